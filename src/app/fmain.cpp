@@ -1,0 +1,462 @@
+#include "app/fmain.h"
+
+#include "app/zqoption.h"
+#include "app/zqreg.h"
+#include "app/zqstsbar.h"
+#include "app/zqsub.h"
+#include "monitor/fperform.h"
+#include "platform/registrystore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QtEndian>
+#include <algorithm>
+
+TfrmMain* frmMain = nullptr;
+QString RegistryOracleHome;
+QString OracleHomePath;
+QString ExcelFileFilter;
+int ForcedServerVersion = 0;
+bool DebugSwitch = false;
+std::function<void(const TCommandLine&)> FirstLogon;
+
+namespace {
+
+const QString kMainKey = kRegRoot + QStringLiteral("\\GUI\\MAIN");
+
+// The colour of the bars, 0x00BBGGRR $FBD7D9 in the stored form.
+const QColor kBarColour(0xD9, 0xD7, 0xFB);
+
+QByteArray rectBytes(const QRect& r)
+{
+    QByteArray b(16, '\0');
+    const qint32 parts[4] = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian(parts[i], b.data() + 4 * i);
+    return b;
+}
+
+QRect bytesRect(const QByteArray& b)
+{
+    qint32 p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = qFromLittleEndian<qint32>(b.constData() + 4 * i);
+    return QRect(QPoint(p[0], p[1]), QSize(p[2] - p[0], p[3] - p[1]));
+}
+
+Qt::DockWidgetArea areaOf(int align)
+{
+    switch (align) {
+    case 1: return Qt::TopDockWidgetArea;
+    case 3: return Qt::LeftDockWidgetArea;
+    case 4: return Qt::RightDockWidgetArea;
+    default: return Qt::BottomDockWidgetArea;
+    }
+}
+
+int alignOf(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::TopDockWidgetArea: return 1;
+    case Qt::LeftDockWidgetArea: return 3;
+    case Qt::RightDockWidgetArea: return 4;
+    default: return 2;
+    }
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(const QStringList& parameters)
+{
+    TCommandLine c;
+    for (const QString& parameter : parameters) {
+        const QString p = parameter.toUpper();
+        if (p.startsWith(QLatin1String("/U="))) {
+            const QString v = parameter.mid(3);
+            c.User.clear();
+            c.Password.clear();
+            c.Database.clear();
+            const int slash = v.indexOf(QLatin1Char('/'));
+            const int at = v.indexOf(QLatin1Char('@'));
+            if (slash >= 0) {
+                c.User = v.left(slash);
+                const QString rest = v.mid(slash + 1);
+                const int restAt = rest.indexOf(QLatin1Char('@'));
+                c.Password = restAt >= 0 ? rest.left(restAt) : rest;
+            } else {
+                c.User = at >= 0 ? v.left(at) : v;
+            }
+            if (at >= 0)
+                c.Database = v.mid(at + 1);
+        } else if (p == QLatin1String("/SYSDBA")) {
+            c.Mode = 1;
+        } else if (p == QLatin1String("/SYSOPER")) {
+            c.Mode = 2;
+        } else if (p.startsWith(QLatin1String("/V="))) {
+            bool ok = false;
+            const int v = p.mid(3).toInt(&ok);
+            c.ForcedServerVersion = ok ? v : 0;
+        } else if (p == QLatin1String("/D")) {
+            c.DebugSwitch = true;
+        }
+    }
+    return c;
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(mdiArea);
+
+    auto makeBar = [this](const char* name, const QString& caption) {
+        auto* bar = new QToolBar(caption, this);
+        bar->setObjectName(QLatin1String(name));
+        bar->setIconSize(QSize(24, 24));
+        return bar;
+    };
+    pnlDB = makeBar("pnlDB", QStringLiteral("数据库"));
+    pnlEdit = makeBar("pnlEdit", QStringLiteral("编辑"));
+    pnlTool = makeBar("pnlTool", QStringLiteral("工具"));
+    pnlAdmin = makeBar("pnlAdmin", QStringLiteral("管理"));
+    pnlTool2 = makeBar("pnlTool2", QStringLiteral("工具"));
+    pnlNewObj = makeBar("pnlNewObj", QStringLiteral("新建对象"));
+
+    cmbDBName = new QComboBox(pnlDB);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setToolTip(QStringLiteral("当前数据库"));
+    cmbDBName->setMinimumWidth(200);
+    pnlDB->addWidget(cmbDBName);
+    connect(cmbDBName, &QComboBox::currentIndexChanged, this, [this] { cmbDBNameChange(); });
+
+    stsMain = new TzqStatusBar(this);
+    stsMain->setObjectName(QStringLiteral("stsMain"));
+    setStatusBar(stsMain);
+
+    tolTask = new QToolBar(QStringLiteral("任务栏"), this);
+    tolTask->setObjectName(QStringLiteral("tolTask"));
+    tolTask->setMovable(false);
+    tolTask->setFloatable(false);
+    tolTask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addToolBar(Qt::BottomToolBarArea, tolTask);
+
+    dockWorkSpace = new QDockWidget(QStringLiteral("工作区"), this);
+    dockWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
+    dockWorkSpace->setFeatures(QDockWidget::DockWidgetMovable);
+    lstWorkSpace = new QListView(dockWorkSpace);
+    lstWorkSpace->setObjectName(QStringLiteral("lstWorkSpace"));
+    dockWorkSpace->setWidget(lstWorkSpace);
+    addDockWidget(Qt::BottomDockWidgetArea, dockWorkSpace);
+
+    resize(1000, 700);
+    ResetToolbars();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+QList<QToolBar*> TfrmMain::ToolBars() const
+{
+    return {pnlDB, pnlEdit, pnlTool, pnlAdmin, pnlNewObj, pnlTool2};
+}
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(kAppTitle);
+
+    // The Oracle home the machine's settings name, the default of the Oracle program paths.
+    try {
+        TzqRegistry machine(HKEY_LOCAL_MACHINE);
+        if (machine.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\ORACLE")))
+            RegistryOracleHome = machine.GetString(QStringLiteral("ORACLE_HOME"), QString());
+    } catch (...) {
+    }
+
+    Guarded([this] {
+        LoadOption();
+        OracleHomePath = zqOption.OracleHome;
+
+        SQLLogList.clear();
+        QFile index(zqOption.TempDir + QStringLiteral("SQLLOG.IDX"));
+        if (index.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&index);
+            while (!in.atEnd())
+                SQLLogList << in.readLine();
+        }
+
+        LoadMainLayout();
+        ExcelFileFilter = zqOption.ExcelExt == QLatin1String(".XLSX")
+            ? QStringLiteral("Excel文件(*.xlsx)|*.xlsx")
+            : QStringLiteral("Excel文件(*.xls)|*.xls");
+    });
+
+    QPalette barPalette;
+    barPalette.setColor(QPalette::Window, kBarColour);
+    barPalette.setColor(QPalette::Button, kBarColour);
+    for (QToolBar* bar : ToolBars()) {
+        bar->setAutoFillBackground(true);
+        bar->setPalette(barPalette);
+    }
+    tolTask->setAutoFillBackground(true);
+    tolTask->setPalette(barPalette);
+
+    cmbDBNameChange();
+}
+
+void TfrmMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!painted_) {
+        painted_ = true;
+        // Runs once the window has painted.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { FormPaint(); }); });
+    }
+}
+
+void TfrmMain::FormPaint()
+{
+    // The start-up benchmark measures the time to this point.
+    if (qEnvironmentVariableIsSet("ZQ_STARTUP_PROBE")) {
+        QTextStream(stdout) << "first-paint" << Qt::endl;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    if (const QString warning = zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).takeLoadWarning();
+        !warning.isEmpty())
+        QMessageBox::warning(this, kAppTitle, warning);
+
+    const TCommandLine c = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    ForcedServerVersion = c.ForcedServerVersion;
+    DebugSwitch = c.DebugSwitch;
+    if (FirstLogon)
+        FirstLogon(c);
+}
+
+QWidget* TfrmMain::CurrentForm() const
+{
+    if (cmbDBName->currentIndex() < 0)
+        return nullptr;
+    return cmbDBName->currentData().value<QWidget*>();
+}
+
+void TfrmMain::cmbDBNameChange()
+{
+    // The actions enabled by the current connection arrive with the menus.
+}
+
+bool TfrmMain::event(QEvent* e)
+{
+    // Hints of actions never write into the status bar's message panel.
+    if (e->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(e);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e)
+{
+    bool canClose = false;
+    Guarded([&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    Guarded([this] { FormClose(); });
+    e->accept();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    // Every child window, the active one first, may refuse.
+    QList<QMdiSubWindow*> children = mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    std::reverse(children.begin(), children.end());
+    for (QMdiSubWindow* sub : children)
+        if (auto* query = dynamic_cast<TCloseQuery*>(sub->widget()); query && !query->CloseQuery())
+            return false;
+
+    if (QWidget* current = CurrentForm())
+        TfrmPerform::AutoSave(current); // its Cancel ends the close with every window open
+
+    // The connection windows close, the last opened first; each closes its own child windows.
+    QList<QWidget*> connections;
+    for (int i = 0; i < cmbDBName->count(); ++i)
+        connections << cmbDBName->itemData(i).value<QWidget*>();
+    const QList<QMdiSubWindow*> created = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        if (connections.contains((*it)->widget()))
+            (*it)->close();
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    SaveMainLayout();
+    SaveOption();
+    QDir().mkpath(zqOption.TempDir);
+    QSaveFile index(zqOption.TempDir + QStringLiteral("SQLLOG.IDX"));
+    if (index.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        index.write((SQLLogList.join(QLatin1Char('\n')) + (SQLLogList.isEmpty() ? "" : "\n")).toUtf8());
+        index.commit();
+    }
+}
+
+void TfrmMain::LoadMainLayout()
+{
+    TzqRegistry& reg = *AppRegistry;
+    if (!reg.OpenKey(kMainKey, false))
+        return;
+    struct CloseAtEnd {
+        TzqRegistry& r;
+        ~CloseAtEnd() { r.CloseKey(); }
+    } closer{reg};
+
+    const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
+    if (state == 2) {
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        // A window closed minimized opens normal.
+        setWindowState(Qt::WindowNoState);
+        move(reg.GetInteger(QStringLiteral("Left"), x()), reg.GetInteger(QStringLiteral("Top"), y()));
+        resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    }
+
+    dockWorkSpace->setVisible(reg.GetBool(QStringLiteral("WorkSpace"), true));
+    const int style = reg.GetInteger(QStringLiteral("WorkSpaceStyle"), 0);
+    lstWorkSpace->setProperty("WorkSpaceStyle", style);
+    lstWorkSpace->setViewMode(style <= 1 ? QListView::IconMode : QListView::ListMode);
+    lstWorkSpace->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
+    const Qt::DockWidgetArea area = areaOf(reg.GetInteger(QStringLiteral("WorkSpaceAlign"), 2));
+    addDockWidget(area, dockWorkSpace);
+    const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    const int current = vertical ? dockWorkSpace->height() : dockWorkSpace->width();
+    int size = std::max(reg.GetInteger(QStringLiteral("WorkSpaceSize"), current), 1);
+    size = std::min(size, (vertical ? centralWidget()->height() + current : centralWidget()->width() + current) / 2);
+    resizeDocks({dockWorkSpace}, {size}, vertical ? Qt::Vertical : Qt::Horizontal);
+    dockWorkSpace->setProperty("WorkSpaceSize", size);
+
+    tolTask->setVisible(reg.GetBool(QStringLiteral("TaskBar"), true));
+    stsMain->setVisible(reg.GetBool(QStringLiteral("StatusBar"), true));
+
+    for (QToolBar* bar : ToolBars()) {
+        const QString b = bar->objectName();
+        QRect r = bar->geometry();
+        if (reg.ValueExists(b + QStringLiteral("Rect"))) {
+            // A value of another kind or length is an error the exception box reports.
+            const QByteArray bytes = reg.ReadBinaryData(b + QStringLiteral("Rect"));
+            if (bytes.size() != 16)
+                throw EzqError(QStringLiteral("“%1Rect”的值无效。").arg(b));
+            r = bytesRect(bytes);
+        }
+        PlaceToolBar(bar, r, reg.GetBool(b + QStringLiteral("Float"), false),
+                     reg.GetBool(b + QStringLiteral("Visible"), true));
+    }
+}
+
+void TfrmMain::PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, bool visible)
+{
+    bar->setProperty("LayoutRect", rect);
+    if (floating) {
+        removeToolBar(bar);
+        bar->setParent(this, Qt::Tool);
+        bar->setGeometry(rect);
+        bar->setVisible(visible);
+        return;
+    }
+    if (bar->isWindow())
+        bar->setParent(this);
+    // Docked bars are laid out in rows by their stored top, left to right by their stored left.
+    QList<QToolBar*> docked;
+    for (QToolBar* b : ToolBars())
+        if (!b->isWindow())
+            docked << b;
+    std::stable_sort(docked.begin(), docked.end(), [](QToolBar* a, QToolBar* b) {
+        const QRect ra = a->property("LayoutRect").toRect(), rb = b->property("LayoutRect").toRect();
+        const int rowA = (ra.top() + 14) / 28, rowB = (rb.top() + 14) / 28;
+        return rowA != rowB ? rowA < rowB : ra.left() < rb.left();
+    });
+    int row = -1;
+    for (QToolBar* b : docked) {
+        const int r = (b->property("LayoutRect").toRect().top() + 14) / 28;
+        removeToolBarBreak(b);
+        addToolBar(Qt::TopToolBarArea, b);
+        if (row >= 0 && r != row)
+            insertToolBarBreak(b);
+        row = r;
+    }
+    bar->setVisible(visible);
+}
+
+void TfrmMain::SaveMainLayout()
+{
+    TzqRegistry& reg = *AppRegistry;
+    if (!reg.OpenKey(kMainKey, true))
+        return;
+    struct CloseAtEnd {
+        TzqRegistry& r;
+        ~CloseAtEnd() { r.CloseKey(); }
+    } closer{reg};
+
+    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    reg.WriteInteger(QStringLiteral("WindowState"), state);
+    if (state == 0) {
+        reg.WriteInteger(QStringLiteral("Left"), x());
+        reg.WriteInteger(QStringLiteral("Top"), y());
+        reg.WriteInteger(QStringLiteral("Width"), width());
+        reg.WriteInteger(QStringLiteral("Height"), height());
+    }
+    reg.WriteBool(QStringLiteral("TaskBar"), !tolTask->isHidden());
+    reg.WriteBool(QStringLiteral("StatusBar"), !stsMain->isHidden());
+    reg.WriteBool(QStringLiteral("WorkSpace"), !dockWorkSpace->isHidden());
+    reg.WriteInteger(QStringLiteral("WorkSpaceStyle"), lstWorkSpace->property("WorkSpaceStyle").toInt());
+    const Qt::DockWidgetArea area = dockWidgetArea(dockWorkSpace);
+    reg.WriteInteger(QStringLiteral("WorkSpaceAlign"), alignOf(area));
+    const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    // A hidden pane keeps the size it was given.
+    const int size = dockWorkSpace->isHidden() ? dockWorkSpace->property("WorkSpaceSize").toInt()
+                   : vertical                 ? dockWorkSpace->height()
+                                              : dockWorkSpace->width();
+    if (size > 0)
+        reg.WriteInteger(QStringLiteral("WorkSpaceSize"), size);
+
+    for (QToolBar* bar : {pnlDB, pnlEdit, pnlTool, pnlTool2, pnlAdmin, pnlNewObj}) {
+        const QString b = bar->objectName();
+        const bool floating = bar->isWindow();
+        QRect r = bar->geometry();
+        if (!floating && bar->isHidden())
+            r = bar->property("LayoutRect").toRect();
+        reg.WriteBinaryData(b + QStringLiteral("Rect"), rectBytes(r));
+        reg.WriteBool(b + QStringLiteral("Visible"), !bar->isHidden());
+        reg.WriteBool(b + QStringLiteral("Float"), floating);
+    }
+}
+
+void TfrmMain::ResetToolbars()
+{
+    struct Place {
+        QToolBar* bar;
+        int top, left, width;
+    };
+    const Place places[] = {{pnlDB, 2, 11, 278},    {pnlEdit, 2, 302, 105}, {pnlTool, 30, 11, 72},
+                            {pnlAdmin, 30, 96, 172}, {pnlTool2, 30, 281, 99}, {pnlNewObj, 58, 11, 530}};
+    for (const Place& p : places)
+        PlaceToolBar(p.bar, QRect(p.left, p.top, p.width, 24), false, true);
+}

@@ -1,0 +1,24 @@
+#include "app/zqstsbar.h"
+
+TzqStatusBar::TzqStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    const int widths[3] = {100, 20, 50};
+    const Qt::Alignment aligns[3] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter};
+    for (int i = 0; i < 3; ++i) {
+        panels_[i] = new QLabel(this);
+        panels_[i]->setAlignment(aligns[i]);
+        panels_[i]->setMinimumWidth(widths[i]);
+        // The message panel takes the rest of the bar.
+        addWidget(panels_[i], i == 2 ? 1 : 0);
+    }
+}
+
+void TzqStatusBar::SetPanelText(int index, const QString& text)
+{
+    panels_[index]->setText(text);
+}
+
+QString TzqStatusBar::PanelText(int index) const
+{
+    return panels_[index]->text();
+}

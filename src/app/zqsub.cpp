@@ -1,0 +1,353 @@
+#include "app/zqsub.h"
+
+#include "app/zqoption.h"
+#include "app/zqreg.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QWidget>
+#include <sys/stat.h>
+
+QString ProgramFolder;
+QString DocumentsFolder;
+QString DataFolder;
+QStringList SQLLogList;
+QStringList ReservedWordList;
+
+namespace {
+
+QString withSlash(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString folderFrom(const char* variable, QStandardPaths::StandardLocation location, const QString& sub)
+{
+    QString path = qEnvironmentVariable(variable);
+    if (path.isEmpty()) {
+        path = QStandardPaths::writableLocation(location);
+        if (path.isEmpty())
+            return ProgramFolder;
+        path = withSlash(path) + sub;
+    }
+    return withSlash(QDir::cleanPath(path));
+}
+
+} // namespace
+
+void InitSharedServices()
+{
+    SQLLogList.clear();
+    ReservedWordList.clear();
+    delete AppRegistry;
+    AppRegistry = new TzqRegistry(HKEY_CURRENT_USER);
+
+    ProgramFolder = withSlash(QCoreApplication::applicationDirPath());
+    DocumentsFolder = folderFrom("ZQ_DOCUMENTS_DIR", QStandardPaths::DocumentsLocation, QString());
+    // The data folder holds SQL that the program runs: it is the user's own, closed to others.
+    DataFolder = folderFrom("ZQ_DATA_DIR", QStandardPaths::GenericDataLocation, QStringLiteral("ZQ12"));
+    QDir().mkpath(DocumentsFolder);
+    if (QDir().mkpath(DataFolder))
+        ::chmod(QFile::encodeName(DataFolder).constData(), 0700);
+}
+
+void FinalizeSharedServices()
+{
+    delete AppRegistry;
+    AppRegistry = nullptr;
+    SQLLogList.clear();
+    ReservedWordList.clear();
+    zqOption = TzqOption();
+}
+
+void Abort()
+{
+    throw EAbort();
+}
+
+void ShowException(std::exception_ptr error)
+{
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("未知错误。");
+    }
+    QMessageBox::critical(QApplication::activeWindow(), kAppTitle, text);
+}
+
+QString TrimBlanks(const QString& s)
+{
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    int from = 0, to = s.size();
+    while (from < to && blank(s[from]))
+        ++from;
+    while (to > from && blank(s[to - 1]))
+        --to;
+    return s.mid(from, to - from);
+}
+
+QString CopyRange(const QString& s, int fromIndex, int toIndex)
+{
+    fromIndex = std::max(fromIndex, 1);
+    if (toIndex < fromIndex)
+        return QString();
+    return s.mid(fromIndex - 1, toIndex - fromIndex + 1);
+}
+
+int PosFrom(const QString& sub, const QString& s, int offset)
+{
+    if (offset < 1 || offset > s.size() || sub.isEmpty())
+        return 0;
+    return int(s.indexOf(sub, offset - 1)) + 1;
+}
+
+bool InStrList(const QString& s, std::initializer_list<QString> items)
+{
+    return InStrListEx(s, items, true);
+}
+
+bool InStrListEx(const QString& s, std::initializer_list<QString> items, bool exact)
+{
+    for (const QString& item : items)
+        if (exact ? s == item : s.contains(item))
+            return true;
+    return false;
+}
+
+QString QuoteSingle(const QString& s)
+{
+    QString inner = s;
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+// A name that Oracle takes as written without quotes: A-Z first, then A-Z, 0-9, _, $ and #.
+bool isPlainIdentifier(const QString& name)
+{
+    if (name.isEmpty() || name[0] < u'A' || name[0] > u'Z')
+        return false;
+    for (QChar c : name)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString QuoteName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('"'))) {
+        if (trimmed != name.toUpper() || name.contains(QLatin1Char('-')) || zqOption.UseLowerName)
+            return quoted(name);
+        // Beyond the classic rules: any name that is not a plain identifier is quoted too, so that
+        // a name such as EMP PURGE can never change the statement it is written into.
+        if (!name.isEmpty() && !isPlainIdentifier(name))
+            return quoted(name);
+    }
+    for (QChar c : {QChar(u'('), QChar(u')'), QChar(u'（'), QChar(u'）')})
+        if (name.contains(c))
+            return quoted(name);
+    return name;
+}
+
+QString UnquoteName(const QString& name)
+{
+    if (!name.startsWith(QLatin1Char('"')))
+        return name;
+    QString out;
+    for (int i = 1; i < name.size(); ++i) {
+        if (name[i] == u'"') {
+            if (i + 1 < name.size() && name[i + 1] == u'"') {
+                out += QLatin1Char('"');
+                ++i;
+                continue;
+            }
+            break;
+        }
+        out += name[i];
+    }
+    return out;
+}
+
+QString SafeFileName(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (!QStringLiteral("/*?\\:<>|\"").contains(c))
+            out += c;
+    return out;
+}
+
+int ByteWidth(const QString& s)
+{
+    int width = 0;
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        width += ((u >= 0x20 && u <= 0x7E) || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
+    }
+    return width;
+}
+
+QString StrToHex(const QString& s, int maxBytes)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    if (maxBytes >= 0)
+        bytes = bytes.left(maxBytes).leftJustified(maxBytes, '\0');
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+double VarToFloatDef(const QVariant& v, double defaultValue)
+{
+    bool ok = false;
+    const double d = v.isNull() ? 0 : v.toDouble(&ok);
+    return ok ? d : defaultValue;
+}
+
+int VarToIntDef(const QVariant& v, int defaultValue)
+{
+    bool ok = false;
+    const int i = v.isNull() ? 0 : v.toInt(&ok);
+    return ok ? i : defaultValue;
+}
+
+QDateTime VarToDateTimeDef(const QVariant& v, const QDateTime& defaultValue)
+{
+    if (v.isNull() || !v.canConvert<QDateTime>())
+        return defaultValue;
+    const QDateTime d = v.toDateTime();
+    return d.isValid() ? d : defaultValue;
+}
+
+namespace {
+
+struct TypeEntry {
+    int code;
+    const char* text;
+};
+
+const TypeEntry kObjectTypes[] = {
+    {2, "USER"}, {45, "TABLE"}, {46, "INDEX"}, {47, "VIEW"}, {48, "JAVA SOURCE"}, {49, "JAVA CLASS"},
+    {50, "JAVA RESOURCE"}, {51, "PROCEDURE"}, {52, "FUNCTION"}, {53, "PACKAGE"}, {54, "PACKAGE BODY"},
+    {55, "TYPE"}, {56, "TYPE BODY"}, {57, "TRIGGER"}, {58, "SEQUENCE"}, {59, "CLUSTER"}, {60, "SYNONYM"},
+    {61, "MATERIALIZED VIEW"}, {62, "MATERIALIZED VIEW LOG"}, {63, "REFRESH GROUP"},
+    {64, "DATABASE LINK"}, {65, "LIBRARY"}, {66, "CONSTRAINT"}, {67, "PROFILE"}, {68, "ROLE"},
+    {69, "TABLESPACE"}, {70, "ROLLBACK SEGMENT"}, {72, "DIRECTORY"}, {73, "TABLE PARTITION"},
+    {74, "INDEX PARTITION"},
+};
+
+} // namespace
+
+int ObjTypeCode(const QString& typeName)
+{
+    const QString upper = typeName.toUpper();
+    for (const auto& e : kObjectTypes)
+        if (upper == QLatin1String(e.text))
+            return e.code;
+    return -1;
+}
+
+QString ObjTypeName(int code)
+{
+    if (code == 3)
+        return QStringLiteral("USER");
+    for (const auto& e : kObjectTypes)
+        if (e.code == code)
+            return QLatin1String(e.text);
+    return QString();
+}
+
+QString UniqueFileName(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return fileName;
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = fileName.left(fileName.size() - suffix.size());
+    // Counts on past 99 rather than hand out a name that exists.
+    for (int n = 1;; ++n) {
+        const QString candidate = stem + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString AddBackslash(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir())
+        return QString();
+    return withSlash(info.absoluteFilePath());
+}
+
+namespace {
+
+// Watches the input of the application while a long loop polls EscPressed.
+class EscFilter : public QObject {
+public:
+    bool polling = false;
+    bool escape = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!polling)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (key->key() == Qt::Key_Escape && widget && widget->window() == QApplication::activeWindow())
+                escape = true;
+            return true;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+bool EscPressed()
+{
+    static EscFilter* filter = nullptr;
+    if (!filter) {
+        filter = new EscFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+    filter->polling = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    filter->polling = false;
+    const bool pressed = filter->escape && QApplication::activeWindow() != nullptr;
+    filter->escape = false;
+    return pressed;
+}

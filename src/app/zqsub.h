@@ -1,0 +1,83 @@
+#pragma once
+// Shared services of the whole program: the process folders and lists that exist before the main
+// window, the silent abort and the exception box, and the small text, identifier and file helpers.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QDateTime>
+#include <exception>
+#include <initializer_list>
+#include <stdexcept>
+
+inline const QString kAppTitle = QStringLiteral("Zequora for Oracle");
+
+// Process folders, each ending with "/". $ZQ_DATA_DIR and $ZQ_DOCUMENTS_DIR move the data and
+// documents folders (tests use them).
+extern QString ProgramFolder;
+extern QString DocumentsFolder;
+extern QString DataFolder;
+
+extern QStringList SQLLogList;       // SQL history file names, newest first
+extern QStringList ReservedWordList; // the code editor's reserved words
+
+// Creates the registry object, the folders and the lists; run before the main window exists.
+void InitSharedServices();
+void FinalizeSharedServices();
+
+// The silent abort: ends an action without a message. Every boundary where Qt calls our code
+// catches it and lets it go; any other exception there is shown in the exception box.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+[[noreturn]] void Abort();
+
+// An error with a message for the user.
+class EzqError : public std::runtime_error {
+public:
+    explicit EzqError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// Shows an exception in the application's message box; the silent abort shows nothing.
+void ShowException(std::exception_ptr error);
+// Runs f, handling what it throws as a boundary does.
+template <typename F>
+void Guarded(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+// Text and identifier helpers.
+QString TrimBlanks(const QString& s);
+QString CopyRange(const QString& s, int fromIndex, int toIndex);
+int PosFrom(const QString& sub, const QString& s, int offset);
+bool InStrList(const QString& s, std::initializer_list<QString> items);
+bool InStrListEx(const QString& s, std::initializer_list<QString> items, bool exact);
+QString QuoteSingle(const QString& s);
+QString QuoteName(const QString& name);
+QString UnquoteName(const QString& name);
+QString SafeFileName(const QString& s);
+int ByteWidth(const QString& s);
+QString StrToHex(const QString& s, int maxBytes);
+double VarToFloatDef(const QVariant& v, double defaultValue);
+int VarToIntDef(const QVariant& v, int defaultValue);
+QDateTime VarToDateTimeDef(const QVariant& v, const QDateTime& defaultValue);
+
+// Object type codes and the dictionary's OBJECT_TYPE texts.
+int ObjTypeCode(const QString& typeName);
+QString ObjTypeName(int code);
+
+// Files and folders.
+QString UniqueFileName(const QString& fileName);
+QString AddBackslash(const QString& path);
+
+// True when Esc was pressed in the active window since the last call. Long loops on the
+// user-interface thread call it once per item: the windows keep painting, and other keyboard and
+// mouse input is ignored while the loop runs, so that nothing starts a second action inside it.
+bool EscPressed();

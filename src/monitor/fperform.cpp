@@ -1,0 +1,5 @@
+#include "monitor/fperform.h"
+
+void TfrmPerform::AutoSave(QWidget*)
+{
+}

@@ -1,0 +1,80 @@
+// The main of every test program: an offscreen application and a fresh set of settings,
+// folders and secret store for each test.
+
+#include "support/zqtest.h"
+
+#include "app/zqapplication.h"
+#include "app/zqsub.h"
+#include "platform/registrystore.h"
+#include "platform/secretstore.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> g_dir;
+
+class FreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        g_dir = std::make_unique<QTemporaryDir>();
+        const QString d = g_dir->path();
+        qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(d + "/user.reg"));
+        qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(d + "/machine.reg"));
+        qputenv("ZQ_DATA_DIR", QFile::encodeName(d + "/data"));
+        qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(d + "/documents"));
+        zq::RegistryStore::resetAll();
+        zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
+        InitSharedServices();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        FinalizeSharedServices();
+        zq::RegistryStore::resetAll();
+        g_dir.reset();
+    }
+};
+
+} // namespace
+
+namespace zqtest {
+
+QString TestDir()
+{
+    return g_dir->path();
+}
+
+QString RegistryFileText()
+{
+    zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).flush();
+    QFile f(TestDir() + "/user.reg");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void WriteMachineRegistry(const QString& text)
+{
+    QFile f(TestDir() + "/machine.reg");
+    f.open(QIODevice::WriteOnly);
+    f.write(text.toUtf8());
+    f.close();
+    zq::RegistryStore::resetAll();
+}
+
+void ReloadRegistry()
+{
+    zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).flush();
+    zq::RegistryStore::resetAll();
+}
+
+} // namespace zqtest
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    TzqApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Every test runs with its own settings file, machine settings file, data and documents folders
+// and an in-memory secret store; the listener in testmain sets them up before each test.
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace zqtest {
+
+// The folder of the running test's files.
+QString TestDir();
+// The text of the current user's settings file as it is on disk.
+QString RegistryFileText();
+// Writes the machine settings file (HKEY_LOCAL_MACHINE) in the settings file format.
+void WriteMachineRegistry(const QString& text);
+// Throws away the loaded settings so that the next use reads the files again, as a new process would.
+void ReloadRegistry();
+
+} // namespace zqtest
