@@ -4,6 +4,7 @@
 #include "app/zqsub.h"
 
 TzqOption zqOption;
+TFormatOption FormatOption;
 
 namespace {
 
