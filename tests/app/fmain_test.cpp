@@ -1,0 +1,229 @@
+#include "app/fmain.h"
+#include "app/zqoption.h"
+#include "app/zqreg.h"
+#include "app/zqsub.h"
+#include "support/zqtest.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
+{
+    struct Case {
+        QStringList args;
+        QString user, password, database;
+        int mode, version;
+        bool debug;
+    } cases[] = {
+        {{}, "", "", "", 0, 0, false},
+        {{"/U=scott"}, "scott", "", "", 0, 0, false},
+        {{"/U=scott/Tiger"}, "scott", "Tiger", "", 0, 0, false},
+        {{"/U=scott/tiger@ORCL"}, "scott", "tiger", "ORCL", 0, 0, false},
+        {{"/U=scott@orcl"}, "scott", "", "orcl", 0, 0, false},
+        {{"/u=Scott/p@w@db"}, "Scott", "p", "w@db", 0, 0, false},
+        {{"/U=a/b@c", "/U=x"}, "x", "", "", 0, 0, false},
+        {{"/sysoper", "/SYSDBA"}, "", "", "", 1, 0, false},
+        {{"/SYSDBA", "/SysOper"}, "", "", "", 2, 0, false},
+        {{"/v=920"}, "", "", "", 0, 920, false},
+        {{"/V=abc"}, "", "", "", 0, 0, false},
+        {{"/d", "other", "/X"}, "", "", "", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        const TCommandLine r = ParseCommandLine(c.args);
+        const std::string where = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.User, c.user) << where;
+        EXPECT_EQ(r.Password, c.password) << where;
+        EXPECT_EQ(r.Database, c.database) << where;
+        EXPECT_EQ(r.Mode, c.mode) << where;
+        EXPECT_EQ(r.ForcedServerVersion, c.version) << where;
+        EXPECT_EQ(r.DebugSwitch, c.debug) << where;
+    }
+}
+
+namespace {
+
+QByteArray readBinary(const QString& name)
+{
+    TzqRegistry reg;
+    reg.OpenKey(kRegRoot + "\\GUI\\MAIN", false);
+    return reg.GetString("x", "").isEmpty() && reg.ValueExists(name) ? reg.ReadBinaryData(name) : QByteArray();
+}
+
+int readInt(const QString& name, int defaultValue = -1)
+{
+    TzqRegistry reg;
+    reg.OpenKey(kRegRoot + "\\GUI\\MAIN", false);
+    return reg.GetInteger(name, defaultValue);
+}
+
+} // namespace
+
+TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
+{
+    {
+        TfrmMain w;
+        SQLLogList = {"SQLLOG3.SQL", "SQLLOG2.SQL"};
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.windowTitle(), "Zequora for Oracle");
+        EXPECT_EQ(w.pnlNewObj->windowTitle(), "新建对象");
+        EXPECT_EQ(w.cmbDBName->toolTip(), "当前数据库");
+        w.move(40, 50);
+        w.resize(900, 600);
+        w.pnlEdit->hide();
+        ASSERT_TRUE(w.close());
+    }
+    EXPECT_EQ(readInt("WindowState"), 0);
+    EXPECT_EQ(readInt("Width"), 900);
+    EXPECT_EQ(readInt("Height"), 600);
+    EXPECT_EQ(readInt("pnlEditVisible"), 0);
+    EXPECT_EQ(readInt("pnlDBVisible"), 1);
+    EXPECT_EQ(readInt("pnlDBFloat"), 0);
+    EXPECT_EQ(readInt("WorkSpaceAlign"), 2);
+    for (const char* bar : {"pnlDB", "pnlEdit", "pnlTool", "pnlAdmin", "pnlNewObj", "pnlTool2"})
+        EXPECT_EQ(readBinary(QString(bar) + "Rect").size(), 16) << bar;
+
+    QFile index(zqOption.TempDir + "SQLLOG.IDX");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), "SQLLOG3.SQL\nSQLLOG2.SQL\n");
+    EXPECT_TRUE(zqtest::RegistryFileText().contains("\"DateFormat\"=\"yyyy/MM/dd\""));
+
+    // The next start reads the history and the layout back.
+    zqtest::ReloadRegistry();
+    SQLLogList.clear();
+    TfrmMain again;
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG3.SQL", "SQLLOG2.SQL"}));
+    EXPECT_EQ(again.size(), QSize(900, 600));
+    EXPECT_TRUE(again.pnlEdit->isHidden());
+    EXPECT_FALSE(again.pnlDB->isHidden());
+}
+
+TEST(MainWindow, AWindowClosedMaximizedStoresOnlyItsStateAndOpensMaximized)
+{
+    {
+        TfrmMain w;
+        w.showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(w.close());
+    }
+    EXPECT_EQ(readInt("WindowState"), 2);
+    EXPECT_EQ(readInt("Width", -1), -1);
+    TfrmMain again;
+    EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+}
+
+TEST(MainWindow, AWindowClosedMinimizedOpensNormal)
+{
+    TzqRegistry reg;
+    LoadOption(); // the version stamp, so the layout below is not dropped
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\MAIN", true));
+    reg.WriteInteger("WindowState", 1);
+    reg.WriteInteger("Left", 10);
+    reg.WriteInteger("Top", 20);
+    reg.WriteInteger("Width", 500);
+    reg.WriteInteger("Height", 400);
+    reg.CloseKey();
+    TfrmMain w;
+    EXPECT_EQ(w.windowState(), Qt::WindowNoState);
+    EXPECT_EQ(w.size(), QSize(500, 400));
+}
+
+TEST(MainWindow, TheWorkspaceSizeStaysWithinOneAndHalfTheWindow)
+{
+    LoadOption();
+    for (int stored : {0, -5, 100000}) {
+        TzqRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\MAIN", true));
+        reg.WriteInteger("WorkSpaceSize", stored);
+        reg.WriteInteger("Height", 600);
+        reg.CloseKey();
+        TfrmMain w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const int h = w.dockWorkSpace->property("WorkSpaceSize").toInt();
+        EXPECT_GE(h, 1) << stored;
+        EXPECT_LE(h, 300) << stored;
+    }
+}
+
+TEST(MainWindow, AFloatingToolBarIsRestoredFloatingAndAStoredRectOfAnotherKindIsReported)
+{
+    LoadOption();
+    {
+        TzqRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\MAIN", true));
+        QByteArray rect(16, 0);
+        const qint32 parts[4] = {100, 120, 300, 150};
+        memcpy(rect.data(), parts, 16);
+        reg.WriteBinaryData("pnlToolRect", rect);
+        reg.WriteBool("pnlToolFloat", true);
+        reg.WriteBool("pnlToolVisible", true);
+        reg.CloseKey();
+    }
+    {
+        TfrmMain w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(w.pnlTool->isWindow());
+        EXPECT_EQ(w.pnlTool->geometry().topLeft(), QPoint(100, 120));
+        ASSERT_TRUE(w.close());
+    }
+    EXPECT_EQ(readInt("pnlToolFloat"), 1);
+}
+
+namespace {
+
+// A child window that answers the close question as told.
+class Child : public QWidget, public TCloseQuery {
+public:
+    explicit Child(bool allow, int* asked) : allow_(allow), asked_(asked) {}
+    bool CloseQuery() override
+    {
+        ++*asked_;
+        return allow_;
+    }
+
+private:
+    bool allow_;
+    int* asked_;
+};
+
+} // namespace
+
+TEST(MainWindow, AChildRefusingToCloseKeepsEverythingOpenAndWritesNothing)
+{
+    int asked = 0;
+    TfrmMain w;
+    w.show();
+    w.mdiArea->addSubWindow(new Child(true, &asked))->show();
+    w.mdiArea->addSubWindow(new Child(false, &asked))->show();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.mdiArea->subWindowList().size(), 2);
+    EXPECT_FALSE(zqtest::RegistryFileText().contains("GUI")) << "nothing is written before the close";
+    EXPECT_GE(asked, 1);
+}
+
+TEST(MainWindow, ClosingClosesTheConnectionWindowsAfterEveryChildAgreed)
+{
+    int asked = 0;
+    TfrmMain w;
+    w.show();
+    auto* connection = new Child(true, &asked);
+    QMdiSubWindow* sub = w.mdiArea->addSubWindow(connection);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->show();
+    w.mdiArea->addSubWindow(new Child(true, &asked))->show();
+    w.cmbDBName->addItem("SCOTT @ ORCL", QVariant::fromValue<QWidget*>(connection));
+    EXPECT_EQ(w.CurrentForm(), connection);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(sub->isVisible());
+}

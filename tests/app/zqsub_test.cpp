@@ -1,0 +1,137 @@
+#include "app/zqoption.h"
+#include "app/zqsub.h"
+#include "support/zqtest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+TEST(QuoteName, QuotesEveryNameThatIsNotAPlainUpperCaseIdentifier)
+{
+    struct Case {
+        const char* name;
+        bool useLower;
+        const char* quoted;
+    } cases[] = {
+        {"EMP", false, "EMP"},
+        {"EMP_1$#", false, "EMP_1$#"},
+        {"Emp", false, "\"Emp\""},
+        {"EMP-1", false, "\"EMP-1\""},
+        {" EMP", false, "\" EMP\""},
+        {"MY TABLE", false, "\"MY TABLE\""},
+        {"EMP PURGE", false, "\"EMP PURGE\""},
+        {"1EMP", false, "\"1EMP\""},
+        {"EMP\"X", false, "\"EMP\"\"X\""},
+        {"EMP", true, "\"EMP\""},
+        {"\"Emp\"", false, "\"Emp\""},
+        {"\"A(B)\"", false, "\"\"\"A(B)\"\"\""},
+        {"表", false, "\"表\""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        zqOption.UseLowerName = c.useLower;
+        EXPECT_EQ(QuoteName(QString::fromUtf8(c.name)), QString::fromUtf8(c.quoted)) << c.name;
+    }
+    zqOption.UseLowerName = false;
+}
+
+TEST(TextHelpers, BehaveAsTheirTablesSay)
+{
+    EXPECT_EQ(UnquoteName("\"a\"\"b\"rest"), "a\"b");
+    EXPECT_EQ(UnquoteName("abc"), "abc");
+    EXPECT_EQ(QuoteSingle("it's"), "'it''s'");
+    EXPECT_EQ(SafeFileName("SCOTT.EMP:1"), "SCOTT.EMP1");
+    EXPECT_EQ(SafeFileName("a/b*c?d\\e<f>g|h\"i"), "abcdefghi");
+    EXPECT_EQ(TrimBlanks("\t\r\n x \f\n"), "x \f");
+    EXPECT_EQ(TrimBlanks("\fx "), "\fx");
+    EXPECT_EQ(ByteWidth("ab中"), 4);
+    EXPECT_EQ(ByteWidth("ｱ"), 1);
+    EXPECT_EQ(StrToHex("A", 4), "41000000");
+    EXPECT_EQ(StrToHex("A", 1), "41");
+    EXPECT_EQ(StrToHex("AB", -1), "41004200");
+    EXPECT_EQ(CopyRange("abcdef", 2, 4), "bcd");
+    EXPECT_EQ(PosFrom("b", "abcab", 3), 5);
+    EXPECT_EQ(PosFrom("b", "abcab", 9), 0);
+    EXPECT_TRUE(InStrList("B", {"A", "B"}));
+    EXPECT_FALSE(InStrList("b", {"A", "B"}));
+    EXPECT_TRUE(InStrListEx("xxBxx", {"A", "B"}, false));
+    EXPECT_EQ(VarToIntDef(QVariant(), 5), 5);
+    EXPECT_EQ(VarToIntDef(QVariant("12"), 5), 12);
+    EXPECT_EQ(VarToIntDef(QVariant("x"), 5), 5);
+    EXPECT_DOUBLE_EQ(VarToFloatDef(QVariant("x"), 1.5), 1.5);
+}
+
+TEST(ObjTypeCode, ConvertsBothWays)
+{
+    EXPECT_EQ(ObjTypeCode("package body"), 54);
+    EXPECT_EQ(ObjTypeCode("USER"), 2);
+    EXPECT_EQ(ObjTypeCode("JOB"), -1);
+    EXPECT_EQ(ObjTypeName(3), "USER");
+    EXPECT_EQ(ObjTypeName(97), "");
+    EXPECT_EQ(ObjTypeName(71), "");
+    for (int code : {45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67,
+                     68, 69, 70, 72, 73, 74})
+        EXPECT_EQ(ObjTypeCode(ObjTypeName(code)), code);
+}
+
+TEST(Files, UniqueFileNameNeverHandsOutAnExistingName)
+{
+    const QString dir = zqtest::TestDir() + "/u/";
+    QDir().mkpath(dir);
+    EXPECT_EQ(UniqueFileName(dir + "a.sql"), dir + "a.sql");
+    auto touch = [](const QString& f) { QFile(f).open(QIODevice::WriteOnly); };
+    touch(dir + "a.sql");
+    touch(dir + "a01.sql");
+    EXPECT_EQ(UniqueFileName(dir + "a.sql"), dir + "a02.sql");
+    for (int i = 2; i <= 99; ++i)
+        touch(dir + QString("a%1.sql").arg(i, 2, 10, QChar('0')));
+    EXPECT_EQ(UniqueFileName(dir + "a.sql"), dir + "a100.sql");
+    touch(dir + "noext");
+    EXPECT_EQ(UniqueFileName(dir + "noext"), dir + "noext01");
+}
+
+TEST(Files, AddBackslashGivesExistingFoldersWithASlash)
+{
+    EXPECT_EQ(AddBackslash(zqtest::TestDir()), QFileInfo(zqtest::TestDir()).absoluteFilePath() + "/");
+    EXPECT_EQ(AddBackslash(zqtest::TestDir() + "/missing"), "");
+    EXPECT_EQ(AddBackslash(""), "");
+}
+
+TEST(ProcessFolders, EndWithASlashAndKeepTheDataFolderPrivate)
+{
+    for (const QString& f : {ProgramFolder, DocumentsFolder, DataFolder})
+        EXPECT_TRUE(f.endsWith('/')) << f.toStdString();
+    EXPECT_EQ(DataFolder, zqtest::TestDir() + "/data/");
+    EXPECT_EQ(DocumentsFolder, zqtest::TestDir() + "/documents/");
+    EXPECT_EQ(QFileInfo(DataFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+}
+
+TEST(EscPressed, SeesAnEscapeSentToTheActiveWindowOnce)
+{
+    QWidget w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_FALSE(EscPressed());
+
+    QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+    EXPECT_FALSE(EscPressed()) << "other keys do not stop a loop";
+    QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(EscPressed());
+    EXPECT_FALSE(EscPressed()) << "one press stops one loop";
+}
+
+TEST(SilentAbort, EndsTheActionWithoutAMessage)
+{
+    bool after = false;
+    Guarded([&] {
+        Abort();
+        after = true;
+    });
+    EXPECT_FALSE(after);
+}
