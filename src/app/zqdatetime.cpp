@@ -92,11 +92,12 @@ private:
         }
     }
 
-    // A settings format inside a format; a settings format that names itself stops at one level.
+    // A settings format inside a format. Only one level: inside a settings format the specifiers
+    // that name settings formats give nothing, so a format that names itself cannot loop.
     void nested(const QString& format, int depth)
     {
-        if (depth < 2)
-            run(format, depth + 1);
+        if (depth == 0)
+            run(format, 1);
     }
 
     void put(const QString& qtSpecifier)

@@ -469,8 +469,7 @@ void DBTestValues(OptionIO& io, TDBTestOption& o)
     io.Bool("Error", o.Error, true);
 }
 
-// The keys of the records, in the order they are read and written. The shortcut keys go between
-// PRINTOPTION and TEXTOUT; the code-editor settings after DBTEST; the reserved words last.
+// The keys of the records, in the order they are read and written.
 void RecordValues(OptionIO& io)
 {
     io.Key(QStringLiteral("PRINTOPTION"), [&] { PrintValues(io, zqPrintOption); });
@@ -505,8 +504,6 @@ void LoadOption()
         GeneralValues(io, zqOption);
     });
     zqOption.TimeOracle = TimeToOracle(zqOption.TimeDelphi);
-    zqOption.DebugCompile = false;
-    zqOption.flgCallFromTbl = false;
     FormatSettings.ShortDateFormat = FormatSettings.LongDateFormat = zqOption.DateFormat;
     FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = zqOption.TimeDelphi;
     RecordValues(io);

@@ -404,7 +404,6 @@ TEST(Option, FirstStartGivesTheDefaultsAndWritesOnlyTheVersion)
     for (const PasswordEntry& p : kPasswords)
         EXPECT_TRUE(p.field->isEmpty()) << p.key << " " << p.name;
     EXPECT_EQ(zqOption.TimeOracle, "hh24:mi:ss");
-    EXPECT_FALSE(zqOption.DebugCompile);
 
     // Nothing but the version stamp is written before a normal close; the keys exist empty.
     zqtest::ReloadRegistry();
