@@ -240,6 +240,12 @@ QDateTime VarToDateTimeDef(const QVariant& v, const QDateTime& defaultValue)
     return d.isValid() ? d : defaultValue;
 }
 
+void RemoveEmptyLines(QStringList& lines)
+{
+    if (ScriptOption.NullLine)
+        lines.removeIf([](const QString& line) { return line.isEmpty(); });
+}
+
 namespace {
 
 struct TypeEntry {

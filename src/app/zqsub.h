@@ -68,6 +68,9 @@ QString StrToHex(const QString& s, int maxBytes);
 double VarToFloatDef(const QVariant& v, double defaultValue);
 int VarToIntDef(const QVariant& v, int defaultValue);
 QDateTime VarToDateTimeDef(const QVariant& v, const QDateTime& defaultValue);
+// When the script option NullLine is on, deletes the lines that are exactly empty (a line of
+// blanks stays); otherwise leaves the lines alone.
+void RemoveEmptyLines(QStringList& lines);
 
 // Object type codes and the dictionary's OBJECT_TYPE texts.
 int ObjTypeCode(const QString& typeName);

@@ -135,3 +135,15 @@ TEST(SilentAbort, EndsTheActionWithoutAMessage)
     });
     EXPECT_FALSE(after);
 }
+
+TEST(RemoveEmptyLines, DropsOnlyExactlyEmptyLinesWhenTheScriptOptionAsks)
+{
+    const QStringList script{"", "CREATE TABLE T (", "", "  ", "  A NUMBER)", "/", "", ""};
+    for (bool nullLine : {false, true}) {
+        ScriptOption.NullLine = nullLine;
+        QStringList lines = script;
+        RemoveEmptyLines(lines);
+        EXPECT_EQ(lines, nullLine ? QStringList({"CREATE TABLE T (", "  ", "  A NUMBER)", "/"}) : script);
+    }
+    ScriptOption.NullLine = false;
+}

@@ -1,0 +1,148 @@
+#include "app/zqdatetime.h"
+
+#include <QLocale>
+
+TFormatSettings FormatSettings;
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+class Converter {
+public:
+    QString run(const QString& format, int depth)
+    {
+        int i = 0;
+        while (i < format.size()) {
+            const QChar c = format[i];
+            if (c == u'\'' || c == u'"') {
+                const qsizetype end = format.indexOf(c, i + 1);
+                const qsizetype stop = end < 0 ? format.size() : end;
+                literal_ += format.mid(i + 1, stop - i - 1);
+                i = int(stop) + 1;
+                continue;
+            }
+            if (!isAsciiLetter(c)) {
+                literal_ += c;
+                ++i;
+                continue;
+            }
+            if (c.toUpper() == u'A' && ampm(format, i))
+                continue;
+            int count = 1;
+            while (i + count < format.size() && format[i + count].toUpper() == c.toUpper())
+                ++count;
+            specifier(format.mid(i, count), depth);
+            i += count;
+        }
+        return depth == 0 ? finish() : QString();
+    }
+
+private:
+    // am/pm, a/p and ampm: a 12-hour clock, upper case when the format's letter is.
+    bool ampm(const QString& format, int& i)
+    {
+        const bool upper = format[i].isUpper();
+        for (const char* word : {"am/pm", "a/p", "ampm"}) {
+            const QLatin1String w(word);
+            if (format.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0) {
+                put(upper ? QStringLiteral("AP") : QStringLiteral("ap"));
+                last_ = 'A';
+                i += int(w.size());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void specifier(const QString& letters, int depth)
+    {
+        char token = letters[0].toUpper().toLatin1();
+        const int count = int(letters.size());
+        // An m right after an h counts minutes, not months.
+        if (token == 'M' && last_ == 'H')
+            token = 'N';
+        last_ = token;
+        switch (token) {
+        case 'Y': put(count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy")); break;
+        case 'M': put(QString(std::min(count, 4), u'M')); break;
+        case 'N': put(count == 1 ? QStringLiteral("m") : QStringLiteral("mm")); break;
+        case 'H': put(count == 1 ? QStringLiteral("h") : QStringLiteral("hh")); break;
+        case 'S': put(count == 1 ? QStringLiteral("s") : QStringLiteral("ss")); break;
+        // Qt's single z drops trailing zeros, which reads as another value: always three digits.
+        case 'Z': put(QStringLiteral("zzz")); break;
+        case 'D':
+            if (count <= 4)
+                put(QString(count, u'd'));
+            else
+                nested(count == 5 ? FormatSettings.ShortDateFormat : FormatSettings.LongDateFormat, depth);
+            break;
+        case 'T':
+            nested(count == 1 ? FormatSettings.ShortTimeFormat : FormatSettings.LongTimeFormat, depth);
+            break;
+        case 'C':
+            nested(FormatSettings.ShortDateFormat, depth);
+            literal_ += u' ';
+            nested(FormatSettings.LongTimeFormat, depth);
+            break;
+        default: literal_ += letters; break;
+        }
+    }
+
+    // A settings format inside a format. Only one level: inside a settings format the specifiers
+    // that name settings formats give nothing, so a format that names itself cannot loop.
+    void nested(const QString& format, int depth)
+    {
+        if (depth == 0)
+            run(format, 1);
+    }
+
+    void put(const QString& qtSpecifier)
+    {
+        flushLiteral();
+        out_ += qtSpecifier;
+    }
+
+    // Literal text goes into one quoted run: two runs side by side would read as a quote.
+    void flushLiteral()
+    {
+        if (literal_.isEmpty())
+            return;
+        bool needsQuotes = false;
+        for (QChar c : literal_)
+            needsQuotes = needsQuotes || isAsciiLetter(c) || c == u'\'';
+        if (needsQuotes)
+            out_ += u'\'' + QString(literal_).replace(u'\'', QStringLiteral("''")) + u'\'';
+        else
+            out_ += literal_;
+        literal_.clear();
+    }
+
+    QString finish()
+    {
+        flushLiteral();
+        return out_;
+    }
+
+    QString out_;
+    QString literal_;
+    char last_ = 0;
+};
+
+} // namespace
+
+QString QtDateTimeFormat(const QString& format)
+{
+    return Converter().run(format, 0);
+}
+
+QString DateTimeToStr(const QDateTime& value)
+{
+    QString format = FormatSettings.ShortDateFormat;
+    if (value.time() != QTime(0, 0))
+        format += u' ' + FormatSettings.LongTimeFormat;
+    return QLocale().toString(value, QtDateTimeFormat(format));
+}

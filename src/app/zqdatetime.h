@@ -1,0 +1,26 @@
+#pragma once
+// The process's date and time formats. Qt has no process-wide format settings, so the program keeps
+// its own: LoadOption sets them from the options, and every date or time shown as text uses them.
+// Format strings are the program's own ("yyyy/MM/dd", "hh:nn:ss"); QtDateTimeFormat converts them.
+
+#include <QDateTime>
+#include <QString>
+
+struct TFormatSettings {
+    QString ShortDateFormat;
+    QString LongDateFormat;
+    QString ShortTimeFormat;
+    QString LongTimeFormat;
+};
+
+extern TFormatSettings FormatSettings;
+
+// A format string of the program as a Qt format string. Letters count in any case: y (yy two
+// digits, yyy or more four), m month (1-4 letters), n minutes, m right after h also minutes,
+// d (1-4 letters; ddddd the short date format, dddddd the long one), h, s, z milliseconds, t the
+// short time format, tt the long one, c the short date and the long time, am/pm, a/p and ampm for a
+// 12-hour clock. Text in single or double quotes and any other character is written as it is.
+QString QtDateTimeFormat(const QString& format);
+
+// The short date format followed by the long time format; the time is left out at midnight exactly.
+QString DateTimeToStr(const QDateTime& value);
