@@ -205,6 +205,9 @@ void TfrmMain::FormCreate()
         }
 
         LoadMainLayout();
+        // Workbooks are always written as .xlsx here, whatever spreadsheet program is installed.
+        if (zqOption.ExcelExt.isEmpty())
+            zqOption.ExcelExt = QStringLiteral(".XLSX");
         ExcelFileFilter = zqOption.ExcelExt == QLatin1String(".XLSX")
             ? QStringLiteral("Excel文件(*.xlsx)|*.xlsx")
             : QStringLiteral("Excel文件(*.xls)|*.xls");

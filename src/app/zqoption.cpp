@@ -515,3 +515,22 @@ void SaveOption()
     io.Key(QString(), [&] { GeneralValues(io, zqOption); });
     RecordValues(io);
 }
+
+void ClearOptions()
+{
+    zqOption = TzqOption();
+    zqPrintOption = TzqPrintOption();
+    ScriptOption = TScriptOption();
+    ExpOption = TExpOption();
+    ImpOption = TImpOption();
+    ExpdpOption = TExpdpOption();
+    ImpdpOption = TImpdpOption();
+    LoaderOption = TLoadOption();
+    StatsOption = TStatsOption();
+    TrcOption = TTrcOption();
+    CompOption = TCompOption();
+    FormatOption = TFormatOption();
+    DBTestOption = TDBTestOption();
+    LastAutoSave = QDateTime();
+    LockAlertPath.clear();
+}

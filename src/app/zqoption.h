@@ -365,3 +365,5 @@ inline constexpr int kSettingsVersion = 80004;
 
 void LoadOption();
 void SaveOption();
+// Back to the state of a process that has not loaded its options yet.
+void ClearOptions();

@@ -63,7 +63,7 @@ void FinalizeSharedServices()
     AppRegistry = nullptr;
     SQLLogList.clear();
     ReservedWordList.clear();
-    zqOption = TzqOption();
+    ClearOptions();
 }
 
 void Abort()
