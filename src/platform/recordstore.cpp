@@ -1,0 +1,388 @@
+#include "platform/recordstore.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zq {
+
+namespace {
+
+constexpr qint64 kMicrosPerDay = 86400LL * 1000000LL;
+constexpr qsizetype kChunk = 256 * 1024;
+
+quint64 bitsOf(double v)
+{
+    quint64 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double doubleOf(quint64 b)
+{
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+qint64 parseInt(QByteArrayView text)
+{
+    bool ok = false;
+    const QByteArray t = text.toByteArray().trimmed();
+    qint64 v = t.toLongLong(&ok);
+    if (ok)
+        return v;
+    return qint64(std::llround(t.toDouble()));
+}
+
+QByteArray microsText(qint64 micros)
+{
+    QByteArray s = FromMicros(micros).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1();
+    if (int f = MicrosFraction(micros))
+        s += '.' + QByteArray::number(f).rightJustified(6, '0');
+    return s;
+}
+
+} // namespace
+
+qint64 ToMicros(const QDate& date, const QTime& time, int microsecond)
+{
+    const QTime t = time.isValid() ? time : QTime(0, 0);
+    return date.toJulianDay() * kMicrosPerDay + qint64(t.msecsSinceStartOfDay()) * 1000 + microsecond;
+}
+
+qint64 ToMicros(const QDateTime& value)
+{
+    return ToMicros(value.date(), value.time());
+}
+
+QDate MicrosDate(qint64 micros)
+{
+    return QDate::fromJulianDay(micros / kMicrosPerDay);
+}
+
+QTime MicrosTime(qint64 micros)
+{
+    return QTime::fromMSecsSinceStartOfDay(int((micros % kMicrosPerDay) / 1000));
+}
+
+int MicrosFraction(qint64 micros)
+{
+    return int(micros % 1000000);
+}
+
+QDateTime FromMicros(qint64 micros)
+{
+    return QDateTime(MicrosDate(micros), MicrosTime(micros));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RecordStore::RecordStore(std::vector<Storage> columns)
+{
+    reset(std::move(columns));
+}
+
+void RecordStore::reset(std::vector<Storage> columns)
+{
+    columns_ = std::move(columns);
+    slotOf_.assign(columns_.size(), 0);
+    fixedCount_ = varCount_ = 0;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const bool variable = columns_[c] == Storage::Text || columns_[c] == Storage::Bytes;
+        slotOf_[c] = variable ? varCount_++ : fixedCount_++;
+    }
+    nullBytes_ = int((columns_.size() + 7) / 8);
+    rows_ = {};
+    chunks_.clear();
+    chunkUsed_ = chunkSize_ = 0;
+    held_ = 0;
+    index_.clear();
+}
+
+char* RecordStore::allocate(qsizetype size)
+{
+    if (size > kChunk / 4) {
+        chunks_.push_back(std::make_unique<char[]>(size));
+        held_ += size;
+        char* at = chunks_.back().get();
+        // Keep filling the current chunk: the large block goes before it.
+        if (chunks_.size() > 1)
+            std::swap(chunks_[chunks_.size() - 1], chunks_[chunks_.size() - 2]);
+        return at;
+    }
+    if (chunks_.empty() || chunkUsed_ + size > chunkSize_) {
+        chunks_.push_back(std::make_unique<char[]>(kChunk));
+        held_ += kChunk;
+        chunkUsed_ = 0;
+        chunkSize_ = kChunk;
+    }
+    char* at = chunks_.back().get() + chunkUsed_;
+    chunkUsed_ += size;
+    return at;
+}
+
+int RecordStore::indexOf(quint32 id) const
+{
+    if (index_.empty() && !rows_.empty()) {
+        index_.reserve(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i)
+            index_.emplace(rows_[i].id, int(i));
+    }
+    auto it = index_.find(id);
+    return it == index_.end() ? -1 : it->second;
+}
+
+bool RecordStore::isNull(int row, int column) const
+{
+    return (quint8(rows_[row].data[column / 8]) >> (column % 8)) & 1;
+}
+
+const char* RecordStore::slot(int row, int column) const
+{
+    return rows_[row].data + nullBytes_ + slotOf_[column] * 8;
+}
+
+qint64 RecordStore::intAt(int row, int column) const
+{
+    if (isNull(row, column))
+        return 0;
+    switch (columns_[column]) {
+    case Storage::Int:
+    case Storage::DateTime: {
+        qint64 v;
+        std::memcpy(&v, slot(row, column), sizeof v);
+        return v;
+    }
+    case Storage::Float: return qint64(std::llround(floatAt(row, column)));
+    default: return parseInt(bytesAt(row, column));
+    }
+}
+
+double RecordStore::floatAt(int row, int column) const
+{
+    if (isNull(row, column))
+        return 0;
+    switch (columns_[column]) {
+    case Storage::Float: {
+        quint64 b;
+        std::memcpy(&b, slot(row, column), sizeof b);
+        return doubleOf(b);
+    }
+    case Storage::Int:
+    case Storage::DateTime: return double(intAt(row, column));
+    default: return bytesAt(row, column).toByteArray().trimmed().toDouble();
+    }
+}
+
+qint64 RecordStore::microsAt(int row, int column) const
+{
+    return columns_[column] == Storage::DateTime ? intAt(row, column) : 0;
+}
+
+QByteArrayView RecordStore::bytesAt(int row, int column) const
+{
+    if (isNull(row, column) || (columns_[column] != Storage::Text && columns_[column] != Storage::Bytes))
+        return {};
+    const char* base = rows_[row].data;
+    const char* ends = base + nullBytes_ + fixedCount_ * 8;
+    const int v = slotOf_[column];
+    quint32 begin = 0, end;
+    if (v > 0)
+        std::memcpy(&begin, ends + (v - 1) * 4, 4);
+    std::memcpy(&end, ends + v * 4, 4);
+    return QByteArrayView(ends + varCount_ * 4 + begin, qsizetype(end - begin));
+}
+
+QVariant RecordStore::valueAt(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    switch (columns_[column]) {
+    case Storage::Int: return QVariant::fromValue<qlonglong>(intAt(row, column));
+    case Storage::Float: return floatAt(row, column);
+    case Storage::DateTime: return FromMicros(intAt(row, column));
+    case Storage::Text: return QString::fromUtf8(bytesAt(row, column));
+    case Storage::Bytes: return bytesAt(row, column).toByteArray();
+    }
+    return {};
+}
+
+void RecordStore::setRow(int row, const std::vector<QVariant>& values)
+{
+    RowBuilder b(*this);
+    for (int c = 0; c < columnCount() && c < int(values.size()); ++c)
+        b.setVariant(c, values[c]);
+    b.replace(row);
+}
+
+void RecordStore::insertRow(int row, const std::vector<QVariant>& values)
+{
+    RowBuilder b(*this);
+    for (int c = 0; c < columnCount() && c < int(values.size()); ++c)
+        b.setVariant(c, values[c]);
+    b.insertAt(row);
+}
+
+void RecordStore::removeRow(int row)
+{
+    rows_.erase(rows_.begin() + row);
+    index_.clear();
+}
+
+qint64 RecordStore::bytesHeld() const
+{
+    return held_ + qint64(rows_.capacity() * sizeof(Row));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RowBuilder::RowBuilder(RecordStore& store)
+    : store_(store), fixed_(size_t(store.fixedCount_)), var_(size_t(store.varCount_)),
+      null_(store.columns_.size(), true)
+{
+}
+
+void RowBuilder::setNull(int column)
+{
+    null_[column] = true;
+}
+
+void RowBuilder::setInt(int column, qint64 value)
+{
+    switch (store_.columns_[column]) {
+    case Storage::Int:
+    case Storage::DateTime: fixed_[store_.slotOf_[column]] = quint64(value); break;
+    case Storage::Float: fixed_[store_.slotOf_[column]] = bitsOf(double(value)); break;
+    default: var_[store_.slotOf_[column]] = std::to_string(value); break;
+    }
+    null_[column] = false;
+}
+
+void RowBuilder::setFloat(int column, double value)
+{
+    switch (store_.columns_[column]) {
+    case Storage::Float: fixed_[store_.slotOf_[column]] = bitsOf(value); break;
+    case Storage::Int:
+    case Storage::DateTime: fixed_[store_.slotOf_[column]] = quint64(std::llround(value)); break;
+    default: var_[store_.slotOf_[column]] = QByteArray::number(value, 'g', 17).toStdString(); break;
+    }
+    null_[column] = false;
+}
+
+void RowBuilder::setMicros(int column, qint64 value)
+{
+    if (store_.columns_[column] == Storage::Text || store_.columns_[column] == Storage::Bytes) {
+        var_[store_.slotOf_[column]] = microsText(value).toStdString();
+        null_[column] = false;
+    } else {
+        setInt(column, value);
+    }
+}
+
+void RowBuilder::setText(int column, QStringView value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    setUtf8(column, utf8.constData(), utf8.size());
+}
+
+void RowBuilder::setUtf8(int column, const char* data, qsizetype size)
+{
+    switch (store_.columns_[column]) {
+    case Storage::Int: setInt(column, parseInt(QByteArrayView(data, size))); return;
+    case Storage::Float: setFloat(column, QByteArray(data, size).trimmed().toDouble()); return;
+    case Storage::DateTime: {
+        const QDateTime d = QDateTime::fromString(QString::fromUtf8(data, size), Qt::ISODateWithMs);
+        if (!d.isValid()) {
+            setNull(column);
+            return;
+        }
+        setInt(column, ToMicros(d));
+        return;
+    }
+    default: var_[store_.slotOf_[column]].assign(data, size_t(size)); null_[column] = false; return;
+    }
+}
+
+void RowBuilder::setBytes(int column, const char* data, qsizetype size)
+{
+    setUtf8(column, data, size);
+}
+
+void RowBuilder::setVariant(int column, const QVariant& value)
+{
+    if (value.isNull()) {
+        setNull(column);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: setInt(column, value.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: setFloat(column, value.toDouble()); return;
+    case QMetaType::QDateTime: setMicros(column, ToMicros(value.toDateTime())); return;
+    case QMetaType::QDate: setMicros(column, ToMicros(value.toDate(), QTime(0, 0))); return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        setBytes(column, b.constData(), b.size());
+        return;
+    }
+    default: setText(column, value.toString()); return;
+    }
+}
+
+const char* RowBuilder::build()
+{
+    const int nb = store_.nullBytes_;
+    const qsizetype head = nb + store_.fixedCount_ * 8 + store_.varCount_ * 4;
+    qsizetype varTotal = 0;
+    for (int c = 0; c < int(null_.size()); ++c)
+        if (!null_[c] && (store_.columns_[c] == Storage::Text || store_.columns_[c] == Storage::Bytes))
+            varTotal += qsizetype(var_[store_.slotOf_[c]].size());
+    char* p = store_.allocate(head + varTotal);
+    std::memset(p, 0, size_t(nb));
+    for (size_t c = 0; c < null_.size(); ++c)
+        if (null_[c])
+            p[c / 8] = char(quint8(p[c / 8]) | (1u << (c % 8)));
+    std::memcpy(p + nb, fixed_.data(), fixed_.size() * 8);
+    char* ends = p + nb + store_.fixedCount_ * 8;
+    char* data = p + head;
+    quint32 at = 0;
+    for (int c = 0; c < int(null_.size()); ++c) {
+        const Storage s = store_.columns_[c];
+        if (s != Storage::Text && s != Storage::Bytes)
+            continue;
+        const int v = store_.slotOf_[c];
+        if (!null_[c]) {
+            std::memcpy(data + at, var_[v].data(), var_[v].size());
+            at += quint32(var_[v].size());
+        }
+        std::memcpy(ends + v * 4, &at, 4);
+    }
+    // Start the next row empty.
+    std::fill(null_.begin(), null_.end(), true);
+    return p;
+}
+
+void RowBuilder::append()
+{
+    store_.rows_.push_back({build(), store_.nextId_++});
+    if (!store_.index_.empty())
+        store_.index_.emplace(store_.rows_.back().id, int(store_.rows_.size()) - 1);
+}
+
+void RowBuilder::insertAt(int row)
+{
+    const char* data = build();
+    store_.rows_.insert(store_.rows_.begin() + row, {data, store_.nextId_++});
+    store_.index_.clear();
+}
+
+void RowBuilder::replace(int row)
+{
+    store_.rows_[row].data = build();
+}
+
+} // namespace zq

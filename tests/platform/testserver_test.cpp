@@ -1,0 +1,174 @@
+// The scripted test server itself: its rules, facts, dictionary and journal, as window tests
+// rely on them.
+
+#include "platform/zqdb.h"
+#include "support/testserver.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+using zqtest::TestServer;
+
+namespace {
+
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.Params().Add("DriverID=Ora");
+        db.Params().Add("User_Name=scott");
+        db.Params().Add("Password=tiger");
+        db.Params().Add("Database=ORCL");
+        db.Open();
+    }
+
+    // The rows of a query as lines of values joined by "|".
+    QStringList rows(const QString& sql, const QVariantMap& binds = {})
+    {
+        TADQuery q(&db);
+        q.SetSQL(sql);
+        for (auto it = binds.begin(); it != binds.end(); ++it)
+            q.ParamByName(it.key())->Value = it.value();
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                values << q.Fields(i)->AsString();
+            out << values.join(u'|');
+        }
+        return out;
+    }
+
+    TestServer server;
+    TADConnection db;
+};
+
+} // namespace
+
+TEST_F(Server, AnswersTheFactsAConnectionWindowReads)
+{
+    server.SetVersion("10.2.0.4.0");
+    server.SetInstance("prod");
+    server.SetDba(true);
+    EXPECT_EQ(rows("SELECT INSTANCE_NAME FROM V$INSTANCE"), QStringList({"prod"}));
+    EXPECT_EQ(rows("SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'"),
+              QStringList({"10.2.0.4.0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'"), QStringList({"1"}));
+    EXPECT_EQ(rows("SELECT MAX(SID) FROM V$MYSTAT"), QStringList({"101"}));
+    EXPECT_EQ(rows("SELECT USERNAME FROM USER_USERS"), QStringList({"SCOTT"}));
+    EXPECT_TRUE(db.ServerVersion().startsWith("Oracle Database 10g"));
+
+    // A second session has its own id; a user set by the test wins over the logon.
+    server.SetUser("OPS$ME");
+    TADConnection second;
+    second.Params() = db.Params();
+    second.Open();
+    TADQuery q(&second);
+    q.SetSQL("SELECT MAX(SID) FROM V$MYSTAT");
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 102);
+    EXPECT_EQ(rows("SELECT USERNAME FROM USER_USERS"), QStringList({"OPS$ME"}));
+}
+
+TEST_F(Server, AnswersSimpleDictionaryQueriesFromTheSchemas)
+{
+    server.Dictionary()
+        .User("SCOTT")
+        .Table("EMP", "EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), SAL NUMBER(7,2)")
+        .Table("DEPT", "DEPTNO NUMBER(2)")
+        .Index("PK_EMP", "EMP", {"EMPNO"}, true)
+        .Object("PROCEDURE", "RAISE_SAL", "INVALID")
+        .User("HR")
+        .View("V_JOBS", "JOB_ID VARCHAR2(10)", "SELECT JOB_ID FROM JOBS");
+    server.Dictionary().Define("V$SESSION", "SID NUMBER, USERNAME VARCHAR2(30)", {{7, "SCOTT"}, {9, QVariant()}});
+
+    EXPECT_EQ(rows("SELECT USERNAME FROM ALL_USERS ORDER BY 1"), QStringList({"HR", "SCOTT"}));
+    EXPECT_EQ(rows("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER LIKE :OWNER AND OBJECT_TYPE LIKE :TYPENAME "
+                   "AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN) ORDER BY 1",
+                   {{"OWNER", "SCOTT"}, {"TYPENAME", "%"}}),
+              QStringList({"DEPT", "EMP", "PK_EMP", "RAISE_SAL"}));
+    EXPECT_EQ(rows("select c.column_name, c.data_type, c.data_precision, c.nullable from dba_tab_columns c "
+                   "where c.owner = 'SCOTT' and c.table_name = :T order by c.column_id desc",
+                   {{"T", "EMP"}}),
+              QStringList({"SAL|NUMBER|7|Y", "ENAME|VARCHAR2||Y", "EMPNO|NUMBER|4|N"}));
+    EXPECT_EQ(rows("SELECT TABLE_NAME FROM USER_TABLES ORDER BY TABLE_NAME"), QStringList({"DEPT", "EMP"}));
+    EXPECT_EQ(rows("SELECT STATUS S FROM ALL_OBJECTS WHERE OBJECT_TYPE IN ('PROCEDURE', 'VIEW') ORDER BY 1"),
+              QStringList({"INVALID", "VALID"}));
+    EXPECT_EQ(rows("SELECT COLUMN_NAME FROM ALL_IND_COLUMNS WHERE INDEX_NAME = 'PK_EMP'"), QStringList({"EMPNO"}));
+    EXPECT_EQ(rows("SELECT TEXT FROM ALL_VIEWS WHERE VIEW_NAME = 'V_JOBS'"), QStringList({"SELECT JOB_ID FROM JOBS"}));
+    EXPECT_EQ(rows("SELECT SID FROM V$SESSION WHERE USERNAME IS NOT NULL"), QStringList({"7"}));
+    EXPECT_EQ(rows("SELECT DISTINCT OWNER FROM ALL_OBJECTS ORDER BY OWNER DESC"), QStringList({"SCOTT", "HR"}));
+
+    // Out of the dictionary's reach: left to rules, and listed.
+    TADQuery q(&db);
+    q.SetSQL("SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO");
+    try {
+        q.Open();
+        FAIL();
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 942);
+    }
+    EXPECT_EQ(server.Unanswered(), QStringList({q.SQL()}));
+}
+
+TEST_F(Server, TheNewestMatchingRuleAnswersForAsLongAsItMay)
+{
+    server.OnMatch("^select .* from t").Returns("A NUMBER", {{1}});
+    server.On("SELECT  *\n FROM T").Returns("A NUMBER", {{2}}).Times(1);
+    int calls = 0;
+    server.On("SELECT * FROM U").Answers([&](const zqtest::Call& call) {
+        ++calls;
+        zqtest::Reply r;
+        r.result = zqtest::ResultSet("S NUMBER", {{call.session}});
+        return r;
+    });
+    EXPECT_EQ(rows("SELECT * FROM T"), QStringList({"2"}));
+    EXPECT_EQ(rows("SELECT * FROM T"), QStringList({"1"}));
+    EXPECT_EQ(rows("SELECT * FROM U"), QStringList({"1"}));
+    EXPECT_EQ(calls, 1);
+    // Statements no rule knows succeed; the journal keeps them in order.
+    TADQuery q(&db);
+    q.SetSQL("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY'");
+    q.ExecSQL();
+    EXPECT_EQ(server.Statements().last(), "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY'");
+    EXPECT_EQ(server.Journal().size(), 6);
+    server.ClearJournal();
+    EXPECT_TRUE(server.Journal().isEmpty());
+}
+
+TEST_F(Server, AFetchCanFailAtAChosenRow)
+{
+    server.On("SELECT A FROM T").Returns("A NUMBER", {{1}, {2}, {3}}).FailsAfterRows(2, 1555, "snapshot too old");
+    TADQuery q(&db);
+    q.SetSQL("SELECT A FROM T");
+    q.FetchOptions.RowsetSize = 1;
+    q.Open();
+    q.Next();
+    EXPECT_THROW(q.Next(), EOCINativeException);
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(db.Connected()); // only the query failed
+}
+
+TEST_F(Server, AWaitNobodyReleasesFailsTheTest)
+{
+    server.SetWaitTimeout(50);
+    server.On("BEGIN P; END;").WaitsFor("go");
+    TADQuery q(&db);
+    q.SetSQL("BEGIN P; END;");
+    EXPECT_NONFATAL_FAILURE(EXPECT_THROW(q.ExecSQL(), EOCINativeException), "nothing released \"go\"");
+}
+
+TEST(ServerLife, AForgottenConnectionFailsCleanlyAfterTheServerIsGone)
+{
+    TADConnection db;
+    db.Params().Add("User_Name=a");
+    {
+        TestServer server;
+        db.Open();
+        EXPECT_EQ(server.SessionCount(), 1);
+    }
+    TADQuery q(&db);
+    q.SetSQL("SELECT 1 FROM DUAL");
+    EXPECT_THROW(q.Open(), EOCINativeException);
+}

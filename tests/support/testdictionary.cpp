@@ -1,0 +1,816 @@
+#include "support/testdictionary.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace zqtest {
+
+// ----------------------------------------------------------------------------- column lists --
+
+std::vector<zq::ColumnDesc> ParseColumns(const QString& columns)
+{
+    std::vector<zq::ColumnDesc> out;
+    QStringList parts;
+    int depth = 0;
+    QString cur;
+    for (QChar c : columns) {
+        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        if (c == u',' && depth == 0) {
+            parts << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts << cur;
+    for (QString part : parts) {
+        part = part.simplified();
+        if (part.isEmpty())
+            continue;
+        zq::ColumnDesc d;
+        qsizetype sp = part.indexOf(u' ');
+        d.name = part.left(sp < 0 ? part.size() : sp);
+        if (d.name.startsWith(u'"'))
+            d.name = d.name.mid(1, d.name.size() - 2);
+        QString rest = sp < 0 ? QStringLiteral("VARCHAR2(4000)") : part.mid(sp + 1).toUpper();
+        if (rest.endsWith(QLatin1String("NOT NULL"))) {
+            d.nullable = false;
+            rest = rest.chopped(8).trimmed();
+        }
+        QString type = rest;
+        const qsizetype open = rest.indexOf(u'(');
+        if (open >= 0) {
+            const qsizetype close = rest.indexOf(u')', open);
+            const QStringList nums = rest.mid(open + 1, close - open - 1).split(u',');
+            type = (rest.left(open).trimmed() + QLatin1Char(' ') + rest.mid(close + 1).trimmed()).trimmed();
+            const int first = nums.value(0).simplified().section(u' ', 0, 0).toInt();
+            if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT")) {
+                d.precision = first;
+                d.scale = nums.size() > 1 ? nums[1].trimmed().toInt() : 0;
+            } else if (type.startsWith(QLatin1String("TIMESTAMP"))) {
+                d.scale = first;
+            } else {
+                d.size = first;
+            }
+        } else if (type == QLatin1String("NUMBER")) {
+            d.scale = -127;
+        }
+        d.oracleType = type;
+        if (d.size == 0) {
+            if (type == QLatin1String("CHAR") || type == QLatin1String("NCHAR"))
+                d.size = 1;
+            else if (type == QLatin1String("DATE"))
+                d.size = 7;
+            else if (type == QLatin1String("ROWID"))
+                d.size = 18;
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+ResultSet::ResultSet(const QString& cols, std::vector<QVariantList> r)
+    : columns(ParseColumns(cols)), rows(std::move(r))
+{
+}
+
+ResultSet::ResultSet(std::vector<zq::ColumnDesc> cols, std::vector<QVariantList> r)
+    : columns(std::move(cols)), rows(std::move(r))
+{
+}
+
+ResultSet ResultSet::Generated(const QString& cols, qint64 count, std::function<void(qint64, zq::RowBuilder&)> g)
+{
+    ResultSet r(cols);
+    r.generatedRows = count;
+    r.generator = std::move(g);
+    return r;
+}
+
+// ------------------------------------------------------------------------------- the schemas --
+
+namespace {
+
+const char* const kUsers = "USERNAME VARCHAR2(30) NOT NULL, USER_ID NUMBER NOT NULL, CREATED DATE NOT NULL";
+const char* const kObjects =
+    "OWNER VARCHAR2(30) NOT NULL, OBJECT_NAME VARCHAR2(128) NOT NULL, SUBOBJECT_NAME VARCHAR2(30), "
+    "OBJECT_ID NUMBER NOT NULL, DATA_OBJECT_ID NUMBER, OBJECT_TYPE VARCHAR2(19), CREATED DATE NOT NULL, "
+    "LAST_DDL_TIME DATE NOT NULL, TIMESTAMP VARCHAR2(19), STATUS VARCHAR2(7), TEMPORARY VARCHAR2(1), "
+    "GENERATED VARCHAR2(1), SECONDARY VARCHAR2(1)";
+const char* const kTables =
+    "OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, TABLESPACE_NAME VARCHAR2(30), "
+    "IOT_TYPE VARCHAR2(12), TEMPORARY VARCHAR2(1), PARTITIONED VARCHAR2(3), NUM_ROWS NUMBER";
+const char* const kColumns =
+    "OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, COLUMN_NAME VARCHAR2(30) NOT NULL, "
+    "DATA_TYPE VARCHAR2(106), DATA_TYPE_OWNER VARCHAR2(30), DATA_LENGTH NUMBER NOT NULL, DATA_PRECISION NUMBER, "
+    "DATA_SCALE NUMBER, NULLABLE VARCHAR2(1), COLUMN_ID NUMBER, DATA_DEFAULT LONG, CHAR_LENGTH NUMBER, "
+    "CHAR_USED VARCHAR2(1), HIDDEN_COLUMN VARCHAR2(3), VIRTUAL_COLUMN VARCHAR2(3)";
+const char* const kViews = "OWNER VARCHAR2(30) NOT NULL, VIEW_NAME VARCHAR2(30) NOT NULL, TEXT_LENGTH NUMBER, TEXT LONG";
+const char* const kIndexes =
+    "OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, INDEX_TYPE VARCHAR2(27), "
+    "TABLE_OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, UNIQUENESS VARCHAR2(9), "
+    "TABLESPACE_NAME VARCHAR2(30), STATUS VARCHAR2(8)";
+const char* const kIndColumns =
+    "INDEX_OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, TABLE_OWNER VARCHAR2(30) NOT NULL, "
+    "TABLE_NAME VARCHAR2(30) NOT NULL, COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION NUMBER NOT NULL, "
+    "DESCEND VARCHAR2(4)";
+
+const QDateTime kCreated(QDate(2010, 1, 1), QTime(0, 0));
+
+QString typeText(const zq::ColumnDesc& c)
+{
+    return c.oracleType;
+}
+
+} // namespace
+
+TestDictionary::TestDictionary()
+{
+    Define(QStringLiteral("ALL_USERS"), QString::fromLatin1(kUsers));
+    Define(QStringLiteral("ALL_OBJECTS"), QString::fromLatin1(kObjects));
+    Define(QStringLiteral("ALL_TABLES"), QString::fromLatin1(kTables));
+    Define(QStringLiteral("ALL_TAB_COLS"), QString::fromLatin1(kColumns));
+    Define(QStringLiteral("ALL_VIEWS"), QString::fromLatin1(kViews));
+    Define(QStringLiteral("ALL_INDEXES"), QString::fromLatin1(kIndexes));
+    Define(QStringLiteral("ALL_IND_COLUMNS"), QString::fromLatin1(kIndColumns));
+    // Only DBA_ and USER_ exist in Oracle; the ALL_ name serves both here.
+    Define(QStringLiteral("ALL_RECYCLEBIN"),
+           QStringLiteral("OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), ORIGINAL_NAME VARCHAR2(32), "
+                          "TYPE VARCHAR2(25), PURGE_OBJECT NUMBER"));
+}
+
+TestDictionary& TestDictionary::Define(const QString& view, const QString& columns, std::vector<QVariantList> rows)
+{
+    tables_[view.toUpper()] = ViewData{ParseColumns(columns), std::move(rows)};
+    return *this;
+}
+
+TestDictionary& TestDictionary::AddRows(const QString& view, std::vector<QVariantList> rows)
+{
+    auto& t = tables_.at(view.toUpper());
+    t.rows.insert(t.rows.end(), rows.begin(), rows.end());
+    return *this;
+}
+
+TestDictionary& TestDictionary::User(const QString& name)
+{
+    owner_ = name;
+    auto& users = tables_[QStringLiteral("ALL_USERS")].rows;
+    if (std::none_of(users.begin(), users.end(), [&](const QVariantList& r) { return r[0] == name; }))
+        users.push_back({name, int(users.size()) + 1, kCreated});
+    return *this;
+}
+
+void TestDictionary::AddObject(const QString& type, const QString& name, const QString& status)
+{
+    if (owner_.isEmpty())
+        User(QStringLiteral("SCOTT"));
+    tables_[QStringLiteral("ALL_OBJECTS")].rows.push_back(
+        {owner_, name, QVariant(), nextId_, nextId_, type, kCreated, kCreated,
+         kCreated.toString(QStringLiteral("yyyy-MM-dd:hh:mm:ss")), status, QStringLiteral("N"), QStringLiteral("N"),
+         QStringLiteral("N")});
+    ++nextId_;
+}
+
+void TestDictionary::AddColumns(const QString& owner, const QString& table, const std::vector<zq::ColumnDesc>& cols)
+{
+    auto& rows = tables_[QStringLiteral("ALL_TAB_COLS")].rows;
+    int id = 1;
+    for (const zq::ColumnDesc& c : cols) {
+        const bool number = c.oracleType == QLatin1String("NUMBER") || c.oracleType == QLatin1String("FLOAT");
+        const bool text = c.size > 0 && !c.oracleType.contains(QLatin1String("RAW"));
+        rows.push_back({owner, table, c.name, typeText(c), QVariant(),
+                        number ? 22 : c.size > 0 ? c.size : c.oracleType == QLatin1String("DATE") ? 7 : 4000,
+                        number && c.precision > 0 ? QVariant(c.precision) : QVariant(),
+                        number && c.scale != -127 && c.precision > 0 ? QVariant(c.scale) : QVariant(),
+                        c.nullable ? QStringLiteral("Y") : QStringLiteral("N"), id++, QVariant(),
+                        text ? c.size : 0, text ? QVariant(QStringLiteral("B")) : QVariant(), QStringLiteral("NO"),
+                        QStringLiteral("NO")});
+    }
+}
+
+TestDictionary& TestDictionary::Table(const QString& name, const QString& columns)
+{
+    AddObject(QStringLiteral("TABLE"), name, QStringLiteral("VALID"));
+    tables_[QStringLiteral("ALL_TABLES")].rows.push_back(
+        {owner_, name, QStringLiteral("USERS"), QVariant(), QStringLiteral("N"), QStringLiteral("NO"), QVariant()});
+    AddColumns(owner_, name, ParseColumns(columns));
+    return *this;
+}
+
+TestDictionary& TestDictionary::View(const QString& name, const QString& columns, const QString& text)
+{
+    AddObject(QStringLiteral("VIEW"), name, QStringLiteral("VALID"));
+    tables_[QStringLiteral("ALL_VIEWS")].rows.push_back({owner_, name, int(text.size()), text});
+    AddColumns(owner_, name, ParseColumns(columns));
+    return *this;
+}
+
+TestDictionary& TestDictionary::Index(const QString& name, const QString& table, const QStringList& columns, bool unique)
+{
+    AddObject(QStringLiteral("INDEX"), name, QStringLiteral("VALID"));
+    tables_[QStringLiteral("ALL_INDEXES")].rows.push_back(
+        {owner_, name, QStringLiteral("NORMAL"), owner_, table,
+         unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE"), QStringLiteral("USERS"),
+         QStringLiteral("VALID")});
+    int pos = 1;
+    for (const QString& c : columns)
+        tables_[QStringLiteral("ALL_IND_COLUMNS")].rows.push_back(
+            {owner_, name, owner_, table, c, pos++, QStringLiteral("ASC")});
+    return *this;
+}
+
+TestDictionary& TestDictionary::Object(const QString& type, const QString& name, const QString& status)
+{
+    AddObject(type, name, status);
+    return *this;
+}
+
+std::optional<TestDictionary::ViewData> TestDictionary::Resolve(const QString& viewName, const SessionFacts& f) const
+{
+    QString view = viewName.toUpper();
+    if (view.startsWith(QLatin1String("SYS.")) || view.startsWith(QLatin1String("PUBLIC.")))
+        view = view.section(u'.', 1);
+    if (auto it = tables_.find(view); it != tables_.end())
+        return it->second;
+    const QVariant v = f.version;
+    if (view == QLatin1String("V$INSTANCE"))
+        return ViewData{ParseColumns(QStringLiteral("INSTANCE_NAME VARCHAR2(16), HOST_NAME VARCHAR2(64), "
+                                                 "VERSION VARCHAR2(17), STATUS VARCHAR2(12)")),
+                     {{f.instance, QStringLiteral("localhost"), v, QStringLiteral("OPEN")}}};
+    if (view == QLatin1String("PRODUCT_COMPONENT_VERSION"))
+        return ViewData{ParseColumns(QStringLiteral("PRODUCT VARCHAR2(80), VERSION VARCHAR2(80), STATUS VARCHAR2(80)")),
+                     {{QStringLiteral("NLSRTL "), v, QStringLiteral("Production")},
+                      {QStringLiteral("Oracle Database Enterprise Edition "), v, QStringLiteral("Production")},
+                      {QStringLiteral("PL/SQL "), v, QStringLiteral("Production")}}};
+    if (view == QLatin1String("V$VERSION"))
+        return ViewData{ParseColumns(QStringLiteral("BANNER VARCHAR2(80)")), {{f.banner}}};
+    if (view == QLatin1String("USER_USERS"))
+        return ViewData{ParseColumns(QStringLiteral("USERNAME VARCHAR2(30) NOT NULL, USER_ID NUMBER NOT NULL, "
+                                                 "DEFAULT_TABLESPACE VARCHAR2(30), TEMPORARY_TABLESPACE VARCHAR2(30)")),
+                     {{f.user, 1, QStringLiteral("USERS"), QStringLiteral("TEMP")}}};
+    if (view == QLatin1String("USER_ROLE_PRIVS")) {
+        ViewData t{ParseColumns(QStringLiteral("USERNAME VARCHAR2(30), GRANTED_ROLE VARCHAR2(30), "
+                                            "ADMIN_OPTION VARCHAR2(3), DEFAULT_ROLE VARCHAR2(3)")),
+                {{f.user, QStringLiteral("CONNECT"), QStringLiteral("NO"), QStringLiteral("YES")}}};
+        if (f.dba)
+            t.rows.push_back({f.user, QStringLiteral("DBA"), QStringLiteral("NO"), QStringLiteral("YES")});
+        return t;
+    }
+    if (view == QLatin1String("V$MYSTAT"))
+        return ViewData{ParseColumns(QStringLiteral("SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER")), {{f.sid, 0, 0}}};
+    if (view == QLatin1String("DUAL"))
+        return ViewData{ParseColumns(QStringLiteral("DUMMY VARCHAR2(1)")), {{QStringLiteral("X")}}};
+    if (view == QLatin1String("ALL_TAB_COLUMNS"))
+        return Resolve(QStringLiteral("ALL_TAB_COLS"), f);
+    if (view.startsWith(QLatin1String("DBA_")))
+        return Resolve(QStringLiteral("ALL_") + view.mid(4), f);
+    if (view.startsWith(QLatin1String("USER_"))) {
+        std::optional<ViewData> all = Resolve(QStringLiteral("ALL_") + view.mid(5), f);
+        if (!all)
+            return std::nullopt;
+        const int owner = all->columns[0].name.endsWith(QLatin1String("OWNER")) ? 0 : -1;
+        if (owner >= 0)
+            std::erase_if(all->rows, [&](const QVariantList& r) { return r[owner].toString() != f.user; });
+        return all;
+    }
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------------------------ the queries --
+
+namespace {
+
+struct Tok {
+    enum Kind { Word, String, Number, Bind, Symbol, End } kind;
+    QString text;
+};
+
+std::vector<Tok> tokenize(const QString& s, bool* ok)
+{
+    std::vector<Tok> out;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'\'') {
+            QString v;
+            ++i;
+            while (i < n) {
+                if (s[i] == u'\'') {
+                    if (i + 1 < n && s[i + 1] == u'\'') {
+                        v += u'\'';
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                v += s[i++];
+            }
+            ++i;
+            out.push_back({Tok::String, v});
+        } else if (c == u':' && i + 1 < n && identChar(s[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && identChar(s[j]))
+                ++j;
+            out.push_back({Tok::Bind, s.mid(i + 1, j - i - 1)});
+            i = j;
+        } else if (c.isDigit()) {
+            qsizetype j = i;
+            while (j < n && (s[j].isDigit() || s[j] == u'.'))
+                ++j;
+            out.push_back({Tok::Number, s.mid(i, j - i)});
+            i = j;
+        } else if (identChar(c) || c == u'"') {
+            QString w;
+            while (i < n && (identChar(s[i]) || s[i] == u'.' || s[i] == u'"')) {
+                if (s[i] == u'"') {
+                    const qsizetype e = s.indexOf(u'"', i + 1);
+                    if (e < 0) {
+                        *ok = false;
+                        return {};
+                    }
+                    w += s.mid(i + 1, e - i - 1);
+                    i = e + 1;
+                } else {
+                    w += s[i].toUpper();
+                    ++i;
+                }
+            }
+            out.push_back({Tok::Word, w});
+        } else {
+            const QString two = s.mid(i, 2);
+            if (two == QLatin1String("<>") || two == QLatin1String("!=") || two == QLatin1String("<=") ||
+                two == QLatin1String(">=")) {
+                out.push_back({Tok::Symbol, two == QLatin1String("!=") ? QStringLiteral("<>") : two});
+                i += 2;
+            } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+                *ok = false; // comments: leave to the rules
+                return {};
+            } else {
+                out.push_back({Tok::Symbol, QString(c)});
+                ++i;
+            }
+        }
+    }
+    out.push_back({Tok::End, {}});
+    return out;
+}
+
+struct Expr {
+    enum Kind { Column, Literal, Bind, Count, Max, Min, Upper } kind = Literal;
+    int column = -1; // -1 with Count: COUNT(*)
+    QVariant value;
+    QString bind;
+    QString name; // as a result column
+};
+
+struct Cond {
+    Expr left;
+    QString op; // = <> < > <= >= LIKE NOTLIKE ISNULL NOTNULL IN NOTIN
+    std::vector<Expr> right;
+};
+
+bool isNumberType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: return true;
+    default: return false;
+    }
+}
+
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    if (isNumberType(a) || isNumberType(b)) {
+        const double x = a.toString().toDouble(), y = b.toString().toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() < b.toDateTime() ? -1 : a.toDateTime() > b.toDateTime() ? 1 : 0;
+    return QString::compare(a.toString(), b.toString());
+}
+
+bool like(const QString& s, const QString& pattern)
+{
+    // % any run, _ one character; no escape
+    std::vector<std::vector<bool>> m(size_t(s.size()) + 1, std::vector<bool>(size_t(pattern.size()) + 1, false));
+    m[0][0] = true;
+    for (qsizetype j = 1; j <= pattern.size(); ++j)
+        m[0][size_t(j)] = m[0][size_t(j - 1)] && pattern[j - 1] == u'%';
+    for (qsizetype i = 1; i <= s.size(); ++i)
+        for (qsizetype j = 1; j <= pattern.size(); ++j) {
+            const QChar p = pattern[j - 1];
+            m[size_t(i)][size_t(j)] = p == u'%' ? (m[size_t(i - 1)][size_t(j)] || m[size_t(i)][size_t(j - 1)])
+                                                : (m[size_t(i - 1)][size_t(j - 1)] && (p == u'_' || p == s[i - 1]));
+        }
+    return m[size_t(s.size())][size_t(pattern.size())];
+}
+
+struct QueryTable {
+    std::vector<zq::ColumnDesc> columns;
+    std::vector<QVariantList> rows;
+};
+using Resolver = std::function<std::optional<QueryTable>(const QString&)>;
+
+class Query {
+public:
+    Query(const std::vector<Tok>& t, const QVariantMap& binds, Resolver resolve)
+        : t_(t), binds_(binds), resolve_(std::move(resolve))
+    {
+    }
+
+    // Parses and runs against the table named in the FROM clause; nothing when out of reach.
+    std::optional<ResultSet> run()
+    {
+        if (!word(QStringLiteral("SELECT")))
+            return std::nullopt;
+        const bool distinct = word(QStringLiteral("DISTINCT"));
+        // The select list is read after the table is known: remember where it starts.
+        const size_t listStart = p_;
+        int depth = 0;
+        while (t_[p_].kind != Tok::End && !(depth == 0 && isWord(QStringLiteral("FROM")))) {
+            depth += t_[p_].text == QLatin1String("(") ? 1 : t_[p_].text == QLatin1String(")") ? -1 : 0;
+            ++p_;
+        }
+        if (!word(QStringLiteral("FROM")) || t_[p_].kind != Tok::Word)
+            return std::nullopt;
+        const std::optional<QueryTable> table = resolve_(t_[p_++].text);
+        if (!table)
+            return std::nullopt;
+        table_ = &*table;
+        if (t_[p_].kind == Tok::Word && !isKeyword(t_[p_].text))
+            alias_ = t_[p_++].text;
+        const size_t afterFrom = p_;
+        p_ = listStart;
+        if (!parseList())
+            return std::nullopt;
+        p_ = afterFrom;
+        std::vector<Cond> conds;
+        if (word(QStringLiteral("WHERE"))) {
+            do {
+                Cond c;
+                if (!parseCond(c))
+                    return std::nullopt;
+                conds.push_back(c);
+            } while (word(QStringLiteral("AND")));
+        }
+        std::vector<std::pair<Expr, bool>> order; // key, descending
+        if (word(QStringLiteral("ORDER"))) {
+            if (!word(QStringLiteral("BY")))
+                return std::nullopt;
+            do {
+                Expr key;
+                if (t_[p_].kind == Tok::Number) {
+                    const int col = t_[p_++].text.toInt() - 1;
+                    if (col < 0 || col >= int(items_.size()))
+                        return std::nullopt;
+                    key = items_[size_t(col)];
+                } else {
+                    const auto alias = std::find_if(items_.begin(), items_.end(), [&](const Expr& e) {
+                        return t_[p_].kind == Tok::Word && e.name == t_[p_].text;
+                    });
+                    if (alias != items_.end()) {
+                        key = *alias;
+                        ++p_;
+                    } else if (!parseExpr(key) || key.kind == Expr::Bind) {
+                        return std::nullopt;
+                    }
+                }
+                bool desc = word(QStringLiteral("DESC"));
+                if (!desc)
+                    word(QStringLiteral("ASC"));
+                order.push_back({key, desc});
+            } while (symbol(QStringLiteral(",")));
+        }
+        symbol(QStringLiteral(";"));
+        if (t_[p_].kind != Tok::End)
+            return std::nullopt;
+        return evaluate(conds, order, distinct);
+    }
+
+private:
+    bool isWord(const QString& w) const { return t_[p_].kind == Tok::Word && t_[p_].text == w; }
+    bool word(const QString& w)
+    {
+        if (!isWord(w))
+            return false;
+        ++p_;
+        return true;
+    }
+    bool symbol(const QString& s)
+    {
+        if (t_[p_].kind != Tok::Symbol || t_[p_].text != s)
+            return false;
+        ++p_;
+        return true;
+    }
+    static bool isKeyword(const QString& w)
+    {
+        static const QStringList k{QStringLiteral("WHERE"), QStringLiteral("ORDER"), QStringLiteral("GROUP"),
+                                   QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("UNION")};
+        return k.contains(w);
+    }
+    int columnIndex(QString name) const
+    {
+        if (!alias_.isEmpty() && name.startsWith(alias_ + QLatin1Char('.')))
+            name = name.mid(alias_.size() + 1);
+        for (size_t i = 0; i < table_->columns.size(); ++i)
+            if (table_->columns[i].name == name)
+                return int(i);
+        return -1;
+    }
+
+    bool parseExpr(Expr& e)
+    {
+        const Tok& t = t_[p_];
+        if (t.kind == Tok::String) {
+            e.kind = Expr::Literal;
+            e.value = t.text;
+            e.name = QLatin1Char('\'') + t.text + QLatin1Char('\'');
+            ++p_;
+            return true;
+        }
+        if (t.kind == Tok::Number) {
+            e.kind = Expr::Literal;
+            e.value = t.text.contains(u'.') ? QVariant(t.text.toDouble()) : QVariant(t.text.toLongLong());
+            e.name = t.text;
+            ++p_;
+            return true;
+        }
+        if (t.kind == Tok::Bind) {
+            e.kind = Expr::Bind;
+            e.bind = t.text;
+            e.name = QLatin1Char(':') + t.text;
+            ++p_;
+            return true;
+        }
+        if (t.kind != Tok::Word)
+            return false;
+        static const QHash<QString, Expr::Kind> functions{{QStringLiteral("COUNT"), Expr::Count},
+                                                         {QStringLiteral("MAX"), Expr::Max},
+                                                         {QStringLiteral("MIN"), Expr::Min},
+                                                         {QStringLiteral("UPPER"), Expr::Upper}};
+        if (functions.contains(t.text) && t_[p_ + 1].text == QLatin1String("(")) {
+            e.kind = functions.value(t.text);
+            const QString fn = t.text;
+            p_ += 2;
+            if (e.kind == Expr::Count && symbol(QStringLiteral("*"))) {
+                e.column = -1;
+                e.name = QStringLiteral("COUNT(*)");
+            } else {
+                if (t_[p_].kind != Tok::Word || (e.column = columnIndex(t_[p_].text)) < 0)
+                    return false;
+                e.name = fn + QLatin1Char('(') + table_->columns[size_t(e.column)].name + QLatin1Char(')');
+                ++p_;
+            }
+            return symbol(QStringLiteral(")"));
+        }
+        e.kind = Expr::Column;
+        e.column = columnIndex(t.text);
+        if (e.column < 0)
+            return false;
+        e.name = table_->columns[size_t(e.column)].name;
+        ++p_;
+        return true;
+    }
+
+    bool parseList()
+    {
+        do {
+            if (symbol(QStringLiteral("*"))) {
+                for (size_t i = 0; i < table_->columns.size(); ++i)
+                    items_.push_back({Expr::Column, int(i), {}, {}, table_->columns[i].name});
+                continue;
+            }
+            Expr e;
+            if (!parseExpr(e) || e.kind == Expr::Bind)
+                return false;
+            if (word(QStringLiteral("AS")) || (t_[p_].kind == Tok::Word && t_[p_].text != QLatin1String("FROM"))) {
+                if (t_[p_].kind != Tok::Word)
+                    return false;
+                e.name = t_[p_++].text;
+            }
+            items_.push_back(e);
+        } while (symbol(QStringLiteral(",")));
+        return isWord(QStringLiteral("FROM"));
+    }
+
+    bool parseCond(Cond& c)
+    {
+        if (!parseExpr(c.left))
+            return false;
+        if (word(QStringLiteral("IS"))) {
+            c.op = word(QStringLiteral("NOT")) ? QStringLiteral("NOTNULL") : QStringLiteral("ISNULL");
+            return word(QStringLiteral("NULL"));
+        }
+        const bool negated = word(QStringLiteral("NOT"));
+        if (word(QStringLiteral("LIKE"))) {
+            c.op = negated ? QStringLiteral("NOTLIKE") : QStringLiteral("LIKE");
+        } else if (word(QStringLiteral("IN"))) {
+            c.op = negated ? QStringLiteral("NOTIN") : QStringLiteral("IN");
+            if (!symbol(QStringLiteral("(")))
+                return false;
+            if (isWord(QStringLiteral("SELECT")))
+                return parseSubquery(c);
+            do {
+                Expr e;
+                if (!parseExpr(e))
+                    return false;
+                c.right.push_back(e);
+            } while (symbol(QStringLiteral(",")));
+            return symbol(QStringLiteral(")"));
+        } else if (!negated && t_[p_].kind == Tok::Symbol &&
+                   QStringList({"=", "<>", "<", ">", "<=", ">="}).contains(t_[p_].text)) {
+            c.op = t_[p_++].text;
+        } else {
+            return false;
+        }
+        Expr r;
+        if (!parseExpr(r))
+            return false;
+        c.right.push_back(r);
+        return true;
+    }
+
+    // "IN (SELECT ...)" of one column and no reference to the outer query: its values.
+    bool parseSubquery(Cond& c)
+    {
+        size_t end = p_;
+        for (int depth = 0; t_[end].kind != Tok::End; ++end) {
+            depth += t_[end].text == QLatin1String("(") ? 1 : t_[end].text == QLatin1String(")") ? -1 : 0;
+            if (depth < 0)
+                break;
+        }
+        if (t_[end].kind == Tok::End)
+            return false;
+        std::vector<Tok> inner(t_.begin() + qsizetype(p_), t_.begin() + qsizetype(end));
+        inner.push_back({Tok::End, {}});
+        const std::optional<ResultSet> r = Query(inner, binds_, resolve_).run();
+        if (!r || r->columns.size() != 1)
+            return false;
+        for (const QVariantList& row : r->rows)
+            c.right.push_back({Expr::Literal, -1, row[0], {}, {}});
+        p_ = end + 1;
+        return true;
+    }
+
+    QVariant valueOf(const Expr& e, const QVariantList& row) const
+    {
+        switch (e.kind) {
+        case Expr::Column: return row.value(e.column);
+        case Expr::Upper: {
+            const QVariant v = row.value(e.column);
+            return v.isNull() ? v : QVariant(v.toString().toUpper());
+        }
+        case Expr::Bind:
+            for (auto it = binds_.begin(); it != binds_.end(); ++it)
+                if (it.key().compare(e.bind, Qt::CaseInsensitive) == 0)
+                    return it.value();
+            return {};
+        default: return e.value;
+        }
+    }
+
+    bool test(const Cond& c, const QVariantList& row) const
+    {
+        const QVariant l = valueOf(c.left, row);
+        if (c.op == QLatin1String("ISNULL") || c.op == QLatin1String("NOTNULL"))
+            return (l.isNull() || l.toString().isEmpty()) == (c.op == QLatin1String("ISNULL"));
+        if (l.isNull())
+            return false;
+        if (c.op == QLatin1String("IN") || c.op == QLatin1String("NOTIN")) {
+            bool found = false;
+            for (const Expr& e : c.right) {
+                const QVariant r = valueOf(e, row);
+                found |= !r.isNull() && compareValues(l, r) == 0;
+            }
+            return found == (c.op == QLatin1String("IN"));
+        }
+        const QVariant r = valueOf(c.right[0], row);
+        if (r.isNull())
+            return false;
+        if (c.op == QLatin1String("LIKE") || c.op == QLatin1String("NOTLIKE"))
+            return like(l.toString(), r.toString()) == (c.op == QLatin1String("LIKE"));
+        const int k = compareValues(l, r);
+        return c.op == QLatin1String("=")    ? k == 0
+             : c.op == QLatin1String("<>") ? k != 0
+             : c.op == QLatin1String("<")  ? k < 0
+             : c.op == QLatin1String(">")  ? k > 0
+             : c.op == QLatin1String("<=") ? k <= 0
+                                           : k >= 0;
+    }
+
+    zq::ColumnDesc describe(const Expr& e) const
+    {
+        zq::ColumnDesc d;
+        if (e.kind == Expr::Count) {
+            d.oracleType = QStringLiteral("NUMBER");
+            d.scale = -127;
+        } else if (e.kind == Expr::Literal) {
+            d.oracleType = isNumberType(e.value) ? QStringLiteral("NUMBER") : QStringLiteral("CHAR");
+            d.size = int(e.value.toString().size());
+            d.scale = isNumberType(e.value) ? -127 : 0;
+        } else {
+            d = table_->columns[size_t(e.column)];
+        }
+        d.name = e.name;
+        return d;
+    }
+
+    std::optional<ResultSet> evaluate(const std::vector<Cond>& conds, const std::vector<std::pair<Expr, bool>>& order,
+                                      bool distinct) const
+    {
+        std::vector<QVariantList> rows;
+        for (const QVariantList& row : table_->rows)
+            if (std::all_of(conds.begin(), conds.end(), [&](const Cond& c) { return test(c, row); }))
+                rows.push_back(row);
+        std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+            for (const auto& [key, desc] : order) {
+                const QVariant x = valueOf(key, a), y = valueOf(key, b);
+                if (x.isNull() != y.isNull())
+                    return desc ? x.isNull() : y.isNull(); // NULL is the largest value
+                if (x.isNull())
+                    continue;
+                const int k = compareValues(x, y);
+                if (k != 0)
+                    return desc ? k > 0 : k < 0;
+            }
+            return false;
+        });
+        std::vector<zq::ColumnDesc> cols;
+        for (const Expr& e : items_)
+            cols.push_back(describe(e));
+        const bool aggregate = std::any_of(items_.begin(), items_.end(), [](const Expr& e) {
+            return e.kind == Expr::Count || e.kind == Expr::Max || e.kind == Expr::Min;
+        });
+        std::vector<QVariantList> out;
+        if (aggregate) {
+            QVariantList r;
+            for (const Expr& e : items_) {
+                if (e.kind == Expr::Count) {
+                    qint64 n = 0;
+                    for (const QVariantList& row : rows)
+                        n += e.column < 0 || !row.value(e.column).isNull();
+                    r << n;
+                } else if (e.kind == Expr::Max || e.kind == Expr::Min) {
+                    QVariant best;
+                    for (const QVariantList& row : rows) {
+                        const QVariant v = row.value(e.column);
+                        if (!v.isNull() && (best.isNull() || (compareValues(v, best) > 0) == (e.kind == Expr::Max)))
+                            best = v;
+                    }
+                    r << best;
+                } else if (e.kind == Expr::Literal) {
+                    r << e.value;
+                } else {
+                    return std::nullopt; // a column beside an aggregate needs GROUP BY
+                }
+            }
+            out.push_back(r);
+        } else {
+            for (const QVariantList& row : rows) {
+                QVariantList r;
+                for (const Expr& e : items_)
+                    r << valueOf(e, row);
+                if (!distinct || std::find(out.begin(), out.end(), r) == out.end())
+                    out.push_back(r);
+            }
+        }
+        return ResultSet(std::move(cols), std::move(out));
+    }
+
+    const std::vector<Tok>& t_;
+    const QVariantMap& binds_;
+    size_t p_ = 0;
+    Resolver resolve_;
+    const QueryTable* table_ = nullptr;
+    QString alias_;
+    std::vector<Expr> items_;
+};
+
+} // namespace
+
+std::optional<ResultSet> TestDictionary::Answer(const QString& sql, const QVariantMap& binds,
+                                                const SessionFacts& facts) const
+{
+    bool ok = true;
+    const std::vector<Tok> tokens = tokenize(sql, &ok);
+    if (!ok || tokens.empty())
+        return std::nullopt;
+    return Query(tokens, binds, [&](const QString& view) -> std::optional<QueryTable> {
+               const std::optional<ViewData> t = Resolve(view, facts);
+               if (!t)
+                   return std::nullopt;
+               return QueryTable{t->columns, t->rows};
+           })
+        .run();
+}
+
+} // namespace zqtest

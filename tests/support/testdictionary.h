@@ -1,0 +1,88 @@
+#pragma once
+// The test server's data dictionary: a few schemas described in a line or two, answering the
+// simple queries windows run on the dictionary views without a scripted answer for each.
+//
+//   server.Dictionary().User("SCOTT")
+//       .Table("EMP", "EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10)")
+//       .Index("PK_EMP", "EMP", {"EMPNO"}, true)
+//       .Object("PROCEDURE", "RAISE_SAL")
+//       .User("HR").View("V_JOBS", "JOB_ID VARCHAR2(10)", "SELECT JOB_ID FROM JOBS");
+//   server.Dictionary().Define("V$SESSION", "SID NUMBER, USERNAME VARCHAR2(30)", {{7, "SCOTT"}});
+//
+// A query is answered when it reads one known view and uses no more than: a select list of
+// columns, *, COUNT, MAX, MIN and UPPER (with aliases); WHERE conditions joined by AND with =, <>,
+// <, >, <=, >=, [NOT] LIKE, IS [NOT] NULL and [NOT] IN over columns, UPPER(column), literals and
+// bind parameters; ORDER BY positions or names. Anything else is left to scripted rules.
+
+#include "platform/dbdriver.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace zqtest {
+
+// Columns as CREATE TABLE writes them: "EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10)".
+std::vector<zq::ColumnDesc> ParseColumns(const QString& columns);
+
+// A result: its columns and rows of values (QVariant() is NULL).
+struct ResultSet {
+    ResultSet() = default;
+    ResultSet(const QString& columns, std::vector<QVariantList> rows = {});
+    ResultSet(std::vector<zq::ColumnDesc> columns, std::vector<QVariantList> rows);
+    // count rows written by a generator straight into the fetching data set (large results).
+    static ResultSet Generated(const QString& columns, qint64 count,
+                               std::function<void(qint64 row, zq::RowBuilder& out)> generator);
+    qint64 RowCount() const { return generator ? generatedRows : qint64(rows.size()); }
+
+    std::vector<zq::ColumnDesc> columns;
+    std::vector<QVariantList> rows;
+    qint64 generatedRows = 0;
+    std::function<void(qint64, zq::RowBuilder&)> generator;
+};
+
+// What the facts views show to one session.
+struct SessionFacts {
+    QString user, version, banner, instance;
+    int sid = 0;
+    bool dba = false;
+};
+
+class TestDictionary {
+public:
+    TestDictionary();
+
+    // Later objects belong to this user; the user is listed in ALL_USERS.
+    TestDictionary& User(const QString& name);
+    TestDictionary& Table(const QString& name, const QString& columns);
+    TestDictionary& View(const QString& name, const QString& columns, const QString& text = {});
+    TestDictionary& Index(const QString& name, const QString& table, const QStringList& columns,
+                          bool unique = false);
+    // Any other kind: "PROCEDURE", "PACKAGE", "SEQUENCE", "SYNONYM", ...
+    TestDictionary& Object(const QString& type, const QString& name, const QString& status = QStringLiteral("VALID"));
+    // A view of its own ("V$SESSION", ...), or replaces a built-in one.
+    TestDictionary& Define(const QString& view, const QString& columns, std::vector<QVariantList> rows = {});
+    TestDictionary& AddRows(const QString& view, std::vector<QVariantList> rows);
+
+    // The answer to a simple query of a known view; nothing for any other statement.
+    std::optional<ResultSet> Answer(const QString& sql, const QVariantMap& binds, const SessionFacts& facts) const;
+
+private:
+    struct ViewData {
+        std::vector<zq::ColumnDesc> columns;
+        std::vector<QVariantList> rows;
+    };
+    void AddColumns(const QString& owner, const QString& table, const std::vector<zq::ColumnDesc>& columns);
+    void AddObject(const QString& type, const QString& name, const QString& status);
+    std::optional<ViewData> Resolve(const QString& view, const SessionFacts& facts) const;
+
+    std::map<QString, ViewData> tables_;
+    QString owner_;
+    int nextId_ = 1000;
+};
+
+} // namespace zqtest

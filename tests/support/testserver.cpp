@@ -1,0 +1,558 @@
+#include "support/testserver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace zqtest {
+
+// ------------------------------------------------------------------------------------ rules --
+
+Rule& Rule::Returns(const ResultSet& result)
+{
+    reply_.result = result;
+    return *this;
+}
+
+Rule& Rule::Returns(const QString& columns, std::vector<QVariantList> rows)
+{
+    return Returns(ResultSet(columns, std::move(rows)));
+}
+
+Rule& Rule::Affects(qint64 rows)
+{
+    reply_.rowsAffected = rows;
+    return *this;
+}
+
+Rule& Rule::Fails(int oraCode, const QString& text)
+{
+    reply_.errorCode = oraCode;
+    reply_.errorText = text;
+    return *this;
+}
+
+Rule& Rule::Warns(const QString& text)
+{
+    reply_.warning = text;
+    return *this;
+}
+
+Rule& Rule::SetsOut(const QString& param, const QVariant& value)
+{
+    reply_.out.insert(param, value);
+    return *this;
+}
+
+Rule& Rule::DropsConnection()
+{
+    reply_.dropConnection = true;
+    return *this;
+}
+
+Rule& Rule::FailsAfterRows(int rows, int oraCode, const QString& text)
+{
+    reply_.failAfterRows = rows;
+    reply_.fetchErrorCode = oraCode;
+    reply_.fetchErrorText = text;
+    return *this;
+}
+
+Rule& Rule::DropsAfterRows(int rows)
+{
+    return FailsAfterRows(rows, 3113, QStringLiteral("end-of-file on communication channel"));
+}
+
+Rule& Rule::Answers(std::function<Reply(const Call&)> answer)
+{
+    answer_ = std::move(answer);
+    return *this;
+}
+
+Rule& Rule::WaitsFor(const QString& signal)
+{
+    waitFor_ = signal;
+    return *this;
+}
+
+Rule& Rule::Releases(const QString& signal)
+{
+    release_ = signal;
+    return *this;
+}
+
+Rule& Rule::Times(int n)
+{
+    times_ = n;
+    return *this;
+}
+
+// --------------------------------------------------------------------------------- sessions --
+
+class TestSession : public zq::DbSession {
+public:
+    TestSession(TestServer* server, int id, const QString& user) : server_(server), id_(id), user_(user) {}
+    ~TestSession() override
+    {
+        if (!server_)
+            return;
+        std::lock_guard lock(server_->lock_);
+        server_->Log(id_, QStringLiteral("DISCONNECT"));
+        std::erase(server_->live_, this);
+    }
+
+    std::unique_ptr<zq::DbStatement> prepare(const QString& sql) override;
+    void commit() override { transaction(QStringLiteral("COMMIT")); }
+    void rollback() override { transaction(QStringLiteral("ROLLBACK")); }
+    void setAutoCommit(bool on) override
+    {
+        if (!server_)
+            return;
+        std::lock_guard lock(server_->lock_);
+        if (on != autoCommit_)
+            server_->Log(id_, on ? QStringLiteral("AUTOCOMMIT ON") : QStringLiteral("AUTOCOMMIT OFF"));
+        autoCommit_ = on;
+    }
+    void breakCall() override
+    {
+        if (!server_)
+            return;
+        std::lock_guard lock(server_->lock_);
+        server_->Log(id_, QStringLiteral("BREAK"));
+        if (inCall_) {
+            broken_ = true;
+            server_->changed_.notify_all();
+        }
+    }
+    QString serverVersion() override
+    {
+        std::lock_guard lock(server_->lock_);
+        check();
+        return server_->banner_;
+    }
+
+    // Raises the error of a lost session. Called with the server's lock held.
+    void check()
+    {
+        if (!server_ || state_ == Gone)
+            RaiseOracleError(3114, QStringLiteral("not connected to ORACLE"));
+        if (state_ == Dropped) {
+            state_ = Gone;
+            RaiseOracleError(3113, QStringLiteral("end-of-file on communication channel"));
+        }
+    }
+    SessionFacts facts() const
+    {
+        SessionFacts f;
+        f.user = server_->user_.isEmpty() ? user_ : server_->user_;
+        f.version = server_->version_;
+        f.banner = server_->banner_;
+        f.instance = server_->instance_;
+        f.sid = server_->firstSid_ + id_ - 1;
+        f.dba = server_->dba_;
+        return f;
+    }
+
+    TestServer* server_;
+    int id_;
+    QString user_;
+    enum { Alive, Dropped, Gone } state_ = Alive;
+    bool autoCommit_ = true;
+    bool inCall_ = false;
+    bool broken_ = false;
+
+private:
+    void transaction(const QString& what)
+    {
+        if (!server_)
+            RaiseOracleError(3114, QStringLiteral("not connected to ORACLE"));
+        std::lock_guard lock(server_->lock_);
+        check();
+        server_->Log(id_, what);
+    }
+};
+
+class TestStatement : public zq::DbStatement {
+public:
+    TestStatement(TestSession* session, const QString& sql) : session_(session), sql_(sql) {}
+
+    std::vector<zq::ColumnDesc> describe() override
+    {
+        TestServer* server = session_->server_;
+        if (!server)
+            RaiseOracleError(3114, QStringLiteral("not connected to ORACLE"));
+        std::unique_lock lock(server->lock_);
+        session_->check();
+        Call call{session_->id_, sql_, {}};
+        const Reply reply = answer(*server, call, true, lock);
+        if (reply.errorCode)
+            RaiseOracleError(reply.errorCode, reply.errorText);
+        return reply.result ? reply.result->columns : std::vector<zq::ColumnDesc>();
+    }
+
+    void execute(std::vector<zq::BindValue>& binds, bool isQuery, bool commitOnSuccess) override
+    {
+        TestServer* server = session_->server_;
+        if (!server)
+            RaiseOracleError(3114, QStringLiteral("not connected to ORACLE"));
+        std::unique_lock lock(server->lock_);
+        session_->check();
+        result_.reset();
+        position_ = 0;
+        rowsAffected_ = 0;
+        warning_.clear();
+        Call call{session_->id_, sql_, {}};
+        for (const zq::BindValue& b : binds)
+            call.binds.insert(b.name, b.value);
+        server->calls_.push_back(call);
+        server->Log(session_->id_, sql_.simplified());
+        session_->inCall_ = true;
+        session_->broken_ = false;
+        Reply reply;
+        try {
+            reply = answer(*server, call, isQuery, lock);
+        } catch (...) {
+            session_->inCall_ = false;
+            throw;
+        }
+        session_->inCall_ = false;
+        if (reply.dropConnection) {
+            session_->state_ = TestSession::Gone;
+            RaiseOracleError(3113, QStringLiteral("end-of-file on communication channel"));
+        }
+        if (reply.errorCode)
+            RaiseOracleError(reply.errorCode, reply.errorText);
+        if (isQuery || reply.result)
+            result_ = reply.result ? *reply.result : ResultSet();
+        rowsAffected_ = isQuery ? 0 : reply.rowsAffected;
+        warning_ = reply.warning;
+        failAfter_ = reply.failAfterRows;
+        fetchError_ = reply.fetchErrorCode;
+        fetchErrorText_ = reply.fetchErrorText;
+        for (zq::BindValue& b : binds) {
+            if (b.direction != ptOutput && b.direction != ptInputOutput && b.direction != ptResult)
+                continue;
+            for (auto it = reply.out.begin(); it != reply.out.end(); ++it)
+                if (it.key().compare(b.name, Qt::CaseInsensitive) == 0)
+                    b.value = it.value();
+        }
+        if (commitOnSuccess && !isQuery)
+            server->Log(session_->id_, QStringLiteral("COMMIT"));
+    }
+
+    std::vector<zq::ColumnDesc> columns() override
+    {
+        return result_ ? result_->columns : std::vector<zq::ColumnDesc>();
+    }
+
+    int fetch(zq::RowBuilder& rows, int maxRows) override
+    {
+        TestServer* server = session_->server_;
+        if (!server)
+            RaiseOracleError(3114, QStringLiteral("not connected to ORACLE"));
+        std::lock_guard lock(server->lock_);
+        session_->check();
+        if (!result_)
+            return 0;
+        const qint64 count = result_->RowCount();
+        const int width = int(result_->columns.size());
+        int n = 0;
+        for (; n < maxRows; ++n) {
+            if (failAfter_ >= 0 && position_ >= failAfter_) {
+                failAfter_ = -1;
+                result_.reset();
+                if (fetchError_ == 3113)
+                    session_->state_ = TestSession::Gone;
+                RaiseOracleError(fetchError_, fetchErrorText_);
+            }
+            if (position_ >= count)
+                break;
+            if (result_->generator) {
+                result_->generator(position_, rows);
+            } else {
+                const QVariantList& row = result_->rows[size_t(position_)];
+                for (int c = 0; c < width; ++c)
+                    rows.setVariant(c, row.value(c));
+            }
+            rows.append();
+            ++position_;
+        }
+        return n;
+    }
+
+    qint64 rowsAffected() override { return rowsAffected_; }
+    QString warning() override { return warning_; }
+
+private:
+    // The reply of the newest matching rule, else of the dictionary or the defaults. Called with
+    // the lock held; an answer computed by the test runs without it.
+    Reply answer(TestServer& server, const Call& call, bool isQuery, std::unique_lock<std::mutex>& lock)
+    {
+        Rule* rule = server.FindRule(sql_);
+        if (!rule)
+            return server.Answer(*session_, call, isQuery);
+        if (rule->times_ > 0)
+            --rule->times_;
+        if (!rule->release_.isEmpty()) {
+            ++server.signals_[rule->release_];
+            server.changed_.notify_all();
+        }
+        if (!rule->waitFor_.isEmpty())
+            server.Wait(*session_, rule->waitFor_, lock);
+        if (!rule->answer_)
+            return rule->reply_;
+        const auto answer = rule->answer_;
+        lock.unlock();
+        Reply r = answer(call);
+        lock.lock();
+        return r;
+    }
+
+    TestSession* session_;
+    QString sql_;
+    std::optional<ResultSet> result_;
+    qint64 position_ = 0;
+    qint64 rowsAffected_ = 0;
+    QString warning_;
+    int failAfter_ = -1;
+    int fetchError_ = 0;
+    QString fetchErrorText_;
+};
+
+std::unique_ptr<zq::DbStatement> TestSession::prepare(const QString& sql)
+{
+    if (!server_)
+        RaiseOracleError(3114, QStringLiteral("not connected to ORACLE"));
+    std::lock_guard lock(server_->lock_);
+    check();
+    return std::make_unique<TestStatement>(this, sql);
+}
+
+// ----------------------------------------------------------------------------------- server --
+
+TestServer::TestServer()
+{
+    SetVersion(version_);
+    replaced_ = zq::RegisterDriver(QStringLiteral("Ora"), this);
+}
+
+TestServer::~TestServer()
+{
+    zq::RegisterDriver(QStringLiteral("Ora"), replaced_);
+    std::lock_guard lock(lock_);
+    for (TestSession* s : live_)
+        s->server_ = nullptr; // later calls of a forgotten connection fail as not connected
+}
+
+void TestServer::SetVersion(const QString& version)
+{
+    std::lock_guard lock(lock_);
+    version_ = version;
+    const int major = version.section(u'.', 0, 0).toInt();
+    banner_ = QStringLiteral("Oracle Database %1%2 Enterprise Edition Release %3 - 64bit Production")
+                  .arg(major)
+                  .arg(major >= 12 ? QLatin1Char('c') : QLatin1Char('g'))
+                  .arg(version);
+}
+
+QString TestServer::Version() const
+{
+    std::lock_guard lock(lock_);
+    return version_;
+}
+
+void TestServer::SetBanner(const QString& banner)
+{
+    std::lock_guard lock(lock_);
+    banner_ = banner;
+}
+
+void TestServer::SetInstance(const QString& name)
+{
+    std::lock_guard lock(lock_);
+    instance_ = name;
+}
+
+void TestServer::SetUser(const QString& user)
+{
+    std::lock_guard lock(lock_);
+    user_ = user;
+}
+
+void TestServer::SetDba(bool dba)
+{
+    std::lock_guard lock(lock_);
+    dba_ = dba;
+}
+
+void TestServer::SetFirstSessionId(int sid)
+{
+    std::lock_guard lock(lock_);
+    firstSid_ = sid;
+}
+
+void TestServer::FailLogon(int oraCode, const QString& text)
+{
+    std::lock_guard lock(lock_);
+    logonError_ = oraCode;
+    logonErrorText_ = text;
+}
+
+Rule& TestServer::On(const QString& sql)
+{
+    std::lock_guard lock(lock_);
+    rules_.push_back(std::make_unique<Rule>());
+    rules_.back()->exact_ = sql.simplified();
+    return *rules_.back();
+}
+
+Rule& TestServer::OnMatch(const QString& pattern)
+{
+    std::lock_guard lock(lock_);
+    rules_.push_back(std::make_unique<Rule>());
+    rules_.back()->pattern_ = QRegularExpression(
+        pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    EXPECT_TRUE(rules_.back()->pattern_->isValid()) << pattern.toStdString();
+    return *rules_.back();
+}
+
+Rule* TestServer::FindRule(const QString& sql)
+{
+    const QString simple = sql.simplified();
+    for (auto it = rules_.rbegin(); it != rules_.rend(); ++it) {
+        Rule& r = **it;
+        if (r.times_ == 0)
+            continue;
+        if (r.pattern_ ? r.pattern_->match(sql).hasMatch() : r.exact_ == simple)
+            return &r;
+    }
+    return nullptr;
+}
+
+Reply TestServer::Answer(TestSession& session, const Call& call, bool isQuery)
+{
+    Reply r;
+    if (std::optional<ResultSet> rs = dictionary_.Answer(call.sql, call.binds, session.facts())) {
+        r.result = std::move(rs);
+        return r;
+    }
+    if (isQuery) {
+        unanswered_ << call.sql;
+        r.errorCode = 942;
+        r.errorText = QStringLiteral("table or view does not exist");
+    }
+    return r;
+}
+
+void TestServer::Wait(TestSession& session, const QString& signal, std::unique_lock<std::mutex>& lock)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeout_);
+    while (signals_[signal] == 0) {
+        if (session.broken_) {
+            session.broken_ = false;
+            RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
+        }
+        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && signals_[signal] == 0 &&
+            !session.broken_) {
+            ADD_FAILURE() << "test server: nothing released \"" << signal.toStdString() << "\" in time";
+            RaiseOracleError(20999, QStringLiteral("test server: nothing released \"%1\" in time").arg(signal));
+        }
+    }
+    --signals_[signal];
+}
+
+void TestServer::Log(int session, const QString& text)
+{
+    journal_.push_back({session, text});
+}
+
+std::vector<Call> TestServer::Calls() const
+{
+    std::lock_guard lock(lock_);
+    return calls_;
+}
+
+Call TestServer::LastCall() const
+{
+    std::lock_guard lock(lock_);
+    return calls_.empty() ? Call() : calls_.back();
+}
+
+QStringList TestServer::Statements(int session) const
+{
+    std::lock_guard lock(lock_);
+    QStringList out;
+    for (const Call& c : calls_)
+        if (session == 0 || c.session == session)
+            out << c.sql;
+    return out;
+}
+
+QStringList TestServer::Journal(int session) const
+{
+    std::lock_guard lock(lock_);
+    QStringList out;
+    for (const auto& [s, text] : journal_)
+        if (session == 0 || s == session)
+            out << text;
+    return out;
+}
+
+std::vector<zq::ConnectParams> TestServer::Logons() const
+{
+    std::lock_guard lock(lock_);
+    return logons_;
+}
+
+QStringList TestServer::Unanswered() const
+{
+    std::lock_guard lock(lock_);
+    return unanswered_;
+}
+
+void TestServer::ClearJournal()
+{
+    std::lock_guard lock(lock_);
+    calls_.clear();
+    journal_.clear();
+    unanswered_.clear();
+}
+
+int TestServer::SessionCount() const
+{
+    std::lock_guard lock(lock_);
+    return int(live_.size());
+}
+
+void TestServer::DropConnections()
+{
+    std::lock_guard lock(lock_);
+    for (TestSession* s : live_)
+        if (s->state_ == TestSession::Alive)
+            s->state_ = TestSession::Dropped;
+}
+
+void TestServer::SetWaitTimeout(int msecs)
+{
+    std::lock_guard lock(lock_);
+    waitTimeout_ = msecs;
+}
+
+std::unique_ptr<zq::DbSession> TestServer::connect(const zq::ConnectParams& params)
+{
+    std::lock_guard lock(lock_);
+    logons_.push_back(params);
+    if (logonError_)
+        RaiseOracleError(logonError_, logonErrorText_);
+    auto s = std::make_unique<TestSession>(this, ++sessions_, params.user.toUpper());
+    QString line = QStringLiteral("CONNECT ") + params.user.toUpper() + QLatin1Char('@') + params.database;
+    if (params.authMode == amSysDBA)
+        line += QStringLiteral(" AS SYSDBA");
+    else if (params.authMode == amSysOper)
+        line += QStringLiteral(" AS SYSOPER");
+    Log(s->id_, line);
+    live_.push_back(s.get());
+    return s;
+}
+
+} // namespace zqtest

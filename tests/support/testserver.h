@@ -1,0 +1,179 @@
+#pragma once
+// The scripted test server: an Oracle server for tests. While a TestServer lives, every
+// connection of the data-access layer (DriverID "Ora") reaches it instead of the Oracle client.
+// Tests register answers for statements, set the server's facts, read back what the program sent,
+// and make calls fail, hang or lose the connection where they want.
+//
+//   zqtest::TestServer server;                   // connections now reach it
+//   server.SetVersion("10.2.0.4.0");             // also answers PRODUCT_COMPONENT_VERSION
+//   server.Dictionary().User("SCOTT")
+//       .Table("EMP", "EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), HIREDATE DATE");
+//   server.On("SELECT ENAME FROM EMP WHERE EMPNO = :E").Returns("ENAME VARCHAR2(10)", {{"KING"}});
+//   server.OnMatch("^DELETE FROM EMP").Affects(3);
+//   server.On("DROP TABLE X").Fails(942, "table or view does not exist");
+//
+//   ... run the window ...
+//
+//   EXPECT_EQ(server.LastCall().sql, "DELETE FROM EMP WHERE DEPTNO = :D");
+//   EXPECT_EQ(server.LastCall().binds["D"], 10);
+//   EXPECT_EQ(server.Journal(), QStringList({"CONNECT SCOTT@ORCL", "DELETE FROM EMP ...", "COMMIT"}));
+//
+// Answers: the newest matching rule wins. Without a rule, simple queries of the dictionary views
+// (ALL_USERS, ALL_OBJECTS, ALL_TABLES, ALL_TAB_COLUMNS, ALL_TAB_COLS, ALL_VIEWS, ALL_INDEXES,
+// ALL_IND_COLUMNS with their DBA_ and USER_ twins, and the facts V$INSTANCE,
+// PRODUCT_COMPONENT_VERSION, V$VERSION, USER_USERS, USER_ROLE_PRIVS, V$MYSTAT, DUAL) are answered
+// from Dictionary(); any other statement succeeds affecting no row, and any other query fails with
+// ORA-00942 and is listed in Unanswered().
+//
+// Sessions: each connection is a session of its own, numbered from 1 in the order of connecting;
+// a rule can make its call wait until a call on another session releases it (WaitsFor, Releases),
+// and a waiting call ends with ORA-01013 when the connection's AbortJob breaks it.
+
+#include "platform/dbdriver.h"
+#include "support/testdictionary.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QVariantMap>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace zqtest {
+
+class TestStatement;
+
+// One call the server received.
+struct Call {
+    int session = 0;
+    QString sql;
+    QVariantMap binds; // in values by parameter name as written
+};
+
+// What the server answers to one call.
+struct Reply {
+    std::optional<ResultSet> result; // for a query, or for a block's cursor parameter
+    qint64 rowsAffected = 0;
+    int errorCode = 0;
+    QString errorText;
+    QString warning;                 // success with information
+    QVariantMap out;                 // out values by parameter name
+    bool dropConnection = false;     // the call fails with ORA-03113 and the session is gone
+    int failAfterRows = -1;          // the fetch fails after so many rows ...
+    int fetchErrorCode = 0;          // ... with this error (3113 also ends the session)
+    QString fetchErrorText;
+};
+
+class Rule {
+public:
+    Rule& Returns(const ResultSet& result);
+    Rule& Returns(const QString& columns, std::vector<QVariantList> rows = {});
+    Rule& Affects(qint64 rows);
+    Rule& Fails(int oraCode, const QString& text);
+    Rule& Warns(const QString& text); // "ORA-24344: success with compilation error"
+    Rule& SetsOut(const QString& param, const QVariant& value);
+    Rule& DropsConnection();
+    Rule& FailsAfterRows(int rows, int oraCode, const QString& text);
+    Rule& DropsAfterRows(int rows);
+    // The answer computed from the call.
+    Rule& Answers(std::function<Reply(const Call&)> answer);
+    // The call waits until another call releases the signal (see TestServer::SetWaitTimeout).
+    Rule& WaitsFor(const QString& signal);
+    // The call releases the signal once, before it answers.
+    Rule& Releases(const QString& signal);
+    // Answers only the next n matching calls, then stands aside.
+    Rule& Times(int n);
+
+private:
+    friend class TestServer;
+    friend class TestStatement;
+    QString exact_;
+    std::optional<QRegularExpression> pattern_;
+    Reply reply_;
+    std::function<Reply(const Call&)> answer_;
+    QString waitFor_, release_;
+    int times_ = -1;
+};
+
+class TestSession;
+class TestStatement;
+
+class TestServer : public zq::DbDriver {
+public:
+    TestServer();
+    ~TestServer() override;
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    // Server facts.
+    void SetVersion(const QString& version); // "10.2.0.4.0"; default "11.2.0.1.0"
+    QString Version() const;
+    void SetBanner(const QString& banner);   // default derived from the version
+    void SetInstance(const QString& name);   // default "orcl"
+    void SetUser(const QString& user);       // default: the logon user in upper case
+    void SetDba(bool dba);                   // the user holds the DBA role; default false
+    void SetFirstSessionId(int sid);         // session n has id sid + n - 1; default 101
+    // Logons fail with this error (0: they succeed again).
+    void FailLogon(int oraCode, const QString& text = {});
+
+    // Answers. On matches the text with runs of white space taken as one blank; OnMatch searches
+    // a regular expression, ignoring case.
+    Rule& On(const QString& sql);
+    Rule& OnMatch(const QString& pattern);
+    TestDictionary& Dictionary() { return dictionary_; }
+
+    // What was received.
+    std::vector<Call> Calls() const;
+    Call LastCall() const; // empty when none
+    QStringList Statements(int session = 0) const; // texts; 0: every session
+    // Everything in order: "CONNECT SCOTT@ORCL", "CONNECT SYS@ORCL AS SYSDBA", statements,
+    // "COMMIT", "ROLLBACK", "AUTOCOMMIT OFF", "AUTOCOMMIT ON", "BREAK", "DISCONNECT".
+    QStringList Journal(int session = 0) const;
+    std::vector<zq::ConnectParams> Logons() const;
+    QStringList Unanswered() const;
+    void ClearJournal();
+
+    // Sessions.
+    int SessionCount() const;        // connected now
+    void DropConnections();          // every live session is lost (ORA-03113 at its next call)
+    void SetWaitTimeout(int msecs);  // default 5000; a wait that runs out fails the test
+
+    // The driver side.
+    std::unique_ptr<zq::DbSession> connect(const zq::ConnectParams& params) override;
+
+private:
+    friend class TestSession;
+    friend class TestStatement;
+    Rule* FindRule(const QString& sql);
+    void Log(int session, const QString& text);
+    Reply Answer(TestSession& session, const Call& call, bool isQuery);
+    void Wait(TestSession& session, const QString& signal, std::unique_lock<std::mutex>& lock);
+
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    zq::DbDriver* replaced_ = nullptr;
+    std::vector<std::unique_ptr<Rule>> rules_;
+    TestDictionary dictionary_;
+    QString version_ = QStringLiteral("11.2.0.1.0");
+    QString banner_;
+    QString instance_ = QStringLiteral("orcl");
+    QString user_;
+    bool dba_ = false;
+    int firstSid_ = 101;
+    int logonError_ = 0;
+    QString logonErrorText_;
+    int sessions_ = 0;
+    std::vector<TestSession*> live_;
+    std::vector<Call> calls_;
+    std::vector<std::pair<int, QString>> journal_;
+    std::vector<zq::ConnectParams> logons_;
+    QStringList unanswered_;
+    std::map<QString, int> signals_;
+    int waitTimeout_ = 5000;
+};
+
+} // namespace zqtest
