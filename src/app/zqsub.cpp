@@ -1,5 +1,6 @@
 #include "app/zqsub.h"
 
+#include "app/zqdialogs.h"
 #include "app/zqoption.h"
 #include "app/zqreg.h"
 
@@ -9,9 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
+#include <cmath>
+#include <limits>
 #include <sys/stat.h>
 
 QString ProgramFolder;
@@ -83,7 +85,7 @@ void ShowException(std::exception_ptr error)
     } catch (...) {
         text = QStringLiteral("未知错误。");
     }
-    QMessageBox::critical(QApplication::activeWindow(), kAppTitle, text);
+    MsgBox(text, MB_ICONERROR);
 }
 
 QString TrimBlanks(const QString& s)
@@ -223,6 +225,19 @@ double VarToFloatDef(const QVariant& v, double defaultValue)
     bool ok = false;
     const double d = v.isNull() ? 0 : v.toDouble(&ok);
     return ok ? d : defaultValue;
+}
+
+qint64 Round(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // rint rounds halves to even in the default rounding mode.
+    const double r = std::rint(value);
+    if (r >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (r <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(r);
 }
 
 int VarToIntDef(const QVariant& v, int defaultValue)

@@ -66,6 +66,9 @@ QString SafeFileName(const QString& s);
 int ByteWidth(const QString& s);
 QString StrToHex(const QString& s, int maxBytes);
 double VarToFloatDef(const QVariant& v, double defaultValue);
+// Rounds to the nearest integer, a half to the even neighbour (2.5 gives 2, 3.5 gives 4); values
+// beyond the 64-bit range give its limits, NaN gives 0.
+qint64 Round(double value);
 int VarToIntDef(const QVariant& v, int defaultValue);
 QDateTime VarToDateTimeDef(const QVariant& v, const QDateTime& defaultValue);
 // When the script option NullLine is on, deletes the lines that are exactly empty (a line of

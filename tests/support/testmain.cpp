@@ -3,6 +3,8 @@
 
 #include "support/zqtest.h"
 
+#include "support/dialogresponder.h"
+
 #include "app/zqapplication.h"
 #include "app/zqsub.h"
 #include "platform/registrystore.h"
@@ -75,6 +77,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     TzqApplication app(argc, argv);
+    InstallDialogGuard();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }

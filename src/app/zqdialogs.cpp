@@ -1,0 +1,368 @@
+#include "app/zqdialogs.h"
+
+#include "app/zqsub.h"
+#include "controls/zqstdctl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+TDialogRunner& dialogRunner()
+{
+    static TDialogRunner runner;
+    return runner;
+}
+
+// Button sets from the flags, each later rule overriding the earlier ones.
+QList<int> buttonsOf(int flags)
+{
+    QList<int> buttons{IDOK};
+    if (flags & 1)
+        buttons = {IDOK, IDCANCEL};
+    if (flags & 2)
+        buttons = {IDABORT, IDRETRY, IDIGNORE};
+    if ((flags & 3) == 3)
+        buttons = {IDYES, IDNO, IDCANCEL};
+    if (flags & 4)
+        buttons = {IDYES, IDNO};
+    if ((flags & 5) == 5)
+        buttons = {IDRETRY, IDCANCEL};
+    return buttons;
+}
+
+TMsgDlgType typeOf(int flags)
+{
+    if ((flags & MB_ICONWARNING) == MB_ICONWARNING)
+        return mtWarning;
+    if (flags & MB_ICONERROR)
+        return mtError;
+    if (flags & MB_ICONQUESTION)
+        return mtConfirmation;
+    return mtInformation;
+}
+
+QString buttonCaption(int id)
+{
+    switch (id) {
+    case IDOK:
+        return QStringLiteral("确定");
+    case IDCANCEL:
+        return QStringLiteral("取消");
+    case IDABORT:
+        return QStringLiteral("中止(&A)");
+    case IDRETRY:
+        return QStringLiteral("重试(&R)");
+    case IDIGNORE:
+        return QStringLiteral("忽略(&I)");
+    case IDYES:
+        return QStringLiteral("是(&Y)");
+    default:
+        return QStringLiteral("否(&N)");
+    }
+}
+
+QStyle::StandardPixmap iconOf(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning:
+        return QStyle::SP_MessageBoxWarning;
+    case mtError:
+        return QStyle::SP_MessageBoxCritical;
+    case mtConfirmation:
+        return QStyle::SP_MessageBoxQuestion;
+    default:
+        return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+int mulDiv(int n, int numerator, int denominator)
+{
+    return int((qint64(n) * numerator + denominator / 2) / denominator);
+}
+
+void centreOnScreen(QWidget* w)
+{
+    w->adjustSize();
+    QScreen* screen = w->parentWidget() ? w->parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        w->move(screen->availableGeometry().center() - w->rect().center());
+}
+
+QString formatText(const QString& fmt, const QVariantList& args)
+{
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < fmt.size(); ++i) {
+        if (fmt[i] != u'%') {
+            out += fmt[i];
+            continue;
+        }
+        const QChar spec = i + 1 < fmt.size() ? fmt[i + 1] : QChar();
+        ++i;
+        if (spec == u'%') {
+            out += QLatin1Char('%');
+        } else if ((spec == u's' || spec == u'd') && next < args.size()) {
+            const QVariant& arg = args[next++];
+            out += spec == u's' ? arg.toString() : QString::number(arg.toLongLong());
+        } else {
+            throw EzqError(QStringLiteral("格式字符串“%1”无效或与参数不符。").arg(fmt));
+        }
+    }
+    return out;
+}
+
+QList<QCheckBox*> addCheckBoxes(QWidget* dialog, const TCheckList& checks)
+{
+    QList<QCheckBox*> boxes;
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        auto* box = new QCheckBox(checks[i].Caption, dialog);
+        box->setObjectName(QStringLiteral("Check%1").arg(i));
+        box->setChecked(*checks[i].Value);
+        boxes << box;
+    }
+    return boxes;
+}
+
+void writeBack(const QList<QCheckBox*>& boxes, const TCheckList& checks)
+{
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        *checks[i].Value = boxes[i]->isChecked();
+}
+
+} // namespace
+
+int ExecDialog(QDialog* dialog)
+{
+    const TDialogRunner runner = dialogRunner();
+    return runner ? runner(dialog) : dialog->exec();
+}
+
+TDialogRunner SetDialogRunner(TDialogRunner runner)
+{
+    std::swap(dialogRunner(), runner);
+    return runner;
+}
+
+QSize AvgCharWidth(const QFontMetrics& metrics)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return QSize(metrics.horizontalAdvance(letters) / 52, metrics.height());
+}
+
+int MsgBox(const QString& text, int flags)
+{
+    flags &= 0xFFFF;
+    QCoreApplication::processEvents();
+    const TMsgDlgType type = (flags & 0xF0) ? typeOf(flags) : mtCustom;
+    // Without a Cancel button Esc does nothing: the user has to choose.
+    TzqMessageDialog dialog(text, flags, {}, type, 0, QApplication::activeWindow());
+    return ExecDialog(&dialog);
+}
+
+int MsgBoxFmt(const QString& fmt, const QVariantList& args, int flags)
+{
+    return MsgBox(formatText(fmt, args), flags);
+}
+
+int MsgDlgChecks(const QString& text, int flags, const TCheckList& checks)
+{
+    flags &= 0xFFFF;
+    QCoreApplication::processEvents();
+    TzqMessageDialog dialog(text, flags, checks, typeOf(flags), IDCLOSE, QApplication::activeWindow());
+    const int result = ExecDialog(&dialog);
+    writeBack(dialog.CheckBoxes(), checks);
+    return result >= IDOK && result <= IDNO ? result : IDCLOSE;
+}
+
+bool InputBoxChecks(const QString& caption, const QString& prompt, QString& value, const TCheckList& checks,
+                    bool numeric)
+{
+    TzqInputDialog dialog(caption, prompt, value, checks, numeric, QApplication::activeWindow());
+    if (ExecDialog(&dialog) != QDialog::Accepted)
+        return false;
+    value = dialog.Edit()->text();
+    writeBack(dialog.CheckBoxes(), checks);
+    return true;
+}
+
+int ChooseDialog(const QString& caption, const QString& prompt, int defaultIndex, const QStringList& items)
+{
+    TzqInputDialog dialog(caption, prompt, defaultIndex, items, QApplication::activeWindow());
+    if (ExecDialog(&dialog) != QDialog::Accepted)
+        return -1;
+    return dialog.Combo()->currentIndex();
+}
+
+// TzqMessageDialog
+
+TzqMessageDialog::TzqMessageDialog(const QString& text, int flags, const TCheckList& checks, TMsgDlgType type,
+                                   int closeResult, QWidget* parent)
+    : QDialog(parent), FFlags(flags), FType(type)
+{
+    setWindowTitle(kAppTitle);
+    const QList<int> ids = buttonsOf(flags);
+    FCloseResult = ids.contains(IDCANCEL) ? IDCANCEL : ids == QList<int>{IDOK} ? IDOK : closeResult;
+
+    auto* top = new QHBoxLayout;
+    if (type != mtCustom) {
+        auto* icon = new QLabel(this);
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        icon->setPixmap(style()->standardIcon(iconOf(type), nullptr, this).pixmap(size, size));
+        icon->setAlignment(Qt::AlignTop);
+        top->addWidget(icon);
+    }
+    FMessage = new QLabel(text, this);
+    FMessage->setObjectName(QStringLiteral("Message"));
+    FMessage->setTextFormat(Qt::PlainText);
+    FMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FMessage->setWordWrap(true);
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, FMessage->fontMetrics().horizontalAdvance(line));
+    FMessage->setMinimumWidth(std::min(width + 4, 600));
+    top->addWidget(FMessage, 1);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(top);
+    FChecks = addCheckBoxes(this, checks);
+    for (QCheckBox* box : FChecks)
+        column->addWidget(box);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (int id : ids) {
+        auto* button = new QPushButton(buttonCaption(id), this);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
+        row->addWidget(button);
+        FButtons << button;
+    }
+    row->addStretch();
+    column->addLayout(row);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The chosen default button takes the focus first; the buttons before it come last.
+    const int chosen = (flags & MB_DEFBUTTON4) >> 8;
+    const int defaultIndex = chosen < FButtons.size() ? chosen : 0;
+    QPushButton* def = FButtons[defaultIndex];
+    def->setDefault(true);
+    def->setFocus();
+    QWidget* previous = def;
+    for (qsizetype i = 1; i < FButtons.size(); ++i) {
+        QWidget* next = FButtons[(defaultIndex + i) % FButtons.size()];
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    centreOnScreen(this);
+}
+
+QString TzqMessageDialog::Text() const
+{
+    return FMessage->text();
+}
+
+QList<int> TzqMessageDialog::Buttons() const
+{
+    return buttonsOf(FFlags);
+}
+
+int TzqMessageDialog::DefaultButton() const
+{
+    for (qsizetype i = 0; i < FButtons.size(); ++i)
+        if (FButtons[i]->isDefault())
+            return Buttons()[i];
+    return 0;
+}
+
+QPushButton* TzqMessageDialog::Button(int id) const
+{
+    const qsizetype i = Buttons().indexOf(id);
+    return i < 0 ? nullptr : FButtons[i];
+}
+
+void TzqMessageDialog::reject()
+{
+    if (FCloseResult)
+        done(FCloseResult);
+}
+
+// TzqInputDialog
+
+TzqInputDialog::TzqInputDialog(const QString& caption, const QString& prompt, const QString& value,
+                               const TCheckList& checks, bool numeric, QWidget* parent)
+    : QDialog(parent)
+{
+    FEdit = numeric ? new TzqNumEdit(this) : new QLineEdit(this);
+    FEdit->setMaxLength(numeric ? 9 : 255);
+    FEdit->setText(value);
+    FEdit->selectAll();
+    Layout(caption, prompt, FEdit, checks);
+}
+
+TzqInputDialog::TzqInputDialog(const QString& caption, const QString& prompt, int defaultIndex,
+                               const QStringList& items, QWidget* parent)
+    : QDialog(parent)
+{
+    FCombo = new QComboBox(this);
+    FCombo->setMaxVisibleItems(20);
+    FCombo->addItems(items);
+    FCombo->setCurrentIndex(defaultIndex >= 0 && defaultIndex < items.size() ? defaultIndex : -1);
+    Layout(caption, prompt, FCombo, {});
+}
+
+QString TzqInputDialog::Prompt() const
+{
+    return FPrompt->text();
+}
+
+// Sizes in dialog units: n horizontal units are n/4 of the average letter width, n vertical
+// units n/8 of the text height.
+void TzqInputDialog::Layout(const QString& caption, const QString& prompt, QWidget* field, const TCheckList& checks)
+{
+    setWindowTitle(caption);
+    const QSize unit = AvgCharWidth(fontMetrics());
+    auto X = [&](int n) { return mulDiv(n, unit.width(), 4); };
+    auto Y = [&](int n) { return mulDiv(n, unit.height(), 8); };
+    const int left = X(8);
+
+    FPrompt = new QLabel(prompt, this);
+    FPrompt->setTextFormat(Qt::PlainText);
+    QSize promptSize = FPrompt->sizeHint();
+    if (promptSize.width() > X(164)) {
+        FPrompt->setWordWrap(true);
+        promptSize = QSize(X(164), FPrompt->heightForWidth(X(164)));
+    }
+    FPrompt->setGeometry(left, Y(8), promptSize.width(), promptSize.height());
+
+    field->setGeometry(left, Y(8) + promptSize.height() + 5, X(164), 20);
+    field->setFocus();
+    int y = field->y() + field->height() + 2;
+    FChecks = addCheckBoxes(this, checks);
+    for (QCheckBox* box : FChecks) {
+        box->setGeometry(left, y, X(180) - left, box->sizeHint().height());
+        y += box->height();
+    }
+    if (!FChecks.isEmpty())
+        y -= 9;
+
+    FOk = new QPushButton(QStringLiteral("OK"), this);
+    FOk->setDefault(true);
+    FOk->setGeometry(X(38), y + 14, X(50), Y(14));
+    connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
+    FCancel = new QPushButton(QStringLiteral("取消"), this);
+    FCancel->setAutoDefault(false);
+    FCancel->setGeometry(X(92), y + 14, X(50), Y(14));
+    connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(X(180), y + 14 + Y(14) + 13);
+    centreOnScreen(this);
+}

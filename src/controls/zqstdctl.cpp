@@ -1,0 +1,323 @@
+#include "controls/zqstdctl.h"
+
+#include "app/zqsub.h"
+
+#include <QDialog>
+#include <QLocale>
+#include <QPushButton>
+#include <cmath>
+#include <limits>
+
+double StrToFloatOrDefault(const QString& s, double defaultValue)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = c.toDouble(s.trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : defaultValue;
+}
+
+QString FloatToStr(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent.
+    const QString e = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
+    const int exponent = e.mid(ePos + 1).toInt();
+    QString digits = e.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+
+    QString out;
+    if (exponent >= 15 || exponent < -4) {
+        out = digits.left(1);
+        if (digits.size() > 1)
+            out += QLatin1Char('.') + digits.mid(1);
+        out += QLatin1Char('E') + QString::number(exponent);
+    } else if (exponent >= 0) {
+        out = digits.left(exponent + 1).leftJustified(exponent + 1, QLatin1Char('0'));
+        if (digits.size() > exponent + 1)
+            out += QLatin1Char('.') + digits.mid(exponent + 1);
+    } else {
+        out = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    }
+    return value < 0 ? QLatin1Char('-') + out : out;
+}
+
+bool IsBlankText(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() > u' ')
+            return false;
+    return true;
+}
+
+bool DialogTakesEnter(const QWidget* w, const QKeyEvent* e)
+{
+    const auto* dialog = qobject_cast<const QDialog*>(w->window());
+    if (!dialog)
+        return false;
+    // The dialog answers Enter only without modifiers (the keypad's Enter counts as plain).
+    if (e->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const auto buttons = dialog->findChildren<QPushButton*>();
+    for (const QPushButton* button : buttons)
+        if (button->isDefault() && button->isVisible())
+            return true;
+    return false;
+}
+
+namespace {
+
+// Where the caret counts to be: the start of the selection when there is one.
+int caretPosition(const QLineEdit* edit)
+{
+    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
+int editArrowMove(const QLineEdit* edit, const QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+        return caretPosition(edit) == 0 && !edit->hasSelectedText() ? -1 : 0;
+    case Qt::Key_Right:
+        return caretPosition(edit) == edit->text().size() ? 1 : 0;
+    case Qt::Key_Up:
+        return -1;
+    case Qt::Key_Down:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// A disabled edit shows the face colour of the dialog, as the platform's disabled edits do.
+void useFaceColourWhenDisabled(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Window));
+    w->setPalette(p);
+}
+
+// Turns typed and pasted letters to upper or lower case.
+class CaseValidator : public QValidator {
+public:
+    CaseValidator(TEditCharCase charCase, QObject* parent) : QValidator(parent), charCase_(charCase) {}
+
+    State validate(QString& input, int&) const override
+    {
+        input = charCase_ == ecUpperCase ? input.toUpper() : input.toLower();
+        return Acceptable;
+    }
+
+private:
+    TEditCharCase charCase_;
+};
+
+QValidator* caseValidator(TEditCharCase charCase, QObject* parent)
+{
+    return charCase == ecNormal ? nullptr : new CaseValidator(charCase, parent);
+}
+
+// The number filter: only digits and the last decimal point stay; a minus sign anywhere becomes
+// one leading minus sign when minus is allowed. The caret keeps its place among what is left.
+QString filterNumber(const QString& text, bool allowMinus, int* caret)
+{
+    QList<bool> kept(text.size(), false);
+    bool pointSeen = false;
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128)
+            kept[i] = true;
+        else if (c == u'.' && !pointSeen)
+            kept[i] = pointSeen = true;
+    }
+    const bool minus = allowMinus && text.contains(QLatin1Char('-'));
+    QString out = minus ? QStringLiteral("-") : QString();
+    int newCaret = out.size();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!kept[i])
+            continue;
+        out += text[i];
+        if (i < *caret)
+            ++newCaret;
+    }
+    *caret = newCaret;
+    return out;
+}
+
+class NumberValidator : public QValidator {
+public:
+    explicit NumberValidator(TzqNumEdit* edit) : QValidator(edit), edit_(edit) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        input = filterNumber(input, edit_->AllowMinus(), &pos);
+        return Acceptable;
+    }
+
+private:
+    TzqNumEdit* edit_;
+};
+
+} // namespace
+
+// TzqStrEdit
+
+TzqStrEdit::TzqStrEdit(QWidget* parent) : TzqFocusMover<QLineEdit>(parent)
+{
+    useFaceColourWhenDisabled(this);
+}
+
+void TzqStrEdit::SetCharCase(TEditCharCase value)
+{
+    if (value == FCharCase)
+        return;
+    FCharCase = value;
+    delete FCase;
+    FCase = caseValidator(value, this);
+    setValidator(FCase);
+}
+
+int TzqStrEdit::ArrowMove(const QKeyEvent* e) const
+{
+    return editArrowMove(this, e);
+}
+
+// TzqNumEdit
+
+TzqNumEdit::TzqNumEdit(QWidget* parent) : TzqFocusMover<QLineEdit>(parent)
+{
+    // The validator rewrites every text before textChanged reports it, the program's own included.
+    setValidator(new NumberValidator(this));
+    useFaceColourWhenDisabled(this);
+}
+
+double TzqNumEdit::ValueFloat() const
+{
+    return StrToFloatOrDefault(text(), 0);
+}
+
+int TzqNumEdit::ValueInt() const
+{
+    const qint64 value = Round(ValueFloat());
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void TzqNumEdit::SetValueFloat(double value)
+{
+    QString formatted;
+    if (std::isfinite(value)) {
+        formatted = FloatToStr(value);
+        // An exponent would not survive the number filter ("1E20" would read as 120): such values
+        // are written out in full.
+        if (formatted.contains(QLatin1Char('E'))) {
+            const int exponent = int(std::floor(std::log10(std::fabs(value))));
+            formatted = QString::number(value, 'f', std::max(0, 14 - exponent));
+            if (formatted.contains(QLatin1Char('.'))) {
+                while (formatted.endsWith(QLatin1Char('0')))
+                    formatted.chop(1);
+                if (formatted.endsWith(QLatin1Char('.')))
+                    formatted.chop(1);
+            }
+        }
+    }
+    ShowValue(formatted);
+}
+
+void TzqNumEdit::SetValueInt(int value)
+{
+    ShowValue(QString::number(value));
+}
+
+// An empty formatted text stands for a value that could not be formatted.
+void TzqNumEdit::ShowValue(const QString& formatted)
+{
+    if (!text().isEmpty())
+        setText(formatted.isEmpty() ? QStringLiteral("0") : formatted);
+    else if (!formatted.isEmpty() && formatted != QLatin1String("0"))
+        setText(formatted);
+}
+
+int TzqNumEdit::ArrowMove(const QKeyEvent* e) const
+{
+    return editArrowMove(this, e);
+}
+
+void TzqNumEdit::focusInEvent(QFocusEvent* e)
+{
+    TzqFocusMover<QLineEdit>::focusInEvent(e);
+    selectAll();
+}
+
+// TzqComboBox
+
+TzqComboBox::TzqComboBox(QWidget* parent) : TzqFocusMover<QComboBox>(parent)
+{
+    setMaxVisibleItems(20);
+    setInsertPolicy(QComboBox::NoInsert);
+    useFaceColourWhenDisabled(this);
+}
+
+void TzqComboBox::SetCharCase(TEditCharCase value)
+{
+    if (value == FCharCase)
+        return;
+    FCharCase = value;
+    delete FCase;
+    FCase = caseValidator(value, this);
+    AdoptLineEdit();
+}
+
+// The platform gives an editable box an inline completer when it becomes editable; this box
+// completes nothing, and keeps the letter case the window asked for.
+void TzqComboBox::AdoptLineEdit()
+{
+    if (QLineEdit* edit = lineEdit()) {
+        if (edit->completer())
+            edit->setCompleter(nullptr);
+        if (edit->validator() != FCase)
+            edit->setValidator(FCase);
+    }
+}
+
+int TzqComboBox::ArrowMove(const QKeyEvent* e) const
+{
+    const QLineEdit* edit = lineEdit();
+    switch (e->key()) {
+    case Qt::Key_Left:
+        return !edit || (caretPosition(edit) == 0 && !edit->hasSelectedText()) ? -1 : 0;
+    case Qt::Key_Right:
+        return !edit || caretPosition(edit) == edit->text().size() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+void TzqComboBox::focusInEvent(QFocusEvent* e)
+{
+    AdoptLineEdit();
+    TzqFocusMover<QComboBox>::focusInEvent(e);
+}
+
+// TzqCheckBox, TzqRadioButton
+
+TzqCheckBox::TzqCheckBox(QWidget* parent) : TzqFocusMover<QCheckBox>(parent) {}
+
+TzqCheckBox::TzqCheckBox(const QString& text, QWidget* parent) : TzqFocusMover<QCheckBox>(parent)
+{
+    setText(text);
+}
+
+TzqRadioButton::TzqRadioButton(QWidget* parent) : TzqFocusMover<QRadioButton>(parent) {}
+
+TzqRadioButton::TzqRadioButton(const QString& text, QWidget* parent) : TzqFocusMover<QRadioButton>(parent)
+{
+    setText(text);
+}
