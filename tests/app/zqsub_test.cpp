@@ -1,5 +1,7 @@
 #include "app/zqoption.h"
 #include "app/zqsub.h"
+#include "app/zqdialogs.h"
+#include "support/dialogresponder.h"
 #include "support/zqtest.h"
 
 #include <QApplication>
@@ -126,14 +128,23 @@ TEST(EscPressed, SeesAnEscapeSentToTheActiveWindowOnce)
     EXPECT_FALSE(EscPressed()) << "one press stops one loop";
 }
 
-TEST(SilentAbort, EndsTheActionWithoutAMessage)
+TEST(SilentAbort, EndsTheActionWithoutAMessageWhileOtherErrorsAreShown)
 {
+    DialogResponder r;
     bool after = false;
     Guarded([&] {
         Abort();
         after = true;
     });
     EXPECT_FALSE(after);
+    EXPECT_EQ(r.Count(), 0);
+
+    r.Answer(IDOK);
+    Guarded([] { throw EzqError("ORA-00942: 表或视图不存在"); });
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).caption, kAppTitle);
+    EXPECT_EQ(r.Asked(0).text, "ORA-00942: 表或视图不存在");
+    EXPECT_TRUE(r.Asked(0).flags & MB_ICONERROR);
 }
 
 TEST(RemoveEmptyLines, DropsOnlyExactlyEmptyLinesWhenTheScriptOptionAsks)
