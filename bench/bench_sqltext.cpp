@@ -1,0 +1,136 @@
+// Speed of the comment stripper and the statement parser on a large generated script, at two
+// sizes so that the rates show whether the work grows linearly, and on a few degenerate texts.
+// Run: build/bench/bench_sqltext [megabytes]   (default 10)
+
+#include "sqltext/zqsqlparse.h"
+#include "sqltext/zqstripper.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <cstdio>
+
+namespace {
+
+// Statements of every kind the editors hold, with comments, quotes and PL/SQL blocks.
+QStringList generateStatements(qsizetype bytes)
+{
+    QRandomGenerator random(42);
+    QStringList statements;
+    qsizetype total = 0;
+    for (int n = 0; total < bytes; ++n) {
+        const QString t = QStringLiteral("TAB%1").arg(random.bounded(1000));
+        const QString c = QStringLiteral("COL%1").arg(random.bounded(100));
+        QString s;
+        switch (n % 5) {
+        case 0:
+            s = QStringLiteral("-- report %1\r\nSELECT A.%2, B.NAME N, COUNT(*) CNT /* total */\r\n"
+                               "  FROM %3 A, SCOTT.DEPT B\r\n WHERE A.ID = B.ID AND A.%2 LIKE 'X%'\r\n"
+                               " GROUP BY A.%2, B.NAME HAVING COUNT(*) > 1\r\n ORDER BY 1 DESC;")
+                    .arg(n).arg(c, t);
+            break;
+        case 1:
+            s = QStringLiteral("INSERT INTO %1 (ID, %2, NOTE) VALUES (%3, 'it''s -- no comment', "
+                               "TO_DATE('2024/01/01', 'YYYY/MM/DD'));")
+                    .arg(t, c).arg(n);
+            break;
+        case 2:
+            s = QStringLiteral("UPDATE %1 SET %2 = %2 + 1, NOTE = 'a;b' /* why */ WHERE ID = %3;")
+                    .arg(t, c).arg(n);
+            break;
+        case 3:
+            s = QStringLiteral("REM block %1\r\nDECLARE\r\n  V NUMBER := 0;\r\nBEGIN\r\n"
+                               "  FOR R IN (SELECT %2 FROM %3) LOOP\r\n    IF R.%2 > 0 THEN\r\n"
+                               "      V := V + R.%2; -- sum\r\n    ELSE\r\n      NULL;\r\n    END IF;\r\n"
+                               "  END LOOP;\r\nEXCEPTION\r\n  WHEN OTHERS THEN NULL;\r\nEND;\r\n/")
+                    .arg(n).arg(c, t);
+            break;
+        default:
+            s = QStringLiteral("DELETE FROM %1 T1 WHERE NOT EXISTS (SELECT 1 FROM %2 T2 WHERE T2.ID = T1.ID)\r\n"
+                               "/* multi-line\r\n   comment */;")
+                    .arg(t, t);
+        }
+        total += s.size() + 2;
+        statements << s;
+    }
+    return statements;
+}
+
+double rate(qsizetype chars, qint64 nanoseconds)
+{
+    return double(chars) / 1e6 / (double(nanoseconds) / 1e9);
+}
+
+double stripRate(const QString& text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    QElapsedTimer timer;
+    timer.start();
+    StripSQLComments(lines, false);
+    return rate(text.size(), timer.nsecsElapsed());
+}
+
+double parseRate(const QStringList& statements, const QString& errorText)
+{
+    qsizetype chars = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& s : statements) {
+        TzqParseList columns, tables, orderBy;
+        QStringList where, groupBy, having;
+        QString viewName;
+        try {
+            ParseSQL(s, columns, tables, orderBy, where, groupBy, having, errorText, viewName);
+        } catch (const ESQLParseError&) {
+        }
+        chars += s.size();
+    }
+    return rate(chars, timer.nsecsElapsed());
+}
+
+double parseWholeRate(const QString& text)
+{
+    TzqParseList columns, tables, orderBy;
+    QStringList where, groupBy, having;
+    QString viewName;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        ParseSQL(text, columns, tables, orderBy, where, groupBy, having, QString(), viewName);
+    } catch (const ESQLParseError&) {
+    }
+    return rate(text.size(), timer.nsecsElapsed());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double megabytes = argc > 1 ? atof(argv[1]) : 10.0;
+    std::printf("Mixed script (rates in MB of text per second; 1 MB = 1e6 characters)\n");
+    std::printf("%10s %12s %14s %14s\n", "size MB", "strip", "parse strict", "parse lenient");
+    for (double size : {megabytes / 4, megabytes}) {
+        const QStringList statements = generateStatements(qsizetype(size * 1e6));
+        const QString text = statements.join(QStringLiteral("\r\n"));
+        std::printf("%10.1f %12.1f %14.1f %14.1f\n", text.size() / 1e6, stripRate(text),
+                    parseRate(statements, QStringLiteral("error")), parseRate(statements, QString()));
+    }
+
+    // Degenerate texts: every one must stay linear.
+    const qsizetype n = qsizetype(megabytes * 1e6);
+    struct Degenerate {
+        const char* name;
+        QString text;
+    } degenerate[] = {
+        {"one line of many comments", QString(QStringLiteral("a/**/")).repeated(n / 5)},
+        {"one line of hyphens and slashes", QString(QStringLiteral("-/")).repeated(n / 2)},
+        {"many blank lines", QStringLiteral("SELECT A\r\n") + QString(QStringLiteral("\r\n")).repeated(n / 2) + QStringLiteral("FROM T")},
+        {"one huge select item", QStringLiteral("SELECT ") + QString(QStringLiteral("A ")).repeated(n / 2) + QStringLiteral("FROM T")},
+        {"one huge WHERE", QStringLiteral("SELECT A FROM T WHERE ") + QString(QStringLiteral("X=1 AND ")).repeated(n / 8)},
+        {"many statements", QString(QStringLiteral("SELECT A FROM T ")).repeated(n / 16)},
+        {"deep parentheses", QStringLiteral("SELECT ") + QString(n / 2, u'(') + QString(n / 2, u')') + QStringLiteral(" FROM T")},
+    };
+    std::printf("\nDegenerate texts of %.1f MB\n%-34s %12s %14s\n", megabytes, "", "strip", "parse lenient");
+    for (const Degenerate& d : degenerate)
+        std::printf("%-34s %12.1f %14.1f\n", d.name, stripRate(d.text), parseWholeRate(d.text));
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "sqltext/zqstripper.h"
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+QStringView trimmed(QStringView s)
+{
+    qsizetype from = 0, to = s.size();
+    while (from < to && isBlank(s[from]))
+        ++from;
+    while (to > from && isBlank(s[to - 1]))
+        --to;
+    return s.mid(from, to - from);
+}
+
+// "REM" or "REMARK" alone or followed by a blank, TAB, CR or LF; REMARKS or REMOVE are no remarks.
+bool startsWithRemark(QStringView s, QLatin1String word)
+{
+    if (s.size() < word.size() || s.left(word.size()).compare(word, Qt::CaseInsensitive) != 0)
+        return false;
+    return s.size() == word.size() || isBlank(s[word.size()]);
+}
+
+bool isRemarkOrBlank(const QString& line)
+{
+    const QStringView s = trimmed(line);
+    return s.isEmpty() || startsWithRemark(s, QLatin1String("REM"))
+        || startsWithRemark(s, QLatin1String("REMARK"));
+}
+
+} // namespace
+
+void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
+{
+    qsizetype first = 0;
+    while (first < Lines.size() && isRemarkOrBlank(Lines[first]))
+        ++first;
+    Lines.remove(0, first);
+    qsizetype last = Lines.size();
+    while (last > 0 && isRemarkOrBlank(Lines[last - 1]))
+        --last;
+    Lines.resize(last);
+
+    // Scan state carried from line to line.
+    bool inSingle = false, inDouble = false, inComment = false;
+    for (qsizetype n = 0; n < Lines.size(); ++n) {
+        const QStringView line = trimmed(Lines[n]);
+        // The kept text is built as we go, so that removing many comments from one long line
+        // stays linear.
+        QString kept;
+        kept.reserve(line.size());
+        const qsizetype len = line.size();
+        for (qsizetype i = 0; i < len; ++i) {
+            const QChar c = line[i];
+            const QChar next = i + 1 < len ? line[i + 1] : QChar();
+            if (inComment) {
+                if (c == u'*' && next == u'/') {
+                    inComment = false;
+                    ++i;
+                    // With the comment gone its neighbours meet: a "-" or "/" before it may now
+                    // open a comment with the character after it.
+                    const QChar after = i + 1 < len ? line[i + 1] : QChar();
+                    if (!kept.isEmpty() && kept.back() == u'-' && after == u'-') {
+                        kept.chop(1);
+                        break;
+                    }
+                    if (!kept.isEmpty() && kept.back() == u'/' && after == u'*') {
+                        kept.chop(1);
+                        inComment = true;
+                        ++i;
+                    }
+                }
+                continue;
+            }
+            if (c == u'\'' && !inDouble) {
+                inSingle = !inSingle;
+            } else if (c == u'"' && !inSingle) {
+                inDouble = !inDouble;
+            } else if (!inSingle && !inDouble) {
+                if (c == u'-' && next == u'-')
+                    break;
+                if (c == u'/' && next == u'*') {
+                    inComment = true;
+                    ++i;
+                    continue;
+                }
+                if (c == u';' && CutAtSemicolon) {
+                    Lines[n] = kept;
+                    Lines.resize(n + 1);
+                    return;
+                }
+            }
+            kept.append(c);
+        }
+        Lines[n] = kept;
+    }
+}

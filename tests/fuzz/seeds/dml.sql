@@ -1,0 +1,4 @@
+  INSERT INTO T (A, B) VALUES (1, 'x');
+UPDATE T SET A = 1, B = 'x' WHERE C = 2
+/
+DELETE FROM T WHERE X IN (1, 2)

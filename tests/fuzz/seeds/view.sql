@@ -1,0 +1,1 @@
+  CREATE VIEW V AS SELECT A FROM (SELECT B FROM U) X WHERE "q""x" = 'it''s'
