@@ -6,8 +6,8 @@
 namespace {
 
 struct CheckListFixture {
-    TzqCheckListBox list;
     QStringList events; // "L0", "R1": the click events in the order they came
+    TzqCheckListBox list;
 
     CheckListFixture()
     {
