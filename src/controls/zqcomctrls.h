@@ -1,0 +1,192 @@
+#pragma once
+// Two list controls used across the program: TzqListView, a report-style list whose columns sort
+// on a header click (the object list, the logon and recycle-bin lists, the workspace pane and
+// the monitor windows), and TzqTreeView, a tree whose nodes carry further column texts shown
+// under the sections of its header (dependency, plan and storage trees).
+
+#include <QIcon>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class TzqListModel;
+class TzqTreeModel;
+
+// One row of a list view: the caption in the first column, the sub-items in the following ones.
+struct TzqListItem {
+    QString Caption;
+    QStringList SubItems;
+    int ImageIndex = -1;  // into the view's images; -1 none
+    bool Checked = false; // shown when the view has check boxes
+    QVariant Data;        // free for the window
+};
+
+struct TzqListColumn {
+    QString Caption;
+    int Width = 50;
+    // Right-aligned columns hold numbers and sort as numbers.
+    Qt::Alignment Alignment = Qt::AlignLeft;
+};
+
+class TzqListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TzqListView(QWidget* parent = nullptr);
+    ~TzqListView() override;
+
+    int AddColumn(const QString& caption, int width = 50, Qt::Alignment alignment = Qt::AlignLeft);
+    int ColumnCount() const;
+    TzqListColumn Column(int index) const;
+    void ClearColumns();
+
+    // Rows are kept in the order they are added until the list is sorted.
+    int Count() const;
+    const TzqListItem& Item(int row) const;
+    int AddItem(const TzqListItem& item);
+    int AddItem(const QString& caption, const QStringList& subItems = {}, int imageIndex = -1);
+    void SetItem(int row, const TzqListItem& item);
+    void DeleteItem(int row);
+    void Clear();
+
+    int SelCount() const;
+    // The selected rows in list order.
+    QList<int> SelectedRows() const;
+    bool IsSelected(int row) const;
+    void SetSelected(int row, bool selected);
+    // The focused row; -1 none.
+    int ItemIndex() const;
+    void SetItemIndex(int row);
+
+    bool MultiSelect() const;
+    void SetMultiSelect(bool value);
+    // A list that is not read-only lets the user edit captions (a click on the selected row, F2).
+    bool ReadOnly() const;
+    void SetReadOnly(bool value);
+    bool CheckBoxes() const;
+    void SetCheckBoxes(bool value);
+    void SetChecked(int row, bool checked);
+    void SetImages(const QList<QIcon>& images);
+
+    // The sort key: +/- (column index + 1), positive ascending; 1 until the user clicks a header.
+    int SortID() const { return FSortID; }
+    void SetSortID(int value) { FSortID = value; }
+    // Sorts the rows by the sort key. Right-aligned columns compare as numbers (thousands
+    // separators removed, no number counting as 0, differences up to 0.005 as equal); the others
+    // compare as text in the locale's order. OnCompare may change each result.
+    void CustomSort();
+
+public slots:
+    // The captions of the selected rows, in list order and joined by CR LF, to the clipboard;
+    // nothing when no row is selected or a caption is being edited.
+    void copy();
+
+signals:
+    // After a click on a column header has sorted the list.
+    void OnColumnClick(int column);
+    // After the list compared two rows: compare (<0, 0, >0) may be changed.
+    void OnCompare(const TzqListItem& item1, const TzqListItem& item2, int& compare);
+    // Each row that becomes selected or deselected.
+    void OnSelectItem(int row, bool selected);
+    // A caption edit ends with text, before it is stored; text may be changed.
+    void OnEdited(int row, QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void ColumnClick(int column);
+
+    TzqListModel* FModel;
+    int FSortID = 1;
+};
+
+class TzqTreeView;
+
+// A node of a TzqTreeView. Nodes belong to their tree: add and delete them through it.
+class TzqTreeNode {
+public:
+    QString Text() const { return FText; }
+    void SetText(const QString& text);
+    // The texts of the columns after the first. Any change repaints the node.
+    const QStringList& SubItems() const { return FSubItems; }
+    void SetSubItems(const QStringList& subItems);
+    void SetSubItem(int index, const QString& text);
+    void AddSubItem(const QString& text);
+
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int index);
+    // Free for the window.
+    QVariant Data;
+    QVariant Data2;
+    QVariant Data3;
+
+    TzqTreeNode* Parent() const { return FParent; }
+    int Count() const { return int(FChildren.size()); }
+    TzqTreeNode* Item(int index) const { return FChildren.at(index).get(); }
+    int Index() const;
+    int Level() const;
+    bool Expanded() const;
+    void SetExpanded(bool expanded);
+
+    // The first child whose text equals s regardless of ASCII case; with recurse each child's
+    // subtree is searched right after the child itself. None when there is none.
+    TzqTreeNode* FindName(const QString& s, bool recurse) const;
+    // The same search on Data.
+    TzqTreeNode* FindData(const QVariant& data, bool recurse) const;
+
+private:
+    friend class TzqTreeModel;
+    friend class TzqTreeView;
+    TzqTreeNode(TzqTreeView* tree, TzqTreeNode* parent) : FTree(tree), FParent(parent) {}
+    void Changed();
+
+    TzqTreeView* FTree;
+    TzqTreeNode* FParent;
+    QString FText;
+    QStringList FSubItems;
+    int FImageIndex = -1;
+    std::vector<std::unique_ptr<TzqTreeNode>> FChildren;
+};
+
+class TzqTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TzqTreeView(QWidget* parent = nullptr);
+    ~TzqTreeView() override;
+
+    // The header sections: the node text under the first, the sub-items under the following
+    // ones. A node shows only as many sub-items as there are sections after the first.
+    int AddSection(const QString& caption, int width, Qt::Alignment alignment = Qt::AlignLeft);
+    int SectionCount() const;
+
+    // A new last child of parent (a top-level node when parent is none).
+    TzqTreeNode* AddChild(TzqTreeNode* parent, const QString& text);
+    void DeleteNode(TzqTreeNode* node);
+    void Clear();
+    int TopCount() const;
+    TzqTreeNode* TopItem(int index) const;
+
+    TzqTreeNode* Selected() const;
+    void SetSelected(TzqTreeNode* node);
+    TzqTreeNode* NodeAt(const QPoint& pos) const;
+    void SetImages(const QList<QIcon>& images);
+
+signals:
+    // After the tree scrolled, so that a window can keep a companion control aligned.
+    void OnScroll();
+    // Before sub-item index of node is drawn: the handler may change the option's font, colours
+    // and background, or draw the cell itself with painter and clear defaultDraw.
+    void OnCustomDrawSubItem(TzqTreeView* sender, TzqTreeNode* node, int index, QStyleOptionViewItem& option,
+                             QPainter* painter, bool& defaultDraw);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    friend class TzqTreeNode;
+    friend class TzqTreeDelegate;
+    TzqTreeModel* FModel;
+};
