@@ -889,7 +889,22 @@ private:
 
 QString OracleClientVersion(const QString& library)
 {
-    return loadLibrary({library}).version;
+    void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw EDatabaseError(QStringLiteral("无法加载 Oracle 客户端库 %1：%2").arg(library, QString::fromLocal8Bit(dlerror())));
+    decltype(Api::OCIClientVersion) version = nullptr;
+    QStringList missing;
+    resolve(handle, version, "OCIClientVersion", missing);
+    QString text;
+    if (version) {
+        sword v[5] = {};
+        version(&v[0], &v[1], &v[2], &v[3], &v[4]);
+        text = QStringLiteral("%1.%2.%3.%4.%5").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]);
+    }
+    dlclose(handle);
+    if (!version)
+        throw EDatabaseError(QStringLiteral("Oracle 客户端库 %1 没有入口点 OCIClientVersion。").arg(library));
+    return text;
 }
 
 OracleDriver& OracleDriver::Instance()

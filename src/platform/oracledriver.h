@@ -20,8 +20,9 @@ extern TADPhysOracleDriverLink OracleDriverLink;
 
 namespace zq {
 
-// The version of a client library, "a.b.c.d.e", from its OCIClientVersion. Raises EDatabaseError
-// naming the path when the library cannot be loaded or lacks an entry point the driver needs.
+// The version of a client library, "a.b.c.d.e", from its OCIClientVersion, whether or not the
+// driver can use that client. Raises EDatabaseError naming the path when the library cannot be
+// loaded or has no OCIClientVersion.
 QString OracleClientVersion(const QString& library);
 
 class OracleDriver : public DbDriver {

@@ -353,12 +353,17 @@ TEST(DriverLibrary, AClientThatCannotBeUsedSaysWhereItLooked)
     ASSERT_TRUE(QFile::copy(OracleStub::Path(), old));
     OracleStub stub(server, old);
     stub.SetClientVersion(9, 2);
+    EXPECT_EQ(zq::OracleClientVersion(old), "9.2.0.0.0");
+    TADConnection db;
+    db.Params().Add("User_Name=a");
     try {
-        zq::OracleClientVersion(old);
+        db.Open();
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.message().contains("9.2.0.0.0") && e.message().contains(old)) << e.message().toStdString();
     }
     stub.SetClientVersion(23, 4, 0, 24, 5);
     EXPECT_EQ(zq::OracleClientVersion(old), "23.4.0.24.5");
+    db.Open();
+    EXPECT_TRUE(db.Connected());
 }
