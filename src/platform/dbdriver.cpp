@@ -1,7 +1,5 @@
 #include "platform/dbdriver.h"
 
-#include <QHash>
-#include <mutex>
 
 EOCINativeException::EOCINativeException(int errorCode, const QString& message)
     : EDatabaseError(message), code_(errorCode)
@@ -95,46 +93,6 @@ Storage StorageOf(TFieldType type)
     case ftOraBlob: return Storage::Bytes;
     default: return Storage::Text;
     }
-}
-
-namespace {
-
-std::mutex g_driversLock;
-QHash<QString, DbDriver*>& drivers()
-{
-    static QHash<QString, DbDriver*> map;
-    return map;
-}
-
-} // namespace
-
-DbDriver* RegisterDriver(const QString& id, DbDriver* driver)
-{
-    std::lock_guard lock(g_driversLock);
-    const QString key = id.toUpper();
-    DbDriver* before = drivers().value(key);
-    if (driver)
-        drivers().insert(key, driver);
-    else
-        drivers().remove(key);
-    return before;
-}
-
-DbDriver* BuiltInDriver(const QString&)
-{
-    return nullptr;
-}
-
-DbDriver& FindDriver(const QString& id)
-{
-    {
-        std::lock_guard lock(g_driversLock);
-        if (DbDriver* d = drivers().value(id.toUpper()))
-            return *d;
-    }
-    if (DbDriver* d = BuiltInDriver(id))
-        return *d;
-    throw EDatabaseError(QStringLiteral("未知的数据库驱动程序“%1”。").arg(id));
 }
 
 } // namespace zq

@@ -1,5 +1,7 @@
 #include "platform/zqdb.h"
 
+#include "platform/oracledriver.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -272,6 +274,47 @@ QString UpdateTableOf(const QString& sql)
         return {};
     return sql.mid(table.pos, table.text.size());
 }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace zq {
+
+namespace {
+
+std::mutex g_driversLock;
+QHash<QString, DbDriver*>& drivers()
+{
+    static QHash<QString, DbDriver*> map;
+    return map;
+}
+
+} // namespace
+
+DbDriver* RegisterDriver(const QString& id, DbDriver* driver)
+{
+    std::lock_guard lock(g_driversLock);
+    const QString key = id.toUpper();
+    DbDriver* before = drivers().value(key);
+    if (driver)
+        drivers().insert(key, driver);
+    else
+        drivers().remove(key);
+    return before;
+}
+
+DbDriver& FindDriver(const QString& id)
+{
+    {
+        std::lock_guard lock(g_driversLock);
+        if (DbDriver* d = drivers().value(id.toUpper()))
+            return *d;
+    }
+    if (id.compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0)
+        return OracleDriver::Instance();
+    throw EDatabaseError(QStringLiteral("未知的数据库驱动程序“%1”。").arg(id));
+}
+
+} // namespace zq
 
 // ---------------------------------------------------------------------------------------------
 

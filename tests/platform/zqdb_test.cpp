@@ -184,10 +184,8 @@ TEST_F(Db, ValuesAndTheirText)
     EXPECT_EQ(q->Fields(6)->AsBytes(), QByteArray("\x0a\xff", 2));
     EXPECT_EQ(q->Fields(7)->AsBytes(), QByteArray("\x7f\x95\x87\x65\x2c\x67", 6)); // UTF-16LE
     q->Next();
-    for (int i = 0; i < 8; ++i) {
-        if (i != 4)
-            EXPECT_TRUE(q->Fields(i)->IsNull() && q->Fields(i)->AsString().isEmpty()) << i;
-    }
+    for (int i : {0, 1, 2, 3, 5, 6, 7})
+        EXPECT_TRUE(q->Fields(i)->IsNull() && q->Fields(i)->AsString().isEmpty()) << i;
     EXPECT_EQ(q->Fields(4)->AsString(), "2024/03/01"); // midnight shows the date alone
 }
 
