@@ -1,6 +1,7 @@
 #include "controls/zqmemoext.h"
 
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
@@ -60,6 +61,9 @@ QColor colourOr(TColor colour, const QColor& fallback)
     const QColor c = ColorToQColor(colour);
     return c.isValid() ? c : fallback;
 }
+
+// The modifier with which QScintilla drags a box: Ctrl here, as window managers take Alt drags.
+constexpr Qt::KeyboardModifier kBoxModifier = Qt::ControlModifier;
 
 // The line states the colouring parser keeps at the end of each line.
 enum LineState { lsNone, lsBlockComment, lsString, lsQuoted };
@@ -152,6 +156,7 @@ void TFountainParser::styleText(int start, int end)
     QByteArray styles(n, char(stDefault));
     char* st = styles.data();
     int lineStart = 0;
+    int lineEnd = -1; // found when a word first needs it
     int i = 0;
     auto fill = [st](int from, int to, Style s) { std::fill(st + from, st + to, char(s)); };
     while (i < n) {
@@ -215,9 +220,11 @@ void TFountainParser::styleText(int start, int end)
             int j = i;
             while (j < n && isWordChar(text[j]))
                 ++j;
-            int lineEnd = j;
-            while (lineEnd < n && text[lineEnd] != '\r' && text[lineEnd] != '\n')
-                ++lineEnd;
+            if (lineEnd < j) {
+                lineEnd = j;
+                while (lineEnd < n && text[lineEnd] != '\r' && text[lineEnd] != '\n')
+                    ++lineEnd;
+            }
             if (StatsPackReservedWordTest(text + lineStart, lineEnd - lineStart, i - lineStart, j - i))
                 fill(i, j, stReserve);
             i = j;
@@ -279,9 +286,12 @@ TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), fountain_(new TFounta
 void TEditor::ApplyProp(const TEditorProp& p)
 {
     prop_ = p;
-    QFont font(p.FontName);
-    font.setPointSize(p.FontSize > 0 ? p.FontSize : 12);
-    font.setStyleHint(QFont::TypeWriter);
+    QFont wanted(p.FontName);
+    wanted.setStyleHint(QFont::TypeWriter);
+    wanted.setFixedPitch(true);
+    // The editor takes fonts by family name alone: a missing one must become the fixed-pitch
+    // family that stands in for it here, not the default sans.
+    QFont font(QFontInfo(wanted).family(), p.FontSize > 0 ? p.FontSize : 12);
     font.setFixedPitch(true);
     const QPalette palette = QGuiApplication::palette();
     const QColor fore = colourOr(p.FontColor, palette.color(QPalette::Text));
@@ -623,7 +633,7 @@ void TEditor::mousePressEvent(QMouseEvent* e)
     }
     if (selectionMode_ == smBox && e->button() == Qt::LeftButton) {
         QMouseEvent boxed(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
-                          e->buttons(), e->modifiers() | Qt::AltModifier, e->pointingDevice());
+                          e->buttons(), e->modifiers() | kBoxModifier, e->pointingDevice());
         QsciScintilla::mousePressEvent(&boxed);
         return;
     }
@@ -634,7 +644,7 @@ void TEditor::mouseMoveEvent(QMouseEvent* e)
 {
     if (selectionMode_ == smBox && (e->buttons() & Qt::LeftButton)) {
         QMouseEvent boxed(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
-                          e->buttons(), e->modifiers() | Qt::AltModifier, e->pointingDevice());
+                          e->buttons(), e->modifiers() | kBoxModifier, e->pointingDevice());
         QsciScintilla::mouseMoveEvent(&boxed);
         return;
     }

@@ -21,7 +21,7 @@ class Window : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window.resize(700, 500);
+        window.resize(700, 800);
         memo = new TzqMemo(&window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(memo);
@@ -226,6 +226,32 @@ TEST_F(CodeAssist, ClickingTheEditorCloses)
     EXPECT_FALSE(memo->CodeAssist);
 }
 
+TEST_F(CodeAssist, FocusMovingElsewhereClosesAndStaysThere)
+{
+    auto* other = new QLineEdit(&window);
+    window.layout()->addWidget(other);
+    other->show();
+    open("e.");
+    ASSERT_TRUE(memo->CodeAssist);
+    other->setFocus();
+    EXPECT_FALSE(memo->CodeAssist);
+    EXPECT_TRUE(other->hasFocus());
+}
+
+TEST_F(CodeAssist, InputMethodTextFiltersAndReachesTheEditor)
+{
+    captions = {"名前", "名称", "NAME"};
+    TzqCodeAssist* popup = open("t.");
+    QInputMethodEvent e;
+    e.setCommitString(QStringLiteral("名"));
+    QCoreApplication::sendEvent(popup, &e);
+    EXPECT_EQ(visible(popup), QStringList({"名前", "名称"}));
+    EXPECT_EQ(memo->text(), "t.名");
+    key(Qt::Key_Down, Qt::NoModifier, popup);
+    key(Qt::Key_Return, Qt::NoModifier, popup);
+    EXPECT_EQ(memo->text(), "t.名称");
+}
+
 TEST_F(CodeAssist, ShowsAHundredAndLoadsTheRestLazilyWithTheirOwnImages)
 {
     captions.clear();
@@ -313,14 +339,22 @@ TEST_F(Window, JumpShowsTheLineWithContext)
     memo->setText(rows.join('\n'));
     const int onScreen = memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
     ASSERT_GT(onScreen, 22) << "the view must be taller than the context";
+    // The window's jump command (Ctrl+G) asks for the line; here it is given.
+    int asked = 0;
+    auto* jump = new QAction(&window);
+    jump->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    window.addAction(jump);
+    QObject::connect(jump, &QAction::triggered, memo, [&] { memo->Jump(asked); });
     for (int line : {150, 290, 5}) {
-        memo->Jump(line);
+        asked = line;
+        key(Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(memo->Row(), line - 1);
         EXPECT_EQ(memo->Col(), 0);
         const int first = memo->firstVisibleLine();
         EXPECT_LE(first, line - 1) << line;
-        if (line - 11 >= 0)
+        if (line - 11 >= 0) {
             EXPECT_LE(first, line - 11) << line;
+        }
         EXPECT_GE(first + onScreen - 1, std::min(line + 9, 299)) << line;
     }
     memo->Jump(0);

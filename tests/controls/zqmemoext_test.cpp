@@ -103,6 +103,46 @@ TEST(CommentToggle, BoxModeWorksFromTheBoxEdgeAndSkipsShortRows)
     EXPECT_EQ(e.ed.text(), "abcd\nx\nefgh");
 }
 
+TEST(SelectionMode, BoxModeMakesAMouseDragSelectABox)
+{
+    Editor e("abcd\nefgh\nijkl");
+    e.ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.ed));
+    const auto pointOf = [&](int row, int col) {
+        const long pos = e.ed.PosFromRowCol(row, col);
+        return QPoint(int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, pos)),
+                      int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, pos)) + 3);
+    };
+    e.ed.SetSelectionMode(smBox);
+    QTest::mousePress(e.ed.viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(0, 1));
+    QMouseEvent drag(QEvent::MouseMove, pointOf(2, 3), e.ed.viewport()->mapToGlobal(pointOf(2, 3)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e.ed.viewport(), &drag);
+    QTest::mouseRelease(e.ed.viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(2, 3));
+    EXPECT_TRUE(e.ed.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+    e.ed.SelCommentOut();
+    EXPECT_EQ(e.ed.text(), "a--bcd\ne--fgh\ni--jkl");
+}
+
+TEST(Caret, WithoutNextLineLeftAndRightStopAtTheEndsOfARow)
+{
+    Editor e("ab\ncd");
+    TEditorProp p;
+    p.NextLine = false;
+    p.AssignTo(e.ed);
+    e.ed.SetRowCol(0, 2);
+    QTest::keyClick(&e.ed, Qt::Key_Right);
+    EXPECT_EQ(e.ed.Row(), 0);
+    e.ed.SetRowCol(1, 0);
+    QTest::keyClick(&e.ed, Qt::Key_Left);
+    EXPECT_EQ(e.ed.Row(), 1);
+    p.NextLine = true;
+    p.AssignTo(e.ed);
+    QTest::keyClick(&e.ed, Qt::Key_Left);
+    EXPECT_EQ(e.ed.Row(), 0);
+    EXPECT_EQ(e.ed.Col(), 2);
+}
+
 TEST(LineNumberCount, CountsAnEmptyLastRowAfterALineBreak)
 {
     for (const auto& [text, count] : {std::pair{"", 1}, {"a\nb\n", 3}, {"a\nb", 2}, {"a\r\nb\r\n", 3}})
