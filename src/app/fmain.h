@@ -3,6 +3,8 @@
 // bar, task bar and workspace pane. It starts the first logon and, when it closes, asks every
 // child window, closes the connections and writes the options and its layout.
 
+#include "controls/zqmemo.h"
+
 #include <QMainWindow>
 #include <functional>
 
@@ -68,6 +70,8 @@ public:
     QToolBar* tolTask = nullptr;
     QDockWidget* dockWorkSpace = nullptr;
     QListView* lstWorkSpace = nullptr;
+    // The code editor settings every code editor copies.
+    TzqMemoProp prpEditor;
 
     // The six tool bars in the order the layout reads them.
     QList<QToolBar*> ToolBars() const;

@@ -1,0 +1,387 @@
+#include "app/zqeditopt.h"
+
+#include "app/fmain.h"
+#include "app/zqreg.h"
+#include "app/zqsub.h"
+#include "controls/zqmemo.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QPalette>
+#include <algorithm>
+
+namespace {
+
+const QString kShortCutKey = kRegRoot + QStringLiteral("\\SHORTCUT");
+const QString kReserveKey = kRegRoot + QStringLiteral("\\RESERVE");
+const QString kEditorKey = kRegRoot + QStringLiteral("\\EDITOR");
+
+const TShortCutAction kShortCutActions[] = {
+    {"DBCommit", "actDBCommit"},
+    {"DBRollback", "actDBRollback"},
+    {"DBLogon", "actDBLogon"},
+    {"DBLogoff", "actDBLogoff"},
+    {"FileExit", "actFileExit"},
+    {"EditUndo", "actEditUndo"},
+    {"EditRedo", "actEditRedo"},
+    {"EditCut", "actEditCut"},
+    {"EditCopy", "actEditCopy"},
+    {"EditPaste", "actEditPaste"},
+    {"EditDelete", "actEditDelete"},
+    {"EditSelectAll", "actEditSelectAll"},
+    {"EditSelectMode", "actEditSelectMode"},
+    {"EditFind", "actEditFind"},
+    {"EditFindNext", "actEditFindNext"},
+    {"EditFindPrev", "actEditFindPrev"},
+    {"EditReplace", "actEditReplace"},
+    {"EditJump", "actEditJump"},
+    {"EditFormat", "actEditFormat"},
+    {"EditComment", "actEditComment"},
+    {"EditUpperCase", "actEditUpperCase"},
+    {"EditLowerCase", "actEditLowerCase"},
+    {"EditIndentF", "actEditIndentF"},
+    {"EditIndentR", "actEditIndentR"},
+    {"EditMacroSave", "actEditMacroSave"},
+    {"EditMacroExec", "actEditMacroExec"},
+    {"EditOpen", "actEditOpen"},
+    {"ObjectNew", "actNew"},
+    {"ObjectOpen", "actOpen"},
+    {"ObjectOpenDefine", "actOpenDefine"},
+    {"ObjectOpenSource", "actOpenSource"},
+    {"ObjectOpenData", "actOpenData"},
+    {"ObjectOpenDataTop", "actOpenDataTop"},
+    {"ObjectExec", "actExec"},
+    {"ObjectCompile", "actCompile"},
+    {"ObjectScript", "actScript"},
+    {"ObjectPrint", "actPrint"},
+    {"ObjectSynonym", "actSynonym"},
+    {"ObjectCross", "actCross"},
+    {"ObjectMatrix", "actMatrix"},
+    {"ObjectGrant", "actGrant"},
+    {"ObjectAnalyze", "actAnalyze"},
+    {"ObjectDelete", "actDelete"},
+    {"ObjectGrep", "actGrep"},
+    {"ObjectExport", "actExport"},
+    {"ObjectExportdp", "actExportdp"},
+    {"ObjectLoad", "actLoad"},
+    {"ViewSQL", "actViewSQL"},
+    {"ViewScript", "actViewScript"},
+    {"ViewTemplate", "actViewTemplate"},
+    {"ViewSQLCatch", "actViewSQLCatch"},
+    {"ViewSQLCRUD", "actViewSQLCRUD"},
+    {"AdminUser", "actAdminUser"},
+    {"AdminStorage", "actAdminStorage"},
+    {"AdminSession", "actAdminSession"},
+    {"AdminLock", "actAdminLock"},
+    {"AdminDatabase", "actAdminDatabase"},
+    {"AdminPerform", "actAdminPerform"},
+    {"AdminExport", "actAdminExport"},
+    {"AdminExportdp", "actAdminExportdp"},
+    {"AdminImport", "actAdminImport"},
+    {"AdminImportdp", "actAdminImportdp"},
+    {"AdminLoad", "actAdminLoad"},
+    {"AdminStatsPack", "actAdminStatsPack"},
+    {"ToolCommandSetup", "actToolCommandSetup"},
+    {"ToolReportSetup", "actToolReportSetup"},
+    {"ToolOption", "actToolOption"},
+    {"ViewComp", "actViewComp"},
+    {"ToolIndexAdviser", "actToolIndexAdviser"},
+    {"ToolDBTest", "actToolDBTest"},
+    {"ToolEditorOption", "actToolEditorOption"},
+    {"ToolScriptOption", "actToolScriptOption"},
+};
+
+// Key names of the stored shortcut texts. Letters, digits and F1 to F24 are named by themselves.
+struct KeyName {
+    Qt::Key key;
+    const char* name;
+};
+const KeyName kKeyNames[] = {
+    {Qt::Key_Backspace, "BkSp"}, {Qt::Key_Tab, "Tab"},       {Qt::Key_Return, "Enter"}, {Qt::Key_Escape, "Esc"},
+    {Qt::Key_Space, "Space"},    {Qt::Key_PageUp, "PgUp"},   {Qt::Key_PageDown, "PgDn"}, {Qt::Key_End, "End"},
+    {Qt::Key_Home, "Home"},      {Qt::Key_Left, "Left"},     {Qt::Key_Up, "Up"},         {Qt::Key_Right, "Right"},
+    {Qt::Key_Down, "Down"},      {Qt::Key_Insert, "Ins"},    {Qt::Key_Delete, "Del"},    {Qt::Key_Minus, "-"},
+    {Qt::Key_Equal, "="},        {Qt::Key_Semicolon, ";"},   {Qt::Key_Comma, ","},       {Qt::Key_Period, "."},
+    {Qt::Key_Slash, "/"},        {Qt::Key_QuoteLeft, "`"},   {Qt::Key_BracketLeft, "["}, {Qt::Key_Backslash, "\\"},
+    {Qt::Key_BracketRight, "]"}, {Qt::Key_Apostrophe, "'"},
+};
+
+QString keyName(int key)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return QString(QChar(key));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    if (key == Qt::Key_Enter)
+        return QStringLiteral("Enter");
+    for (const KeyName& k : kKeyNames)
+        if (k.key == key)
+            return QLatin1String(k.name);
+    return QString();
+}
+
+int keyFromName(const QString& name)
+{
+    if (name.size() == 1) {
+        const QChar c = name[0].toUpper();
+        if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+            return c.unicode();
+    }
+    if (name.size() >= 2 && name[0].toUpper() == u'F') {
+        bool ok = false;
+        const int n = name.mid(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 24 && name[1] != u'+' && name[1] != u'0')
+            return Qt::Key_F1 + n - 1;
+    }
+    for (const KeyName& k : kKeyNames)
+        if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
+            return k.key;
+    return 0;
+}
+
+// Windows system colour indexes (the low byte of 0xFF0000xx) and the palette roles standing in.
+QColor systemColour(int index)
+{
+    struct Role {
+        int index;
+        QPalette::ColorRole role;
+    };
+    static const Role roles[] = {
+        {0, QPalette::Button},       {1, QPalette::Dark},           {2, QPalette::Highlight},
+        {3, QPalette::Mid},          {4, QPalette::Window},         {5, QPalette::Base},
+        {6, QPalette::Shadow},       {7, QPalette::WindowText},     {8, QPalette::Text},
+        {9, QPalette::HighlightedText}, {10, QPalette::Window},     {11, QPalette::Window},
+        {12, QPalette::Dark},        {13, QPalette::Highlight},     {14, QPalette::HighlightedText},
+        {15, QPalette::Button},      {16, QPalette::Mid},           {17, QPalette::PlaceholderText},
+        {18, QPalette::ButtonText},  {19, QPalette::Text},          {20, QPalette::Light},
+        {21, QPalette::Shadow},      {22, QPalette::Midlight},      {23, QPalette::ToolTipText},
+        {24, QPalette::ToolTipBase}, {26, QPalette::Link},          {27, QPalette::Highlight},
+        {28, QPalette::Mid},         {29, QPalette::Highlight},     {30, QPalette::Window},
+    };
+    for (const Role& r : roles)
+        if (r.index == index)
+            return QGuiApplication::palette().color(r.role);
+    return QColor();
+}
+
+struct CloseKey {
+    TzqRegistry& reg;
+    ~CloseKey() { reg.CloseKey(); }
+};
+
+} // namespace
+
+QColor ColorToQColor(TColor color)
+{
+    if (color == clNone)
+        return QColor();
+    const quint32 c = quint32(color);
+    if ((c & 0xFF000000u) == 0xFF000000u)
+        return systemColour(int(c & 0xFF));
+    if (c & 0xFF000000u)
+        return QColor();
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+TColor QColorToColor(const QColor& color)
+{
+    if (!color.isValid())
+        return clNone;
+    return TColor(quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16));
+}
+
+QKeySequence TextToShortCut(const QString& text)
+{
+    Qt::KeyboardModifiers modifiers;
+    QString rest = text;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& [prefix, modifier] : {std::pair{QStringLiteral("Shift+"), Qt::ShiftModifier},
+                                               std::pair{QStringLiteral("Ctrl+"), Qt::ControlModifier},
+                                               std::pair{QStringLiteral("Alt+"), Qt::AltModifier}}) {
+            // "Ctrl+" followed by nothing else is not a prefix but an unknown key.
+            if (rest.size() > prefix.size() && rest.startsWith(prefix, Qt::CaseInsensitive)) {
+                modifiers |= modifier;
+                rest = rest.mid(prefix.size());
+                found = true;
+            }
+        }
+    }
+    const int key = keyFromName(rest);
+    if (key == 0)
+        return QKeySequence();
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+}
+
+QString ShortCutToText(const QKeySequence& key)
+{
+    if (key.isEmpty())
+        return QString();
+    const QKeyCombination k = key[0];
+    const QString name = keyName(k.key());
+    if (name.isEmpty())
+        return QString();
+    QString text;
+    if (k.keyboardModifiers() & Qt::ShiftModifier)
+        text += QStringLiteral("Shift+");
+    if (k.keyboardModifiers() & Qt::ControlModifier)
+        text += QStringLiteral("Ctrl+");
+    if (k.keyboardModifiers() & Qt::AltModifier)
+        text += QStringLiteral("Alt+");
+    return text + name;
+}
+
+std::span<const TShortCutAction> ShortCutActions()
+{
+    return kShortCutActions;
+}
+
+void LoadShortCuts(QObject* actionOwner)
+{
+    TzqRegistry& reg = *AppRegistry;
+    reg.OpenKey(kShortCutKey, true);
+    CloseKey closer{reg};
+    for (const TShortCutAction& a : kShortCutActions) {
+        auto* action = actionOwner->findChild<QAction*>(QLatin1String(a.Action));
+        if (!action)
+            continue;
+        const QString designed = ShortCutToText(action->shortcut());
+        QString text = reg.GetString(QLatin1String(a.Value), designed);
+        if (text.isEmpty())
+            text = designed;
+        action->setShortcut(TextToShortCut(text));
+    }
+}
+
+void SaveShortCuts(QObject* actionOwner)
+{
+    TzqRegistry& reg = *AppRegistry;
+    if (!reg.OpenKey(kShortCutKey, true))
+        return;
+    CloseKey closer{reg};
+    for (const TShortCutAction& a : kShortCutActions)
+        if (auto* action = actionOwner->findChild<QAction*>(QLatin1String(a.Action)))
+            reg.WriteString(QLatin1String(a.Value), ShortCutToText(action->shortcut()));
+}
+
+void LoadReservedWords(const std::function<void(QStringList&)>& addBuiltInWords)
+{
+    TzqRegistry& reg = *AppRegistry;
+    reg.OpenKey(kReserveKey, true);
+    ReservedWordList = reg.GetValueNames();
+    reg.CloseKey();
+    if (addBuiltInWords)
+        addBuiltInWords(ReservedWordList);
+    std::stable_sort(ReservedWordList.begin(), ReservedWordList.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+void SaveReservedWords()
+{
+    TzqRegistry& reg = *AppRegistry;
+    reg.DeleteKey(kReserveKey);
+    if (!reg.OpenKey(kReserveKey, true))
+        return;
+    CloseKey closer{reg};
+    for (const QString& word : ReservedWordList)
+        if (!word.isEmpty())
+            reg.WriteString(word, QString());
+}
+
+namespace {
+
+// The EDITOR values that map one to one onto the property set; a default-constructed property
+// set holds their defaults.
+struct ColourValue {
+    const char* name;
+    TColor TEditorProp::*field;
+};
+const ColourValue kColourValues[] = {
+    {"FontColor", &TEditorProp::FontColor},
+    {"Color", &TEditorProp::Color},
+    {"EOFColor", &TEditorProp::EofMarkColor},
+    {"CRColor", &TEditorProp::RetMarkColor},
+    {"ULColor", &TEditorProp::UnderlineColor},
+    {"TABColor", &TEditorProp::TabMarkColor},
+    {"SemiSpaceColor", &TEditorProp::SemiSpaceMarkColor},
+    {"SpaceColor", &TEditorProp::SpaceMarkColor},
+    {"CommentColor", &TEditorProp::CommentColor},
+    {"CommentBkColor", &TEditorProp::CommentBkColor},
+    {"ConstColor", &TEditorProp::StrColor},
+    {"ConstBkColor", &TEditorProp::StrBkColor},
+    {"ReserveColor", &TEditorProp::ReserveColor},
+    {"ReserveBkColor", &TEditorProp::ReserveBkColor},
+    {"SearchColor", &TEditorProp::HitColor},
+    {"SearchBkColor", &TEditorProp::HitBkColor},
+};
+
+struct FlagValue {
+    const char* name;
+    bool TEditorProp::*field;
+};
+const FlagValue kFlagValues[] = {
+    {"AutoIndent", &TEditorProp::AutoIndent},
+    {"BackSpaceUnIndent", &TEditorProp::BackSpaceUnIndent},
+    {"FreeCaret", &TEditorProp::FreeCaret},
+    {"InTab", &TEditorProp::InTab},
+    {"NextLine", &TEditorProp::NextLine},
+    {"TabIndent", &TEditorProp::TabIndent},
+    {"SoftTab", &TEditorProp::SoftTab},
+    {"SelMove", &TEditorProp::SelMove},
+    {"ShowRecNo", &TEditorProp::ShowRecNo},
+    {"ShowRuler", &TEditorProp::ShowRuler},
+};
+
+} // namespace
+
+void LoadEditorProp(TzqMemoProp& prop)
+{
+    TzqRegistry& reg = *AppRegistry;
+    reg.OpenKey(kEditorKey, true);
+    CloseKey closer{reg};
+    const TEditorProp d;
+    prop.FontName = reg.GetString(QStringLiteral("FontName"), d.FontName);
+    prop.FontSize = reg.GetInteger(QStringLiteral("FontSize"), d.FontSize);
+    prop.TabSpaceCount = reg.GetInteger(QStringLiteral("TabSize"), d.TabSpaceCount);
+    prop.RulerGaugeRange = reg.GetInteger(QStringLiteral("RulerSize"), d.RulerGaugeRange);
+    for (const FlagValue& v : kFlagValues)
+        prop.*v.field = reg.GetBool(QLatin1String(v.name), d.*v.field);
+    for (const ColourValue& v : kColourValues)
+        prop.*v.field = reg.GetInteger(QLatin1String(v.name), d.*v.field);
+    prop.ReserveWordList = ReservedWordList;
+}
+
+void SaveEditorProp(const TzqMemoProp& prop)
+{
+    TzqRegistry& reg = *AppRegistry;
+    if (!reg.OpenKey(kEditorKey, true))
+        return;
+    CloseKey closer{reg};
+    reg.WriteString(QStringLiteral("FontName"), prop.FontName);
+    reg.WriteInteger(QStringLiteral("FontSize"), prop.FontSize);
+    reg.WriteInteger(QStringLiteral("TabSize"), prop.TabSpaceCount);
+    reg.WriteInteger(QStringLiteral("RulerSize"), prop.RulerGaugeRange);
+    for (const FlagValue& v : kFlagValues)
+        reg.WriteBool(QLatin1String(v.name), prop.*v.field);
+    for (const ColourValue& v : kColourValues)
+        reg.WriteInteger(QLatin1String(v.name), prop.*v.field);
+}
+
+void LoadEditorOptions(const std::function<void(QStringList&)>& addBuiltInWords)
+{
+    if (frmMain)
+        LoadShortCuts(frmMain);
+    LoadReservedWords(addBuiltInWords);
+    if (frmMain)
+        LoadEditorProp(frmMain->prpEditor);
+}
+
+void SaveEditorOptions()
+{
+    if (frmMain) {
+        SaveShortCuts(frmMain);
+        SaveEditorProp(frmMain->prpEditor);
+    }
+    SaveReservedWords();
+}

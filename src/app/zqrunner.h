@@ -1,0 +1,84 @@
+#pragma once
+// Shared services for work outside the user interface: the runner of console programs (Oracle's
+// utilities) with their output in a log editor, the logon text of those programs, the encoding of
+// the text files written for the user, the WHERE history kept per table, the size display of the
+// storage editors, the size text of a column's type and the dependency walk of stored programs.
+
+#include "platform/textencoding.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class TzqMemo;
+
+// A query on a connection: the statement and its parameter values in order; the rows, each with
+// its columns in select order. Database errors are raised as exceptions. Callers bind it to the
+// connection they work on.
+using TzqQueryRows = QList<QVariantList>;
+using TzqQueryFunc = std::function<TzqQueryRows(const QString& sql, const QVariantList& params)>;
+
+// Runs a program (no shell) and appends its standard output and standard error to memo, line by
+// line, until it ends; the text after the last line break comes as a last line. Input to the
+// windows is held back meanwhile, but they keep painting. A non-blank nlsLang is the NLS_LANG
+// of the program; the process's own stays as it is. False when the program could not be started.
+bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang);
+
+// user/password@database, followed by " AS " and the mode for a mode other than normal. The text
+// holds the password: it belongs in a parameter file readable by the user alone, never on a
+// command line.
+QString MakeConnectString(const QString& userName, const QString& password, const QString& database,
+                          const QString& authMode);
+
+// The encoding of the option Encoding: 1 UTF-7, 2 UTF-8, 3 UTF-16 little-endian, 4 UTF-16
+// big-endian, anything else the ANSI code page.
+const zq::TextEncoding& GetTextEncoding();
+
+// An INI file read and written whole in a given encoding (a byte-order mark read wins).
+// Sections and keys compare without regard to case; written entries keep the file's order.
+class TzqIniFile {
+public:
+    // A missing or unreadable file reads as empty.
+    TzqIniFile(const QString& fileName, const zq::TextEncoding& encoding);
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    // Writes the whole file through a temporary file; raises EzqError when it cannot.
+    void UpdateFile() const;
+
+private:
+    struct Section {
+        QString name;
+        QList<std::pair<QString, QString>> values;
+    };
+    const Section* find(const QString& section) const;
+    QString fileName_;
+    const zq::TextEncoding& encoding_;
+    QList<Section> sections_;
+};
+
+// The history file of a table: the work folder followed by the file-safe schema.table.ini.
+QString WhereHistoryFile(const QString& schema, const QString& table);
+// The non-empty conditions "00" to "19" of section WHERE; nothing for an empty table name.
+void LoadWhereHistory(const QString& schema, const QString& table, QStringList& items);
+// The first 20 items under "00" upwards; later keys and other sections stay.
+void SaveWhereHistory(const QString& schema, const QString& table, const QStringList& items);
+
+// A byte count with the largest unit that divides it exactly, the unit chosen by its text
+// ("B", "KB", "MB") among the box's items; blank empties the edit and chooses no unit.
+void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox);
+
+// The size part of a column type as DDL writes it between the brackets ("20 CHAR", "10,2");
+// the column values are null when the dictionary has none.
+QString DataTypeSizeText(const QString& dataType, const QVariant& dataLength, const QVariant& dataPrecision,
+                         const QVariant& dataScale, const QVariant& charLength, const QString& charUsed);
+
+// Appends every object of owner's schema that the object depends on, directly and indirectly:
+// the direct dependencies of an object together, then each of them walked in turn. An object is
+// walked once, so a package whose body depends on it ends the walk. typeList holds the object
+// type codes as decimal text.
+void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, const QString& owner,
+                        const QString& name, int objType, QStringList& ownerList, QStringList& nameList,
+                        QStringList& typeList);

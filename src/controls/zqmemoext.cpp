@@ -1,0 +1,652 @@
+#include "controls/zqmemoext.h"
+
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPalette>
+#include <algorithm>
+
+namespace {
+
+template <typename Ch>
+bool isWordChar(Ch c)
+{
+    const auto u = static_cast<std::make_unsigned_t<Ch>>(c);
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$'
+        || u == '#' || u >= 0x80;
+}
+
+template <typename Ch>
+bool isPhraseChar(Ch c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '1' && c <= '9') || c == '(' || c == ')'
+        || c == '-';
+}
+
+// The end of the phrase that a token ending at tokenEnd begins: phrase characters, and blanks
+// that are followed by one.
+template <typename Ch>
+int phraseEnd(const Ch* s, int n, int tokenEnd)
+{
+    int i = tokenEnd;
+    while (i < n) {
+        if (isPhraseChar(s[i]) || (s[i] == ' ' && i + 1 < n && isPhraseChar(s[i + 1])))
+            ++i;
+        else
+            break;
+    }
+    return i;
+}
+
+void appendUpper(std::string& out, const char* s, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const char c = s[i];
+        out += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+}
+
+std::string upperKey(const QString& word)
+{
+    const QByteArray bytes = word.toUtf8();
+    std::string key;
+    appendUpper(key, bytes.constData(), int(bytes.size()));
+    return key;
+}
+
+QColor colourOr(TColor colour, const QColor& fallback)
+{
+    const QColor c = ColorToQColor(colour);
+    return c.isValid() ? c : fallback;
+}
+
+// The modifier with which QScintilla drags a box: Ctrl here, as window managers take Alt drags.
+constexpr Qt::KeyboardModifier kBoxModifier = Qt::ControlModifier;
+
+// The line states the colouring parser keeps at the end of each line.
+enum LineState { lsNone, lsBlockComment, lsString, lsQuoted };
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TEditorProp
+
+void TEditorProp::AssignTo(TEditor& editor) const
+{
+    editor.ApplyProp(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TFountainParser
+
+TFountainParser::TFountainParser(QObject* parent) : QsciLexerCustom(parent)
+{
+}
+
+QString TFountainParser::description(int style) const
+{
+    switch (style) {
+    case stDefault: return QStringLiteral("Default");
+    case stComment: return QStringLiteral("Comment");
+    case stBlockComment: return QStringLiteral("Block comment");
+    case stString: return QStringLiteral("String");
+    case stQuoted: return QStringLiteral("Quoted name");
+    case stReserve: return QStringLiteral("Reserved word");
+    default: return QString();
+    }
+}
+
+void TFountainParser::SetReserveWordList(const QStringList& words)
+{
+    words_ = words;
+    statsPack_ = !words.isEmpty() && words.first().contains(kStatsPackMarker);
+    set_.clear();
+    for (const QString& w : words) {
+        if (!statsPack_)
+            set_.insert(upperKey(w));
+        else if (w.startsWith(kStatsPackMarker))
+            set_.insert(upperKey(w.mid(kStatsPackMarker.size())));
+    }
+    if (editor())
+        editor()->recolor();
+}
+
+bool TFountainParser::StatsPackReservedWordTest(const char* line, int lineLength, int start, int length) const
+{
+    if (set_.empty())
+        return false;
+    std::string key;
+    if (!statsPack_) {
+        appendUpper(key, line + start, length);
+    } else {
+        const int end = phraseEnd(line, lineLength, start + length);
+        appendUpper(key, line, end);
+    }
+    return set_.find(std::string_view(key)) != set_.end();
+}
+
+QString TFountainParser::TokenStringStatsPack(const QString& text, int tokenStart, int tokenLength)
+{
+    const auto* s = reinterpret_cast<const char16_t*>(text.utf16());
+    return text.left(phraseEnd(s, int(text.size()), tokenStart + tokenLength));
+}
+
+void TFountainParser::styleText(int start, int end)
+{
+    QsciScintilla* ed = editor();
+    if (!ed || end <= start)
+        return;
+    // Whole lines: the state of a line depends on the line before it only.
+    const int length = int(ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    int line = int(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
+    const int lastLine = int(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, end));
+    if (int(ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lastLine)) != end)
+        end = std::min(length, int(ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lastLine + 1)));
+    if (lastLine + 1 >= ed->lines())
+        end = length;
+    const int n = end - start;
+    const char* text = reinterpret_cast<const char*>(
+        ed->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, start, n));
+    if (!text)
+        return;
+
+    int state = line > 0 ? int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, line - 1)) : lsNone;
+    QByteArray styles(n, char(stDefault));
+    char* st = styles.data();
+    int lineStart = 0;
+    int lineEnd = -1; // found when a word first needs it
+    int i = 0;
+    auto fill = [st](int from, int to, Style s) { std::fill(st + from, st + to, char(s)); };
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            const int eol = (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
+            const Style s = state == lsBlockComment ? stBlockComment
+                          : state == lsString       ? stString
+                          : state == lsQuoted       ? stQuoted
+                                                    : stDefault;
+            fill(i, i + eol, s);
+            ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, state);
+            ++line;
+            i += eol;
+            lineStart = i;
+            continue;
+        }
+        if (state == lsBlockComment) {
+            int j = i;
+            while (j < n && text[j] != '\r' && text[j] != '\n' && !(text[j] == '*' && j + 1 < n && text[j + 1] == '/'))
+                ++j;
+            if (j < n && text[j] == '*') {
+                j += 2;
+                state = lsNone;
+            }
+            fill(i, j, stBlockComment);
+            i = j;
+            continue;
+        }
+        if (state == lsString || state == lsQuoted) {
+            const char quote = state == lsString ? '\'' : '"';
+            const Style style = state == lsString ? stString : stQuoted;
+            int j = i;
+            while (j < n && text[j] != '\r' && text[j] != '\n' && text[j] != quote)
+                ++j;
+            if (j < n && text[j] == quote) {
+                ++j;
+                state = lsNone;
+            }
+            fill(i, j, style);
+            i = j;
+            continue;
+        }
+        if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+            int j = i;
+            while (j < n && text[j] != '\r' && text[j] != '\n')
+                ++j;
+            fill(i, j, stComment);
+            i = j;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            fill(i, i + 2, stBlockComment);
+            state = lsBlockComment;
+            i += 2;
+        } else if (c == '\'') {
+            st[i++] = char(stString);
+            state = lsString;
+        } else if (c == '"') {
+            st[i++] = char(stQuoted);
+            state = lsQuoted;
+        } else if (isWordChar(c)) {
+            int j = i;
+            while (j < n && isWordChar(text[j]))
+                ++j;
+            if (lineEnd < j) {
+                lineEnd = j;
+                while (lineEnd < n && text[lineEnd] != '\r' && text[lineEnd] != '\n')
+                    ++lineEnd;
+            }
+            if (StatsPackReservedWordTest(text + lineStart, lineEnd - lineStart, i - lineStart, j - i))
+                fill(i, j, stReserve);
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (end == length)
+        ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, state);
+
+    startStyling(start);
+    ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, uintptr_t(n), styles.constData());
+}
+
+QList<TToken> TokenizeLine(const QString& line)
+{
+    QList<TToken> tokens;
+    const int n = int(line.size());
+    int i = 0;
+    while (i < n) {
+        const char16_t c = line[i].unicode();
+        if (c <= u' ') {
+            ++i;
+        } else if (isWordChar(c)) {
+            int j = i;
+            while (j < n && isWordChar(line[j].unicode()))
+                ++j;
+            tokens.append({i, j - i});
+            i = j;
+        } else {
+            tokens.append({i, 1});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TEditor
+
+TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), fountain_(new TFountainParser(this))
+{
+    setUtf8(true);
+    setEolMode(EolUnix);
+    setLexer(fountain_);
+    SendScintilla(SCI_SETMARGINLEFT, 0, 2);
+    // Margin 1 draws the row marks, each a small circle until a window defines its own look.
+    static const QColor markColours[] = {Qt::red, Qt::blue, Qt::darkGreen, Qt::darkYellow};
+    for (int m = 0; m < 16; ++m) {
+        markerDefine(Circle, m);
+        setMarkerBackgroundColor(markColours[m % 4], m);
+    }
+    setMarginType(1, SymbolMargin);
+    setMarginMarkerMask(1, 0xFFFF);
+    setMarginWidth(1, 0);
+    ApplyProp(prop_);
+}
+
+void TEditor::ApplyProp(const TEditorProp& p)
+{
+    prop_ = p;
+    QFont wanted(p.FontName);
+    wanted.setStyleHint(QFont::TypeWriter);
+    wanted.setFixedPitch(true);
+    // The editor takes fonts by family name alone: a missing one must become the fixed-pitch
+    // family that stands in for it here, not the default sans.
+    QFont font(QFontInfo(wanted).family(), p.FontSize > 0 ? p.FontSize : 12);
+    font.setFixedPitch(true);
+    const QPalette palette = QGuiApplication::palette();
+    const QColor fore = colourOr(p.FontColor, palette.color(QPalette::Text));
+    const QColor back = colourOr(p.Color, palette.color(QPalette::Base));
+
+    fountain_->setDefaultFont(font);
+    fountain_->setFont(font, -1);
+    fountain_->setDefaultColor(fore);
+    fountain_->setColor(fore, -1);
+    fountain_->setDefaultPaper(back);
+    fountain_->setPaper(back, -1);
+    fountain_->setColor(colourOr(p.CommentColor, fore), TFountainParser::stComment);
+    fountain_->setPaper(colourOr(p.CommentBkColor, back), TFountainParser::stComment);
+    fountain_->setColor(colourOr(p.CommentColor, fore), TFountainParser::stBlockComment);
+    fountain_->setPaper(colourOr(p.CommentBkColor, back), TFountainParser::stBlockComment);
+    for (int s : {TFountainParser::stString, TFountainParser::stQuoted}) {
+        fountain_->setColor(colourOr(p.StrColor, fore), s);
+        fountain_->setPaper(colourOr(p.StrBkColor, back), s);
+    }
+    fountain_->setColor(colourOr(p.ReserveColor, fore), TFountainParser::stReserve);
+    fountain_->setPaper(colourOr(p.ReserveBkColor, back), TFountainParser::stReserve);
+    fountain_->SetReserveWordList(p.ReserveWordList);
+    setCaretForegroundColor(fore);
+
+    setAutoIndent(p.AutoIndent);
+    setBackspaceUnindents(p.BackSpaceUnIndent);
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS,
+                  p.FreeCaret ? SCVS_RECTANGULARSELECTION | SCVS_USERACCESSIBLE : SCVS_RECTANGULARSELECTION);
+    setTabIndents(p.TabIndent);
+    setIndentationsUseTabs(!p.SoftTab);
+    setTabWidth(p.TabSpaceCount > 0 ? p.TabSpaceCount : 8);
+
+    setMarginType(0, NumberMargin);
+    setMarginsFont(font);
+    setMarginsBackgroundColor(colourOr(clBtnFace, back));
+    setMarginWidth(0, p.ShowRecNo ? QFontMetrics(font).horizontalAdvance(QStringLiteral("00000")) + 7 : 0);
+
+    setEolVisibility(p.RetMarkColor != clNone);
+    const bool tabs = p.TabMarkColor != clNone, blanks = p.SemiSpaceMarkColor != clNone;
+    setWhitespaceVisibility(tabs || blanks ? WsVisible : WsInvisible);
+    SendScintilla(SCI_SETWHITESPACESIZE, blanks ? 2 : 0);
+    if (tabs || blanks)
+        setWhitespaceForegroundColor(ColorToQColor(tabs ? p.TabMarkColor : p.SemiSpaceMarkColor));
+
+    if (p.HitColor == clNone)
+        resetSelectionForegroundColor();
+    else
+        setSelectionForegroundColor(ColorToQColor(p.HitColor));
+    if (p.HitBkColor == clNone)
+        resetSelectionBackgroundColor();
+    else
+        setSelectionBackgroundColor(ColorToQColor(p.HitBkColor));
+
+    setWrapMode(p.WordWrap ? WrapWord : WrapNone);
+}
+
+QString TEditor::RowText(int row) const
+{
+    QString s = text(row);
+    while (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
+        s.chop(1);
+    return s;
+}
+
+long TEditor::PosFromRowCol(int row, int col) const
+{
+    row = std::clamp(row, 0, std::max(lines() - 1, 0));
+    const QString t = RowText(row);
+    col = std::clamp(col, 0, int(t.size()));
+    if (col > 0 && col < t.size() && t[col].isLowSurrogate())
+        ++col;
+    return SendScintilla(SCI_POSITIONFROMLINE, row) + long(t.left(col).toUtf8().size());
+}
+
+void TEditor::RowColFromPos(long pos, int* row, int* col) const
+{
+    const int r = int(SendScintilla(SCI_LINEFROMPOSITION, pos));
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, r);
+    const long n = std::max(0L, pos - lineStart);
+    const char* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, lineStart, n));
+    *row = r;
+    *col = bytes ? int(QString::fromUtf8(bytes, n).size()) : 0;
+}
+
+int TEditor::Row() const
+{
+    int row, col;
+    RowColFromPos(SendScintilla(SCI_GETCURRENTPOS), &row, &col);
+    return row;
+}
+
+int TEditor::Col() const
+{
+    int row, col;
+    RowColFromPos(SendScintilla(SCI_GETCURRENTPOS), &row, &col);
+    return col;
+}
+
+void TEditor::SetRowCol(int row, int col)
+{
+    SendScintilla(SCI_GOTOPOS, PosFromRowCol(row, col));
+}
+
+void TEditor::SelectRange(int anchorRow, int anchorCol, int caretRow, int caretCol)
+{
+    SendScintilla(SCI_SETSEL, PosFromRowCol(anchorRow, anchorCol), PosFromRowCol(caretRow, caretCol));
+}
+
+namespace {
+
+// Characters from the start of the text to a byte position, each line break counting two.
+int charOffset(const QsciScintilla& ed, long pos)
+{
+    const char* bytes = reinterpret_cast<const char*>(ed.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, 0L, pos));
+    if (!bytes)
+        return 0;
+    const QString s = QString::fromUtf8(bytes, pos);
+    const int breaks = int(s.count(QLatin1Char('\r')) + s.count(QLatin1Char('\n')));
+    const int row = int(ed.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos));
+    return int(s.size()) - breaks + 2 * row;
+}
+
+} // namespace
+
+int TEditor::SelStart() const
+{
+    return charOffset(*this, SendScintilla(SCI_GETSELECTIONSTART));
+}
+
+int TEditor::SelLength() const
+{
+    return charOffset(*this, SendScintilla(SCI_GETSELECTIONEND)) - SelStart();
+}
+
+void TEditor::ClearUndo()
+{
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+quint16 TEditor::RowMarks(int row) const
+{
+    return quint16(SendScintilla(SCI_MARKERGET, row) & 0xFFFF);
+}
+
+void TEditor::SetRowMarks(int row, quint16 marks)
+{
+    const quint16 old = RowMarks(row);
+    for (int m = 0; m < 16; ++m) {
+        const bool want = marks & (1u << m), has = old & (1u << m);
+        if (want && !has)
+            markerAdd(row, m);
+        else if (!want && has)
+            markerDelete(row, m);
+    }
+    if (marks && marginWidth(1) == 0)
+        setMarginWidth(1, 14);
+}
+
+TSelectionMode TEditor::SelectionMode() const
+{
+    return selectionMode_ == smBox || SendScintilla(SCI_SELECTIONISRECTANGLE) ? smBox : smLine;
+}
+
+void TEditor::ReplaceRow(int row, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    SendScintilla(SCI_SETTARGETRANGE, SendScintilla(SCI_POSITIONFROMLINE, row),
+                  SendScintilla(SCI_GETLINEENDPOSITION, row));
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+}
+
+namespace {
+
+bool beginsWithComment(const QString& s, int from = 0)
+{
+    int i = from;
+    while (i < s.size() && s[i].unicode() <= u' ')
+        ++i;
+    return s.mid(i, 2) == QLatin1String("--");
+}
+
+} // namespace
+
+void TEditor::SelCommentOut()
+{
+    if (SelectionMode() == smBox) {
+        BoxCommentOut();
+        return;
+    }
+    int anchorRow, anchorCol, caretRow, caretCol;
+    RowColFromPos(SendScintilla(SCI_GETANCHOR), &anchorRow, &anchorCol);
+    RowColFromPos(SendScintilla(SCI_GETCURRENTPOS), &caretRow, &caretCol);
+    const bool selected = SendScintilla(SCI_GETSELECTIONSTART) != SendScintilla(SCI_GETSELECTIONEND);
+    int startRow = std::min(anchorRow, caretRow), endRow = std::max(anchorRow, caretRow);
+    const int endCol = anchorRow < caretRow || (anchorRow == caretRow && anchorCol <= caretCol) ? caretCol : anchorCol;
+    const int selEndRow = endRow;
+    if (selected && endCol == 0 && endRow > startRow)
+        --endRow;
+
+    QStringList rows;
+    for (int r = startRow; r <= endRow; ++r)
+        rows << RowText(r);
+    const bool remove = std::all_of(rows.begin(), rows.end(), [](const QString& s) { return beginsWithComment(s); });
+
+    int caretShift = 0;
+    beginUndoAction();
+    for (int r = endRow; r >= startRow; --r) {
+        QString s = rows[r - startRow];
+        const int at = remove ? int(s.indexOf(QLatin1String("--"))) : 0;
+        if (remove)
+            s.remove(at, 2);
+        else
+            s.prepend(QLatin1String("--"));
+        if (r == caretRow && caretCol >= at)
+            caretShift = remove ? -std::min(2, caretCol - at) : 2;
+        ReplaceRow(r, s);
+    }
+    endUndoAction();
+
+    if (selected) {
+        if (selEndRow > endRow)
+            SelectRange(startRow, 0, selEndRow, 0);
+        else
+            SelectRange(startRow, 0, endRow, RowLength(endRow));
+    } else {
+        SetRowCol(caretRow, caretCol + caretShift);
+    }
+}
+
+void TEditor::BoxCommentOut()
+{
+    // One range per row of the box; a box of nothing is the caret's row at the caret.
+    struct BoxRow {
+        int row, col;
+    };
+    QList<BoxRow> box;
+    const int count = int(SendScintilla(SCI_GETSELECTIONS));
+    for (int i = 0; i < count; ++i) {
+        int row, col;
+        RowColFromPos(SendScintilla(SCI_GETSELECTIONNSTART, i), &row, &col);
+        // A row that ends before the box's edge has no character there.
+        if (col >= RowLength(row))
+            continue;
+        box.append({row, col});
+    }
+    std::sort(box.begin(), box.end(), [](const BoxRow& a, const BoxRow& b) { return a.row < b.row; });
+    if (box.isEmpty())
+        return;
+    const bool remove = std::all_of(box.begin(), box.end(),
+                                    [this](const BoxRow& b) { return beginsWithComment(RowText(b.row), b.col); });
+
+    const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE);
+    const long anchor = SendScintilla(SCI_GETRECTANGULARSELECTIONANCHOR);
+    const long caret = SendScintilla(SCI_GETRECTANGULARSELECTIONCARET);
+    const long anchorVirtual = SendScintilla(SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE);
+    const long caretVirtual = SendScintilla(SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE);
+    int anchorRow, anchorCol, caretRow, caretCol;
+    RowColFromPos(anchor, &anchorRow, &anchorCol);
+    RowColFromPos(caret, &caretRow, &caretCol);
+
+    beginUndoAction();
+    for (auto it = box.rbegin(); it != box.rend(); ++it) {
+        QString s = RowText(it->row);
+        if (remove)
+            s.remove(s.indexOf(QLatin1String("--"), it->col), 2);
+        else
+            s.insert(it->col, QLatin1String("--"));
+        ReplaceRow(it->row, s);
+    }
+    endUndoAction();
+
+    if (rectangular) {
+        SendScintilla(SCI_SETRECTANGULARSELECTIONANCHOR, PosFromRowCol(anchorRow, anchorCol));
+        SendScintilla(SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE, anchorVirtual);
+        SendScintilla(SCI_SETRECTANGULARSELECTIONCARET, PosFromRowCol(caretRow, caretCol));
+        SendScintilla(SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE, caretVirtual);
+    }
+}
+
+void TEditor::SelectWordFromPosStatsPack(const QPoint& pos)
+{
+    const long p = SendScintilla(SCI_CHARPOSITIONFROMPOINTCLOSE, pos.x(), pos.y());
+    if (p < 0)
+        return;
+    int row, col;
+    RowColFromPos(p, &row, &col);
+    StatsPackWordSelection(row, col);
+}
+
+void TEditor::SelectWordFromCaretStatsPack()
+{
+    StatsPackWordSelection(Row(), Col());
+}
+
+void TEditor::StatsPackWordSelection(int row, int offset)
+{
+    const QString line = RowText(row);
+    if (offset < 0 || offset >= line.size())
+        return;
+    const auto* s = reinterpret_cast<const char16_t*>(line.utf16());
+    for (const TToken& t : TokenizeLine(line)) {
+        // The token and the phrase characters after it; the text before the token is not selected.
+        const int end = phraseEnd(s, int(line.size()), t.Start + t.Length);
+        if (t.Start <= offset && offset < end) {
+            SelectRange(row, t.Start, row, end);
+            return;
+        }
+    }
+}
+
+void TEditor::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (PopupMenu)
+        PopupMenu->exec(e->globalPos());
+    else
+        QsciScintilla::contextMenuEvent(e);
+}
+
+void TEditor::keyPressEvent(QKeyEvent* e)
+{
+    // Without NextLine, Left and Right stop at the ends of a line.
+    if (!prop_.NextLine && !prop_.FreeCaret && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        if ((e->key() == Qt::Key_Right && Col() >= RowLength(Row()) && Row() < lines() - 1)
+            || (e->key() == Qt::Key_Left && Col() == 0 && Row() > 0)) {
+            e->accept();
+            return;
+        }
+    }
+    QsciScintilla::keyPressEvent(e);
+}
+
+void TEditor::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && !prop_.SelMove) {
+        // A press inside the selection would start dragging it: place the caret instead.
+        const long p = SendScintilla(SCI_POSITIONFROMPOINT, long(e->position().x()), long(e->position().y()));
+        if (p > SendScintilla(SCI_GETSELECTIONSTART) && p < SendScintilla(SCI_GETSELECTIONEND))
+            SendScintilla(SCI_SETEMPTYSELECTION, p);
+    }
+    if (selectionMode_ == smBox && e->button() == Qt::LeftButton) {
+        QMouseEvent boxed(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
+                          e->buttons(), e->modifiers() | kBoxModifier, e->pointingDevice());
+        QsciScintilla::mousePressEvent(&boxed);
+        return;
+    }
+    QsciScintilla::mousePressEvent(e);
+}
+
+void TEditor::mouseMoveEvent(QMouseEvent* e)
+{
+    if (selectionMode_ == smBox && (e->buttons() & Qt::LeftButton)) {
+        QMouseEvent boxed(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
+                          e->buttons(), e->modifiers() | kBoxModifier, e->pointingDevice());
+        QsciScintilla::mouseMoveEvent(&boxed);
+        return;
+    }
+    QsciScintilla::mouseMoveEvent(e);
+}

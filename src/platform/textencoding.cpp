@@ -1,0 +1,174 @@
+#include "platform/textencoding.h"
+
+#include "platform/textcodec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace zq {
+
+namespace {
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+bool isDirect(char16_t c)
+{
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+        return true;
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\'' || c == u'(' || c == u')'
+        || c == u',' || c == u'-' || c == u'.' || c == u'/' || c == u':' || c == u'?';
+}
+
+QByteArray bom(TextEncoding::Kind kind)
+{
+    switch (kind) {
+    case TextEncoding::Utf8: return QByteArray("\xEF\xBB\xBF", 3);
+    case TextEncoding::Utf16LE: return QByteArray("\xFF\xFE", 2);
+    case TextEncoding::Utf16BE: return QByteArray("\xFE\xFF", 2);
+    default: return QByteArray();
+    }
+}
+
+} // namespace
+
+QByteArray Utf7Encode(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        const char16_t c = text[i].unicode();
+        if (c == u'+') {
+            out += "+-";
+            ++i;
+        } else if (isDirect(c)) {
+            out += char(c);
+            ++i;
+        } else {
+            // A base64 block of UTF-16 big-endian units, closed by "-".
+            out += '+';
+            quint32 bits = 0;
+            int bitCount = 0;
+            while (i < n && text[i].unicode() != u'+' && !isDirect(text[i].unicode())) {
+                bits = (bits << 16) | text[i].unicode();
+                bitCount += 16;
+                while (bitCount >= 6) {
+                    bitCount -= 6;
+                    out += kBase64[(bits >> bitCount) & 0x3F];
+                }
+                ++i;
+            }
+            if (bitCount > 0)
+                out += kBase64[(bits << (6 - bitCount)) & 0x3F];
+            out += '-';
+        }
+    }
+    return out;
+}
+
+QString Utf7Decode(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    int i = 0;
+    const int n = int(bytes.size());
+    while (i < n) {
+        const char c = bytes[i];
+        if (c != '+') {
+            out += (uchar(c) < 0x80) ? QChar(uchar(c)) : QChar(QChar::ReplacementCharacter);
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i < n && bytes[i] == '-') {
+            out += QLatin1Char('+');
+            ++i;
+            continue;
+        }
+        quint32 bits = 0;
+        int bitCount = 0;
+        int value;
+        while (i < n && (value = base64Value(bytes[i])) >= 0) {
+            bits = (bits << 6) | quint32(value);
+            bitCount += 6;
+            if (bitCount >= 16) {
+                bitCount -= 16;
+                out += QChar(char16_t((bits >> bitCount) & 0xFFFF));
+            }
+            ++i;
+        }
+        // The "-" that closes a block belongs to it; leftover bits are padding.
+        if (i < n && bytes[i] == '-')
+            ++i;
+    }
+    return out;
+}
+
+const TextEncoding& TextEncoding::of(Kind kind)
+{
+    static const TextEncoding ansi(Ansi), utf7(Utf7), utf8(Utf8), le(Utf16LE), be(Utf16BE);
+    switch (kind) {
+    case Utf7: return utf7;
+    case Utf8: return utf8;
+    case Utf16LE: return le;
+    case Utf16BE: return be;
+    default: return ansi;
+    }
+}
+
+QByteArray TextEncoding::encode(const QString& text) const
+{
+    switch (kind_) {
+    case Ansi: return AnsiEncode(text);
+    case Utf7: return Utf7Encode(text);
+    case Utf8: return text.toUtf8();
+    case Utf16LE: return QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case Utf16BE: return QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    }
+    return QByteArray();
+}
+
+QString TextEncoding::decode(const QByteArray& bytes) const
+{
+    switch (kind_) {
+    case Ansi: return AnsiDecode(bytes);
+    case Utf7: return Utf7Decode(bytes);
+    case Utf8: return QString::fromUtf8(bytes);
+    case Utf16LE: return QStringDecoder(QStringConverter::Utf16LE).decode(bytes);
+    case Utf16BE: return QStringDecoder(QStringConverter::Utf16BE).decode(bytes);
+    }
+    return QString();
+}
+
+QByteArray TextEncoding::preamble() const
+{
+    return bom(kind_);
+}
+
+QString TextEncoding::decodeFile(const QByteArray& bytes) const
+{
+    for (Kind k : {Utf8, Utf16LE, Utf16BE}) {
+        const QByteArray mark = bom(k);
+        if (bytes.startsWith(mark))
+            return of(k).decode(bytes.mid(mark.size()));
+    }
+    return decode(bytes);
+}
+
+} // namespace zq

@@ -1,0 +1,270 @@
+// The editor control: the comment toggle, line counting, colouring (reserved words, comments,
+// strings and the Statspack phrase mode), phrase selection and character positions.
+
+#include "controls/zqmemoext.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+struct Editor {
+    TEditor ed;
+    explicit Editor(const QString& text)
+    {
+        ed.resize(600, 400);
+        ed.setText(text);
+    }
+    int styleAt(int row, int col) const
+    {
+        ed.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+        return int(ed.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, ed.PosFromRowCol(row, col)));
+    }
+};
+
+struct ToggleCase {
+    const char* name;
+    const char* text;
+    int anchorRow, anchorCol, caretRow, caretCol;
+    const char* expected;
+    bool roundTrip = true; // a second toggle gives the rows back
+};
+
+class CommentToggle : public ::testing::TestWithParam<ToggleCase> {};
+
+TEST_P(CommentToggle, TogglesRowsAndTogglesBack)
+{
+    const ToggleCase& c = GetParam();
+    Editor e(QString::fromUtf8(c.text));
+    e.ed.SelectRange(c.anchorRow, c.anchorCol, c.caretRow, c.caretCol);
+    e.ed.SelCommentOut();
+    EXPECT_EQ(e.ed.text(), QString::fromUtf8(c.expected));
+    if (c.roundTrip) {
+        e.ed.SelCommentOut();
+        EXPECT_EQ(e.ed.text(), QString::fromUtf8(c.text)) << "a second toggle gives the rows back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommentToggle,
+    ::testing::Values(
+        // Every row commented (after leading blanks): comments go.
+        ToggleCase{"remove", "  --a\n--b", 0, 0, 1, 3, "  a\nb", false},
+        // One row without a comment: every row gets one.
+        ToggleCase{"add", "--a\nb", 0, 0, 1, 1, "----a\n--b"},
+        // A selection ending at column 0 leaves that row out.
+        ToggleCase{"end at column 0", "r0\nr1\nr2\nr3\nr4\nr5\nr6", 2, 1, 5, 0, "r0\nr1\n--r2\n--r3\n--r4\nr5\nr6"},
+        // No selection: the caret's row alone.
+        ToggleCase{"caret row", "a\nb\nc", 1, 1, 1, 1, "a\n--b\nc"},
+        ToggleCase{"empty row", "a\n\nc", 0, 0, 2, 1, "--a\n--\n--c"},
+        ToggleCase{"non-ASCII", "选择 x\n--中文", 0, 0, 1, 2, "--选择 x\n----中文"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::replace_if(n.begin(), n.end(), [](char c) { return !isalnum(uchar(c)); }, '_');
+        return n;
+    });
+
+TEST(CommentToggle, KeepsTheRowsSelectedAndIsOneUndoStep)
+{
+    Editor e("a\nb\nc\nd");
+    e.ed.SelectRange(1, 0, 3, 0);
+    e.ed.SelCommentOut();
+    EXPECT_EQ(e.ed.text(), "a\n--b\n--c\nd");
+    EXPECT_EQ(e.ed.SelText(), "--b\n--c\n");
+    e.ed.undo();
+    EXPECT_EQ(e.ed.text(), "a\nb\nc\nd");
+}
+
+TEST(CommentToggle, CaretStaysOnItsRow)
+{
+    Editor e("select 1\nfrom dual");
+    e.ed.SetRowCol(1, 4);
+    e.ed.SelCommentOut();
+    EXPECT_EQ(e.ed.Row(), 1);
+    EXPECT_EQ(e.ed.Col(), 6);
+    EXPECT_FALSE(e.ed.hasSelectedText());
+}
+
+TEST(CommentToggle, BoxModeWorksFromTheBoxEdgeAndSkipsShortRows)
+{
+    Editor e("abcd\nx\nefgh");
+    // A box from column 1 of row 0 to column 3 of row 2.
+    e.ed.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, e.ed.PosFromRowCol(0, 1));
+    e.ed.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, e.ed.PosFromRowCol(2, 3));
+    ASSERT_EQ(e.ed.SelectionMode(), smBox);
+    e.ed.SelCommentOut();
+    EXPECT_EQ(e.ed.text(), "a--bcd\nx\ne--fgh");
+    e.ed.SelCommentOut();
+    EXPECT_EQ(e.ed.text(), "abcd\nx\nefgh");
+}
+
+TEST(SelectionMode, BoxModeMakesAMouseDragSelectABox)
+{
+    Editor e("abcd\nefgh\nijkl");
+    e.ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.ed));
+    const auto pointOf = [&](int row, int col) {
+        const long pos = e.ed.PosFromRowCol(row, col);
+        return QPoint(int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, pos)),
+                      int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, pos)) + 3);
+    };
+    e.ed.SetSelectionMode(smBox);
+    QTest::mousePress(e.ed.viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(0, 1));
+    QMouseEvent drag(QEvent::MouseMove, pointOf(2, 3), e.ed.viewport()->mapToGlobal(pointOf(2, 3)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e.ed.viewport(), &drag);
+    QTest::mouseRelease(e.ed.viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(2, 3));
+    EXPECT_TRUE(e.ed.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+    e.ed.SelCommentOut();
+    EXPECT_EQ(e.ed.text(), "a--bcd\ne--fgh\ni--jkl");
+}
+
+TEST(Caret, WithoutNextLineLeftAndRightStopAtTheEndsOfARow)
+{
+    Editor e("ab\ncd");
+    TEditorProp p;
+    p.NextLine = false;
+    p.AssignTo(e.ed);
+    e.ed.SetRowCol(0, 2);
+    QTest::keyClick(&e.ed, Qt::Key_Right);
+    EXPECT_EQ(e.ed.Row(), 0);
+    e.ed.SetRowCol(1, 0);
+    QTest::keyClick(&e.ed, Qt::Key_Left);
+    EXPECT_EQ(e.ed.Row(), 1);
+    p.NextLine = true;
+    p.AssignTo(e.ed);
+    QTest::keyClick(&e.ed, Qt::Key_Left);
+    EXPECT_EQ(e.ed.Row(), 0);
+    EXPECT_EQ(e.ed.Col(), 2);
+}
+
+TEST(LineNumberCount, CountsAnEmptyLastRowAfterALineBreak)
+{
+    for (const auto& [text, count] : {std::pair{"", 1}, {"a\nb\n", 3}, {"a\nb", 2}, {"a\r\nb\r\n", 3}})
+        EXPECT_EQ(Editor(text).ed.GetLineNumberCount(), count) << text;
+}
+
+TEST(Colouring, ReservedWordsCommentsAndStrings)
+{
+    Editor e("select x From dual -- select\n"
+             "'select' \"from\" /* select\n"
+             "select */ select");
+    TEditorProp p;
+    p.ReserveWordList = {"FROM", "SELECT"};
+    p.AssignTo(e.ed);
+    EXPECT_EQ(e.styleAt(0, 0), TFountainParser::stReserve);
+    EXPECT_EQ(e.styleAt(0, 7), TFountainParser::stDefault) << "x";
+    EXPECT_EQ(e.styleAt(0, 9), TFountainParser::stReserve) << "words compare without case";
+    EXPECT_EQ(e.styleAt(0, 24), TFountainParser::stComment);
+    EXPECT_EQ(e.styleAt(1, 1), TFountainParser::stString);
+    EXPECT_EQ(e.styleAt(1, 10), TFountainParser::stQuoted);
+    EXPECT_EQ(e.styleAt(1, 20), TFountainParser::stBlockComment);
+    EXPECT_EQ(e.styleAt(2, 0), TFountainParser::stBlockComment) << "the block comment runs on";
+    EXPECT_EQ(e.styleAt(2, 11), TFountainParser::stReserve) << "after */";
+}
+
+TEST(Colouring, OpeningABlockCommentRecoloursTheRowsBelow)
+{
+    Editor e("select\nselect\nselect");
+    TEditorProp p;
+    p.ReserveWordList = {"SELECT"};
+    p.AssignTo(e.ed);
+    ASSERT_EQ(e.styleAt(2, 0), TFountainParser::stReserve);
+    e.ed.insertAt("/*", 0, 0);
+    EXPECT_EQ(e.styleAt(2, 0), TFountainParser::stBlockComment);
+}
+
+TEST(Colouring, CommentColourComesFromTheSettings)
+{
+    Editor e("-- note");
+    TEditorProp p;
+    p.CommentColor = 0x0000FF; // red in the stored form
+    p.AssignTo(e.ed);
+    EXPECT_EQ(e.ed.Fountain()->color(TFountainParser::stComment), QColor(255, 0, 0));
+    EXPECT_EQ(e.ed.Fountain()->color(TFountainParser::stBlockComment), QColor(255, 0, 0));
+}
+
+TEST(StatsPack, PhraseReading)
+{
+    EXPECT_EQ(TFountainParser::TokenStringStatsPack("Top 10 Events", 0, 3), "Top 1") << "0 is no phrase character";
+    EXPECT_EQ(TFountainParser::TokenStringStatsPack("Top 10 Events", 7, 6), "Top 10 Events");
+    EXPECT_EQ(TFountainParser::TokenStringStatsPack("consistent gets  99", 0, 10), "consistent gets")
+        << "two blanks end the phrase";
+    EXPECT_EQ(TFountainParser::TokenStringStatsPack("db file_read", 0, 2), "db file") << "_ ends it";
+}
+
+TEST(StatsPack, WholeListedPhrasesAreColoured)
+{
+    Editor e("consistent gets\nconsistent gets direct\nCONSISTENT GETS");
+    TEditorProp p;
+    p.ReserveWordList = {"ZQSTSconsistent gets"};
+    p.AssignTo(e.ed);
+    EXPECT_TRUE(e.ed.Fountain()->StatsPackMode());
+    EXPECT_EQ(e.styleAt(0, 0), TFountainParser::stReserve);
+    EXPECT_EQ(e.styleAt(0, 11), TFountainParser::stReserve);
+    EXPECT_EQ(e.styleAt(1, 0), TFountainParser::stDefault);
+    EXPECT_EQ(e.styleAt(1, 11), TFountainParser::stDefault);
+    EXPECT_EQ(e.styleAt(2, 0), TFountainParser::stReserve);
+}
+
+TEST(StatsPack, AnOrdinaryListColoursWordsOnly)
+{
+    Editor e("consistent gets");
+    TEditorProp p;
+    p.ReserveWordList = {"consistent gets", "GETS"};
+    p.AssignTo(e.ed);
+    EXPECT_FALSE(e.ed.Fountain()->StatsPackMode());
+    EXPECT_EQ(e.styleAt(0, 0), TFountainParser::stDefault);
+    EXPECT_EQ(e.styleAt(0, 11), TFountainParser::stReserve);
+}
+
+TEST(StatsPack, SelectionAtTheCaretTakesTheWholePhrase)
+{
+    Editor e("x\nconsistent gets\n");
+    for (int col : {0, 5, 12, 14}) {
+        e.ed.SetRowCol(1, col);
+        e.ed.SelectWordFromCaretStatsPack();
+        EXPECT_EQ(e.ed.SelText(), "consistent gets") << col;
+    }
+}
+
+TEST(StatsPack, SelectionFromAPointOfTheView)
+{
+    Editor e("consistent gets    12");
+    e.ed.show();
+    const long pos = e.ed.PosFromRowCol(0, 12);
+    const QPoint p(int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, pos)) + 2,
+                   int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, pos)) + 2);
+    e.ed.SelectWordFromPosStatsPack(p);
+    EXPECT_EQ(e.ed.SelText(), "consistent gets");
+}
+
+TEST(Positions, CountCharactersNotBytes)
+{
+    Editor e("中文abc\nxyz");
+    e.ed.SetRowCol(0, 3);
+    EXPECT_EQ(e.ed.Row(), 0);
+    EXPECT_EQ(e.ed.Col(), 3);
+    EXPECT_EQ(e.ed.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 7);
+    e.ed.SelectRange(0, 1, 1, 2);
+    EXPECT_EQ(e.ed.SelStart(), 1);
+    EXPECT_EQ(e.ed.SelLength(), 4 + 2 + 2) << "each line break counts two";
+    EXPECT_EQ(e.ed.SelText(), "文abc\nxy");
+}
+
+TEST(RowMarks, SetAndRead)
+{
+    Editor e("a\nb\nc");
+    e.ed.SetRowMarks(1, 0b101);
+    EXPECT_EQ(e.ed.RowMarks(1), 0b101);
+    EXPECT_EQ(e.ed.RowMarks(0), 0);
+    e.ed.SetRowMarks(1, 0b100);
+    EXPECT_EQ(e.ed.RowMarks(1), 0b100);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// The text encodings of the user's files: UTF-7 against RFC 2152's examples, every encoding
+// round-tripping mixed text, and byte-order marks deciding how a file reads.
+
+#include "platform/textencoding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zq::TextEncoding;
+
+TEST(Utf7, EncodesAndDecodesTheRfcExamples)
+{
+    EXPECT_EQ(zq::Utf7Encode(QStringLiteral("Hi Mom -\u263A-!")), "Hi Mom -+Jjo--+ACE-");
+    EXPECT_EQ(zq::Utf7Decode("Hi Mom -+Jjo--!"), QStringLiteral("Hi Mom -\u263A-!"));
+    EXPECT_EQ(zq::Utf7Decode("A+ImIDkQ."), QStringLiteral("A\u2262\u0391."));
+    EXPECT_EQ(zq::Utf7Decode("+ZeVnLIqe-"), QStringLiteral("\u65E5\u672C\u8A9E"));
+    EXPECT_EQ(zq::Utf7Encode("1+1"), "1+-1");
+    EXPECT_EQ(zq::Utf7Decode("1+-1"), "1+1");
+}
+
+TEST(Utf7, MalformedInputDecodesWithoutFailing)
+{
+    EXPECT_EQ(zq::Utf7Decode("+"), "");
+    EXPECT_EQ(zq::Utf7Decode("a+Z"), "a") << "leftover bits are padding";
+    EXPECT_EQ(zq::Utf7Decode("\xC3\xA9"), QStringLiteral("\uFFFD\uFFFD"));
+}
+
+TEST(TextEncoding, EveryEncodingRoundTrips)
+{
+    const QString text = QStringLiteral("SELECT '中文', \"+-\" FROM DUAL;\r\n-- ~!@#$%^&*\t\U0001F600");
+    for (TextEncoding::Kind k : {TextEncoding::Utf7, TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+        const TextEncoding& e = TextEncoding::of(k);
+        EXPECT_EQ(e.decode(e.encode(text)), text) << k;
+        EXPECT_EQ(e.decodeFile(e.preamble() + e.encode(text)), text) << k;
+    }
+    const TextEncoding& ansi = TextEncoding::of(TextEncoding::Ansi);
+    EXPECT_EQ(ansi.encode(QStringLiteral("中文")), "\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(ansi.decode("\xD6\xD0\xCE\xC4"), QStringLiteral("中文"));
+}
+
+TEST(TextEncoding, ByteOrderMarks)
+{
+    EXPECT_EQ(TextEncoding::of(TextEncoding::Utf8).preamble(), "\xEF\xBB\xBF");
+    EXPECT_EQ(TextEncoding::of(TextEncoding::Utf16LE).preamble(), QByteArray("\xFF\xFE", 2));
+    EXPECT_EQ(TextEncoding::of(TextEncoding::Utf16BE).preamble(), QByteArray("\xFE\xFF", 2));
+    EXPECT_TRUE(TextEncoding::of(TextEncoding::Utf7).preamble().isEmpty());
+    EXPECT_TRUE(TextEncoding::of(TextEncoding::Ansi).preamble().isEmpty());
+
+    // A mark decides, whatever the encoding asked for.
+    const QByteArray utf8File = QByteArray("\xEF\xBB\xBF") + QStringLiteral("中").toUtf8();
+    EXPECT_EQ(TextEncoding::of(TextEncoding::Ansi).decodeFile(utf8File), QStringLiteral("中"));
+    const QByteArray beFile("\xFE\xFF\x4E\x2D", 4);
+    EXPECT_EQ(TextEncoding::of(TextEncoding::Utf8).decodeFile(beFile), QStringLiteral("中"));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// A console program for the runner tests: writes what its first argument asks for.
+//   lines N     "line 1" to "line N" on standard output
+//   mixed       lines on both pipes, output and errors taking turns
+//   nobreak     two lines, the second without a final line break, on both pipes
+//   big N       N lines of 100 characters
+//   env NAME    the value of the environment variable NAME
+//   sleep MS    writes "started", waits, then writes "done"
+//   split       "中文" written in two parts cut inside a character
+//   fail        one line on standard error, exit code 3
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+void pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void put(FILE* f, const char* s)
+{
+    std::fputs(s, f);
+    std::fflush(f);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string what = argc > 1 ? argv[1] : "";
+    const int n = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (what == "lines") {
+        for (int i = 1; i <= n; ++i)
+            std::printf("line %d\n", i);
+    } else if (what == "mixed") {
+        for (int i = 1; i <= 3; ++i) {
+            std::printf("out %d\n", i);
+            std::fflush(stdout);
+            pause(30);
+            std::fprintf(stderr, "err %d\n", i);
+            std::fflush(stderr);
+            pause(30);
+        }
+    } else if (what == "nobreak") {
+        put(stdout, "first\nno break at the end");
+        put(stderr, "error first\nerror without break");
+    } else if (what == "big") {
+        const std::string row(93, 'x');
+        for (int i = 0; i < n; ++i)
+            std::printf("%06d%s\n", i, row.c_str());
+    } else if (what == "env") {
+        const char* v = argc > 2 ? std::getenv(argv[2]) : nullptr;
+        std::printf("%s\n", v ? v : "(unset)");
+    } else if (what == "sleep") {
+        put(stdout, "started\n");
+        pause(n);
+        std::printf("done\n");
+    } else if (what == "split") {
+        const char* text = "中文\n";
+        std::fwrite(text, 1, 4, stdout);
+        std::fflush(stdout);
+        pause(100);
+        std::fwrite(text + 4, 1, std::strlen(text) - 4, stdout);
+    } else if (what == "fail") {
+        put(stderr, "cannot do it\n");
+        return 3;
+    }
+    return 0;
+}
