@@ -15,11 +15,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 TEST(ShortCutText, ConvertsBothWays)

@@ -1,5 +1,5 @@
 #include "sqltext/zqparselist.h"
-#include "qstringprint.h"
+#include "support/zqtest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "sqltext/zqreserved.h"
-#include "qstringprint.h"
+#include "support/zqtest.h"
 
 #include <gtest/gtest.h>
 

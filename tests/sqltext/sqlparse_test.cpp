@@ -1,5 +1,5 @@
 #include "sqltext/zqsqlparse.h"
-#include "qstringprint.h"
+#include "support/zqtest.h"
 
 #include <gtest/gtest.h>
 #include <optional>
