@@ -1,5 +1,7 @@
 #include "app/zqeditopt.h"
 
+#include "sqltext/zqreserved.h"
+
 #include "app/fmain.h"
 #include "app/zqreg.h"
 #include "app/zqsub.h"
@@ -368,11 +370,11 @@ void SaveEditorProp(const TzqMemoProp& prop)
         reg.WriteInteger(QLatin1String(v.name), prop.*v.field);
 }
 
-void LoadEditorOptions(const std::function<void(QStringList&)>& addBuiltInWords)
+void LoadEditorOptions()
 {
     if (frmMain)
         LoadShortCuts(frmMain);
-    LoadReservedWords(addBuiltInWords);
+    LoadReservedWords(AddReservedWords);
     if (frmMain)
         LoadEditorProp(frmMain->prpEditor);
 }

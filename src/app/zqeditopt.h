@@ -61,5 +61,5 @@ void SaveEditorProp(const TzqMemoProp& prop);
 
 // All three keys for the main window (its actions and prpEditor), in the order of the option
 // load and save: SHORTCUT, RESERVE, EDITOR when loading; SHORTCUT, EDITOR, RESERVE when saving.
-void LoadEditorOptions(const std::function<void(QStringList&)>& addBuiltInWords);
+void LoadEditorOptions();
 void SaveEditorOptions();

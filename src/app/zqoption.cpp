@@ -1,5 +1,7 @@
 #include "app/zqoption.h"
 
+#include "app/zqeditopt.h"
+
 #include "app/fmain.h"
 #include "app/zqdatetime.h"
 #include "app/zqreg.h"
@@ -507,6 +509,7 @@ void LoadOption()
     FormatSettings.ShortDateFormat = FormatSettings.LongDateFormat = zqOption.DateFormat;
     FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = zqOption.TimeDelphi;
     RecordValues(io);
+    LoadEditorOptions();
 }
 
 void SaveOption()
@@ -514,6 +517,7 @@ void SaveOption()
     OptionIO io(*AppRegistry, true);
     io.Key(QString(), [&] { GeneralValues(io, zqOption); });
     RecordValues(io);
+    SaveEditorOptions();
 }
 
 void ClearOptions()

@@ -177,24 +177,9 @@ QString MakeConnectString(const QString& userName, const QString& password, cons
     return s;
 }
 
-namespace {
-
-// The option Encoding, read from the settings until the option record carries it.
-int encodingOption()
-{
-    TzqRegistry reg;
-    if (!reg.OpenKeyReadOnly(kRegRoot))
-        return 3;
-    const int value = reg.GetInteger(QStringLiteral("Encoding"), 3);
-    reg.CloseKey();
-    return value;
-}
-
-} // namespace
-
 const zq::TextEncoding& GetTextEncoding()
 {
-    switch (encodingOption()) {
+    switch (zqOption.Encoding) {
     case 1: return zq::TextEncoding::of(zq::TextEncoding::Utf7);
     case 2: return zq::TextEncoding::of(zq::TextEncoding::Utf8);
     case 3: return zq::TextEncoding::of(zq::TextEncoding::Utf16LE);

@@ -265,9 +265,10 @@ TEST(EditorSettings, TheMainWindowsActionsAndSettingsLoadAndSaveTogether)
     TfrmMain main;
     auto* jump = new QAction(&main);
     jump->setObjectName("actEditJump");
-    LoadEditorOptions([](QStringList& list) { list << "SELECT"; });
+    LoadEditorOptions();
     EXPECT_EQ(main.prpEditor.TabSpaceCount, 3);
-    EXPECT_EQ(main.prpEditor.ReserveWordList, QStringList({"SELECT"}));
+    EXPECT_TRUE(main.prpEditor.ReserveWordList.contains("SELECT"));
+    EXPECT_EQ(main.prpEditor.ReserveWordList, ReservedWordList);
     EXPECT_EQ(jump->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
 
     main.prpEditor.TabSpaceCount = 2;

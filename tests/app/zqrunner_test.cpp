@@ -168,18 +168,21 @@ TEST(GetTextEncoding, FollowsTheOption)
     const std::pair<int, zq::TextEncoding::Kind> cases[] = {
         {1, zq::TextEncoding::Utf7},    {2, zq::TextEncoding::Utf8}, {3, zq::TextEncoding::Utf16LE},
         {4, zq::TextEncoding::Utf16BE}, {0, zq::TextEncoding::Ansi}, {9, zq::TextEncoding::Ansi}};
+    LoadOption();
     EXPECT_EQ(GetTextEncoding().kind(), zq::TextEncoding::Utf16LE) << "the default";
     for (const auto& [value, kind] : cases) {
-        AppRegistry->OpenKey(kRegRoot, true);
-        AppRegistry->WriteInteger("Encoding", value);
-        AppRegistry->CloseKey();
+        zqOption.Encoding = value;
         EXPECT_EQ(GetTextEncoding().kind(), kind) << value;
     }
 }
 
 class WhereHistory : public ::testing::Test {
 protected:
-    void SetUp() override { zqOption.TempDir = zqtest::TestDir() + "/work/"; }
+    void SetUp() override
+    {
+        LoadOption();
+        zqOption.TempDir = zqtest::TestDir() + "/work/";
+    }
     QByteArray fileBytes(const QString& name) const
     {
         QFile f(zqOption.TempDir + name);
@@ -224,9 +227,7 @@ TEST_F(WhereHistory, WritesInTheOptionsEncodingAndKeepsOtherSections)
 
 TEST_F(WhereHistory, ReadsAnANSIFileWhenTheOptionSaysSo)
 {
-    AppRegistry->OpenKey(kRegRoot, true);
-    AppRegistry->WriteInteger("Encoding", 0);
-    AppRegistry->CloseKey();
+    zqOption.Encoding = 0;
     QDir().mkpath(zqOption.TempDir);
     QFile f(zqOption.TempDir + "S.T.ini");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
