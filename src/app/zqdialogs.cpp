@@ -107,13 +107,13 @@ QString formatText(const QString& fmt, const QVariantList& args)
             out += fmt[i];
             continue;
         }
-        const QChar spec = i + 1 < fmt.size() ? fmt[i + 1] : QChar();
+        const QChar kind = i + 1 < fmt.size() ? fmt[i + 1] : QChar();
         ++i;
-        if (spec == u'%') {
+        if (kind == u'%') {
             out += QLatin1Char('%');
-        } else if ((spec == u's' || spec == u'd') && next < args.size()) {
+        } else if ((kind == u's' || kind == u'd') && next < args.size()) {
             const QVariant& arg = args[next++];
-            out += spec == u's' ? arg.toString() : QString::number(arg.toLongLong());
+            out += kind == u's' ? arg.toString() : QString::number(arg.toLongLong());
         } else {
             throw EzqError(QStringLiteral("格式字符串“%1”无效或与参数不符。").arg(fmt));
         }

@@ -620,6 +620,14 @@ QStringList TzqStringGrid::Cols(int col) const
     return texts;
 }
 
+int TzqStringGrid::ColIndexOf(int col, const QString& text) const
+{
+    for (int row = 0; row < RowCount(); ++row)
+        if (Cells(col, row).compare(text, Qt::CaseInsensitive) == 0)
+            return row;
+    return -1;
+}
+
 QStringList TzqStringGrid::Rows(int row) const
 {
     QStringList texts;

@@ -97,6 +97,8 @@ public:
     void SetObjects(int col, int row, qintptr object);
     QStringList Cols(int col) const;
     QStringList Rows(int row) const;
+    // The first row whose cell in col equals text regardless of case; -1 when none does.
+    int ColIndexOf(int col, const QString& text) const;
     // The texts of row 0, the column titles.
     QStringList Header() const;
     void SetHeader(const QStringList& titles);

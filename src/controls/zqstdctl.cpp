@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLocale>
 #include <QPushButton>
+#include <QValidator>
 #include <cmath>
 #include <limits>
 
@@ -105,26 +106,6 @@ void useFaceColourWhenDisabled(QWidget* w)
     w->setPalette(p);
 }
 
-// Turns typed and pasted letters to upper or lower case.
-class CaseValidator : public QValidator {
-public:
-    CaseValidator(TEditCharCase charCase, QObject* parent) : QValidator(parent), charCase_(charCase) {}
-
-    State validate(QString& input, int&) const override
-    {
-        input = charCase_ == ecUpperCase ? input.toUpper() : input.toLower();
-        return Acceptable;
-    }
-
-private:
-    TEditCharCase charCase_;
-};
-
-QValidator* caseValidator(TEditCharCase charCase, QObject* parent)
-{
-    return charCase == ecNormal ? nullptr : new CaseValidator(charCase, parent);
-}
-
 // The number filter: only digits and the last decimal point stay; a minus sign anywhere becomes
 // one leading minus sign when minus is allowed. The caret keeps its place among what is left.
 QString filterNumber(const QString& text, bool allowMinus, int* caret)
@@ -173,16 +154,6 @@ private:
 TzqStrEdit::TzqStrEdit(QWidget* parent) : TzqFocusMover<QLineEdit>(parent)
 {
     useFaceColourWhenDisabled(this);
-}
-
-void TzqStrEdit::SetCharCase(TEditCharCase value)
-{
-    if (value == FCharCase)
-        return;
-    FCharCase = value;
-    delete FCase;
-    FCase = caseValidator(value, this);
-    setValidator(FCase);
 }
 
 int TzqStrEdit::ArrowMove(const QKeyEvent* e) const
@@ -265,28 +236,6 @@ TzqComboBox::TzqComboBox(QWidget* parent) : TzqFocusMover<QComboBox>(parent)
     useFaceColourWhenDisabled(this);
 }
 
-void TzqComboBox::SetCharCase(TEditCharCase value)
-{
-    if (value == FCharCase)
-        return;
-    FCharCase = value;
-    delete FCase;
-    FCase = caseValidator(value, this);
-    AdoptLineEdit();
-}
-
-// The platform gives an editable box an inline completer when it becomes editable; this box
-// completes nothing, and keeps the letter case the window asked for.
-void TzqComboBox::AdoptLineEdit()
-{
-    if (QLineEdit* edit = lineEdit()) {
-        if (edit->completer())
-            edit->setCompleter(nullptr);
-        if (edit->validator() != FCase)
-            edit->setValidator(FCase);
-    }
-}
-
 int TzqComboBox::ArrowMove(const QKeyEvent* e) const
 {
     const QLineEdit* edit = lineEdit();
@@ -300,9 +249,12 @@ int TzqComboBox::ArrowMove(const QKeyEvent* e) const
     }
 }
 
+// The platform gives a box an inline completer when it becomes editable; this one completes
+// nothing. No typing reaches the box before it has the focus.
 void TzqComboBox::focusInEvent(QFocusEvent* e)
 {
-    AdoptLineEdit();
+    if (QLineEdit* edit = lineEdit(); edit && edit->completer())
+        edit->setCompleter(nullptr);
     TzqFocusMover<QComboBox>::focusInEvent(e);
 }
 

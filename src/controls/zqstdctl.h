@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QValidator>
 
 // S read as a decimal number ("." as the decimal point, blanks around it, optional sign and
 // exponent); defaultValue when S is no such number, an empty S included.
@@ -49,6 +48,8 @@ public:
 protected:
     // Where an arrow key moves the focus: -1 to the previous control, 1 to the next, 0 nowhere.
     virtual int ArrowMove(const QKeyEvent*) const { return 0; }
+    // The case typed letters take.
+    virtual TEditCharCase TypedCase() const { return ecNormal; }
 
     bool event(QEvent* e) override
     {
@@ -84,6 +85,15 @@ protected:
                 return;
             }
         }
+        const TEditCharCase typedCase = TypedCase();
+        if (typedCase != ecNormal && !e->text().isEmpty() && e->text()[0].isPrint()) {
+            QKeyEvent typed(e->type(), e->key(), e->modifiers(),
+                            typedCase == ecUpperCase ? e->text().toUpper() : e->text().toLower(), e->isAutoRepeat(),
+                            ushort(e->count()));
+            Base::keyPressEvent(&typed);
+            e->setAccepted(typed.isAccepted());
+            return;
+        }
         Base::keyPressEvent(e);
     }
 
@@ -112,17 +122,17 @@ public:
     bool IsChanged() const { return text() != FSaveValue; }
     bool IsNull() const { return IsBlankText(text()); }
 
-    // Typed letters become upper or lower case.
+    // Typed letters become upper or lower case; a text the program sets stays as it is.
     TEditCharCase CharCase() const { return FCharCase; }
-    void SetCharCase(TEditCharCase value);
+    void SetCharCase(TEditCharCase value) { FCharCase = value; }
 
 protected:
     int ArrowMove(const QKeyEvent* e) const override;
+    TEditCharCase TypedCase() const override { return FCharCase; }
 
 private:
     QString FSaveValue;
     TEditCharCase FCharCase = ecNormal;
-    QValidator* FCase = nullptr;
 };
 
 // An edit for numbers: its text keeps only digits and the last decimal point, and a leading minus
@@ -172,20 +182,18 @@ public:
     bool IsChanged() const { return currentText() != FSaveValue; }
     bool IsNull() const { return IsBlankText(currentText()); }
 
-    // Typed letters become upper or lower case (editable boxes).
+    // Typed letters become upper or lower case (editable boxes); a text the program sets stays.
     TEditCharCase CharCase() const { return FCharCase; }
-    void SetCharCase(TEditCharCase value);
+    void SetCharCase(TEditCharCase value) { FCharCase = value; }
 
 protected:
     int ArrowMove(const QKeyEvent* e) const override;
+    TEditCharCase TypedCase() const override { return FCharCase; }
     void focusInEvent(QFocusEvent* e) override;
 
 private:
-    void AdoptLineEdit();
-
     QString FSaveValue;
     TEditCharCase FCharCase = ecNormal;
-    QValidator* FCase = nullptr;
 };
 
 class TzqCheckBox : public TzqFocusMover<QCheckBox> {

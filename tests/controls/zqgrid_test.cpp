@@ -115,6 +115,8 @@ TEST(StringGrid, CellsWrittenBeyondTheRowsShowWhenTheGridGrows)
     g.SetRowCount(4);
     EXPECT_EQ(g.Cols(0), QStringList({"名称", "EMPNO", "ENAME", "SAL"}));
     EXPECT_EQ(g.Objects(0, 3), 42);
+    EXPECT_EQ(g.ColIndexOf(0, "ename"), 2);
+    EXPECT_EQ(g.ColIndexOf(0, "COMM"), -1);
     EXPECT_EQ(g.model()->index(2, 0).data().toString(), "SAL");
     EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), "类型");
 }

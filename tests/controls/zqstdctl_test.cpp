@@ -85,6 +85,9 @@ TEST(SavedValueControls, UpperCaseEditTurnsTypedLettersUpper)
 {
     Sheet<TzqStrEdit> sheet;
     sheet.control->SetCharCase(ecUpperCase);
+    sheet.control->setText("Emp");
+    EXPECT_EQ(sheet.control->text(), "Emp") << "a loaded name keeps its case";
+    sheet.control->clear();
     QTest::keyClicks(sheet.control, "scott_1");
     EXPECT_EQ(sheet.control->text(), "SCOTT_1");
 }
