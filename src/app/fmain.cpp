@@ -1,5 +1,6 @@
 #include "app/fmain.h"
 
+#include "app/zqdialogs.h"
 #include "app/zqoption.h"
 #include "app/zqreg.h"
 #include "app/zqstsbar.h"
@@ -16,7 +17,6 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
@@ -246,7 +246,7 @@ void TfrmMain::FormPaint()
     }
     if (const QString warning = zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).takeLoadWarning();
         !warning.isEmpty())
-        QMessageBox::warning(this, kAppTitle, warning);
+        MsgBox(warning, MB_ICONWARNING);
 
     const TCommandLine c = ParseCommandLine(QCoreApplication::arguments().mid(1));
     ForcedServerVersion = c.ForcedServerVersion;
