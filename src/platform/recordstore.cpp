@@ -346,7 +346,8 @@ const char* RowBuilder::build()
     for (size_t c = 0; c < null_.size(); ++c)
         if (null_[c])
             p[c / 8] = char(quint8(p[c / 8]) | (1u << (c % 8)));
-    std::memcpy(p + nb, fixed_.data(), fixed_.size() * 8);
+    if (!fixed_.empty())
+        std::memcpy(p + nb, fixed_.data(), fixed_.size() * 8);
     char* ends = p + nb + store_.fixedCount_ * 8;
     char* data = p + head;
     quint32 at = 0;

@@ -219,13 +219,13 @@ qint64 TField::AsLargeInt() const
 double TField::AsFloat() const
 {
     const QVariant v = dataSet_->CurrentValue(index_);
-    if (v.isNull())
-        return 0;
+    if (v.typeId() != QMetaType::QString)
+        return v.toDouble(); // 0 for NULL
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
-    if (v.typeId() == QMetaType::QString && !ok)
+    if (!ok)
         throw EDatabaseError(QStringLiteral("“%1”不是有效的数值。").arg(v.toString()));
-    return v.typeId() == QMetaType::QString ? d : v.toDouble();
+    return d;
 }
 
 QDateTime TField::AsDateTime() const

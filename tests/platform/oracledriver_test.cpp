@@ -285,6 +285,26 @@ TEST_F(Driver, ErrorsDescribeOnlyAndTransactions)
               QStringList({"UPDATE T SET A = 1", "ROLLBACK", "COMMIT"}));
 }
 
+TEST_F(Driver, EditsGoBackWithTheirOldValuesBound)
+{
+    server.On("SELECT * FROM T").Returns("N NUMBER(10,3), D DATE, S VARCHAR2(5), C CLOB",
+                                         {{"12.5", QDateTime(QDate(2022, 2, 2), QTime(1, 2, 3)), "a", "old"}});
+    server.OnMatch("^UPDATE T").Affects(1);
+    TADQuery q(&db);
+    q.SetSQL("SELECT * FROM T");
+    q.Open();
+    q.Edit();
+    q.FieldByName("S")->SetAsString("b");
+    q.FieldByName("C")->SetBytes(QByteArray("n\0e\0w\0", 6));
+    q.Post();
+    const zqtest::Call update = server.LastCall();
+    EXPECT_EQ(update.sql, "UPDATE T SET \"S\" = :N3, \"C\" = :N4 WHERE \"N\" = :O1 AND \"D\" = :O2 AND \"S\" = :O3 "
+                          "AND ROWNUM = 1");
+    EXPECT_EQ(update.binds["O1"].toString(), "12.5");
+    EXPECT_EQ(update.binds["O2"].toDateTime(), QDateTime(QDate(2022, 2, 2), QTime(1, 2, 3)));
+    EXPECT_EQ(update.binds["N4"].toString(), "new");
+}
+
 TEST_F(Driver, ABreakFromAnotherThreadEndsTheCall)
 {
     server.On("BEGIN DBMS_LOCK.SLEEP(600); END;").WaitsFor("never");

@@ -117,11 +117,6 @@ const char* const kIndColumns =
 
 const QDateTime kCreated(QDate(2010, 1, 1), QTime(0, 0));
 
-QString typeText(const zq::ColumnDesc& c)
-{
-    return c.oracleType;
-}
-
 } // namespace
 
 TestDictionary::TestDictionary()
@@ -179,7 +174,7 @@ void TestDictionary::AddColumns(const QString& owner, const QString& table, cons
     for (const zq::ColumnDesc& c : cols) {
         const bool number = c.oracleType == QLatin1String("NUMBER") || c.oracleType == QLatin1String("FLOAT");
         const bool text = c.size > 0 && !c.oracleType.contains(QLatin1String("RAW"));
-        rows.push_back({owner, table, c.name, typeText(c), QVariant(),
+        rows.push_back({owner, table, c.name, c.oracleType, QVariant(),
                         number ? 22 : c.size > 0 ? c.size : c.oracleType == QLatin1String("DATE") ? 7 : 4000,
                         number && c.precision > 0 ? QVariant(c.precision) : QVariant(),
                         number && c.scale != -127 && c.precision > 0 ? QVariant(c.scale) : QVariant(),

@@ -364,7 +364,8 @@ void writePieces(Define& d, ub4 r, const zq::RecordStore& rows, int row, int col
         ub2* rcode = nullptr;
         d.callback(d.context, reinterpret_cast<OCIDefine*>(&d), r, &buf, &alen, &piece, &ind, &rcode);
         const qsizetype n = std::min<qsizetype>(data.size() - done, *alen);
-        std::memcpy(buf, data.data() + done, size_t(n));
+        if (n > 0)
+            std::memcpy(buf, data.data() + done, size_t(n));
         *alen = ub4(n);
         *static_cast<sb2*>(ind) = null ? -1 : 0;
         done += n;
