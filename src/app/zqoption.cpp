@@ -1,6 +1,7 @@
 #include "app/zqoption.h"
 
 #include "app/zqeditopt.h"
+#include "platform/zqdataset.h"
 
 #include "app/fmain.h"
 #include "app/zqdatetime.h"
@@ -508,6 +509,9 @@ void LoadOption()
     zqOption.TimeOracle = TimeToOracle(zqOption.TimeDelphi);
     FormatSettings.ShortDateFormat = FormatSettings.LongDateFormat = zqOption.DateFormat;
     FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = zqOption.TimeDelphi;
+    // Date-time values shown as text by the data sets follow the same formats.
+    DbFormats.DateFormat = QtDateTimeFormat(zqOption.DateFormat);
+    DbFormats.TimeFormat = QtDateTimeFormat(zqOption.TimeDelphi);
     RecordValues(io);
     LoadEditorOptions();
 }
