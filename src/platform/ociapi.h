@@ -119,38 +119,36 @@ constexpr ub1 OCI_TEMP_CLOB = 2;
 constexpr OCIDuration OCI_DURATION_SESSION = 10;
 constexpr ub1 OCI_FILE_READONLY = 1;
 
-// Internal data types, as a describe reports them
+// Data types as a describe reports them (OCI_ATTR_DATA_TYPE of a select-list item). The client
+// reports the SQLT_ codes, not the type numbers the server stores (TIMESTAMP is 187 here, not 180);
+// ROWID and UROWID both come as SQLT_RDD.
 constexpr ub2 SQLT_CHR = 1;   // VARCHAR2, NVARCHAR2
 constexpr ub2 SQLT_NUM = 2;   // NUMBER, FLOAT
 constexpr ub2 SQLT_LNG = 8;   // LONG
 constexpr ub2 SQLT_DAT = 12;  // DATE
 constexpr ub2 SQLT_BIN = 23;  // RAW
 constexpr ub2 SQLT_LBI = 24;  // LONG RAW
-constexpr ub2 SQLT_ROWID = 69;
 constexpr ub2 SQLT_AFC = 96;  // CHAR, NCHAR
 constexpr ub2 SQLT_IBFLOAT = 100;
 constexpr ub2 SQLT_IBDOUBLE = 101;
-constexpr ub2 SQLT_RDD = 104;
+constexpr ub2 SQLT_CUR = 102;
+constexpr ub2 SQLT_RDD = 104; // ROWID, UROWID
 constexpr ub2 SQLT_NTY = 108;
-constexpr ub2 SQLT_REF = 111;
+constexpr ub2 SQLT_REF = 110;
 constexpr ub2 SQLT_CLOB = 112;
 constexpr ub2 SQLT_BLOB = 113;
 constexpr ub2 SQLT_BFILEE = 114;
 constexpr ub2 SQLT_RSET = 116;
-constexpr ub2 SQLT_TIMESTAMP_DTY = 180; // TIMESTAMP
-constexpr ub2 SQLT_TIMESTAMP_TZ_DTY = 181;
-constexpr ub2 SQLT_INTERVAL_YM_DTY = 182;
-constexpr ub2 SQLT_INTERVAL_DS_DTY = 183;
-constexpr ub2 SQLT_UROWID = 208;
-constexpr ub2 SQLT_TIMESTAMP_LTZ_DTY = 231;
-// External data types the driver binds and defines
+constexpr ub2 SQLT_TIMESTAMP = 187;
+constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
+constexpr ub2 SQLT_INTERVAL_YM = 189;
+constexpr ub2 SQLT_INTERVAL_DS = 190;
+constexpr ub2 SQLT_TIMESTAMP_LTZ = 232;
+// Further external data types the driver binds and defines
 constexpr ub2 SQLT_INT = 3;
 constexpr ub2 SQLT_FLT = 4;
 constexpr ub2 SQLT_VNU = 6;
 constexpr ub2 SQLT_BDOUBLE = 22;
-constexpr ub2 SQLT_TIMESTAMP = 187;
-constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
-constexpr ub2 SQLT_TIMESTAMP_LTZ = 232;
 
 // Callbacks
 using OCICallbackDefine = sb4 (*)(void* octxp, OCIDefine* defnp, ub4 iter, void** bufpp, ub4** alenp, ub1* piecep,

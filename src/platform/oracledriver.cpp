@@ -249,19 +249,17 @@ QString typeName(ub2 type, ub1 form, int precision, int scale)
     case SQLT_LBI: return QStringLiteral("LONG RAW");
     case SQLT_IBFLOAT: return QStringLiteral("BINARY_FLOAT");
     case SQLT_IBDOUBLE: return QStringLiteral("BINARY_DOUBLE");
-    case SQLT_ROWID:
     case SQLT_RDD: return QStringLiteral("ROWID");
-    case SQLT_UROWID: return QStringLiteral("UROWID");
     case SQLT_CLOB: return national ? QStringLiteral("NCLOB") : QStringLiteral("CLOB");
     case SQLT_BLOB: return QStringLiteral("BLOB");
     case SQLT_BFILEE: return QStringLiteral("BFILE");
-    case SQLT_TIMESTAMP_DTY: return QStringLiteral("TIMESTAMP");
-    case SQLT_TIMESTAMP_TZ_DTY: return QStringLiteral("TIMESTAMP WITH TIME ZONE");
-    case SQLT_TIMESTAMP_LTZ_DTY: return QStringLiteral("TIMESTAMP WITH LOCAL TIME ZONE");
-    case SQLT_INTERVAL_YM_DTY: return QStringLiteral("INTERVAL YEAR TO MONTH");
-    case SQLT_INTERVAL_DS_DTY: return QStringLiteral("INTERVAL DAY TO SECOND");
+    case SQLT_TIMESTAMP: return QStringLiteral("TIMESTAMP");
+    case SQLT_TIMESTAMP_TZ: return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+    case SQLT_TIMESTAMP_LTZ: return QStringLiteral("TIMESTAMP WITH LOCAL TIME ZONE");
+    case SQLT_INTERVAL_YM: return QStringLiteral("INTERVAL YEAR TO MONTH");
+    case SQLT_INTERVAL_DS: return QStringLiteral("INTERVAL DAY TO SECOND");
     case SQLT_RSET:
-    case 102: return QStringLiteral("REF CURSOR");
+    case SQLT_CUR: return QStringLiteral("REF CURSOR");
     case SQLT_NTY: return QStringLiteral("OBJECT");
     case SQLT_REF: return QStringLiteral("REF");
     default: return QStringLiteral("UNKNOWN");
@@ -342,7 +340,9 @@ public:
 
     std::vector<ColumnDesc> describe() override
     {
-        h_->check(api().OCIStmtExecute(h_->svc, stmt_, h_->err, 1, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY));
+        // A query is described with no iterations, as no defines are in place.
+        const ub4 iters = type_ == OCI_STMT_SELECT ? 0 : 1;
+        h_->check(api().OCIStmtExecute(h_->svc, stmt_, h_->err, iters, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY));
         std::vector<ColumnDesc> out;
         for (const Column& c : describeColumns(*h_, stmt_))
             out.push_back(c.desc);
@@ -704,16 +704,17 @@ void OracleStatement::defineColumns(int rows)
         case SQLT_CLOB:
         case SQLT_BLOB: d->dty = col.type; d->descType = OCI_DTYPE_LOB; break;
         case SQLT_BFILEE: d->dty = col.type; d->descType = OCI_DTYPE_FILE; break;
-        case SQLT_TIMESTAMP_DTY: d->dty = SQLT_TIMESTAMP; d->descType = OCI_DTYPE_TIMESTAMP; break;
-        case SQLT_TIMESTAMP_TZ_DTY: d->dty = SQLT_TIMESTAMP_TZ; d->descType = OCI_DTYPE_TIMESTAMP_TZ; break;
-        case SQLT_TIMESTAMP_LTZ_DTY: d->dty = SQLT_TIMESTAMP_LTZ; d->descType = OCI_DTYPE_TIMESTAMP_LTZ; break;
+        case SQLT_TIMESTAMP: d->dty = col.type; d->descType = OCI_DTYPE_TIMESTAMP; break;
+        case SQLT_TIMESTAMP_TZ: d->dty = col.type; d->descType = OCI_DTYPE_TIMESTAMP_TZ; break;
+        case SQLT_TIMESTAMP_LTZ: d->dty = col.type; d->descType = OCI_DTYPE_TIMESTAMP_LTZ; break;
         case SQLT_NTY:
         case SQLT_REF:
         case SQLT_RSET:
-        case 102: break; // objects and nested cursors are not fetched: NULL
+        case SQLT_CUR: break; // objects and nested cursors are not fetched: NULL
         default: // every other type arrives as its text: VARCHAR2, CHAR, ROWID, INTERVAL ...
             d->dty = SQLT_CHR;
-            d->width = std::max(col.desc.size * 4, 64);
+            // The lengths come back as ub2, so one value's buffer cannot be larger than 65535 bytes.
+            d->width = std::clamp(col.desc.size * 4, 64, 65535);
             break;
         }
         if (d->dty == 0) {

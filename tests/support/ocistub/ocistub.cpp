@@ -134,41 +134,40 @@ ub2 statementType(const QString& sql)
     return it == types.end() ? 0 : it->second;
 }
 
+// The data type a real client's describe reports for a column, written as the documented numbers
+// rather than the header's names, so that a wrong value in the header shows in the tests.
 ub2 internalType(const zq::ColumnDesc& c)
 {
     const QString& t = c.oracleType;
-    if (t == "VARCHAR2" || t == "NVARCHAR2" || t == "VARCHAR")
-        return SQLT_CHR;
     if (t == "CHAR" || t == "NCHAR")
-        return SQLT_AFC;
+        return 96;
     if (t == "NUMBER" || t == "FLOAT")
-        return SQLT_NUM;
+        return 2;
     if (t == "BINARY_FLOAT")
-        return SQLT_IBFLOAT;
+        return 100;
     if (t == "BINARY_DOUBLE")
-        return SQLT_IBDOUBLE;
+        return 101;
     if (t == "DATE")
-        return SQLT_DAT;
+        return 12;
     if (t == "RAW")
-        return SQLT_BIN;
+        return 23;
     if (t == "LONG")
-        return SQLT_LNG;
+        return 8;
     if (t == "LONG RAW")
-        return SQLT_LBI;
+        return 24;
     if (t == "CLOB" || t == "NCLOB")
-        return SQLT_CLOB;
+        return 112;
     if (t == "BLOB")
-        return SQLT_BLOB;
+        return 113;
     if (t == "BFILE")
-        return SQLT_BFILEE;
-    if (t == "ROWID")
-        return SQLT_RDD;
+        return 114;
+    if (t == "ROWID" || t == "UROWID")
+        return 104;
     if (t.startsWith("TIMESTAMP"))
-        return t.contains("LOCAL") ? SQLT_TIMESTAMP_LTZ_DTY : t.contains("ZONE") ? SQLT_TIMESTAMP_TZ_DTY
-                                                                                : SQLT_TIMESTAMP_DTY;
+        return t.contains("LOCAL") ? 232 : t.contains("ZONE") ? 188 : 187;
     if (t.startsWith("INTERVAL"))
-        return t.contains("MONTH") ? SQLT_INTERVAL_YM_DTY : SQLT_INTERVAL_DS_DTY;
-    return SQLT_CHR;
+        return t.contains("MONTH") ? 189 : 190;
+    return 1; // VARCHAR2, NVARCHAR2 and the rest
 }
 
 // Runs f, turning the server's errors into the error handle's record.
