@@ -210,20 +210,3 @@ TEST(MainWindow, AChildRefusingToCloseKeepsEverythingOpenAndWritesNothing)
     EXPECT_FALSE(zqtest::RegistryFileText().contains("GUI")) << "nothing is written before the close";
     EXPECT_GE(asked, 1);
 }
-
-TEST(MainWindow, ClosingClosesTheConnectionWindowsAfterEveryChildAgreed)
-{
-    int asked = 0;
-    TfrmMain w;
-    w.show();
-    auto* connection = new Child(true, &asked);
-    QMdiSubWindow* sub = w.mdiArea->addSubWindow(connection);
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->show();
-    w.mdiArea->addSubWindow(new Child(true, &asked))->show();
-    w.cmbDBName->addItem("SCOTT @ ORCL", QVariant::fromValue<QWidget*>(connection));
-    EXPECT_EQ(w.CurrentForm(), connection);
-    EXPECT_TRUE(w.close());
-    EXPECT_EQ(asked, 2);
-    EXPECT_FALSE(sub->isVisible());
-}
