@@ -38,17 +38,15 @@ TzqForm::~TzqForm() = default;
 
 void TzqForm::Loaded()
 {
-    for (QObject* child : findChildren<QObject*>()) {
-        if (FUseLowerName) {
-            // The designs make name fields upper case; lower-case names are typed as they are.
-            if (auto* edit = qobject_cast<TzqStrEdit*>(child))
-                edit->SetCharCase(ecNormal);
-            else if (auto* combo = qobject_cast<TzqComboBox*>(child))
-                combo->SetCharCase(ecNormal);
-        }
-        if (!FPageControl)
-            FPageControl = qobject_cast<QTabWidget*>(child);
+    if (FUseLowerName) {
+        // The designs make name fields upper case; lower-case names are typed as they are.
+        for (TzqStrEdit* edit : findChildren<TzqStrEdit*>())
+            edit->SetCharCase(ecNormal);
+        for (TzqComboBox* combo : findChildren<TzqComboBox*>())
+            combo->SetCharCase(ecNormal);
     }
+    // The first page control in depth-first order, embedded frames included.
+    FPageControl = findChildren<QTabWidget*>().value(0);
     LoadFormSettings();
 
     FSub = frmMain->mdiArea->addSubWindow(this);
