@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
@@ -79,9 +80,7 @@ TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
     actUp = new QAction(QStringLiteral("向上移动"), this);
     actDown = new QAction(QStringLiteral("向下移动"), this);
     actDel = new QAction(QStringLiteral("删除"), this);
-    actDel->setShortcut(QKeySequence(Qt::Key_Delete));
-    actDel->setShortcutContext(Qt::WidgetShortcut);
-    lstUserID->addAction(actDel);
+    lstUserID->installEventFilter(this);
     auto* tolList = new QToolBar(this);
     tolList->setOrientation(Qt::Vertical);
     tolList->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -221,6 +220,26 @@ void TfrmLogon::FirstLogon(const TCommandLine& commandLine)
     // The main window finishes painting before the logon holds the user interface.
     QCoreApplication::processEvents();
     ShowWindow(commandLine.Database, commandLine.User, commandLine.Password, commandLine.Mode, false, true);
+}
+
+bool TfrmLogon::eventFilter(QObject* watched, QEvent* e)
+{
+    // In the list Enter logs on and Delete deletes the selected logon.
+    if (watched == lstUserID && e->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Guarded([this] { actOkExecute(); });
+            return true;
+        case Qt::Key_Delete:
+            if (actDel->isEnabled())
+                actDel->trigger();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TfrmLogon::LoadSize()

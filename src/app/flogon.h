@@ -55,6 +55,9 @@ public:
     QAction* actDown = nullptr;
     QAction* actDel = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void actOkExecute();
     void actOkUpdate();
