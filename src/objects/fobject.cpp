@@ -134,6 +134,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     lstObject->setObjectName(QStringLiteral("lstObject"));
     lstObject->setRootIsDecorated(false);
     lstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstObject->setHeaderLabels({QString()});
     objectLayout->addWidget(lstObject);
     spl1 = new QSplitter(this);
     spl1->setObjectName(QStringLiteral("spl1"));
@@ -145,7 +146,6 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(spl1);
-    resize(800, 500);
 
     // The main session. A failure here leaves the constructor, and with it every trace of the window.
     SetSessionParams(dbsMain, UserID, Password, SID, AuthModeOf(Mode));
@@ -170,6 +170,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     // The window joins the main window.
     FSub = frmMain->mdiArea->addSubWindow(this);
     FSub->setAttribute(Qt::WA_DeleteOnClose);
+    FSub->resize(720, 460);
     connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub && sub == FSub)
             FormActivate();
