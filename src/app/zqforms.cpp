@@ -51,11 +51,12 @@ void TzqForm::Loaded()
 
     FSub = frmMain->mdiArea->addSubWindow(this);
     FSub->setAttribute(Qt::WA_DeleteOnClose);
-    FSub->hide();
     connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub && sub == FSub)
             FormActivate();
     });
+    if (SourceMode == smShow)
+        FSub->show();
 }
 
 void TzqForm::SetOwnerForm(TfrmObject* value)

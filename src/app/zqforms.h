@@ -96,7 +96,7 @@ public:
 protected:
     // The end of construction, when the descendant's controls exist: fits the edits to the option
     // UseLowerName, finds the page control that Ctrl+PgUp and Ctrl+PgDn switch, restores the
-    // settings and puts the window into the main window (hidden until shown).
+    // settings and puts the window into the main window, shown unless it only produces text.
     void Loaded();
 
     bool event(QEvent* e) override;

@@ -242,7 +242,6 @@ public:
     {
         setWindowTitle(caption);
         Loaded();
-        parentWidget()->show();
     }
 };
 

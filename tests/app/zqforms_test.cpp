@@ -44,7 +44,6 @@ public:
             CreateTaskButton();
         setWindowTitle("表 - SCOTT.EMP @ ORCL");
         Loaded();
-        parentWidget()->show();
     }
     void Compile() override
     {

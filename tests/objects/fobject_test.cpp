@@ -59,7 +59,6 @@ public:
         CreateTaskButton();
         setWindowTitle("编辑");
         Loaded();
-        parentWidget()->show();
     }
     void DBChange() override { ++dbChanges; }
     void SaveFormSettings() override
