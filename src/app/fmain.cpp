@@ -1,13 +1,18 @@
 #include "app/fmain.h"
 
+#include "app/flogon.h"
 #include "app/zqdialogs.h"
+#include "app/zqforms.h"
 #include "app/zqoption.h"
 #include "app/zqreg.h"
 #include "app/zqstsbar.h"
 #include "app/zqsub.h"
 #include "monitor/fperform.h"
+#include "objects/fobject.h"
 #include "platform/registrystore.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,11 +21,13 @@
 #include <QFile>
 #include <QListView>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtEndian>
 #include <algorithm>
 
@@ -138,12 +145,22 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     pnlTool2 = makeBar("pnlTool2", QStringLiteral("工具"));
     pnlNewObj = makeBar("pnlNewObj", QStringLiteral("新建对象"));
 
+    actDBLogon = new QAction(QStringLiteral("连接数据库(&L)"), this);
+    actDBLogon->setObjectName(QStringLiteral("actDBLogon"));
+    connect(actDBLogon, &QAction::triggered, this, [this] { Guarded([this] { actDBLogonExecute(); }); });
+    actDBLogoff = new QAction(QStringLiteral("断开数据库(&D)"), this);
+    actDBLogoff->setObjectName(QStringLiteral("actDBLogoff"));
+    connect(actDBLogoff, &QAction::triggered, this, [this] { Guarded([this] { actDBLogoffExecute(); }); });
+    pnlDB->addAction(actDBLogon);
+    pnlDB->addAction(actDBLogoff);
+
     cmbDBName = new QComboBox(pnlDB);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setToolTip(QStringLiteral("当前数据库"));
     cmbDBName->setMinimumWidth(200);
     pnlDB->addWidget(cmbDBName);
-    connect(cmbDBName, &QComboBox::currentIndexChanged, this, [this] { cmbDBNameChange(); });
+    // Only the user's choice runs the handler; the connection windows call it after their changes.
+    connect(cmbDBName, &QComboBox::activated, this, [this] { Guarded([this] { cmbDBNameChange(); }); });
 
     stsMain = new TzqStatusBar(this);
     stsMain->setObjectName(QStringLiteral("stsMain"));
@@ -155,6 +172,19 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     tolTask->setFloatable(false);
     tolTask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::BottomToolBarArea, tolTask);
+    taskButtons_ = new QActionGroup(this);
+    taskButtons_->setExclusive(true);
+    popTask = new QMenu(this);
+    popTask->setObjectName(QStringLiteral("popTask"));
+    mnuCloseWindow = popTask->addAction(QStringLiteral("关闭"));
+    mnuCloseWindow->setObjectName(QStringLiteral("mnuCloseWindow"));
+    mnuCloseWindow->setStatusTip(QStringLiteral("关闭选择中的窗体。"));
+    connect(mnuCloseWindow, &QAction::triggered, this, [this] { mnuCloseWindowClick(); });
+    tolTask->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tolTask, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        popTaskPopup(pos);
+        popTask->popup(tolTask->mapToGlobal(pos));
+    });
 
     dockWorkSpace = new QDockWidget(QStringLiteral("工作区"), this);
     dockWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
@@ -255,16 +285,116 @@ void TfrmMain::FormPaint()
         FirstLogon(c);
 }
 
-QWidget* TfrmMain::CurrentForm() const
+TfrmObject* TfrmMain::CurrentForm() const
 {
     if (cmbDBName->currentIndex() < 0)
         return nullptr;
-    return cmbDBName->currentData().value<QWidget*>();
+    return qobject_cast<TfrmObject*>(cmbDBName->currentData().value<QWidget*>());
+}
+
+TfrmObject* TfrmMain::GetDBForm(const QString& ServerName) const
+{
+    if (TfrmObject* current = CurrentForm(); current && current->ConnectionText() == ServerName)
+        return current;
+    const QList<QWidget*> children = ChildWindows();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* connection = qobject_cast<TfrmObject*>(*it); connection && connection->ConnectionText() == ServerName)
+            return connection;
+    return nullptr;
+}
+
+QList<QWidget*> TfrmMain::ChildWindows() const
+{
+    QList<QWidget*> children;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget())
+            children << sub->widget();
+    return children;
+}
+
+void TfrmMain::ShowChildWindow(QWidget* window)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub)
+        return;
+    sub->show();
+    sub->raise();
+    mdiArea->setActiveSubWindow(sub);
+}
+
+void TfrmMain::SetDefMessage()
+{
+    const TfrmObject* current = CurrentForm();
+    if (!current)
+        return;
+    const int count = current->lstObject->topLevelItemCount();
+    const int selected = int(current->lstObject->selectedItems().size());
+    stsMain->SetPanelText(2, selected <= 0 ? QStringLiteral("%1个对象存在。").arg(count)
+                                           : QStringLiteral("正在从%1个里选择 %2个对象。").arg(count).arg(selected));
+}
+
+void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
+{
+    QString text;
+    if (NowCount == 0 && MaxCount == 0)
+        text = QStringLiteral(" 按下 [ESC]键就会中断处理。");
+    else if (MaxCount <= 0)
+        text = QStringLiteral("%1件正在处理... 按[ESC]键中断处理。").arg(NowCount);
+    else
+        text = QStringLiteral("%1 / %2 按下 [ESC]键就会中断处理").arg(NowCount).arg(MaxCount);
+    stsMain->SetPanelText(2, text);
+    // The loop that calls this lets no events run: paint now.
+    stsMain->repaint();
 }
 
 void TfrmMain::cmbDBNameChange()
 {
-    // The actions enabled by the current connection arrive with the menus.
+    actDBLogoff->setEnabled(cmbDBName->count() > 0);
+    if (TfrmObject* current = CurrentForm())
+        ShowChildWindow(current);
+}
+
+QAction* TfrmMain::AddTaskButton(QWidget* window, const QString& caption)
+{
+    auto* button = new QAction(caption, window);
+    button->setToolTip(window->windowTitle());
+    button->setData(QVariant::fromValue(window));
+    button->setCheckable(true);
+    taskButtons_->addAction(button);
+    tolTask->addAction(button);
+    button->setChecked(true);
+    connect(button, &QAction::triggered, window, [this, window] { ShowChildWindow(window); });
+    return button;
+}
+
+void TfrmMain::popTaskPopup(const QPoint& pos)
+{
+    if (QAction* button = tolTask->actionAt(pos); button && button->actionGroup() == taskButtons_)
+        button->trigger();
+}
+
+void TfrmMain::mnuCloseWindowClick()
+{
+    if (QMdiSubWindow* active = mdiArea->activeSubWindow())
+        active->close();
+}
+
+void TfrmMain::actDBLogonExecute()
+{
+    TfrmLogon::ShowWindow(QString(), QString(), QString(), 0, false, false);
+}
+
+void TfrmMain::actDBLogoffExecute()
+{
+    TfrmObject* current = CurrentForm();
+    if (!current)
+        return;
+    TfrmPerform::AutoSave(current);
+    try {
+        ShowChildWindow(current);
+        current->parentWidget()->close();
+    } catch (...) {
+    }
 }
 
 bool TfrmMain::event(QEvent* e)
@@ -289,24 +419,26 @@ void TfrmMain::closeEvent(QCloseEvent* e)
 
 bool TfrmMain::FormCloseQuery()
 {
-    // Every child window, the active one first, may refuse.
+    // Every child window, the active one first, may refuse. A connection window asks the windows
+    // it owns itself, so that no window asks twice.
     QList<QMdiSubWindow*> children = mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     std::reverse(children.begin(), children.end());
-    for (QMdiSubWindow* sub : children)
+    for (QMdiSubWindow* sub : children) {
+        if (auto* form = qobject_cast<TzqForm*>(sub->widget()); form && form->OwnerForm())
+            continue;
         if (auto* query = dynamic_cast<TCloseQuery*>(sub->widget()); query && !query->CloseQuery())
             return false;
+    }
 
-    if (QWidget* current = CurrentForm())
+    if (TfrmObject* current = CurrentForm())
         TfrmPerform::AutoSave(current); // its Cancel ends the close with every window open
 
-    // The connection windows close, the last opened first; each closes its own child windows.
-    QList<QWidget*> connections;
-    for (int i = 0; i < cmbDBName->count(); ++i)
-        connections << cmbDBName->itemData(i).value<QWidget*>();
-    const QList<QMdiSubWindow*> created = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    // The connection windows close, the last opened first, without asking again; each closes the
+    // windows it owns.
+    const QList<QWidget*> created = ChildWindows();
     for (auto it = created.rbegin(); it != created.rend(); ++it)
-        if (connections.contains((*it)->widget()))
-            (*it)->close();
+        if (auto* connection = qobject_cast<TfrmObject*>(*it))
+            connection->FormClose();
     return true;
 }
 

@@ -5,16 +5,21 @@
 
 #include "controls/zqmemo.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <functional>
 
+class QAction;
+class QActionGroup;
 class QComboBox;
+class QMenu;
 class QDockWidget;
 class QListView;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
 class TzqStatusBar;
+class TfrmObject;
 
 // What a child window answers when the main window wants to close. Connection windows and the
 // base child window implement it.
@@ -40,8 +45,8 @@ extern QString ExcelFileFilter;
 extern int ForcedServerVersion;
 extern bool DebugSwitch;
 
-// The first logon: filled by the logon dialog's unit. With a user it logs on at once
-// (AutoPass); without one it opens the logon dialog.
+// The first logon, run on the first paint: the program entry sets it to the logon dialog's
+// (TfrmLogon::FirstLogon), so that a main window of a test opens no dialog by itself.
 extern std::function<void(const TCommandLine&)> FirstLogon;
 
 class TfrmMain : public QMainWindow {
@@ -54,9 +59,44 @@ public:
     void SaveMainLayout();
     void ResetToolbars();
 
+    // Services to the child windows.
     // The connection window of the selected entry of the connection list; none when none is.
-    QWidget* CurrentForm() const;
+    TfrmObject* CurrentForm() const;
+    // The connection window whose user " @ " database equals ServerName exactly: the current one
+    // when it matches, otherwise the newest.
+    TfrmObject* GetDBForm(const QString& ServerName) const;
+    // The newest child window of class T (or a class derived from it) whose caption equals
+    // ACaption exactly; with ShowWindow it is brought to the front first. Openers call it with the
+    // caption of the window they are about to create and abort silently when one is found.
+    template <class T>
+    T* FindWindow(const QString& ACaption, bool ShowWindow);
+    // The status text about the current connection window's object list.
+    void SetDefMessage();
+    // The progress text of a long loop, painted at once.
+    void SetLoopMessage(int NowCount, int MaxCount);
+    // After the current connection changed: enables the actions and brings that window to the front.
     void cmbDBNameChange();
+    // Brings a child window to the front and activates it.
+    void ShowChildWindow(QWidget* window);
+    // The child windows in the order they were created.
+    QList<QWidget*> ChildWindows() const;
+
+    // The task bar: one checkable button per child window, the active window's one down. The
+    // button belongs to its window and goes with it; its click shows the window.
+    QAction* AddTaskButton(QWidget* window, const QString& caption);
+    // Right click on the task bar: the window of the button under pos comes to the front, so that
+    // the pop-up's "关闭" closes that window.
+    void popTaskPopup(const QPoint& pos);
+    void mnuCloseWindowClick();
+
+    // The main images; object type codes index them. Until the pictures are drawn every image is
+    // empty.
+    QList<QIcon> imgMain;
+
+    QAction* actDBLogon = nullptr;
+    QAction* actDBLogoff = nullptr;
+    QMenu* popTask = nullptr;
+    QAction* mnuCloseWindow = nullptr;
 
     QMdiArea* mdiArea = nullptr;
     QToolBar* pnlDB = nullptr;
@@ -87,8 +127,25 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, bool visible);
+    void actDBLogonExecute();
+    void actDBLogoffExecute();
 
     bool painted_ = false;
+    QActionGroup* taskButtons_ = nullptr;
 };
 
 extern TfrmMain* frmMain;
+
+template <class T>
+T* TfrmMain::FindWindow(const QString& ACaption, bool ShowWindow)
+{
+    const QList<QWidget*> children = ChildWindows();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (T* window = dynamic_cast<T*>(*it); window && (*it)->windowTitle() == ACaption) {
+            if (ShowWindow)
+                ShowChildWindow(*it);
+            return window;
+        }
+    }
+    return nullptr;
+}

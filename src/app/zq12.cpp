@@ -1,5 +1,6 @@
 // The program entry.
 
+#include "app/flogon.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqsub.h"
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
 {
     TzqApplication app(argc, argv);
     InitSharedServices();
+    FirstLogon = TfrmLogon::FirstLogon;
     int result = 0;
     {
         TfrmMain main;

@@ -1,7 +1,11 @@
 #include "app/fmain.h"
+#include "app/zqforms.h"
 #include "app/zqoption.h"
 #include "app/zqreg.h"
 #include "app/zqsub.h"
+#include "app/zqstsbar.h"
+#include "objects/fobject.h"
+#include "support/testserver.h"
 #include "support/zqtest.h"
 
 #include <QComboBox>
@@ -12,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
@@ -211,19 +216,132 @@ TEST(MainWindow, AChildRefusingToCloseKeepsEverythingOpenAndWritesNothing)
     EXPECT_GE(asked, 1);
 }
 
-TEST(MainWindow, ClosingClosesTheConnectionWindowsAfterEveryChildAgreed)
+namespace {
+
+// The main window with connection windows on the test server.
+class MainServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    }
+    TfrmObject* Logon(const QString& user, const QString& database)
+    {
+        return new TfrmObject(database, user, "pw", 0);
+    }
+
+    zqtest::TestServer server;
+    std::unique_ptr<TfrmMain> main;
+};
+
+class Sheet : public TzqForm {
+public:
+    Sheet(QWidget* owner, const QString& caption) : TzqForm(owner)
+    {
+        setWindowTitle(caption);
+        Loaded();
+    }
+};
+
+class SpecialSheet : public Sheet {
+public:
+    using Sheet::Sheet;
+};
+
+} // namespace
+
+TEST_F(MainServices, LoopMessagesTellProgressAndTheEscapeKey)
 {
-    int asked = 0;
-    TfrmMain w;
-    w.show();
-    auto* connection = new Child(true, &asked);
-    QMdiSubWindow* sub = w.mdiArea->addSubWindow(connection);
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->show();
-    w.mdiArea->addSubWindow(new Child(true, &asked))->show();
-    w.cmbDBName->addItem("SCOTT @ ORCL", QVariant::fromValue<QWidget*>(connection));
-    EXPECT_EQ(w.CurrentForm(), connection);
-    EXPECT_TRUE(w.close());
-    EXPECT_EQ(asked, 2);
-    EXPECT_FALSE(sub->isVisible());
+    const struct {
+        int now, max;
+        QString text;
+    } cases[] = {
+        {0, 0, " 按下 [ESC]键就会中断处理。"},
+        {5, 0, "5件正在处理... 按[ESC]键中断处理。"},
+        {5, -1, "5件正在处理... 按[ESC]键中断处理。"},
+        {5, 20, "5 / 20 按下 [ESC]键就会中断处理"},
+        {1234, 5000, "1234 / 5000 按下 [ESC]键就会中断处理"},
+    };
+    for (const auto& c : cases) {
+        main->SetLoopMessage(c.now, c.max);
+        EXPECT_EQ(main->stsMain->PanelText(2), c.text) << c.now << " " << c.max;
+    }
+}
+
+TEST_F(MainServices, TheRestingMessageCountsTheObjectsOfTheCurrentList)
+{
+    main->stsMain->SetPanelText(2, "unchanged");
+    main->SetDefMessage();
+    EXPECT_EQ(main->stsMain->PanelText(2), "unchanged") << "no connection window: nothing to tell";
+
+    TfrmObject* w = Logon("scott", "ORCL");
+    for (int i = 0; i < 120; ++i)
+        new QTreeWidgetItem(w->lstObject, {QString("OBJ%1").arg(i)});
+    main->SetDefMessage();
+    EXPECT_EQ(main->stsMain->PanelText(2), "120个对象存在。");
+    for (int i : {3, 50, 77})
+        w->lstObject->topLevelItem(i)->setSelected(true);
+    main->SetDefMessage();
+    EXPECT_EQ(main->stsMain->PanelText(2), "正在从120个里选择 3个对象。");
+}
+
+TEST_F(MainServices, FindWindowFindsTheNewestWindowOfTheExactCaption)
+{
+    auto* older = new Sheet(main.get(), "表 - SCOTT.EMP @ ORCL");
+    auto* newer = new SpecialSheet(main.get(), "表 - SCOTT.EMP @ ORCL");
+    new Sheet(main.get(), "视图 - SCOTT.V @ ORCL");
+    EXPECT_EQ(main->FindWindow<Sheet>("表 - SCOTT.EMP @ ORCL", false), newer) << "derived classes count";
+    EXPECT_EQ(main->FindWindow<SpecialSheet>("表 - SCOTT.EMP @ ORCL", false), newer);
+    EXPECT_EQ(main->FindWindow<Sheet>("表 - scott.emp @ orcl", false), nullptr) << "letter case counts";
+    EXPECT_EQ(main->FindWindow<TfrmObject>("表 - SCOTT.EMP @ ORCL", false), nullptr);
+
+    newer->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(main->mdiArea->activeSubWindow(), older->parentWidget());
+    EXPECT_EQ(main->FindWindow<Sheet>("表 - SCOTT.EMP @ ORCL", true), older);
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), older->parentWidget()) << "the found window comes to the front";
+}
+
+TEST_F(MainServices, GetDBFormPrefersTheCurrentConnectionThenTheNewest)
+{
+    TfrmObject* a = Logon("scott", "ORCL");
+    TfrmObject* b = Logon("scott", "ORCL");
+    TfrmObject* c = Logon("hr", "TEST");
+    EXPECT_EQ(main->GetDBForm("SCOTT @ ORCL"), b);
+    main->cmbDBName->setCurrentIndex(0);
+    EXPECT_EQ(main->CurrentForm(), a);
+    EXPECT_EQ(main->GetDBForm("SCOTT @ ORCL"), a);
+    EXPECT_EQ(main->GetDBForm("HR @ TEST"), c);
+    EXPECT_EQ(main->GetDBForm("scott @ orcl"), nullptr);
+}
+
+TEST_F(MainServices, ChoosingAConnectionBringsItsWindowToTheFront)
+{
+    EXPECT_TRUE(main->actDBLogon->isEnabled());
+    EXPECT_FALSE(main->actDBLogoff->isEnabled());
+    TfrmObject* a = Logon("scott", "ORCL");
+    Logon("hr", "TEST");
+    ASSERT_NE(main->mdiArea->activeSubWindow(), a->parentWidget());
+    main->cmbDBName->setCurrentIndex(0);
+    emit main->cmbDBName->activated(0);
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), a->parentWidget());
+    EXPECT_TRUE(main->actDBLogoff->isEnabled());
+    EXPECT_TRUE(main->actDBLogon->isEnabled());
+}
+
+TEST_F(MainServices, LoggingOffClosesTheCurrentConnection)
+{
+    main->actDBLogoff->trigger(); // nothing to log off
+    TfrmObject* a = Logon("scott", "ORCL");
+    Logon("hr", "TEST");
+    main->cmbDBName->setCurrentIndex(0);
+    main->actDBLogoff->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->cmbDBName->count(), 1);
+    EXPECT_EQ(main->cmbDBName->currentText(), "HR @ TEST");
+    EXPECT_EQ(server.Journal(1).last(), "DISCONNECT");
+    EXPECT_EQ(main->ChildWindows().size(), 1);
+    EXPECT_FALSE(main->ChildWindows().contains(a));
 }

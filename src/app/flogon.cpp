@@ -1,0 +1,451 @@
+#include "app/flogon.h"
+
+#include "app/zqdialogs.h"
+#include "app/zqreg.h"
+#include "app/zqsub.h"
+#include "controls/zqstdctl.h"
+#include "objects/fobject.h"
+#include "platform/zqdb.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDatabaseKey = kRegRoot + QStringLiteral("\\DATABASE");
+const QString kSizeKey = kRegRoot + QStringLiteral("\\GUI\\LOGON");
+
+// What a saved logon holds besides the user ID and database shown in the list.
+enum TItemRole { RolePassword = Qt::UserRole, RoleMode, RoleOS, RoleKey };
+
+QString OSText(bool on)
+{
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+bool SameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogon"));
+    setWindowTitle(QStringLiteral("登录"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setSizeGripEnabled(true);
+
+    txtUserID = new TzqStrEdit(this);
+    txtUserID->setObjectName(QStringLiteral("txtUserID"));
+    txtUserID->setMaxLength(255);
+    txtPassword = new TzqStrEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setMaxLength(255);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    cmbDatabase = new TzqComboBox(this);
+    cmbDatabase->setObjectName(QStringLiteral("cmbDatabase"));
+    cmbDatabase->setEditable(true);
+    cmbDatabase->SetCharCase(ecUpperCase);
+    cmbDatabase->lineEdit()->setMaxLength(255);
+    cmbMode = new TzqComboBox(this);
+    cmbMode->setObjectName(QStringLiteral("cmbMode"));
+    cmbMode->addItems({QStringLiteral("NORMAL"), QStringLiteral("SYSDBA"), QStringLiteral("SYSOPER")});
+    cmbMode->setCurrentIndex(0);
+    chkOS = new TzqCheckBox(QStringLiteral("OS认证"), this);
+    chkOS->setObjectName(QStringLiteral("chkOS"));
+    chkSave = new TzqCheckBox(QStringLiteral("在连接目标列表中登录"), this);
+    chkSave->setObjectName(QStringLiteral("chkSave"));
+
+    lstUserID = new QTreeWidget(this);
+    lstUserID->setObjectName(QStringLiteral("lstUserID"));
+    lstUserID->setRootIsDecorated(false);
+    lstUserID->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstUserID->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstUserID->setHeaderLabels({QStringLiteral("用户ID"), QStringLiteral("数据库")});
+    lstUserID->header()->resizeSection(0, 120);
+    lstUserID->header()->setStretchLastSection(true);
+
+    actUp = new QAction(QStringLiteral("向上移动"), this);
+    actDown = new QAction(QStringLiteral("向下移动"), this);
+    actDel = new QAction(QStringLiteral("删除"), this);
+    lstUserID->installEventFilter(this);
+    auto* tolList = new QToolBar(this);
+    tolList->setOrientation(Qt::Vertical);
+    tolList->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tolList->addAction(actUp);
+    tolList->addAction(actDown);
+    tolList->addAction(actDel);
+
+    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
+    btnOk = buttons->addButton(QStringLiteral("连接"), QDialogButtonBox::AcceptRole);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* fields = new QGridLayout;
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"用户ＩＤ", txtUserID}, {"密码", txtPassword}, {"数据库", cmbDatabase}, {"连接模式", cmbMode}};
+    int row = 0;
+    for (const auto& [caption, field] : rows) {
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        label->setBuddy(field);
+        fields->addWidget(label, row, 0);
+        fields->addWidget(field, row++, 1);
+    }
+    fields->addWidget(chkOS, row++, 1);
+    fields->addWidget(chkSave, row++, 1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(fields, 1);
+    top->addWidget(buttons);
+    auto* list = new QGridLayout;
+    list->addWidget(new QLabel(QStringLiteral("连接目标"), this), 0, 0, 1, 2);
+    list->addWidget(lstUserID, 1, 0);
+    list->addWidget(tolList, 1, 1, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(list, 1);
+    resize(460, 420);
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { Guarded([this] { actOkExecute(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(lstUserID, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { actOkExecute(); }); });
+    connect(lstUserID, &QTreeWidget::itemSelectionChanged, this, [this] {
+        lstUserIDSelectItem();
+        actListUpdate();
+    });
+    connect(actUp, &QAction::triggered, this, [this] { MoveItem(-1); });
+    connect(actDown, &QAction::triggered, this, [this] { MoveItem(1); });
+    connect(actDel, &QAction::triggered, this, [this] { Guarded([this] { actDelExecute(); }); });
+    connect(chkOS, &QCheckBox::toggled, this, [this] { chkOSClick(); });
+    connect(txtUserID, &QLineEdit::textChanged, this, [this] { actOkUpdate(); });
+    connect(txtPassword, &QLineEdit::textChanged, this, [this] { actOkUpdate(); });
+    actOkUpdate();
+    actListUpdate();
+}
+
+bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const QString& Password, int Mode, bool OS,
+                           bool AutoPass)
+{
+    TfrmLogon dialog(frmMain);
+    // Values given by the caller stand: the command line, or the values of a failed logon.
+    const bool given = !UserID.isEmpty() || OS;
+    if (given) {
+        dialog.txtUserID->setText(TrimBlanks(UserID));
+        dialog.cmbDatabase->setEditText(TrimBlanks(DBName));
+        dialog.txtPassword->setText(TrimBlanks(Password));
+        dialog.cmbMode->setCurrentIndex(Mode);
+        dialog.chkOS->setChecked(OS);
+    } else {
+        TzqRegistry reg;
+        if (reg.OpenKey(kDatabaseKey, false)) {
+            dialog.txtUserID->setText(reg.GetString(QStringLiteral("UserID"), QString()));
+            dialog.cmbDatabase->setEditText(reg.GetString(QStringLiteral("Database"), QString()));
+            dialog.chkOS->setChecked(reg.GetString(QStringLiteral("OS"), QStringLiteral("0")) != QLatin1String("0"));
+        }
+    }
+    dialog.LoadConnectionList();
+    if (given)
+        dialog.cmbMode->setCurrentIndex(Mode); // a matching saved logon brings its own mode
+    dialog.LoadSize();
+
+    if (!AutoPass && ExecDialog(&dialog) != QDialog::Accepted)
+        return false;
+    dialog.SaveSize();
+    const QString database = dialog.cmbDatabase->currentText();
+    const QString user = dialog.txtUserID->text();
+    const QString password = dialog.txtPassword->text();
+    const int mode = dialog.cmbMode->currentIndex();
+    const bool os = dialog.chkOS->isChecked();
+    try {
+        new TfrmObject(database, user, password, mode);
+        dialog.SaveConnectionList(true);
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+    return ShowWindow(database, user, password, mode, os, false);
+}
+
+bool TfrmLogon::ShowWindow(TADConnection& DB, bool AutoConnect)
+{
+    TfrmLogon dialog(frmMain);
+    dialog.txtUserID->setText(DB.Params().Values(QStringLiteral("User_Name")));
+    dialog.cmbDatabase->setEditText(DB.Params().Values(QStringLiteral("Database")));
+    dialog.txtPassword->setText(DB.Params().Values(QStringLiteral("Password")));
+    dialog.cmbMode->setCurrentIndex(1);
+    dialog.cmbMode->setEnabled(false);
+    dialog.LoadConnectionList();
+    dialog.LoadSize();
+
+    if (!AutoConnect && ExecDialog(&dialog) != QDialog::Accepted)
+        return false;
+    dialog.SaveSize();
+    try {
+        DB.Params().SetValues(QStringLiteral("Database"), dialog.cmbDatabase->currentText());
+        DB.Params().SetValues(QStringLiteral("User_Name"), dialog.txtUserID->text());
+        DB.Params().SetValues(QStringLiteral("Password"), dialog.txtPassword->text());
+        DB.Params().SetValues(QStringLiteral("AuthMode"), QStringLiteral("SysDBA"));
+        DB.Open();
+        dialog.SaveConnectionList(true);
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+    return ShowWindow(DB, false);
+}
+
+void TfrmLogon::FirstLogon(const TCommandLine& commandLine)
+{
+    if (commandLine.User.isEmpty()) {
+        frmMain->actDBLogon->trigger();
+        return;
+    }
+    // The main window finishes painting before the logon holds the user interface.
+    QCoreApplication::processEvents();
+    ShowWindow(commandLine.Database, commandLine.User, commandLine.Password, commandLine.Mode, false, true);
+}
+
+bool TfrmLogon::eventFilter(QObject* watched, QEvent* e)
+{
+    // In the list Enter logs on and Delete deletes the selected logon.
+    if (watched == lstUserID && e->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Guarded([this] { actOkExecute(); });
+            return true;
+        case Qt::Key_Delete:
+            if (actDel->isEnabled())
+                actDel->trigger();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfrmLogon::LoadSize()
+{
+    TzqRegistry reg;
+    if (reg.OpenKey(kSizeKey, false))
+        resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    cmbDatabase->lineEdit()->deselect();
+}
+
+void TfrmLogon::SaveSize()
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSizeKey, true))
+        return;
+    reg.WriteInteger(QStringLiteral("Width"), width());
+    reg.WriteInteger(QStringLiteral("Height"), height());
+}
+
+void TfrmLogon::LoadConnectionList()
+{
+    const QString database = cmbDatabase->currentText();
+    cmbDatabase->clear();
+    // The net service names of the client discovery (GetTnsNames) fill the items here.
+    cmbDatabase->setEditText(database);
+
+    TzqRegistry reg;
+    QStringList keys, sorted;
+    if (reg.OpenKey(kDatabaseKey, false)) {
+        keys = reg.GetKeyNames();
+        sorted = reg.ValueExists(QStringLiteral("Sort"))
+            ? reg.GetString(QStringLiteral("Sort"), QString()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+            : keys;
+    }
+    // The stored order first (where a name comes twice its last place counts), then the keys it
+    // does not name, in registry order.
+    QStringList order;
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        const auto key = std::find_if(keys.begin(), keys.end(), [&](const QString& k) { return SameText(k, *it); });
+        if (key == keys.end())
+            continue;
+        order.prepend(*key);
+        keys.erase(key);
+    }
+    order += keys;
+
+    lstUserID->clear();
+    for (const QString& name : order) {
+        if (!reg.OpenKey(kDatabaseKey + QLatin1Char('\\') + name, false))
+            continue;
+        auto* item = new QTreeWidgetItem(lstUserID);
+        item->setText(0, reg.GetString(QStringLiteral("UserID"), QString()));
+        item->setText(1, reg.GetString(QStringLiteral("Database"), QString()));
+        item->setData(0, RolePassword, reg.ReadPassword(QStringLiteral("Password")));
+        item->setData(0, RoleMode, reg.GetInteger(QStringLiteral("Mode"), 0));
+        item->setData(0, RoleOS, reg.GetString(QStringLiteral("OS"), QStringLiteral("0")));
+        item->setData(0, RoleKey, name);
+        if (SameText(item->text(0), txtUserID->text()) && SameText(item->text(1), cmbDatabase->currentText())) {
+            // A saved password fills only an empty field: one given explicitly stands.
+            if (txtPassword->text().isEmpty())
+                txtPassword->setText(item->data(0, RolePassword).toString());
+            if (cmbMode->isEnabled())
+                cmbMode->setCurrentIndex(item->data(0, RoleMode).toInt());
+        }
+    }
+}
+
+QTreeWidgetItem* TfrmLogon::FindItem(const QString& user, const QString& database, Qt::CaseSensitivity userCase) const
+{
+    for (int i = 0; i < lstUserID->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lstUserID->topLevelItem(i);
+        if (item->text(0).compare(user, userCase) == 0 && SameText(item->text(1), database))
+            return item;
+    }
+    return nullptr;
+}
+
+void TfrmLogon::SaveConnectionList(bool AfterLogon)
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kDatabaseKey, true))
+        return;
+    const QString user = txtUserID->text();
+    const QString database = cmbDatabase->currentText();
+    const QString os = OSText(chkOS->isChecked());
+    if (AfterLogon) {
+        reg.WriteString(QStringLiteral("UserID"), user);
+        reg.WriteString(QStringLiteral("Database"), database);
+        reg.WriteString(QStringLiteral("OS"), os);
+    }
+    QString sort;
+    for (int i = 0; i < lstUserID->topLevelItemCount(); ++i)
+        sort += lstUserID->topLevelItem(i)->data(0, RoleKey).toString() + QStringLiteral("\r\n");
+    reg.WriteString(QStringLiteral("Sort"), sort);
+
+    if (!chkSave->isChecked())
+        return;
+    QString key;
+    if (const QTreeWidgetItem* item = FindItem(user, database, Qt::CaseSensitive)) {
+        key = item->data(0, RoleKey).toString();
+    } else {
+        if (!AfterLogon)
+            return;
+        const QStringList names = reg.GetKeyNames();
+        int n = 0;
+        while (names.contains(QStringLiteral("DB%1").arg(n, 3, 10, QLatin1Char('0')), Qt::CaseInsensitive))
+            ++n;
+        key = QStringLiteral("DB%1").arg(n, 3, 10, QLatin1Char('0'));
+    }
+    const bool isNew = !reg.KeyExists(key);
+    if (!reg.OpenKey(kDatabaseKey + QLatin1Char('\\') + key, true))
+        return;
+    if (isNew) {
+        reg.WriteString(QStringLiteral("UserID"), user);
+        reg.WriteString(QStringLiteral("Database"), database);
+    }
+    reg.WritePassword(QStringLiteral("Password"), txtPassword->text());
+    reg.WriteInteger(QStringLiteral("Mode"), cmbMode->currentIndex());
+    reg.WriteString(QStringLiteral("OS"), os);
+}
+
+void TfrmLogon::actOkExecute()
+{
+    txtUserID->setText(TrimBlanks(txtUserID->text()));
+    txtPassword->setText(TrimBlanks(txtPassword->text()));
+    cmbDatabase->setEditText(TrimBlanks(cmbDatabase->currentText()));
+    if (!chkOS->isChecked() && txtUserID->text().isEmpty()) {
+        MsgBoxFmt(QStringLiteral("请输入%s。"), {QStringLiteral("用户名")}, MB_ICONWARNING);
+        txtUserID->setFocus();
+        return;
+    }
+    if (cmbDatabase->currentText().isEmpty()) {
+        MsgBoxFmt(QStringLiteral("请输入%s。"), {QStringLiteral("数据库")}, MB_ICONWARNING);
+        cmbDatabase->setFocus();
+        return;
+    }
+    accept();
+}
+
+void TfrmLogon::actOkUpdate()
+{
+    btnOk->setEnabled(chkOS->isChecked() || (!txtUserID->text().isEmpty() && !txtPassword->text().isEmpty()));
+}
+
+void TfrmLogon::actListUpdate()
+{
+    QTreeWidgetItem* item = lstUserID->currentItem();
+    const bool selected = item && item->isSelected();
+    const int row = selected ? lstUserID->indexOfTopLevelItem(item) : -1;
+    actUp->setEnabled(row > 0);
+    actDown->setEnabled(row >= 0 && row < lstUserID->topLevelItemCount() - 1);
+    actDel->setEnabled(selected);
+}
+
+void TfrmLogon::MoveItem(int step)
+{
+    QTreeWidgetItem* item = lstUserID->currentItem();
+    if (!item)
+        return;
+    const int row = lstUserID->indexOfTopLevelItem(item);
+    const int to = row + step;
+    if (to < 0 || to >= lstUserID->topLevelItemCount())
+        return;
+    // The new order reaches the registry with the next save of the list.
+    lstUserID->takeTopLevelItem(row);
+    lstUserID->insertTopLevelItem(to, item);
+    lstUserID->setCurrentItem(item);
+    item->setSelected(true);
+}
+
+void TfrmLogon::actDelExecute()
+{
+    QTreeWidgetItem* item = lstUserID->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString key = kDatabaseKey + QLatin1Char('\\') + item->data(0, RoleKey).toString();
+    TzqRegistry reg;
+    // The saved password leaves the secret store with its logon.
+    if (reg.OpenKey(key, false))
+        reg.WritePassword(QStringLiteral("Password"), QString());
+    reg.CloseKey();
+    reg.DeleteKey(key);
+    delete item;
+}
+
+void TfrmLogon::lstUserIDSelectItem()
+{
+    QTreeWidgetItem* item = lstUserID->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    txtUserID->setText(item->text(0));
+    cmbDatabase->setEditText(item->text(1));
+    txtPassword->setText(item->data(0, RolePassword).toString());
+    if (cmbMode->isEnabled())
+        cmbMode->setCurrentIndex(item->data(0, RoleMode).toInt());
+    chkOS->setChecked(item->data(0, RoleOS).toString() != QLatin1String("0"));
+}
+
+void TfrmLogon::chkOSClick()
+{
+    const bool typed = !chkOS->isChecked();
+    txtUserID->setEnabled(typed);
+    txtPassword->setEnabled(typed);
+    if (!typed) {
+        txtUserID->clear();
+        txtPassword->clear();
+    }
+    actOkUpdate();
+}

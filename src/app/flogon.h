@@ -1,0 +1,72 @@
+#pragma once
+// The logon dialog. The user types or picks a user ID, password, database (a net service name)
+// and connection mode, or logs on with operating-system authentication, and may keep the logon in
+// the list of saved logons; a successful logon opens a connection window. The saved logons live
+// under DATABASE in the registry, one subkey DBnnn each; their passwords are kept by the secret
+// store.
+
+#include "app/fmain.h"
+
+#include <QDialog>
+
+class QAction;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TADConnection;
+class TzqCheckBox;
+class TzqComboBox;
+class TzqStrEdit;
+
+class TfrmLogon : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLogon(QWidget* parent = nullptr);
+
+    // Logs on and opens a connection window; true when one was opened. Given values (a user ID, or
+    // OS authentication) preset the dialog, otherwise the last logon does. With AutoPass the dialog
+    // is not shown and the logon runs at once. A failed logon shows its error and opens the dialog
+    // again with the values entered.
+    static bool ShowWindow(const QString& DBName, const QString& UserID, const QString& Password, int Mode,
+                           bool OS, bool AutoPass);
+    // Opens DB as SYSDBA with the user, password and database of its parameters (the dialog lets
+    // the user change them unless AutoConnect); true when DB was opened.
+    static bool ShowWindow(TADConnection& DB, bool AutoConnect);
+    // The first logon of the program: with a user on the command line at once, otherwise through
+    // the dialog.
+    static void FirstLogon(const TCommandLine& commandLine);
+
+    // Fills the database names and the saved logons, in the stored order.
+    void LoadConnectionList();
+    // Stores the list order and, after a logon, the last logon; with chkSave on also the entry.
+    void SaveConnectionList(bool AfterLogon);
+
+    TzqStrEdit* txtUserID = nullptr;
+    TzqStrEdit* txtPassword = nullptr;
+    TzqComboBox* cmbDatabase = nullptr;
+    TzqComboBox* cmbMode = nullptr;
+    TzqCheckBox* chkOS = nullptr;
+    TzqCheckBox* chkSave = nullptr;
+    // The saved logons: user ID and database shown; the password and the rest are item data.
+    QTreeWidget* lstUserID = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QAction* actUp = nullptr;
+    QAction* actDown = nullptr;
+    QAction* actDel = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void actOkExecute();
+    void actOkUpdate();
+    void actListUpdate();
+    void MoveItem(int step);
+    void actDelExecute();
+    void lstUserIDSelectItem();
+    void chkOSClick();
+    void LoadSize();
+    void SaveSize();
+    QTreeWidgetItem* FindItem(const QString& user, const QString& database, Qt::CaseSensitivity userCase) const;
+};

@@ -1,0 +1,219 @@
+#include "app/zqforms.h"
+
+#include "app/zqdialogs.h"
+#include "app/zqoption.h"
+#include "app/zqsub.h"
+#include "controls/zqstdctl.h"
+#include "objects/fobject.h"
+#include "platform/zqdb.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShortcut>
+#include <QTabWidget>
+
+TzqForm::TzqForm(QWidget* AOwner)
+{
+    FUseLowerName = zqOption.UseLowerName;
+    if (auto* connection = qobject_cast<TfrmObject*>(AOwner))
+        SetOwnerForm(connection);
+    else if (AOwner == frmMain)
+        SetOwnerForm(frmMain->CurrentForm());
+    else if (auto* form = qobject_cast<TzqForm*>(AOwner))
+        SetOwnerForm(form->OwnerForm());
+
+    // Ctrl+PgUp and Ctrl+PgDn switch the pages wherever the focus is in the window, and no control
+    // of the window sees them.
+    for (const auto& [key, step] : {std::pair{Qt::Key_PageUp, -1}, std::pair{Qt::Key_PageDown, 1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { SwitchPage(step); });
+    }
+}
+
+TzqForm::~TzqForm() = default;
+
+void TzqForm::Loaded()
+{
+    if (FUseLowerName) {
+        // The designs make name fields upper case; lower-case names are typed as they are.
+        for (TzqStrEdit* edit : findChildren<TzqStrEdit*>())
+            edit->SetCharCase(ecNormal);
+        for (TzqComboBox* combo : findChildren<TzqComboBox*>())
+            combo->SetCharCase(ecNormal);
+    }
+    // The first page control in depth-first order, embedded frames included.
+    FPageControl = findChildren<QTabWidget*>().value(0);
+    LoadFormSettings();
+
+    FSub = frmMain->mdiArea->addSubWindow(this);
+    FSub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub && sub == FSub)
+            FormActivate();
+    });
+    if (SourceMode == smShow)
+        FSub->show();
+}
+
+void TzqForm::SetOwnerForm(TfrmObject* value)
+{
+    if (value == FOwnerForm)
+        return;
+    FOwnerForm = value;
+    for (const auto& query : FQueries)
+        query->SetConnection(value ? &value->dbsMain : nullptr);
+}
+
+TADQuery* TzqForm::CreateQuery()
+{
+    FQueries.push_back(std::make_unique<TADQuery>(FOwnerForm ? &FOwnerForm->dbsMain : nullptr));
+    return FQueries.back().get();
+}
+
+void TzqForm::SetObjType(int value)
+{
+    if (value == FObjType)
+        return;
+    FObjType = value;
+    ShowObjTypeIcon(value);
+}
+
+void TzqForm::SetIsNew(bool value)
+{
+    FIsNew = value;
+    ChangedIsNew();
+}
+
+void TzqForm::ShowObjTypeIcon(int Value)
+{
+    const QIcon icon = frmMain->imgMain.value(Value);
+    setWindowIcon(icon);
+    if (FTaskButton)
+        FTaskButton->setIcon(icon);
+}
+
+QString TzqForm::TaskCaption() const
+{
+    return FTaskButton ? FTaskButton->text() : QString();
+}
+
+void TzqForm::SetTaskCaption(const QString& value)
+{
+    if (!FTaskButton)
+        return;
+    FTaskButton->setText(value.size() > 12 ? value.left(12) + QChar(0x2026) : value);
+}
+
+void TzqForm::CreateTaskButton()
+{
+    if (!FTaskButton)
+        FTaskButton = frmMain->AddTaskButton(this, QString());
+}
+
+QString TzqForm::SchemaPrefix(const QString& Schema) const
+{
+    return SchemaPrefixEx(Schema, Schema);
+}
+
+QString TzqForm::SchemaPrefixEx(const QString& Schema, const QString& Other) const
+{
+    const QString schema = TrimBlanks(Schema);
+    if (schema.isEmpty())
+        return QString();
+    const QString prefix = QuoteName(Schema) + QLatin1Char('.');
+    if (SourceMode == smShow)
+        return prefix;
+    switch (ScriptOption.Owner) {
+    case 0:
+        return prefix;
+    case 1: {
+        const QString user = FOwnerForm ? FOwnerForm->dbsMain.Params().Values(QStringLiteral("User_Name")) : QString();
+        return schema != user ? prefix : QString();
+    }
+    case 2:
+        return schema != TrimBlanks(Other) ? prefix : QString();
+    default:
+        return QString();
+    }
+}
+
+bool TzqForm::CloseQuery()
+{
+    bool result = true;
+    if (Modified()) {
+        switch (MsgBox(QStringLiteral("当前信息已被改变，需要重新编译吗？"), MB_ICONQUESTION | MB_YESNOCANCEL)) {
+        case IDCANCEL:
+            result = false;
+            break;
+        case IDYES:
+            Compile();
+            result = !Modified();
+            break;
+        default:
+            break;
+        }
+    }
+    if (result)
+        SaveFormSettings();
+    return result;
+}
+
+bool TzqForm::event(QEvent* e)
+{
+    if (e->type() == WM_DBCHANGE) {
+        DBChange();
+        return true;
+    }
+    if (e->type() == WM_RELOAD) {
+        Reload();
+        return true;
+    }
+    if (e->type() == QEvent::WindowTitleChange && FTaskButton)
+        FTaskButton->setToolTip(windowTitle());
+    return QWidget::event(e);
+}
+
+void TzqForm::closeEvent(QCloseEvent* e)
+{
+    bool canClose = false;
+    Guarded([&] { canClose = CloseQuery(); });
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // Whether its frame or the window itself was closed, the window leaves the main window at once
+    // and is freed when control returns to the event loop.
+    if (FSub) {
+        frmMain->mdiArea->removeSubWindow(FSub);
+        FSub->deleteLater();
+    }
+}
+
+void TzqForm::FormActivate()
+{
+    if (FOwnerForm) {
+        QComboBox* list = frmMain->cmbDBName;
+        list->setCurrentIndex(list->findText(FOwnerForm->ConnectionText(), Qt::MatchFixedString));
+    }
+    if (FTaskButton)
+        FTaskButton->setChecked(true);
+}
+
+void TzqForm::SwitchPage(int step)
+{
+    if (!FPageControl || FPageControl->count() <= 1)
+        return;
+    FPageControl->setFocus();
+    // As the arrow keys move on a tab bar: to the next enabled page, not past either end.
+    for (int i = FPageControl->currentIndex() + step; i >= 0 && i < FPageControl->count(); i += step) {
+        if (FPageControl->isTabEnabled(i)) {
+            FPageControl->setCurrentIndex(i);
+            return;
+        }
+    }
+}

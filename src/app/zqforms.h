@@ -1,0 +1,118 @@
+#pragma once
+// The base of every child window of the main window except the connection windows: the object
+// editors, the SQL window, the monitors, the utility front ends and the tool windows. It binds a
+// window to its connection window (whose main session runs all its queries), gives it a task-bar
+// button and an icon, asks about unsaved changes when it closes, and offers the hooks where each
+// window restores and stores its settings and answers the two application messages.
+//
+//   TfrmSeq::TfrmSeq(QWidget* owner, const QString& schema, const QString& name)
+//       : TzqForm(owner)
+//   {
+//       ... controls, qrySeq = CreateQuery() ...
+//       CreateTaskButton();
+//       setWindowTitle(...);
+//       Loaded();            // last: the window joins the main window
+//   }
+
+#include "app/fmain.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMdiSubWindow;
+class QTabWidget;
+class TADQuery;
+class TfrmObject;
+
+// Application messages, sent (not posted) to the child windows.
+inline const QEvent::Type WM_DBCHANGE = QEvent::Type(0x8001); // connection windows were added or closed
+inline const QEvent::Type WM_RELOAD = QEvent::Type(0x8002);   // read the data again
+
+enum TSourceMode {
+    smShow, // an interactive window
+    smText  // a hidden instance that only produces DDL text for scripts
+};
+
+class TzqForm : public QWidget, public TCloseQuery {
+    Q_OBJECT
+public:
+    // AOwner: a connection window (the owner), the main window (the current connection window
+    // becomes the owner, none when there is none) or another TzqForm (its owner is taken).
+    explicit TzqForm(QWidget* AOwner);
+    ~TzqForm() override;
+
+    TSourceMode SourceMode = smShow;
+
+    // The connection window the window belongs to. Setting another one re-binds every query of
+    // the window to that window's main session; none leaves them unbound.
+    TfrmObject* OwnerForm() const { return FOwnerForm; }
+    void SetOwnerForm(TfrmObject* value);
+    // The object type code of the window's object; also its icon.
+    int ObjType() const { return FObjType; }
+    void SetObjType(int value);
+    // The window creates an object that does not exist yet; every change calls ChangedIsNew.
+    bool IsNew() const { return FIsNew; }
+    void SetIsNew(bool value);
+    // The window holds changes not yet applied.
+    bool Modified() const { return FModified; }
+    void SetModified(bool value) { FModified = value; }
+    // The option UseLowerName as it was when the window was created.
+    bool UseLowerName() const { return FUseLowerName; }
+    // The text of the task button: longer than 12 characters it shows the first 12 and "…".
+    // Nothing without a task button, which reads as empty.
+    QString TaskCaption() const;
+    void SetTaskCaption(const QString& value);
+    QAction* TaskButton() const { return FTaskButton; }
+
+    // Descendants call it in their constructor, before they set the task caption.
+    void CreateTaskButton();
+    // The window's and its task button's icon: image Value of the main images.
+    void ShowObjTypeIcon(int Value);
+    // The schema prefix ("SCOTT.") of generated statements: always in a window; in script text by
+    // the script option Owner (0 always, 1 for other users than the logged-on one, 2 when Schema
+    // differs from Other, else never). Never for a blank Schema.
+    QString SchemaPrefix(const QString& Schema) const;
+    QString SchemaPrefixEx(const QString& Schema, const QString& Other) const;
+
+    // A query of this window, bound to its owner's main session and re-bound with the owner.
+    TADQuery* CreateQuery();
+
+    // Asks about unsaved changes (Yes compiles, Cancel keeps the window) and stores the window's
+    // settings when it may close.
+    bool CloseQuery() override;
+
+    // Hooks of the descendants, empty here.
+    virtual void ChangedIsNew() {}       // after every write of IsNew: create or alter mode
+    virtual void Compile() {}            // build and run the DDL of the change
+    virtual void Reload() {}             // on WM_RELOAD: read the data again
+    virtual void DBChange() {}           // on WM_DBCHANGE: refresh lists of connections
+    virtual void LoadFormSettings() {}   // at the end of construction: size and layout
+    virtual void SaveFormSettings() {}   // when the window may close
+
+protected:
+    // The end of construction, when the descendant's controls exist: fits the edits to the option
+    // UseLowerName, finds the page control that Ctrl+PgUp and Ctrl+PgDn switch, restores the
+    // settings and puts the window into the main window, shown unless it only produces text.
+    void Loaded();
+
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void FormActivate();
+    void SwitchPage(int step);
+
+    QPointer<TfrmObject> FOwnerForm;
+    int FObjType = 0;
+    bool FIsNew = false;
+    bool FModified = false;
+    bool FUseLowerName = false;
+    QAction* FTaskButton = nullptr;
+    QTabWidget* FPageControl = nullptr;
+    QMdiSubWindow* FSub = nullptr;
+    std::vector<std::unique_ptr<TADQuery>> FQueries;
+};
