@@ -84,7 +84,7 @@ protected:
         d.txtPassword->clear();
         QTest::keyClicks(d.txtPassword, password);
         d.cmbDatabase->clearEditText();
-        QTest::keyClicks(d.cmbDatabase->lineEdit(), database);
+        QTest::keyClicks(d.cmbDatabase, database);
     }
 
     zqtest::TestServer server;
