@@ -1,5 +1,7 @@
 #include "app/flogon.h"
 
+#include "app/zqclient.h"
+
 #include "app/zqdialogs.h"
 #include "app/zqreg.h"
 #include "app/zqsub.h"
@@ -262,8 +264,10 @@ void TfrmLogon::SaveSize()
 void TfrmLogon::LoadConnectionList()
 {
     const QString database = cmbDatabase->currentText();
+    QStringList names;
+    GetTnsNames(names);
     cmbDatabase->clear();
-    // The net service names of the client discovery (GetTnsNames) fill the items here.
+    cmbDatabase->addItems(names);
     cmbDatabase->setEditText(database);
 
     TzqRegistry reg;

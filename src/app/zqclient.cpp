@@ -140,7 +140,10 @@ void ReadOciClientVersion()
     try {
         OciClientVersion = VersionToNumber(zq::OracleClientVersion(OciDllPath));
     } catch (const EDatabaseError&) {
-        throw EzqError(QStringLiteral("有可能OCI.DLL 的版本无效、读取失败了。"));
+        // Without any client the version stays 0: the dialog still opens, and a logon attempt
+        // says where the library was looked for.
+        if (QFileInfo::exists(OciDllPath))
+            throw EzqError(QStringLiteral("有可能OCI.DLL 的版本无效、读取失败了。"));
     }
 }
 

@@ -1,15 +1,21 @@
 #include "objects/fobject.h"
 
+#include "platform/oracledriver.h"
+
+#include "app/zqclient.h"
+
 #include "app/zqforms.h"
 #include "app/zqoption.h"
 #include "app/zqreg.h"
 #include "app/zqstsbar.h"
 #include "app/zqsub.h"
+#include "platform/oracledriver.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,14 +29,6 @@ namespace {
 
 const QString kLayoutKey = kRegRoot + QStringLiteral("\\GUI\\OBJECT");
 const int kConnectionImage = 94;
-
-// The version of the Oracle client library in its five-part form (9.2 gives 902000000). The
-// client discovery reports it as OciClientVersion; until that reaches this window every client
-// counts as a current one, as every client that runs here is.
-int ClientVersion()
-{
-    return 1002000000;
-}
 
 // The wait cursor while the database works; the cursor before it comes back whatever happens.
 class TWaitCursor {
@@ -63,7 +61,7 @@ void SetSessionParams(TADConnection& db, const QString& user, const QString& pas
     p.Add(QStringLiteral("AuthMode=") + authMode);
     p.Add(QStringLiteral("OSAuthent=No"));
     // Clients before 9.2 cannot choose the character set of a session.
-    if (ClientVersion() >= 902000000)
+    if (OciClientVersion >= 902000000)
         p.Add(QStringLiteral("CharacterSet=") + zqOption.CharacterSet);
 }
 
@@ -146,6 +144,11 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(spl1);
+
+    // The client that the discovery found (from the option OracleHome when one is set).
+    OracleDriverLink.VendorLib = OciDllPath;
+    OracleDriverLink.VendorHome = OracleHomePath;
+    OracleDriverLink.TNSAdmin = TnsNamesPath.isEmpty() ? QString() : QFileInfo(TnsNamesPath).absolutePath();
 
     // The main session. A failure here leaves the constructor, and with it every trace of the window.
     SetSessionParams(dbsMain, UserID, Password, SID, AuthModeOf(Mode));
@@ -441,7 +444,7 @@ TADQuery* TfrmObject::OpenSQL(const QString& SQLText, const QStringList& values)
     TADParams& params = qryExec.Params();
     for (int i = 0; i < params.Count(); ++i) {
         // Clients before 9.0 take no wide strings.
-        if (ClientVersion() < 900000000)
+        if (OciClientVersion < 900000000)
             params[i]->SetAsString(values.value(i));
         else
             params[i]->SetAsWideString(values.value(i));

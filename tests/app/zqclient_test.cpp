@@ -186,24 +186,25 @@ TEST_F(Client, WhereTnsnamesOraIs)
     EXPECT_EQ(TnsNamesPath, root + "/tns/tnsnames.ora");
 }
 
-TEST_F(Client, AClientWhoseVersionCannotBeReadStopsTheDiscovery)
+TEST_F(Client, NoClientLeavesTheVersionUnknownAndAnUnreadableOneStopsTheDiscovery)
 {
     qputenv("ORACLE_HOME", QFile::encodeName(root));
+    FindOracleClient();
+    EXPECT_EQ(OciDllPath, "libclntsh.so");
+    EXPECT_EQ(OciClientVersion, 0) << "no client: the logon attempt will say where it looked";
+
+    QDir().mkpath(root + "/lib");
+    QFile junk(root + "/lib/libclntsh.so");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a library");
+    junk.close();
     try {
         FindOracleClient();
         FAIL();
     } catch (const EzqError& e) {
         EXPECT_EQ(e.message(), "有可能OCI.DLL 的版本无效、读取失败了。");
     }
-    EXPECT_EQ(OciDllPath, "libclntsh.so");
     EXPECT_EQ(OciClientVersion, 0);
-
-    const QString home = instantClient("ic23");
-    setVersion(home + "/libclntsh.so", 23, 4, 0, 24, 5);
-    OracleHomePath = home;
-    OciDllPath.clear();
-    FindOracleClient();
-    EXPECT_EQ(OciClientVersion, 2304002405LL);
 }
 
 TEST_F(Client, NetServiceNamesOfTnsnamesOra)

@@ -1,4 +1,5 @@
 #include "objects/fobject.h"
+#include "app/zqclient.h"
 
 #include "app/flogon.h"
 #include "app/fmain.h"
@@ -27,11 +28,16 @@ class ConnectionWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        OciClientVersion = 1902000000; // as the discovery finds a current client
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     }
-    void TearDown() override { ForcedServerVersion = 0; }
+    void TearDown() override
+    {
+        ForcedServerVersion = 0;
+        OciClientVersion = 0;
+    }
 
     TfrmObject* Logon(const QString& user = "scott", const QString& database = "ORCL", int mode = 0)
     {
