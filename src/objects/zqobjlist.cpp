@@ -165,6 +165,27 @@ void SaveColumnWidths(const QString& viewType, const QList<int>& widths)
     reg.CloseKey();
 }
 
+bool CanRenameObject(const TzqListItem& row, const QString& loginUser)
+{
+    const int code = row.ImageIndex;
+    return (code == 45 || code == 47 || code == 58 || code == 60) && row.SubItems.value(0) == loginUser;
+}
+
+QString EditedObjectName(const QString& text) { return zqOption.UseLowerName ? text : text.toUpper(); }
+
+void DrawFragmentRatio(QPainter& painter, const QRect& rect, double ratio, int idxRebuild)
+{
+    const qint64 percent = Round(ratio * 100);
+    const QRect bar = rect.adjusted(0, 2, 0, -2);
+    painter.fillRect(bar, QColor(0xC0, 0xC0, 0xC0));
+    QRect filled = bar.adjusted(0, 2, 0, -2);
+    filled.setWidth(int(std::trunc(filled.width() * ratio)));
+    painter.fillRect(filled, percent < idxRebuild ? Qt::blue : Qt::red);
+    const QString text = QString::number(percent) + "%";
+    painter.drawText(bar, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, bar.width()));
+}
+
 void UpdateFindHistory(QStringList& items, const QString& text)
 {
     items.removeAll(text);

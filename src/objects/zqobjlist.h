@@ -66,6 +66,17 @@ QString ColumnWidthName(const QString& viewType, int column);
 void LoadColumnWidths(TObjectListLayout& layout);
 void SaveColumnWidths(const QString& viewType, const QList<int>& widths);
 
+// Whether a row's caption may be edited in place: the login user's own table, view, sequence or
+// synonym.
+bool CanRenameObject(const TzqListItem& row, const QString& loginUser);
+// The name an edited caption stands for: upper-cased unless the option UseLowerName is on.
+QString EditedObjectName(const QString& text);
+
+// Draws an index's fragmentation ratio into a list cell whose background is painted: a silver
+// bar filled from the left by the ratio, blue while the ratio in percent (rounded) is below
+// idxRebuild and red from there on, with the percentage right-aligned over it.
+void DrawFragmentRatio(QPainter& painter, const QRect& rect, double ratio, int idxRebuild);
+
 // The find box's history after a search for text: the text (compared exactly) moves to the top,
 // or is inserted there.
 void UpdateFindHistory(QStringList& items, const QString& text);

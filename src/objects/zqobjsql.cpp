@@ -287,6 +287,11 @@ const QString kIndexStatsSQL = QStringLiteral(
     "SELECT  A.DEL_LF_ROWS, A.LF_ROWS FROM INDEX_STATS a, ALL_INDEXES b WHERE B.INDEX_NAME = A.NAME AND "
     "B.OWNER = :OWNER AND B.INDEX_NAME = :NAME");
 
+QString RenameObjectSQL(const QString& oldName, const QString& newName)
+{
+    return "RENAME " + QuoteName(oldName) + " TO " + QuoteName(newName);
+}
+
 QString GrantQuerySQL(bool dba, bool allObjects)
 {
     // Owner and name are compared whole: as LIKE patterns, a "_" in a name would match other

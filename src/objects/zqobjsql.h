@@ -71,6 +71,9 @@ TObjectListQuery ObjectListQuery(const TObjectListInput& in);
 QString IndexAnalyzeSQL(const QString& owner, const QString& indexName);
 extern const QString kIndexStatsSQL;
 
+// The in-place rename of a list row.
+QString RenameObjectSQL(const QString& oldName, const QString& newName);
+
 // The object privileges granted on objects of a schema, with :OWNER and, unless allObjects,
 // :NAME; whole privilege names; rows ordered by grantee, privilege and grantable.
 QString GrantQuerySQL(bool dba, bool allObjects);

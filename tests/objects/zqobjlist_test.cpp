@@ -4,6 +4,7 @@
 #include "objects/zqobjlist.h"
 
 #include "app/zqreg.h"
+#include "app/zqsub.h"
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "support/testserver.h"
@@ -346,4 +347,47 @@ TEST(ObjectActions, TreePopupByNode)
         check(TreePopupActionStates(c.s), c);
     EXPECT_EQ(SelectedNodeKind(sel(1, 2, 3, 47, 0, 100200)), 47);
     EXPECT_EQ(SelectedNodeKind(sel(0, 1, 3, 1, 0, 100200)), -1);
+}
+
+TEST(ObjectListRename, OwnTablesViewsSequencesAndSynonymsOnly)
+{
+    const auto row = [](int image, const QString& owner) {
+        TzqListItem item;
+        item.Caption = "X";
+        item.ImageIndex = image;
+        item.SubItems = {owner, ObjTypeName(image)};
+        return item;
+    };
+    for (int image : {45, 47, 58, 60})
+        EXPECT_TRUE(CanRenameObject(row(image, "SCOTT"), "SCOTT")) << image;
+    for (int image : {46, 51, 57, 73})
+        EXPECT_FALSE(CanRenameObject(row(image, "SCOTT"), "SCOTT")) << image;
+    EXPECT_FALSE(CanRenameObject(row(45, "HR"), "SCOTT"));
+
+    const bool saved = zqOption.UseLowerName;
+    zqOption.UseLowerName = false;
+    EXPECT_EQ(RenameObjectSQL("EMP_VIEW", EditedObjectName("emp_v")), "RENAME EMP_VIEW TO EMP_V");
+    zqOption.UseLowerName = true;
+    EXPECT_EQ(RenameObjectSQL("EMP_VIEW", EditedObjectName("emp_v")), "RENAME \"EMP_VIEW\" TO \"emp_v\"");
+    zqOption.UseLowerName = saved;
+}
+
+TEST(ObjectListFragment, BarWidthAndColourByTheRebuildLimit)
+{
+    // The count of pixels of a colour on the bar's middle row.
+    const auto bar = [](double ratio, int limit, QRgb colour) {
+        QImage image(100, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawFragmentRatio(painter, image.rect(), ratio, limit);
+        painter.end();
+        int count = 0;
+        for (int x = 0; x < 50; ++x)
+            count += image.pixel(x, 10) == colour ? 1 : 0;
+        return count + (image.pixel(99, 2) == qRgb(0xC0, 0xC0, 0xC0) ? 1000 : 0);
+    };
+    EXPECT_EQ(bar(0.25, 30, qRgb(0, 0, 255)), 1025);
+    EXPECT_EQ(bar(0.25, 25, qRgb(255, 0, 0)), 1025);
+    // 12.5 percent rounds to even: 12, below a limit of 13.
+    EXPECT_EQ(bar(0.125, 13, qRgb(0, 0, 255)), 1012);
 }
