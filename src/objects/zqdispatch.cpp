@@ -1,0 +1,134 @@
+#include "objects/zqdispatch.h"
+
+#include "app/zqdialogs.h"
+#include "app/zqrunner.h"
+#include "app/zqsub.h"
+#include "objects/zqobjsql.h"
+#include "platform/zqdb.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QWidget>
+#include <map>
+#include <utility>
+
+namespace {
+
+std::map<int, TzqEditorClass>& editors()
+{
+    static std::map<int, TzqEditorClass> registry;
+    return registry;
+}
+
+const TzqEditorClass* editorOf(int code)
+{
+    const auto it = editors().find(code);
+    return it == editors().end() ? nullptr : &it->second;
+}
+
+// The code whose editor opens objects of a type code; -1 for a code without an editor. A
+// partition opens the editor of its table or index.
+int editorCode(int code)
+{
+    if (code == 73)
+        return 45;
+    if (code == 74)
+        return 46;
+    if (code == 2 || code == 3 || (code >= 45 && code <= 70) || code == 72 || code == 97)
+        return code;
+    return -1;
+}
+
+bool hasScript(int code)
+{
+    return code == 2 || code == 3 || (code >= 45 && code <= 48) || (code >= 51 && code <= 70) || code == 72;
+}
+
+} // namespace
+
+TzqEditorClass RegisterEditor(int code, TzqEditorClass editorClass)
+{
+    TzqEditorClass previous = std::exchange(editors()[code], std::move(editorClass));
+    return previous;
+}
+
+bool EditorRegistered(int code)
+{
+    const TzqEditorClass* editor = editorOf(editorCode(code));
+    return editor && editor->Open;
+}
+
+QWidget* OpenObject(TfrmObject* owner, int objectType, const QString& schema, const QString& objectName,
+                    TOpenMode openMode, bool showRefObject, int defTopRecord)
+{
+    const int code = editorCode(objectType);
+    if (code < 0)
+        return nullptr;
+    if (!EditorRegistered(code)) {
+        MsgBox(QStringLiteral("尚不能打开这种对象。"), MB_ICONINFORMATION);
+        return nullptr;
+    }
+    try {
+        // The window left behind finishes a pending edit as it loses the focus.
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QString name = objectName;
+        if (code != objectType) {
+            // "TABLE.PARTITION": the table; a name without "." stands for a new one.
+            const int dot = objectName.indexOf(u'.');
+            name = dot < 0 ? QString() : objectName.left(dot);
+            defTopRecord = 0;
+        }
+        return editorOf(code)->Open(owner, code, schema, name, openMode, showRefObject && code == 60, defTopRecord);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void OutputScript(TfrmObject* owner, int objectType, const QString& schema, const QString& objectName,
+                  QIODevice* stream, const QString& newSchema, const QString& newObjectName)
+{
+    if (!hasScript(objectType))
+        return;
+    const TzqEditorClass* editor = editorOf(objectType);
+    if (!editor || !editor->GetScript)
+        return;
+    try {
+        editor->GetScript(owner, objectType, schema, objectName, stream, newSchema, newObjectName);
+    } catch (...) {
+        // The script writers end with the silent abort; a failing one leaves what it wrote.
+    }
+}
+
+void OutputGrant(TADConnection* db, bool dba, const QString& loginUser, const QString& schema,
+                 const QString& objectName, QIODevice* stream)
+{
+    const bool allObjects = objectName == u"%";
+    TADQuery query(db);
+    query.SetSQL(GrantQuerySQL(dba, allObjects));
+    query.ParamByName(QStringLiteral("OWNER"))->SetAsWideString(schema);
+    if (!allObjects)
+        query.ParamByName(QStringLiteral("NAME"))->SetAsWideString(objectName);
+    query.Open();
+
+    const bool prefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema != loginUser);
+    QString text;
+    for (; !query.Eof(); query.Next()) {
+        QString line = "GRANT " + query.Fields(1)->AsString().trimmed() + " ON ";
+        if (prefix)
+            line += QuoteName(schema) + ".";
+        line += QuoteName(query.Fields(3)->AsString()) + " TO " + QuoteName(query.Fields(0)->AsString());
+        if (query.Fields(2)->AsString() == u"YES")
+            line += QStringLiteral(" WITH GRANT OPTION");
+        text += line + QStringLiteral("\r\n/\r\n");
+    }
+    query.Close();
+    stream->write(ScriptEncoding(stream).encode(text));
+}
+
+const zq::TextEncoding& ScriptEncoding(const QIODevice* stream)
+{
+    if (qobject_cast<const QBuffer*>(stream))
+        return zq::TextEncoding::of(zq::TextEncoding::Utf16LE);
+    return GetTextEncoding();
+}

@@ -1,0 +1,286 @@
+#include "objects/zqobjlist.h"
+
+#include "app/zqreg.h"
+#include "app/zqsub.h"
+#include "controls/zqstdctl.h"
+#include "objects/zqdispatch.h"
+#include "platform/zqdb.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kObjectLayoutKey = kRegRoot + QStringLiteral("\\GUI\\OBJECT");
+
+bool contains(const QStringList& names, const QString& name) { return names.contains(name, Qt::CaseInsensitive); }
+
+TObjectTreeItem treeItem(const QString& text, int image)
+{
+    TObjectTreeItem item;
+    item.Text = text;
+    item.ImageIndex = image;
+    return item;
+}
+
+TObjectTreeItem kindItem(int code) { return treeItem(ObjTypeName(code), code); }
+
+// The lowest server version (DBVer) of a kind, 0 for every version.
+int kindVersion(int code)
+{
+    if (code >= 48 && code <= 50)
+        return 80100;
+    if (code == 55 || code == 56 || code == 65)
+        return 80000;
+    return 0;
+}
+
+} // namespace
+
+QList<int> ShownKinds(const TzqOption& o, int dbVer)
+{
+    const bool shown[] = {o.ShowTable,   o.ShowIndex,  o.ShowView,    o.ShowJavaS,   o.ShowJavaC,  o.ShowJavaR,
+                          o.ShowProc,    o.ShowFunc,   o.ShowPack,    o.ShowPackB,   o.ShowType,   o.ShowTypeB,
+                          o.ShowTrigger, o.ShowSeq,    o.ShowCluster, o.ShowSynonym, o.ShowMView,  o.ShowMViewlog,
+                          o.ShowRefresh, o.ShowDBLink, o.ShowLibrary, o.ShowConst};
+    QList<int> kinds;
+    for (int code = 45; code <= 66; ++code)
+        if (shown[code - 45] && dbVer >= kindVersion(code))
+            kinds << code;
+    return kinds;
+}
+
+QStringList ChosenOwners(const QString& database)
+{
+    TzqRegistry reg;
+    if (!reg.OpenKeyReadOnly(kRegRoot + QStringLiteral("\\OBJECTTREE\\") + database))
+        return {};
+    const QString text = reg.GetString(QStringLiteral("Schema"), QString());
+    reg.CloseKey();
+    QStringList owners;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        if (!line.isEmpty())
+            owners << line;
+    return owners;
+}
+
+TObjectTreeItem ObjectTree(const TObjectTreeInput& in)
+{
+    const TzqOption& opt = *in.Options;
+    const QString login = UnquoteName(in.LoginUser);
+    QStringList users = in.Users;
+    std::sort(users.begin(), users.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    if (opt.UserFirst && users.contains(login))
+        users.move(users.indexOf(login), 0);
+    users.erase(std::remove_if(users.begin(), users.end(),
+                               [&](const QString& user) {
+                                   return (in.Disp == 1 && user != login)
+                                       || (in.Disp == 2 && !in.ChosenOwners.isEmpty()
+                                           && !contains(in.ChosenOwners, user));
+                               }),
+                users.end());
+    const QList<int> kinds = ShownKinds(opt, in.DBVer);
+    const bool publicChosen = contains(in.ChosenOwners, QStringLiteral("PUBLIC"));
+    const auto userImage = [&](const QString& user) { return user == login ? 3 : 2; };
+
+    TObjectTreeItem root =
+        treeItem(in.Instance.isEmpty() ? in.Database : in.Database + "(" + in.Instance + ")", 1);
+    if (opt.TreeSort == 0) {
+        bool selected = false;
+        for (const QString& user : users) {
+            TObjectTreeItem item = treeItem(user, userImage(user));
+            for (int code : kinds)
+                item.Children << kindItem(code);
+            if (!selected && user == login)
+                selected = item.Selected = item.Expanded = true;
+            root.Children << item;
+        }
+        if (in.Disp == 0 || (in.Disp == 2 && publicChosen)) {
+            TObjectTreeItem item = treeItem(QStringLiteral("PUBLIC"), 2);
+            if (opt.ShowSynonym)
+                item.Children << kindItem(60);
+            if (opt.ShowDBLink)
+                item.Children << kindItem(64);
+            root.Children << item;
+        }
+    } else {
+        for (int code : kinds) {
+            TObjectTreeItem item = kindItem(code);
+            for (const QString& user : users)
+                item.Children << treeItem(user, userImage(user));
+            if ((code == 60 || code == 64) && publicChosen)
+                item.Children << treeItem(QStringLiteral("PUBLIC"), 2);
+            root.Children << item;
+        }
+        root.Selected = true;
+    }
+    return root;
+}
+
+TzqListItem ObjectListItem(const QStringList& fields, const TObjectListLayout& layout,
+                           const std::function<double(const QString&, const QString&)>& fragmentRatio)
+{
+    TzqListItem item;
+    item.Caption = fields.value(1);
+    item.ImageIndex = ObjTypeCode(fields.value(0));
+    for (int i = 2; i < fields.size(); ++i) {
+        if (i != layout.PlaceholderField)
+            item.SubItems << fields[i];
+        else if (layout.Fragment)
+            item.SubItems << (fragmentRatio ? FloatToStr(fragmentRatio(fields[2], fields[1])) : fields[i]);
+    }
+    return item;
+}
+
+TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layout,
+                           const std::function<double(const QString&, const QString&)>& fragmentRatio)
+{
+    QStringList fields;
+    for (int i = 0; i < record.FieldCount(); ++i)
+        fields << record.Fields(i)->AsString();
+    return ObjectListItem(fields, layout, fragmentRatio);
+}
+
+QString ColumnWidthName(const QString& viewType, int column) { return viewType + QString::number(column); }
+
+void LoadColumnWidths(TObjectListLayout& layout)
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kObjectLayoutKey, true))
+        return;
+    for (int i = 0; i < layout.Columns.size(); ++i)
+        layout.Columns[i].Width = reg.GetInteger(ColumnWidthName(layout.ViewType, i), layout.Columns[i].Width);
+    reg.CloseKey();
+}
+
+void SaveColumnWidths(const QString& viewType, const QList<int>& widths)
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kObjectLayoutKey, true))
+        return;
+    for (int i = 0; i < widths.size(); ++i)
+        reg.WriteInteger(ColumnWidthName(viewType, i), widths[i]);
+    reg.CloseKey();
+}
+
+bool CanRenameObject(const TzqListItem& row, const QString& loginUser)
+{
+    const int code = row.ImageIndex;
+    return (code == 45 || code == 47 || code == 58 || code == 60) && row.SubItems.value(0) == loginUser;
+}
+
+QString EditedObjectName(const QString& text) { return zqOption.UseLowerName ? text : text.toUpper(); }
+
+void DrawFragmentRatio(QPainter& painter, const QRect& rect, double ratio, int idxRebuild)
+{
+    const qint64 percent = Round(ratio * 100);
+    const QRect bar = rect.adjusted(0, 2, 0, -2);
+    painter.fillRect(bar, QColor(0xC0, 0xC0, 0xC0));
+    QRect filled = bar.adjusted(0, 2, 0, -2);
+    filled.setWidth(int(std::trunc(filled.width() * ratio)));
+    painter.fillRect(filled, percent < idxRebuild ? Qt::blue : Qt::red);
+    const QString text = QString::number(percent) + "%";
+    painter.drawText(bar, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, bar.width()));
+}
+
+void UpdateFindHistory(QStringList& items, const QString& text)
+{
+    items.removeAll(text);
+    items.prepend(text);
+}
+
+double GetIndexFragmentRatio(TADConnection* db, const QString& owner, const QString& indexName)
+{
+    TADQuery query(db);
+    query.ResourceOptions.ParamCreate = false;
+    query.SetSQL(IndexAnalyzeSQL(owner, indexName));
+    query.ExecSQL();
+    query.ResourceOptions.ParamCreate = true;
+    query.SetSQL(kIndexStatsSQL);
+    query.ParamByName(QStringLiteral("OWNER"))->SetAsWideString(owner);
+    query.ParamByName(QStringLiteral("NAME"))->SetAsWideString(indexName);
+    query.Open();
+    double ratio = 0;
+    if (!query.Eof()) {
+        const double deleted = query.Fields(0)->AsFloat();
+        const double rows = query.Fields(1)->AsFloat();
+        // From the whole counts, so that 29 of 100 gives 0.29 rather than 0.28.
+        if (rows != 0)
+            ratio = std::trunc(deleted * 100 / rows) / 100;
+    }
+    query.Close();
+    return ratio;
+}
+
+int SelectedNodeKind(const TObjectSelection& s)
+{
+    if (s.TreeSort == 0)
+        return s.NodeLevel == 2 ? s.NodeImage : -1;
+    if (s.NodeLevel == 1)
+        return s.NodeImage;
+    return s.NodeLevel == 2 ? s.ParentImage : -1;
+}
+
+QString NewActionName(int typeCode)
+{
+    static const char* const names[] = {"Table",   "Index",  "View",    "JavaS",   "JavaC",   "JavaR",
+                                        "Proc",    "Func",   "Pack",    "PackB",   "Type",    "TypeB",
+                                        "Trigger", "Seq",    "Cluster", "Synonym", "MView",   "MViewlog",
+                                        "Refresh", "DBLink", "Library", "Const"};
+    if (typeCode < 45 || typeCode > 66)
+        return QString();
+    return QStringLiteral("actNew") + QLatin1String(names[typeCode - 45]);
+}
+
+TActionStates ObjectActionStates(const TObjectSelection& s)
+{
+    TActionStates states;
+    const int kind = SelectedNodeKind(s);
+    const bool selected = s.SelCount > 0;
+    const auto enable = [&](const char* name, bool on) { states[QLatin1String(name)].Enabled = on; };
+    const auto show = [&](const char* name, bool on) { states[QLatin1String(name)].Visible = on; };
+
+    show("mnuNew1", kind < 0);
+    show("actNew", kind >= 0);
+    enable("actNew", kind >= 0 && EditorRegistered(kind));
+    for (int code = 45; code <= 66; ++code) {
+        const bool versionOk = code == 66 ? s.DBVer >= 80000 : s.DBVer >= kindVersion(code);
+        states[NewActionName(code)].Enabled = versionOk && EditorRegistered(code);
+    }
+    for (const char* name : {"actOpen", "actOpenDefine", "actOpenSource", "actOpenData", "actOpenDataTop", "actExec",
+                             "actCompile", "actScript", "actPrint", "actSynonym", "actCross", "actMatrix", "actGrant",
+                             "actAnalyze", "actCopy", "actDelete", "actExport", "actLoad", "actAddWorkSpace"})
+        enable(name, selected);
+    enable("actExportdp", selected && s.DBVer >= 100000);
+    enable("actPaste", s.CopyCount > 0);
+    enable("mnuReport", s.HasReports && selected);
+    enable("mnuCommand", s.HasCommands);
+    show("actConstEnable", s.NodeLevel >= 0 && s.NodeImage == 66);
+    show("actConstDisable", s.NodeLevel >= 0 && s.NodeImage == 66);
+    enable("actComment", s.FocusedImage >= 51 && s.FocusedImage <= 57);
+    const bool monitoring = selected && s.DBVer >= 90000 && s.NodeLevel >= 0 && s.NodeImage == 46;
+    show("actIndexMonitoring", monitoring);
+    show("actIndexNoMonitoring", monitoring);
+    enable("actIndexFragment", selected && s.FragmentSwitchEnabled && s.FragmentSwitchDown);
+    return states;
+}
+
+TActionStates TreePopupActionStates(const TObjectSelection& s)
+{
+    TActionStates states;
+    const int kind = SelectedNodeKind(s);
+    const int image = s.NodeLevel >= 0 ? s.NodeImage : -1;
+    const bool user = image == 2 || image == 3;
+    const bool database = image == 1;
+    states[QStringLiteral("actNew")] = {kind >= 0 && EditorRegistered(kind), kind >= 0};
+    for (const char* name : {"actLogon", "mnuTB1"})
+        states[QLatin1String(name)].Visible = user;
+    for (const char* name : {"actUser", "actStorage", "actSession", "actLock", "actJob", "actDatabase"})
+        states[QLatin1String(name)].Visible = database;
+    states[QStringLiteral("actDBExport")].Visible = database || user;
+    states[QStringLiteral("actDBExportdp")] = {(database || user) && s.DBVer >= 100000, database || user};
+    return states;
+}
