@@ -113,7 +113,10 @@ Library& loadLibrary(const QStringList& candidates)
         g_libraries.emplace(path, std::move(lib));
         return result;
     }
-    throw EDatabaseError(QStringLiteral("无法加载 Oracle 客户端库。已尝试：\n%1").arg(tried.join(u'\n')));
+    throw EDatabaseError(QStringLiteral("没有找到可用的 Oracle 客户端库（libclntsh.so）。已尝试：\n%1\n"
+                                        "请安装 Oracle 客户端或 Instant Client，并用 ORACLE_HOME、PATH 或 "
+                                        "LD_LIBRARY_PATH 指明它的位置，或在选项中设定 Oracle 主目录。")
+                             .arg(tried.join(u'\n')));
 }
 
 #undef ZQ_RESOLVE
