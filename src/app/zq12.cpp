@@ -7,6 +7,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Without TZ the C library looks at /etc/localtime again for every local date-time, which
+    // is most of the cost of reading a large result with dates.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     TzqApplication app(argc, argv);
     InitSharedServices();
     FirstLogon = TfrmLogon::FirstLogon;

@@ -342,7 +342,8 @@ const char* RowBuilder::build()
         if (!null_[c] && (store_.columns_[c] == Storage::Text || store_.columns_[c] == Storage::Bytes))
             varTotal += qsizetype(var_[store_.slotOf_[c]].size());
     char* p = store_.allocate(head + varTotal);
-    std::memset(p, 0, size_t(nb));
+    if (nb > 0)
+        std::memset(p, 0, size_t(nb));
     for (size_t c = 0; c < null_.size(); ++c)
         if (null_[c])
             p[c / 8] = char(quint8(p[c / 8]) | (1u << (c % 8)));
@@ -356,7 +357,7 @@ const char* RowBuilder::build()
         if (s != Storage::Text && s != Storage::Bytes)
             continue;
         const int v = store_.slotOf_[c];
-        if (!null_[c]) {
+        if (!null_[c] && !var_[v].empty()) { // an empty value may have no buffer at all
             std::memcpy(data + at, var_[v].data(), var_[v].size());
             at += quint32(var_[v].size());
         }
