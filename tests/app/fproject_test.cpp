@@ -64,6 +64,7 @@ TEST_F(OwnerChoice, OffersEveryUserWithTheStoredChoiceAndStoresTheNewOne)
         EXPECT_EQ(d.windowTitle(), "显示用户设置");
         EXPECT_EQ(d.chkUserList->item(d.chkUserList->count() - 1)->text(), "PUBLIC");
         EXPECT_EQ(Checked(d), QStringList({"SCOTT"})) << "matching ignores case; gone users are left out";
+        EXPECT_FALSE(d.chkUserList->ItemEnabledR(0)) << "a user is chosen or not";
         for (int i = 0; i < d.chkUserList->count(); ++i)
             if (d.chkUserList->item(i)->text() == "HR")
                 d.chkUserList->SetCheckedL(i, true);
