@@ -5,6 +5,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqreg.h"
 #include "app/zqsub.h"
+#include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,8 +27,16 @@ namespace {
 const QString kDatabaseKey = kRegRoot + QStringLiteral("\\DATABASE");
 const QString kSizeKey = kRegRoot + QStringLiteral("\\GUI\\LOGON");
 
-// What a saved logon holds besides the user ID and database shown in the list.
-enum TItemRole { RolePassword = Qt::UserRole, RoleMode, RoleOS, RoleKey };
+// What a saved logon holds besides the user ID and database shown in the list: its item data.
+const QString kPassword = QStringLiteral("Password");
+const QString kMode = QStringLiteral("Mode");
+const QString kOS = QStringLiteral("OS");
+const QString kKey = QStringLiteral("Key");
+
+QVariant ItemValue(const TzqListItem& item, const QString& name)
+{
+    return item.Data.toMap().value(name);
+}
 
 QString OSText(bool on)
 {
@@ -70,13 +78,11 @@ TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
     chkSave = new TzqCheckBox(QStringLiteral("在连接目标列表中登录"), this);
     chkSave->setObjectName(QStringLiteral("chkSave"));
 
-    lstUserID = new QTreeWidget(this);
+    lstUserID = new TzqListView(this);
     lstUserID->setObjectName(QStringLiteral("lstUserID"));
-    lstUserID->setRootIsDecorated(false);
-    lstUserID->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstUserID->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstUserID->setHeaderLabels({QStringLiteral("用户ID"), QStringLiteral("数据库")});
-    lstUserID->header()->resizeSection(0, 120);
+    lstUserID->SetReadOnly(true);
+    lstUserID->AddColumn(QStringLiteral("用户ID"), 120);
+    lstUserID->AddColumn(QStringLiteral("数据库"));
     lstUserID->header()->setStretchLastSection(true);
 
     actUp = new QAction(QStringLiteral("向上移动"), this);
@@ -123,8 +129,8 @@ TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
 
     connect(btnOk, &QPushButton::clicked, this, [this] { Guarded([this] { actOkExecute(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstUserID, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { actOkExecute(); }); });
-    connect(lstUserID, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(lstUserID, &QAbstractItemView::doubleClicked, this, [this] { Guarded([this] { actOkExecute(); }); });
+    connect(lstUserID->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         lstUserIDSelectItem();
         actListUpdate();
     });
@@ -290,35 +296,36 @@ void TfrmLogon::LoadConnectionList()
     }
     order += keys;
 
-    lstUserID->clear();
+    lstUserID->Clear();
     for (const QString& name : order) {
         if (!reg.OpenKey(kDatabaseKey + QLatin1Char('\\') + name, false))
             continue;
-        auto* item = new QTreeWidgetItem(lstUserID);
-        item->setText(0, reg.GetString(QStringLiteral("UserID"), QString()));
-        item->setText(1, reg.GetString(QStringLiteral("Database"), QString()));
-        item->setData(0, RolePassword, reg.ReadPassword(QStringLiteral("Password")));
-        item->setData(0, RoleMode, reg.GetInteger(QStringLiteral("Mode"), 0));
-        item->setData(0, RoleOS, reg.GetString(QStringLiteral("OS"), QStringLiteral("0")));
-        item->setData(0, RoleKey, name);
-        if (SameText(item->text(0), txtUserID->text()) && SameText(item->text(1), cmbDatabase->currentText())) {
+        TzqListItem item;
+        item.Caption = reg.GetString(QStringLiteral("UserID"), QString());
+        item.SubItems = QStringList{reg.GetString(QStringLiteral("Database"), QString())};
+        item.Data = QVariantMap{{kPassword, reg.ReadPassword(QStringLiteral("Password"))},
+                                {kMode, reg.GetInteger(QStringLiteral("Mode"), 0)},
+                                {kOS, reg.GetString(QStringLiteral("OS"), QStringLiteral("0"))},
+                                {kKey, name}};
+        lstUserID->AddItem(item);
+        if (SameText(item.Caption, txtUserID->text()) && SameText(item.SubItems[0], cmbDatabase->currentText())) {
             // A saved password fills only an empty field: one given explicitly stands.
             if (txtPassword->text().isEmpty())
-                txtPassword->setText(item->data(0, RolePassword).toString());
+                txtPassword->setText(ItemValue(item, kPassword).toString());
             if (cmbMode->isEnabled())
-                cmbMode->setCurrentIndex(item->data(0, RoleMode).toInt());
+                cmbMode->setCurrentIndex(ItemValue(item, kMode).toInt());
         }
     }
 }
 
-QTreeWidgetItem* TfrmLogon::FindItem(const QString& user, const QString& database, Qt::CaseSensitivity userCase) const
+int TfrmLogon::FindItem(const QString& user, const QString& database, Qt::CaseSensitivity userCase) const
 {
-    for (int i = 0; i < lstUserID->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lstUserID->topLevelItem(i);
-        if (item->text(0).compare(user, userCase) == 0 && SameText(item->text(1), database))
-            return item;
+    for (int i = 0; i < lstUserID->Count(); ++i) {
+        const TzqListItem& item = lstUserID->Item(i);
+        if (item.Caption.compare(user, userCase) == 0 && SameText(item.SubItems.value(0), database))
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 void TfrmLogon::SaveConnectionList(bool AfterLogon)
@@ -335,15 +342,15 @@ void TfrmLogon::SaveConnectionList(bool AfterLogon)
         reg.WriteString(QStringLiteral("OS"), os);
     }
     QString sort;
-    for (int i = 0; i < lstUserID->topLevelItemCount(); ++i)
-        sort += lstUserID->topLevelItem(i)->data(0, RoleKey).toString() + QStringLiteral("\r\n");
+    for (int i = 0; i < lstUserID->Count(); ++i)
+        sort += ItemValue(lstUserID->Item(i), kKey).toString() + QStringLiteral("\r\n");
     reg.WriteString(QStringLiteral("Sort"), sort);
 
     if (!chkSave->isChecked())
         return;
     QString key;
-    if (const QTreeWidgetItem* item = FindItem(user, database, Qt::CaseSensitive)) {
-        key = item->data(0, RoleKey).toString();
+    if (const int row = FindItem(user, database, Qt::CaseSensitive); row >= 0) {
+        key = ItemValue(lstUserID->Item(row), kKey).toString();
     } else {
         if (!AfterLogon)
             return;
@@ -388,58 +395,60 @@ void TfrmLogon::actOkUpdate()
     btnOk->setEnabled(chkOS->isChecked() || (!txtUserID->text().isEmpty() && !txtPassword->text().isEmpty()));
 }
 
+int TfrmLogon::SelectedRow() const
+{
+    const int row = lstUserID->ItemIndex();
+    return row >= 0 && lstUserID->IsSelected(row) ? row : -1;
+}
+
 void TfrmLogon::actListUpdate()
 {
-    QTreeWidgetItem* item = lstUserID->currentItem();
-    const bool selected = item && item->isSelected();
-    const int row = selected ? lstUserID->indexOfTopLevelItem(item) : -1;
+    const int row = SelectedRow();
     actUp->setEnabled(row > 0);
-    actDown->setEnabled(row >= 0 && row < lstUserID->topLevelItemCount() - 1);
-    actDel->setEnabled(selected);
+    actDown->setEnabled(row >= 0 && row < lstUserID->Count() - 1);
+    actDel->setEnabled(row >= 0);
 }
 
 void TfrmLogon::MoveItem(int step)
 {
-    QTreeWidgetItem* item = lstUserID->currentItem();
-    if (!item)
-        return;
-    const int row = lstUserID->indexOfTopLevelItem(item);
+    const int row = lstUserID->ItemIndex();
     const int to = row + step;
-    if (to < 0 || to >= lstUserID->topLevelItemCount())
+    if (row < 0 || to < 0 || to >= lstUserID->Count())
         return;
     // The new order reaches the registry with the next save of the list.
-    lstUserID->takeTopLevelItem(row);
-    lstUserID->insertTopLevelItem(to, item);
-    lstUserID->setCurrentItem(item);
-    item->setSelected(true);
+    const TzqListItem moved = lstUserID->Item(row);
+    lstUserID->SetItem(row, lstUserID->Item(to));
+    lstUserID->SetItem(to, moved);
+    lstUserID->SetItemIndex(to);
 }
 
 void TfrmLogon::actDelExecute()
 {
-    QTreeWidgetItem* item = lstUserID->currentItem();
-    if (!item || !item->isSelected())
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    const QString key = kDatabaseKey + QLatin1Char('\\') + item->data(0, RoleKey).toString();
+    const QString key = kDatabaseKey + QLatin1Char('\\') + ItemValue(lstUserID->Item(row), kKey).toString();
     TzqRegistry reg;
     // The saved password leaves the secret store with its logon.
     if (reg.OpenKey(key, false))
         reg.WritePassword(QStringLiteral("Password"), QString());
     reg.CloseKey();
     reg.DeleteKey(key);
-    delete item;
+    lstUserID->DeleteItem(row);
 }
 
 void TfrmLogon::lstUserIDSelectItem()
 {
-    QTreeWidgetItem* item = lstUserID->currentItem();
-    if (!item || !item->isSelected())
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    txtUserID->setText(item->text(0));
-    cmbDatabase->setEditText(item->text(1));
-    txtPassword->setText(item->data(0, RolePassword).toString());
+    const TzqListItem& item = lstUserID->Item(row);
+    txtUserID->setText(item.Caption);
+    cmbDatabase->setEditText(item.SubItems.value(0));
+    txtPassword->setText(ItemValue(item, kPassword).toString());
     if (cmbMode->isEnabled())
-        cmbMode->setCurrentIndex(item->data(0, RoleMode).toInt());
-    chkOS->setChecked(item->data(0, RoleOS).toString() != QLatin1String("0"));
+        cmbMode->setCurrentIndex(ItemValue(item, kMode).toInt());
+    chkOS->setChecked(ItemValue(item, kOS).toString() != QLatin1String("0"));
 }
 
 void TfrmLogon::chkOSClick()

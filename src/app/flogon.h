@@ -11,11 +11,10 @@
 
 class QAction;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TADConnection;
 class TzqCheckBox;
 class TzqComboBox;
+class TzqListView;
 class TzqStrEdit;
 
 class TfrmLogon : public QDialog {
@@ -48,7 +47,7 @@ public:
     TzqCheckBox* chkOS = nullptr;
     TzqCheckBox* chkSave = nullptr;
     // The saved logons: user ID and database shown; the password and the rest are item data.
-    QTreeWidget* lstUserID = nullptr;
+    TzqListView* lstUserID = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
     QAction* actUp = nullptr;
@@ -62,11 +61,14 @@ private:
     void actOkExecute();
     void actOkUpdate();
     void actListUpdate();
+    // The selected saved logon; -1 none.
+    int SelectedRow() const;
     void MoveItem(int step);
     void actDelExecute();
     void lstUserIDSelectItem();
     void chkOSClick();
     void LoadSize();
     void SaveSize();
-    QTreeWidgetItem* FindItem(const QString& user, const QString& database, Qt::CaseSensitivity userCase) const;
+    // The row of the saved logon of user and database (the database ignoring case); -1 none.
+    int FindItem(const QString& user, const QString& database, Qt::CaseSensitivity userCase) const;
 };

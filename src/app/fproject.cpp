@@ -2,11 +2,11 @@
 
 #include "app/zqdialogs.h"
 #include "app/zqreg.h"
+#include "controls/zqchklst.h"
 #include "objects/fobject.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,7 +16,7 @@ TfrmProject::TfrmProject(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("显示用户设置"));
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowStaysOnTopHint);
 
-    chkUserList = new QListWidget(this);
+    chkUserList = new TzqCheckListBox(this);
     chkUserList->setObjectName(QStringLiteral("chkUserList"));
     auto* buttons = new QDialogButtonBox(this);
     btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -46,16 +46,18 @@ bool TfrmProject::ShowWindow(TfrmObject* AOwner)
     AOwner->GetUser(users, true);
 
     TfrmProject dialog(AOwner);
-    for (const QString& user : users) {
-        auto* item = new QListWidgetItem(user, dialog.chkUserList);
-        item->setCheckState(chosen.contains(user, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+    dialog.chkUserList->addItems(users);
+    for (int i = 0; i < users.size(); ++i) {
+        // A choice has no second grade.
+        dialog.chkUserList->SetItemEnabledR(i, false);
+        dialog.chkUserList->SetCheckedL(i, chosen.contains(users[i], Qt::CaseInsensitive));
     }
     if (ExecDialog(&dialog) != QDialog::Accepted)
         return false;
 
     QString schema;
     for (int i = 0; i < dialog.chkUserList->count(); ++i)
-        if (dialog.chkUserList->item(i)->checkState() == Qt::Checked)
+        if (dialog.chkUserList->CheckedL(i))
             schema += dialog.chkUserList->item(i)->text() + QStringLiteral("\r\n");
     TzqRegistry reg;
     if (reg.OpenKey(key, true))
@@ -66,7 +68,7 @@ bool TfrmProject::ShowWindow(TfrmObject* AOwner)
 void TfrmProject::btnOkClick()
 {
     for (int i = 0; i < chkUserList->count(); ++i) {
-        if (chkUserList->item(i)->checkState() == Qt::Checked) {
+        if (chkUserList->CheckedL(i)) {
             accept();
             return;
         }

@@ -4,9 +4,9 @@
 
 #include <QDialog>
 
-class QListWidget;
 class QPushButton;
 class TfrmObject;
+class TzqCheckListBox;
 
 class TfrmProject : public QDialog {
     Q_OBJECT
@@ -17,7 +17,8 @@ public:
     // checked users and returns true, otherwise changes nothing.
     static bool ShowWindow(TfrmObject* AOwner);
 
-    QListWidget* chkUserList = nullptr;
+    // One line per user; its left box chooses the user.
+    TzqCheckListBox* chkUserList = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 

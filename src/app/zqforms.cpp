@@ -3,9 +3,11 @@
 #include "app/zqdialogs.h"
 #include "app/zqoption.h"
 #include "app/zqsub.h"
+#include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"
+#include "sqltext/zqcodeassist.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,6 +46,12 @@ void TzqForm::Loaded()
             edit->SetCharCase(ecNormal);
         for (TzqComboBox* combo : findChildren<TzqComboBox*>())
             combo->SetCharCase(ecNormal);
+    }
+    // Every code editor of the window takes the shared editor settings and completes names from
+    // the window's connection.
+    for (TzqMemo* memo : findChildren<TzqMemo*>()) {
+        ApplyControlFont(memo);
+        ConnectCodeAssist(memo, this);
     }
     // The first page control in depth-first order, embedded frames included.
     FPageControl = findChildren<QTabWidget*>().value(0);

@@ -1,8 +1,11 @@
 #include "app/zqsub.h"
 
+#include "app/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqoption.h"
 #include "app/zqreg.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QWidget>
 #include <cmath>
@@ -356,6 +360,20 @@ public:
 };
 
 } // namespace
+
+void ApplyControlFont(QWidget* Control)
+{
+    if (auto* memo = qobject_cast<TzqMemo*>(Control)) {
+        if (frmMain) {
+            frmMain->prpEditor.AssignTo(*memo);
+            if (auto* menu = frmMain->findChild<QMenu*>(QStringLiteral("popEditor")))
+                memo->PopupMenu = menu;
+        }
+        memo->SetMacroList(&SharedMacroList());
+    } else if (auto* grid = qobject_cast<TzqStringGrid*>(Control)) {
+        grid->SetGridMode(geAccess);
+    }
+}
 
 bool EscPressed()
 {

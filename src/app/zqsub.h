@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <stdexcept>
 
+class QWidget;
+
 inline const QString kAppTitle = QStringLiteral("Zequora for Oracle");
 
 // Process folders, each ending with "/". $ZQ_DATA_DIR and $ZQ_DOCUMENTS_DIR move the data and
@@ -82,6 +84,12 @@ QString ObjTypeName(int code);
 // Files and folders.
 QString UniqueFileName(const QString& fileName);
 QString AddBackslash(const QString& path);
+
+// Gives a control the program's shared look by its class: a code editor every setting of the main
+// window's editor properties (prpEditor), the main window's editor menu "popEditor" when it has
+// one, and the shared macro list; a string grid the Access-like editing mode. Other controls are
+// left alone.
+void ApplyControlFont(QWidget* Control);
 
 // True when Esc was pressed in the active window since the last call. Long loops on the
 // user-interface thread call it once per item: the windows keep painting, and other keyboard and

@@ -3,6 +3,7 @@
 #include "app/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqreg.h"
+#include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"
 #include "platform/secretstore.h"
@@ -16,7 +17,6 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,8 +72,8 @@ protected:
     static QStringList Rows(const TfrmLogon& d)
     {
         QStringList rows;
-        for (int i = 0; i < d.lstUserID->topLevelItemCount(); ++i)
-            rows << d.lstUserID->topLevelItem(i)->text(0) + "@" + d.lstUserID->topLevelItem(i)->text(1);
+        for (int i = 0; i < d.lstUserID->Count(); ++i)
+            rows << d.lstUserID->Item(i).Caption + "@" + d.lstUserID->Item(i).SubItems.value(0);
         return rows;
     }
     // Types a logon into the dialog as a user would.
@@ -145,10 +145,15 @@ TEST_F(LogonDialog, TheNextOpeningOffersTheLastLogonWithItsSavedPasswordHiddenFr
         EXPECT_EQ(d.txtUserID->text(), "SCOTT");
         EXPECT_EQ(d.txtPassword->text(), "tiger") << "the saved logon matches ignoring case";
         EXPECT_EQ(d.cmbMode->currentText(), "SYSOPER");
-        EXPECT_EQ(d.lstUserID->columnCount(), 2);
-        EXPECT_EQ(d.lstUserID->headerItem()->text(0), "用户ID");
-        EXPECT_EQ(d.lstUserID->headerItem()->text(1), "数据库");
+        EXPECT_EQ(d.lstUserID->ColumnCount(), 2);
+        EXPECT_EQ(d.lstUserID->Column(0).Caption, "用户ID");
+        EXPECT_EQ(d.lstUserID->Column(0).Width, 120);
+        EXPECT_EQ(d.lstUserID->Column(1).Caption, "数据库");
+        EXPECT_TRUE(d.lstUserID->ReadOnly());
         EXPECT_EQ(Rows(d), QStringList({"scott@ORCL"}));
+        const QAbstractItemModel* shown = d.lstUserID->model();
+        for (int column = 0; column < shown->columnCount(); ++column)
+            EXPECT_NE(shown->index(0, column).data().toString(), "tiger") << "no column shows the password";
         for (QWidget* w : d.findChildren<QWidget*>()) {
             if (auto* label = qobject_cast<QLabel*>(w))
                 EXPECT_FALSE(label->text().contains("tiger"));
@@ -301,14 +306,14 @@ TEST_F(LogonDialog, SavedLogonsFollowTheStoredOrderAndNewOnesComeLast)
         TfrmLogon& d = AsLogon(dialog);
         EXPECT_EQ(Rows(d), QStringList({"sys@PROD", "scott@ORCL", "hr@TEST"}));
         EXPECT_FALSE(d.actUp->isEnabled());
-        d.lstUserID->setCurrentItem(d.lstUserID->topLevelItem(2));
+        d.lstUserID->SetItemIndex(2);
         EXPECT_EQ(d.txtUserID->text(), "hr");
         EXPECT_EQ(d.txtPassword->text(), "b");
         EXPECT_FALSE(d.actDown->isEnabled());
         d.actUp->trigger();
         EXPECT_EQ(Rows(d), QStringList({"sys@PROD", "hr@TEST", "scott@ORCL"}));
         EXPECT_TRUE(d.actDown->isEnabled());
-        d.lstUserID->setCurrentItem(d.lstUserID->topLevelItem(0));
+        d.lstUserID->SetItemIndex(0);
         EXPECT_EQ(d.cmbMode->currentIndex(), 1);
         d.btnOk->click();
     });
@@ -324,7 +329,7 @@ TEST_F(LogonDialog, DeletingASavedLogonIsImmediateAndFreesItsNumber)
     DialogResponder r;
     r.AnswerWith([](QDialog& dialog) {
          TfrmLogon& d = AsLogon(dialog);
-         d.lstUserID->setCurrentItem(d.lstUserID->topLevelItem(1));
+         d.lstUserID->SetItemIndex(1);
          d.lstUserID->setFocus();
          QTest::keyClick(d.lstUserID, Qt::Key_Delete);
          EXPECT_EQ(Rows(d), QStringList({"scott@ORCL", "sys@PROD"}));

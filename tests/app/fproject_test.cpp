@@ -8,6 +8,8 @@
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
+#include "controls/zqchklst.h"
+
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -40,7 +42,7 @@ protected:
     {
         QStringList checked;
         for (int i = 0; i < d.chkUserList->count(); ++i)
-            if (d.chkUserList->item(i)->checkState() == Qt::Checked)
+            if (d.chkUserList->CheckedL(i))
                 checked << d.chkUserList->item(i)->text();
         return checked;
     }
@@ -62,9 +64,10 @@ TEST_F(OwnerChoice, OffersEveryUserWithTheStoredChoiceAndStoresTheNewOne)
         EXPECT_EQ(d.windowTitle(), "显示用户设置");
         EXPECT_EQ(d.chkUserList->item(d.chkUserList->count() - 1)->text(), "PUBLIC");
         EXPECT_EQ(Checked(d), QStringList({"SCOTT"})) << "matching ignores case; gone users are left out";
+        EXPECT_FALSE(d.chkUserList->ItemEnabledR(0)) << "a user is chosen or not";
         for (int i = 0; i < d.chkUserList->count(); ++i)
             if (d.chkUserList->item(i)->text() == "HR")
-                d.chkUserList->item(i)->setCheckState(Qt::Checked);
+                d.chkUserList->SetCheckedL(i, true);
         d.btnOk->click();
     });
     EXPECT_TRUE(TfrmProject::ShowWindow(w));
@@ -89,7 +92,7 @@ TEST_F(OwnerChoice, CancelKeepsTheChoiceAndNothingCheckedIsRefused)
          TfrmProject& d = AsProject(dialog);
          d.btnOk->click();
          EXPECT_TRUE(d.isVisible()) << "nothing checked";
-         d.chkUserList->item(0)->setCheckState(Qt::Checked);
+         d.chkUserList->SetCheckedL(0, true);
          d.btnOk->click();
      })
         .Answer(IDOK);
@@ -105,7 +108,7 @@ TEST_F(OwnerChoice, ConnectionsToTheSameDatabaseShareOneChoice)
     DialogResponder r;
     r.AnswerWith([](QDialog& dialog) {
          TfrmProject& d = AsProject(dialog);
-         d.chkUserList->item(0)->setCheckState(Qt::Checked);
+         d.chkUserList->SetCheckedL(0, true);
          d.btnOk->click();
      })
         .AnswerWith([](QDialog& dialog) {

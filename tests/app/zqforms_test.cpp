@@ -4,6 +4,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqoption.h"
 #include "app/zqsub.h"
+#include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
@@ -316,4 +317,28 @@ TEST_F(ChildWindow, TheTaskBarPopUpClosesTheWindowOfTheButtonUnderTheMouse)
     FreeClosed();
     EXPECT_EQ(main->ChildWindows(), QList<QWidget*>({second}));
     EXPECT_EQ(main->mnuCloseWindow->text(), "关闭");
+}
+
+TEST_F(ChildWindow, CodeEditorsAnywhereInTheWindowGetTheSharedSetUp)
+{
+    main->prpEditor.FontSize = 15;
+    class SourceForm : public TzqForm {
+    public:
+        explicit SourceForm(QWidget* owner) : TzqForm(owner)
+        {
+            auto* layout = new QVBoxLayout(this);
+            auto* tabs = new QTabWidget(this);
+            txtSource = new TzqMemo;
+            tabs->addTab(txtSource, "源代码");
+            layout->addWidget(tabs);
+            Loaded();
+        }
+        TzqMemo* txtSource;
+    };
+    auto* form = new SourceForm(main.get());
+    EXPECT_EQ(form->txtSource->Prop().FontSize, 15) << "an editor on a page";
+    EXPECT_EQ(form->txtSource->MacroList(), &SharedMacroList());
+    EXPECT_TRUE(form->txtSource->OnCodeAssist) << "completion answers the editor's request";
+    form->close();
+    FreeClosed();
 }

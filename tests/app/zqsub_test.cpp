@@ -1,6 +1,9 @@
+#include "app/fmain.h"
 #include "app/zqoption.h"
 #include "app/zqsub.h"
 #include "app/zqdialogs.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
 #include "support/dialogresponder.h"
 #include "support/zqtest.h"
 
@@ -9,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -157,4 +162,37 @@ TEST(RemoveEmptyLines, DropsOnlyExactlyEmptyLinesWhenTheScriptOptionAsks)
         EXPECT_EQ(lines, nullLine ? QStringList({"CREATE TABLE T (", "  ", "  A NUMBER)", "/"}) : script);
     }
     ScriptOption.NullLine = false;
+}
+
+TEST(ApplyControlFont, EditorsTakeTheMainWindowsSettingsAndGridsTheAccessMode)
+{
+    TfrmMain main;
+    main.prpEditor.FontSize = 17;
+    main.prpEditor.TabSpaceCount = 3;
+    main.prpEditor.ReserveWordList = QStringList({"SELECT", "FROM"});
+
+    TzqMemo plain;
+    plain.setReadOnly(true);
+    ApplyControlFont(&plain);
+    EXPECT_EQ(plain.Prop().FontSize, 17);
+    EXPECT_EQ(plain.tabWidth(), 3);
+    EXPECT_EQ(plain.Fountain()->ReserveWordList(), QStringList({"SELECT", "FROM"}));
+    EXPECT_TRUE(plain.isReadOnly()) << "the read-only state is the editor's own";
+    EXPECT_EQ(plain.MacroList(), &SharedMacroList());
+    EXPECT_EQ(plain.PopupMenu, nullptr) << "no editor menu yet";
+
+    auto* popEditor = new QMenu(&main);
+    popEditor->setObjectName("popEditor");
+    TzqMemo memo;
+    ApplyControlFont(&memo);
+    EXPECT_EQ(memo.PopupMenu, popEditor);
+
+    TzqStringGrid grid;
+    ApplyControlFont(&grid);
+    EXPECT_EQ(grid.GridMode(), geAccess);
+
+    QLineEdit edit;
+    const QFont font = edit.font();
+    ApplyControlFont(&edit);
+    EXPECT_EQ(edit.font(), font);
 }
