@@ -1,12 +1,23 @@
 // libFuzzer target for the SQL text services: no input may crash or hang them.
-// Input: one byte of flags (bit 7: the text is UTF-16LE, else UTF-8), then the text.
+// Input: two bytes of settings, then the text. Byte 0: bit 7 the text is UTF-16LE (else UTF-8),
+// bits 0-2 Indent, bit 3 ItemReturn, bit 4 CommaPos, bit 5 AndPos, bit 6 ReservePos; byte 1: the
+// two case settings.
+// Besides surviving, the formatter must keep the sequence of non-blank characters: it changes
+// blanks, line breaks and the case of words, nothing else.
 
+#include "app/zqoption.h"
+#include "sqltext/zqformat.h"
 #include "sqltext/zqparselist.h"
 #include "sqltext/zqsqlparse.h"
 #include "sqltext/zqstripper.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+
+// The formatter reads the process-wide options; here the fuzz target owns them.
+TFormatOption FormatOption;
 
 namespace {
 
@@ -40,13 +51,95 @@ void parse(const QString& sql, const QString& errorText)
             check(!entry.isEmpty());
 }
 
+QString nonBlank(const QString& s)
+{
+    QString result;
+    for (QChar c : s)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            result += c;
+    return result;
+}
+
+// With AndPos 0 a comment right after AND or OR is written before the word, so that the word
+// begins the line after it. Tells whether `out` is `in` with such moves (both without blanks).
+bool sameAfterMovedComments(const QString& in, const QString& out, qsizetype from, int movesLeft)
+{
+    qsizetype i = from;
+    while (i < in.size() && i < out.size() && in[i] == out[i])
+        ++i;
+    if (i == in.size() && i == out.size())
+        return true;
+    if (movesLeft == 0)
+        return false;
+    for (QLatin1String word : {QLatin1String("AND"), QLatin1String("OR")}) {
+        const qsizetype k = word.size();
+        const QStringView after = QStringView(in).mid(i + k);
+        if (QStringView(in).mid(i, k).compare(word, Qt::CaseInsensitive) != 0
+            || !(after.startsWith(u"/*") || after.startsWith(u"--")))
+            continue;
+        // The comment text leads in `out`, followed by the word.
+        qsizetype length = 0;
+        while (i + length < out.size() && length < after.size() && out[i + length] == after[length])
+            ++length;
+        for (qsizetype l = length; l >= 2; --l) {
+            if (QStringView(out).mid(i + l, k).compare(word, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString moved = in.left(i) + after.left(l).toString() + in.mid(i, k) + after.mid(l).toString();
+            if (sameAfterMovedComments(moved, out, i + l + k, movesLeft - 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+void sameCharacters(const QString& text, const QString& formatted, bool same)
+{
+    if (same)
+        return;
+    auto shown = [](const QString& s) {
+        QString escaped;
+        for (QChar c : s)
+            escaped += c.unicode() < 32 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
+        return escaped.toUtf8();
+    };
+    fprintf(stderr, "Formatting changed the text.\ninput:  %s\noutput: %s\n", shown(text).constData(),
+            shown(formatted).constData());
+    std::abort();
+}
+
+bool isAscii(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+void format(const QString& text, uint8_t layout, uint8_t letterCase)
+{
+    FormatOption.Indent = layout & 7;
+    FormatOption.ItemReturn = (layout >> 3) & 1;
+    FormatOption.CommaPos = (layout >> 4) & 1;
+    FormatOption.AndPos = (layout >> 5) & 1;
+    FormatOption.ReservePos = (layout >> 6) & 1;
+    FormatOption.ReserveTrans = letterCase % 3;
+    FormatOption.ItemTrans = (letterCase / 3) % 3;
+    const QString formatted = FormatSQL(text);
+    if (isAscii(text))
+        sameCharacters(text, formatted,
+                       sameAfterMovedComments(nonBlank(text).toUpper(), nonBlank(formatted).toUpper(), 0, 64));
+
+    // Without case changes the characters must come out exactly.
+    FormatOption.ReserveTrans = FormatOption.ItemTrans = 2;
+    const QString asTyped = FormatSQL(text);
+    sameCharacters(text, asTyped, sameAfterMovedComments(nonBlank(text), nonBlank(asTyped), 0, 64));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    if (size < 2)
         return 0;
-    const QString text = decode(data + 1, size - 1, data[0] & 0x80);
+    const QString text = decode(data + 2, size - 2, data[0] & 0x80);
+    format(text, data[0], data[1]);
 
     for (bool cut : {false, true}) {
         QStringList lines = text.split(u'\n');

@@ -1,0 +1,9 @@
+#pragma once
+// Lays out SQL and PL/SQL text again by the seven settings of FormatOption: clause keywords at
+// line starts in a six-column field, one list item or condition per line, comma and AND/OR
+// placement, PL/SQL block indentation and the letter case of keywords and other words. One pass
+// over the characters with a small state machine: no parser, no error; every text yields a text.
+
+#include <QString>
+
+QString FormatSQL(const QString& Text);

@@ -1,0 +1,303 @@
+#include "app/zqoption.h"
+#include "sqltext/zqformat.h"
+#include "qstringprint.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test sets the options it needs on top of the defaults.
+class FormatSQLTest : public ::testing::Test {
+protected:
+    void SetUp() override { FormatOption = TFormatOption(); }
+    void TearDown() override { FormatOption = TFormatOption(); }
+};
+
+QString lines(std::initializer_list<const char*> list)
+{
+    QStringList result;
+    for (const char* line : list)
+        result << QString::fromUtf8(line);
+    return result.join(QStringLiteral("\r\n"));
+}
+
+const QString kSample = QStringLiteral(
+    "/* 显示样品 */\r\nBEGIN SELECT S01.COL01, S01.COL02 FROM SAMPLE01 S01, SMAPLE02 S02 WHERE "
+    "S01.COL01 = S02.COL1 AND S01.COL2 IS NOT NULL GROUP BY COL1 HAVING COL1 > 1 AND COL2 IS NOT "
+    "NULL ORDER BY COL1, COL2 DESC; END;");
+
+} // namespace
+
+TEST_F(FormatSQLTest, SampleWithDefaultSettings)
+{
+    EXPECT_EQ(FormatSQL(kSample), lines({
+        "/* 显示样品 */",
+        "BEGIN",
+        "    SELECT S01.COL01",
+        "          ,S01.COL02",
+        "      FROM SAMPLE01 S01",
+        "          ,SMAPLE02 S02",
+        "     WHERE S01.COL01 = S02.COL1",
+        "       AND S01.COL2 IS NOT NULL",
+        "     GROUP BY COL1",
+        "    HAVING COL1 > 1",
+        "       AND COL2 IS NOT NULL",
+        "     ORDER BY COL1",
+        "             ,COL2 DESC; ",
+        "END;",
+    }));
+}
+
+TEST_F(FormatSQLTest, SampleUnderEachLayoutSetting)
+{
+    FormatOption.CommaPos = 1;
+    EXPECT_EQ(FormatSQL(kSample), lines({
+        "/* 显示样品 */",
+        "BEGIN",
+        "    SELECT S01.COL01,",
+        "           S01.COL02",
+        "      FROM SAMPLE01 S01,",
+        "           SMAPLE02 S02",
+        "     WHERE S01.COL01 = S02.COL1",
+        "       AND S01.COL2 IS NOT NULL",
+        "     GROUP BY COL1",
+        "    HAVING COL1 > 1",
+        "       AND COL2 IS NOT NULL",
+        "     ORDER BY COL1,",
+        "              COL2 DESC; ",
+        "END;",
+    }));
+
+    FormatOption = TFormatOption();
+    FormatOption.ReservePos = 1;
+    EXPECT_EQ(FormatSQL(kSample), lines({
+        "/* 显示样品 */",
+        "BEGIN",
+        "    SELECT S01.COL01",
+        "          ,S01.COL02",
+        "    FROM   SAMPLE01 S01",
+        "          ,SMAPLE02 S02",
+        "    WHERE  S01.COL01 = S02.COL1",
+        "    AND    S01.COL2 IS NOT NULL",
+        "    GROUP BY COL1",
+        "    HAVING COL1 > 1",
+        "    AND    COL2 IS NOT NULL",
+        "    ORDER BY COL1",
+        "            ,COL2 DESC; ",
+        "END;",
+    }));
+
+    FormatOption = TFormatOption();
+    FormatOption.ItemReturn = 1;
+    EXPECT_EQ(FormatSQL(kSample), lines({
+        "/* 显示样品 */",
+        "BEGIN",
+        "    SELECT S01.COL01, S01.COL02",
+        "      FROM SAMPLE01 S01, SMAPLE02 S02",
+        "     WHERE S01.COL01 = S02.COL1 AND S01.COL2 IS NOT NULL",
+        "     GROUP BY COL1",
+        "    HAVING COL1 > 1 AND COL2 IS NOT NULL",
+        "     ORDER BY COL1, COL2 DESC; ",
+        "END;",
+    }));
+}
+
+TEST_F(FormatSQLTest, LayoutRules)
+{
+    struct Case {
+        const char* input;
+        QString expected;
+    } cases[] = {
+        {"", ""},
+        {"  \r\n\t \r\n", ""},
+        {"select * from t", lines({"SELECT *", "  FROM T"})},
+        // A word at the very end of a text outside statements is followed by a CR.
+        {"begin null; end", lines({"BEGIN", "    NULL; ", "END\r"})},
+        {"select a from t left join u on t.x = u.x inner join v on v.y = u.y",
+         lines({"SELECT A", "  FROM T", "  LEFT JOIN U ON T.X = U.X", " INNER JOIN V ON V.Y = U.Y"})},
+        {"select a from t left outer join u on t.x = u.x",
+         lines({"SELECT A", "  FROM T", "  LEFT OUTER", "  JOIN U ON T.X = U.X"})},
+        {"update t set a = 1, b = 'x' where c = 2",
+         lines({"UPDATE T", "   SET A = 1", "      ,B = 'x'", " WHERE C = 2"})},
+        {"insert into t (x, y) values (1, 2);",
+         lines({"INSERT INTO T", "       (X", "       ,Y)", "VALUES (1", "       ,2) ;"})},
+        {"delete from t where a in (select b from u)",
+         lines({"DELETE ", "  FROM T", " WHERE A IN(", "SELECT B", "  FROM U)"})},
+        // A comment after a comma stays on its item's line.
+        {"select a, /* c1 */ b -- c2\r\n, c from t",
+         lines({"SELECT A", "      ,/* c1 */ B -- c2", "      ,C", "  FROM T"})},
+        // ";" moves next to END IF; the blank left in its place vanishes at the next line start.
+        {"begin if a then null; end if ; end;",
+         lines({"BEGIN", "    IF A THEN", "        NULL; ", "    END IF;", "END;"})},
+        {"select a from t where x between 1 and 2 and y = 3",
+         lines({"SELECT A", "  FROM T", " WHERE X BETWEEN 1 AND 2", "   AND Y = 3"})},
+        {"select a from t where f(x) is null or x in (1,2)",
+         lines({"SELECT A", "  FROM T", " WHERE F(X)IS NULL", "    OR X IN(1 , 2)"})},
+        {"select a from t where a<=b", lines({"SELECT A", "  FROM T", " WHERE A <= B"})},
+        {"select f(a, b), c from t", lines({"SELECT F(A, B) ", "      ,C", "  FROM T"})},
+        {"select a from t\r\n/\r\nselect b from u",
+         lines({"SELECT A", "  FROM T", "/", "SELECT B", "  FROM U"})},
+        {"select a from t union select b from u",
+         lines({"SELECT A", "  FROM T", " UNION ", "SELECT B", "  FROM U"})},
+        {"select a from t for update", lines({"SELECT A", "  FROM T", "   FOR UPDATE"})},
+        {"select a, b from t group by a, b order by 1",
+         lines({"SELECT A", "      ,B", "  FROM T", " GROUP BY A", "         ,B", " ORDER BY 1"})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSQL(QString::fromUtf8(c.input)), c.expected) << c.input;
+}
+
+TEST_F(FormatSQLTest, LetterCaseAndPlacementSettings)
+{
+    struct Case {
+        TFormatOption option;
+        const char* input;
+        QString expected;
+    } cases[] = {
+        {{4, 0, 0, 0, 0, 1, 0}, "Select a From t", lines({"select A", "  from T"})},
+        {{4, 0, 0, 0, 0, 2, 1}, "Select A, Sum(B) From T", lines({"Select a", "      ,Sum(b) ", "  From t"})},
+        {{4, 0, 0, 0, 0, 2, 2}, "SELECT a FROM t WHERE b = 1", lines({"SELECT a", "  FROM t", " WHERE b = 1"})},
+        // Words in quotes and comments keep their case and never act as keywords.
+        {{4, 0, 0, 0, 0, 1, 1}, "select x, 'Abc FROM' y from T_1 where \"Col\" = 'Mixed' -- Keep From",
+         lines({"select x", "      ,'Abc FROM' y", "  from t_1", " where \"Col\"= 'Mixed'-- Keep From\r"})},
+        {{4, 0, 0, 1, 1, 0, 0}, "update t set a = 1, b = 2 where c = 3 and d = 4",
+         lines({"UPDATE T", "   SET A = 1,", "       B = 2", " WHERE C = 3 AND", "       D = 4"})},
+        {{4, 0, 0, 0, 1, 0, 0}, "select a from t where x = 1 and y = 2 or z = 3",
+         lines({"SELECT A", "  FROM T", " WHERE X = 1 AND", "       Y = 2 OR", "       Z = 3"})},
+        {{4, 0, 1, 0, 0, 0, 0}, "insert into t (x, y) values (1, 2)",
+         lines({"INSERT INTO T", "       (X", "       ,Y)", "VALUES (1", "       ,2)"})},
+        {{2, 0, 0, 0, 0, 0, 0}, "begin if a then null; end if; end;",
+         lines({"BEGIN", "  IF A THEN", "    NULL; ", "  END IF;", "END;"})},
+    };
+    for (const Case& c : cases) {
+        FormatOption = c.option;
+        EXPECT_EQ(FormatSQL(QString::fromUtf8(c.input)), c.expected) << c.input;
+    }
+}
+
+TEST_F(FormatSQLTest, BlockIndentation)
+{
+    EXPECT_EQ(FormatSQL("create or replace procedure p is\r\n  v number;\r\nbegin\r\n"
+                        "  for r in c loop\r\n    if r.x = 1 then\r\n      null;\r\n"
+                        "    elsif r.x = 2 then\r\n      v := 2;\r\n    else\r\n      v := 3;\r\n"
+                        "    end if;\r\n  end loop;\r\n  while v > 0 loop v := v - 1; end loop;\r\n"
+                        "  loop exit; end loop;\r\nexception\r\n  when no_data_found then\r\n"
+                        "    null;\r\n  when others then\r\n    raise;\r\nend;\r\n/"),
+              lines({
+                  "CREATE OR REPLACE PROCEDURE P ",
+                  "IS",
+                  "    V NUMBER;",
+                  "BEGIN",
+                  "    FOR R IN C LOOP",
+                  "        IF R.X = 1 THEN",
+                  "            NULL;",
+                  "        ELSIF R.X = 2 THEN",
+                  "            V := 2;",
+                  "        ELSE",
+                  "            V := 3;",
+                  "        END IF; ",
+                  "    END LOOP; ",
+                  "    WHILE V > 0 LOOP",
+                  "        V := V - 1; ",
+                  "    END LOOP; ",
+                  "    LOOP",
+                  "        EXIT; ",
+                  "    END LOOP; ",
+                  "EXCEPTION",
+                  "    WHEN NO_DATA_FOUND THEN",
+                  "        NULL;",
+                  "    WHEN OTHERS THEN",
+                  "        RAISE;",
+                  "END;",
+                  "/",
+              }));
+    // The declarations of the first block stay at the left margin.
+    EXPECT_EQ(FormatSQL("declare\r\n  x number;\r\nbegin\r\n  begin\r\n    null;\r\n  end;\r\nend;"),
+              lines({"DECLARE", "X NUMBER;", "BEGIN", "    BEGIN", "        NULL;", "    END;", "END;"}));
+}
+
+TEST_F(FormatSQLTest, QuotedTextAndComments)
+{
+    struct Case {
+        const char* input;
+        QString expected;
+    } cases[] = {
+        // Text in literals and quoted names is never changed: TABs and line breaks stay.
+        {"select 'a\tb' x from t where y = 'c\r\n  d'", lines({"SELECT 'a\tb' X", "  FROM T", " WHERE Y = 'c", "  d'"})},
+        {"begin\r\n  v := 'line1\r\n   line2\tx';\r\nend;", lines({"BEGIN", "    V := 'line1", "   line2\tx';", "END;"})},
+        {"select \"a\tb\" from t", lines({"SELECT \"a\tb\"", "  FROM T"})},
+        // A comment after AND stays on its condition's line; the AND begins the next line.
+        {"select a from t where x = 1 and -- why\r\ny = 2", lines({"SELECT A", "  FROM T", " WHERE X = 1-- why", "   AND Y = 2"})},
+        {"select a from t where x = 1 and /* c */ y = 2", lines({"SELECT A", "  FROM T", " WHERE X = 1/* c */", "   AND Y = 2"})},
+        // ...but never into a comment that goes on over lines.
+        {"select a from t where x = 1 and /* long\r\ncomment */ y = 2",
+         lines({"SELECT A", "  FROM T", " WHERE X = 1/* long", "       comment */", "   AND Y = 2"})},
+        // A lone apostrophe in a comment leaves the text after it quoted.
+        {"begin -- don't\r\nnull; end;", lines({"BEGIN", "    -- don't", "null; end;"})},
+        // Trailing blanks before a "/" line go.
+        {"select a from t  \r\n/\r\n", lines({"SELECT A", "  FROM T", "/", ""})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSQL(QString::fromUtf8(c.input)), c.expected) << c.input;
+}
+
+// Rewrites limited to what belongs to them: no text may get lost or duplicated.
+TEST_F(FormatSQLTest, KeepsEveryWordAndOperator)
+{
+    struct Case {
+        const char* input;
+        QString expected;
+    } cases[] = {
+        {"insert into t (a) values (1) returning a into v;", lines({"INSERT INTO T", "       (A)", "VALUES (1) RETURNING A INTO V;"})},
+        {"select a from t connect by prior a = b order siblings by a",
+         lines({"SELECT A", "  FROM T CONNECT BY PRIOR A = B", " ORDER SIBLINGS BY A"})},
+        {"select a from t where x = 1 and(y = 2 or z = 3)", lines({"SELECT A", "  FROM T", " WHERE X = 1", "   AND (Y = 2 OR Z = 3)"})},
+        {"select a - /* c */ b, a / /* d */ 2 from t", lines({"SELECT A - /* c */ B", "      ,A / /* d */ 2", "  FROM T"})},
+        {"select a /* x */*/ b from t", lines({"SELECT A /* x */*/ B", "  FROM T"})},
+        {"select a from t where x = 1 and -- why\r\norder by a",
+         lines({"SELECT A", "  FROM T", " WHERE X = 1-- why", "   AND ", " ORDER BY A"})},
+        {"select a \x01\r\n/", lines({"SELECT A \x01", "/"})},
+        // A quote alone on its line is no statement end.
+        {"select a, \r\n'\r\n' b from t", lines({"SELECT A", "      ,'", "' B", "  FROM T"})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSQL(QString::fromUtf8(c.input)), c.expected) << c.input;
+}
+
+TEST_F(FormatSQLTest, AnyTextYieldsAText)
+{
+    auto nonBlank = [](const QString& s) {
+        QString result;
+        for (QChar c : s)
+            if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+                result += c;
+        return result;
+    };
+    EXPECT_EQ(FormatSQL("end"), "END\r");
+    EXPECT_EQ(FormatSQL("end; end; end;"), lines({"END; ", "END; ", "END;"}));
+
+    FormatOption.ReserveTrans = FormatOption.ItemTrans = 2;
+    for (const char* text : {"select 'abc from t", "select /* abc from t", "select \"a from t -- x",
+                             "select ((((a from t", "))) select a from t where ((b"}) {
+        const QString input = QString::fromUtf8(text);
+        EXPECT_EQ(nonBlank(FormatSQL(input)), nonBlank(input)) << text;
+    }
+
+    // Deep nesting: the indentation stops growing at some point.
+    const QString nested = QString("begin ").repeated(2000) + QString("null; ") + QString("end; ").repeated(2000);
+    const QString formatted = FormatSQL(nested);
+    qsizetype widest = 0;
+    for (const QString& line : formatted.split("\r\n"))
+        widest = std::max(widest, qsizetype(line.indexOf(QRegularExpression("[^ ]"))));
+    EXPECT_GE(widest, 200);
+    EXPECT_LE(widest, 256);
+    EXPECT_EQ(nonBlank(formatted), nonBlank(nested));
+
+    // Every UTF-16 code unit, unpaired surrogates included.
+    QString junk;
+    for (int u = 0; u < 0x10000; u += 7)
+        junk += QChar(char16_t(u));
+    EXPECT_EQ(nonBlank(FormatSQL(junk)), nonBlank(junk));
+}
