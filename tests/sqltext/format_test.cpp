@@ -1,6 +1,6 @@
 #include "app/zqoption.h"
 #include "sqltext/zqformat.h"
-#include "qstringprint.h"
+#include "support/zqtest.h"
 
 #include <QRegularExpression>
 #include <QStringList>
