@@ -120,7 +120,8 @@ protected:
     {
         if (trigger != NoEditTriggers && index.isValid() && CanEdit && !CanEdit(index.row()))
             return false;
-        return TzqListView::edit(index, trigger, event);
+        // F2 edits the caption whichever cell of the row is current.
+        return TzqListView::edit(trigger == EditKeyPressed ? index.siblingAtColumn(0) : index, trigger, event);
     }
 };
 
