@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiArea>
@@ -1282,7 +1283,16 @@ void TfrmObject::ShowObject(bool IsGrep)
     const auto ratio = [this](const QString& owner, const QString& name) {
         return GetIndexFragmentRatio(&dbsMain, owner, name);
     };
-    for (; !qryObject.Eof() && !EscPressed(); qryObject.Next()) {
+    // Esc is looked for every 50 ms rather than every row: each look lets the list lay out all
+    // its rows, which for every row would make a large list take minutes.
+    QElapsedTimer sinceEscCheck;
+    sinceEscCheck.start();
+    for (; !qryObject.Eof(); qryObject.Next()) {
+        if (sinceEscCheck.elapsed() >= 50) {
+            if (EscPressed())
+                break;
+            sinceEscCheck.restart();
+        }
         lstObject->AddItem(ObjectListItem(qryObject, q.Layout, ratio));
         if (progress)
             lstObject->viewport()->repaint();
