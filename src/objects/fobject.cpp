@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -700,14 +701,17 @@ void TfrmObject::CreateControls()
     btnLevel0 = toolAction("btnLevel0", 94, QStringLiteral("选择数据库时显示对象列表。"));
     btnLevel1 = toolAction("btnLevel1", 95, zqOption.TreeSort == 1 ? QStringLiteral("在选择对象类型时，显示对象一览表。")
                                                                    : QStringLiteral("在选择用户时，显示对象一览表"));
-    pnlTool->addSeparator();
-    auto* lblTree = new QLabel(QStringLiteral("显示"), pnlTool);
-    pnlTool->addWidget(lblTree);
-    cmbTree = new QComboBox(pnlTool);
+    // The user filter on a row of its own, so that a narrow tree panel still shows it.
+    auto* filterRow = new QWidget(pnlTree);
+    auto* filterLayout = new QHBoxLayout(filterRow);
+    filterLayout->setContentsMargins(4, 2, 4, 2);
+    auto* lblTree = new QLabel(QStringLiteral("显示"), filterRow);
+    cmbTree = new QComboBox(filterRow);
     cmbTree->setObjectName(QStringLiteral("cmbTree"));
     cmbTree->addItems({QStringLiteral("所有用户"), QStringLiteral("登录用户"), QStringLiteral("设定")});
     lblTree->setBuddy(cmbTree);
-    pnlTool->addWidget(cmbTree);
+    filterLayout->addWidget(lblTree);
+    filterLayout->addWidget(cmbTree, 1);
     connect(btnTree1, &QAction::triggered, this, [this] { Guarded([this] { btnTreeClick(); }); });
     connect(btnTree2, &QAction::triggered, this, [this] { Guarded([this] { btnTreeClick(); }); });
     // The list follows at the next node selection.
@@ -721,6 +725,7 @@ void TfrmObject::CreateControls()
     lstTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstTree->setContextMenuPolicy(Qt::CustomContextMenu);
     treeLayout->addWidget(pnlTool);
+    treeLayout->addWidget(filterRow);
     treeLayout->addWidget(lstTree);
     // Selection changes reach the list after a short pause, so that moving through the tree with
     // the keyboard does not query every node on the way.
