@@ -1,18 +1,25 @@
-// The object list of a large schema: the rows of the dictionary query (answered by the scripted
-// test server) converted into list rows and filled into the list, sorted by a column, and listed
-// again for a find-box text the way the connection window does it (the pattern bound, the server
-// filtering, the list refilled and sorted).
+// The connection window's object list with a large schema: the window lists the objects of a user
+// node from the scripted test server (query, conversion, fill and sort), sorts them by a column
+// header, and lists them again for a find-box text (the pattern bound, the server filtering).
 // Usage: bench_objlist [rows] [runs]
 
+#include "app/fmain.h"
+#include "app/zqclient.h"
+#include "app/zqoption.h"
+#include "app/zqsub.h"
 #include "controls/zqcomctrls.h"
-#include "objects/zqobjlist.h"
-#include "objects/zqobjsql.h"
-#include "platform/zqdb.h"
+#include "objects/fobject.h"
+#include "platform/registrystore.h"
+#include "platform/secretstore.h"
 #include "support/testserver.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -43,32 +50,20 @@ QRegularExpression likePattern(const QString& pattern)
     return QRegularExpression(QRegularExpression::anchoredPattern(rx));
 }
 
-// The window's fill: the list emptied and given the layout's columns, one row per record.
-void fill(TzqListView& view, TADConnection& db, const TObjectListQuery& q)
-{
-    view.setUpdatesEnabled(false);
-    view.Clear();
-    view.ClearColumns();
-    for (const TObjectColumn& column : q.Layout.Columns)
-        view.AddColumn(column.Caption, column.Width, column.Alignment);
-    TADQuery query(&db);
-    query.SetSQL(q.SQL);
-    query.Params()[0]->SetAsWideString(q.Params[0]);
-    query.Open();
-    for (; !query.Eof(); query.Next())
-        view.AddItem(ObjectListItem(query, q.Layout));
-    query.Close();
-    view.CustomSort();
-    view.setUpdatesEnabled(true);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir.path() + "/user.reg"));
+    qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/machine.reg"));
+    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
+    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
+    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
     QApplication app(argc, argv);
+    InitSharedServices();
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -85,9 +80,10 @@ int main(int argc, char** argv)
     }
 
     zqtest::TestServer server;
+    server.Dictionary().User("SCOTT");
     const QString columns = "OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), "
                             "OBJECT_TYPE VARCHAR2(19), STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE";
-    server.OnMatch("FROM ALL_OBJECTS").Answers([&](const zqtest::Call& call) {
+    server.OnMatch("FROM ALL_OBJECTS WHERE OWNER LIKE 'SCOTT' AND OBJECT_NAME LIKE").Answers([&](const zqtest::Call& call) {
         const QRegularExpression like = likePattern(call.binds.value("NAME").toString());
         std::vector<QVariantList> matching;
         for (const QVariantList& record : records)
@@ -98,40 +94,40 @@ int main(int argc, char** argv)
         return reply;
     });
 
-    TADConnection db;
-    for (const char* line : {"DriverID=Ora", "User_Name=SCOTT", "Password=tiger", "Database=ORCL"})
-        db.Params().Add(QLatin1String(line));
-    db.Open();
-
-    TzqOption options;
-    options.ShowLevel1 = options.Find = options.FindAuto = true;
-    TObjectListInput in;
-    in.Options = &options;
-    in.DBVer = 90200;
-    in.LoginUser = "SCOTT";
-    in.Node = {1, "SCOTT", {}};
+    TfrmMain main;
+    main.resize(1000, 700);
+    main.show();
+    QApplication::processEvents();
+    zqOption.ShowLevel1 = zqOption.Find = zqOption.FindAuto = true;
+    zqOption.TreeData = false;
+    zqOption.Progress = false; // with it the list repaints for every row
+    auto* w = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
+    QTreeWidgetItem* scott = w->lstTree->topLevelItem(0)->child(0);
+    w->lstTree->setCurrentItem(scott);
+    QApplication::processEvents();
 
     std::vector<double> fillAll, sortByDate, find;
     int shown = 0, found = 0;
     for (int run = 0; run < runs; ++run) {
-        TzqListView view;
-        view.resize(800, 600);
-        view.SetMultiSelect(true);
-        view.show();
-        QApplication::processEvents();
-
-        in.FindText.clear();
-        fillAll.push_back(timed([&] { fill(view, db, ObjectListQuery(in)); }));
-        shown = view.Count();
-        view.SetSortID(-6); // the update time, newest first
-        sortByDate.push_back(timed([&] { view.CustomSort(); }));
-        in.FindText = "PAC_1";
-        find.push_back(timed([&] { fill(view, db, ObjectListQuery(in)); }));
-        found = view.Count();
+        w->cmbFind->setEditText(QString());
+        fillAll.push_back(timed([&] { w->ShowObject(false); }));
+        shown = w->lstObject->Count();
+        // Two clicks on the update-time header: newest first.
+        QHeaderView* header = w->lstObject->header();
+        sortByDate.push_back(timed([&] {
+            emit header->sectionClicked(5);
+            emit header->sectionClicked(5);
+            QApplication::processEvents();
+        }));
+        w->cmbFind->setEditText("PAC_1");
+        find.push_back(timed([&] { w->ShowObject(false); }));
+        found = w->lstObject->Count();
     }
-    printf("object list, %d rows, median of %d runs:\n", shown, runs);
-    printf("  query and fill         %8.1f ms\n", median(fillAll));
-    printf("  sort by update time    %8.1f ms\n", median(sortByDate));
+    printf("connection window object list, %d rows, median of %d runs:\n", shown, runs);
+    printf("  query, fill and sort   %8.1f ms\n", median(fillAll));
+    printf("  sort by update time    %8.1f ms (two header clicks)\n", median(sortByDate));
     printf("  find %%PAC_1%% (%6d)  %8.1f ms\n", found, median(find));
+    w->parentWidget()->close();
+    FinalizeSharedServices();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "app/zqreg.h"
 #include "app/zqstsbar.h"
 #include "app/zqsub.h"
+#include "controls/zqcomctrls.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
 #include "platform/registrystore.h"
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
@@ -194,6 +196,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     dockWorkSpace->setWidget(lstWorkSpace);
     addDockWidget(Qt::BottomDockWidgetArea, dockWorkSpace);
 
+    CreateWindowMenu();
+
     resize(1000, 700);
     ResetToolbars();
     FormCreate();
@@ -327,8 +331,8 @@ void TfrmMain::SetDefMessage()
     const TfrmObject* current = CurrentForm();
     if (!current)
         return;
-    const int count = current->lstObject->topLevelItemCount();
-    const int selected = int(current->lstObject->selectedItems().size());
+    const int count = current->lstObject->Count();
+    const int selected = current->lstObject->SelCount();
     stsMain->SetPanelText(2, selected <= 0 ? QStringLiteral("%1个对象存在。").arg(count)
                                            : QStringLiteral("正在从%1个里选择 %2个对象。").arg(count).arg(selected));
 }
@@ -377,6 +381,70 @@ void TfrmMain::mnuCloseWindowClick()
 {
     if (QMdiSubWindow* active = mdiArea->activeSubWindow())
         active->close();
+}
+
+void TfrmMain::CreateWindowMenu()
+{
+    mnuWindow = menuBar()->addMenu(QStringLiteral("窗体(&W)"));
+    mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
+    auto add = [this](const char* name, const QString& caption, auto handler) {
+        QAction* a = mnuWindow->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    add("actWindowCascade", QStringLiteral("重叠显示(&C)"), [this] { mdiArea->cascadeSubWindows(); });
+    add("actWindowTileH", QStringLiteral("上下并排显示(&H)"), [this] {
+        // One above the other, each as wide as the area.
+        const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+        const int shown = int(std::count_if(windows.begin(), windows.end(),
+                                            [](QMdiSubWindow* w) { return !w->isMinimized(); }));
+        if (shown == 0)
+            return;
+        const QRect area = mdiArea->viewport()->rect();
+        int top = 0, i = 0;
+        for (QMdiSubWindow* w : windows) {
+            if (w->isMinimized())
+                continue;
+            w->showNormal();
+            const int bottom = area.height() * ++i / shown;
+            w->setGeometry(0, top, area.width(), bottom - top);
+            top = bottom;
+        }
+    });
+    add("actWindowTileV", QStringLiteral("左右并排显示(&V)"), [this] { mdiArea->tileSubWindows(); });
+    add("actWindowMinimizeAll", QStringLiteral("全部最小化(&M)"), [this] {
+        const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            (*it)->showMinimized();
+    });
+    mnuWindow->addSeparator();
+    add("actWindowClose", QStringLiteral("关闭(&L)"), [this] { mnuCloseWindowClick(); });
+    mnuWindow->addSeparator();
+    connect(mnuWindow, &QMenu::aboutToShow, this, [this] { mnuWindowClick(); });
+}
+
+void TfrmMain::mnuWindowClick()
+{
+    // The list of child windows after the last separator, rebuilt each time the menu opens.
+    QList<QAction*> entries = mnuWindow->actions();
+    while (!entries.isEmpty() && !entries.last()->isSeparator())
+        delete entries.takeLast();
+    const bool any = !mdiArea->subWindowList().isEmpty();
+    for (QAction* a : entries)
+        if (!a->isSeparator())
+            a->setEnabled(any);
+    int n = 0;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        QWidget* window = sub->widget();
+        if (!window)
+            continue;
+        ++n;
+        QAction* a = mnuWindow->addAction((n < 10 ? QStringLiteral("&%1 ").arg(n) : QString()) + window->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(sub == mdiArea->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, window] { ShowChildWindow(window); });
+    }
 }
 
 void TfrmMain::actDBLogonExecute()

@@ -97,6 +97,9 @@ public:
     QAction* actDBLogoff = nullptr;
     QMenu* popTask = nullptr;
     QAction* mnuCloseWindow = nullptr;
+    // "窗体(&W)": arranging the child windows and the list of them. The active connection window
+    // puts its menu before it.
+    QMenu* mnuWindow = nullptr;
 
     QMdiArea* mdiArea = nullptr;
     QToolBar* pnlDB = nullptr;
@@ -129,6 +132,8 @@ private:
     void PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, bool visible);
     void actDBLogonExecute();
     void actDBLogoffExecute();
+    void CreateWindowMenu();
+    void mnuWindowClick();
 
     bool painted_ = false;
     QActionGroup* taskButtons_ = nullptr;

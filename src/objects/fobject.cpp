@@ -4,17 +4,24 @@
 
 #include "app/zqclient.h"
 
+#include "app/fproject.h"
+#include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "app/zqoption.h"
+#include "app/zqrunner.h"
 #include "app/zqreg.h"
 #include "app/zqstsbar.h"
 #include "app/zqsub.h"
-#include "platform/oracledriver.h"
+#include "controls/zqcomctrls.h"
+#include "controls/zqstdctl.h"
+#include "objects/zqdispatch.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiArea>
@@ -22,7 +29,17 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -87,6 +104,68 @@ bool SumVersionParts(QString text, std::initializer_list<qint64> factors, int& r
     return true;
 }
 
+QList<int> ColumnWidths(const TzqListView& list)
+{
+    QList<int> widths;
+    for (int i = 0; i < list.ColumnCount(); ++i)
+        widths << list.Column(i).Width;
+    return widths;
+}
+
+// The object list: captions can be edited only where a rename is allowed.
+class TObjectListView : public TzqListView {
+public:
+    std::function<bool(int row)> CanEdit;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (trigger != NoEditTriggers && index.isValid() && CanEdit && !CanEdit(index.row()))
+            return false;
+        // F2 edits the caption whichever cell of the row is current.
+        return TzqListView::edit(trigger == EditKeyPressed ? index.siblingAtColumn(0) : index, trigger, event);
+    }
+};
+
+// The object list's cells: the fragmentation ratio as a bar, and without the option RowSelect
+// only the caption shows the selection.
+class TObjectListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    std::function<int()> FragmentColumn; // -1 none
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        if (!zqOption.RowSelect && index.column() > 0)
+            opt.state &= ~QStyle::State_Selected;
+        if (index.column() != FragmentColumn()) {
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->save();
+        painter->fillRect(opt.rect, selected ? opt.palette.highlight() : opt.palette.base());
+        painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text));
+        painter->setFont(opt.font);
+        DrawFragmentRatio(*painter, opt.rect, StrToFloatOrDefault(index.data().toString(), 0), zqOption.IdxRebuild);
+        painter->restore();
+    }
+};
+
+// The find box's letter case: upper case unless the option UseLowerName is on.
+class TCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    bool Upper = true;
+    State validate(QString& input, int&) const override
+    {
+        if (Upper)
+            input = input.toUpper();
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 bool ParseServerVersion(const QString& text, int& ver, int& verEx)
@@ -95,7 +174,7 @@ bool ParseServerVersion(const QString& text, int& ver, int& verEx)
 }
 
 TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString& Password, int Mode)
-    : qryExec(&dbsMain), qryExecBG(&dbsBG), qrySQL1(&dbsBG), qrySQL2(&dbsBG)
+    : qryExec(&dbsMain), qryExecBG(&dbsBG), qrySQL1(&dbsBG), qrySQL2(&dbsBG), qryObject(&dbsMain)
 {
     setObjectName(QStringLiteral("frmObject"));
     TWaitCursor wait;
@@ -111,39 +190,8 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     setWindowTitle(QStringLiteral("对象列表 - ") + UserID + QStringLiteral(" @ ") + SID);
     setWindowIcon(frmMain->imgMain.value(kConnectionImage));
 
-    pnlTree = new QWidget;
-    pnlTree->setObjectName(QStringLiteral("pnlTree"));
-    pnlTree->setMinimumWidth(30);
-    auto* treeLayout = new QVBoxLayout(pnlTree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    treeLayout->setSpacing(0);
-    pnlTool = new QToolBar(pnlTree);
-    pnlTool->setObjectName(QStringLiteral("pnlTool"));
-    lstTree = new QTreeWidget(pnlTree);
-    lstTree->setObjectName(QStringLiteral("lstTree"));
-    lstTree->setHeaderHidden(true);
-    treeLayout->addWidget(pnlTool);
-    treeLayout->addWidget(lstTree);
-    pnlObject = new QWidget;
-    pnlObject->setObjectName(QStringLiteral("pnlObject"));
-    auto* objectLayout = new QVBoxLayout(pnlObject);
-    objectLayout->setContentsMargins(0, 0, 0, 0);
-    lstObject = new QTreeWidget(pnlObject);
-    lstObject->setObjectName(QStringLiteral("lstObject"));
-    lstObject->setRootIsDecorated(false);
-    lstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstObject->setHeaderLabels({QString()});
-    objectLayout->addWidget(lstObject);
-    spl1 = new QSplitter(this);
-    spl1->setObjectName(QStringLiteral("spl1"));
-    spl1->setChildrenCollapsible(false);
-    spl1->addWidget(pnlTree);
-    spl1->addWidget(pnlObject);
-    spl1->setStretchFactor(1, 1);
-    spl1->setSizes({259, 500});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(spl1);
+    CreateControls();
+    CreateActions();
 
     // The client that the discovery found (from the option OracleHome when one is set).
     OracleDriverLink.VendorLib = OciDllPath;
@@ -175,8 +223,11 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     FSub->setAttribute(Qt::WA_DeleteOnClose);
     FSub->resize(720, 460);
     connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        // No active window (a dialog in front) keeps the menu; another window takes it away.
         if (sub && sub == FSub)
-            FormActivate();
+            Guarded([this] { FormActivate(); });
+        else if (sub)
+            FormDeactivate();
     });
     frmMain->cmbDBName->addItem(user + QStringLiteral(" @ ") + SID, QVariant::fromValue<QWidget*>(this));
     frmMain->cmbDBName->setCurrentIndex(frmMain->cmbDBName->count() - 1);
@@ -184,12 +235,26 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     frmMain->cmbDBNameChange();
     SendToChildWindows(WM_DBCHANGE);
 
+    (zqOption.TreeSort == 1 ? btnTree2 : btnTree1)->setChecked(true);
     {
         TzqRegistry reg;
         if (reg.OpenKey(ObjectTreeKey(), false))
             Disp = reg.GetInteger(QStringLiteral("Disp"), 0);
     }
+    cmbTree->setCurrentIndex(std::clamp(Disp, 0, 2));
+    // The window stands by now: a failing user list leaves it with an empty tree, not half built.
+    Guarded([this] { ShowTree(); });
+
+    btnLevel0->setChecked(zqOption.ShowLevel0);
+    btnLevel1->setChecked(zqOption.ShowLevel1);
     LoadWindowState();
+    pnlFind->setVisible(zqOption.Find);
+    actShowFragmentUpdate();
+    Action(QStringLiteral("actShowFragment"))->setChecked(zqOption.ShowFragment);
+    QStringList history;
+    LoadWhereHistory(QStringLiteral("%"), QStringLiteral("%"), history);
+    cmbFind->addItems(history);
+    cmbFind->setCurrentIndex(-1);
 
     QString caption = user + QLatin1Char('@') + SID;
     if (caption.size() > 12)
@@ -200,6 +265,8 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
         if (FTaskButton)
             FTaskButton->setText(title);
     });
+    FormActivate();
+    lstTree->setFocus();
 }
 
 TfrmObject::~TfrmObject() = default;
@@ -280,6 +347,15 @@ void TfrmObject::FormActivate()
     list->setCurrentIndex(list->findText(ConnectionText(), Qt::MatchFixedString));
     if (FTaskButton)
         FTaskButton->setChecked(true);
+    QMenuBar* bar = frmMain->menuBar();
+    if (!bar->actions().contains(mnuObject->menuAction()))
+        bar->insertMenu(frmMain->mnuWindow->menuAction(), mnuObject);
+    mnuObjectClick();
+}
+
+void TfrmObject::FormDeactivate()
+{
+    frmMain->menuBar()->removeAction(mnuObject->menuAction());
 }
 
 void TfrmObject::LoadWindowState()
@@ -335,7 +411,10 @@ void TfrmObject::closeEvent(QCloseEvent* e)
 void TfrmObject::FormClose()
 {
     frmMain->stsMain->SetPanelText(2, QString());
+    FormDeactivate();
     SaveWindowState();
+    if (lstObject->ColumnCount() > 0)
+        SaveColumnWidths(FViewType, ColumnWidths(*lstObject));
     {
         TzqRegistry reg;
         if (reg.OpenKey(ObjectTreeKey(), true))
@@ -590,4 +669,638 @@ void TfrmObject::GetDataType(QStringList& ListData, int ObjType)
             q->Close();
         }
     });
+}
+
+// ---- object tree and list: controls ----
+
+void TfrmObject::CreateControls()
+{
+    const QList<QIcon>& images = frmMain->imgMain;
+    pnlTree = new QWidget;
+    pnlTree->setObjectName(QStringLiteral("pnlTree"));
+    pnlTree->setMinimumWidth(30);
+    auto* treeLayout = new QVBoxLayout(pnlTree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->setSpacing(0);
+    pnlTool = new QToolBar(pnlTree);
+    pnlTool->setObjectName(QStringLiteral("pnlTool"));
+    pnlTool->setIconSize(QSize(16, 16));
+    auto toolAction = [&](const char* name, int image, const QString& hint) {
+        QAction* a = pnlTool->addAction(images.value(image), hint);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
+        a->setCheckable(true);
+        return a;
+    };
+    btnTree1 = toolAction("btnTree1", 75, QStringLiteral("用户→对象显示"));
+    btnTree2 = toolAction("btnTree2", 76, QStringLiteral("对象→用户显示"));
+    auto* treeModes = new QActionGroup(this);
+    treeModes->addAction(btnTree1);
+    treeModes->addAction(btnTree2);
+    pnlTool->addSeparator();
+    btnLevel0 = toolAction("btnLevel0", 94, QStringLiteral("选择数据库时显示对象列表。"));
+    btnLevel1 = toolAction("btnLevel1", 95, zqOption.TreeSort == 1 ? QStringLiteral("在选择对象类型时，显示对象一览表。")
+                                                                   : QStringLiteral("在选择用户时，显示对象一览表"));
+    // The user filter on a row of its own, so that a narrow tree panel still shows it.
+    auto* filterRow = new QWidget(pnlTree);
+    auto* filterLayout = new QHBoxLayout(filterRow);
+    filterLayout->setContentsMargins(4, 2, 4, 2);
+    auto* lblTree = new QLabel(QStringLiteral("显示"), filterRow);
+    cmbTree = new QComboBox(filterRow);
+    cmbTree->setObjectName(QStringLiteral("cmbTree"));
+    cmbTree->addItems({QStringLiteral("所有用户"), QStringLiteral("登录用户"), QStringLiteral("设定")});
+    lblTree->setBuddy(cmbTree);
+    filterLayout->addWidget(lblTree);
+    filterLayout->addWidget(cmbTree, 1);
+    connect(btnTree1, &QAction::triggered, this, [this] { Guarded([this] { btnTreeClick(); }); });
+    connect(btnTree2, &QAction::triggered, this, [this] { Guarded([this] { btnTreeClick(); }); });
+    // The list follows at the next node selection.
+    connect(btnLevel0, &QAction::toggled, this, [](bool down) { zqOption.ShowLevel0 = down; });
+    connect(btnLevel1, &QAction::toggled, this, [](bool down) { zqOption.ShowLevel1 = down; });
+    connect(cmbTree, &QComboBox::activated, this, [this](int index) { Guarded([&] { cmbTreeChange(index); }); });
+
+    lstTree = new QTreeWidget(pnlTree);
+    lstTree->setObjectName(QStringLiteral("lstTree"));
+    lstTree->setHeaderHidden(true);
+    lstTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    treeLayout->addWidget(pnlTool);
+    treeLayout->addWidget(filterRow);
+    treeLayout->addWidget(lstTree);
+    // Selection changes reach the list after a short pause, so that moving through the tree with
+    // the keyboard does not query every node on the way.
+    FTreeChangeTimer = new QTimer(this);
+    FTreeChangeTimer->setSingleShot(true);
+    FTreeChangeTimer->setInterval(50);
+    connect(FTreeChangeTimer, &QTimer::timeout, this, [this] { Guarded([this] { lstTreeChange(); }); });
+    connect(lstTree, &QTreeWidget::currentItemChanged, this, [this] {
+        if (FTreeChangeAttached)
+            FTreeChangeTimer->start();
+    });
+    connect(lstTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QTreeWidgetItem* item = lstTree->itemAt(pos))
+            lstTree->setCurrentItem(item);
+        else if (lstTree->currentItem())
+            lstTree->scrollToItem(lstTree->currentItem());
+        Guarded([this] { popTreePopup(); });
+        const QRect r = lstTree->visualItemRect(lstTree->currentItem());
+        popTree->popup(lstTree->viewport()->mapToGlobal(lstTree->itemAt(pos) ? pos : r.bottomLeft()));
+    });
+
+    pnlObject = new QWidget;
+    pnlObject->setObjectName(QStringLiteral("pnlObject"));
+    auto* objectLayout = new QVBoxLayout(pnlObject);
+    objectLayout->setContentsMargins(0, 0, 0, 0);
+    objectLayout->setSpacing(0);
+    pnlFind = new QToolBar(pnlObject);
+    pnlFind->setObjectName(QStringLiteral("pnlFind"));
+    pnlFind->setIconSize(QSize(16, 16));
+    btnWhere = new QToolButton(pnlFind);
+    btnWhere->setObjectName(QStringLiteral("btnWhere"));
+    btnWhere->setIcon(images.value(23));
+    btnWhere->setText(QStringLiteral("查找对象名"));
+    btnWhere->setToolTip(QStringLiteral("查找对象名"));
+    connect(btnWhere, &QToolButton::clicked, this, [this] { Guarded([this] { ShowObject(false); }); });
+    pnlFind->addWidget(btnWhere);
+    btnGrep = new QToolButton(pnlFind);
+    btnGrep->setObjectName(QStringLiteral("btnGrep"));
+    pnlFind->addWidget(btnGrep);
+    cmbFind = new QComboBox(pnlFind);
+    cmbFind->setObjectName(QStringLiteral("cmbFind"));
+    cmbFind->setEditable(true);
+    cmbFind->setInsertPolicy(QComboBox::NoInsert);
+    cmbFind->setMaxVisibleItems(20);
+    cmbFind->setMinimumWidth(160);
+    cmbFind->setValidator(new TCaseValidator(cmbFind));
+    cmbFind->installEventFilter(this);
+    connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, this, [this] { Guarded([this] { ShowObject(false); }); });
+    pnlFind->addWidget(cmbFind);
+    btnShowFragment = new QToolButton(pnlFind);
+    btnShowFragment->setObjectName(QStringLiteral("btnShowFragment"));
+    pnlFind->addWidget(btnShowFragment);
+
+    auto* list = new TObjectListView;
+    list->CanEdit = [this](int row) { return CanRenameObject(lstObject->Item(row), dbsMain.Params().Values(QStringLiteral("User_Name"))); };
+    lstObject = list;
+    lstObject->setParent(pnlObject);
+    lstObject->setObjectName(QStringLiteral("lstObject"));
+    lstObject->SetMultiSelect(true);
+    lstObject->SetImages(images);
+    lstObject->setDragEnabled(true);
+    lstObject->setAcceptDrops(false);
+    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* delegate = new TObjectListDelegate(lstObject);
+    delegate->FragmentColumn = [this] {
+        return Action(QStringLiteral("actShowFragment"))->isEnabled() && btnShowFragment->isChecked()
+            ? FLayout.FragmentColumn()
+            : -1;
+    };
+    lstObject->setItemDelegate(delegate);
+    lstObject->installEventFilter(this);
+    connect(lstObject, &QAbstractItemView::activated, this, [this] { Guarded([this] { actOpenExecute(); }); });
+    connect(lstObject, &QAbstractItemView::clicked, this, [this] { Guarded([this] { mnuObjectClick(); }); });
+    connect(lstObject->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (FListChangeAttached)
+            lstObjectChange();
+    });
+    connect(lstObject, &TzqListView::OnEdited, this, [this](int row, QString& text) { lstObjectEdited(row, text); });
+    connect(lstObject, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        Guarded([this] { mnuObjectClick(); });
+        const QModelIndex current = lstObject->currentIndex();
+        const QPoint at = lstObject->indexAt(pos).isValid() || !current.isValid()
+            ? pos
+            : lstObject->visualRect(current).bottomLeft();
+        mnuObject->popup(lstObject->viewport()->mapToGlobal(at));
+    });
+    objectLayout->addWidget(pnlFind);
+    objectLayout->addWidget(lstObject);
+    FListChangeAttached = true;
+
+    spl1 = new QSplitter(this);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->setChildrenCollapsible(false);
+    spl1->addWidget(pnlTree);
+    spl1->addWidget(pnlObject);
+    spl1->setStretchFactor(1, 1);
+    spl1->setSizes({259, 500});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(spl1);
+
+    setTabOrder(cmbTree, lstTree);
+    setTabOrder(lstTree, cmbFind);
+    setTabOrder(cmbFind, lstObject);
+}
+
+QAction* TfrmObject::NewAction(const char* name, const QString& caption, int image)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (image >= 0)
+        a->setIcon(frmMain->imgMain.value(image));
+    a->setEnabled(false);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(a);
+    FActions.insert(a->objectName(), a);
+    return a;
+}
+
+void TfrmObject::OnExecute(QAction* action, std::function<void()> handler)
+{
+    action->setProperty("zqRuns", true);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { Guarded(handler); });
+}
+
+QAction* TfrmObject::Action(const QString& name) const
+{
+    return FActions.value(name);
+}
+
+void TfrmObject::CreateActions()
+{
+    static const char* const newCaptions[] = {
+        "表(&T)",       "索引(&I)",       "视图(&V)",     "JAVA代码(&J)", "JAVA类(&C)",       "JAVARESOURCE(&R)",
+        "存储过程(&P)", "存储函数(&F)",   "存储包(&K)",   "存储包本体(&B)", "类型(&O)",        "类型本体(&Y)",
+        "触发器(&G)",   "序列(&Q)",       "聚簇(&U)",     "同义词(&S)",   "物化视图(&M)",     "物化视图日志(&L)",
+        "刷新组(&E)",   "数据库链接(&D)", "库(&A)",       "制约(&N)"};
+
+    mnuObject = new QMenu(QStringLiteral("对象列表(&O)"), this);
+    mnuObject->setObjectName(QStringLiteral("mnuObject"));
+    auto addMenu = [this](QMenu* parent, const char* name, const QString& title) {
+        QMenu* menu = parent->addMenu(title);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        menu->menuAction()->setProperty("zqRuns", true);
+        FActions.insert(QLatin1String(name), menu->menuAction());
+        return menu;
+    };
+    QMenu* mnuNew1 = addMenu(mnuObject, "mnuNew1", QStringLiteral("新建(&N)"));
+    for (int code = 45; code <= 66; ++code) {
+        QAction* a = NewAction(NewActionName(code).toLatin1().constData(), QString::fromUtf8(newCaptions[code - 45]), code);
+        a->setData(code);
+        OnExecute(a, [this, a] { actNewExecute(a); });
+        mnuNew1->addAction(a);
+    }
+    QAction* actNew = NewAction("actNew", QStringLiteral("新建(&N)"));
+    OnExecute(actNew, [this, actNew] { actNewExecute(actNew); });
+    QAction* actCopy = NewAction("actCopy", QStringLiteral("拷贝(&C)"), 21);
+    actCopy->setShortcut(QKeySequence::Copy);
+    QAction* actPaste = NewAction("actPaste", QStringLiteral("粘贴(&V)"), 22);
+    actPaste->setShortcut(QKeySequence::Paste);
+    mnuObject->addActions({actNew, actCopy, actPaste, NewAction("actDelete", QStringLiteral("删除(&D)"), 41)});
+    mnuObject->addSeparator();
+    mnuObject->addActions({NewAction("actOpenDefine", QStringLiteral("打开定义信息"), 17),
+                           NewAction("actOpenData", QStringLiteral("打开数据")),
+                           NewAction("actOpenDataTop", QStringLiteral("打开数据(指定件数)")),
+                           NewAction("actOpenSource", QStringLiteral("打开源代码")),
+                           NewAction("actIndexFragment", QStringLiteral("解决索引碎片"))});
+    mnuObject->addSeparator();
+    mnuObject->addAction(NewAction("actScript", QStringLiteral("脚本输出(&S)"), 18));
+    QMenu* mnuReport = addMenu(mnuObject, "mnuReport", QStringLiteral("报表输出(&X)"));
+    Q_UNUSED(mnuReport);
+    mnuObject->addActions({NewAction("actPrint", QStringLiteral("打印(&P)"), 98),
+                           NewAction("actExport", QStringLiteral("导出(&R)"), 7),
+                           NewAction("actExportdp", QStringLiteral("导出 DataPump(&F)"), 124),
+                           NewAction("actLoad", QStringLiteral("加载(&L)"), 9)});
+    mnuObject->addSeparator();
+    mnuObject->addActions({NewAction("actGrant", QStringLiteral("权限(&G)"), 91),
+                           NewAction("actCross", QStringLiteral("相关 - 关联信息图(&F)"), 92),
+                           NewAction("actMatrix", QStringLiteral("矩阵表(&M)")),
+                           NewAction("actAnalyze", QStringLiteral("统计信息(&A)")),
+                           NewAction("actComment", QStringLiteral("注释检查(&O)"))});
+    addMenu(mnuObject, "mnuCommand", QStringLiteral("用户定义命令(&U)"));
+    mnuObject->addSeparator();
+    mnuObject->addActions({NewAction("actExec", QStringLiteral("执行(&E)"), 28),
+                           NewAction("actCompile", QStringLiteral("再编译(&C)"), 15),
+                           NewAction("actIndexMonitoring", QStringLiteral("开始索引监视")),
+                           NewAction("actIndexNoMonitoring", QStringLiteral("停止索引监视")),
+                           NewAction("actConstEnable", QStringLiteral("制约有效")),
+                           NewAction("actConstDisable", QStringLiteral("制约无效")),
+                           NewAction("actSynonym", QStringLiteral("创建同义词(&Y)"), 60),
+                           NewAction("actGrep", QStringLiteral("查找全文"), 24),
+                           NewAction("actAddWorkSpace", QStringLiteral("添加到工作空间(&W)"))});
+
+    QAction* actOpen = NewAction("actOpen", QStringLiteral("打开(&O)"), 17);
+    OnExecute(actOpen, [this] { actOpenExecute(); });
+
+    QAction* actShowFragment = NewAction("actShowFragment", QStringLiteral("显示碎片率"), 122);
+    actShowFragment->setToolTip(QStringLiteral("显示碎片率。(索引列表)"));
+    actShowFragment->setCheckable(true);
+    OnExecute(actShowFragment, [this] { ShowObject(false); });
+    btnShowFragment->setDefaultAction(actShowFragment);
+    btnGrep->setDefaultAction(Action(QStringLiteral("actGrep")));
+
+    popTree = new QMenu(this);
+    popTree->setObjectName(QStringLiteral("popTree"));
+    popTree->addActions({NewAction("actLogon", QStringLiteral("连接(&C)"), 13), actNew});
+    QAction* mnuTB1 = popTree->addSeparator();
+    mnuTB1->setObjectName(QStringLiteral("mnuTB1"));
+    mnuTB1->setProperty("zqRuns", true);
+    FActions.insert(mnuTB1->objectName(), mnuTB1);
+    popTree->addActions({NewAction("actUser", QStringLiteral("用户信息(&U)"), 2),
+                         NewAction("actStorage", QStringLiteral("表空间信息(&T)"), 69),
+                         NewAction("actSession", QStringLiteral("进程信息(&S)"), 5),
+                         NewAction("actLock", QStringLiteral("锁定信息(&L)"), 6),
+                         NewAction("actJob", QStringLiteral("Job信息(&J)"), 97),
+                         NewAction("actDatabase", QStringLiteral("数据库信息(&D)"), 1),
+                         NewAction("actDBExport", QStringLiteral("导出(&P)"), 7),
+                         NewAction("actDBExportdp", QStringLiteral("导出 DataPump(&F)"), 124)});
+}
+
+void TfrmObject::ApplyStates(const TActionStates& states)
+{
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        QAction* a = Action(it.key());
+        if (!a)
+            continue;
+        a->setVisible(it->Visible);
+        // An action whose work is not there yet stays disabled.
+        a->setEnabled(it->Enabled && a->property("zqRuns").toBool());
+    }
+}
+
+TObjectNode TfrmObject::SelectedNode() const
+{
+    TObjectNode node;
+    const QTreeWidgetItem* item = lstTree->currentItem();
+    if (!item)
+        return node;
+    node.Text = item->text(0);
+    node.Level = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        ++node.Level;
+    if (item->parent())
+        node.ParentText = item->parent()->text(0);
+    return node;
+}
+
+TObjectSelection TfrmObject::Selection() const
+{
+    TObjectSelection s;
+    s.TreeSort = zqOption.TreeSort;
+    if (const QTreeWidgetItem* item = lstTree->currentItem()) {
+        s.NodeLevel = SelectedNode().Level;
+        s.NodeImage = item->data(0, Qt::UserRole).toInt();
+        if (item->parent())
+            s.ParentImage = item->parent()->data(0, Qt::UserRole).toInt();
+    }
+    s.SelCount = lstObject->SelCount();
+    const int focused = lstObject->ItemIndex();
+    if (focused >= 0 && lstObject->IsSelected(focused))
+        s.FocusedImage = lstObject->Item(focused).ImageIndex;
+    s.DBVer = DBVer;
+    s.HasReports = !Action(QStringLiteral("mnuReport"))->menu()->isEmpty();
+    s.HasCommands = !Action(QStringLiteral("mnuCommand"))->menu()->isEmpty();
+    s.FragmentSwitchEnabled = Action(QStringLiteral("actShowFragment"))->isEnabled();
+    s.FragmentSwitchDown = btnShowFragment->isChecked();
+    return s;
+}
+
+void TfrmObject::mnuObjectClick()
+{
+    actShowFragmentUpdate();
+    const TObjectSelection s = Selection();
+    ApplyStates(ObjectActionStates(s));
+    QAction* actNew = Action(QStringLiteral("actNew"));
+    const int kind = SelectedNodeKind(s);
+    actNew->setData(kind);
+    actNew->setIcon(kind >= 0 ? frmMain->imgMain.value(kind) : QIcon());
+}
+
+void TfrmObject::popTreePopup()
+{
+    FRSelected = lstTree->currentItem();
+    actShowFragmentUpdate();
+    const TObjectSelection s = Selection();
+    ApplyStates(TreePopupActionStates(s));
+    QAction* actNew = Action(QStringLiteral("actNew"));
+    const int kind = SelectedNodeKind(s);
+    actNew->setData(kind);
+    actNew->setIcon(kind >= 0 ? frmMain->imgMain.value(kind) : QIcon());
+}
+
+void TfrmObject::actShowFragmentUpdate()
+{
+    const QTreeWidgetItem* item = lstTree->currentItem();
+    const auto image = [](const QTreeWidgetItem* i) { return i ? i->data(0, Qt::UserRole).toInt() : -1; };
+    const bool index = item && (image(item) == 46 || (btnTree2->isChecked() && SelectedNode().Level == 2
+                                                      && image(item->parent()) == 46));
+    Action(QStringLiteral("actShowFragment"))->setEnabled(index);
+}
+
+void TfrmObject::btnTreeClick()
+{
+    zqOption.TreeSort = btnTree2->isChecked() ? 1 : 0;
+    btnLevel1->setToolTip(zqOption.TreeSort == 1 ? QStringLiteral("在选择对象类型时，显示对象一览表。")
+                                                 : QStringLiteral("在选择用户时，显示对象一览表"));
+    ShowTree();
+}
+
+void TfrmObject::cmbTreeChange(int index)
+{
+    struct FocusTree {
+        QTreeWidget* tree;
+        ~FocusTree() { tree->setFocus(); }
+    } focus{lstTree};
+    if (index == 2 && !TfrmProject::ShowWindow(this)) {
+        cmbTree->setCurrentIndex(Disp);
+        return;
+    }
+    Disp = index;
+    ShowTree();
+}
+
+void TfrmObject::lstTreeChange()
+{
+    mnuObjectClick();
+    ShowObject(false);
+}
+
+void TfrmObject::SetListChangeAttached(bool attached)
+{
+    FListChangeAttached = attached;
+}
+
+void TfrmObject::lstObjectChange()
+{
+    frmMain->SetDefMessage();
+}
+
+void TfrmObject::cmbFindEnter()
+{
+    static_cast<TCaseValidator*>(const_cast<QValidator*>(cmbFind->validator()))->Upper = !zqOption.UseLowerName;
+    // Ctrl+C and Ctrl+V act on the box's text while it has the focus.
+    Action(QStringLiteral("actCopy"))->setShortcut(QKeySequence());
+    Action(QStringLiteral("actPaste"))->setShortcut(QKeySequence());
+}
+
+void TfrmObject::lstObjectEnter()
+{
+    QAction* actCopy = Action(QStringLiteral("actCopy"));
+    QAction* actPaste = Action(QStringLiteral("actPaste"));
+    if (actCopy->shortcut().isEmpty() && actPaste->shortcut().isEmpty()) {
+        actCopy->setShortcut(QKeySequence::Copy);
+        actPaste->setShortcut(QKeySequence::Paste);
+    }
+}
+
+void TfrmObject::lstObjectEdited(int row, QString& text)
+{
+    const QString oldName = lstObject->Item(row).Caption;
+    const QString newName = EditedObjectName(text);
+    text = oldName;
+    if (newName == oldName)
+        return;
+    try {
+        ExecuteSQL(RenameObjectSQL(oldName, newName));
+        text = newName;
+    } catch (...) {
+        // Shown once the edit has ended: a message box inside it would end the edit a second time.
+        QTimer::singleShot(0, this, [error = std::current_exception()] { ShowException(error); });
+    }
+}
+
+void TfrmObject::actOpenExecute()
+{
+    if (lstObject->SelCount() == 0)
+        return;
+    TWaitCursor wait;
+    const int total = lstObject->SelCount();
+    int done = 0;
+    SetListChangeAttached(false);
+    struct AtEnd {
+        TfrmObject* w;
+        ~AtEnd()
+        {
+            frmMain->SetDefMessage();
+            w->SetListChangeAttached(true);
+        }
+    } atEnd{this};
+    for (int row = lstObject->SelectedRows().value(0, -1); row >= 0 && !EscPressed();) {
+        frmMain->SetLoopMessage(++done, total);
+        const TzqListItem item = lstObject->Item(row);
+        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, zqOption.OpenMode, false, 0);
+        lstObject->SetSelected(row, false);
+        const QList<int> rest = lstObject->SelectedRows();
+        const auto next = std::upper_bound(rest.begin(), rest.end(), row);
+        row = next == rest.end() ? -1 : *next;
+    }
+}
+
+void TfrmObject::actNewExecute(QAction* action)
+{
+    OpenObject(this, action->data().toInt(), dbsMain.Params().Values(QStringLiteral("User_Name")), QString(), omDefine,
+               false, 0);
+}
+
+bool TfrmObject::event(QEvent* e)
+{
+    if (e->type() == WM_RELOAD) {
+        Guarded([this] { ShowObject(false); });
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool TfrmObject::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        if (watched == cmbFind)
+            cmbFindEnter();
+        else if (watched == lstObject)
+            lstObjectEnter();
+    } else if (e->type() == QEvent::KeyPress && watched == lstObject) {
+        // Enter opens (the list's activation) and the keys of a caption being edited reach its
+        // editor; Delete deletes where deleting exists.
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+            if (QAction* actDelete = Action(QStringLiteral("actDelete")); actDelete->isEnabled())
+                actDelete->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---- object tree and list: contents ----
+
+void TfrmObject::ShowTree()
+{
+    QStringList users;
+    GetUser(users, false);
+    const QString database = dbsMain.Params().Values(QStringLiteral("Database"));
+    TObjectTreeInput in;
+    in.Database = database;
+    in.Instance = dbsMain.Params().Values(QStringLiteral("Instance"));
+    in.Users = users;
+    in.LoginUser = dbsMain.Params().Values(QStringLiteral("User_Name"));
+    in.DBVer = DBVer;
+    in.Disp = Disp;
+    in.ChosenOwners = ChosenOwners(database);
+    const TObjectTreeItem root = ObjectTree(in);
+
+    FTreeChangeAttached = false;
+    FTreeChangeTimer->stop();
+    lstTree->setUpdatesEnabled(false);
+    struct AtEnd {
+        TfrmObject* w;
+        ~AtEnd()
+        {
+            w->lstTree->setUpdatesEnabled(true);
+            w->FTreeChangeAttached = true;
+        }
+    } atEnd{this};
+    lstTree->clear();
+    FRSelected = nullptr;
+    QTreeWidgetItem* selected = nullptr;
+    const QList<QIcon>& images = frmMain->imgMain;
+    std::function<void(QTreeWidgetItem*, const TObjectTreeItem&)> add = [&](QTreeWidgetItem* parent,
+                                                                          const TObjectTreeItem& node) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(lstTree);
+        item->setText(0, node.Text);
+        item->setIcon(0, images.value(node.ImageIndex));
+        item->setData(0, Qt::UserRole, node.ImageIndex);
+        for (const TObjectTreeItem& child : node.Children)
+            add(item, child);
+        if (node.Expanded)
+            item->setExpanded(true);
+        if (node.Selected)
+            selected = item;
+    };
+    add(nullptr, root);
+    lstTree->topLevelItem(0)->setExpanded(true);
+    if (selected) {
+        lstTree->setCurrentItem(selected);
+        lstTree->scrollToItem(selected, QAbstractItemView::PositionAtTop);
+    }
+}
+
+void TfrmObject::ShowObject(bool IsGrep)
+{
+    TWaitCursor wait;
+    if (lstObject->ColumnCount() > 0)
+        SaveColumnWidths(FViewType, ColumnWidths(*lstObject));
+    SetListChangeAttached(false);
+    qryObject.Close();
+    qryObject.SetSQL(QString());
+    lstObject->Clear();
+    lstObject->ClearColumns();
+    FLayout = TObjectListLayout();
+    SetListChangeAttached(true);
+
+    const QString database = dbsMain.Params().Values(QStringLiteral("Database"));
+    TObjectListInput in;
+    in.DBVer = DBVer;
+    in.DBA = DBAMODE;
+    in.LoginUser = dbsMain.Params().Values(QStringLiteral("User_Name"));
+    in.Disp = Disp;
+    in.ChosenOwners = ChosenOwners(database);
+    in.Node = SelectedNode();
+    in.FindText = cmbFind->currentText();
+    in.IsGrep = IsGrep;
+    in.FragmentSwitch = btnShowFragment->isChecked();
+    TObjectListQuery q = ObjectListQuery(in);
+    if (!q.Run) {
+        frmMain->SetDefMessage();
+        return;
+    }
+
+    LoadColumnWidths(q.Layout);
+    FViewType = q.Layout.ViewType;
+    for (const TObjectColumn& column : q.Layout.Columns)
+        lstObject->AddColumn(column.Caption, column.Width, column.Alignment);
+    FLayout = q.Layout;
+    if (q.FindUsed) {
+        const QString text = cmbFind->currentText();
+        QStringList items;
+        for (int i = 0; i < cmbFind->count(); ++i)
+            items << cmbFind->itemText(i);
+        UpdateFindHistory(items, text);
+        cmbFind->clear();
+        cmbFind->addItems(items);
+        cmbFind->setCurrentIndex(0);
+        SaveWhereHistory(QStringLiteral("%"), QStringLiteral("%"), items);
+    }
+
+    SetListChangeAttached(false);
+    frmMain->SetLoopMessage(0, 0);
+    const bool progress = zqOption.Progress;
+    if (!progress)
+        lstObject->setUpdatesEnabled(false);
+    struct AtEnd {
+        TfrmObject* w;
+        ~AtEnd()
+        {
+            w->lstObject->setUpdatesEnabled(true);
+            try {
+                w->qryObject.Close();
+            } catch (...) {
+            }
+            frmMain->SetDefMessage();
+            w->SetListChangeAttached(true);
+        }
+    } atEnd{this};
+    qryObject.ResourceOptions.ParamCreate = true;
+    qryObject.SetSQL(q.SQL);
+    TADParams& params = qryObject.Params();
+    for (int i = 0; i < params.Count(); ++i)
+        params[i]->SetAsWideString(q.Params.value(i));
+    qryObject.Open();
+    const auto ratio = [this](const QString& owner, const QString& name) {
+        return GetIndexFragmentRatio(&dbsMain, owner, name);
+    };
+    // Esc is looked for every 50 ms rather than every row: each look lets the list lay out all
+    // its rows, which for every row would make a large list take minutes.
+    QElapsedTimer sinceEscCheck;
+    sinceEscCheck.start();
+    for (; !qryObject.Eof(); qryObject.Next()) {
+        if (sinceEscCheck.elapsed() >= 50) {
+            if (EscPressed())
+                break;
+            sinceEscCheck.restart();
+        }
+        lstObject->AddItem(ObjectListItem(qryObject, q.Layout, ratio));
+        if (progress)
+            lstObject->viewport()->repaint();
+    }
+    lstObject->CustomSort();
 }

@@ -5,17 +5,26 @@
 // tree, its client panel the object list.
 
 #include "app/fmain.h"
+#include "objects/zqobjlist.h"
 #include "platform/zqdb.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QAction;
+class QComboBox;
 class QMdiSubWindow;
+class QMenu;
 class QSplitter;
+class QTimer;
 class QToolBar;
+class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
+class TzqListView;
 
 // Reads a server version text of five or more dot-separated parts: "10.2.0.4.0" gives ver 100200
 // (major*10000 + minor*100 + release) and verEx 10020004 (with the patch level, major*1000000 ...).
@@ -44,6 +53,7 @@ public:
     TADQuery qrySQL1;
     TADQuery qrySQL2;
     TADQuery qryExecTrace;
+    TADQuery qryObject; // fills the object list
 
     // Server facts, read once at logon. DBVer: major*10000 + minor*100 + release; DBVerEx with
     // the patch level, major*1000000 + minor*10000 + release*100 + patch. An unreadable version
@@ -93,19 +103,74 @@ public:
     // the sessions, leaves the connection list and tells every child window.
     void FormClose();
 
+    // The object tree of users and kinds, by the tree mode (option TreeSort) and Disp. The list
+    // keeps its rows until a node is selected.
+    void ShowTree();
+    // The objects of the selected tree node. IsGrep lists every name whatever the find box holds
+    // and leaves its history alone.
+    void ShowObject(bool IsGrep);
+    // Enables and shows the actions of the window's menu for the current node and selection.
+    void mnuObjectClick();
+    // The key prefix of the column widths of the layout shown.
+    QString FViewType;
+
+    // An action, menu (its menuAction) or separator of the window by name ("actOpen", "mnuNew1").
+    QAction* Action(const QString& name) const;
+
     // Layout: the tree panel beside the object list.
     QWidget* pnlTree = nullptr;
     QToolBar* pnlTool = nullptr;
+    QAction* btnTree1 = nullptr;  // users, then kinds
+    QAction* btnTree2 = nullptr;  // kinds, then users
+    QAction* btnLevel0 = nullptr; // list objects when the database node is selected
+    QAction* btnLevel1 = nullptr; // list objects when a level-1 node is selected
+    QComboBox* cmbTree = nullptr; // Disp: "所有用户", "登录用户", "设定"
     QTreeWidget* lstTree = nullptr;
     QSplitter* spl1 = nullptr;
     QWidget* pnlObject = nullptr;
-    QTreeWidget* lstObject = nullptr;
+    QToolBar* pnlFind = nullptr;
+    QToolButton* btnWhere = nullptr;
+    QToolButton* btnGrep = nullptr;
+    QComboBox* cmbFind = nullptr;
+    QToolButton* btnShowFragment = nullptr;
+    TzqListView* lstObject = nullptr;
+
+    // "对象列表(&O)": in the main window's menu bar while the window is active, and the list's
+    // context menu.
+    QMenu* mnuObject = nullptr;
+    QMenu* popTree = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void CreateControls();
+    void CreateActions();
+    QAction* NewAction(const char* name, const QString& caption, int image = -1);
+    // Connects the action's handler; actions without one stay disabled.
+    void OnExecute(QAction* action, std::function<void()> handler);
+    void ApplyStates(const TActionStates& states);
+    TObjectSelection Selection() const;
+    TObjectNode SelectedNode() const;
+    // The list's change event (the status text) is detached while the list is rebuilt.
+    void SetListChangeAttached(bool attached);
+
+    void btnTreeClick();
+    void cmbTreeChange(int index);
+    void lstTreeChange();
+    void popTreePopup();
+    void lstObjectChange();
+    void lstObjectEdited(int row, QString& text);
+    void cmbFindEnter();
+    void lstObjectEnter();
+    void actOpenExecute();
+    void actNewExecute(QAction* action);
+    void actShowFragmentUpdate();
+
     void FormActivate();
+    void FormDeactivate();
     void ReadServerFacts();
     void LoadWindowState();
     void SaveWindowState();
@@ -119,4 +184,10 @@ private:
 
     QMdiSubWindow* FSub = nullptr;
     QAction* FTaskButton = nullptr;
+    QHash<QString, QAction*> FActions;
+    QTimer* FTreeChangeTimer = nullptr;
+    bool FTreeChangeAttached = false;
+    bool FListChangeAttached = false;
+    TObjectListLayout FLayout; // of the rows shown
+    QTreeWidgetItem* FRSelected = nullptr; // the node the tree's pop-up was last opened on
 };

@@ -4,6 +4,7 @@
 #include "app/zqreg.h"
 #include "app/zqsub.h"
 #include "app/zqstsbar.h"
+#include "controls/zqcomctrls.h"
 #include "objects/fobject.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
@@ -278,11 +279,11 @@ TEST_F(MainServices, TheRestingMessageCountsTheObjectsOfTheCurrentList)
 
     TfrmObject* w = Logon("scott", "ORCL");
     for (int i = 0; i < 120; ++i)
-        new QTreeWidgetItem(w->lstObject, {QString("OBJ%1").arg(i)});
+        w->lstObject->AddItem(QString("OBJ%1").arg(i));
     main->SetDefMessage();
     EXPECT_EQ(main->stsMain->PanelText(2), "120个对象存在。");
     for (int i : {3, 50, 77})
-        w->lstObject->topLevelItem(i)->setSelected(true);
+        w->lstObject->SetSelected(i, true);
     main->SetDefMessage();
     EXPECT_EQ(main->stsMain->PanelText(2), "正在从120个里选择 3个对象。");
 }

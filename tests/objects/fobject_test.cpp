@@ -125,7 +125,9 @@ TEST_F(ConnectionWindow, LogonReadsTheServerFactsAndJoinsTheMainWindow)
               QStringList({"CONNECT SCOTT@ORCL", "SELECT INSTANCE_NAME FROM V$INSTANCE",
                            "SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'",
                            "SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'",
-                           "SELECT MAX(SID) FROM V$MYSTAT", "SELECT USERNAME FROM USER_USERS"}));
+                           "SELECT MAX(SID) FROM V$MYSTAT", "SELECT USERNAME FROM USER_USERS",
+                           "SELECT USERNAME FROM ALL_USERS ORDER BY 1"}))
+        << "the tree is built; the list waits for a node to be selected";
     EXPECT_EQ(server.SessionCount(), 1) << "the second and third sessions wait for their first use";
 
     // The typed name stays in the caption; the schema name serves the list and the task bar.
