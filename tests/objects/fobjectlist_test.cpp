@@ -12,6 +12,7 @@
 #include "app/zqreg.h"
 #include "app/zqrunner.h"
 #include "app/zqstsbar.h"
+#include "controls/zqchklst.h"
 #include "controls/zqcomctrls.h"
 #include "objects/zqdispatch.h"
 #include "support/dialogresponder.h"
@@ -223,7 +224,7 @@ TEST_F(ObjectList, UserFilterOfTheTreeWithTheOwnerChoice)
             auto& dialog = static_cast<TfrmProject&>(d);
             for (int i = 0; i < dialog.chkUserList->count(); ++i)
                 if (QStringList({"HR", "PUBLIC"}).contains(dialog.chkUserList->item(i)->text()))
-                    dialog.chkUserList->item(i)->setCheckState(Qt::Checked);
+                    dialog.chkUserList->SetCheckedL(i, true);
             dialog.btnOk->click();
         });
         w->cmbTree->setCurrentIndex(2);
