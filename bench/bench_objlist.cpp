@@ -100,7 +100,6 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     zqOption.ShowLevel1 = zqOption.Find = zqOption.FindAuto = true;
     zqOption.TreeData = false;
-    zqOption.Progress = false; // with it the list repaints for every row
     auto* w = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
     QTreeWidgetItem* scott = w->lstTree->topLevelItem(0)->child(0);
     w->lstTree->setCurrentItem(scott);

@@ -1288,19 +1288,19 @@ void TfrmObject::ShowObject(bool IsGrep)
     const auto ratio = [this](const QString& owner, const QString& name) {
         return GetIndexFragmentRatio(&dbsMain, owner, name);
     };
-    // Esc is looked for every 50 ms rather than every row: each look lets the list lay out all
-    // its rows, which for every row would make a large list take minutes.
-    QElapsedTimer sinceEscCheck;
-    sinceEscCheck.start();
+    // Esc is looked for, and the growing list shown, every 50 ms rather than every row: each
+    // look lays out all the rows, which for every row would make a large list take minutes.
+    QElapsedTimer sinceLook;
+    sinceLook.start();
     for (; !qryObject.Eof(); qryObject.Next()) {
-        if (sinceEscCheck.elapsed() >= 50) {
+        lstObject->AddItem(ObjectListItem(qryObject, q.Layout, ratio));
+        if (sinceLook.elapsed() >= 50) {
+            if (progress)
+                lstObject->viewport()->repaint();
             if (EscPressed())
                 break;
-            sinceEscCheck.restart();
+            sinceLook.restart();
         }
-        lstObject->AddItem(ObjectListItem(qryObject, q.Layout, ratio));
-        if (progress)
-            lstObject->viewport()->repaint();
     }
     lstObject->CustomSort();
 }
