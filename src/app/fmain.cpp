@@ -3,6 +3,7 @@
 #include "app/flogon.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
+#include "app/zqimages.h"
 #include "app/zqoption.h"
 #include "app/zqreg.h"
 #include "app/zqstsbar.h"
@@ -129,6 +130,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    imgMain = MainImages();
+    setWindowIcon(imgMain.value(0));
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -149,9 +152,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
     actDBLogon = new QAction(QStringLiteral("连接数据库(&L)"), this);
     actDBLogon->setObjectName(QStringLiteral("actDBLogon"));
+    actDBLogon->setIcon(imgMain.value(13));
     connect(actDBLogon, &QAction::triggered, this, [this] { Guarded([this] { actDBLogonExecute(); }); });
     actDBLogoff = new QAction(QStringLiteral("断开数据库(&D)"), this);
     actDBLogoff->setObjectName(QStringLiteral("actDBLogoff"));
+    actDBLogoff->setIcon(imgMain.value(14));
     connect(actDBLogoff, &QAction::triggered, this, [this] { Guarded([this] { actDBLogoffExecute(); }); });
     pnlDB->addAction(actDBLogon);
     pnlDB->addAction(actDBLogoff);

@@ -1,0 +1,89 @@
+#include "app/zqimages.h"
+
+#include <QFont>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// A rounded badge with one short glyph: enough to tell the kinds and actions apart.
+class GlyphIconEngine : public QIconEngine {
+public:
+    GlyphIconEngine(QString glyph, QColor colour) : glyph_(std::move(glyph)), colour_(colour) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const QColor fill = mode == QIcon::Disabled ? QColor(0xB8, 0xB8, 0xB8) : colour_;
+        const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(fill.darker(130));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(box, rect.width() / 5.0, rect.height() / 5.0);
+        QFont font = painter->font();
+        font.setBold(true);
+        font.setPixelSize(std::max(6, int(rect.height() * (glyph_.size() > 1 ? 0.5 : 0.68))));
+        painter->setFont(font);
+        painter->setPen(Qt::white);
+        painter->drawText(rect, Qt::AlignCenter, glyph_);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+    QIconEngine* clone() const override { return new GlyphIconEngine(glyph_, colour_); }
+
+private:
+    QString glyph_;
+    QColor colour_;
+};
+
+struct Picture {
+    int index;
+    const char* glyph;
+    QRgb colour;
+};
+
+// Schema objects blue, users and security purple, storage brown, actions green, changes orange,
+// dangerous actions red, monitors teal.
+const Picture kPictures[] = {
+    {0, "Z", 0x2E5C9A},
+    {1, "库", 0x2E5C9A},     {2, "用", 0x7B4FA0},     {3, "我", 0x9A3FB5},     {5, "会", 0x2A8C8C},
+    {6, "锁", 0x2A8C8C},     {7, "导", 0x3C8D3C},     {8, "入", 0x3C8D3C},     {9, "载", 0x3C8D3C},
+    {10, "SQL", 0x3C8D3C},   {11, "脚", 0x3C8D3C},    {12, "列", 0x3C8D3C},    {13, "连", 0x3C8D3C},
+    {14, "断", 0xB04A3A},    {15, "提", 0xD98A1E},    {16, "滚", 0xB04A3A},    {17, "开", 0x3C8D3C},
+    {18, "脚", 0x3C8D3C},    {19, "撤", 0x6B6B6B},    {20, "剪", 0x6B6B6B},    {21, "复", 0x6B6B6B},
+    {22, "粘", 0x6B6B6B},    {23, "找", 0x6B6B6B},    {24, "搜", 0x6B6B6B},    {25, "叠", 0x6B6B6B},
+    {26, "横", 0x6B6B6B},    {27, "竖", 0x6B6B6B},    {28, "执", 0xD98A1E},    {35, "↑", 0x6B6B6B},
+    {36, "↓", 0x6B6B6B},     {41, "删", 0xB04A3A},    {45, "表", 0x2E6DB4},    {46, "索", 0x2E6DB4},
+    {47, "视", 0x2E6DB4},    {48, "J", 0x2E6DB4},     {49, "J", 0x4A86C8},     {50, "J", 0x6A9ED6},
+    {51, "过", 0x2E6DB4},    {52, "函", 0x2E6DB4},    {53, "包", 0x2E6DB4},    {54, "体", 0x4A86C8},
+    {55, "型", 0x2E6DB4},    {56, "型", 0x4A86C8},    {57, "触", 0x2E6DB4},    {58, "序", 0x2E6DB4},
+    {59, "簇", 0x2E6DB4},    {60, "同", 0x2E6DB4},    {61, "物", 0x2E6DB4},    {62, "志", 0x4A86C8},
+    {63, "刷", 0x2E6DB4},    {64, "链", 0x2E6DB4},    {65, "库", 0x4A86C8},    {66, "约", 0x2E6DB4},
+    {67, "概", 0x7B4FA0},    {68, "角", 0x7B4FA0},    {69, "空", 0x8A6A3A},    {70, "回", 0x8A6A3A},
+    {72, "目", 0x2E6DB4},    {73, "分", 0x4A86C8},    {74, "分", 0x4A86C8},    {75, "用", 0x6B6B6B},
+    {76, "类", 0x6B6B6B},    {91, "权", 0x7B4FA0},    {92, "依", 0x2A8C8C},    {94, "库", 0x2E5C9A},
+    {95, "类", 0x6B6B6B},    {97, "作", 0x2A8C8C},    {98, "印", 0x6B6B6B},    {105, "捕", 0x2A8C8C},
+    {106, "矩", 0x2A8C8C},   {107, "性", 0x2A8C8C},   {111, "收", 0x8A6A3A},   {116, "报", 0x2A8C8C},
+    {119, "比", 0x3C8D3C},   {120, "建", 0x2A8C8C},   {122, "碎", 0x8A6A3A},   {124, "泵", 0x3C8D3C},
+    {125, "泵", 0x3C8D3C},
+};
+
+} // namespace
+
+QList<QIcon> MainImages()
+{
+    QList<QIcon> images(126);
+    for (const Picture& p : kPictures)
+        images[p.index] = QIcon(new GlyphIconEngine(QString::fromUtf8(p.glyph), QColor(p.colour)));
+    return images;
+}
