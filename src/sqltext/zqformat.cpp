@@ -97,6 +97,7 @@ private:
     void consume() { m_word = QStringView(); }
     void lineBreakUnlessLineStart();
     void lineBreakIfMore(qsizetype p);
+    void openBlockLine(qsizetype p, QStringView word);
     void newClauseLine();
     void statementStart(Kind kind, int clause);
     void continuationBreak();
@@ -267,6 +268,18 @@ void Formatter::lineBreakIfMore(qsizetype p)
         lineBreak();
         m_lineStart = true;
     }
+}
+
+// A word that opens a block ends its line unless the text goes to a new line by itself.
+void Formatter::openBlockLine(qsizetype p, QStringView word)
+{
+    if (lineEnds(p + 1))
+        return;
+    appendWord(m_out, word);
+    lineBreak();
+    indentation();
+    m_lineStart = m_indentWritten = true;
+    consume();
 }
 
 void Formatter::newClauseLine()
@@ -552,26 +565,14 @@ void Formatter::blockRules(qsizetype p)
             m_indentWritten = true;
         }
         m_width += m_opt.Indent;
-        if (!lineEnds(p + 1)) {
-            appendWord(m_out, w);
-            lineBreak();
-            indentation();
-            m_lineStart = m_indentWritten = true;
-            consume();
-        }
+        openBlockLine(p, w);
     } else if (is("IF") || is("LOOP")) {
         lineBreakUnlessLineStart();
         indentation();
         m_indentWritten = true;
         if (is("LOOP")) {
             m_width += m_opt.Indent;
-            if (!lineEnds(p + 1)) {
-                appendWord(m_out, w);
-                lineBreak();
-                indentation();
-                m_lineStart = m_indentWritten = true;
-                consume();
-            }
+            openBlockLine(p, w);
         }
     } else if (is("ELSE") || is("ELSIF")) {
         lineBreakUnlessLineStart();
