@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
@@ -402,3 +404,38 @@ TEST_F(LogonDialog, TheSysdbaEntryKeepsItsModeAndOpensTheGivenSession)
     EXPECT_EQ(db.Params().Values("Password"), "saved");
     EXPECT_EQ(server.Journal().first(), "CONNECT SCOTT@ORCL AS SYSDBA");
 }
+
+namespace {
+
+TEST_F(LogonDialog, OffersTheNetServiceNamesOfTheClientsTnsnames)
+{
+    const QString folder = zqtest::TestDir() + "/tns";
+    QDir().mkpath(folder);
+    QFile tns(folder + "/tnsnames.ora");
+    ASSERT_TRUE(tns.open(QIODevice::WriteOnly));
+    tns.write("# our databases\n"
+              "ORCL =\n  (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db1)(PORT = 1521))\n"
+              "    (CONNECT_DATA = (SERVICE_NAME = orcl)))\n"
+              "PROD.WORLD = (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db2)(PORT = 1521)))\n"
+              "IFILE = /etc/other/tnsnames.ora\n");
+    tns.close();
+    const QByteArray saved = qgetenv("TNS_ADMIN");
+    qputenv("TNS_ADMIN", QFile::encodeName(folder));
+
+    DialogResponder r;
+    QStringList offered;
+    r.AnswerWith([&](QDialog& dialog) {
+        TfrmLogon& d = static_cast<TfrmLogon&>(dialog);
+        for (int i = 0; i < d.cmbDatabase->count(); ++i)
+            offered << d.cmbDatabase->itemText(i);
+        d.reject();
+    });
+    main->actDBLogon->trigger();
+    if (saved.isNull())
+        qunsetenv("TNS_ADMIN");
+    else
+        qputenv("TNS_ADMIN", saved);
+    EXPECT_EQ(offered, QStringList({"ORCL", "PROD.WORLD"}));
+}
+
+} // namespace
