@@ -222,6 +222,9 @@ QList<QToolBar*> TfrmMain::ToolBars() const
 void TfrmMain::FormCreate()
 {
     setWindowTitle(kAppTitle);
+    SecretStoreUnavailable = [] {
+        MsgBox(QStringLiteral("没有可用的密码保存服务（桌面的密钥环），密码没有被保存。"), MB_ICONWARNING);
+    };
 
     // The Oracle home the machine's settings name, the default of the Oracle program paths.
     try {

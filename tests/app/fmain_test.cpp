@@ -7,6 +7,9 @@
 #include "controls/zqcomctrls.h"
 #include "objects/fobject.h"
 #include "support/testserver.h"
+#include "app/zqdialogs.h"
+#include "platform/secretstore.h"
+#include "support/dialogresponder.h"
 #include "support/zqtest.h"
 
 #include <QComboBox>
@@ -345,4 +348,22 @@ TEST_F(MainServices, LoggingOffClosesTheCurrentConnection)
     EXPECT_EQ(server.Journal(1).last(), "DISCONNECT");
     EXPECT_EQ(main->ChildWindows().size(), 1);
     EXPECT_FALSE(main->ChildWindows().contains(a));
+}
+
+TEST(MainWindow, SaysOnceThatPasswordsCannotBeKeptWithoutASecretService)
+{
+    auto store = std::make_unique<zq::MemorySecretStore>();
+    store->available = false;
+    zq::SecretStore::setInstance(std::move(store));
+    DialogResponder r;
+    r.Answer(IDOK);
+    {
+        TfrmMain w;
+        ExpOption.Pass = "tiger";
+        ImpOption.Pass = "lion";
+        ASSERT_TRUE(w.close());
+    }
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "没有可用的密码保存服务（桌面的密钥环），密码没有被保存。");
+    EXPECT_FALSE(zqtest::RegistryFileText().contains("tiger"));
 }
