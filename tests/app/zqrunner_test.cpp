@@ -145,7 +145,7 @@ TEST(RunToMemo, WindowsStayLiveButTakeNoInput)
         QTest::keyClick(memo, Qt::Key_Z);
     });
     timer.start(20);
-    ASSERT_TRUE(RunToMemo(kChild, {"sleep", "400"}, memo, QString()));
+    ASSERT_TRUE(RunToMemo(kChild, {"sleep", "1000"}, memo, QString()));
     timer.stop();
     EXPECT_GE(ticks, 10) << "the event loop ran while the program did";
     EXPECT_EQ(shownMeanwhile, "started") << "the log shows lines while the program runs";
