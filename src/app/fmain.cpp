@@ -161,6 +161,29 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     pnlDB->addAction(actDBLogon);
     pnlDB->addAction(actDBLogoff);
 
+    struct NewButton {
+        const char* name;
+        const char* hint;
+    };
+    static const NewButton kNewButtons[] = {
+        {"btnNewTable", "新建表"}, {"btnNewIndex", "新建索引"}, {"btnNewView", "新建视图"},
+        {"btnNewJavaS", "新建JAVA代码"}, {"btnNewJavaC", "新建JAVA类"}, {"btnNewJavaR", "新建JAVA RESOURCE"},
+        {"btnNewProc", "新建存储过程"}, {"btnNewFunc", "新建函数"}, {"btnNewPackage", "新建存储包"},
+        {"btnNewPackBody", "新建存储包本体"}, {"btnNewType", "新建类型"}, {"btnNewTypeBody", "新建类型本体"},
+        {"btnNewTrigger", "新建触发器"}, {"btnNewSeq", "新建序列"}, {"btnNewCluster", "新建聚簇"},
+        {"btnNewSynonym", "新建同意名"}, {"btnNewMView", "新建物化视图"}, {"btnNewMViewLog", "新建物化视图日志"},
+        {"btnNewRefresh", "新建刷新组"}, {"btnNewDBLink", "新建数据库链接"}, {"btnNewLibrary", "新建库"},
+        {"btnNewConst", "新建制约"}};
+    for (int code = 45; code <= 66; ++code) {
+        const NewButton& b = kNewButtons[code - 45];
+        auto* button = new QAction(imgMain.value(code), QString::fromUtf8(b.hint), this);
+        button->setObjectName(QLatin1String(b.name));
+        button->setData(code);
+        connect(button, &QAction::triggered, this, [this, code] { btnNewClick(code); });
+        pnlNewObj->addAction(button);
+        btnNew << button;
+    }
+
     cmbDBName = new QComboBox(pnlDB);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setToolTip(QStringLiteral("当前数据库"));
@@ -361,9 +384,32 @@ void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
 
 void TfrmMain::cmbDBNameChange()
 {
-    actDBLogoff->setEnabled(cmbDBName->count() > 0);
-    if (TfrmObject* current = CurrentForm())
-        ShowChildWindow(current);
+    const bool hasConnection = cmbDBName->count() > 0;
+    actDBLogoff->setEnabled(hasConnection);
+    for (QAction* button : btnNew)
+        button->setEnabled(hasConnection);
+    TfrmObject* current = CurrentForm();
+    if (!current)
+        return;
+    // Kinds the server's version does not have.
+    for (QAction* button : btnNew) {
+        const int code = button->data().toInt();
+        if (code >= 48 && code <= 50)
+            button->setEnabled(current->DBVer >= 80100);
+        else if (code == 55 || code == 56 || code == 65)
+            button->setEnabled(current->DBVer >= 80000);
+    }
+    ShowChildWindow(current);
+}
+
+void TfrmMain::btnNewClick(int typeCode)
+{
+    // Errors end here without a message, as for every new-object button.
+    try {
+        if (TfrmObject* current = CurrentForm())
+            current->actNewExecute(typeCode);
+    } catch (...) {
+    }
 }
 
 QAction* TfrmMain::AddTaskButton(QWidget* window, const QString& caption)

@@ -88,13 +88,16 @@ public:
     // the pop-up's "关闭" closes that window.
     void popTaskPopup(const QPoint& pos);
     void mnuCloseWindowClick();
+    // A new-object button: the empty editor of its kind on the current connection.
+    void btnNewClick(int typeCode);
 
-    // The main images; object type codes index them. Until the pictures are drawn every image is
-    // empty.
+    // The main images; object type codes index them.
     QList<QIcon> imgMain;
 
     QAction* actDBLogon = nullptr;
     QAction* actDBLogoff = nullptr;
+    // The 22 new-object buttons of pnlNewObj ("btnNewTable" ...), each holding its type code.
+    QList<QAction*> btnNew;
     QMenu* popTask = nullptr;
     QAction* mnuCloseWindow = nullptr;
     // "窗体(&W)": arranging the child windows and the list of them. The active connection window

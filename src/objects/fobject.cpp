@@ -878,11 +878,11 @@ void TfrmObject::CreateActions()
     for (int code = 45; code <= 66; ++code) {
         QAction* a = NewAction(NewActionName(code).toLatin1().constData(), QString::fromUtf8(newCaptions[code - 45]), code);
         a->setData(code);
-        OnExecute(a, [this, a] { actNewExecute(a); });
+        OnExecute(a, [this, a] { actNewExecute(a->data().toInt()); });
         mnuNew1->addAction(a);
     }
     QAction* actNew = NewAction("actNew", QStringLiteral("新建(&N)"));
-    OnExecute(actNew, [this, actNew] { actNewExecute(actNew); });
+    OnExecute(actNew, [this, actNew] { actNewExecute(actNew->data().toInt()); });
     QAction* actCopy = NewAction("actCopy", QStringLiteral("拷贝(&C)"), 21);
     actCopy->setShortcut(QKeySequence::Copy);
     QAction* actPaste = NewAction("actPaste", QStringLiteral("粘贴(&V)"), 22);
@@ -1127,9 +1127,9 @@ void TfrmObject::actOpenExecute()
     }
 }
 
-void TfrmObject::actNewExecute(QAction* action)
+void TfrmObject::actNewExecute(int typeCode)
 {
-    OpenObject(this, action->data().toInt(), dbsMain.Params().Values(QStringLiteral("User_Name")), QString(), omDefine,
+    OpenObject(this, typeCode, dbsMain.Params().Values(QStringLiteral("User_Name")), QString(), omDefine,
                false, 0);
 }
 

@@ -116,6 +116,8 @@ public:
 
     // An action, menu (its menuAction) or separator of the window by name ("actOpen", "mnuNew1").
     QAction* Action(const QString& name) const;
+    // Opens the empty editor of a kind (a type code) for the logged-on user.
+    void actNewExecute(int typeCode);
 
     // Layout: the tree panel beside the object list.
     QWidget* pnlTree = nullptr;
@@ -166,7 +168,6 @@ private:
     void cmbFindEnter();
     void lstObjectEnter();
     void actOpenExecute();
-    void actNewExecute(QAction* action);
     void actShowFragmentUpdate();
 
     void FormActivate();

@@ -551,3 +551,54 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     w->parentWidget()->close();
     EXPECT_FALSE(main->menuBar()->actions().contains(w->mnuObject->menuAction()));
 }
+
+namespace {
+
+QAction* NewButton(TfrmMain& main, const char* name)
+{
+    for (QAction* b : main.btnNew)
+        if (b->objectName() == QLatin1String(name))
+            return b;
+    return nullptr;
+}
+
+TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmptyEditor)
+{
+    ASSERT_EQ(main->btnNew.size(), 22);
+    for (QAction* b : main->btnNew)
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString() << " without a connection";
+
+    struct Case {
+        const char* version;
+        bool java, type;
+    } cases[] = {{"8.0.5.0.0", false, true}, {"8.1.7.0.0", true, true}, {"7.3.4.0.0", false, false}};
+    for (const Case& c : cases) {
+        server.SetVersion(c.version);
+        Logon();
+        EXPECT_TRUE(NewButton(*main, "btnNewTable")->isEnabled()) << c.version;
+        EXPECT_EQ(NewButton(*main, "btnNewJavaS")->isEnabled(), c.java) << c.version;
+        EXPECT_EQ(NewButton(*main, "btnNewJavaR")->isEnabled(), c.java) << c.version;
+        EXPECT_EQ(NewButton(*main, "btnNewType")->isEnabled(), c.type) << c.version;
+        EXPECT_EQ(NewButton(*main, "btnNewLibrary")->isEnabled(), c.type) << c.version;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (QAction* b : main->btnNew)
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString() << " after the last logoff";
+
+    Logon();
+    FakeEditor(45);
+    NewButton(*main, "btnNewTable")->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].code, 45);
+    EXPECT_EQ(opened[0].schema, "SCOTT");
+    EXPECT_EQ(opened[0].name, "");
+
+    DialogResponder r;
+    r.Answer(IDOK);
+    NewButton(*main, "btnNewView")->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "尚不能打开这种对象。");
+}
+
+} // namespace
