@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include "benchtime.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -27,19 +29,8 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timed(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using bench::median;
+using bench::timed;
 
 // What the server does with a LIKE pattern.
 QRegularExpression likePattern(const QString& pattern)
