@@ -68,6 +68,14 @@ QString SafeFileName(const QString& s);
 int ByteWidth(const QString& s);
 QString StrToHex(const QString& s, int maxBytes);
 double VarToFloatDef(const QVariant& v, double defaultValue);
+// S read as a decimal number ("." as the decimal point, blanks around it, optional sign and
+// exponent); defaultValue when S is no such number, an empty S included.
+double StrToFloatOrDefault(const QString& s, double defaultValue);
+// A number in the general form with 15 significant digits: "0.1", "-2.5", "1E20", "1.5E-5".
+QString FloatToStr(double value);
+// True when nothing is left of s once blanks and control characters are taken off both ends.
+bool IsBlankText(const QString& s);
+
 // Rounds to the nearest integer, a half to the even neighbour (2.5 gives 2, 3.5 gives 4); values
 // beyond the 64-bit range give its limits, NaN gives 0.
 qint64 Round(double value);

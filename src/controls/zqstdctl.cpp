@@ -3,61 +3,10 @@
 #include "app/zqsub.h"
 
 #include <QDialog>
-#include <QLocale>
 #include <QPushButton>
 #include <QValidator>
 #include <cmath>
 #include <limits>
-
-double StrToFloatOrDefault(const QString& s, double defaultValue)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = c.toDouble(s.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : defaultValue;
-}
-
-QString FloatToStr(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-    // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent.
-    const QString e = QString::number(std::fabs(value), 'e', 14);
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    const int exponent = e.mid(ePos + 1).toInt();
-    QString digits = e.left(ePos);
-    digits.remove(QLatin1Char('.'));
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-
-    QString out;
-    if (exponent >= 15 || exponent < -4) {
-        out = digits.left(1);
-        if (digits.size() > 1)
-            out += QLatin1Char('.') + digits.mid(1);
-        out += QLatin1Char('E') + QString::number(exponent);
-    } else if (exponent >= 0) {
-        out = digits.left(exponent + 1).leftJustified(exponent + 1, QLatin1Char('0'));
-        if (digits.size() > exponent + 1)
-            out += QLatin1Char('.') + digits.mid(exponent + 1);
-    } else {
-        out = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
-    }
-    return value < 0 ? QLatin1Char('-') + out : out;
-}
-
-bool IsBlankText(const QString& s)
-{
-    for (QChar c : s)
-        if (c.unicode() > u' ')
-            return false;
-    return true;
-}
 
 bool DialogTakesEnter(const QWidget* w, const QKeyEvent* e)
 {

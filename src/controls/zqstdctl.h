@@ -5,20 +5,14 @@
 // to decide which clauses to generate. They also move the focus with the arrow keys and Enter, so
 // that a form can be filled in from the keyboard like a sheet.
 
+#include "app/zqsub.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-
-// S read as a decimal number ("." as the decimal point, blanks around it, optional sign and
-// exponent); defaultValue when S is no such number, an empty S included.
-double StrToFloatOrDefault(const QString& s, double defaultValue);
-// A number in the general form with 15 significant digits: "0.1", "-2.5", "1E20", "1.5E-5".
-QString FloatToStr(double value);
-// True when nothing is left of s once blanks and control characters are taken off both ends.
-bool IsBlankText(const QString& s);
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 

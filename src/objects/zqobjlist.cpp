@@ -2,7 +2,6 @@
 
 #include "app/zqreg.h"
 #include "app/zqsub.h"
-#include "controls/zqstdctl.h"
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
 
