@@ -581,10 +581,7 @@ void TfrmMain::LoadMainLayout()
     TzqRegistry& reg = *AppRegistry;
     if (!reg.OpenKey(kMainKey, false))
         return;
-    struct CloseAtEnd {
-        TzqRegistry& r;
-        ~CloseAtEnd() { r.CloseKey(); }
-    } closer{reg};
+    TCloseKeyAtEnd closer(reg);
 
     const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
     if (state == 2) {
@@ -667,10 +664,7 @@ void TfrmMain::SaveMainLayout()
     TzqRegistry& reg = *AppRegistry;
     if (!reg.OpenKey(kMainKey, true))
         return;
-    struct CloseAtEnd {
-        TzqRegistry& r;
-        ~CloseAtEnd() { r.CloseKey(); }
-    } closer{reg};
+    TCloseKeyAtEnd closer(reg);
 
     const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     reg.WriteInteger(QStringLiteral("WindowState"), state);

@@ -166,11 +166,6 @@ QColor systemColour(int index)
     return QColor();
 }
 
-struct CloseKey {
-    TzqRegistry& reg;
-    ~CloseKey() { reg.CloseKey(); }
-};
-
 } // namespace
 
 QColor ColorToQColor(TColor color)
@@ -242,7 +237,7 @@ void LoadShortCuts(QObject* actionOwner)
 {
     TzqRegistry& reg = *AppRegistry;
     reg.OpenKey(kShortCutKey, true);
-    CloseKey closer{reg};
+    TCloseKeyAtEnd closer(reg);
     for (const TShortCutAction& a : kShortCutActions) {
         auto* action = actionOwner->findChild<QAction*>(QLatin1String(a.Action));
         if (!action)
@@ -260,7 +255,7 @@ void SaveShortCuts(QObject* actionOwner)
     TzqRegistry& reg = *AppRegistry;
     if (!reg.OpenKey(kShortCutKey, true))
         return;
-    CloseKey closer{reg};
+    TCloseKeyAtEnd closer(reg);
     for (const TShortCutAction& a : kShortCutActions)
         if (auto* action = actionOwner->findChild<QAction*>(QLatin1String(a.Action)))
             reg.WriteString(QLatin1String(a.Value), ShortCutToText(action->shortcut()));
@@ -285,7 +280,7 @@ void SaveReservedWords()
     reg.DeleteKey(kReserveKey);
     if (!reg.OpenKey(kReserveKey, true))
         return;
-    CloseKey closer{reg};
+    TCloseKeyAtEnd closer(reg);
     for (const QString& word : ReservedWordList)
         if (!word.isEmpty())
             reg.WriteString(word, QString());
@@ -341,7 +336,7 @@ void LoadEditorProp(TzqMemoProp& prop)
 {
     TzqRegistry& reg = *AppRegistry;
     reg.OpenKey(kEditorKey, true);
-    CloseKey closer{reg};
+    TCloseKeyAtEnd closer(reg);
     const TEditorProp d;
     prop.FontName = reg.GetString(QStringLiteral("FontName"), d.FontName);
     prop.FontSize = reg.GetInteger(QStringLiteral("FontSize"), d.FontSize);
@@ -359,7 +354,7 @@ void SaveEditorProp(const TzqMemoProp& prop)
     TzqRegistry& reg = *AppRegistry;
     if (!reg.OpenKey(kEditorKey, true))
         return;
-    CloseKey closer{reg};
+    TCloseKeyAtEnd closer(reg);
     reg.WriteString(QStringLiteral("FontName"), prop.FontName);
     reg.WriteInteger(QStringLiteral("FontSize"), prop.FontSize);
     reg.WriteInteger(QStringLiteral("TabSize"), prop.TabSpaceCount);

@@ -66,6 +66,19 @@ QString TzqRegistry::resolve(const QString& key) const
     return current_ + QLatin1Char('\\') + key;
 }
 
+TCloseKeyAtEnd::~TCloseKeyAtEnd() noexcept(false)
+{
+    if (std::uncaught_exceptions() == errors_) {
+        reg_.CloseKey();
+        return;
+    }
+    try {
+        reg_.CloseKey();
+    } catch (const ERegistryException&) {
+        // The error already on its way is the one to report.
+    }
+}
+
 bool TzqRegistry::OpenKey(const QString& key, bool canCreate)
 {
     const QString path = resolve(key);

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
+#include <exception>
 
 enum TRootKey { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
 
@@ -85,6 +86,20 @@ private:
     QString current_;
     bool open_ = false;
     bool readOnly_ = false;
+};
+
+// Closes the open key of a registry object when the scope ends. A write error of the close
+// reaches the caller, unless the scope already ends through another error.
+class TCloseKeyAtEnd {
+public:
+    explicit TCloseKeyAtEnd(TzqRegistry& reg) : reg_(reg), errors_(std::uncaught_exceptions()) {}
+    ~TCloseKeyAtEnd() noexcept(false);
+    TCloseKeyAtEnd(const TCloseKeyAtEnd&) = delete;
+    TCloseKeyAtEnd& operator=(const TCloseKeyAtEnd&) = delete;
+
+private:
+    TzqRegistry& reg_;
+    int errors_;
 };
 
 // The process-wide registry object on HKEY_CURRENT_USER.

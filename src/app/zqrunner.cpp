@@ -47,11 +47,6 @@ public:
     }
 };
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // The console output of one pipe: decoded as it arrives (a character may be split between two
 // reads) and cut into lines.
 struct Channel {
@@ -129,7 +124,7 @@ bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* me
         process.setProcessEnvironment(env);
     }
 
-    WaitCursor wait;
+    TWaitCursor wait;
     InputBlocker block;
     process.start();
     if (!process.waitForStarted(-1))

@@ -376,6 +376,16 @@ void ApplyControlFont(QWidget* Control)
     }
 }
 
+TWaitCursor::TWaitCursor(Qt::CursorShape shape)
+{
+    QApplication::setOverrideCursor(shape);
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 bool EscPressed()
 {
     static EscFilter* filter = nullptr;

@@ -99,6 +99,15 @@ QString AddBackslash(const QString& path);
 // left alone.
 void ApplyControlFont(QWidget* Control);
 
+// The wait cursor for as long as it lives; the cursor before it comes back whatever happens.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(Qt::CursorShape shape = Qt::WaitCursor);
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 // True when Esc was pressed in the active window since the last call. Long loops on the
 // user-interface thread call it once per item: the windows keep painting, and other keyboard and
 // mouse input is ignored while the loop runs, so that nothing starts a second action inside it.

@@ -1,5 +1,7 @@
 #include "controls/zqmemo.h"
 
+#include "app/zqsub.h"
+
 #include <Qsci/qscicommandset.h>
 #include <QApplication>
 #include <QHeaderView>
@@ -36,11 +38,6 @@ public:
     using QLineEdit::QLineEdit;
     using QLineEdit::inputMethodEvent;
     using QLineEdit::keyPressEvent;
-};
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -474,7 +471,7 @@ void TzqMemo::ChangeCase(bool upper)
 {
     if (isReadOnly() || !hasSelectedText() || length() == 0)
         return;
-    WaitCursor wait;
+    TWaitCursor wait;
     const QLocale locale;
     const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE);
     const long anchor = SendScintilla(rectangular ? SCI_GETRECTANGULARSELECTIONANCHOR : SCI_GETANCHOR);

@@ -47,14 +47,8 @@ namespace {
 const QString kLayoutKey = kRegRoot + QStringLiteral("\\GUI\\OBJECT");
 const int kConnectionImage = 94;
 
-// The wait cursor while the database works; the cursor before it comes back whatever happens.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
+// The cursor while the database works.
+const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 
 QString AuthModeOf(int mode)
 {
@@ -177,7 +171,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     : qryExec(&dbsMain), qryExecBG(&dbsBG), qrySQL1(&dbsBG), qrySQL2(&dbsBG), qryObject(&dbsMain)
 {
     setObjectName(QStringLiteral("frmObject"));
-    TWaitCursor wait;
+    TWaitCursor wait(kSQLWait);
     struct RestoreStatus {
         ~RestoreStatus()
         {
@@ -456,7 +450,7 @@ void TfrmObject::FormClose()
 
 void TfrmObject::ExecuteSQL(const QString& SQLText)
 {
-    TWaitCursor wait;
+    TWaitCursor wait(kSQLWait);
     struct CloseAtEnd {
         TADQuery& q;
         ~CloseAtEnd()
@@ -480,7 +474,7 @@ void TfrmObject::ExecuteSQL(const QString& SQLText)
 
 void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
 {
-    TWaitCursor wait;
+    TWaitCursor wait(kSQLWait);
     QStringList block;
     auto run = [&] {
         const QString statement = block.join(QLatin1Char('\n'));
@@ -534,7 +528,7 @@ TADQuery* TfrmObject::OpenSQL(const QString& SQLText, const QStringList& values)
 
 QString TfrmObject::GetMyUserName()
 {
-    TWaitCursor wait;
+    TWaitCursor wait(kSQLWait);
     TADQuery* q = OpenSQL(QStringLiteral("SELECT USERNAME FROM USER_USERS"));
     const QString name = q->Eof() ? QString() : q->Fields(0)->AsString();
     q->Close();
@@ -552,7 +546,7 @@ QString TfrmObject::VerStr(int Version, const QString& S1, const QString& S2) co
 template <typename F>
 void TfrmObject::FillList(QStringList& ListData, F&& f)
 {
-    TWaitCursor wait;
+    TWaitCursor wait(kSQLWait);
     ListData.clear();
     f();
 }
@@ -1104,7 +1098,7 @@ void TfrmObject::actOpenExecute()
 {
     if (lstObject->SelCount() == 0)
         return;
-    TWaitCursor wait;
+    TWaitCursor wait(kSQLWait);
     const int total = lstObject->SelCount();
     int done = 0;
     SetListChangeAttached(false);
@@ -1216,7 +1210,7 @@ void TfrmObject::ShowTree()
 
 void TfrmObject::ShowObject(bool IsGrep)
 {
-    TWaitCursor wait;
+    TWaitCursor wait(kSQLWait);
     if (lstObject->ColumnCount() > 0)
         SaveColumnWidths(FViewType, ColumnWidths(*lstObject));
     SetListChangeAttached(false);
