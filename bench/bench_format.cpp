@@ -2,7 +2,7 @@
 // the rates show whether the work grows linearly, and on a few degenerate texts.
 // Run: build/bench/bench_format [megabytes]   (default 10)
 
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 #include "sqltext/zqformat.h"
 
 #include "sqlscript.h"

@@ -1,7 +1,7 @@
 // Opens a 5 MB SQL script in the code editor, colours all of it, and types into it; prints the
 // time of each step. Aim: opening and colouring under a second, typing well under 50 ms a key.
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 #include "controls/zqmemo.h"
 
 #include <QApplication>

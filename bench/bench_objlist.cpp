@@ -4,9 +4,9 @@
 // Usage: bench_objlist [rows] [runs]
 
 #include "app/fmain.h"
-#include "app/zqclient.h"
-#include "app/zqoption.h"
-#include "app/zqsub.h"
+#include "core/zqclient.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
 #include "controls/zqcomctrls.h"
 #include "objects/fobject.h"
 #include "platform/registrystore.h"

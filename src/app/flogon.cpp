@@ -1,10 +1,11 @@
 #include "app/flogon.h"
 
-#include "app/zqclient.h"
+#include "core/zqclient.h"
 
 #include "app/zqdialogs.h"
-#include "app/zqreg.h"
-#include "app/zqsub.h"
+#include "core/zqreg.h"
+#include "app/zqapplication.h"
+#include "core/zqsub.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"

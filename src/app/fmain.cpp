@@ -4,11 +4,15 @@
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "app/zqimages.h"
-#include "app/zqoption.h"
-#include "app/zqreg.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
 #include "app/zqstsbar.h"
-#include "app/zqsub.h"
+#include "core/zqsub.h"
+#include "app/zqapplication.h"
 #include "controls/zqcomctrls.h"
+#include "controls/zqgrid.h"
+#include "core/zqeditopt.h"
+#include "sqltext/zqreserved.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
 #include "platform/registrystore.h"
@@ -35,11 +39,6 @@
 #include <algorithm>
 
 TfrmMain* frmMain = nullptr;
-QString RegistryOracleHome;
-QString OracleHomePath;
-QString ExcelFileFilter;
-int ForcedServerVersion = 0;
-bool DebugSwitch = false;
 std::function<void(const TCommandLine&)> FirstLogon;
 
 namespace {
@@ -259,6 +258,7 @@ void TfrmMain::FormCreate()
 
     Guarded([this] {
         LoadOption();
+        LoadEditorOptions();
         OracleHomePath = zqOption.OracleHome;
 
         SQLLogList.clear();
@@ -568,6 +568,7 @@ void TfrmMain::FormClose()
 {
     SaveMainLayout();
     SaveOption();
+    SaveEditorOptions();
     QDir().mkpath(zqOption.TempDir);
     QSaveFile index(zqOption.TempDir + QStringLiteral("SQLLOG.IDX"));
     if (index.open(QIODevice::WriteOnly | QIODevice::Text)) {
@@ -710,4 +711,36 @@ void TfrmMain::ResetToolbars()
                             {pnlAdmin, 30, 96, 172}, {pnlTool2, 30, 281, 99}, {pnlNewObj, 58, 11, 530}};
     for (const Place& p : places)
         PlaceToolBar(p.bar, QRect(p.left, p.top, p.width, 24), false, true);
+}
+
+void ApplyControlFont(QWidget* Control)
+{
+    if (auto* memo = qobject_cast<TzqMemo*>(Control)) {
+        if (frmMain) {
+            frmMain->prpEditor.AssignTo(*memo);
+            if (auto* menu = frmMain->findChild<QMenu*>(QStringLiteral("popEditor")))
+                memo->PopupMenu = menu;
+        }
+        memo->SetMacroList(&SharedMacroList());
+    } else if (auto* grid = qobject_cast<TzqStringGrid*>(Control)) {
+        grid->SetGridMode(geAccess);
+    }
+}
+
+void LoadEditorOptions()
+{
+    if (frmMain)
+        LoadShortCuts(frmMain);
+    LoadReservedWords(AddReservedWords);
+    if (frmMain)
+        LoadEditorProp(frmMain->prpEditor);
+}
+
+void SaveEditorOptions()
+{
+    if (frmMain) {
+        SaveShortCuts(frmMain);
+        SaveEditorProp(frmMain->prpEditor);
+    }
+    SaveReservedWords();
 }

@@ -38,12 +38,18 @@ struct TCommandLine {
 };
 TCommandLine ParseCommandLine(const QStringList& parameters);
 
-// Process-wide values the main window sets.
-extern QString RegistryOracleHome;
-extern QString OracleHomePath;
-extern QString ExcelFileFilter;
-extern int ForcedServerVersion;
-extern bool DebugSwitch;
+// Gives a control the program's shared look by its class: a code editor every setting of the main
+// window's editor properties (prpEditor), the main window's editor menu "popEditor" when it has
+// one, and the shared macro list; a string grid the Access-like editing mode. Other controls are
+// left alone.
+void ApplyControlFont(QWidget* Control);
+
+
+// The SHORTCUT, RESERVE and EDITOR keys for the main window's actions and prpEditor, in the order
+// of the option load and save: SHORTCUT, RESERVE, EDITOR when loading; SHORTCUT, EDITOR, RESERVE
+// when saving. They follow LoadOption and SaveOption.
+void LoadEditorOptions();
+void SaveEditorOptions();
 
 // The first logon, run on the first paint: the program entry sets it to the logon dialog's
 // (TfrmLogon::FirstLogon), so that a main window of a test opens no dialog by itself.

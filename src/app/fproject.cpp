@@ -1,7 +1,7 @@
 #include "app/fproject.h"
 
 #include "app/zqdialogs.h"
-#include "app/zqreg.h"
+#include "core/zqreg.h"
 #include "controls/zqchklst.h"
 #include "objects/fobject.h"
 

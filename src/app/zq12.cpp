@@ -3,7 +3,7 @@
 #include "app/flogon.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 
 int main(int argc, char* argv[])
 {

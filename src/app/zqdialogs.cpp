@@ -1,6 +1,6 @@
 #include "app/zqdialogs.h"
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 #include "controls/zqstdctl.h"
 
 #include <QApplication>

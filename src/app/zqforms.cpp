@@ -1,13 +1,14 @@
 #include "app/zqforms.h"
 
 #include "app/zqdialogs.h"
-#include "app/zqoption.h"
-#include "app/zqsub.h"
+#include "core/zqoption.h"
+#include "app/zqapplication.h"
+#include "core/zqsub.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"
-#include "sqltext/zqcodeassist.h"
+#include "objects/zqdictquery.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "controls/zqcomctrls.h"
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 #include "controls/zqstdctl.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,7 @@
 #include "controls/zqmemo.h"
 
-#include "app/zqsub.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
 
 #include <Qsci/qscicommandset.h>
 #include <QApplication>
@@ -684,4 +685,85 @@ void TzqMemo::resizeEvent(QResizeEvent* e)
 {
     CloseCodeAssist();
     TEditor::resizeEvent(e);
+}
+
+namespace {
+
+const QString kEditorKey = kRegRoot + QStringLiteral("\\EDITOR");
+
+// The EDITOR values that map one to one onto the property set; a default-constructed property
+// set holds their defaults.
+struct ColourValue {
+    const char* name;
+    TColor TEditorProp::*field;
+};
+const ColourValue kColourValues[] = {
+    {"FontColor", &TEditorProp::FontColor},
+    {"Color", &TEditorProp::Color},
+    {"EOFColor", &TEditorProp::EofMarkColor},
+    {"CRColor", &TEditorProp::RetMarkColor},
+    {"ULColor", &TEditorProp::UnderlineColor},
+    {"TABColor", &TEditorProp::TabMarkColor},
+    {"SemiSpaceColor", &TEditorProp::SemiSpaceMarkColor},
+    {"SpaceColor", &TEditorProp::SpaceMarkColor},
+    {"CommentColor", &TEditorProp::CommentColor},
+    {"CommentBkColor", &TEditorProp::CommentBkColor},
+    {"ConstColor", &TEditorProp::StrColor},
+    {"ConstBkColor", &TEditorProp::StrBkColor},
+    {"ReserveColor", &TEditorProp::ReserveColor},
+    {"ReserveBkColor", &TEditorProp::ReserveBkColor},
+    {"SearchColor", &TEditorProp::HitColor},
+    {"SearchBkColor", &TEditorProp::HitBkColor},
+};
+
+struct FlagValue {
+    const char* name;
+    bool TEditorProp::*field;
+};
+const FlagValue kFlagValues[] = {
+    {"AutoIndent", &TEditorProp::AutoIndent},
+    {"BackSpaceUnIndent", &TEditorProp::BackSpaceUnIndent},
+    {"FreeCaret", &TEditorProp::FreeCaret},
+    {"InTab", &TEditorProp::InTab},
+    {"NextLine", &TEditorProp::NextLine},
+    {"TabIndent", &TEditorProp::TabIndent},
+    {"SoftTab", &TEditorProp::SoftTab},
+    {"SelMove", &TEditorProp::SelMove},
+    {"ShowRecNo", &TEditorProp::ShowRecNo},
+    {"ShowRuler", &TEditorProp::ShowRuler},
+};
+
+} // namespace
+
+void LoadEditorProp(TzqMemoProp& prop)
+{
+    TzqRegistry& reg = *AppRegistry;
+    reg.OpenKey(kEditorKey, true);
+    TCloseKeyAtEnd closer(reg);
+    const TEditorProp d;
+    prop.FontName = reg.GetString(QStringLiteral("FontName"), d.FontName);
+    prop.FontSize = reg.GetInteger(QStringLiteral("FontSize"), d.FontSize);
+    prop.TabSpaceCount = reg.GetInteger(QStringLiteral("TabSize"), d.TabSpaceCount);
+    prop.RulerGaugeRange = reg.GetInteger(QStringLiteral("RulerSize"), d.RulerGaugeRange);
+    for (const FlagValue& v : kFlagValues)
+        prop.*v.field = reg.GetBool(QLatin1String(v.name), d.*v.field);
+    for (const ColourValue& v : kColourValues)
+        prop.*v.field = reg.GetInteger(QLatin1String(v.name), d.*v.field);
+    prop.ReserveWordList = ReservedWordList;
+}
+
+void SaveEditorProp(const TzqMemoProp& prop)
+{
+    TzqRegistry& reg = *AppRegistry;
+    if (!reg.OpenKey(kEditorKey, true))
+        return;
+    TCloseKeyAtEnd closer(reg);
+    reg.WriteString(QStringLiteral("FontName"), prop.FontName);
+    reg.WriteInteger(QStringLiteral("FontSize"), prop.FontSize);
+    reg.WriteInteger(QStringLiteral("TabSize"), prop.TabSpaceCount);
+    reg.WriteInteger(QStringLiteral("RulerSize"), prop.RulerGaugeRange);
+    for (const FlagValue& v : kFlagValues)
+        reg.WriteBool(QLatin1String(v.name), prop.*v.field);
+    for (const ColourValue& v : kColourValues)
+        reg.WriteInteger(QLatin1String(v.name), prop.*v.field);
 }

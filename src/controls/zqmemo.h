@@ -171,3 +171,7 @@ private:
     // The key recorded at its shortcut override, so that its key press is not recorded twice.
     std::optional<std::pair<int, Qt::KeyboardModifiers>> overrideRecorded_;
 };
+
+// EDITOR: the code editor settings, with ReservedWordList as the reserved words.
+void LoadEditorProp(TzqMemoProp& prop);
+void SaveEditorProp(const TzqMemoProp& prop);

@@ -7,7 +7,7 @@
 // Rows are the text's lines, counted from 0; columns and offsets count UTF-16 characters.
 // QScintilla counts UTF-8 bytes: PosFromRowCol and RowColFromPos are the only conversions.
 
-#include "app/zqeditopt.h"
+#include "core/zqeditopt.h"
 
 #include <Qsci/qscilexercustom.h>
 #include <Qsci/qsciscintilla.h>

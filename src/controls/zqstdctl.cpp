@@ -1,6 +1,6 @@
 #include "controls/zqstdctl.h"
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -221,4 +221,29 @@ TzqRadioButton::TzqRadioButton(QWidget* parent) : TzqFocusMover<QRadioButton>(pa
 TzqRadioButton::TzqRadioButton(const QString& text, QWidget* parent) : TzqFocusMover<QRadioButton>(parent)
 {
     setText(text);
+}
+
+void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox)
+{
+    if (bytes.trimmed().isEmpty()) {
+        edit->clear();
+        unitBox->setCurrentIndex(-1);
+        return;
+    }
+    bool ok = false;
+    qint64 n = bytes.trimmed().toLongLong(&ok);
+    if (!ok)
+        n = 0;
+    QString unit;
+    if (n % 1048576 == 0) {
+        n /= 1048576;
+        unit = QStringLiteral("MB");
+    } else if (n % 1024 != 0) {
+        unit = QStringLiteral("B");
+    } else {
+        n /= 1024;
+        unit = QStringLiteral("KB");
+    }
+    edit->setText(QString::number(n));
+    unitBox->setCurrentIndex(unitBox->findText(unit));
 }

@@ -5,7 +5,7 @@
 // to decide which clauses to generate. They also move the focus with the arrow keys and Enter, so
 // that a form can be filled in from the keyboard like a sheet.
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -228,3 +228,7 @@ class TzqListBox : public QListWidget {
 public:
     using QListWidget::QListWidget;
 };
+
+// A byte count with the largest unit that divides it exactly, the unit chosen by its text
+// ("B", "KB", "MB") among the box's items; blank empties the edit and chooses no unit.
+void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox);

@@ -2,16 +2,17 @@
 
 #include "platform/oracledriver.h"
 
-#include "app/zqclient.h"
+#include "core/zqclient.h"
 
 #include "app/fproject.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
-#include "app/zqoption.h"
-#include "app/zqrunner.h"
-#include "app/zqreg.h"
+#include "core/zqoption.h"
+#include "core/zqrunner.h"
+#include "core/zqreg.h"
 #include "app/zqstsbar.h"
-#include "app/zqsub.h"
+#include "app/zqapplication.h"
+#include "core/zqsub.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
 #include "objects/zqdispatch.h"

@@ -1,8 +1,8 @@
 #include "objects/zqdispatch.h"
 
 #include "app/zqdialogs.h"
-#include "app/zqrunner.h"
-#include "app/zqsub.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
 #include "objects/zqobjsql.h"
 #include "platform/zqdb.h"
 

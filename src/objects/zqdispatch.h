@@ -10,7 +10,7 @@
 // (From a function the program calls at start-up: a registration in a static initialiser of its
 // own object file would be dropped by the linker, the sources being a static library.)
 
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 #include "platform/textencoding.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // current selection enables: what the window shows and allows, worked out from plain inputs, so
 // that the window only applies the results to its controls.
 
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 #include "controls/zqcomctrls.h"
 #include "objects/zqobjsql.h"
 

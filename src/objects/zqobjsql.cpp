@@ -1,6 +1,6 @@
 #include "objects/zqobjsql.h"
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 
 namespace {
 

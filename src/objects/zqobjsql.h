@@ -5,7 +5,7 @@
 //
 // The name pattern of the find box is always a bound value (":NAME"), never part of the text.
 
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 #include "controls/zqcomctrls.h"
 
 #include <QList>

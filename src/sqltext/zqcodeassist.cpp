@@ -1,36 +1,17 @@
 #include "sqltext/zqcodeassist.h"
 
-#include "app/fmain.h"
-#include "app/zqforms.h"
-#include "app/zqoption.h"
-#include "app/zqsub.h"
-#include "controls/zqmemo.h"
-#include "objects/fobject.h"
-#include "sqltext/zqdictquery.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
 #include "sqltext/zqsqlparse.h"
 #include "sqltext/zqstripper.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <optional>
 
 namespace {
 
 enum class Kind { Schema, Table, Alias, Package, Subprogram, Other, Open };
 
-// What the pop-up lists.
-struct Candidates {
-    QString caption1, caption2;
-    QStringList captions, subItems;
-    QList<int> images;
-
-    void Add(const QString& caption, const QString& subItem, int image)
-    {
-        captions << caption;
-        subItems << subItem;
-        images << image;
-    }
-};
+using Candidates = TzqCodeAssistList;
 
 bool HasRows(const TzqQueryFunc& query, const QString& sql, const QVariantList& params)
 {
@@ -47,11 +28,9 @@ QString Normalised(QString name)
 
 // The table the editor's statement writes with this alias (an empty alias: the first table
 // written without one); empty when none does. A text the parser cannot take apart gives no alias.
-QString TableOfAlias(TzqMemo* memo, const QString& alias)
+QString TableOfAlias(const std::function<QStringList()>& statementLines, const QString& alias)
 {
-    QStringList lines;
-    for (int row = 0; row < memo->lines(); ++row)
-        lines << memo->RowText(row);
+    QStringList lines = statementLines();
     StripSQLComments(lines, false);
     TzqParseList columns, tables, orderBy;
     QStringList where, groupBy, having;
@@ -70,7 +49,7 @@ QString TableOfAlias(TzqMemo* memo, const QString& alias)
 
 // The kind of parts[index], looked up in the dictionary; none when the dictionary does not know
 // it. An alias replaces the part by its table's name.
-std::optional<Kind> Resolve(TzqMemo* memo, const TzqQueryFunc& query, const QString& userName, QStringList& parts,
+std::optional<Kind> Resolve(const std::function<QStringList()>& statementLines, const TzqQueryFunc& query, const QString& userName, QStringList& parts,
                             int index)
 {
     const QString part = parts[index].toUpper();
@@ -85,7 +64,7 @@ std::optional<Kind> Resolve(TzqMemo* memo, const TzqQueryFunc& query, const QStr
                    {owner, part}))
         return Kind::Table;
     if (index == 0) {
-        if (const QString table = TableOfAlias(memo, parts[0]); !table.isEmpty()) {
+        if (const QString table = TableOfAlias(statementLines, parts[0]); !table.isEmpty()) {
             parts[0] = table;
             return Kind::Alias;
         }
@@ -204,47 +183,21 @@ Candidates Objects(const TzqQueryFunc& query, int dbVer, bool dbaMode, const QSt
     return list;
 }
 
-void ShowPopup(TzqMemo* memo, QWidget* owner, const Candidates& list, int x, int y)
-{
-    auto* popup = new TzqCodeAssist(memo, owner, x, y);
-    memo->CodeAssist = popup;
-    if (frmMain)
-        popup->SmallImages = frmMain->imgMain;
-    popup->setHeaderLabels({list.caption1, list.caption2});
-    popup->setColumnWidth(0, memo->CASize.ColumnWidth.value(0, 125));
-    popup->setColumnWidth(1, memo->CASize.ColumnWidth.value(1, 90));
-    popup->CaptionList = list.captions;
-    popup->SubItemList = list.subItems;
-    popup->ImageList = list.images;
-    // The open part is the filter, and it is empty: the list opens unfiltered.
-    popup->ShowItems();
-    if (popup->topLevelItemCount() == 1) {
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QCoreApplication::sendEvent(popup, &enter);
-        return;
-    }
-    popup->show();
-    popup->raise();
-    popup->setFocus();
-    popup->setCurrentItem(popup->topLevelItem(0));
-}
-
 } // namespace
 
-void ShowCodeAssist(TzqMemo* Memo, QWidget* Owner, const TzqQueryFunc& Query, const QString& UserName, int DBVer,
-                    bool DBAMode, int X, int Y)
+TzqCodeAssistList CodeAssistList(QString token, const std::function<QStringList()>& StatementLines,
+                                 const TzqQueryFunc& Query, const QString& UserName, int DBVer, bool DBAMode)
 {
-    if (!zqOption.CodeAssist || Memo->CodeAssist)
-        return;
-    QString token = Memo->GetCodeAssistToken();
+    if (!zqOption.CodeAssist)
+        return {};
     // The token reaches one character past the caret; after a dot the name is complete.
     const bool afterDot = token.endsWith(QLatin1Char('.'));
     if (!afterDot)
         token.chop(1);
     if (!token.isEmpty() && token.count(QLatin1Char('.')) == token.size())
-        return;
+        return {};
     if (token.count(QLatin1Char('.')) > 3)
-        return;
+        return {};
     QStringList parts = token.split(QLatin1Char('.'));
 
     QList<Kind> kinds;
@@ -253,9 +206,9 @@ void ShowCodeAssist(TzqMemo* Memo, QWidget* Owner, const TzqQueryFunc& Query, co
             kinds << Kind::Open;
             break;
         }
-        const std::optional<Kind> kind = Resolve(Memo, Query, UserName, parts, i);
+        const std::optional<Kind> kind = Resolve(StatementLines, Query, UserName, parts, i);
         if (!kind)
-            return;
+            return {};
         kinds << *kind;
     }
     if (kinds.last() == Kind::Open)
@@ -279,20 +232,5 @@ void ShowCodeAssist(TzqMemo* Memo, QWidget* Owner, const TzqQueryFunc& Query, co
     } else if (kinds == QList{Kind::Schema, Kind::Package}) {
         list = Subprograms(Query, parts[0].toUpper(), parts[1].toUpper());
     }
-    if (list.captions.isEmpty())
-        return;
-    ShowPopup(Memo, Owner, list, X, Y);
-}
-
-void ConnectCodeAssist(TzqMemo* Memo, TzqForm* Form)
-{
-    Memo->OnCodeAssist = [Memo, Form](int X, int Y) {
-        Guarded([&] {
-            TfrmObject* connection = Form->OwnerForm();
-            if (!connection)
-                return;
-            ShowCodeAssist(Memo, Form, ConnectionQuery(connection), ConnectionUserName(connection),
-                           connection->DBVer, connection->DBAMODE, X, Y);
-        });
-    };
+    return list;
 }

@@ -1,7 +1,9 @@
 #include "sqltext/zqerrloc.h"
 
-#include "app/zqsub.h"
-#include "controls/zqmemo.h"
+#include "core/zqsub.h"
+#include "sqltext/zqsqlparse.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -10,17 +12,18 @@ bool isDelimiter(QChar c)
     return QStringLiteral(" ()%;.,+-<>{}[]\"'\r\n\t").contains(c);
 }
 
-// Selects the first occurrence of word in the rows, upper-cased, that stands between delimiters.
-bool wordSearch(TzqMemo* editor, const QString& word, int firstLine, int lastLine)
+// The first occurrence of word in the rows, upper-cased, that stands between delimiters.
+bool wordSearch(const TzqRowText& rowText, int rowCount, const QString& word, int firstLine, int lastLine,
+                TzqErrorTarget& target)
 {
     if (word.isEmpty())
         return false;
-    for (int row = std::max(firstLine, 0); row <= std::min(lastLine, editor->lines() - 1); ++row) {
-        const QString line = editor->RowText(row).toUpper();
+    for (int row = std::max(firstLine, 0); row <= std::min(lastLine, rowCount - 1); ++row) {
+        const QString line = rowText(row).toUpper();
         for (qsizetype p = line.indexOf(word); p >= 0; p = line.indexOf(word, p + 1)) {
             const qsizetype end = p + word.size();
             if ((p == 0 || isDelimiter(line[p - 1])) && (end == line.size() || isDelimiter(line[end]))) {
-                editor->SelectRange(row, int(p), row, int(end));
+                target = {TzqErrorTarget::Word, row, int(p), int(end)};
                 return true;
             }
         }
@@ -48,10 +51,12 @@ QString normalised(QString name)
 
 } // namespace
 
-void LocateSQLError(TzqMemo* Editor, const TzqQueryFunc& Query, const QString& Owner, int FirstLine, int LastLine,
-                    const QString& ErrorText, const TzqTableLister& ListTables)
+TzqErrorTarget FindSQLErrorTarget(const TzqRowText& RowText, int RowCount, const TzqQueryFunc& Query,
+                                  const QString& Owner, int FirstLine, int LastLine, const QString& ErrorText,
+                                  const TzqTableLister& ListTables)
 {
-    const auto selectRows = [&] { Editor->MultiLineSelect(FirstLine, LastLine); };
+    TzqErrorTarget target;
+    const TzqErrorTarget rows{TzqErrorTarget::Rows};
 
     if (ErrorText.contains(QLatin1String("ORA-00904"))) {
         // The message names the identifier between its first two colons, its parts quoted.
@@ -59,20 +64,20 @@ void LocateSQLError(TzqMemo* Editor, const TzqQueryFunc& Query, const QString& O
         const qsizetype second = first >= 0 ? ErrorText.indexOf(QLatin1Char(':'), first + 1) : -1;
         QString identifier = second > first ? ErrorText.mid(first + 1, second - first - 1) : QString();
         identifier.remove(QLatin1Char('"'));
-        if (!wordSearch(Editor, trimControls(identifier), FirstLine, LastLine))
-            selectRows();
-        return;
+        if (!wordSearch(RowText, RowCount, trimControls(identifier), FirstLine, LastLine, target))
+            target = rows;
+        return target;
     }
 
     if (ErrorText.contains(QLatin1String("ORA-00942"))) {
-        QStringList rows;
-        for (int row = std::max(FirstLine, 0); row <= std::min(LastLine, Editor->lines() - 1); ++row)
-            rows << Editor->RowText(row);
-        if (rows.isEmpty())
-            return;
-        const TzqStatementTables found = ListTables(rows.join(QStringLiteral("\r\n")));
+        QStringList lines;
+        for (int row = std::max(FirstLine, 0); row <= std::min(LastLine, RowCount - 1); ++row)
+            lines << RowText(row);
+        if (lines.isEmpty())
+            return target;
+        const TzqStatementTables found = ListTables(lines.join(QStringLiteral("\r\n")));
         if (found.ParseFailed)
-            selectRows();
+            target = rows;
         for (const QString& table : found.Tables) {
             // A subquery is no table; the tables inside it are listed by themselves.
             if (table.startsWith(QLatin1Char('(')))
@@ -85,12 +90,27 @@ void LocateSQLError(TzqMemo* Editor, const TzqQueryFunc& Query, const QString& O
             const TzqQueryRows listed = Query(
                 QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :TABLE_NAME"),
                 {owner, name});
-            if (listed.isEmpty() && wordSearch(Editor, table.toUpper(), FirstLine, LastLine))
-                return;
+            if (listed.isEmpty() && wordSearch(RowText, RowCount, table.toUpper(), FirstLine, LastLine, target))
+                return target;
         }
-        return;
+        return target;
     }
 
-    if (!Editor->hasSelectedText())
-        selectRows();
+    return {TzqErrorTarget::RowsUnlessSelected};
+}
+
+TzqStatementTables ParsedStatementTables(const QString& Statement)
+{
+    TzqParseList columns, tables, orderBy;
+    QStringList where, groupBy, having;
+    QString viewName;
+    TzqStatementTables result;
+    try {
+        ParseSQL(Statement, columns, tables, orderBy, where, groupBy, having, QString(), viewName);
+    } catch (const ESQLParseError&) {
+        result.ParseFailed = true;
+    }
+    for (int i = 0; i < tables.Count(); ++i)
+        result.Tables << tables.ObjectName(i);
+    return result;
 }

@@ -1,6 +1,6 @@
 #include "sqltext/zqformat.h"
 
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 #include "sqltext/zqreserved.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 // The ordered list of (object name, alias) pairs in which the statement parser hands back the
 // select or SET list, the tables and the ORDER BY items of a statement.
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 
 #include <QString>
 #include <vector>

@@ -4,7 +4,7 @@
 // condition as tokens, the GROUP BY items, the HAVING condition as tokens and the ORDER BY items.
 // One left-to-right scan driven by a clause state; no grammar.
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 #include "sqltext/zqparselist.h"
 
 #include <QString>

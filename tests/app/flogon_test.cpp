@@ -2,7 +2,7 @@
 
 #include "app/fmain.h"
 #include "app/zqdialogs.h"
-#include "app/zqreg.h"
+#include "core/zqreg.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"

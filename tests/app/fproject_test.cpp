@@ -2,7 +2,7 @@
 
 #include "app/fmain.h"
 #include "app/zqdialogs.h"
-#include "app/zqreg.h"
+#include "core/zqreg.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"

@@ -1,6 +1,7 @@
 #include "app/zqdialogs.h"
 
-#include "app/zqsub.h"
+#include "app/zqapplication.h"
+#include "core/zqsub.h"
 #include "support/dialogresponder.h"
 
 #include <QCheckBox>

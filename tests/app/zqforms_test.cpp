@@ -2,8 +2,8 @@
 
 #include "app/fmain.h"
 #include "app/zqdialogs.h"
-#include "app/zqoption.h"
-#include "app/zqsub.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"

@@ -1,6 +1,8 @@
 #include "controls/zqstdctl.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -349,3 +351,26 @@ TEST(SavedValueControls, CheckBoxAndRadioButtonRememberTheirState)
     radio.control->SetSaveValue(true);
     EXPECT_FALSE(radio.control->IsChanged());
 }
+
+TEST(ShowSizeWithUnit, TheLargestExactUnit)
+{
+    QLineEdit edit;
+    QComboBox units;
+    units.addItems({"B", "KB", "MB"});
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"3145728", "3", "MB"}, {"2048", "2", "KB"}, {"1000", "1000", "B"}, {"0", "0", "MB"},
+        {"abc", "0", "MB"},     {" 1024 ", "1", "KB"}, {"5368709120", "5120", "MB"}};
+    for (const auto& [bytes, shown, unit] : cases) {
+        ShowSizeWithUnit(bytes, &edit, &units);
+        EXPECT_EQ(edit.text(), shown) << bytes;
+        EXPECT_EQ(units.currentText(), unit) << bytes;
+    }
+    ShowSizeWithUnit("  ", &edit, &units);
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(units.currentIndex(), -1);
+    QComboBox onlyBytes;
+    onlyBytes.addItems({"B"});
+    ShowSizeWithUnit("2048", &edit, &onlyBytes);
+    EXPECT_EQ(onlyBytes.currentIndex(), -1) << "a unit missing from the box selects nothing";
+}
+

@@ -5,7 +5,7 @@
 // Besides surviving, the formatter must keep the sequence of non-blank characters: it changes
 // blanks, line breaks and the case of words, nothing else.
 
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 #include "sqltext/zqformat.h"
 #include "sqltext/zqparselist.h"
 #include "sqltext/zqsqlparse.h"

@@ -4,7 +4,7 @@
 #include "objects/zqdispatch.h"
 
 #include "app/zqdialogs.h"
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 #include "platform/zqdb.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"

@@ -3,8 +3,8 @@
 
 #include "objects/zqobjlist.h"
 
-#include "app/zqreg.h"
-#include "app/zqsub.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "support/testserver.h"

@@ -1,4 +1,4 @@
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 #include "sqltext/zqformat.h"
 #include "support/zqtest.h"
 

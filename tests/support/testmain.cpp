@@ -6,7 +6,7 @@
 #include "support/dialogresponder.h"
 
 #include "app/zqapplication.h"
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 

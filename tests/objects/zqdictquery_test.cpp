@@ -1,10 +1,10 @@
 // The SQL text services bound to a connection window: the error locator on the scripted test
 // server, and the statement parser's table list it takes.
 
-#include "sqltext/zqdictquery.h"
+#include "objects/zqdictquery.h"
 
 #include "app/fmain.h"
-#include "app/zqclient.h"
+#include "core/zqclient.h"
 #include "controls/zqmemo.h"
 #include "objects/fobject.h"
 #include "support/testserver.h"

@@ -2,8 +2,8 @@
 // library), the environment and the machine settings.
 
 #include "app/fmain.h"
-#include "app/zqclient.h"
-#include "app/zqsub.h"
+#include "core/zqclient.h"
+#include "core/zqsub.h"
 #include "platform/textcodec.h"
 #include "support/oraclestub.h"
 #include "support/zqtest.h"

@@ -1,9 +1,9 @@
 // The error locator against a code editor, a scripted dictionary and a table list standing in
 // for the statement parser.
 
-#include "sqltext/zqerrloc.h"
+#include "objects/zqdictquery.h"
 
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 #include "controls/zqmemo.h"
 
 #include <QSet>

@@ -1,9 +1,9 @@
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 
 #include "app/fmain.h"
-#include "app/zqdatetime.h"
-#include "app/zqreg.h"
-#include "app/zqsub.h"
+#include "core/zqdatetime.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 #include "support/zqtest.h"

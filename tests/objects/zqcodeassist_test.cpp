@@ -4,10 +4,10 @@
 #include "sqltext/zqcodeassist.h"
 
 #include "app/fmain.h"
-#include "app/zqclient.h"
+#include "core/zqclient.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 #include "controls/zqmemo.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"

@@ -1,8 +1,7 @@
-#include "app/zqclient.h"
+#include "core/zqclient.h"
 
-#include "app/fmain.h"
-#include "app/zqreg.h"
-#include "app/zqsub.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
 #include "platform/dbdriver.h"
 #include "platform/oracledriver.h"
 #include "platform/textcodec.h"

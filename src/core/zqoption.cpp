@@ -1,12 +1,11 @@
-#include "app/zqoption.h"
+#include "core/zqoption.h"
 
-#include "app/zqeditopt.h"
+#include "core/zqeditopt.h"
 #include "platform/zqdataset.h"
 
-#include "app/fmain.h"
-#include "app/zqdatetime.h"
-#include "app/zqreg.h"
-#include "app/zqsub.h"
+#include "core/zqdatetime.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
 
 #include <QDir>
 
@@ -267,7 +266,7 @@ void GeneralValues(OptionIO& io, TzqOption& o)
     io.Bool("UserLowerName", o.UseLowerName, false);
     io.Bool("DebugDialog", o.DebugDialog, true);
     io.Bool("CodeAssist", o.CodeAssist, true);
-    io.Required("TempDir", o.TempDir, DataFolder + QStringLiteral("temp/"));
+    io.Required("TempDir", o.TempDir, DefaultTempFolder());
     io.Enum("PerformMode", o.PerformMode, pmNone, pmNone);
     io.Integer("PerformDay", o.PerformDay, 30);
     io.Bool("PerformDialog", o.PerformDialog, true);
@@ -495,6 +494,11 @@ void RecordValues(OptionIO& io)
 
 } // namespace
 
+QString DefaultTempFolder()
+{
+    return DataFolder + QStringLiteral("temp/");
+}
+
 void LoadOption()
 {
     TzqRegistry& reg = *AppRegistry;
@@ -513,7 +517,6 @@ void LoadOption()
     DbFormats.DateFormat = QtDateTimeFormat(zqOption.DateFormat);
     DbFormats.TimeFormat = QtDateTimeFormat(zqOption.TimeDelphi);
     RecordValues(io);
-    LoadEditorOptions();
 }
 
 void SaveOption()
@@ -521,7 +524,6 @@ void SaveOption()
     OptionIO io(*AppRegistry, true);
     io.Key(QString(), [&] { GeneralValues(io, zqOption); });
     RecordValues(io);
-    SaveEditorOptions();
 }
 
 void ClearOptions()

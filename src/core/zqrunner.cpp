@@ -1,88 +1,16 @@
-#include "app/zqrunner.h"
+#include "core/zqrunner.h"
 
-#include "app/zqoption.h"
-#include "app/zqreg.h"
-#include "app/zqsub.h"
-#include "controls/zqmemo.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QLineEdit>
-#include <QProcess>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
-#include <QTimer>
 
 namespace {
 
-// Holds back keyboard and mouse input to every window, and their closing, while a program runs;
-// painting and timers go on.
-class InputBlocker : public QObject {
-public:
-    InputBlocker() { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-// The console output of one pipe: decoded as it arrives (a character may be split between two
-// reads) and cut into lines.
-struct Channel {
-    QStringDecoder decoder{QStringDecoder::System};
-    QString pending;
-
-    void add(const QByteArray& bytes, QStringList& lines)
-    {
-        pending += decoder.decode(bytes);
-        qsizetype from = 0;
-        for (qsizetype at; (at = pending.indexOf(QLatin1Char('\n'), from)) >= 0; from = at + 1) {
-            QString line = pending.mid(from, at - from);
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            lines << line;
-        }
-        pending.remove(0, from);
-    }
-};
-
-// Adds lines below the memo's text and puts the caret at the start of the last one.
-void appendLines(TzqMemo* memo, const QStringList& lines)
-{
-    if (lines.isEmpty() || !memo)
-        return;
-    const QString text = lines.join(QLatin1Char('\n'));
-    const int last = memo->lines() - 1;
-    if (memo->length() == 0 || (memo->RowText(last).isEmpty() && last > 0))
-        memo->append(text);
-    else
-        memo->append(QLatin1Char('\n') + text);
-    memo->SetRowCol(memo->lines() - 1, 0);
-}
-
-// The dependency queries: the referenced objects of one object, inside the owner's schema (indexes
-// count as dependencies of their table), and the test for a package's body.
 const char* const kDependencyDictionarySQL =
     "SELECT  A.OWNER, A.REFERENCED_NAME, A.REFERENCED_TYPE,A.TYPE ,A.NAME  FROM  (SELECT  "
     "DISTINCT REFERENCED_OWNER OWNER, REFERENCED_NAME, REFERENCED_TYPE,TYPE,NAME            "
@@ -112,55 +40,6 @@ const char* const kPackageBodySQL =
 
 } // namespace
 
-bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!nlsLang.trimmed().isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NLS_LANG"), nlsLang);
-        process.setProcessEnvironment(env);
-    }
-
-    TWaitCursor wait;
-    InputBlocker block;
-    process.start();
-    if (!process.waitForStarted(-1))
-        return false;
-
-    // Each pass takes what both pipes hold, the output before the errors. The lines reach the
-    // memo a few times a second: every change of a long text costs the editor time.
-    Channel out, err;
-    QStringList lines;
-    auto read = [&] {
-        out.add(process.readAllStandardOutput(), lines);
-        err.add(process.readAllStandardError(), lines);
-    };
-    auto show = [&] {
-        appendLines(memo, lines);
-        lines.clear();
-    };
-    QEventLoop loop;
-    QTimer shower;
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, read);
-    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, read);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&shower, &QTimer::timeout, &loop, show);
-    shower.start(50);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    shower.stop();
-
-    // Both pipes to the end, and the text after the last line break of each.
-    read();
-    for (Channel* c : {&out, &err})
-        if (!c->pending.isEmpty())
-            lines << c->pending;
-    show();
-    return true;
-}
 
 QString MakeConnectString(const QString& userName, const QString& password, const QString& database,
                           const QString& authMode)
@@ -252,12 +131,21 @@ void TzqIniFile::UpdateFile() const
         throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName_)));
 }
 
+namespace {
+
+// The work folder of the option, or the program's own when the option is empty (never the
+// current folder).
+QString workFolder()
+{
+    QString folder = zqOption.TempDir.isEmpty() ? DefaultTempFolder() : zqOption.TempDir;
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
 QString WhereHistoryFile(const QString& schema, const QString& table)
 {
-    QString folder = zqOption.TempDir;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + SafeFileName(schema + QLatin1Char('.') + table + QStringLiteral(".ini"));
+    return workFolder() + SafeFileName(schema + QLatin1Char('.') + table + QStringLiteral(".ini"));
 }
 
 namespace {
@@ -277,7 +165,7 @@ void LoadWhereHistory(const QString& schema, const QString& table, QStringList& 
     items.clear();
     if (table.isEmpty())
         return;
-    QDir().mkpath(zqOption.TempDir);
+    QDir().mkpath(workFolder());
     const TzqIniFile ini(WhereHistoryFile(schema, table), GetTextEncoding());
     for (int i = 0; i < kWhereHistorySize; ++i) {
         const QString where = ini.ReadString(kWhereSection, whereKey(i), QString());
@@ -288,36 +176,11 @@ void LoadWhereHistory(const QString& schema, const QString& table, QStringList& 
 
 void SaveWhereHistory(const QString& schema, const QString& table, const QStringList& items)
 {
-    QDir().mkpath(zqOption.TempDir);
+    QDir().mkpath(workFolder());
     TzqIniFile ini(WhereHistoryFile(schema, table), GetTextEncoding());
     for (int i = 0; i < std::min(int(items.size()), kWhereHistorySize); ++i)
         ini.WriteString(kWhereSection, whereKey(i), items[i]);
     ini.UpdateFile();
-}
-
-void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox)
-{
-    if (bytes.trimmed().isEmpty()) {
-        edit->clear();
-        unitBox->setCurrentIndex(-1);
-        return;
-    }
-    bool ok = false;
-    qint64 n = bytes.trimmed().toLongLong(&ok);
-    if (!ok)
-        n = 0;
-    QString unit;
-    if (n % 1048576 == 0) {
-        n /= 1048576;
-        unit = QStringLiteral("MB");
-    } else if (n % 1024 != 0) {
-        unit = QStringLiteral("B");
-    } else {
-        n /= 1024;
-        unit = QStringLiteral("KB");
-    }
-    edit->setText(QString::number(n));
-    unitBox->setCurrentIndex(unitBox->findText(unit));
 }
 
 QString DataTypeSizeText(const QString& dataType, const QVariant& dataLength, const QVariant& dataPrecision,

@@ -1,11 +1,11 @@
 // The SHORTCUT, RESERVE and EDITOR keys through the registry, and the conversions of their
 // stored forms (shortcut texts, colour numbers).
 
-#include "app/zqeditopt.h"
+#include "core/zqeditopt.h"
 
 #include "app/fmain.h"
-#include "app/zqreg.h"
-#include "app/zqsub.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
 #include "controls/zqmemo.h"
 #include "support/zqtest.h"
 

@@ -1,4 +1,4 @@
-#include "app/zqdatetime.h"
+#include "core/zqdatetime.h"
 
 #include <QLocale>
 

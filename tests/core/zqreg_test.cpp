@@ -1,5 +1,5 @@
-#include "app/zqoption.h"
-#include "app/zqreg.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
 #include "platform/secretstore.h"
 #include "support/zqtest.h"
 

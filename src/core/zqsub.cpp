@@ -1,22 +1,16 @@
-#include "app/zqsub.h"
+#include "core/zqsub.h"
 
-#include "app/fmain.h"
-#include "app/zqdialogs.h"
-#include "app/zqoption.h"
-#include "app/zqreg.h"
-#include "controls/zqgrid.h"
-#include "controls/zqmemo.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLocale>
-#include <QMenu>
 #include <QStandardPaths>
-#include <QWidget>
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
@@ -24,6 +18,11 @@
 QString ProgramFolder;
 QString DocumentsFolder;
 QString DataFolder;
+QString RegistryOracleHome;
+QString OracleHomePath;
+QString ExcelFileFilter;
+int ForcedServerVersion = 0;
+bool DebugSwitch = false;
 QStringList SQLLogList;
 QStringList ReservedWordList;
 
@@ -76,21 +75,6 @@ void FinalizeSharedServices()
 void Abort()
 {
     throw EAbort();
-}
-
-void ShowException(std::exception_ptr error)
-{
-    QString text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const EAbort&) {
-        return;
-    } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("未知错误。");
-    }
-    MsgBox(text, MB_ICONERROR);
 }
 
 QString TrimBlanks(const QString& s)
@@ -327,79 +311,14 @@ QString AddBackslash(const QString& path)
     return withSlash(info.absoluteFilePath());
 }
 
-namespace {
-
-// Watches the input of the application while a long loop polls EscPressed.
-class EscFilter : public QObject {
-public:
-    bool polling = false;
-    bool escape = false;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!polling)
-            return false;
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (key->key() == Qt::Key_Escape && widget && widget->window() == QApplication::activeWindow())
-                escape = true;
-            return true;
-        }
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-} // namespace
-
-void ApplyControlFont(QWidget* Control)
-{
-    if (auto* memo = qobject_cast<TzqMemo*>(Control)) {
-        if (frmMain) {
-            frmMain->prpEditor.AssignTo(*memo);
-            if (auto* menu = frmMain->findChild<QMenu*>(QStringLiteral("popEditor")))
-                memo->PopupMenu = menu;
-        }
-        memo->SetMacroList(&SharedMacroList());
-    } else if (auto* grid = qobject_cast<TzqStringGrid*>(Control)) {
-        grid->SetGridMode(geAccess);
-    }
-}
-
 TWaitCursor::TWaitCursor(Qt::CursorShape shape)
 {
-    QApplication::setOverrideCursor(shape);
+    QGuiApplication::setOverrideCursor(QCursor(shape));
 }
 
 TWaitCursor::~TWaitCursor()
 {
-    QApplication::restoreOverrideCursor();
-}
-
-bool EscPressed()
-{
-    static EscFilter* filter = nullptr;
-    if (!filter) {
-        filter = new EscFilter;
-        filter->setParent(qApp);
-        qApp->installEventFilter(filter);
-    }
-    filter->polling = true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    filter->polling = false;
-    const bool pressed = filter->escape && QApplication::activeWindow() != nullptr;
-    filter->escape = false;
-    return pressed;
+    QGuiApplication::restoreOverrideCursor();
 }
 
 double StrToFloatOrDefault(const QString& s, double defaultValue)

@@ -1,156 +1,17 @@
-// The console runner with a real child program, and the small shared services: logon text, text
-// encoding, WHERE history, size display, type size text and the dependency walk.
+// The small shared services: logon text, text encoding, WHERE history, type size text and the
+// dependency walk.
 
-#include "app/zqrunner.h"
+#include "core/zqrunner.h"
 
-#include "app/zqoption.h"
-#include "app/zqreg.h"
-#include "app/zqsub.h"
-#include "controls/zqmemo.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
 #include "support/zqtest.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kChild = QStringLiteral(ZQ_RUNCHILD);
-
-QStringList rows(const TzqMemo& memo)
-{
-    QStringList out;
-    for (int i = 0; i < memo.lines(); ++i)
-        out << memo.RowText(i);
-    return out;
-}
-
-// The lines of one pipe, in the order they were shown.
-QStringList linesStartingWith(const QStringList& all, const QString& prefix)
-{
-    QStringList out;
-    for (const QString& l : all)
-        if (l.startsWith(prefix))
-            out << l;
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// RunToMemo
-
-TEST(RunToMemo, ShowsTheOutputLineByLineWithTheCaretOnTheLastLine)
-{
-    TzqMemo memo;
-    ASSERT_TRUE(RunToMemo(kChild, {"lines", "3"}, &memo, QString()));
-    EXPECT_EQ(rows(memo), QStringList({"line 1", "line 2", "line 3"}));
-    EXPECT_EQ(memo.Row(), 2);
-    EXPECT_EQ(memo.Col(), 0);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-TEST(RunToMemo, AppendsBelowWhatTheMemoHolds)
-{
-    TzqMemo memo;
-    memo.setText("header");
-    ASSERT_TRUE(RunToMemo(kChild, {"lines", "2"}, &memo, QString()));
-    EXPECT_EQ(rows(memo), QStringList({"header", "line 1", "line 2"}));
-}
-
-TEST(RunToMemo, ShowsBothPipes)
-{
-    TzqMemo memo;
-    ASSERT_TRUE(RunToMemo(kChild, {"mixed"}, &memo, QString()));
-    const QStringList shown = rows(memo);
-    EXPECT_EQ(shown.size(), 6);
-    EXPECT_EQ(linesStartingWith(shown, "out"), QStringList({"out 1", "out 2", "out 3"}));
-    EXPECT_EQ(linesStartingWith(shown, "err"), QStringList({"err 1", "err 2", "err 3"}));
-    EXPECT_EQ(shown.first(), "out 1");
-}
-
-TEST(RunToMemo, TextAfterTheLastLineBreakIsShownToo)
-{
-    TzqMemo memo;
-    ASSERT_TRUE(RunToMemo(kChild, {"nobreak"}, &memo, QString()));
-    const QStringList shown = rows(memo);
-    EXPECT_EQ(shown.size(), 4);
-    EXPECT_EQ(linesStartingWith(shown, "error"), QStringList({"error first", "error without break"}));
-    EXPECT_TRUE(shown.contains("first"));
-    EXPECT_TRUE(shown.contains("no break at the end"));
-}
-
-TEST(RunToMemo, ACharacterSplitBetweenTwoReadsArrivesWhole)
-{
-    TzqMemo memo;
-    ASSERT_TRUE(RunToMemo(kChild, {"split"}, &memo, QString()));
-    EXPECT_EQ(rows(memo), QStringList({"中文"}));
-}
-
-TEST(RunToMemo, LosesNothingOfALargeOutput)
-{
-    TzqMemo memo;
-    const int count = 60000; // about 6 MB
-    ASSERT_TRUE(RunToMemo(kChild, {"big", QString::number(count)}, &memo, QString()));
-    ASSERT_EQ(memo.lines(), count);
-    EXPECT_TRUE(memo.RowText(0).startsWith("000000x"));
-    EXPECT_TRUE(memo.RowText(count - 1).startsWith(QStringLiteral("%1x").arg(count - 1, 6, 10, QLatin1Char('0'))));
-    EXPECT_EQ(memo.RowText(count - 1).size(), 99);
-}
-
-TEST(RunToMemo, AMissingProgramReturnsFalse)
-{
-    qputenv("NLS_LANG", "AMERICAN_AMERICA.US7ASCII");
-    TzqMemo memo;
-    EXPECT_FALSE(RunToMemo(zqtest::TestDir() + "/no-such-program", {}, &memo, "SIMPLIFIED CHINESE_CHINA.ZHS16GBK"));
-    EXPECT_EQ(memo.text(), "");
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(qgetenv("NLS_LANG"), "AMERICAN_AMERICA.US7ASCII");
-    qunsetenv("NLS_LANG");
-}
-
-TEST(RunToMemo, TheChildGetsNLSLangAndTheProgramKeepsItsOwn)
-{
-    qputenv("NLS_LANG", "AMERICAN_AMERICA.US7ASCII");
-    TzqMemo memo;
-    ASSERT_TRUE(RunToMemo(kChild, {"env", "NLS_LANG"}, &memo, "SIMPLIFIED CHINESE_CHINA.AL32UTF8"));
-    EXPECT_EQ(memo.RowText(0), "SIMPLIFIED CHINESE_CHINA.AL32UTF8");
-    EXPECT_EQ(qgetenv("NLS_LANG"), "AMERICAN_AMERICA.US7ASCII");
-    ASSERT_TRUE(RunToMemo(kChild, {"env", "NLS_LANG"}, &memo, "  "));
-    EXPECT_EQ(memo.RowText(1), "AMERICAN_AMERICA.US7ASCII") << "a blank value leaves the inherited one";
-    qunsetenv("NLS_LANG");
-}
-
-TEST(RunToMemo, TheExitCodeDoesNotMatter)
-{
-    TzqMemo memo;
-    EXPECT_TRUE(RunToMemo(kChild, {"fail"}, &memo, QString()));
-    EXPECT_EQ(rows(memo), QStringList({"cannot do it"}));
-}
-
-TEST(RunToMemo, WindowsStayLiveButTakeNoInput)
-{
-    QWidget window;
-    auto* memo = new TzqMemo(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    int ticks = 0;
-    QString shownMeanwhile;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (++ticks == 10)
-            shownMeanwhile = memo->text();
-        QTest::keyClick(memo, Qt::Key_Z);
-    });
-    timer.start(20);
-    ASSERT_TRUE(RunToMemo(kChild, {"sleep", "1000"}, memo, QString()));
-    timer.stop();
-    EXPECT_GE(ticks, 10) << "the event loop ran while the program did";
-    EXPECT_EQ(shownMeanwhile, "started") << "the log shows lines while the program runs";
-    EXPECT_EQ(memo->text(), "started\ndone") << "keys typed meanwhile were held back";
-}
 
 // ---------------------------------------------------------------------------------------------
 // Small services
@@ -253,26 +114,13 @@ TEST_F(WhereHistory, AFileNameWithoutUnsafeCharacters)
     EXPECT_EQ(WhereHistoryFile("A/B", "T:1?"), zqOption.TempDir + "AB.T1.ini");
 }
 
-TEST(ShowSizeWithUnit, TheLargestExactUnit)
+TEST_F(WhereHistory, AnEmptyWorkFolderOptionMeansTheProgramsOwnNotTheCurrentFolder)
 {
-    QLineEdit edit;
-    QComboBox units;
-    units.addItems({"B", "KB", "MB"});
-    const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"3145728", "3", "MB"}, {"2048", "2", "KB"}, {"1000", "1000", "B"}, {"0", "0", "MB"},
-        {"abc", "0", "MB"},     {" 1024 ", "1", "KB"}, {"5368709120", "5120", "MB"}};
-    for (const auto& [bytes, shown, unit] : cases) {
-        ShowSizeWithUnit(bytes, &edit, &units);
-        EXPECT_EQ(edit.text(), shown) << bytes;
-        EXPECT_EQ(units.currentText(), unit) << bytes;
-    }
-    ShowSizeWithUnit("  ", &edit, &units);
-    EXPECT_EQ(edit.text(), "");
-    EXPECT_EQ(units.currentIndex(), -1);
-    QComboBox onlyBytes;
-    onlyBytes.addItems({"B"});
-    ShowSizeWithUnit("2048", &edit, &onlyBytes);
-    EXPECT_EQ(onlyBytes.currentIndex(), -1) << "a unit missing from the box selects nothing";
+    zqOption.TempDir.clear();
+    EXPECT_EQ(WhereHistoryFile("S", "T"), DefaultTempFolder() + "S.T.ini");
+    SaveWhereHistory("S", "T", {"A = 1"});
+    EXPECT_TRUE(QFile::exists(DefaultTempFolder() + "S.T.ini"));
+    EXPECT_FALSE(QFile::exists("S.T.ini"));
 }
 
 TEST(DataTypeSizeText, SizesAsDDLWritesThem)

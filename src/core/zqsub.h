@@ -10,8 +10,6 @@
 #include <initializer_list>
 #include <stdexcept>
 
-class QWidget;
-
 inline const QString kAppTitle = QStringLiteral("Zequora for Oracle");
 
 // Process folders, each ending with "/". $ZQ_DATA_DIR and $ZQ_DOCUMENTS_DIR move the data and
@@ -19,6 +17,13 @@ inline const QString kAppTitle = QStringLiteral("Zequora for Oracle");
 extern QString ProgramFolder;
 extern QString DocumentsFolder;
 extern QString DataFolder;
+
+// Process-wide values the main window sets.
+extern QString RegistryOracleHome;
+extern QString OracleHomePath;
+extern QString ExcelFileFilter;
+extern int ForcedServerVersion;
+extern bool DebugSwitch;
 
 extern QStringList SQLLogList;       // SQL history file names, newest first
 extern QStringList ReservedWordList; // the code editor's reserved words
@@ -41,19 +46,6 @@ public:
     explicit EzqError(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
-
-// Shows an exception in the application's message box; the silent abort shows nothing.
-void ShowException(std::exception_ptr error);
-// Runs f, handling what it throws as a boundary does.
-template <typename F>
-void Guarded(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}
 
 // Text and identifier helpers.
 QString TrimBlanks(const QString& s);
@@ -93,12 +85,6 @@ QString ObjTypeName(int code);
 QString UniqueFileName(const QString& fileName);
 QString AddBackslash(const QString& path);
 
-// Gives a control the program's shared look by its class: a code editor every setting of the main
-// window's editor properties (prpEditor), the main window's editor menu "popEditor" when it has
-// one, and the shared macro list; a string grid the Access-like editing mode. Other controls are
-// left alone.
-void ApplyControlFont(QWidget* Control);
-
 // The wait cursor for as long as it lives; the cursor before it comes back whatever happens.
 class TWaitCursor {
 public:
@@ -107,8 +93,3 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
-
-// True when Esc was pressed in the active window since the last call. Long loops on the
-// user-interface thread call it once per item: the windows keep painting, and other keyboard and
-// mouse input is ignored while the loop runs, so that nothing starts a second action inside it.
-bool EscPressed();

@@ -12,7 +12,6 @@
 #include <span>
 
 class QObject;
-struct TzqMemoProp;
 
 // A stored colour number. The numbers are kept unchanged; Qt colours are made from them on use.
 using TColor = qint32;
@@ -54,12 +53,3 @@ void SaveShortCuts(QObject* actionOwner);
 // key by every word of the list.
 void LoadReservedWords(const std::function<void(QStringList&)>& addBuiltInWords);
 void SaveReservedWords();
-
-// EDITOR: the code editor settings, with ReservedWordList as the reserved words.
-void LoadEditorProp(TzqMemoProp& prop);
-void SaveEditorProp(const TzqMemoProp& prop);
-
-// All three keys for the main window (its actions and prpEditor), in the order of the option
-// load and save: SHORTCUT, RESERVE, EDITOR when loading; SHORTCUT, EDITOR, RESERVE when saving.
-void LoadEditorOptions();
-void SaveEditorOptions();

@@ -363,6 +363,8 @@ extern QStringList LockAlertPath;
 // The settings layout version: older layouts lose their window geometry once.
 inline constexpr int kSettingsVersion = 80004;
 
+// The program's own work folder under the data folder: the default of the option TempDir.
+QString DefaultTempFolder();
 void LoadOption();
 void SaveOption();
 // Back to the state of a process that has not loaded its options yet.

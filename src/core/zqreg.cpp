@@ -1,4 +1,4 @@
-#include "app/zqreg.h"
+#include "core/zqreg.h"
 
 #include "platform/secretstore.h"
 #include "platform/textcodec.h"

@@ -1,4 +1,4 @@
-#include "app/zqrepdata.h"
+#include "core/zqrepdata.h"
 
 #include <gtest/gtest.h>
 #include <set>

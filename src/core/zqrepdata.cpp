@@ -1,4 +1,4 @@
-#include "app/zqrepdata.h"
+#include "core/zqrepdata.h"
 
 const std::array<std::array<QString, 2>, kRepDataCount> RepDataTitles = {{
     {QStringLiteral("对象一览"), QStringLiteral("OBJECT")},

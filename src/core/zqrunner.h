@@ -1,8 +1,7 @@
 #pragma once
-// Shared services for work outside the user interface: the runner of console programs (Oracle's
-// utilities) with their output in a log editor, the logon text of those programs, the encoding of
-// the text files written for the user, the WHERE history kept per table, the size display of the
-// storage editors, the size text of a column's type and the dependency walk of stored programs.
+// Shared services for work outside the user interface: the logon text of Oracle's utilities, the
+// encoding of the text files written for the user, the WHERE history kept per table, the size text
+// of a column's type and the dependency walk of stored programs.
 
 #include "platform/textencoding.h"
 
@@ -11,21 +10,12 @@
 #include <QVariant>
 #include <functional>
 
-class QComboBox;
-class QLineEdit;
-class TzqMemo;
 
 // A query on a connection: the statement and its parameter values in order; the rows, each with
 // its columns in select order. Database errors are raised as exceptions. Callers bind it to the
 // connection they work on.
 using TzqQueryRows = QList<QVariantList>;
 using TzqQueryFunc = std::function<TzqQueryRows(const QString& sql, const QVariantList& params)>;
-
-// Runs a program (no shell) and appends its standard output and standard error to memo, line by
-// line, until it ends; the text after the last line break comes as a last line. Input to the
-// windows is held back meanwhile, but they keep painting. A non-blank nlsLang is the NLS_LANG
-// of the program; the process's own stays as it is. False when the program could not be started.
-bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang);
 
 // user/password@database, followed by " AS " and the mode for a mode other than normal. The text
 // holds the password: it belongs in a parameter file readable by the user alone, never on a
@@ -65,10 +55,6 @@ QString WhereHistoryFile(const QString& schema, const QString& table);
 void LoadWhereHistory(const QString& schema, const QString& table, QStringList& items);
 // The first 20 items under "00" upwards; later keys and other sections stay.
 void SaveWhereHistory(const QString& schema, const QString& table, const QStringList& items);
-
-// A byte count with the largest unit that divides it exactly, the unit chosen by its text
-// ("B", "KB", "MB") among the box's items; blank empties the edit and chooses no unit.
-void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox);
 
 // The size part of a column type as DDL writes it between the brackets ("20 CHAR", "10,2");
 // the column values are null when the dictionary has none.
