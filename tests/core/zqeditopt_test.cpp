@@ -263,8 +263,8 @@ TEST(EditorSettings, TheMainWindowsActionsAndSettingsLoadAndSaveTogether)
     AppRegistry->WriteString("EditJump", "Ctrl+L");
     AppRegistry->CloseKey();
     TfrmMain main;
-    auto* jump = new QAction(&main);
-    jump->setObjectName("actEditJump");
+    QAction* jump = main.Action("actEditJump");
+    ASSERT_NE(jump, nullptr);
     LoadEditorOptions();
     EXPECT_EQ(main.prpEditor.TabSpaceCount, 3);
     EXPECT_TRUE(main.prpEditor.ReserveWordList.contains("SELECT"));
