@@ -138,6 +138,9 @@ public:
     // The workspace pane: rebuilt from the stored entries for the open connections, leaving out
     // EraseForm, a connection window that is closing.
     void ShowWorkSpace(TfrmObject* EraseForm);
+    // A drop on the pane: objects dragged from the object list (source) of an open connection
+    // window are added once each; anything else is refused (false).
+    bool WorkSpaceDrop(const QMimeData* data, QObject* source);
     // Placement of the pane: 1 top, 2 bottom, 3 left, 4 right.
     void PlaceWorkSpace(int align);
     // The connection window of a workspace entry's connection text (letter case aside).
@@ -234,7 +237,7 @@ private:
     void actEditOpenExecute();
     void actEditSelectAllExecute();
     TEditor* FocusedEditor() const;
-    void lstWorkSpaceDrop(QDropEvent* e);
+    bool WorkSpaceAccepts(const QMimeData* data, QObject* source) const;
     void OpenWorkSpaceItems(int mode);
     void mnuWorkSpaceRenameClick();
     void lstWorkSpaceEdited(int row, QString& text);

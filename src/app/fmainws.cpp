@@ -142,19 +142,8 @@ void TfrmMain::CreateWorkSpace()
     addDockWidget(Qt::BottomDockWidgetArea, dockWorkSpace);
 
     auto* events = new WorkSpaceEvents(
-        this,
-        [this](const QMimeData* data, QObject* source) {
-            // Only the object list of an open connection window.
-            QString connect;
-            QList<TzqListItem> items;
-            if (!ReadObjectsMimeData(data, connect, items))
-                return false;
-            for (QWidget* child : ChildWindows())
-                if (auto* c = qobject_cast<TfrmObject*>(child); c && source == c->lstObject)
-                    return c->ConnectionText() == connect;
-            return false;
-        },
-        [this](QDropEvent* e) { lstWorkSpaceDrop(e); },
+        this, [this](const QMimeData* data, QObject* source) { return WorkSpaceAccepts(data, source); },
+        [this](QDropEvent* e) { WorkSpaceDrop(e->mimeData(), e->source()); },
         [this](QKeyEvent* e) {
             // A caption being edited has the keys in its own editor, not here.
             if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -246,12 +235,26 @@ void TfrmMain::ShowWorkSpace(TfrmObject* EraseForm)
     lstWorkSpace->CustomSort();
 }
 
-void TfrmMain::lstWorkSpaceDrop(QDropEvent* e)
+bool TfrmMain::WorkSpaceAccepts(const QMimeData* data, QObject* source) const
+{
+    // Only the object list of an open connection window.
+    QString connect;
+    QList<TzqListItem> items;
+    if (!source || !ReadObjectsMimeData(data, connect, items))
+        return false;
+    for (QWidget* child : ChildWindows())
+        if (auto* c = qobject_cast<TfrmObject*>(child); c && source == c->lstObject)
+            return c->ConnectionText() == connect;
+    return false;
+}
+
+bool TfrmMain::WorkSpaceDrop(const QMimeData* data, QObject* source)
 {
     QString connect;
     QList<TzqListItem> items;
-    if (!ReadObjectsMimeData(e->mimeData(), connect, items))
-        return;
+    if (!WorkSpaceAccepts(data, source) || !ReadObjectsMimeData(data, connect, items))
+        return false;
+    LoadWorkSpace(); // what another window stored since the last rebuild counts too
     bool added = false;
     for (const TzqListItem& item : items) {
         const QString owner = item.SubItems.value(0);
@@ -268,6 +271,7 @@ void TfrmMain::lstWorkSpaceDrop(QDropEvent* e)
         SaveWorkSpace();
         ShowWorkSpace(nullptr);
     }
+    return true;
 }
 
 void TfrmMain::OpenWorkSpaceItems(int mode)

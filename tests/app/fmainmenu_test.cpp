@@ -15,6 +15,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "objects/fobject.h"
+#include "objects/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
@@ -337,4 +338,51 @@ TEST_F(MainMenu, ReportItemsTakeTheirKindFromTheDefinition)
         tags << a->text() + "=" + a->data().toString();
     EXPECT_EQ(tags, QStringList({"1list=0", "2table=2", "3view=1", "4noversion=0", "5unknown=0", "6nooutput=1", "7broken=0"}));
     EXPECT_EQ(Entries(items.mid(7)), QStringList({"-", "报表定义登录(&R)"}));
+}
+
+TEST_F(MainMenu, ConnectionWindowsTakeTheUsersShortcutKeys)
+{
+    {
+        TzqRegistry reg;
+        LoadOption(); // the version stamp
+        ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\SHORTCUT", true));
+        reg.WriteString("ObjectOpen", "F4");
+        reg.WriteString("ObjectDelete", "Ctrl+D");
+        reg.WriteString("EditCopy", "Ctrl+Ins");
+        reg.CloseKey();
+    }
+    main.reset();
+    main = std::make_unique<TfrmMain>();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    EXPECT_EQ(A("actDelete")->shortcut(), QKeySequence("Ctrl+D"));
+
+    std::vector<QString> opened;
+    const TzqEditorClass previous = RegisterEditor(45, {[&](TfrmObject*, int, const QString& s, const QString& n, TOpenMode,
+                                                            bool, int) -> QWidget* {
+                                                          opened.push_back(s + "." + n);
+                                                          return nullptr;
+                                                      },
+                                                      {}});
+    TfrmObject* w = Logon();
+    EXPECT_EQ(w->Action("actOpen")->shortcut(), QKeySequence("F4"));
+    EXPECT_EQ(w->Action("actDelete")->shortcut(), QKeySequence("Ctrl+D")) << "the object list's delete, not the edit one";
+    EXPECT_EQ(w->Action("actCopy")->shortcut(), QKeySequence("Ctrl+Ins"));
+    EXPECT_TRUE(w->Action("actExec")->shortcut().isEmpty());
+
+    w->lstObject->AddItem("EMP", {"SCOTT", "TABLE"}, 45);
+    w->lstObject->SetItemIndex(0);
+    w->lstObject->SetSelected(0, true);
+    w->mnuObjectClick();
+    w->lstObject->setFocus();
+    QTest::keyClick(w->lstObject, Qt::Key_F4);
+    EXPECT_EQ(opened, std::vector<QString>({"SCOTT.EMP"}));
+
+    // New keys from the options reach every connection window.
+    A("actOpen")->setShortcut(QKeySequence("Ctrl+Return"));
+    main->SetShortCut();
+    EXPECT_EQ(w->Action("actOpen")->shortcut(), QKeySequence("Ctrl+Return"));
+    RegisterEditor(45, previous);
 }
