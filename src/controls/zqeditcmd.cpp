@@ -32,6 +32,39 @@ void TEditCommands::ChangeCase(bool upper)
 
 namespace {
 
+// The editor control's accessibility support counts the characters up to every changed position,
+// so a command of many changes (Replace All, and undoing it) would take time in proportion to the
+// changes times the text. The change notices rest while such a command runs; the change of the
+// text is told once at its end.
+class QuietChanges {
+public:
+    explicit QuietChanges(TEditor& editor)
+        : editor_(editor), mask_(editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK)), rows_(editor.lines()),
+          length_(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)),
+          undo_(editor.SendScintilla(QsciScintillaBase::SCI_CANUNDO)), redo_(editor.SendScintilla(QsciScintillaBase::SCI_CANREDO))
+    {
+        editor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0L);
+    }
+    ~QuietChanges()
+    {
+        editor_.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask_);
+        // Any change moves the length, the undo or the redo state.
+        if (editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != length_ ||
+            editor_.SendScintilla(QsciScintillaBase::SCI_CANUNDO) != undo_ ||
+            editor_.SendScintilla(QsciScintillaBase::SCI_CANREDO) != redo_ || changed)
+            emit editor_.textChanged();
+        if (editor_.lines() != rows_)
+            emit editor_.linesChanged();
+    }
+    bool changed = false;
+
+private:
+    TEditor& editor_;
+    long mask_;
+    int rows_;
+    long length_, undo_, redo_;
+};
+
 class LineEditCommands : public TEditCommands {
 public:
     explicit LineEditCommands(QLineEdit* e) : e_(e) {}
@@ -115,8 +148,18 @@ public:
     explicit CodeEditorCommands(TEditor* e) : e_(e) {}
     TEditor* CodeEditor() const override { return e_; }
     bool ReadOnly() const override { return e_->isReadOnly(); }
-    void Undo() override { e_->undo(); }
-    void Redo() override { e_->redo(); }
+    void Undo() override
+    {
+        QuietChanges quiet(*e_);
+        quiet.changed = e_->isUndoAvailable();
+        e_->undo();
+    }
+    void Redo() override
+    {
+        QuietChanges quiet(*e_);
+        quiet.changed = e_->isRedoAvailable();
+        e_->redo();
+    }
     void Cut() override { e_->cut(); }
     void Copy() override { e_->copy(); }
     void Paste() override { e_->paste(); }
@@ -254,6 +297,7 @@ int ReplaceAllText(TEditor& editor, const QString& findText, const QString& repl
     editor.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, matchCase ? QsciScintillaBase::SCFIND_MATCHCASE : 0);
     int count = 0;
     long pos = 0;
+    QuietChanges quiet(editor);
     editor.beginUndoAction();
     for (;;) {
         const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
@@ -267,6 +311,7 @@ int ReplaceAllText(TEditor& editor, const QString& findText, const QString& repl
     editor.endUndoAction();
     if (count > 0)
         editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos);
+    quiet.changed = count > 0;
     return count;
 }
 

@@ -428,10 +428,17 @@ void TfrmObject::SaveWindowState()
 
 bool TfrmObject::CloseQuery()
 {
+    // A tree move still waiting for its list must not query while the questions are open; it
+    // runs when the window stays.
+    const bool pending = FTreeChangeTimer->isActive();
+    FTreeChangeTimer->stop();
     const QList<QWidget*> children = frmMain->ChildWindows();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == this && !form->CloseQuery())
+        if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == this && !form->CloseQuery()) {
+            if (pending)
+                FTreeChangeTimer->start();
             return false;
+        }
     return true;
 }
 
@@ -449,6 +456,9 @@ void TfrmObject::closeEvent(QCloseEvent* e)
 
 void TfrmObject::FormClose()
 {
+    // A tree move waiting for its list would query sessions that are closing.
+    FTreeChangeAttached = false;
+    FTreeChangeTimer->stop();
     frmMain->stsMain->SetPanelText(2, QString());
     FormDeactivate();
     SaveWindowState();

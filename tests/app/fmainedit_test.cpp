@@ -286,12 +286,16 @@ TEST_F(EditCommands, ReplaceAndReplaceAllSayWhatTheyDid)
     d->edtReplace->setText("b22");
     DialogResponder r;
     r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    int changes = 0;
+    QObject::connect(memo, &QsciScintilla::textChanged, [&] { ++changes; });
     d->btnReplaceAll->click();
     EXPECT_EQ(memo->text(), "b22 b22 b22");
+    EXPECT_EQ(changes, 1) << "the change is told once";
     EXPECT_EQ(r.Asked(0).text, "3个替换已经被执行。");
     EXPECT_EQ(r.Asked(0).flags, MB_ICONINFORMATION);
-    memo->undo();
+    EditCommandsOf(memo)->Undo();
     EXPECT_EQ(memo->text(), "a1 A1 a1") << "one undo step";
+    EXPECT_EQ(changes, 2);
 
     d->chkMatchCase->setChecked(true);
     d->SetFindText("zz");
