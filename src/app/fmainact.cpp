@@ -167,6 +167,7 @@ void TfrmMain::CreateMenus()
     connect(mnuDisplay, &QMenu::aboutToShow, this, [this] { mnuDisplayClick(); });
     bar->addMenu(mnuDisplay);
     pnlTool->addActions({actViewSQL, actViewScript, actViewField});
+    popEditor->addActions({actViewField, actViewTemplate});
 
     // Administration: each window comes with its own subsystem.
     struct Def {

@@ -111,7 +111,7 @@ TEST_F(MainMenu, MenusAndBarsStandInTheirOrder)
                            "DB负荷测试(&D)", "-", "选项(&P)...", "编辑器选项(&E)...", "脚本输出选项(&S)..."}));
     EXPECT_EQ(Entries(main->mnuHelp->actions()),
               QStringList({"Zequora 帮助(&C)", "-", "打开主页", "-", "版本信息(&A)...", "支持信息(&S)..."}));
-    EXPECT_EQ(Entries(main->popEditor->actions()).last(), "定义信息");
+    EXPECT_EQ(Entries(main->popEditor->actions()).mid(28), QStringList({"定义信息", "表・列", "SQL模板"}));
     EXPECT_EQ(Entries(main->mnuWindow->actions()).mid(0, 6),
               QStringList({"重叠显示(&C)", "上下并排显示(&H)", "左右并排显示(&V)", "全部最小化(&M)", "-", "关闭(&L)"}));
 
@@ -289,15 +289,17 @@ TEST_F(MainMenu, TheCommandMenuListsTheFilesInTheirOrderAndRefusedEnvelopesWitho
     command("h", R"(<ZQDOC ZQDOC-VERSION="x"><USERCMD SEQ="abc" SHORTCUT="zz"/></ZQDOC>)");
     command(".hidden", R"(<ZQDOC><USERCMD SEQ="0"/></ZQDOC>)");
     WriteFile(folder + "notes.txt", "");
+    WriteFile(folder + "huge.cmd", R"(<ZQDOC><USERCMD SEQ="-20" SQL=")" + QByteArray(17 * 1024 * 1024, 'x') + R"("/></ZQDOC>)");
     main->SetCommandList();
 
     QList<QAction*> items = main->mnuCommandMenu->actions();
-    EXPECT_EQ(Entries(items), QStringList({"e", "f", "g", "h", "B", "D", "c", "a", "-", "用户定义命令登录(&M)"}));
-    EXPECT_EQ(items[4]->shortcut(), QKeySequence("Shift+F1"));
-    EXPECT_EQ(items[6]->shortcut(), QKeySequence("F1"));
+    // The exchange sort leaves equal sequences out of their alphabetical order.
+    EXPECT_EQ(Entries(items), QStringList({"e", "f", "g", "h", "huge", "D", "B", "a", "c", "-", "用户定义命令登录(&M)"}));
+    EXPECT_EQ(items[6]->shortcut(), QKeySequence("Shift+F1"));
+    EXPECT_EQ(items[8]->shortcut(), QKeySequence("F1"));
     EXPECT_EQ(items[7]->shortcut(), QKeySequence("Ctrl+A"));
     EXPECT_EQ(items[7]->data().toInt(), 2) << "the Tag holds SEQ";
-    for (int i : {0, 1, 2, 3}) {
+    for (int i : {0, 1, 2, 3, 4}) {
         EXPECT_TRUE(items[i]->shortcut().isEmpty()) << i;
         EXPECT_EQ(items[i]->data().toInt(), 0) << i;
     }
@@ -385,4 +387,30 @@ TEST_F(MainMenu, ConnectionWindowsTakeTheUsersShortcutKeys)
     main->SetShortCut();
     EXPECT_EQ(w->Action("actOpen")->shortcut(), QKeySequence("Ctrl+Return"));
     RegisterEditor(45, previous);
+}
+
+TEST_F(MainMenu, TheTableColumnsTargetComesFromTheSelectionOrTheFocusedRow)
+{
+    TfrmObject* w = Logon();
+    QString schema, table;
+    auto* memo = new TzqMemo(w);
+    memo->show();
+    memo->setText("select * from hr.emp, dept");
+    memo->setSelection(0, 14, 0, 20);
+    memo->setFocus();
+    main->ViewFieldTarget(schema, table);
+    EXPECT_EQ(schema + "|" + table, "HR|EMP");
+    memo->setSelection(0, 22, 0, 26);
+    main->ViewFieldTarget(schema, table);
+    EXPECT_EQ(schema + "|" + table, "SCOTT|DEPT");
+
+    w->lstObject->AddItem("BONUS", {"HR", "TABLE"}, 45);
+    w->lstObject->SetItemIndex(0);
+    w->lstObject->SetSelected(0, true);
+    w->lstObject->setFocus();
+    main->ViewFieldTarget(schema, table);
+    EXPECT_EQ(schema + "|" + table, "HR|BONUS");
+    w->lstTree->setFocus();
+    main->ViewFieldTarget(schema, table);
+    EXPECT_EQ(schema + "|" + table, "SCOTT|");
 }
