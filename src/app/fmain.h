@@ -228,8 +228,8 @@ private:
     void OnExecute(QAction* action, std::function<void()> handler);
     // Enabled when on and the action has a handler.
     static void Enable(QAction* action, bool on);
-    void actDBCommitExecute();
-    void actDBRollbackExecute();
+    // Commit and rollback: the statement on the current connection, then the status text.
+    void EndTransaction(const QString& statement, const QString& done);
     void actHelpAboutExecute();
     void UpdateEditActions();
     void actEditJumpExecute();

@@ -87,10 +87,10 @@ void TfrmMain::CreateMenus()
 
     // File.
     QAction* actDBCommit = NewAction("actDBCommit", QStringLiteral("提交(&C)"), QStringLiteral("COMMIT|确定当前继续中的数据操作。"), 15);
-    OnExecute(actDBCommit, [this] { actDBCommitExecute(); });
+    OnExecute(actDBCommit, [this] { EndTransaction(QStringLiteral("COMMIT"), QStringLiteral("提交了")); });
     QAction* actDBRollback =
         NewAction("actDBRollback", QStringLiteral("回滚(&R)"), QStringLiteral("ROLLBACK|取消当前继续中的数据操作。"), 16);
-    OnExecute(actDBRollback, [this] { actDBRollbackExecute(); });
+    OnExecute(actDBRollback, [this] { EndTransaction(QStringLiteral("ROLLBACK"), QStringLiteral("回滚了")); });
     actDBLogon->setToolTip(QStringLiteral("连接"));
     actDBLogon->setStatusTip(QStringLiteral("连接数据库。"));
     actDBLogoff->setToolTip(QStringLiteral("断开"));
@@ -353,22 +353,13 @@ void TfrmMain::UpdateActions()
 
 // ---- File ----
 
-void TfrmMain::actDBCommitExecute()
+void TfrmMain::EndTransaction(const QString& statement, const QString& done)
 {
     TfrmObject* current = CurrentForm();
     if (!current)
         return;
-    current->ExecuteSQL(QStringLiteral("COMMIT"));
-    stsMain->SetPanelText(2, QStringLiteral("提交了现行数据库 [ ") + current->ConnectionText() + QStringLiteral(" ] 的事务处理。"));
-}
-
-void TfrmMain::actDBRollbackExecute()
-{
-    TfrmObject* current = CurrentForm();
-    if (!current)
-        return;
-    current->ExecuteSQL(QStringLiteral("ROLLBACK"));
-    stsMain->SetPanelText(2, QStringLiteral("回滚了现行数据库 [ ") + current->ConnectionText() + QStringLiteral(" ] 的事务处理。"));
+    current->ExecuteSQL(statement);
+    stsMain->SetPanelText(2, done + QStringLiteral("现行数据库 [ ") + current->ConnectionText() + QStringLiteral(" ] 的事务处理。"));
 }
 
 // ---- View ----
@@ -509,40 +500,48 @@ void TfrmMain::actHelpAboutExecute()
 
 // ---- menus built from files ----
 
-void TfrmMain::SetCommandList()
+namespace {
+
+// Replaces the items of menu before its fixed entries (which begin at the separator) by new
+// items of the captions; add gives each its details.
+template <class Item>
+void FillFileMenu(QMenu* menu, const QList<Item>& entries, const std::function<void(QAction*, const Item&)>& add)
 {
-    QList<QAction*> items = mnuCommandMenu->actions();
+    const QList<QAction*> items = menu->actions();
     for (QAction* item : items) {
-        if (item->objectName() == QLatin1String("mnuTB1"))
+        if (item->isSeparator())
             break;
         delete item;
     }
-    QAction* before = mnuCommandMenu->actions().value(0);
-    for (const TUserCommandItem& c : ReadUserCommandList(DataFolder + QStringLiteral("USERCMD/"))) {
-        auto* item = new QAction(c.Name, mnuCommandMenu);
-        item->setShortcut(c.ShortCut);
-        item->setData(c.Seq); // the Tag
-        // Running a command is the connection window's; until it can, the item stays disabled.
-        Enable(item, true);
-        mnuCommandMenu->insertAction(before, item);
+    QAction* before = menu->actions().value(0);
+    for (const Item& entry : entries) {
+        auto* item = new QAction(entry.Name, menu);
+        add(item, entry);
+        menu->insertAction(before, item);
     }
+}
+
+} // namespace
+
+void TfrmMain::SetCommandList()
+{
+    FillFileMenu<TUserCommandItem>(mnuCommandMenu, ReadUserCommandList(DataFolder + QStringLiteral("USERCMD/")),
+                                   [](QAction* item, const TUserCommandItem& c) {
+                                       item->setShortcut(c.ShortCut);
+                                       item->setData(c.Seq); // the Tag
+                                       // Running a command is the connection window's; until it
+                                       // can, the item stays disabled.
+                                       Enable(item, true);
+                                   });
 }
 
 void TfrmMain::SetReportList()
 {
-    QList<QAction*> items = mnuReportMenu->actions();
-    for (QAction* item : items) {
-        if (item->objectName() == QLatin1String("mnuTB2"))
-            break;
-        delete item;
-    }
-    QAction* before = mnuReportMenu->actions().value(0);
-    for (const TReportItem& r : ReadReportList(DataFolder + QStringLiteral("xlsdef/"))) {
-        auto* item = new QAction(r.Name, mnuReportMenu);
-        item->setData(r.Tag);
-        Enable(item, false);
-        mnuReportMenu->insertAction(before, item);
-    }
+    FillFileMenu<TReportItem>(mnuReportMenu, ReadReportList(DataFolder + QStringLiteral("xlsdef/")),
+                              [](QAction* item, const TReportItem& r) {
+                                  item->setData(r.Tag);
+                                  Enable(item, false);
+                              });
 }
 
 void TfrmMain::SetHomePage()

@@ -130,15 +130,17 @@ void TfrmMain::CreateEditActions()
         if (TEditor* e = FocusedEditor())
             e->SetSelectionMode(e->SelectionMode() == smBox ? smLine : smBox);
     });
-    on("actEditFind", [this] {
+    // The find and replace dialogs search the editor that has the focus, for its selected text.
+    auto showDialog = [this](TFindDialog* dialog) {
         if (TEditor* e = FocusedEditor()) {
-            dlgFind->Editor = e;
-            dlgFind->SetFindText(e->selectedText());
-            dlgFind->show();
-            dlgFind->raise();
-            dlgFind->activateWindow();
+            dialog->Editor = e;
+            dialog->SetFindText(e->selectedText());
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
         }
-    });
+    };
+    on("actEditFind", [this, showDialog] { showDialog(dlgFind); });
     on("actEditFindNext", [this] { actEditFindNextExecute(nullptr); });
     on("actEditFindPrev", [this] {
         TEditor* e = FocusedEditor();
@@ -149,15 +151,7 @@ void TfrmMain::CreateEditActions()
             MsgBox(QStringLiteral("未发现查找字符串 ") + text + QStringLiteral(" 。"), MB_ICONWARNING);
         e->setFocus();
     });
-    on("actEditReplace", [this] {
-        if (TEditor* e = FocusedEditor()) {
-            dlgReplace->Editor = e;
-            dlgReplace->SetFindText(e->selectedText());
-            dlgReplace->show();
-            dlgReplace->raise();
-            dlgReplace->activateWindow();
-        }
-    });
+    on("actEditReplace", [this, showDialog] { showDialog(dlgReplace); });
     on("actEditJump", [this] { actEditJumpExecute(); });
     on("actEditFormat", [this] { actEditFormatExecute(); });
     on("actEditComment", [this] {

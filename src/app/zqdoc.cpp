@@ -37,6 +37,18 @@ QStringList namesIn(const QString& folder, const QString& pattern)
     return names;
 }
 
+// The first child element named child of a file's root; null when the file cannot be read, has
+// the wrong envelope or no such element.
+QDomElement ChildOf(QDomDocument& doc, const QString& fileName, double missingVersion, const QString& child)
+{
+    try {
+        return LoadZQDoc(doc, fileName, missingVersion).firstChildElement(child);
+    } catch (const std::exception&) {
+        // Listed all the same; running it reports what is wrong.
+        return QDomElement();
+    }
+}
+
 } // namespace
 
 QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missingVersion)
@@ -77,16 +89,12 @@ QList<TUserCommandItem> ReadUserCommandList(const QString& folder)
     for (const QString& name : namesIn(folder, QStringLiteral("*.cmd"))) {
         TUserCommandItem item;
         item.Name = name;
-        try {
-            QDomDocument doc;
-            const QDomElement command = LoadZQDoc(doc, folder + name + QStringLiteral(".cmd"), kZQDocVersionMissingAccepted)
-                                            .firstChildElement(QStringLiteral("USERCMD"));
-            if (!command.isNull()) {
-                item.Seq = ZQDocInt(command, QStringLiteral("SEQ"), 0);
-                item.ShortCut = ShortCutFromCode(ZQDocInt(command, QStringLiteral("SHORTCUT"), 0));
-            }
-        } catch (const std::exception&) {
-            // Listed all the same; running it reports what is wrong.
+        QDomDocument doc;
+        const QDomElement command = ChildOf(doc, folder + name + QStringLiteral(".cmd"), kZQDocVersionMissingAccepted,
+                                            QStringLiteral("USERCMD"));
+        if (!command.isNull()) {
+            item.Seq = ZQDocInt(command, QStringLiteral("SEQ"), 0);
+            item.ShortCut = ShortCutFromCode(ZQDocInt(command, QStringLiteral("SHORTCUT"), 0));
         }
         items << item;
     }
@@ -100,14 +108,11 @@ QList<TReportItem> ReadReportList(const QString& folder)
     for (const QString& name : namesIn(folder, QStringLiteral("*.def"))) {
         TReportItem item;
         item.Name = name;
-        try {
-            QDomDocument doc;
-            const QDomElement def = LoadZQDoc(doc, folder + name + QStringLiteral(".def"), kZQDocVersionMissingRefused)
-                                        .firstChildElement(QStringLiteral("XLSDEF"));
-            if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
-                item.Tag = ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0) + 1;
-        } catch (const std::exception&) {
-        }
+        QDomDocument doc;
+        const QDomElement def = ChildOf(doc, folder + name + QStringLiteral(".def"), kZQDocVersionMissingRefused,
+                                        QStringLiteral("XLSDEF"));
+        if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
+            item.Tag = ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0) + 1;
         items << item;
     }
     return items;

@@ -91,9 +91,11 @@ private:
     QPointer<QLineEdit> e_;
 };
 
-class PlainTextCommands : public TEditCommands {
+// QPlainTextEdit and QTextEdit: the log and text views.
+template <class Edit>
+class TextViewCommands : public TEditCommands {
 public:
-    explicit PlainTextCommands(QPlainTextEdit* e) : e_(e) {}
+    explicit TextViewCommands(Edit* e) : e_(e) {}
     bool ReadOnly() const override { return e_->isReadOnly(); }
     void Undo() override { e_->undo(); }
     void Redo() override { e_->redo(); }
@@ -114,33 +116,7 @@ public:
     }
 
 private:
-    QPointer<QPlainTextEdit> e_;
-};
-
-class TextEditCommands : public TEditCommands {
-public:
-    explicit TextEditCommands(QTextEdit* e) : e_(e) {}
-    bool ReadOnly() const override { return e_->isReadOnly(); }
-    void Undo() override { e_->undo(); }
-    void Redo() override { e_->redo(); }
-    void Cut() override { e_->cut(); }
-    void Copy() override { e_->copy(); }
-    void Paste() override { e_->paste(); }
-    void Clear() override
-    {
-        if (!e_->isReadOnly())
-            e_->textCursor().removeSelectedText();
-    }
-    void SelectAll() override { e_->selectAll(); }
-    QString SelText() const override { return e_->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')); }
-    void ReplaceSel(const QString& text) override
-    {
-        if (!e_->isReadOnly())
-            e_->insertPlainText(text);
-    }
-
-private:
-    QPointer<QTextEdit> e_;
+    QPointer<Edit> e_;
 };
 
 class CodeEditorCommands : public TEditCommands {
@@ -256,9 +232,9 @@ std::shared_ptr<TEditCommands> EditCommandsOf(QWidget* control)
     if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
         return std::make_shared<LineEditCommands>(combo->lineEdit());
     if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
-        return std::make_shared<PlainTextCommands>(plain);
+        return std::make_shared<TextViewCommands<QPlainTextEdit>>(plain);
     if (auto* text = qobject_cast<QTextEdit*>(control))
-        return std::make_shared<TextEditCommands>(text);
+        return std::make_shared<TextViewCommands<QTextEdit>>(text);
     if (auto* view = qobject_cast<QAbstractItemView*>(control))
         return std::make_shared<ItemViewCommands>(view);
     return nullptr;

@@ -14,6 +14,7 @@
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
+#include "shownmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,15 +29,11 @@
 
 namespace {
 
-class EditCommands : public ::testing::Test {
+class EditCommands : public ShownMainWindow {
 protected:
     void SetUp() override
     {
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ShownMainWindow::SetUp();
         page = new QWidget;
         auto* layout = new QVBoxLayout(page);
         memo = new TzqMemo(page);
@@ -57,13 +54,9 @@ protected:
         for (auto it = savedEditors.rbegin(); it != savedEditors.rend(); ++it)
             RegisterEditor(it->first, it->second);
     }
-    QAction* A(const char* name) const { return main->Action(name); }
     void Focus(QWidget* w)
     {
-        if (QApplication::activeWindow() != main.get()) { // back from a dialog
-            main->activateWindow();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
-        }
+        Activate(); // back from a dialog
         w->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), w);
         main->UpdateActions();
@@ -77,8 +70,6 @@ protected:
         return on;
     }
 
-    zqtest::TestServer server;
-    std::unique_ptr<TfrmMain> main;
     QWidget* page = nullptr;
     TzqMemo* memo = nullptr;
     TzqMemo* readOnly = nullptr;

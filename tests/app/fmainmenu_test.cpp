@@ -19,6 +19,7 @@
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
+#include "shownmain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,25 +64,13 @@ void WriteFile(const QString& path, const QByteArray& content)
     f.write(content);
 }
 
-class MainMenu : public ::testing::Test {
+class MainMenu : public ShownMainWindow {
 protected:
-    void SetUp() override
-    {
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
     TfrmObject* Logon(const QString& user = "scott", const QString& database = "ORCL")
     {
         return new TfrmObject(database, user, "pw", 0);
     }
-    QAction* A(const char* name) const { return main->Action(name); }
     QAction* Item(const char* name) const { return main->findChild<QAction*>(name); }
-
-    zqtest::TestServer server;
-    std::unique_ptr<TfrmMain> main;
 };
 
 } // namespace
@@ -354,11 +343,7 @@ TEST_F(MainMenu, ConnectionWindowsTakeTheUsersShortcutKeys)
         reg.CloseKey();
     }
     main.reset();
-    main = std::make_unique<TfrmMain>();
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    ShowMain();
     EXPECT_EQ(A("actDelete")->shortcut(), QKeySequence("Ctrl+D"));
 
     std::vector<QString> opened;
