@@ -168,8 +168,10 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
 
 TEST_F(MainMenu, CommitAndRollbackRunOnTheCurrentConnectionAndSaySo)
 {
+    server.Dictionary().User("SCOTT").User("HR");
     Logon("hr", "TEST");
     Logon("scott", "ORCL");
+    QTest::qWait(80); // the trees list their first node's objects after 50 ms
     server.ClearJournal();
     A("actDBCommit")->trigger();
     EXPECT_EQ(main->stsMain->PanelText(2), "提交了现行数据库 [ SCOTT @ ORCL ] 的事务处理。");
