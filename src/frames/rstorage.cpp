@@ -398,7 +398,7 @@ void TfraStorage::CreateControls()
     connect(grdSubPartition, &TzqStringGrid::OnGetPickListitems, this,
             [this](int col, int row, QStringList& items) { grdSubPartitionGetPickListitems(col, row, items); });
     pnlSubPartition->hide();
-    splPartition->setEnabled(false);
+    splPartition->handle(1)->setEnabled(false);
     pagStorage->addWidget(tabPartition);
 
     // The cluster page.
@@ -608,7 +608,8 @@ void TfraStorage::cmbStorageTypeChange()
         }
     }
     pnlSubPartition->setVisible(showSub);
-    splPartition->setEnabled(showSub);
+    // Only the handle: disabling the splitter would disable both panels.
+    splPartition->handle(1)->setEnabled(showSub);
     if (showSub && !subShown) {
         const int total = std::max(splPartition->height(), 2);
         splPartition->setSizes({total / 2, total / 2});
@@ -706,7 +707,7 @@ void TfraStorage::ShowDefine()
         m = ptCluster;
         ShowClusterColumns();
     }
-    if (cmbTBS->IsNull() && !IsPartitioned(m) && m != ptLocal) {
+    if (cmbTBS->IsNull() && !IsPartitioned(m) && m != ptLocal && m != ptCluster) {
         if (isIOT) {
             m = ptIndexOrganized;
             TADQuery* q = conn->OpenSQL(FQueries.IOTType, {FSchema, TableName});
@@ -1041,7 +1042,12 @@ void TfraStorage::grdSubPartitionGetPickListitems(int col, int row, QStringList&
 void TfraStorage::btnPartInsClick(TzqStringGrid* grid)
 {
     grid->setFocus();
-    grid->InsertRow(grid->Row());
+    const int row = grid->Row();
+    // The cell editor belongs to the current cell; it closes before the rows move under it and
+    // opens again on the new row.
+    grid->SetEditorMode(false);
+    grid->InsertRow(row);
+    grid->FocusCell(grid->Col(), row);
     OnChange();
 }
 

@@ -215,8 +215,11 @@ TStorageShown StorageInitShown(int kind, int dbVer, int dbVerEx)
         s.RowMovement = false;
         s.Cache = dbVer >= 80000;
     }
-    if (kind == kStorageCluster)
+    if (kind == kStorageCluster) {
+        // No method panel, and none of its boxes.
         s.MethodPanel = false;
+        s.Cache = s.Logging = s.Compress = s.RowMovement = false;
+    }
     if (dbVer < 80000) {
         s.BufPool = false;
         s.Logging = false;
@@ -249,6 +252,8 @@ void StorageMethodShown(TStorageShown& s, int kind, int dbVer, int dbVerEx, TSto
                   !(mview && dbVer < 80000);
     s.RowMovement = kind == kStorageTable && method != ptIndexOrganized && dbVer >= 80100;
     s.Logging = StoragePageOf(method) == spDefault && dbVer >= 80000;
+    if (kind == kStorageCluster)
+        s.Cache = s.Logging = s.RowMovement = false;
 }
 
 TStoragePage StoragePageOf(TStorageType type)

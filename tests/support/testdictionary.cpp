@@ -336,6 +336,13 @@ TestDictionary& TestDictionary::TemporaryTable(const QString& name, const QStrin
     return *this;
 }
 
+TestDictionary& TestDictionary::Cluster(const QString& name, const QString& columns)
+{
+    AddObject(QStringLiteral("CLUSTER"), name, QStringLiteral("VALID"));
+    AddColumns(owner_, name, ParseColumns(columns));
+    return *this;
+}
+
 TestDictionary& TestDictionary::ClusteredTable(const QString& name, const QString& columns, const QString& cluster)
 {
     AddTable(name, columns, {QStringLiteral("USERS"), QVariant(), QStringLiteral("N"), QStringLiteral("NO"), QVariant(), cluster});

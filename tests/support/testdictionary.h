@@ -82,6 +82,8 @@ public:
                                         int pctThreshold = 50, bool mapping = false);
     // A global temporary table (no tablespace; DURATION SYS$TRANSACTION or SYS$SESSION).
     TestDictionary& TemporaryTable(const QString& name, const QString& columns, bool onCommitDelete = true);
+    // A cluster with its key columns (listed in ALL_TAB_COLUMNS, as Oracle lists them).
+    TestDictionary& Cluster(const QString& name, const QString& columns);
     // A table stored in a cluster.
     TestDictionary& ClusteredTable(const QString& name, const QString& columns, const QString& cluster);
     // Any other kind: "PROCEDURE", "PACKAGE", "SEQUENCE", "SYNONYM", ...
