@@ -1,3 +1,4 @@
+#define QT_USE_QSTRINGBUILDER // the clauses of large partitioned tables are built from many small pieces
 #include "frames/zqstoragesql.h"
 
 #include "core/zqsub.h"
@@ -515,16 +516,31 @@ QString BoundClause(const QString& kind, const QString& bound)
     return QString();
 }
 
+// The subpartition rows of each partition name, in grid order.
+using TSubRows = QHash<QString, std::vector<int>>;
+
+TSubRows SubRowsByPartition(const TStorageGrid& sub)
+{
+    TSubRows rows;
+    for (int row = 1; row < sub.RowCount(); ++row)
+        if (!sub.Null(scPartition, row))
+            rows[sub.Cell(scPartition, row)].push_back(row);
+    return rows;
+}
+
 // The subpartition entries of one partition inside "(" and ")"; subKind empty writes no bounds.
-void SubPartitionBlock(const TStorageSpec& spec, const QString& partition, const QString& subKind, const Gates& g,
-                       QStringList& out)
+void SubPartitionBlock(const TStorageSpec& spec, const TSubRows& subRows, const QString& partition,
+                       const QString& subKind, const Gates& g, QStringList& out)
 {
     if (!g.subList)
         return;
     const TStorageGrid& sub = spec.SubPartitions;
     QStringList entries;
-    for (int row = 1; row < sub.RowCount(); ++row) {
-        if (sub.Null(scPartition, row) || sub.Cell(scPartition, row) != partition || sub.Null(scName, row))
+    const auto it = subRows.constFind(partition);
+    if (it == subRows.constEnd())
+        return;
+    for (int row : *it) {
+        if (sub.Null(scName, row))
             continue;
         QString e = QStringLiteral("            SUBPARTITION ") + Name(sub.Cell(scName, row)) +
                     BoundClause(subKind, sub.Cell(scBound, row));
@@ -549,6 +565,7 @@ void TStorageSpec::GetSourceCreate(QStringList& Source) const
     const TStorageType type = Type();
     // The CACHE box, LOGGING group and row movement beside the method's own clauses.
     const bool cacheLog = g.cacheLog;
+    const TSubRows subRows = IsComposite(type) || IsComposite(BaseMode) ? SubRowsByPartition(SubPartitions) : TSubRows();
 
     switch (Page()) {
     case spDefault: {
@@ -616,7 +633,7 @@ void TStorageSpec::GetSourceCreate(QStringList& Source) const
                 if (bounded)
                     PartitionRowLines(*this, row, g, Source);
                 if (IsComposite(BaseMode))
-                    SubPartitionBlock(*this, name, QString(), g, Source);
+                    SubPartitionBlock(*this, subRows, name, QString(), g, Source);
                 Source.last() += QLatin1Char(',');
             }
             DropLastComma(Source);
@@ -640,7 +657,7 @@ void TStorageSpec::GetSourceCreate(QStringList& Source) const
                               BoundClause(kind, Partitions.Cell(pcBound, row));
                 PartitionRowLines(*this, row, g, Source);
                 if (IsComposite(type))
-                    SubPartitionBlock(*this, name, subKind, g, Source);
+                    SubPartitionBlock(*this, subRows, name, subKind, g, Source);
                 Source.last() += QLatin1Char(',');
             }
             DropLastComma(Source);
@@ -746,6 +763,7 @@ void TStorageSpec::GetSourceAlterP(QStringList& Source) const
     const QString subKind = SubPartitionKind(type);
     const TStorageGrid& part = Partitions;
     const TStorageGrid& sub = SubPartitions;
+    const TSubRows subRows = IsComposite(type) || type == ptLocal ? SubRowsByPartition(sub) : TSubRows();
 
     for (int row = 1; row < part.RowCount(); ++row) {
         if (part.Null(pcName, row))
@@ -808,9 +826,9 @@ void TStorageSpec::GetSourceAlterP(QStringList& Source) const
                     Source << slash;
                 }
             }
-            if (IsComposite(type) || type == ptLocal) {
-                for (int r = 1; r < sub.RowCount(); ++r) {
-                    if (sub.Null(scPartition, r) || sub.Cell(scPartition, r) != name || sub.Null(scName, r))
+            if (const auto it = subRows.constFind(name); it != subRows.constEnd()) {
+                for (int r : *it) {
+                    if (sub.Null(scName, r))
                         continue;
                     const QString subName = sub.Cell(scName, r);
                     const int subSaved = sub.SavedRowOfTag(sub.Tag(r));
@@ -845,7 +863,7 @@ void TStorageSpec::GetSourceAlterP(QStringList& Source) const
         Source << head + QStringLiteral(" ADD PARTITION ") + Name(name) + BoundClause(kind, part.Cell(pcBound, row));
         PartitionRowLines(*this, row, g, Source);
         if (IsComposite(type))
-            SubPartitionBlock(*this, name, subKind, g, Source);
+            SubPartitionBlock(*this, subRows, name, subKind, g, Source);
         Source << slash;
     }
 }
