@@ -304,6 +304,18 @@ TEST_F(StorageFrame, ClusterTemporaryAndIndexOrganizedTables)
     EXPECT_EQ(c->lstColumn->Item(1).SubItems, QStringList({"VARCHAR2", "13"}));
     EXPECT_EQ(Create(c), QStringList({"CLUSTER EMP_DEPT (DEPTNO, \"Loc\")"}));
 
+    // Naming a cluster in a new table and leaving the box lists its columns.
+    TestEditor* fresh = Editor(45);
+    fresh->Load("SCOTT", "NEWT", [](TfraStorage* f) { f->cmbTBS->setEditText("USERS"); });
+    TfraStorage* n = fresh->fraStorage;
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+    n->cmbStorageType->setCurrentText("聚簇");
+    n->cmbCluster->setFocus();
+    n->cmbCluster->setEditText("EMP_DEPT");
+    n->txtPctFree->setFocus();
+    EXPECT_EQ(n->lstColumn->Count(), 2);
+
     TestEditor* temp = Editor(45);
     temp->Load("SCOTT", "GTT", [](TfraStorage* f) { f->rdoSession->setChecked(true); });
     EXPECT_EQ(temp->fraStorage->cmbStorageType->currentText(), "临时表");
@@ -413,8 +425,17 @@ TEST_F(StorageFrame, TypingInsertingAndDeletingRows)
     EXPECT_EQ(g->RowCount(), 2);
     EXPECT_TRUE(e->Modified());
 
-    // A locked cell takes no editor.
+    // A locked cell is painted grey and takes no editor.
     f->cmbStorageType->setCurrentText("HASH PARTITION");
+    g->SetCells(pcBound, 1, "HIDDEN");
+    e->resize(900, 500);
+    const QImage shot = g->viewport()->grab().toImage();
+    const QColor face = g->palette().color(QPalette::Button);
+    const QRect locked = g->visualRect(g->model()->index(0, pcBound));
+    const QRect open = g->visualRect(g->model()->index(0, pcTBS));
+    EXPECT_EQ(shot.pixelColor(locked.center()), face);
+    EXPECT_EQ(shot.pixelColor(locked.left() + 4, locked.center().y()), face) << "its text is not shown";
+    EXPECT_NE(shot.pixelColor(open.center()), face);
     g->setFocus();
     g->FocusCell(pcPctFree, 1);
     EXPECT_FALSE(g->Options() & goEditing);
