@@ -15,12 +15,12 @@
 #include "frames/rstorage.h"
 #include "objects/fobject.h"
 #include "platform/registrystore.h"
-#include "platform/secretstore.h"
 #include "support/testserver.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include "benchenv.h"
 #include "benchtime.h"
 
 #include <cstdio>
@@ -78,14 +78,8 @@ void Serve(zqtest::TestServer& server, int n)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir.path() + "/user.reg"));
-    qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/machine.reg"));
-    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
-    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
-    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
+    bench::IsolateEnvironment(dir);
     QApplication app(argc, argv);
     InitSharedServices();
     const int partitions = argc > 1 ? atoi(argv[1]) : 10000;

@@ -94,6 +94,76 @@ QToolButton* toolButton(QWidget* parent, const QString& hint, int image)
     return b;
 }
 
+// The boxes of a segment's physical attributes, laid out in grid; the labels that hide with
+// their boxes come back too.
+struct TAttrBoxes {
+    TzqNumEdit *PctFree, *PctUsed, *TrnInit, *TrnMax;
+    TzqComboBox* TBS;
+    TzqNumEdit* Init;
+    TzqComboBox* InitUnit;
+    TzqNumEdit* Next;
+    TzqComboBox* NextUnit;
+    TzqNumEdit *PctInc, *Min, *Max, *List, *ListG;
+    TzqComboBox* BufPool;
+    QLabel *PctUsedLabel, *PctUsedPct, *ListLabel, *ListGLabel, *BufPoolLabel;
+};
+
+TAttrBoxes BuildAttributes(QWidget* parent, QGridLayout* grid, const std::function<QStringList()>& tablespaces)
+{
+    TAttrBoxes b;
+    auto label = [&](const QString& text, int row, int col, int colSpan = 1) {
+        auto* l = new QLabel(text, parent);
+        grid->addWidget(l, row, col, 1, colSpan);
+        return l;
+    };
+    auto put = [&](auto* w, int row, int col, int colSpan = 1) {
+        grid->addWidget(w, row, col, 1, colSpan);
+        return w;
+    };
+    label(QStringLiteral("空间用途"), 0, 0);
+    label(QStringLiteral("空"), 0, 1);
+    b.PctFree = put(numEdit(parent), 0, 2);
+    label(QStringLiteral("%"), 0, 3);
+    b.PctUsedLabel = label(QStringLiteral("使用"), 0, 4);
+    b.PctUsed = put(numEdit(parent), 0, 5);
+    b.PctUsedPct = label(QStringLiteral("%"), 0, 6);
+    label(QStringLiteral("Tran数 初始"), 1, 0, 2);
+    b.TrnInit = put(numEdit(parent), 1, 2);
+    label(QStringLiteral("最大"), 1, 4);
+    b.TrnMax = put(numEdit(parent), 1, 5);
+    auto* tbs = nameBox(parent);
+    tbs->OnDropDown = [tbs, tablespaces] {
+        const QString text = tbs->currentText();
+        tbs->clear();
+        tbs->addItems(tablespaces());
+        tbs->setEditText(text);
+    };
+    label(QStringLiteral("表空间"), 2, 0);
+    b.TBS = put(tbs, 2, 1, 5);
+    label(QStringLiteral("扩展空间"), 3, 0);
+    label(QStringLiteral("初始"), 3, 1);
+    b.Init = put(numEdit(parent, 70), 3, 2);
+    b.InitUnit = put(listBox(parent, kUnits), 3, 3);
+    label(QStringLiteral("　追加"), 3, 4);
+    b.Next = put(numEdit(parent, 70), 3, 5);
+    b.NextUnit = put(listBox(parent, kUnits), 3, 6);
+    label(QStringLiteral("増加率"), 3, 7);
+    b.PctInc = put(numEdit(parent), 3, 8);
+    label(QStringLiteral("%"), 3, 9);
+    label(QStringLiteral("扩展空间数"), 4, 0);
+    label(QStringLiteral("初始"), 4, 1);
+    b.Min = put(numEdit(parent), 4, 2);
+    label(QStringLiteral("　最大"), 4, 4);
+    b.Max = put(numEdit(parent, 90), 4, 5);
+    b.ListLabel = label(QStringLiteral("空列表数"), 5, 0);
+    b.List = put(numEdit(parent), 5, 2);
+    b.ListGLabel = label(QStringLiteral("组"), 5, 4);
+    b.ListG = put(numEdit(parent), 5, 5);
+    b.BufPoolLabel = label(QStringLiteral("缓冲池"), 6, 0);
+    b.BufPool = put(listBox(parent, kBufferPools, 90), 6, 2, 2);
+    return b;
+}
+
 // The box's item with that text, or none.
 void SelectItem(QComboBox* box, const QString& text)
 {
@@ -178,67 +248,14 @@ void TfraStorage::CreateControls()
     tabDefault->setObjectName(QStringLiteral("tabDefault"));
     auto* attrs = new QGridLayout(tabDefault);
     auto label = [&](const QString& text) { return new QLabel(text, tabDefault); };
-    txtPctFree = numEdit(tabDefault);
-    txtPctUsed = numEdit(tabDefault);
-    lblPctUsed = label(QStringLiteral("使用"));
-    lblPctUsedPct = label(QStringLiteral("%"));
-    attrs->addWidget(label(QStringLiteral("空间用途")), 0, 0);
-    attrs->addWidget(label(QStringLiteral("空")), 0, 1);
-    attrs->addWidget(txtPctFree, 0, 2);
-    attrs->addWidget(label(QStringLiteral("%")), 0, 3);
-    attrs->addWidget(lblPctUsed, 0, 4);
-    attrs->addWidget(txtPctUsed, 0, 5);
-    attrs->addWidget(lblPctUsedPct, 0, 6);
-    txtTrnInit = numEdit(tabDefault);
-    txtTrnMax = numEdit(tabDefault);
-    attrs->addWidget(label(QStringLiteral("Tran数 初始")), 1, 0, 1, 2);
-    attrs->addWidget(txtTrnInit, 1, 2);
-    attrs->addWidget(label(QStringLiteral("最大")), 1, 4);
-    attrs->addWidget(txtTrnMax, 1, 5);
-    auto* tbs = nameBox(tabDefault);
-    tbs->OnDropDown = [this, tbs] {
-        const QString text = tbs->currentText();
-        tbs->clear();
-        tbs->addItems(Tablespaces());
-        tbs->setEditText(text);
-    };
-    cmbTBS = tbs;
-    attrs->addWidget(label(QStringLiteral("表空间")), 2, 0);
-    attrs->addWidget(cmbTBS, 2, 1, 1, 5);
-    txtInit = numEdit(tabDefault, 70);
-    cmbInit = listBox(tabDefault, kUnits);
-    txtNext = numEdit(tabDefault, 70);
-    cmbNext = listBox(tabDefault, kUnits);
-    txtPctInc = numEdit(tabDefault);
-    attrs->addWidget(label(QStringLiteral("扩展空间")), 3, 0);
-    attrs->addWidget(label(QStringLiteral("初始")), 3, 1);
-    attrs->addWidget(txtInit, 3, 2);
-    attrs->addWidget(cmbInit, 3, 3);
-    attrs->addWidget(label(QStringLiteral("　追加")), 3, 4);
-    attrs->addWidget(txtNext, 3, 5);
-    attrs->addWidget(cmbNext, 3, 6);
-    attrs->addWidget(label(QStringLiteral("増加率")), 3, 7);
-    attrs->addWidget(txtPctInc, 3, 8);
-    attrs->addWidget(label(QStringLiteral("%")), 3, 9);
-    txtMin = numEdit(tabDefault);
-    txtMax = numEdit(tabDefault, 90);
-    attrs->addWidget(label(QStringLiteral("扩展空间数")), 4, 0);
-    attrs->addWidget(label(QStringLiteral("初始")), 4, 1);
-    attrs->addWidget(txtMin, 4, 2);
-    attrs->addWidget(label(QStringLiteral("　最大")), 4, 4);
-    attrs->addWidget(txtMax, 4, 5);
-    txtList = numEdit(tabDefault);
-    txtListG = numEdit(tabDefault);
-    lblList = label(QStringLiteral("空列表数"));
-    lblListG = label(QStringLiteral("组"));
-    attrs->addWidget(lblList, 5, 0);
-    attrs->addWidget(txtList, 5, 2);
-    attrs->addWidget(lblListG, 5, 4);
-    attrs->addWidget(txtListG, 5, 5);
-    cmbBufPool = listBox(tabDefault, kBufferPools, 90);
-    lblBufPool = label(QStringLiteral("缓冲池"));
-    attrs->addWidget(lblBufPool, 6, 0);
-    attrs->addWidget(cmbBufPool, 6, 2, 1, 2);
+    const auto tablespaces = [this] { return Tablespaces(); };
+    const TAttrBoxes main = BuildAttributes(tabDefault, attrs, tablespaces);
+    std::tie(txtPctFree, txtPctUsed, txtTrnInit, txtTrnMax, cmbTBS, txtInit, cmbInit, txtNext, cmbNext, txtPctInc, txtMin,
+             txtMax, txtList, txtListG, cmbBufPool) =
+        std::tuple{main.PctFree, main.PctUsed, main.TrnInit, main.TrnMax, main.TBS,     main.Init,  main.InitUnit, main.Next,
+                   main.NextUnit, main.PctInc, main.Min,     main.Max,    main.List,    main.ListG, main.BufPool};
+    std::tie(lblPctUsed, lblPctUsedPct, lblList, lblListG, lblBufPool) =
+        std::tuple{main.PctUsedLabel, main.PctUsedPct, main.ListLabel, main.ListGLabel, main.BufPoolLabel};
 
     // The index-organized table's controls.
     chkMapping = new TzqCheckBox(QStringLiteral("映射表"), tabDefault);
@@ -253,60 +270,11 @@ void TfraStorage::CreateControls()
     attrs->addWidget(txtPctThreshold, 7, 6);
     attrs->addWidget(lblPctThresholdPct, 7, 7);
     grpOverFlow = new QGroupBox(QStringLiteral("溢出段记忆空间"), tabDefault);
-    auto* ovf = new QGridLayout(grpOverFlow);
-    auto olabel = [&](const QString& text) { return new QLabel(text, grpOverFlow); };
-    txtIOTPctFree = numEdit(grpOverFlow);
-    txtIOTPctUsed = numEdit(grpOverFlow);
-    ovf->addWidget(olabel(QStringLiteral("空间用途")), 0, 0);
-    ovf->addWidget(olabel(QStringLiteral("空")), 0, 1);
-    ovf->addWidget(txtIOTPctFree, 0, 2);
-    ovf->addWidget(olabel(QStringLiteral("使用")), 0, 4);
-    ovf->addWidget(txtIOTPctUsed, 0, 5);
-    txtIOTTrnInit = numEdit(grpOverFlow);
-    txtIOTTrnMax = numEdit(grpOverFlow);
-    ovf->addWidget(olabel(QStringLiteral("Tran数 初始")), 1, 0, 1, 2);
-    ovf->addWidget(txtIOTTrnInit, 1, 2);
-    ovf->addWidget(olabel(QStringLiteral("最大")), 1, 4);
-    ovf->addWidget(txtIOTTrnMax, 1, 5);
-    auto* iotTbs = nameBox(grpOverFlow);
-    iotTbs->OnDropDown = [this, iotTbs] {
-        const QString text = iotTbs->currentText();
-        iotTbs->clear();
-        iotTbs->addItems(Tablespaces());
-        iotTbs->setEditText(text);
-    };
-    cmbIOTTBS = iotTbs;
-    ovf->addWidget(olabel(QStringLiteral("表空间")), 2, 0);
-    ovf->addWidget(cmbIOTTBS, 2, 1, 1, 5);
-    txtIOTInit = numEdit(grpOverFlow, 70);
-    cmbIOTInit = listBox(grpOverFlow, kUnits);
-    txtIOTNext = numEdit(grpOverFlow, 70);
-    cmbIOTNext = listBox(grpOverFlow, kUnits);
-    txtIOTPctInc = numEdit(grpOverFlow);
-    ovf->addWidget(olabel(QStringLiteral("扩展空间")), 3, 0);
-    ovf->addWidget(olabel(QStringLiteral("初始")), 3, 1);
-    ovf->addWidget(txtIOTInit, 3, 2);
-    ovf->addWidget(cmbIOTInit, 3, 3);
-    ovf->addWidget(olabel(QStringLiteral("　追加")), 3, 4);
-    ovf->addWidget(txtIOTNext, 3, 5);
-    ovf->addWidget(cmbIOTNext, 3, 6);
-    ovf->addWidget(olabel(QStringLiteral("増加率")), 3, 7);
-    ovf->addWidget(txtIOTPctInc, 3, 8);
-    txtIOTMin = numEdit(grpOverFlow);
-    txtIOTMax = numEdit(grpOverFlow, 90);
-    ovf->addWidget(olabel(QStringLiteral("扩展空间数")), 4, 0);
-    ovf->addWidget(txtIOTMin, 4, 2);
-    ovf->addWidget(olabel(QStringLiteral("　最大")), 4, 4);
-    ovf->addWidget(txtIOTMax, 4, 5);
-    txtIOTList = numEdit(grpOverFlow);
-    txtIOTListG = numEdit(grpOverFlow);
-    ovf->addWidget(olabel(QStringLiteral("空列表数")), 5, 0);
-    ovf->addWidget(txtIOTList, 5, 2);
-    ovf->addWidget(olabel(QStringLiteral("组")), 5, 4);
-    ovf->addWidget(txtIOTListG, 5, 5);
-    cmbIOTBufPool = listBox(grpOverFlow, kBufferPools, 90);
-    ovf->addWidget(olabel(QStringLiteral("缓冲池")), 6, 0);
-    ovf->addWidget(cmbIOTBufPool, 6, 2, 1, 2);
+    const TAttrBoxes ovf = BuildAttributes(grpOverFlow, new QGridLayout(grpOverFlow), tablespaces);
+    std::tie(txtIOTPctFree, txtIOTPctUsed, txtIOTTrnInit, txtIOTTrnMax, cmbIOTTBS, txtIOTInit, cmbIOTInit, txtIOTNext,
+             cmbIOTNext, txtIOTPctInc, txtIOTMin, txtIOTMax, txtIOTList, txtIOTListG, cmbIOTBufPool) =
+        std::tuple{ovf.PctFree, ovf.PctUsed, ovf.TrnInit, ovf.TrnMax, ovf.TBS,   ovf.Init,  ovf.InitUnit, ovf.Next,
+                   ovf.NextUnit, ovf.PctInc, ovf.Min,     ovf.Max,    ovf.List, ovf.ListG, ovf.BufPool};
     attrs->addWidget(grpOverFlow, 8, 0, 1, 10);
     attrs->setRowStretch(9, 1);
     attrs->setColumnStretch(10, 1);

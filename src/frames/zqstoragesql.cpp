@@ -402,6 +402,31 @@ void DropLastComma(QStringList& out)
         out.last().chop(1);
 }
 
+// The items inside STORAGE(...) of a segment: INITIAL and NEXT with their units when asked, the
+// counts that take() accepts, the buffer pool when asked.
+template <class Take>
+QString StorageItems(const TStorageAttrs& a, Take take, bool init, bool next, bool bufPool)
+{
+    QString s;
+    if (init)
+        s += QStringLiteral("INITIAL ") + a.Init.Text + UnitSuffix(a.InitUnit.Text);
+    if (next)
+        s += QStringLiteral(" NEXT ") + a.Next.Text + UnitSuffix(a.NextUnit.Text);
+    if (take(a.Min))
+        s += QStringLiteral(" MINEXTENTS ") + a.Min.Text;
+    if (take(a.Max))
+        s += QStringLiteral(" MAXEXTENTS ") + a.Max.Text;
+    if (take(a.PctInc))
+        s += QStringLiteral(" PCTINCREASE ") + a.PctInc.Text;
+    if (take(a.List))
+        s += QStringLiteral(" FREELISTS ") + a.List.Text;
+    if (take(a.ListG))
+        s += QStringLiteral(" FREELIST GROUPS ") + a.ListG.Text;
+    if (bufPool)
+        s += BufferPoolItem(a.BufPool.Text);
+    return s;
+}
+
 // PCTFREE to STORAGE of a segment on the attribute page (the object or its overflow segment).
 void AttrLines(const TStorageAttrs& a, const Gates& g, bool pctUsed, QStringList& out)
 {
@@ -420,23 +445,7 @@ void AttrLines(const TStorageAttrs& a, const Gates& g, bool pctUsed, QStringList
     if (g.tbs && Given(a.TBS))
         out << QStringLiteral("TABLESPACE ") + Name(a.TBS.Text);
     if (g.storage) {
-        QString s;
-        if (Given(a.Init))
-            s += QStringLiteral("INITIAL ") + a.Init.Text + UnitSuffix(a.InitUnit.Text);
-        if (Given(a.Next))
-            s += QStringLiteral(" NEXT ") + a.Next.Text + UnitSuffix(a.NextUnit.Text);
-        if (Given(a.Min))
-            s += QStringLiteral(" MINEXTENTS ") + a.Min.Text;
-        if (Given(a.Max))
-            s += QStringLiteral(" MAXEXTENTS ") + a.Max.Text;
-        if (Given(a.PctInc))
-            s += QStringLiteral(" PCTINCREASE ") + a.PctInc.Text;
-        if (Given(a.List))
-            s += QStringLiteral(" FREELISTS ") + a.List.Text;
-        if (Given(a.ListG))
-            s += QStringLiteral(" FREELIST GROUPS ") + a.ListG.Text;
-        if (a.BufPool.Shown)
-            s += BufferPoolItem(a.BufPool.Text);
+        const QString s = StorageItems(a, Given, Given(a.Init), Given(a.Next), a.BufPool.Shown);
         if (!s.isEmpty())
             out << QStringLiteral("STORAGE(") + s + QLatin1Char(')');
     }
@@ -462,48 +471,56 @@ const TStorageField& Counterpart(const TStorageAttrs& a, int col)
     }
 }
 
-// The attribute lines of one partition row. withStorageLists: FREELISTS and FREELIST GROUPS
-// inside STORAGE (CREATE and ADD write them, MODIFY cannot).
-void PartitionRowLines(const TStorageSpec& spec, int row, const Gates& g, QStringList& out)
+// The attribute lines of one partition row, for the cells take(col) accepts. FREELISTS and
+// FREELIST GROUPS go inside STORAGE only with lists (a MODIFY PARTITION cannot change them).
+template <class Take>
+void RowAttrLines(const TStorageGrid& grid, int row, Take take, const Gates& g, bool lists, QStringList& out)
 {
-    const TStorageGrid& grid = spec.Partitions;
-    auto given = [&](int col) { return Counterpart(spec.Attr, col).Shown && !grid.Null(col, row); };
     const QString indent = QStringLiteral("        ");
     if (g.pct) {
-        if (given(pcPctFree))
+        if (take(pcPctFree))
             out << indent + QStringLiteral("PCTFREE ") + grid.Cell(pcPctFree, row);
-        if (given(pcPctUsed))
+        if (take(pcPctUsed))
             out << indent + QStringLiteral("PCTUSED ") + grid.Cell(pcPctUsed, row);
     }
     if (g.trn) {
-        if (given(pcTrnInit))
+        if (take(pcTrnInit))
             out << indent + QStringLiteral("INITRANS ") + grid.Cell(pcTrnInit, row);
-        if (given(pcTrnMax))
+        if (take(pcTrnMax))
             out << indent + QStringLiteral("MAXTRANS ") + grid.Cell(pcTrnMax, row);
     }
-    if (g.tbs && given(pcTBS))
+    if (g.tbs && take(pcTBS))
         out << indent + QStringLiteral("TABLESPACE ") + Name(grid.Cell(pcTBS, row));
     if (g.storage) {
         QString s;
-        if (given(pcInit))
+        if (take(pcInit))
             s += QStringLiteral("INITIAL ") + grid.Cell(pcInit, row) + QLatin1Char('K');
-        if (given(pcNext))
+        if (take(pcNext))
             s += QStringLiteral(" NEXT ") + grid.Cell(pcNext, row) + QLatin1Char('K');
-        if (given(pcMin))
+        if (take(pcMin))
             s += QStringLiteral(" MINEXTENTS ") + grid.Cell(pcMin, row);
-        if (given(pcMax))
+        if (take(pcMax))
             s += QStringLiteral(" MAXEXTENTS ") + grid.Cell(pcMax, row);
-        if (given(pcPctInc))
+        if (take(pcPctInc))
             s += QStringLiteral(" PCTINCREASE ") + grid.Cell(pcPctInc, row);
-        if (given(pcList))
+        if (lists && take(pcList))
             s += QStringLiteral(" FREELISTS ") + grid.Cell(pcList, row);
-        if (given(pcListG))
+        if (lists && take(pcListG))
             s += QStringLiteral(" FREELIST GROUPS ") + grid.Cell(pcListG, row);
-        if (given(pcBufPool))
+        if (take(pcBufPool))
             s += QStringLiteral(" BUFFER_POOL ") + grid.Cell(pcBufPool, row);
         if (!s.isEmpty())
             out << indent + QStringLiteral("STORAGE(") + s + QLatin1Char(')');
     }
+}
+
+// The attribute lines of a partition row of CREATE or ADD PARTITION: every cell given whose box on
+// the attribute page is shown.
+void PartitionRowLines(const TStorageSpec& spec, int row, const Gates& g, QStringList& out)
+{
+    const TStorageGrid& grid = spec.Partitions;
+    RowAttrLines(
+        grid, row, [&](int col) { return Counterpart(spec.Attr, col).Shown && !grid.Null(col, row); }, g, true, out);
 }
 
 // The bound of a partition or subpartition of that kind, as the user typed it.
@@ -708,23 +725,11 @@ void TStorageSpec::GetSourceAlterN(QStringList& Source) const
             Source << QStringLiteral("INITRANS ") + Attr.TrnInit.Text;
         if (changedValue(Attr.TrnMax))
             Source << QStringLiteral("MAXTRANS ") + Attr.TrnMax.Text;
-        QString s;
-        if ((Attr.Init.Changed() || Attr.InitUnit.Changed()) && !Attr.Init.Null())
-            s += QStringLiteral("INITIAL ") + Attr.Init.Text + UnitSuffix(Attr.InitUnit.Text);
-        if ((Attr.Next.Changed() || Attr.NextUnit.Changed()) && !Attr.Next.Null())
-            s += QStringLiteral(" NEXT ") + Attr.Next.Text + UnitSuffix(Attr.NextUnit.Text);
-        if (changedValue(Attr.Min))
-            s += QStringLiteral(" MINEXTENTS ") + Attr.Min.Text;
-        if (changedValue(Attr.Max))
-            s += QStringLiteral(" MAXEXTENTS ") + Attr.Max.Text;
-        if (changedValue(Attr.PctInc))
-            s += QStringLiteral(" PCTINCREASE ") + Attr.PctInc.Text;
-        if (changedValue(Attr.List))
-            s += QStringLiteral(" FREELISTS ") + Attr.List.Text;
-        if (changedValue(Attr.ListG))
-            s += QStringLiteral(" FREELIST GROUPS ") + Attr.ListG.Text;
-        if (Attr.BufPool.Changed())
-            s += BufferPoolItem(Attr.BufPool.Text);
+        // A changed unit alone changes INITIAL or NEXT.
+        const QString s = StorageItems(Attr, changedValue,
+                                       (Attr.Init.Changed() || Attr.InitUnit.Changed()) && !Attr.Init.Null(),
+                                       (Attr.Next.Changed() || Attr.NextUnit.Changed()) && !Attr.Next.Null(),
+                                       Attr.BufPool.Changed());
         if (!s.isEmpty())
             Source << QStringLiteral("STORAGE(") + s + QLatin1Char(')');
     }
@@ -800,29 +805,8 @@ void TStorageSpec::GetSourceAlterP(QStringList& Source) const
                                                 pcNext,    pcMin,     pcMax,     pcPctInc, pcBufPool};
                 if (std::any_of(std::begin(kModified), std::end(kModified), changed)) {
                     Source << head + QStringLiteral(" MODIFY PARTITION ") + Name(name);
-                    if (changedValue(pcPctFree))
-                        Source << indent + QStringLiteral("PCTFREE ") + part.Cell(pcPctFree, row);
-                    if (changedValue(pcPctUsed))
-                        Source << indent + QStringLiteral("PCTUSED ") + part.Cell(pcPctUsed, row);
-                    if (changedValue(pcTrnInit))
-                        Source << indent + QStringLiteral("INITRANS ") + part.Cell(pcTrnInit, row);
-                    if (changedValue(pcTrnMax))
-                        Source << indent + QStringLiteral("MAXTRANS ") + part.Cell(pcTrnMax, row);
-                    QString s;
-                    if (changedValue(pcInit))
-                        s += QStringLiteral("INITIAL ") + part.Cell(pcInit, row) + QLatin1Char('K');
-                    if (changedValue(pcNext))
-                        s += QStringLiteral(" NEXT ") + part.Cell(pcNext, row) + QLatin1Char('K');
-                    if (changedValue(pcMin))
-                        s += QStringLiteral(" MINEXTENTS ") + part.Cell(pcMin, row);
-                    if (changedValue(pcMax))
-                        s += QStringLiteral(" MAXEXTENTS ") + part.Cell(pcMax, row);
-                    if (changedValue(pcPctInc))
-                        s += QStringLiteral(" PCTINCREASE ") + part.Cell(pcPctInc, row);
-                    if (changedValue(pcBufPool))
-                        s += QStringLiteral(" BUFFER_POOL ") + part.Cell(pcBufPool, row);
-                    if (!s.isEmpty())
-                        Source << indent + QStringLiteral("STORAGE(") + s + QLatin1Char(')');
+                    RowAttrLines(part, row, [&](int col) { return col != pcTBS && changedValue(col); },
+                                 Gates{true, true, false, true, true, true, true}, false, Source);
                     Source << slash;
                 }
             }

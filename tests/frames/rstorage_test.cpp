@@ -232,6 +232,23 @@ TEST_F(StorageFrame, ListHashAndCompositeMethodsFromTheDictionary)
                                                 "    PARTITION P1 VALUES LESS THAN (10)"}));
 }
 
+TEST_F(StorageFrame, AMaterializedViewLogReadsThePartitionsOfItsLogTable)
+{
+    server.Dictionary().User("SCOTT")
+        .PartitionedTable("EMP", "ID NUMBER", "HASH", {"ID"}).Partition("M1", "")
+        .PartitionedTable("MLOG$_EMP", "ID NUMBER", "HASH", {"ID"}).Partition("L1", "").Partition("L2", "");
+    TestEditor* e = Editor(62);
+    e->Load("SCOTT", "EMP", [](TfraStorage* f) { f->TableName = "MLOG$_EMP"; });
+    TfraStorage* f = e->fraStorage;
+    EXPECT_EQ(f->cmbStorageType->currentText(), "HASH PARTITION");
+    EXPECT_EQ(f->grdPartition->Cols(0).mid(1, 2), QStringList({"L1", "L2"}));
+    EXPECT_TRUE(f->IsLockedCell(f->grdPartition, pcList, 1));
+    f->grdPartition->SetEditText(pcTBS, 2, "TS2");
+    QStringList alter;
+    f->GetSourceAlterP(alter);
+    EXPECT_EQ(alter, QStringList({"ALTER MATERIALIZED VIEW LOG ON SCOTT.EMP MOVE PARTITION L2 TABLESPACE TS2", "/"}));
+}
+
 TEST_F(StorageFrame, OldServersReadNoPartitioningType)
 {
     server.Dictionary().User("SCOTT").PartitionedTable("H", "C NUMBER", "HASH", {"C"}).Partition("H1", "");

@@ -245,6 +245,21 @@ void TestDictionary::AddTable(const QString& name, const QString& columns, const
     AddColumns(owner_, name, ParseColumns(columns));
 }
 
+// The key columns of a partitioned object, which later partitions belong to.
+void TestDictionary::AddPartitioning(const QString& name, bool index, const QStringList& keys, const QStringList& subKeys)
+{
+    const QString type = index ? QStringLiteral("INDEX") : QStringLiteral("TABLE");
+    for (const auto& [view, columns] : {std::pair{QStringLiteral("ALL_PART_KEY_COLUMNS"), keys},
+                                        std::pair{QStringLiteral("ALL_SUBPART_KEY_COLUMNS"), subKeys}}) {
+        int pos = 1;
+        for (const QString& k : columns)
+            tables_[view].rows.push_back({owner_, name, type, k, pos++});
+    }
+    partObject_ = name;
+    partIndex_ = index;
+    partCount_ = subPartCount_ = 0;
+}
+
 TestDictionary& TestDictionary::PartitionedTable(const QString& name, const QString& columns, const QString& type,
                                                  const QStringList& keys, const QString& subType,
                                                  const QStringList& subKeys)
@@ -252,15 +267,7 @@ TestDictionary& TestDictionary::PartitionedTable(const QString& name, const QStr
     AddTable(name, columns, {QVariant(), QVariant(), QStringLiteral("N"), QStringLiteral("YES")});
     tables_[QStringLiteral("ALL_PART_TABLES")].rows.push_back(
         {owner_, name, type, subType.isEmpty() ? QStringLiteral("NONE") : subType, 0});
-    int pos = 1;
-    for (const QString& k : keys)
-        tables_[QStringLiteral("ALL_PART_KEY_COLUMNS")].rows.push_back({owner_, name, QStringLiteral("TABLE"), k, pos++});
-    pos = 1;
-    for (const QString& k : subKeys)
-        tables_[QStringLiteral("ALL_SUBPART_KEY_COLUMNS")].rows.push_back({owner_, name, QStringLiteral("TABLE"), k, pos++});
-    partObject_ = name;
-    partIndex_ = false;
-    partCount_ = subPartCount_ = 0;
+    AddPartitioning(name, false, keys, subKeys);
     return *this;
 }
 
@@ -275,15 +282,7 @@ TestDictionary& TestDictionary::PartitionedIndex(const QString& name, const QStr
     index[21] = QStringLiteral("YES");
     tables_[QStringLiteral("ALL_PART_INDEXES")].rows.push_back(
         {owner_, name, table, type, subType.isEmpty() ? QStringLiteral("NONE") : subType, 0, locality});
-    int pos = 1;
-    for (const QString& k : keys)
-        tables_[QStringLiteral("ALL_PART_KEY_COLUMNS")].rows.push_back({owner_, name, QStringLiteral("INDEX"), k, pos++});
-    pos = 1;
-    for (const QString& k : subKeys)
-        tables_[QStringLiteral("ALL_SUBPART_KEY_COLUMNS")].rows.push_back({owner_, name, QStringLiteral("INDEX"), k, pos++});
-    partObject_ = name;
-    partIndex_ = true;
-    partCount_ = subPartCount_ = 0;
+    AddPartitioning(name, true, keys, subKeys);
     return *this;
 }
 

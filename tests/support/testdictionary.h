@@ -105,6 +105,7 @@ private:
     std::optional<ViewData> Resolve(const QString& view, const SessionFacts& facts) const;
 
     void AddTable(const QString& name, const QString& columns, const QVariantList& extra);
+    void AddPartitioning(const QString& name, bool index, const QStringList& keys, const QStringList& subKeys);
 
     std::map<QString, ViewData> tables_;
     QString owner_;
