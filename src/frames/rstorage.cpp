@@ -942,12 +942,11 @@ bool TfraStorage::IsLockedCell(const TzqStringGrid* grid, int col, int row) cons
 
 void TfraStorage::grdPartitionSelectCell(TzqStringGrid* grid, int col, int row, bool&)
 {
-    if (IsLockedCell(grid, col, row)) {
+    const bool locked = IsLockedCell(grid, col, row);
+    if (locked)
         grid->SetEditorMode(false);
-        grid->SetOptions(grid->Options() & ~TGridOptions(goEditing));
-    } else {
-        grid->SetOptions(grid->Options() | goEditing);
-    }
+    if (bool(grid->Options() & goEditing) == locked)
+        grid->SetOptions(locked ? grid->Options() & ~TGridOptions(goEditing) : grid->Options() | goEditing);
 }
 
 void TfraStorage::grdPartitionDrawCell(TzqStringGrid* grid, int col, int row, QPainter* painter, const QRect& rect)
@@ -1023,6 +1022,7 @@ void TfraStorage::btnPartDelClick(TzqStringGrid* grid)
 {
     if (grid->RowCount() > 2) {
         grid->setFocus();
+        grid->SetEditorMode(false); // it opens again on the row that moves up
         grid->DeleteRow(grid->Row());
     }
     OnChange();
