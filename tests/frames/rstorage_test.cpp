@@ -560,3 +560,49 @@ TEST_F(StorageFrame, ScriptingFromTheTableEditorSwitchesTheOwnerToAWindow)
     EXPECT_EQ(e->SourceMode, smShow);
     ScriptOption.TBS = true;
 }
+
+TEST_F(StorageFrame, HashPartitionsWithTheKeyboardAlone)
+{
+    server.Dictionary().User("SCOTT").Table("EMP", "EMPNO NUMBER, ENAME VARCHAR2(10), DEPTNO NUMBER");
+    TestEditor* e = Editor(46, "11.2.0.1.0", "SCOTT", "EMP");
+    e->Load("SCOTT", "EMP_IX", [](TfraStorage* f) { f->cmbTBS->setEditText("USERS"); });
+    TfraStorage* f = e->fraStorage;
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+
+    // The method by its first letter.
+    f->cmbStorageType->setFocus();
+    QTest::keyClick(f->cmbStorageType, Qt::Key_H);
+    ASSERT_EQ(f->cmbStorageType->currentText(), "HASH PARTITION");
+    EXPECT_EQ(f->pagStorage->currentWidget(), f->tabPartition);
+
+    // The key columns: the picker's button by Space, columns by arrow keys and Enter.
+    DialogResponder dialogs;
+    dialogs.AnswerWith([](QDialog& d) {
+        auto& picker = static_cast<TfrmFieldList&>(d);
+        EXPECT_EQ(picker.btnSelect->shortcut(), QKeySequence("Alt+S"));
+        picker.lstAll->setFocus();
+        QTest::keyClick(picker.lstAll, Qt::Key_End);
+        QTest::keyClick(picker.lstAll, Qt::Key_Return);
+        picker.btnSelect->click();
+    });
+    f->btnField->setFocus();
+    QTest::keyClick(f->btnField, Qt::Key_Space);
+    EXPECT_EQ(f->txtPartItem->text(), "DEPTNO");
+
+    // The partitions typed into the grid, one row after the other.
+    TzqStringGrid* g = f->grdPartition;
+    g->setFocus();
+    g->FocusCell(0, 1);
+    ASSERT_TRUE(g->EditorMode());
+    QTest::keyClicks(g->InplaceEditor(), "h1");
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Down);
+    ASSERT_EQ(g->Row(), 2);
+    ASSERT_TRUE(g->EditorMode());
+    QTest::keyClicks(g->InplaceEditor(), "h2");
+    EXPECT_EQ(g->RowCount(), 4);
+    EXPECT_NO_THROW(f->Check());
+    QStringList source;
+    f->GetSourceCreate(source);
+    EXPECT_EQ(source, QStringList({"GLOBAL PARTITION BY HASH(DEPTNO)", "(", "    PARTITION H1,", "    PARTITION H2", ")"}));
+}
