@@ -576,13 +576,13 @@ TEST_F(StorageFrame, HashPartitionsWithTheKeyboardAlone)
     ASSERT_EQ(f->cmbStorageType->currentText(), "HASH PARTITION");
     EXPECT_EQ(f->pagStorage->currentWidget(), f->tabPartition);
 
-    // The key columns: the picker's button by Space, columns by arrow keys and Enter.
+    // The key columns: the picker's button by Space, a column by its first letters and Enter.
     DialogResponder dialogs;
     dialogs.AnswerWith([](QDialog& d) {
         auto& picker = static_cast<TfrmFieldList&>(d);
         EXPECT_EQ(picker.btnSelect->shortcut(), QKeySequence("Alt+S"));
         picker.lstAll->setFocus();
-        QTest::keyClick(picker.lstAll, Qt::Key_End);
+        QTest::keyClicks(picker.lstAll, "DEP");
         QTest::keyClick(picker.lstAll, Qt::Key_Return);
         picker.btnSelect->click();
     });
