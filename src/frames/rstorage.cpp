@@ -656,7 +656,7 @@ void TfraStorage::ShowDefine()
         FillGrid(grdPartition, FQueries.Partition, FSchema, TableName, kPartitionCols, true, true);
         if (m == ptNormal && !grdPartition->IsNull(pcName, 1))
             m = ptRange;
-        if (ver >= 92000) {
+        if (ver >= kServer92) {
             txtSubPartItem->setText(KeyColumns(FQueries.SubPartItem, FSchema, TableName));
             FillGrid(grdSubPartition, FQueries.SubPartition, FSchema, TableName, kSubPartitionCols, true, true);
         }

@@ -97,8 +97,8 @@ QStringList StorageMethods(int kind, int dbVer, bool basePartitioned)
         add(ptList, 90000);
         add(ptHash, 80100);
         add(ptRangeRange, 110000);
-        add(ptRangeList, 92000);
-        add(ptRangeHash, 92000);
+        add(ptRangeList, kServer92);
+        add(ptRangeHash, kServer92);
         add(ptListRange, 110000);
         add(ptListList, 110000);
         add(ptListHash, 110000);
@@ -185,7 +185,7 @@ TStorageQueries StorageQueries(int kind, int dbVer)
 QString TablePartitionTypeSQL(int dbVer)
 {
     return QStringLiteral("SELECT PARTITIONING_TYPE,") +
-           (dbVer >= 92000 ? QStringLiteral("SUBPARTITIONING_TYPE") : QStringLiteral("' ' SUBPARTITIONING_TYPE")) +
+           (dbVer >= kServer92 ? QStringLiteral("SUBPARTITIONING_TYPE") : QStringLiteral("' ' SUBPARTITIONING_TYPE")) +
            QStringLiteral(" FROM ALL_PART_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
 }
 

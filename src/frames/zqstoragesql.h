@@ -46,6 +46,10 @@ QString SubPartitionKind(TStorageType type);
 // The dictionary's PARTITIONING_TYPE and SUBPARTITIONING_TYPE as a method.
 TStorageType PartitionMapping(const QString& partType, const QString& subType);
 
+// Server 9.2 as DBVer counts (major*10000 + minor*100 + release): composite range/list
+// partitioning and the subpartitioning views came with it.
+constexpr int kServer92 = 90200;
+
 constexpr int kStorageTable = 45;
 constexpr int kStorageIndex = 46;
 constexpr int kStorageCluster = 59;

@@ -249,6 +249,28 @@ TEST_F(StorageFrame, AMaterializedViewLogReadsThePartitionsOfItsLogTable)
     EXPECT_EQ(alter, QStringList({"ALTER MATERIALIZED VIEW LOG ON SCOTT.EMP MOVE PARTITION L2 TABLESPACE TS2", "/"}));
 }
 
+TEST_F(StorageFrame, ShowDefineReadsTheDictionaryInOrder)
+{
+    server.Dictionary().User("SCOTT").PartitionedTable("H", "C NUMBER", "HASH", {"C"}).Partition("H1", "");
+    for (const auto& [version, subpartitions] : {std::pair{QString("9.2.0.1.0"), true}, std::pair{QString("9.0.1.0.0"), false}}) {
+        conn = nullptr;
+        TestEditor* e = Editor(45, version);
+        e->fraStorage->Init("SCOTT", "H");
+        server.ClearJournal();
+        e->fraStorage->ShowDefine();
+        const TStorageQueries q = StorageQueries(45, 90200);
+        QStringList expected{q.PartHeader, q.PartItem, q.Partition};
+        if (subpartitions)
+            expected << q.SubPartItem << q.SubPartition;
+        expected << q.IdxPart;
+        EXPECT_EQ(server.Statements(), expected) << version.toStdString();
+        for (const zqtest::Call& call : server.Calls()) {
+            EXPECT_EQ(call.binds.value("OWNER"), "SCOTT");
+            EXPECT_EQ(call.binds.value("NAME"), "H");
+        }
+    }
+}
+
 TEST_F(StorageFrame, OldServersReadNoPartitioningType)
 {
     server.Dictionary().User("SCOTT").PartitionedTable("H", "C NUMBER", "HASH", {"C"}).Partition("H1", "");

@@ -131,7 +131,9 @@ TEST(StorageMethods, ByKindAndServerVersion)
         {45, 80000, false, {N, R, "聚簇", "索引构成表"}},
         {45, 80100, false, {N, R, H, "临时表", "聚簇", "索引构成表"}},
         {45, 90000, false, {N, R, L, H, "临时表", "聚簇", "索引构成表"}},
-        {45, 92000, false, {N, R, L, H, "RANGE/LIST PARTITION", "RANGE/HASH PARTITION", "临时表", "聚簇", "索引构成表"}},
+        {45, 90100, false, {N, R, L, H, "临时表", "聚簇", "索引构成表"}},
+        // 9.2 (DBVer 90200) brings the composite methods.
+        {45, 90200, false, {N, R, L, H, "RANGE/LIST PARTITION", "RANGE/HASH PARTITION", "临时表", "聚簇", "索引构成表"}},
         {45, 110000, false, {N, R, L, H, "RANGE/RANGE PARTITION", "RANGE/LIST PARTITION", "RANGE/HASH PARTITION",
                              "LIST/RANGE PARTITION", "LIST/LIST PARTITION", "LIST/HASH PARTITION", "临时表", "聚簇",
                              "索引构成表"}},
@@ -165,9 +167,9 @@ TEST(StorageMethods, DictionaryTextsByKindAndVersion)
     EXPECT_EQ(index.Column, "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, "
                             "CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :TABLENAME "
                             "ORDER BY COLUMN_ID");
-    EXPECT_EQ(TablePartitionTypeSQL(90000), "SELECT PARTITIONING_TYPE,' ' SUBPARTITIONING_TYPE FROM "
+    EXPECT_EQ(TablePartitionTypeSQL(90100), "SELECT PARTITIONING_TYPE,' ' SUBPARTITIONING_TYPE FROM "
                                             "ALL_PART_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
-    EXPECT_EQ(TablePartitionTypeSQL(92000), "SELECT PARTITIONING_TYPE,SUBPARTITIONING_TYPE FROM ALL_PART_TABLES "
+    EXPECT_EQ(TablePartitionTypeSQL(90200), "SELECT PARTITIONING_TYPE,SUBPARTITIONING_TYPE FROM ALL_PART_TABLES "
                                             "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
 }
 
