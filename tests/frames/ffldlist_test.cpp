@@ -25,6 +25,8 @@ protected:
     {
         OciClientVersion = 1102000000;
         server.Dictionary().User("SCOTT").Table("T", "C1 NUMBER, C2 NUMBER, \"Mixed\" NUMBER, C4 NUMBER");
+        // The connection window lists its objects when it becomes active.
+        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME").Returns("OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128)");
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));

@@ -73,6 +73,10 @@ protected:
         OciClientVersion = 1102000000;
         zqOption.ShowStorageSource = true;
         server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"TS1"}, {"USERS"}});
+        // The connection window lists its objects when it becomes active: an empty schema here.
+        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME").Returns(
+            "OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), TYPE VARCHAR2(19), "
+            "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE");
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
@@ -423,6 +427,60 @@ TEST_F(StorageFrame, ACheckFailureWarnsFocusesAndAborts)
 
     f->txtPartItem->setText("D");
     EXPECT_NO_THROW(f->Check());
+}
+
+TEST_F(StorageFrame, EveryCheckFocusesItsControl)
+{
+    struct Case {
+        QString method;
+        std::function<void(TfraStorage*)> input;
+        QString message;
+        std::function<QWidget*(TfraStorage*)> focus;
+        int col, row;
+    } cases[] = {
+        {"聚簇", [](TfraStorage*) {}, "请指定聚簇。", [](TfraStorage* f) -> QWidget* { return f->cmbCluster; }, -1, -1},
+        {"索引构成表",
+         [](TfraStorage* f) {
+             f->chkOverFlow->setChecked(true);
+             f->txtPctThreshold->setText("51");
+         },
+         "请指定1～50%范围内的度量阀值。", [](TfraStorage* f) -> QWidget* { return f->txtPctThreshold; }, -1, -1},
+        {"RANGE/HASH PARTITION",
+         [](TfraStorage* f) {
+             f->txtPartItem->setText("D");
+             f->grdPartition->SetEditText(0, 1, "P1");
+         },
+         "请指定子分区的列名。", [](TfraStorage* f) -> QWidget* { return f->txtSubPartItem; }, -1, -1},
+        {"RANGE/LIST PARTITION",
+         [](TfraStorage* f) {
+             f->txtPartItem->setText("D");
+             f->txtSubPartItem->setText("R");
+             f->grdPartition->SetEditText(0, 1, "P1");
+             f->grdSubPartition->SetEditText(0, 1, "P1");
+             f->grdSubPartition->SetEditText(1, 1, "S1");
+         },
+         "请指定值列表。", [](TfraStorage* f) -> QWidget* { return f->grdSubPartition; }, scBound, 1},
+        {"LIST PARTITION", [](TfraStorage* f) { f->txtPartItem->setText("D"); }, "请指定一个以上的分区。",
+         [](TfraStorage* f) -> QWidget* { return f->grdPartition; }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TestEditor* e = Editor(45);
+        e->Load("SCOTT", "NEWT", [](TfraStorage* f) { f->cmbTBS->setEditText("USERS"); });
+        TfraStorage* f = e->fraStorage;
+        f->cmbStorageType->setCurrentText(c.method);
+        c.input(f);
+        DialogResponder dialogs;
+        dialogs.Answer(IDOK);
+        EXPECT_THROW(f->Check(), EAbort) << c.method.toStdString();
+        EXPECT_EQ(dialogs.Asked(0).text, c.message);
+        QWidget* focus = c.focus(f);
+        EXPECT_EQ(f->window()->focusWidget() == focus || focus->isAncestorOf(f->window()->focusWidget()), true)
+            << c.method.toStdString();
+        if (auto* grid = dynamic_cast<TzqStringGrid*>(focus)) {
+            EXPECT_EQ(grid->Col(), c.col);
+            EXPECT_EQ(grid->Row(), c.row);
+        }
+    }
 }
 
 TEST_F(StorageFrame, TypingInsertingAndDeletingRows)
