@@ -26,7 +26,9 @@ protected:
         OciClientVersion = 1102000000;
         server.Dictionary().User("SCOTT").Table("T", "C1 NUMBER, C2 NUMBER, \"Mixed\" NUMBER, C4 NUMBER");
         // The connection window lists its objects when it becomes active.
-        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME").Returns("OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128)");
+        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME").Returns(
+            "OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), TYPE VARCHAR2(19), "
+            "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE");
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
