@@ -678,6 +678,9 @@ void TfraStorage::ShowDefine()
     if (cmbTBS->IsNull() && !IsPartitioned(m) && m != ptLocal && m != ptCluster) {
         if (isIOT) {
             m = ptIndexOrganized;
+            // What a reload finds replaces what an earlier load found.
+            chkMapping->setChecked(false);
+            chkOverFlow->setChecked(false);
             TADQuery* q = conn->OpenSQL(FQueries.IOTType, {FSchema, TableName});
             QStringList types;
             for (; !q->Eof(); q->Next())
