@@ -1,4 +1,4 @@
-#define QT_USE_QSTRINGBUILDER // the clauses of large partitioned tables are built from many small pieces
+#define QT_USE_QSTRINGBUILDER // the clauses of large partitioned tables are joined from many short strings
 #include "frames/zqstoragesql.h"
 
 #include "core/zqsub.h"
