@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -999,10 +1000,13 @@ void TfraStorage::grdSubPartitionGetPickListitems(int col, int row, QStringList&
     if (row < 1)
         return;
     if (col == scPartition) {
+        QSet<QString> seen;
         for (int r = 1; r < grdPartition->RowCount(); ++r) {
             const QString name = grdPartition->Cells(pcName, r);
-            if (!IsBlankText(name) && !items.contains(name))
+            if (!IsBlankText(name) && !seen.contains(name)) {
+                seen.insert(name);
                 items << name;
+            }
         }
     } else if (col == scTBS) {
         items = Tablespaces();
