@@ -584,21 +584,27 @@ void TStorageSpec::GetSourceCreate(QStringList& Source) const
     const bool cacheLog = g.cacheLog;
     const TSubRows subRows = IsComposite(type) || IsComposite(BaseMode) ? SubRowsByPartition(SubPartitions) : TSubRows();
 
+    // Each box of the group that is shown.
+    auto cacheLogLines = [&] {
+        if (!cacheLog)
+            return;
+        if (Cache.Shown)
+            Source << (Cache.Checked ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"));
+        if (Logging.Shown)
+            Source << (Logging.Checked ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
+        if (RowMovement.Shown && RowMovement.Checked)
+            Source << QStringLiteral("ENABLE ROW MOVEMENT");
+        if (Compress.Shown && Compress.Checked)
+            Source << QStringLiteral("COMPRESS");
+    };
+
     switch (Page()) {
     case spDefault: {
         if (type == ptIndexOrganized)
             Source << QStringLiteral("ORGANIZATION INDEX");
         AttrLines(Attr, g, type != ptIndexOrganized, Source);
-        if (cacheLog && Kind != kStorageCluster) {
-            if (Cache.Shown)
-                Source << (Cache.Checked ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"));
-            if (Logging.Shown)
-                Source << (Logging.Checked ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
-            if (RowMovement.Shown && RowMovement.Checked)
-                Source << QStringLiteral("ENABLE ROW MOVEMENT");
-            if (Compress.Shown && Compress.Checked)
-                Source << QStringLiteral("COMPRESS");
-        }
+        if (Kind != kStorageCluster)
+            cacheLogLines();
         if (g.iot && type == ptIndexOrganized) {
             if (Mapping.Shown && Mapping.Checked)
                 Source << QStringLiteral("MAPPING TABLE");
@@ -612,14 +618,7 @@ void TStorageSpec::GetSourceCreate(QStringList& Source) const
         break;
     }
     case spPartition: {
-        if (cacheLog) {
-            if (Cache.Shown)
-                Source << (Cache.Checked ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"));
-            if (Logging.Shown)
-                Source << (Logging.Checked ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
-            if (RowMovement.Shown && RowMovement.Checked)
-                Source << QStringLiteral("ENABLE ROW MOVEMENT");
-        }
+        cacheLogLines(); // COMPRESS is hidden on this page
         const bool firstNamed = !Partitions.Null(pcName, 1);
         const QString global = IsIndexKind(Kind) ? QStringLiteral("GLOBAL ") : QString();
         if (type == ptHash) {

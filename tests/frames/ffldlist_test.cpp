@@ -10,6 +10,7 @@
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
+#include "framewindow.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -19,25 +20,13 @@
 
 namespace {
 
-class ColumnPicker : public ::testing::Test {
+class ColumnPicker : public FrameWindowTest {
 protected:
     void SetUp() override
     {
-        OciClientVersion = 1102000000;
         server.Dictionary().User("SCOTT").Table("T", "C1 NUMBER, C2 NUMBER, \"Mixed\" NUMBER, C4 NUMBER");
-        // The connection window lists its objects when it becomes active.
-        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME").Returns(
-            "OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), TYPE VARCHAR2(19), "
-            "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE");
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        conn = new TfrmObject("ORCL", "scott", "tiger", 0);
-    }
-    void TearDown() override
-    {
-        main.reset();
-        OciClientVersion = 0;
+        FrameWindowTest::SetUp();
+        conn = Logon();
     }
     static QStringList Items(const QListWidget* list)
     {
@@ -55,8 +44,6 @@ protected:
         return list;
     }
 
-    zqtest::TestServer server;
-    std::unique_ptr<TfrmMain> main;
     TfrmObject* conn = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
+#include "framewindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -66,36 +67,24 @@ public:
     QString tableOwner, tableName;
 };
 
-class StorageFrame : public ::testing::Test {
+class StorageFrame : public FrameWindowTest {
 protected:
     void SetUp() override
     {
-        OciClientVersion = 1102000000;
         zqOption.ShowStorageSource = true;
         server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"TS1"}, {"USERS"}});
-        // The connection window lists its objects when it becomes active: an empty schema here.
-        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME").Returns(
-            "OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), TYPE VARCHAR2(19), "
-            "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE");
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        FrameWindowTest::SetUp();
     }
     void TearDown() override
     {
-        for (QWidget* w : main->ChildWindows())
-            if (auto* form = dynamic_cast<TzqForm*>(w))
-                form->SetModified(false);
-        main.reset();
-        OciClientVersion = 0;
+        FrameWindowTest::TearDown();
         zqOption.flgCallFromTbl = false;
     }
     TestEditor* Editor(int kind, const QString& version = "11.2.0.1.0", const QString& tableOwner = {},
                        const QString& tableName = {})
     {
-        server.SetVersion(version);
         if (!conn)
-            conn = new TfrmObject("ORCL", "scott", "tiger", 0);
+            conn = Logon(version);
         return new TestEditor(conn, kind, tableOwner, tableName);
     }
     static QStringList Methods(TfraStorage* f)
@@ -112,8 +101,6 @@ protected:
         return out;
     }
 
-    zqtest::TestServer server;
-    std::unique_ptr<TfrmMain> main;
     TfrmObject* conn = nullptr;
 };
 
