@@ -1,0 +1,45 @@
+#pragma once
+// The host of the frame and DDL window tests: the main window and one connection window on the
+// scripted test server; the options come back as they were after each test.
+
+#include "app/fmain.h"
+#include "core/zqclient.h"
+#include "core/zqoption.h"
+#include "objects/fobject.h"
+#include "support/testserver.h"
+#include "support/zqtest.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedOption = zqOption;
+        OciClientVersion = 1902000000;
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    }
+    void TearDown() override
+    {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OciClientVersion = 0;
+        zqOption = savedOption;
+    }
+    TfrmObject* Logon()
+    {
+        if (!connection)
+            connection = new TfrmObject("ORCL", "scott", "tiger", 0);
+        return connection;
+    }
+
+    zqtest::TestServer server;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject* connection = nullptr;
+    TzqOption savedOption;
+};
