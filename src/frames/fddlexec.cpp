@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,6 +28,8 @@ namespace {
 const QString kLogKey = kRegRoot + QStringLiteral("\\GUI\\LOG");
 
 TfrmDDLExec* FInstance = nullptr;
+// The time between two repaints of the log during a run.
+constexpr int kFrameMs = 15;
 // The failed statements of the latest run; one run window exists at a time.
 int FErrorCount = 0;
 
@@ -113,6 +116,10 @@ int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErro
     plain.WordWrap = false;
     plain.AssignTo(*w->txtLog);
     w->txtLog->setBraceMatching(QsciScintilla::NoBraceMatch);
+    // Nobody edits the log: no undo history, and no change notices, whose handling in the editor
+    // control counts the characters of the whole text at every append.
+    w->txtLog->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    w->txtLog->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
     w->txtLog->setReadOnly(true);
     if (LockErrorStop) {
         w->chkErrorStop->setChecked(true);
@@ -146,6 +153,7 @@ void TfrmDDLExec::ExecuteNext()
         explicit Running(TfrmDDLExec* w) : w(w) { ++w->FRunning; }
         ~Running()
         {
+            w->txtLog->setUpdatesEnabled(true);
             if (--w->FRunning == 0 && w->FClosed)
                 w->Release();
         }
@@ -202,14 +210,19 @@ void TfrmDDLExec::AddLog(const QStringList& lines)
     QString text;
     for (const QString& line : lines)
         text += line + QLatin1Char('\n');
-    txtLog->setReadOnly(false);
-    txtLog->append(text);
-    txtLog->setReadOnly(true);
+    const QByteArray bytes = text.toUtf8();
+    txtLog->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0UL);
+    txtLog->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)bytes.size(), bytes.constData());
+    txtLog->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
     // The caret on the last line (the empty one after the final line break), scrolled into view.
-    const int last = txtLog->lines() - 1;
-    txtLog->setCursorPosition(last, 0);
-    txtLog->ensureLineVisible(last);
+    txtLog->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    // The window takes clicks after every line. A screen shows no more than one picture a frame,
+    // so the log repaints once a frame with every line written since.
+    const bool paint = !FPainted.isValid() || FPainted.elapsed() >= kFrameMs;
+    txtLog->setUpdatesEnabled(paint);
     QCoreApplication::processEvents();
+    if (paint)
+        FPainted.start();
 }
 
 void TfrmDDLExec::closeEvent(QCloseEvent* e)

@@ -12,6 +12,7 @@
 //   run.AfterRun = [this] { SetIsNew(false); LoadDefinition(); };
 //   RunDDLScript(OwnerForm(), script, run);
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -66,6 +67,7 @@ private:
     // The window goes once no run is on the stack.
     void Release();
 
+    QElapsedTimer FPainted;
     QPointer<TfrmObject> FOwner;
     QStringList& FSQL;
     bool FEndProc = false;
