@@ -381,4 +381,5 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
     EXPECT_EQ(after, 2);
     SaveBeforeSourceProc = nullptr;
     SaveAfterSourceProc = nullptr;
+    EXPECT_EQ(server.Unanswered(), QStringList());
 }

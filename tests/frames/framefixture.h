@@ -33,8 +33,13 @@ protected:
     }
     TfrmObject* Logon()
     {
-        if (!connection)
+        if (!connection) {
+            // The object list of the connection window, filled when its event loop runs.
+            server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME \\|\\|")
+                .Returns("OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), "
+                         "OBJECT_TYPE VARCHAR2(19), STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE");
             connection = new TfrmObject("ORCL", "scott", "tiger", 0);
+        }
         return connection;
     }
 
