@@ -1,8 +1,8 @@
 // The DDL run window with a long script: 10,000 statements run on the scripted test server
 // (offscreen), each logged with its outcome, the window taking input after every log line and
-// repainting once a frame. Prints the
-// statements per second and the cost of a statement with its three log lines at the start and at
-// the end of the run: appending must cost the same however long the log has grown.
+// repainting once a frame. Prints the statements per second and the cost of a statement with its
+// three log lines at the start and at the end of the run: appending must cost the same however
+// long the log has grown.
 // Usage: bench_ddlexec [statements]
 
 #include "app/fmain.h"

@@ -105,6 +105,32 @@ protected:
 
 } // namespace
 
+TEST(GrantStatements, PrivilegesByObjectKindAndTheDictionaryQuery)
+{
+    auto names = [](int code) {
+        QStringList n;
+        for (const TGrantPrivilege& p : GrantPrivileges(code))
+            n << p.Name;
+        return n;
+    };
+    EXPECT_EQ(names(45), QStringList({"ALTER", "DELETE", "INDEX", "INSERT", "REFERENCES", "SELECT", "UPDATE"}));
+    EXPECT_EQ(names(47), QStringList({"DELETE", "INSERT", "SELECT", "UPDATE"}));
+    EXPECT_EQ(names(61), names(47));
+    for (int code : {48, 49, 50, 51, 52, 53, 54, 55, 56, 65})
+        EXPECT_EQ(names(code), QStringList({"EXECUTE"})) << code;
+    EXPECT_EQ(names(58), QStringList({"ALTER", "SELECT"}));
+    EXPECT_EQ(names(72), QStringList({"READ"}));
+    for (int code : {0, 46, 57, 59, 60, 62, 64, 66, 73})
+        EXPECT_TRUE(names(code).isEmpty()) << code;
+    EXPECT_EQ(GrantPrivileges(45)[4].Item, "REFERENCES(制约作成权限)");
+    EXPECT_EQ(GrantPrivileges(51)[0].Item, "EXECUTE(程序执行权限)");
+
+    EXPECT_EQ(GrantFrameSQL(true),
+              "SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
+    EXPECT_EQ(GrantFrameSQL(false), "SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = :OWNER "
+                                    "AND TABLE_NAME = :NAME");
+}
+
 TEST(GrantStatements, TurnEveryChangedMarkIntoStatements)
 {
     const QStringList privileges{"SELECT", "UPDATE"};
