@@ -11,13 +11,11 @@
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
 #include "objects/fobject.h"
-#include "platform/registrystore.h"
-#include "platform/secretstore.h"
 #include "support/testserver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+#include "benchenv.h"
 #include "benchtime.h"
 
 #include <cstdio>
@@ -25,16 +23,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir.path() + "/user.reg"));
-    qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/machine.reg"));
-    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
-    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
-    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
-    QApplication app(argc, argv);
-    InitSharedServices();
+    bench::Environment env(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 10000;
 
     zqtest::TestServer server;
@@ -75,6 +64,5 @@ int main(int argc, char** argv)
     printf("  first 100 statements        %8.1f us per statement\n", perStatement(0));
     printf("  last 100 statements         %8.1f us per statement (the last 300 log lines)\n", perStatement(count - 100));
     owner->parentWidget()->close();
-    FinalizeSharedServices();
     return 0;
 }

@@ -11,14 +11,12 @@
 #include "controls/zqcomctrls.h"
 #include "frames/rgrant.h"
 #include "objects/fobject.h"
-#include "platform/registrystore.h"
-#include "platform/secretstore.h"
 #include "support/testserver.h"
 
 #include <QApplication>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
+#include "benchenv.h"
 #include "benchtime.h"
 
 #include <cstdio>
@@ -44,16 +42,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir.path() + "/user.reg"));
-    qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/machine.reg"));
-    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
-    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
-    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
-    QApplication app(argc, argv);
-    InitSharedServices();
+    bench::Environment env(argc, argv);
     const int users = argc > 1 ? atoi(argv[1]) : 20000;
     const int roles = argc > 2 ? atoi(argv[2]) : 2000;
     const int grants = argc > 3 ? atoi(argv[3]) : 50000;
@@ -108,6 +97,5 @@ int main(int argc, char** argv)
     printf("  every grantee (%6d rows)   %8.1f ms\n", shownAll, bench::median(all));
     host->SetModified(false);
     owner->parentWidget()->close();
-    FinalizeSharedServices();
     return 0;
 }

@@ -3,6 +3,7 @@
 // scripted test server; the options come back as they were after each test.
 
 #include "app/fmain.h"
+#include "app/zqforms.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -47,4 +50,29 @@ protected:
     std::unique_ptr<TfrmMain> main;
     TfrmObject* connection = nullptr;
     TzqOption savedOption;
+};
+
+// An editor of an object type holding one frame; its reload (WM_RELOAD) runs OnReload.
+template <class Frame>
+class FrameHost : public TzqForm {
+public:
+    FrameHost(TfrmObject* owner, int objType) : TzqForm(owner)
+    {
+        SetObjType(objType);
+        frame = new Frame(this);
+        (new QVBoxLayout(this))->addWidget(frame);
+        CreateTaskButton();
+        setWindowTitle("TEST");
+        Loaded();
+        resize(800, 500);
+    }
+    void Reload() override
+    {
+        ++reloads;
+        if (OnReload)
+            OnReload();
+    }
+    Frame* frame;
+    std::function<void()> OnReload;
+    int reloads = 0;
 };

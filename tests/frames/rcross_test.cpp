@@ -8,24 +8,10 @@
 #include "objects/zqdispatch.h"
 
 #include <QAction>
-#include <QVBoxLayout>
 
 namespace {
 
-class CrossHost : public TzqForm {
-public:
-    CrossHost(TfrmObject* owner, int objType) : TzqForm(owner)
-    {
-        SetObjType(objType);
-        fraCross = new TfraCross(this);
-        (new QVBoxLayout(this))->addWidget(fraCross);
-        CreateTaskButton();
-        setWindowTitle("TEST");
-        Loaded();
-        resize(800, 500);
-    }
-    TfraCross* fraCross;
-};
+using CrossHost = FrameHost<TfraCross>;
 
 // One dependency: owner.name of type refers to refOwner.refName of refType.
 struct Edge {
@@ -94,7 +80,7 @@ protected:
     CrossHost* Host(int objType, const QString& schema, const QString& name)
     {
         auto* host = new CrossHost(Logon(), objType);
-        host->fraCross->ShowData(schema, name);
+        host->frame->ShowData(schema, name);
         return host;
     }
     // The tree as text, each node followed by its image.
@@ -129,7 +115,7 @@ protected:
 TEST_F(CrossFrame, ATableShowsItsIndexesAndWhatRefersToIt)
 {
     CrossHost* host = Host(45, "SCOTT", "EMP");
-    TfraCross& f = *host->fraCross;
+    TfraCross& f = *host->frame;
     EXPECT_EQ(Tree(f.lstTree1), QStringList({"SCOTT.EMP 45", "\tSCOTT.EMP_IX 46", "\tSCOTT.EMP_PK 46"}));
     EXPECT_EQ(Tree(f.lstTree2), QStringList({"SCOTT.EMP 45", "\tSCOTT.PKG 54", "\tSCOTT.V_EMP 47",
                                              "\t\tHR.P_LIST 51", "\t\tSCOTT.UTIL 54"}));
@@ -152,7 +138,7 @@ TEST_F(CrossFrame, ATableShowsItsIndexesAndWhatRefersToIt)
 TEST_F(CrossFrame, APackageBodyLeavesOutItsOwnSpecificationAndShowsOtherBodies)
 {
     CrossHost* host = Host(54, "SCOTT", "PKG");
-    EXPECT_EQ(Tree(host->fraCross->lstTree1),
+    EXPECT_EQ(Tree(host->frame->lstTree1),
               QStringList({"SCOTT.PKG 54", "\tSCOTT.EMP 45", "\t\tSCOTT.EMP_IX 46", "\t\tSCOTT.EMP_PK 46",
                            "\tSCOTT.UTIL 53", "\t\tSCOTT.UTIL 54", "\t\t\tSCOTT.V_EMP 47"}));
 }
@@ -161,12 +147,12 @@ TEST_F(CrossFrame, BothTreesStopCrossLevelLevelsBelowTheRoot)
 {
     zqOption.CrossLevel = 1;
     CrossHost* host = Host(45, "SCOTT", "EMP");
-    EXPECT_EQ(Tree(host->fraCross->lstTree2), QStringList({"SCOTT.EMP 45", "\tSCOTT.PKG 54", "\tSCOTT.V_EMP 47"}));
+    EXPECT_EQ(Tree(host->frame->lstTree2), QStringList({"SCOTT.EMP 45", "\tSCOTT.PKG 54", "\tSCOTT.V_EMP 47"}));
     zqOption.CrossLevel = 0;
     host->SetObjType(47);
-    host->fraCross->ShowData("SCOTT", "V_EMP");
-    EXPECT_EQ(Tree(host->fraCross->lstTree1), QStringList({"SCOTT.V_EMP 47", "\tSCOTT.EMP 45"}));
-    EXPECT_EQ(Tree(host->fraCross->lstTree2), QStringList({"SCOTT.V_EMP 47", "\tHR.P_LIST 51", "\tSCOTT.UTIL 54"}));
+    host->frame->ShowData("SCOTT", "V_EMP");
+    EXPECT_EQ(Tree(host->frame->lstTree1), QStringList({"SCOTT.V_EMP 47", "\tSCOTT.EMP 45"}));
+    EXPECT_EQ(Tree(host->frame->lstTree2), QStringList({"SCOTT.V_EMP 47", "\tHR.P_LIST 51", "\tSCOTT.UTIL 54"}));
 }
 
 TEST_F(CrossFrame, ADoubleClickOpensTheObjectsEditor)
@@ -184,7 +170,7 @@ TEST_F(CrossFrame, ADoubleClickOpensTheObjectsEditor)
     CrossHost* host = Host(45, "SCOTT", "EMP");
     host->show();
     QCoreApplication::processEvents();
-    TzqTreeView* tree = host->fraCross->lstTree2;
+    TzqTreeView* tree = host->frame->lstTree2;
     TzqTreeNode* procedure = tree->TopItem(0)->Item(0);
     ASSERT_EQ(procedure->Text(), "A.B.C.D");
     tree->SetSelected(procedure);
@@ -193,7 +179,7 @@ TEST_F(CrossFrame, ADoubleClickOpensTheObjectsEditor)
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
     // The pop-up's "显示对象信息" on another node of the same tree.
     tree->SetSelected(tree->TopItem(0)->Item(2));
-    host->fraCross->popOpen->trigger();
+    host->frame->popOpen->trigger();
     // The caption splits at its first "."; the open mode is the option's.
     EXPECT_EQ(opened, QStringList({"51 A|B.C.D 3 0 0", "47 SCOTT|V_EMP 3 0 0"}));
     RegisterEditor(51, previous51);
@@ -205,9 +191,9 @@ TEST_F(CrossFrame, ADictionaryErrorKeepsWhatWasAdded)
     server.SetDba(true);
     server.On(kReferencedByDictionarySQL).Fails(942, "table or view does not exist");
     auto* host = new CrossHost(Logon(), 45);
-    EXPECT_THROW(host->fraCross->ShowData("SCOTT", "EMP"), std::exception);
-    EXPECT_EQ(Tree(host->fraCross->lstTree1), QStringList({"SCOTT.EMP 45", "\tSCOTT.EMP_IX 46", "\tSCOTT.EMP_PK 46"}));
-    EXPECT_EQ(Tree(host->fraCross->lstTree2), QStringList({"SCOTT.EMP 45"}));
-    EXPECT_TRUE(host->fraCross->lstTree1->updatesEnabled());
+    EXPECT_THROW(host->frame->ShowData("SCOTT", "EMP"), std::exception);
+    EXPECT_EQ(Tree(host->frame->lstTree1), QStringList({"SCOTT.EMP 45", "\tSCOTT.EMP_IX 46", "\tSCOTT.EMP_PK 46"}));
+    EXPECT_EQ(Tree(host->frame->lstTree2), QStringList({"SCOTT.EMP 45"}));
+    EXPECT_TRUE(host->frame->lstTree1->updatesEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

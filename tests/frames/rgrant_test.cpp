@@ -11,33 +11,10 @@
 
 #include <QGroupBox>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace {
 
-// An editor with its privilege page: its reload reads the frame again.
-class GrantHost : public TzqForm {
-public:
-    GrantHost(TfrmObject* owner, int objType, QString schema, QString name)
-        : TzqForm(owner), schema(std::move(schema)), name(std::move(name))
-    {
-        SetObjType(objType);
-        fraGrant = new TfraGrant(this);
-        (new QVBoxLayout(this))->addWidget(fraGrant);
-        CreateTaskButton();
-        setWindowTitle("TEST");
-        Loaded();
-        resize(800, 500);
-    }
-    void Reload() override
-    {
-        ++reloads;
-        fraGrant->ShowData(schema, name);
-    }
-    TfraGrant* fraGrant;
-    QString schema, name;
-    int reloads = 0;
-};
+using GrantHost = FrameHost<TfraGrant>;
 
 class GrantFrame : public FrameTest {
 protected:
@@ -57,7 +34,8 @@ protected:
     }
     GrantHost* Host(int objType, const QString& schema, const QString& name)
     {
-        auto* host = new GrantHost(Logon(), objType, schema, name);
+        auto* host = new GrantHost(Logon(), objType);
+        host->OnReload = [host, schema, name] { host->frame->ShowData(schema, name); };
         host->Reload();
         return host;
     }
@@ -184,7 +162,7 @@ TEST(GrantStatements, BoxesGiveTheMarksOfTheSelectedGrantees)
 TEST_F(GrantFrame, ATableShowsItsGranteesAndTurnsClicksIntoStatements)
 {
     GrantHost* host = Host(45, "SCOTT", "EMP");
-    TfraGrant& f = *host->fraGrant;
+    TfraGrant& f = *host->frame;
     ASSERT_EQ(f.lstGrant->ColumnCount(), 8);
     EXPECT_EQ(f.lstGrant->Column(0).Caption, "用户名");
     EXPECT_EQ(f.lstGrant->Column(6).Caption, "SELECT");
@@ -229,7 +207,7 @@ TEST_F(GrantFrame, ShowAllListsEveryUserThenPublicWithTheirImages)
                                "OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30)",
                                {{"APP_ROLE", "SELECT", "NO", "SCOTT", "EMP"}});
     GrantHost* host = Host(45, "SCOTT", "EMP");
-    TfraGrant& f = *host->fraGrant;
+    TfraGrant& f = *host->frame;
     EXPECT_EQ(Rows(f), QStringList({"APP_ROLE SELECT=*"}));
     // The mode switch reloads the editor.
     f.rdoShowAll->click();
@@ -253,7 +231,7 @@ TEST_F(GrantFrame, ShowAllListsEveryUserThenPublicWithTheirImages)
 TEST_F(GrantFrame, ADirectoryGrantsReadOnItsNameAlone)
 {
     GrantHost* host = Host(72, "SYS", "DATA_DIR");
-    TfraGrant& f = *host->fraGrant;
+    TfraGrant& f = *host->frame;
     EXPECT_EQ(f.chkGrant->count(), 1);
     EXPECT_EQ(f.chkGrant->item(0)->text(), "READ(目录参照权限)");
     EXPECT_EQ(Rows(f), QStringList({"HR READ=*"}));
@@ -266,7 +244,7 @@ TEST_F(GrantFrame, ADirectoryGrantsReadOnItsNameAlone)
 TEST_F(GrantFrame, AKindWithoutPrivilegesShowsOnlyTheGranteeColumn)
 {
     GrantHost* host = Host(46, "SCOTT", "EMP_IX");
-    TfraGrant& f = *host->fraGrant;
+    TfraGrant& f = *host->frame;
     EXPECT_EQ(f.lstGrant->ColumnCount(), 1);
     EXPECT_EQ(f.chkGrant->count(), 0);
     EXPECT_EQ(f.lstGrant->Count(), 0);
@@ -276,7 +254,7 @@ TEST_F(GrantFrame, AKindWithoutPrivilegesShowsOnlyTheGranteeColumn)
 TEST_F(GrantFrame, ADictionaryErrorReachesTheEditorAndLeavesTheFrameUsable)
 {
     GrantHost* host = Host(45, "SCOTT", "EMP");
-    TfraGrant& f = *host->fraGrant;
+    TfraGrant& f = *host->frame;
     server.OnMatch("FROM ALL_TAB_PRIVS").Fails(942, "table or view does not exist");
     {
         // The reload of the mode switch fails in the editor: the application shows the error.
