@@ -113,6 +113,7 @@ int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErro
     plain.CommentColor = plain.CommentBkColor = plain.StrColor = plain.StrBkColor = clNone;
     plain.ReserveColor = plain.ReserveBkColor = clNone;
     plain.ReserveWordList.clear();
+    plain.RetMarkColor = plain.TabMarkColor = plain.SemiSpaceMarkColor = clNone;
     plain.WordWrap = false;
     plain.AssignTo(*w->txtLog);
     w->txtLog->setBraceMatching(QsciScintilla::NoBraceMatch);

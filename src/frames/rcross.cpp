@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -82,9 +83,9 @@ TfraCross::TfraCross(QWidget* AOwner) : QWidget(AOwner)
     const QList<QIcon> images = frmMain ? frmMain->imgMain : QList<QIcon>();
 
     grpShowObject = new QGroupBox(QStringLiteral("显示对象"), this);
-    grpShowObject->setFixedHeight(53);
     pnlTree1Obj = new QToolBar(grpShowObject);
     pnlTree1Obj->setObjectName(QStringLiteral("pnlTree1Obj"));
+    pnlTree1Obj->setIconSize(QSize(16, 16));
     for (const KindButton& k : kKindButtons) {
         QAction* button = pnlTree1Obj->addAction(images.value(k.image), QString::fromUtf8(k.hint));
         button->setObjectName(QLatin1String(k.name));
@@ -94,7 +95,9 @@ TfraCross::TfraCross(QWidget* AOwner) : QWidget(AOwner)
         for (int code : k.codes)
             FKindButton.insert(code, button);
     }
-    (new QHBoxLayout(grpShowObject))->addWidget(pnlTree1Obj);
+    auto* kinds = new QHBoxLayout(grpShowObject);
+    kinds->setContentsMargins(4, 0, 4, 0);
+    kinds->addWidget(pnlTree1Obj);
 
     auto half = [&](const QString& caption, QLabel*& header, TzqTreeView*& tree, const char* name) {
         auto* panel = new QWidget;
@@ -103,6 +106,8 @@ TfraCross::TfraCross(QWidget* AOwner) : QWidget(AOwner)
         tree = new TzqTreeView(panel);
         tree->setObjectName(QLatin1String(name));
         tree->setHeaderHidden(true);
+        // Long names scroll instead of being cut short.
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         tree->SetImages(images);
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
         auto* l = new QVBoxLayout(panel);
