@@ -129,6 +129,9 @@ int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErro
     FErrorCount = 0;
     LoadWindowBounds(w, kLogKey);
     w->show();
+    // Its questions open over it: the main window is disabled.
+    w->raise();
+    w->activateWindow();
     w->ExecuteNext();
     return FErrorCount;
 }
