@@ -8,6 +8,7 @@
 #include "objects/zqdispatch.h"
 
 #include <QAction>
+#include <QSplitter>
 
 namespace {
 
@@ -196,4 +197,34 @@ TEST_F(CrossFrame, ADictionaryErrorKeepsWhatWasAdded)
     EXPECT_EQ(Tree(host->frame->lstTree2), QStringList({"SCOTT.EMP 45"}));
     EXPECT_TRUE(host->frame->lstTree1->updatesEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CrossFrame, TheMenuOpensAndClosesBranchesAndTheTreesShareTheWidth)
+{
+    CrossHost* host = Host(45, "SCOTT", "EMP");
+    host->show();
+    QCoreApplication::processEvents();
+    TfraCross& f = *host->frame;
+    const QList<int> sizes = f.splTree->sizes();
+    EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1);
+
+    TzqTreeView* tree = f.lstTree2;
+    TzqTreeNode* root = tree->TopItem(0);
+    TzqTreeNode* view = root->Item(1);
+    ASSERT_EQ(view->Text(), "SCOTT.V_EMP");
+    // The menu acts on the tree the user last clicked in.
+    tree->SetSelected(root);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->currentIndex()).center());
+    f.popCollapseAll->trigger();
+    EXPECT_FALSE(root->Expanded());
+    EXPECT_FALSE(view->Expanded());
+    f.popExpand->trigger();
+    EXPECT_TRUE(root->Expanded());
+    EXPECT_FALSE(view->Expanded());
+    f.popExpandAll->trigger();
+    EXPECT_TRUE(view->Expanded());
+    f.popCollapse->trigger();
+    EXPECT_FALSE(root->Expanded());
+    EXPECT_TRUE(view->Expanded());
+    EXPECT_TRUE(f.lstTree1->TopItem(0)->Expanded()); // the other tree is left alone
 }
