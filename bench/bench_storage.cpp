@@ -18,7 +18,6 @@
 #include "support/testserver.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include "benchenv.h"
 #include "benchtime.h"
@@ -78,10 +77,7 @@ void Serve(zqtest::TestServer& server, int n)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    bench::IsolateEnvironment(dir);
-    QApplication app(argc, argv);
-    InitSharedServices();
+    bench::Environment env(argc, argv);
     const int partitions = argc > 1 ? atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     OciClientVersion = 1102000000;
@@ -142,6 +138,5 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     printf("(*) after renaming 100 partitions\n");
-    FinalizeSharedServices();
     return 0;
 }

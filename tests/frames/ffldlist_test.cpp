@@ -10,7 +10,7 @@
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
-#include "framewindow.h"
+#include "framefixture.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -20,12 +20,12 @@
 
 namespace {
 
-class ColumnPicker : public FrameWindowTest {
+class ColumnPicker : public FrameTest {
 protected:
     void SetUp() override
     {
         server.Dictionary().User("SCOTT").Table("T", "C1 NUMBER, C2 NUMBER, \"Mixed\" NUMBER, C4 NUMBER");
-        FrameWindowTest::SetUp();
+        FrameTest::SetUp();
         conn = Logon();
     }
     static QStringList Items(const QListWidget* list)

@@ -18,7 +18,7 @@
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
-#include "framewindow.h"
+#include "framefixture.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -34,18 +34,11 @@ namespace {
 
 // An editor of one kind that holds the frame on its storage page, as the object editors will; an
 // index or constraint editor names the table of the index.
-class TestEditor : public TzqForm, public TStorageIndexedTable {
+class TestEditor : public FrameHost<TfraStorage>, public TStorageIndexedTable {
 public:
-    TestEditor(QWidget* owner, int kind, const QString& tableOwner = {}, const QString& tableName = {})
-        : TzqForm(owner), tableOwner(tableOwner), tableName(tableName)
+    TestEditor(TfrmObject* owner, int kind, const QString& tableOwner = {}, const QString& tableName = {})
+        : FrameHost<TfraStorage>(owner, kind), fraStorage(frame), tableOwner(tableOwner), tableName(tableName)
     {
-        SetObjType(kind);
-        auto* layout = new QVBoxLayout(this);
-        fraStorage = new TfraStorage(this);
-        layout->addWidget(fraStorage);
-        CreateTaskButton();
-        setWindowTitle("编辑");
-        Loaded();
     }
     void GetIndexedTable(QString& Schema, QString& TableName) const override
     {
@@ -67,25 +60,30 @@ public:
     QString tableOwner, tableName;
 };
 
-class StorageFrame : public FrameWindowTest {
+class StorageFrame : public FrameTest {
 protected:
     void SetUp() override
     {
-        zqOption.ShowStorageSource = true;
         server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"TS1"}, {"USERS"}});
-        FrameWindowTest::SetUp();
+        FrameTest::SetUp();
+        zqOption.ShowStorageSource = true;
     }
     void TearDown() override
     {
-        FrameWindowTest::TearDown();
-        zqOption.flgCallFromTbl = false;
+        // Nothing asks about unsaved changes when the editors go.
+        for (QWidget* w : main->ChildWindows())
+            if (auto* form = dynamic_cast<TzqForm*>(w))
+                form->SetModified(false);
+        FrameTest::TearDown();
     }
+    // An editor on a connection to a server of that version (the first editor's logon serves the
+    // rest of the test unless connection is cleared).
     TestEditor* Editor(int kind, const QString& version = "11.2.0.1.0", const QString& tableOwner = {},
                        const QString& tableName = {})
     {
-        if (!conn)
-            conn = Logon(version);
-        return new TestEditor(conn, kind, tableOwner, tableName);
+        if (!connection)
+            server.SetVersion(version);
+        return new TestEditor(Logon(), kind, tableOwner, tableName);
     }
     static QStringList Methods(TfraStorage* f)
     {
@@ -101,7 +99,6 @@ protected:
         return out;
     }
 
-    TfrmObject* conn = nullptr;
 };
 
 } // namespace
@@ -129,7 +126,7 @@ TEST_F(StorageFrame, MethodsAndShownControlsFollowTheKindAndTheServer)
         {59, "11.2.0.1.0", {"标准"}, false, false, false, true, true, true, false, false},
     };
     for (const Case& c : cases) {
-        conn = nullptr;
+        connection = nullptr;
         TestEditor* e = Editor(c.kind, c.version);
         TfraStorage* f = e->fraStorage;
         f->Init("SCOTT", "T");
@@ -244,7 +241,7 @@ TEST_F(StorageFrame, ShowDefineReadsTheDictionaryInOrder)
 {
     server.Dictionary().User("SCOTT").PartitionedTable("H", "C NUMBER", "HASH", {"C"}).Partition("H1", "");
     for (const auto& [version, subpartitions] : {std::pair{QString("9.2.0.1.0"), true}, std::pair{QString("9.0.1.0.0"), false}}) {
-        conn = nullptr;
+        connection = nullptr;
         TestEditor* e = Editor(45, version);
         e->fraStorage->Init("SCOTT", "H");
         server.ClearJournal();
