@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -331,9 +332,13 @@ void TfrmMain::CreateMenus()
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 {
-    // The enabled states must be current when a shortcut is matched, or its action would not run.
-    if (e->type() == QEvent::ShortcutOverride)
-        UpdateActions();
+    // The enabled states must be current when a shortcut is matched, or its action would not run;
+    // plain typing matches none.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || k->key() >= Qt::Key_Escape)
+            UpdateActions();
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 

@@ -236,7 +236,7 @@ void TfrmMain::UpdateEditActions()
     for (const char* name : {"actEditUpperCase", "actEditLowerCase", "actEditIndentF", "actEditIndentR", "actEditOpen"})
         Enable(Action(QLatin1String(name)), !editor || (writable && editor->hasSelectedText()));
     Enable(Action(QStringLiteral("actEditFormat")),
-           writable && editor->SelectionMode() == smLine && !IsBlankText(editor->text()));
+           writable && editor->SelectionMode() == smLine && !IsBlankEditor(*editor));
     Enable(Action(QStringLiteral("actEditReplace")), writable);
     Enable(Action(QStringLiteral("actEditComment")), writable && (editor->SelectionMode() == smLine || editor->hasSelectedText()));
     QAction* save = Action(QStringLiteral("actEditMacroSave"));

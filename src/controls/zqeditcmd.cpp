@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <algorithm>
 
 bool TEditCommands::CanPaste() const
 {
@@ -289,6 +290,23 @@ int ReplaceAllText(TEditor& editor, const QString& findText, const QString& repl
         editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos);
     quiet.changed = count > 0;
     return count;
+}
+
+bool IsBlankEditor(const TEditor& editor)
+{
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    constexpr long kChunk = 4096;
+    for (long from = 0; from < length; from += kChunk) {
+        const long n = std::min(kChunk, length - from);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(
+            editor.SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, from, n));
+        if (!bytes)
+            return false;
+        for (long i = 0; i < n; ++i)
+            if (bytes[i] > 0x20)
+                return false;
+    }
+    return true;
 }
 
 bool HasRowLongerThan(const TEditor& editor, int maxChars)

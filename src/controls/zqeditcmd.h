@@ -52,6 +52,9 @@ bool SearchText(TEditor& editor, const QString& text, bool forward, bool matchCa
 // Replaces every occurrence from the start of the text as one undoable step and returns how
 // many; the caret ends after the last replacement.
 int ReplaceAllText(TEditor& editor, const QString& findText, const QString& replaceText, bool matchCase);
+// True when the editor holds nothing but blanks and control characters; reads only as far as the
+// first other character, so it stays cheap for a large text.
+bool IsBlankEditor(const TEditor& editor);
 // True when some row of the editor is longer than maxChars characters.
 bool HasRowLongerThan(const TEditor& editor, int maxChars);
 // Extends the selection backward to the start of the row in which it begins, keeping its end.

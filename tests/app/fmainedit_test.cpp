@@ -132,6 +132,12 @@ TEST_F(EditCommands, EnablingFollowsTheFocusedControl)
         EXPECT_EQ(Enabled(kEditActions), c.enabled) << c.what;
     }
 
+    // Blanks only: nothing to format.
+    memo->setText(" \n\t  \n");
+    memo->selectAll();
+    Focus(memo);
+    EXPECT_FALSE(A("actEditFormat")->isEnabled());
+
     // Box mode: the check mark, no SQL format, and comments only with a selection.
     memo->setText("select 1 from dual");
     Focus(memo);

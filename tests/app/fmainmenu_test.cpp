@@ -401,3 +401,24 @@ TEST_F(MainMenu, TheTableColumnsTargetComesFromTheSelectionOrTheFocusedRow)
     main->ViewFieldTarget(schema, table);
     EXPECT_EQ(schema + "|" + table, "SCOTT|");
 }
+
+TEST_F(MainMenu, F5AsksTheActiveWindowToReadItsDataAgain)
+{
+    struct Reloading : QWidget {
+        int reloads = 0;
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::Type(0x8002))
+                ++reloads;
+            return QWidget::event(e);
+        }
+    };
+    server.Dictionary().User("SCOTT");
+    Logon();
+    auto* sheet = new Reloading;
+    main->mdiArea->addSubWindow(sheet)->show();
+    main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(sheet->parentWidget()));
+    sheet->setFocus();
+    QTest::keyClick(sheet, Qt::Key_F5);
+    EXPECT_EQ(sheet->reloads, 1);
+}
