@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -81,8 +82,10 @@ bool isStringType(TFieldType t)
 // A value as the clipboard carries it: one holding TAB, CR, LF or '"' goes in double quotes.
 QString clipValue(QString v)
 {
-    if (!v.contains(QLatin1Char('\t')) && !v.contains(QLatin1Char('\n')) && !v.contains(QLatin1Char('\r')) &&
-        !v.contains(QLatin1Char('"')))
+    const bool plain = std::none_of(v.cbegin(), v.cend(), [](QChar c) {
+        return c == u'\t' || c == u'\n' || c == u'\r' || c == u'"';
+    });
+    if (plain)
         return v;
     v.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -1058,10 +1061,7 @@ void TBookmarkList::Delete()
 {
     TDataSet* ds = DataSet();
     ds->DisableControls();
-    struct Enable {
-        TDataSet* ds;
-        ~Enable() { ds->EnableControls(); }
-    } enable{ds};
+    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
     for (int i = FCount - 1; i >= 0; --i) {
         ds->GotoBookmark(Items(i));
         ds->Delete();
@@ -1187,10 +1187,7 @@ void TGridDataLink::UpdateData()
     if (FInUpdateData)
         return;
     FInUpdateData = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{FInUpdateData};
+    const auto done = qScopeGuard([this] { FInUpdateData = false; });
     if (FModified)
         FGrid->UpdateData();
     FModified = false;
@@ -1206,11 +1203,7 @@ void TGridDataLink::DataEvent(TDataSet& dataSet, TDataEvent event, int info)
     case deLayoutChange: {
         const bool saved = FGrid->FLayoutFromDataset;
         FGrid->FLayoutFromDataset = true;
-        struct Restore {
-            TzqDBGridV* g;
-            bool saved;
-            ~Restore() { g->FLayoutFromDataset = saved; }
-        } restore{FGrid, saved};
+        const auto restore = qScopeGuard([this, saved] { FGrid->FLayoutFromDataset = saved; });
         FGrid->LayoutChanged();
         break;
     }
@@ -1584,14 +1577,10 @@ void TzqDBGridV::LayoutChanged()
 void TzqDBGridV::InternalLayout()
 {
     BeginLayout();
-    struct Unlock {
-        TzqDBGridV* g;
-        ~Unlock()
-        {
-            g->FLayoutPending = false;
-            g->EndLayout();
-        }
-    } unlock{this};
+    const auto unlock = qScopeGuard([this] {
+        FLayoutPending = false; // what the layout changed itself needs no second run
+        EndLayout();
+    });
     TDataSet* ds = DataSet();
     const bool active = FDataLink.Active();
     if (ds && active && int(FFieldOrder.size()) != ds->FieldCount())
@@ -1720,10 +1709,7 @@ void TzqDBGridV::ColumnSized(int logical, int size)
         return;
     FDataLink.UpdateData();
     BeginLayout();
-    struct Unlock {
-        TzqDBGridV* g;
-        ~Unlock() { g->EndLayout(); }
-    } unlock{this};
+    const auto unlock = qScopeGuard([this] { EndLayout(); });
     FSizing = true;
     FVisibleColumns[size_t(logical)]->SetWidth(size);
     FSizing = false;
@@ -2180,10 +2166,7 @@ void TzqDBGridV::MoveTo(int row)
 void TzqDBGridV::SelectionStep(bool select, int direction, Qt::KeyboardModifiers shift)
 {
     BeginUpdate();
-    struct Unlock {
-        TzqDBGridV* g;
-        ~Unlock() { g->EndUpdate(); }
-    } unlock{this};
+    const auto unlock = qScopeGuard([this] { EndUpdate(); });
     TDataSet* ds = DataSet();
     bool addAfter = false;
     if ((FOptions & dgMultiSelect) && FDataLink.Active()) {
@@ -2232,10 +2215,7 @@ void TzqDBGridV::RecordStep(int direction, bool select, Qt::KeyboardModifiers sh
 void TzqDBGridV::TabStep(bool forward)
 {
     BeginUpdate();
-    struct Unlock {
-        TzqDBGridV* g;
-        ~Unlock() { g->EndUpdate(); }
-    } unlock{this};
+    const auto unlock = qScopeGuard([this] { EndUpdate(); });
     int col = FCol;
     const int original = col;
     for (;;) {
@@ -2265,6 +2245,20 @@ bool TzqDBGridV::TabStop(int dataCol) const
     return c->Showing() && !c->ReadOnly() && f && !f->ReadOnly();
 }
 
+QScopeGuard<std::function<void()>> TzqDBGridV::KeyStateScope(Qt::KeyboardModifiers shift, bool tab)
+{
+    const bool inAction = FInAction, savedTab = FTabKey;
+    const Qt::KeyboardModifiers savedShift = FShift;
+    FInAction = true;
+    FShift = shift;
+    FTabKey = tab;
+    return QScopeGuard<std::function<void()>>([this, inAction, savedShift, savedTab] {
+        FInAction = inAction;
+        FShift = savedShift;
+        FTabKey = savedTab;
+    });
+}
+
 Qt::KeyboardModifiers TzqDBGridV::KeyState() const
 {
     return FInAction ? FShift : QGuiApplication::keyboardModifiers();
@@ -2284,10 +2278,7 @@ void TzqDBGridV::MoveCol(int rawCol, int direction)
     if (rawCol != FCol) {
         if (!FInColExit) {
             FInColExit = true;
-            struct Reset {
-                bool& flag;
-                ~Reset() { flag = false; }
-            } reset{FInColExit};
+            const auto reset = qScopeGuard([this] { FInColExit = false; });
             const int before = FCol;
             if (OnColExit)
                 OnColExit();
@@ -2334,24 +2325,7 @@ void TzqDBGridV::DeleteRecords()
 void TzqDBGridV::KeyDown(int key, Qt::KeyboardModifiers shift)
 {
     TAutoCommitScope autoCommit(this);
-    const bool nested = FInAction;
-    const Qt::KeyboardModifiers savedShift = FShift;
-    const bool savedTab = FTabKey;
-    FInAction = true;
-    FShift = shift;
-    FTabKey = key == Qt::Key_Tab;
-    struct Restore {
-        TzqDBGridV* g;
-        bool nested;
-        Qt::KeyboardModifiers shift;
-        bool tab;
-        ~Restore()
-        {
-            g->FInAction = nested;
-            g->FShift = shift;
-            g->FTabKey = tab;
-        }
-    } restore{this, nested, savedShift, savedTab};
+    const auto restore = KeyStateScope(shift, key == Qt::Key_Tab);
     if (!FDataLink.Active())
         return;
     TDataSet* ds = DataSet();
@@ -2533,21 +2507,7 @@ void TzqDBGridV::keyPressEvent(QKeyEvent* e)
 void TzqDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int col, int row, bool onCell)
 {
     TAutoCommitScope autoCommit(this);
-    const bool nested = FInAction;
-    const Qt::KeyboardModifiers savedShift = FShift;
-    FInAction = true;
-    FShift = shift;
-    FTabKey = false;
-    struct Restore {
-        TzqDBGridV* g;
-        bool nested;
-        Qt::KeyboardModifiers shift;
-        ~Restore()
-        {
-            g->FInAction = nested;
-            g->FShift = shift;
-        }
-    } restore{this, nested, savedShift};
+    const auto restore = KeyStateScope(shift, false);
 
     const bool onIndicator = FIndicatorOffset > 0 && col < FIndicatorOffset;
     if (button == Qt::RightButton && FBookmarks.Count() > 0 && onIndicator)
@@ -2564,10 +2524,7 @@ void TzqDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
     int notedRow = ds->RecNo() - 1;
     {
         BeginUpdate();
-        struct Unlock {
-            TzqDBGridV* g;
-            ~Unlock() { g->EndUpdate(); }
-        } unlock{this};
+        const auto unlock = qScopeGuard([this] { EndUpdate(); });
         FDataLink.UpdateData();
         if (row != notedRow && row < ds->RecordCount())
             MoveTo(row);
@@ -2707,19 +2664,15 @@ QString TzqDBGridV::CopyText()
     TWaitCursor wait;
     const TBookmark saved = ds->GetBookmark();
     ds->DisableControls();
-    struct Restore {
-        TDataSet* ds;
-        const TBookmark& saved;
-        ~Restore()
-        {
-            try {
-                if (!saved.isEmpty() && ds->BookmarkValid(saved))
-                    ds->GotoBookmark(saved);
-            } catch (...) {
-            }
-            ds->EnableControls();
+    const auto restore = qScopeGuard([ds, &saved] {
+        try {
+            if (!saved.isEmpty() && ds->BookmarkValid(saved))
+                ds->GotoBookmark(saved);
+        } catch (...) {
+            // The record being left could not be posted: it stays where the copy ended.
         }
-    } restore{ds, saved};
+        ds->EnableControls();
+    });
     const int lo = std::min(FColStart, FColEnd), hi = std::max(FColStart, FColEnd);
     std::vector<const TField*> fields;
     const std::vector<int> order = FieldOrder();
@@ -2742,6 +2695,8 @@ QString TzqDBGridV::CopyText()
         }
         if (lineEnds)
             text += QLatin1String("\r\n");
+        if (i == 0) // records of one result are alike in length
+            text.reserve(text.size() * FBookmarks.Count() * 5 / 4);
     }
     return text;
 }

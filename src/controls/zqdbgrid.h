@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -561,6 +562,8 @@ private:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int col, int row, bool onCell);
     bool ConfirmDelete();
     Qt::KeyboardModifiers KeyState() const;
+    // Notes the keyboard state of a key or mouse action until the guard ends.
+    QScopeGuard<std::function<void()>> KeyStateScope(Qt::KeyboardModifiers shift, bool tab);
     void FocusLeft();
 
     // The cell editor.

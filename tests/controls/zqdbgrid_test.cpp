@@ -488,6 +488,17 @@ TEST(DBGridKeys, InsertAndEscape)
     w.key(Qt::Key_Escape);
     EXPECT_EQ(w.q.State(), dsBrowse);
     EXPECT_TRUE(w.statements().isEmpty());
+
+    // Leaving the grid gives up an untouched new record and posts a typed value.
+    w.key(Qt::Key_Insert);
+    w.after->setFocus();
+    EXPECT_EQ(w.q.State(), dsBrowse);
+    EXPECT_EQ(w.q.RecordCount(), 10);
+    w.grid->setFocus();
+    w.type("Y");
+    w.after->setFocus();
+    EXPECT_EQ(w.q.FieldByName("ENAME")->AsString(), "Y");
+    EXPECT_EQ(w.q.State(), dsEdit); // written to the field; posted when the record is left
 }
 
 // ---------------------------------------------------------------------------------- gestures --
@@ -638,6 +649,23 @@ TEST(DBGridCopy, TheEditorForwardsCopyWhenRecordsAreSelected)
     w.key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("2\tE2\t\t2020/01/02 08:30:00\r\n3\tE3"));
     EXPECT_EQ(w.rec(), 2);
+}
+
+TEST(DBGridCopy, AFailedPostLeavesPositionAndControlsAsTheyWere)
+{
+    GridWindow w;
+    w.server.OnMatch("^UPDATE EMP").Fails(1, "unique constraint (SCOTT.PK_EMP) violated");
+    w.click(-1, 3);
+    w.click(1, 0, Qt::ControlModifier); // record 0 joins the selection and is current
+    w.type("Z");
+    ASSERT_EQ(w.q.State(), dsEdit);
+    QGuiApplication::clipboard()->setText("before");
+    EXPECT_THROW(w.grid->CopyToClipboard(), EOCINativeException);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_FALSE(w.q.ControlsDisabled());
+    EXPECT_EQ(w.rec(), 0);
+    EXPECT_EQ(w.q.State(), dsEdit);
+    EXPECT_EQ(w.q.FieldByName("ENAME")->AsString(), "Z");
 }
 
 // ------------------------------------------------------------------------------ delete prompt --
@@ -798,6 +826,25 @@ TEST(DBGridLayout, DrawHooksSeeEveryShownCell)
     w.grid->viewport()->repaint();
     EXPECT_EQ(seen, QSet<QString>({"0:EMPNO", "1:ENAME", "2:NOTE", "3:HIREDATE"}));
     EXPECT_GE(dataCells, 12);
+    // Selected records paint highlighted inside the block, or whole with CopyWholeRows.
+    QStringList highlighted;
+    w.grid->OnDrawColumnCell = [&](QPainter*, const QRect& r, int col, TColumn*, TGridDrawState state) {
+        if (state & gdSelected)
+            highlighted << QString("%1,%2").arg(w.grid->rowAt(r.center().y())).arg(col);
+    };
+    w.click(1, 1);
+    w.click(2, 2, Qt::ShiftModifier);
+    highlighted.clear();
+    w.grid->viewport()->repaint();
+    highlighted.removeDuplicates();
+    highlighted.sort();
+    EXPECT_EQ(highlighted, QStringList({"1,1", "1,2", "2,1", "2,2"}));
+    highlighted.clear();
+    TzqDBGridV::CopyWholeRows = true;
+    w.grid->viewport()->repaint();
+    highlighted.removeDuplicates();
+    EXPECT_EQ(highlighted.size(), 8);
+
     w.grid->Columns().RebuildColumns(); // customised: only the column hook
     dataCells = 0;
     w.grid->viewport()->repaint();

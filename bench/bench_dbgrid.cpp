@@ -1,0 +1,107 @@
+// The record-per-row data grid over a large result: 10 columns from the scripted test server in a
+// real grid (offscreen), at three row counts so that each figure can be seen to grow linearly.
+//
+// Prints, per row count, in milliseconds: the first screen painted after the query opens; the
+// scroll to the last row (Ctrl+End, which fetches everything) against a plain fetch of the same
+// rows into a data set; select-all, with the memory it took per selected record; and the copy of
+// every selected record as clipboard text.
+
+#include "benchtime.h"
+#include "factrows.h"
+
+#include "controls/zqdbgrid.h"
+#include "platform/zqdb.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Resident memory of the process in bytes.
+double residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("TZ")) // as the program sets it (app/zq12.cpp)
+        qputenv("TZ", ":/etc/localtime");
+    QApplication app(argc, argv);
+    zqtest::TestServer server;
+    TADConnection db;
+    db.Params().Add("User_Name=bench");
+    db.Open();
+
+    std::printf("%9s %12s %12s %12s %12s %14s %12s %12s\n", "rows", "first paint", "to last", "plain fetch",
+                "to/plain", "select all", "bytes/rec", "copy all");
+    for (qint64 rows : {250000LL, 500000LL, 1000000LL}) {
+        const QString sql = bench::factsQuery(server, rows);
+
+        double plain = 0;
+        {
+            TADQuery q(&db);
+            q.SetSQL(sql);
+            plain = bench::timed([&] {
+                q.Open();
+                q.FetchAll();
+            });
+        }
+
+        TADQuery q(&db);
+        q.SetSQL(sql);
+        TzqDBGridV grid;
+        grid.SetOptions(grid.Options() | dgMultiSelect);
+        grid.resize(1000, 600);
+        grid.show();
+        const double firstPaint = bench::timed([&] {
+            q.Open();
+            grid.SetDataSet(&q);
+            grid.viewport()->repaint();
+            grid.verticalHeader()->viewport()->repaint();
+        });
+
+        const double toLast = bench::timed([&] {
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QApplication::sendEvent(&grid, &end);
+            grid.viewport()->repaint();
+        });
+        if (q.RecordCount() != rows || q.RecNo() != rows) {
+            std::fprintf(stderr, "at record %d of %d instead of the last of %lld\n", q.RecNo(), q.RecordCount(), rows);
+            return 1;
+        }
+
+        const double before = residentBytes();
+        const double selectAll = bench::timed([&] {
+            grid.selectAll();
+            grid.viewport()->repaint();
+        });
+        const double perRecord = (residentBytes() - before) / double(rows);
+
+        QString text;
+        const double copy = bench::timed([&] {
+            text = grid.CopyText();
+            QGuiApplication::clipboard()->setText(text);
+        });
+        if (text.count(QLatin1Char('\n')) != rows) {
+            std::fprintf(stderr, "copied %lld lines instead of %lld\n", qint64(text.count(QLatin1Char('\n'))), rows);
+            return 1;
+        }
+        grid.SetDataSet(nullptr);
+        std::printf("%9lld %12.1f %12.1f %12.1f %12.2f %14.1f %12.1f %12.1f\n", rows, firstPaint, toLast, plain,
+                    toLast / plain, selectAll, perRecord, copy);
+    }
+    return 0;
+}
