@@ -1827,7 +1827,14 @@ bool TzqDBGridV::HighlightCell(int dataCol, int row) const
             return false;
         return CopyWholeRows || (dataCol >= std::min(FColStart, FColEnd) && dataCol <= std::max(FColStart, FColEnd));
     }
-    return false;
+    // Without multi-select the current cell (the current row with row select) is the selection.
+    const TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row != ds->RecNo() - 1)
+        return false;
+    if (!(FOptions & dgRowSelect) && dataCol != SelectedIndex())
+        return false;
+    return ((FOptions & dgAlwaysShowSelection) || hasFocus() || (FEditor && FEditor->hasFocus())) &&
+           (FUpdateLock == 0 || (FOptions & dgRowSelect));
 }
 
 void TzqDBGridV::WriteText(QPainter* painter, const QRect& rect, const QString& text, TAlignment alignment) const
