@@ -1254,6 +1254,32 @@ void TDBGridInplaceEdit::CopyToClipboard()
         copy();
 }
 
+void TDBGridInplaceEdit::PasteFromClipboard()
+{
+    if (!FGrid->FDataLink.IsModified() && !FGrid->CanEditModify())
+        return;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n'))) {
+        paste();
+        FGrid->SetEditText(this->text());
+        return;
+    }
+    FGrid->PasteRecords(text);
+}
+
+void TDBGridInplaceEdit::ClearSelected()
+{
+    if (!FGrid->FDataLink.IsModified() && !FGrid->CanEditModify())
+        return;
+    if (FGrid->SelectedRows().Count() == 0) {
+        del();
+        FGrid->SetEditText(text());
+        return;
+    }
+    TWaitCursor wait;
+    FGrid->SelectedRows().Delete();
+}
+
 bool TDBGridInplaceEdit::event(QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
@@ -1267,7 +1293,7 @@ bool TDBGridInplaceEdit::event(QEvent* e)
     }
     if (e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->matches(QKeySequence::Copy)) {
+        if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Paste)) {
             e->accept();
             return true;
         }
@@ -1282,6 +1308,10 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* e)
     const bool ctrl = mods & Qt::ControlModifier;
     if (e->matches(QKeySequence::Copy)) {
         CopyToClipboard();
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        PasteFromClipboard();
         return;
     }
     // The caret (or the whole text selected) at the left or right end.
@@ -2716,4 +2746,119 @@ void TzqDBGridV::CopyToClipboard()
         return; // the indicator column copies nothing
     const QString text = CopyText();
     QGuiApplication::clipboard()->setText(text);
+}
+
+void TzqDBGridV::PasteFromClipboard()
+{
+    ShowEditor();
+    if (EditorMode())
+        FEditor->PasteFromClipboard();
+}
+
+void TzqDBGridV::ClearSelected()
+{
+    ShowEditor();
+    if (EditorMode())
+        FEditor->ClearSelected();
+}
+
+QList<QStringList> ParseGridPaste(const QString& input, bool* lastEnded)
+{
+    QString text = input;
+    qsizetype added = 0;
+    if (!text.endsWith(QLatin1Char('\n'))) {
+        text += QLatin1String("\r\n");
+        added = 2;
+    }
+    QList<QStringList> lines;
+    QStringList line;
+    const qsizetype n = text.size();
+    qsizetype p = 0;
+    bool ended = true;
+    while (p < n) {
+        QString value;
+        if (text[p] == u'"') {
+            // A quoted value: doubled quotes are one, TAB and line ends are data.
+            qsizetype q = p + 1;
+            bool closed = false;
+            while (q < n) {
+                if (text[q] == u'"') {
+                    if (q + 1 < n && text[q + 1] == u'"') {
+                        value += u'"';
+                        q += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                value += text[q++];
+            }
+            if (!closed) {
+                // Open to the end of the text: all of it is the value.
+                value.chop(std::min<qsizetype>(added, value.size()));
+                line << value;
+                lines << line;
+                ended = false;
+                break;
+            }
+            p = q + 1;
+            while (p < n && text[p] != u'\t' && text[p] != u'\n')
+                ++p; // after the closing quote: ignored
+        } else {
+            qsizetype q = p;
+            while (q < n && text[q] != u'\t' && text[q] != u'\n')
+                ++q;
+            value = text.mid(p, (q < n && text[q] == u'\n' && q > p && text[q - 1] == u'\r') ? q - 1 - p : q - p);
+            p = q;
+        }
+        line << value;
+        if (p < n && text[p] == u'\n') {
+            lines << line;
+            line.clear();
+        }
+        ++p; // past the TAB or LF
+    }
+    if (lastEnded)
+        *lastEnded = ended;
+    return lines;
+}
+
+void TzqDBGridV::PasteRecords(const QString& text)
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    bool lastEnded = true;
+    const QList<QStringList> lines = ParseGridPaste(text, &lastEnded);
+    TWaitCursor wait;
+    TAutoCommitScope autoCommit(this);
+    // Text typed into the cell before stays; the editor's unchanged text is no value.
+    if (FDataLink.IsModified() && FEditText != GetEditText())
+        FDataLink.UpdateData();
+    else
+        FDataLink.Reset();
+    ds->DisableControls();
+    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    // Each record goes after the one before, so that the records keep the order of the lines.
+    const auto insertNext = [ds](bool first) {
+        if (first) {
+            ds->CheckBrowseMode();
+            ds->Insert();
+            return;
+        }
+        ds->CheckBrowseMode(); // posts the record filled last
+        ds->Next();
+        if (ds->Eof())
+            ds->Append();
+        else
+            ds->Insert();
+    };
+    insertNext(true);
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QStringList& values = lines[l];
+        for (int i = 0; i < values.size() && i < ds->FieldCount(); ++i)
+            ds->Fields(i)->SetAsString(values[i]);
+        if (l + 1 < lines.size() || lastEnded)
+            insertNext(false);
+    }
 }

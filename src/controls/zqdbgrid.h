@@ -368,18 +368,28 @@ class TDBGridInplaceEdit : public QLineEdit {
 public:
     explicit TDBGridInplaceEdit(TzqDBGridV* grid);
 
-    // The Copy command in the editor: the grid's block when records are selected, else the
-    // editor's own selection.
+    // The Edit commands in the editor. Copy: the grid's block when records are selected, else
+    // the editor's own selection. Paste: text holding TABs or line ends becomes new records,
+    // other text goes into the editor. Clear: deletes the selected records without a question,
+    // else the editor's selection. Paste and clear do nothing on a cell that may not change.
     void CopyToClipboard();
+    void PasteFromClipboard();
+    void ClearSelected();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
-    bool ChangesText(const QKeyEvent* e) const;
     TzqDBGridV* FGrid;
 };
+
+// Clipboard text as records: one list of values per line, split at TAB and at LF (a CR before
+// it dropped). A value that starts with a double quote runs to the closing quote, with a doubled
+// quote standing for one and TAB, CR and LF as data; what follows the closing quote up to the
+// next TAB or line end is ignored. A quote left open takes the rest of the text, and then the
+// last line has no end (lastEnded false).
+QList<QStringList> ParseGridPaste(const QString& text, bool* lastEnded = nullptr);
 
 class TzqDBGridV : public QTableView {
     Q_OBJECT
@@ -464,13 +474,19 @@ public:
     void KeyDown(int key, Qt::KeyboardModifiers shift);
 
     // Edit commands. Copy: the selected records' block, or the current cell's value when no
-    // record is selected. SelectAll: every record selected, the block over every column. Delete:
-    // as Ctrl+Delete, after the deletion prompt.
+    // record is selected. SelectAll: every record selected, the block over every column.
+    // DeleteRecords: as Ctrl+Delete, after the deletion prompt. Paste and clear: the cell
+    // editor's (see TDBGridInplaceEdit), the editor shown first.
     void CopyToClipboard();
     void selectAll() override;
     void DeleteRecords();
+    void PasteFromClipboard();
+    void ClearSelected();
     // The text CopyToClipboard puts on the clipboard.
     QString CopyText();
+    // Inserts the records of text (see ParseGridPaste) into the data set, in its field order;
+    // an empty record stays inserted after the last line.
+    void PasteRecords(const QString& text);
 
     // Paint helpers for the draw hooks.
     void DefaultDrawColumnCell(QPainter* painter, const QRect& rect, int dataCol, TColumn* column, TGridDrawState state);

@@ -873,4 +873,189 @@ TEST(DBGridFetch, AFailedFetchIsShown)
     w.grid->SetDataSet(nullptr);
 }
 
+// ------------------------------------------------------------------------------------- paste --
+
+TEST(DBGridPaste, ParserReadsLinesValuesAndQuotes)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QList<QStringList> lines;
+        bool ended;
+    };
+    const std::vector<Case> cases = {
+        {"two lines", "1\tA\r\n2\tB", {{"1", "A"}, {"2", "B"}}, true},
+        {"LF line ends", "1\tA\n2\tB\n", {{"1", "A"}, {"2", "B"}}, true},
+        {"one word", "x", {{"x"}}, true},
+        {"quoted TAB", "\"x\ty\"\tz", {{"x\ty", "z"}}, true},
+        {"quote inside an unquoted value", "a\"b\tc", {{"a\"b", "c"}}, true},
+        {"doubled quote before a TAB", "\"a\"\"b\tc\"\r\n", {{"a\"b\tc"}}, true},
+        {"quoted line end", "\"a\nb\"\tc\r\nd", {{"a\nb", "c"}, {"d"}}, true},
+        {"text after the closing quote", "\"q\"junk\tz", {{"q", "z"}}, true},
+        {"open quote", "1\t\"open\tvalue\r\nmore", {{"1", "open\tvalue\r\nmore"}}, false},
+        {"ragged lines", "1\t2\t3\n4\n", {{"1", "2", "3"}, {"4"}}, true},
+        {"empty line", "a\n\nb", {{"a"}, {""}, {"b"}}, true},
+        {"lone CR", "a\rb\tc", {{"a\rb", "c"}}, true},
+        {"NUL", QString("a") + QChar(0) + "b\tc", {{QString("a") + QChar(0) + "b", "c"}}, true},
+        {"empty last value", "a\tb\t\r\n", {{"a", "b", ""}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ended = !c.ended;
+        EXPECT_EQ(ParseGridPaste(c.text, &ended), c.lines);
+        EXPECT_EQ(ended, c.ended);
+    }
+}
+
+TEST(DBGridPaste, CopiedRecordsPasteBackUnchanged)
+{
+    const QString columns = "ID NUMBER(4), T1 VARCHAR2(20), T2 VARCHAR2(20), D DATE";
+    const std::vector<QVariantList> rows = {
+        {1, "tab\there", "crlf\r\nline", QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7))},
+        {2, "lf\nline", "say \"hi\"", QVariant()},
+        {3, "  blanks  ", "", QDateTime(QDate(2022, 1, 1), QTime(0, 0))},
+        {4, QVariant(), "a\"b\tc", QVariant()},
+        {5, "\"quoted\"", "x", QVariant()},
+    };
+    GridWindow from(columns, rows);
+    from.grid->selectAll();
+    from.grid->CopyToClipboard();
+
+    GridWindow to(columns, {});
+    to.server.On("SELECT * FROM T2").Returns(columns);
+    TADQuery target(&to.db);
+    target.SetSQL("SELECT * FROM T2");
+    target.Open();
+    to.grid->SetDataSet(&target);
+    to.grid->setFocus();
+    to.key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(target.RecordCount(), 6) << QGuiApplication::clipboard()->text().toStdString() << "\n"
+                                        << to.statements().join("\n").toStdString();
+    EXPECT_EQ(target.State(), dsInsert);
+    EXPECT_EQ(to.statements().filter(QRegularExpression("^INSERT INTO T2")).size(), 5);
+    for (int r = 0; r < 5; ++r)
+        for (int f = 0; f < 4; ++f) {
+            QString expected = from.q.Fields(f)->TextAt(r);
+            expected.replace("\r\n", "\n");
+            EXPECT_EQ(target.Fields(f)->TextAt(r).toStdString(), expected.toStdString()) << r << "," << f;
+        }
+    to.grid->SetDataSet(nullptr);
+}
+
+TEST(DBGridPaste, RecordsAreInsertedAndCommittedByUpdateToCommit)
+{
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "UpdateToCommit on" : "UpdateToCommit off");
+        GridWindow w(kEmp, empRows(2));
+        zqOption.UpdateToCommit = commit;
+        w.key(Qt::Key_End, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText("31\tX\tfirst\r\n32\tY\t\"two\nlines\"\t2024/05/06\r\n33\tZ\tthird\t\textra");
+        w.key(Qt::Key_V, Qt::ControlModifier);
+        QStringList inserts;
+        for (const QString& s : w.server.Journal())
+            if (s.startsWith("INSERT") || s == "COMMIT")
+                inserts << (s == "COMMIT" ? s : "INSERT");
+        EXPECT_EQ(inserts, commit ? QStringList({"INSERT", "COMMIT", "INSERT", "COMMIT", "INSERT", "COMMIT"})
+                                  : QStringList({"INSERT", "INSERT", "INSERT"}));
+        EXPECT_FALSE(w.db.AutoCommit());
+        EXPECT_FALSE(w.q.ControlsDisabled());
+        // In the order of the lines, from where the current record was.
+        ASSERT_EQ(w.q.RecordCount(), 6);
+        EXPECT_EQ(w.q.Fields(0)->TextAt(1), "31");
+        EXPECT_EQ(w.q.Fields(2)->TextAt(2), "two\nlines");
+        EXPECT_EQ(w.q.Fields(3)->TextAt(2), "2024/05/06");
+        EXPECT_EQ(w.q.Fields(1)->TextAt(3), "Z");
+        EXPECT_EQ(w.q.Fields(1)->TextAt(5), "E2");
+        EXPECT_EQ(w.q.State(), dsInsert);
+        EXPECT_EQ(w.rec(), 4);
+        w.key(Qt::Key_Up); // the untouched last record is given up
+        EXPECT_EQ(w.q.RecordCount(), 5);
+    }
+}
+
+TEST(DBGridPaste, ARefusedValueStopsThePasteAndKeepsWhatCameBefore)
+{
+    GridWindow w(kEmp, empRows(2));
+    zqOption.UpdateToCommit = true;
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText("41\tA\r\n4x\tB\r\n43\tC\r\n");
+    DialogResponder r;
+    r.Answer(IDOK);
+    w.key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains("4x"));
+    EXPECT_EQ(w.statements().filter(QRegularExpression("^INSERT")).size(), 1);
+    EXPECT_EQ(w.q.State(), dsInsert);
+    EXPECT_EQ(w.q.RecordCount(), 4);
+    EXPECT_FALSE(w.q.ControlsDisabled());
+    EXPECT_FALSE(w.db.AutoCommit());
+}
+
+TEST(DBGridPaste, AWordGoesIntoTheEditorAndAReadOnlyGridTakesNothing)
+{
+    GridWindow w;
+    w.key(Qt::Key_Right);
+    QGuiApplication::clipboard()->setText("WORD");
+    w.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.editorText(), "WORD");
+    EXPECT_EQ(w.q.RecordCount(), 10);
+    w.key(Qt::Key_Down);
+    EXPECT_EQ(w.q.Fields(1)->TextAt(0), "WORD");
+
+    w.grid->SetReadOnly(true);
+    QGuiApplication::clipboard()->setText("1\tA\r\n");
+    w.grid->PasteFromClipboard();
+    EXPECT_EQ(w.q.RecordCount(), 10);
+    EXPECT_EQ(w.q.State(), dsBrowse);
+}
+
+TEST(DBGridPaste, ClearDeletesTheSelectedRecordsWithoutAQuestion)
+{
+    GridWindow w;
+    w.click(-1, 1);
+    w.click(-1, 3, Qt::ControlModifier);
+    w.grid->ClearSelected(); // the Edit menu's Delete
+    EXPECT_EQ(w.q.RecordCount(), 8);
+    EXPECT_EQ(w.statements().size(), 2);
+    EXPECT_EQ(w.grid->SelectedRows().Count(), 0);
+    EXPECT_FALSE(w.db.AutoCommit());
+
+    // Without selected records it deletes the editor's selection.
+    w.click(1, 0);
+    w.grid->ClearSelected();
+    EXPECT_EQ(w.editorText(), "");
+    EXPECT_EQ(w.q.RecordCount(), 8);
+}
+
+TEST(DBGridEditor, ArrowsLeaveTheEditorOnlyAtItsEdges)
+{
+    GridWindow w;
+    w.key(Qt::Key_Right); // whole text selected: the next column
+    EXPECT_EQ(w.dataCol(), 1);
+    w.key(Qt::Key_F2);
+    w.grid->InplaceEditor()->setCursorPosition(1); // "E|1": the caret moves
+    w.key(Qt::Key_Right);
+    EXPECT_EQ(w.dataCol(), 1);
+    EXPECT_EQ(w.grid->InplaceEditor()->cursorPosition(), 2);
+    w.key(Qt::Key_Right); // at the end: the next column
+    EXPECT_EQ(w.dataCol(), 2);
+    w.key(Qt::Key_Left); // whole (empty) text: back
+    EXPECT_EQ(w.dataCol(), 1);
+    w.grid->InplaceEditor()->setSelection(0, 1); // half selected: the caret moves
+    w.key(Qt::Key_Left);
+    EXPECT_EQ(w.dataCol(), 1);
+    w.key(Qt::Key_Left); // caret at the start
+    EXPECT_EQ(w.dataCol(), 0);
+    w.key(Qt::Key_Return); // Enter: the typed text goes with it
+    EXPECT_EQ(w.dataCol(), 1);
+    QKeyEvent chinese(QEvent::KeyPress, 0, Qt::NoModifier, "汉字名");
+    QApplication::sendEvent(w.focus(), &chinese);
+    w.grid->InplaceEditor()->setSelection(0, 2);
+    w.key(Qt::Key_Right);
+    EXPECT_EQ(w.dataCol(), 1);
+    w.key(Qt::Key_Return);
+    EXPECT_EQ(w.dataCol(), 2);
+    EXPECT_EQ(w.q.FieldByName("ENAME")->AsString(), "汉字名");
+}
+
 } // namespace
