@@ -1254,6 +1254,41 @@ void TDBGridInplaceEdit::CopyToClipboard()
         copy();
 }
 
+void TDBGridInplaceEdit::SetEditStyle(TEditStyle style)
+{
+    if (style == FStyle)
+        return;
+    delete FButton;
+    FButton = nullptr;
+    FStyle = style;
+    if (style == esSimple)
+        return;
+    FButton = addAction(TzqDropDownList::ButtonIcon(this, style == esEllipsis), QLineEdit::TrailingPosition);
+    if (style == esEllipsis)
+        connect(FButton, &QAction::triggered, this, [this] { FGrid->EditButtonClick(); });
+    else
+        connect(FButton, &QAction::triggered, this, &TDBGridInplaceEdit::DropDown);
+}
+
+void TDBGridInplaceEdit::DropDown()
+{
+    const int i = FGrid->SelectedIndex();
+    if (FStyle != esPickList || i < 0 || i >= int(FGrid->VisibleColumns().size()) || (FList && FList->isVisible()))
+        return;
+    const TColumn* column = FGrid->VisibleColumns()[size_t(i)];
+    if (!FList) {
+        FList = new TzqDropDownList(this);
+        FList->OnCloseUp = [this](bool accept, int index) {
+            // The chosen entry becomes the field's text when the cell may change.
+            if (!accept || index < 0 || !FGrid->CanEditModify())
+                return;
+            if (TField* f = FGrid->SelectedField())
+                f->SetAsString(FList->item(index)->text());
+        };
+    }
+    FList->DropDown(column->PickList(), column->DropDownRows());
+}
+
 void TDBGridInplaceEdit::PasteFromClipboard()
 {
     if (!FGrid->FDataLink.IsModified() && !FGrid->CanEditModify())
@@ -1312,6 +1347,10 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* e)
     }
     if (e->matches(QKeySequence::Paste)) {
         PasteFromClipboard();
+        return;
+    }
+    if (FStyle == esPickList && ((key == Qt::Key_Down && (mods & Qt::AltModifier)) || key == Qt::Key_F4)) {
+        DropDown();
         return;
     }
     // The caret (or the whole text selected) at the left or right end.
@@ -1790,7 +1829,7 @@ void TzqDBGridV::RecordChanged(TField* field)
         InvalidateRow(ds->RecNo() - 1);
     if (!field || field == SelectedField())
         if (GetEditText() != FEditText) {
-            RefreshEditor(false);
+            RefreshEditor(false, true);
             if (FEditor)
                 FEditor->deselect();
         }
@@ -2072,6 +2111,26 @@ bool TzqDBGridV::CanEditModify()
     return true;
 }
 
+TDBGridInplaceEdit::TEditStyle TzqDBGridV::EditStyle(const TColumn* column) const
+{
+    if (!column)
+        return TDBGridInplaceEdit::esSimple;
+    switch (column->ButtonStyle()) {
+    case cbsEllipsis: return TDBGridInplaceEdit::esEllipsis;
+    case cbsNone: return TDBGridInplaceEdit::esSimple;
+    case cbsAuto: break;
+    }
+    // The data layer has no lookup fields and no nested data-set fields: a pick list or nothing.
+    return !column->PickList().isEmpty() && !column->ReadOnly() ? TDBGridInplaceEdit::esPickList
+                                                                : TDBGridInplaceEdit::esSimple;
+}
+
+void TzqDBGridV::EditButtonClick()
+{
+    if (OnEditButtonClick)
+        OnEditButtonClick();
+}
+
 int TzqDBGridV::EditLimit() const
 {
     const TField* f = SelectedField();
@@ -2099,10 +2158,10 @@ void TzqDBGridV::SetEditText(const QString& text)
     FEditText = text;
 }
 
-void TzqDBGridV::RefreshEditor(bool selectAll)
+void TzqDBGridV::RefreshEditor(bool selectAll, bool force)
 {
     const QString text = GetEditText();
-    if (FDataLink.IsModified() && FEditor)
+    if (!force && FDataLink.IsModified() && FEditor)
         return; // the typed text stays until it is written or given up
     FEditText = text;
     if (!FEditor || !FEditorShown)
@@ -2117,6 +2176,7 @@ void TzqDBGridV::RefreshEditor(bool selectAll)
         FEditor->setFont(c->Font());
         FEditor->setAlignment(qalign(c->Alignment()) | Qt::AlignVCenter);
     }
+    FEditor->SetEditStyle(EditStyle(c));
     if (selectAll)
         FEditor->selectAll();
 }

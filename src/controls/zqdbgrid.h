@@ -17,6 +17,7 @@
 // Every key press, mouse press and wheel step switches the data set's connection to auto-commit
 // when the option UpdateToCommit is on, and back to what it was afterwards.
 
+#include "controls/zqgrid.h"
 #include "core/zqeditopt.h"
 #include "platform/zqdataset.h"
 
@@ -376,12 +377,23 @@ public:
     void PasteFromClipboard();
     void ClearSelected();
 
+    // The button of the current column: none, "..." (the grid's editor-button handler) or the
+    // drop-down arrow of its pick list (also Alt+Down and F4).
+    enum TEditStyle { esSimple, esEllipsis, esPickList };
+    TEditStyle EditStyle() const { return FStyle; }
+    void SetEditStyle(TEditStyle style);
+    void DropDown();
+    TzqDropDownList* List() const { return FList; }
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
     TzqDBGridV* FGrid;
+    TEditStyle FStyle = esSimple;
+    QAction* FButton = nullptr;
+    TzqDropDownList* FList = nullptr;
 };
 
 // Clipboard text as records: one list of values per line, split at TAB and at LF (a CR before
@@ -585,11 +597,14 @@ private:
     // The cell editor.
     void ShowEditor();
     void HideEditor();
-    void RefreshEditor(bool selectAll);
+    // force: also over text typed and not yet written to the field.
+    void RefreshEditor(bool selectAll, bool force = false);
     void PlaceEditor();
     bool CanShowEditor() const;
     bool CanModifyQuery() const;
     int EditLimit() const;
+    TDBGridInplaceEdit::TEditStyle EditStyle(const TColumn* column) const;
+    void EditButtonClick();
 
     TADConnection* Connection() const;
 

@@ -1058,4 +1058,40 @@ TEST(DBGridEditor, ArrowsLeaveTheEditorOnlyAtItsEdges)
     EXPECT_EQ(w.q.FieldByName("ENAME")->AsString(), "汉字名");
 }
 
+TEST(DBGridEditor, PickListAndEditButton)
+{
+    GridWindow w;
+    TDBGridColumns& cols = w.grid->Columns();
+    cols.RebuildColumns();
+    cols[1]->SetPickList({"CLERK", "MANAGER", "E1"});
+    cols[1]->SetDropDownRows(2);
+    cols[2]->SetButtonStyle(cbsEllipsis);
+    int clicks = 0;
+    w.grid->OnEditButtonClick = [&] { ++clicks; };
+
+    w.key(Qt::Key_Right);
+    TDBGridInplaceEdit* editor = w.grid->InplaceEditor();
+    ASSERT_EQ(editor->EditStyle(), TDBGridInplaceEdit::esPickList);
+    w.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->List() && editor->List()->isVisible());
+    EXPECT_EQ(editor->List()->currentRow(), 2); // the entry the cell shows
+    EXPECT_EQ(editor->List()->height(),
+              2 * std::max(editor->List()->sizeHintForRow(0), editor->fontMetrics().height()) +
+                  2 * editor->List()->frameWidth());
+    QTest::keyClick(editor->List(), Qt::Key_Up);
+    QTest::keyClick(editor->List(), Qt::Key_Return);
+    EXPECT_FALSE(editor->List()->isVisible());
+    EXPECT_EQ(w.q.State(), dsEdit);
+    EXPECT_EQ(w.q.FieldByName("ENAME")->AsString(), "MANAGER");
+    EXPECT_EQ(w.editorText(), "MANAGER");
+
+    w.key(Qt::Key_Right);
+    ASSERT_EQ(editor->EditStyle(), TDBGridInplaceEdit::esEllipsis);
+    editor->actions().first()->trigger();
+    EXPECT_EQ(clicks, 1);
+    w.key(Qt::Key_Right);
+    EXPECT_EQ(editor->EditStyle(), TDBGridInplaceEdit::esSimple);
+    EXPECT_TRUE(editor->actions().isEmpty());
+}
+
 } // namespace
