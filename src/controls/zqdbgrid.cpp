@@ -97,11 +97,12 @@ QString clipValue(QString v)
 
 // ---------------------------------------------------------------------------------------------
 // The view's model: one row per fetched record (one empty row without any), one column per showing
-// grid column. Rows follow the data set's model; painting reads the data set through the grid.
+// grid column; the transposed grid has them the other way round. Records follow the data set's
+// model; painting reads the data set through the grid.
 
 class TzqDBGridModel : public QAbstractTableModel {
 public:
-    explicit TzqDBGridModel(TzqDBGridV* grid) : QAbstractTableModel(grid), grid_(grid) {}
+    explicit TzqDBGridModel(TzqCustomDBGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
 
     void SetSource(TzqDataSetModel* source)
     {
@@ -110,52 +111,68 @@ public:
         connections_.clear();
         beginResetModel();
         source_ = source;
-        rows_ = RowsOfSource();
+        records_ = RecordsOfSource();
         endResetModel();
         if (!source)
             return;
         connections_ << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
         connections_ << connect(source, &QAbstractItemModel::modelReset, this, [this] {
-            rows_ = RowsOfSource();
+            records_ = RecordsOfSource();
             endResetModel();
         });
         connections_ << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
-            const int rows = RowsOfSource();
-            if (rows > rows_) {
-                beginInsertRows({}, rows_, rows - 1);
-                rows_ = rows;
-                endInsertRows();
+            const int records = RecordsOfSource();
+            if (records > records_) {
+                if (grid_->Transposed())
+                    beginInsertColumns({}, records_, records - 1);
+                else
+                    beginInsertRows({}, records_, records - 1);
+                records_ = records;
+                if (grid_->Transposed())
+                    endInsertColumns();
+                else
+                    endInsertRows();
             }
             if (source_->rowCount() > 0 && firstEmpty_) {
                 firstEmpty_ = false;
-                emit dataChanged(index(0, 0), index(0, std::max(cols_ - 1, 0)));
+                RecordsChanged(0, 0);
             }
         });
         connections_ << connect(source, &QAbstractItemModel::dataChanged, this,
                                 [this](const QModelIndex& from, const QModelIndex& to) {
-                                    emit dataChanged(index(from.row(), 0), index(to.row(), std::max(cols_ - 1, 0)));
+                                    RecordsChanged(from.row(), to.row());
                                 });
     }
 
-    void SetColumnCount(int count)
+    void SetItemCount(int count)
     {
-        if (count > cols_) {
-            beginInsertColumns({}, cols_, count - 1);
-            cols_ = count;
-            endInsertColumns();
-        } else if (count < cols_) {
-            beginRemoveColumns({}, count, cols_ - 1);
-            cols_ = count;
-            endRemoveColumns();
+        const bool t = grid_->Transposed();
+        if (count > items_) {
+            t ? beginInsertRows({}, items_, count - 1) : beginInsertColumns({}, items_, count - 1);
+            items_ = count;
+            t ? endInsertRows() : endInsertColumns();
+        } else if (count < items_) {
+            t ? beginRemoveRows({}, count, items_ - 1) : beginRemoveColumns({}, count, items_ - 1);
+            items_ = count;
+            t ? endRemoveRows() : endRemoveColumns();
         }
-        if (cols_ > 0) {
-            emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
-            emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+        if (items_ > 0) {
+            emit headerDataChanged(t ? Qt::Vertical : Qt::Horizontal, 0, items_ - 1);
+            RecordsChanged(0, records_ - 1);
         }
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols_; }
+    int Records() const { return records_; }
+    int Items() const { return items_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : grid_->Transposed() ? items_ : records_;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : grid_->Transposed() ? records_ : items_;
+    }
 
     bool canFetchMore(const QModelIndex& parent) const override
     {
@@ -169,16 +186,17 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || index.column() >= int(grid_->FVisibleColumns.size()))
+        const int item = grid_->ItemOf(index), record = grid_->RecordOf(index);
+        if (role != Qt::DisplayRole || !index.isValid() || item >= int(grid_->FVisibleColumns.size()))
             return {};
-        const TField* f = grid_->FVisibleColumns[size_t(index.column())]->Field();
-        return f && grid_->DataSet() && index.row() < grid_->DataSet()->RecordCount() ? f->TextAt(index.row())
-                                                                                        : QString();
+        const TField* f = grid_->FVisibleColumns[size_t(item)]->Field();
+        return f && grid_->DataSet() && record < grid_->DataSet()->RecordCount() ? f->TextAt(record) : QString();
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || section < 0 || section >= int(grid_->FVisibleColumns.size()))
+        if (orientation != (grid_->Transposed() ? Qt::Vertical : Qt::Horizontal) || section < 0 ||
+            section >= int(grid_->FVisibleColumns.size()))
             return {};
         const TColumnTitle* t = grid_->FVisibleColumns[size_t(section)]->Title();
         switch (role) {
@@ -195,47 +213,61 @@ public:
     }
 
 private:
-    int RowsOfSource()
+    int RecordsOfSource()
     {
         const int n = source_ ? source_->rowCount() : 0;
         firstEmpty_ = n == 0;
         return std::max(n, 1);
     }
 
-    TzqDBGridV* grid_;
+    void RecordsChanged(int first, int last)
+    {
+        if (items_ <= 0 || last < first)
+            return;
+        emit dataChanged(grid_->IndexOf(first, 0), grid_->IndexOf(last, items_ - 1));
+    }
+
+    TzqCustomDBGrid* grid_;
     TzqDataSetModel* source_ = nullptr;
     QList<QMetaObject::Connection> connections_;
-    int rows_ = 1;
-    int cols_ = 0;
+    int records_ = 1;
+    int items_ = 0;
     bool firstEmpty_ = true;
 };
 
 // Paints the data cells through the grid.
 class TzqDBGridDelegate : public QStyledItemDelegate {
 public:
-    explicit TzqDBGridDelegate(TzqDBGridV* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit TzqDBGridDelegate(TzqCustomDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        grid_->DrawDataCell(painter, option.rect, index.column(), index.row(), index == grid_->currentIndex());
+        grid_->DrawDataCell(painter, option.rect, grid_->ItemOf(index), grid_->RecordOf(index),
+                            index == grid_->currentIndex());
     }
 
 private:
-    TzqDBGridV* grid_;
+    TzqCustomDBGrid* grid_;
 };
 
-// The indicator column: the vertical header, 11 pixels wide, showing the glyph of the current and
-// of the selected records. A press on it is a press on the grid's column 0.
+// The indicator: the vertical header (11 pixels wide) of the record-per-row grid, the horizontal
+// header of the transposed grid, showing the glyph of the current and of the selected records. A
+// press on it is a press on the indicator; the transposed grid's record columns are sized on its
+// borders.
 class TzqDBGridIndicator : public QHeaderView {
 public:
-    explicit TzqDBGridIndicator(TzqDBGridV* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid)
+    TzqDBGridIndicator(Qt::Orientation orientation, TzqCustomDBGrid* grid) : QHeaderView(orientation, grid), grid_(grid)
     {
-        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionResizeMode(orientation == Qt::Vertical ? QHeaderView::Fixed : QHeaderView::Interactive);
         setHighlightSections(false);
         setSectionsClickable(false);
     }
 
-    QSize sizeHint() const override { return {11, QHeaderView::sizeHint().height()}; }
+    QSize sizeHint() const override
+    {
+        const QSize base = QHeaderView::sizeHint();
+        return orientation() == Qt::Vertical ? QSize(11, base.height()) : base;
+    }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
@@ -243,14 +275,39 @@ protected:
         grid_->DrawIndicator(painter, rect, logicalIndex);
     }
 
+    bool OnBorder(const QPoint& p) const
+    {
+        if (orientation() == Qt::Vertical)
+            return false;
+        const int x = p.x(), i = logicalIndexAt(x);
+        if (i < 0)
+            return false;
+        const int left = sectionViewportPosition(i), right = left + sectionSize(i);
+        return x - left <= 3 || right - x <= 3;
+    }
+
     void mousePressEvent(QMouseEvent* e) override
     {
-        const int row = logicalIndexAt(e->position().toPoint());
-        if (row >= 0)
-            grid_->MouseDown(e->button(), e->modifiers(), 0, row, true);
+        if (OnBorder(e->position().toPoint())) {
+            sizing_ = true;
+            QHeaderView::mousePressEvent(e);
+            return;
+        }
+        const int record = logicalIndexAt(e->position().toPoint());
+        if (record >= 0)
+            grid_->MouseDown(e->button(), e->modifiers(), 0, record, true);
     }
-    void mouseReleaseEvent(QMouseEvent*) override {}
-    void mouseMoveEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (sizing_)
+            QHeaderView::mouseReleaseEvent(e);
+        sizing_ = false;
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (sizing_ || (orientation() == Qt::Horizontal && e->buttons() == Qt::NoButton))
+            QHeaderView::mouseMoveEvent(e); // the sizing cursor and the sizing itself
+    }
     void mouseDoubleClickEvent(QMouseEvent*) override
     {
         if (grid_->OnDblClick)
@@ -258,14 +315,15 @@ protected:
     }
 
 private:
-    TzqDBGridV* grid_;
+    TzqCustomDBGrid* grid_;
+    bool sizing_ = false;
 };
 
 // Switches the data set's connection to auto-commit by UpdateToCommit for one user action, and back
 // to what it was on every way out.
-class TzqDBGridV::TAutoCommitScope {
+class TzqCustomDBGrid::TAutoCommitScope {
 public:
-    explicit TAutoCommitScope(const TzqDBGridV* grid) : connection_(grid->Connection())
+    explicit TAutoCommitScope(const TzqCustomDBGrid* grid) : connection_(grid->Connection())
     {
         if (!connection_)
             return;
@@ -361,13 +419,13 @@ void TColumnTitle::SetFont(const QFont& value)
 
 TColor TColumnTitle::DefaultColor() const
 {
-    const TzqDBGridV* g = FColumn->Grid();
+    const TzqCustomDBGrid* g = FColumn->Grid();
     return g ? g->FixedColor() : clBtnFace;
 }
 
 QFont TColumnTitle::DefaultFont() const
 {
-    const TzqDBGridV* g = FColumn->Grid();
+    const TzqCustomDBGrid* g = FColumn->Grid();
     return g ? g->TitleFont() : FColumn->Font();
 }
 
@@ -403,7 +461,7 @@ TColumn::TColumn(TDBGridColumns* collection, bool stored) : FCollection(collecti
 
 TColumn::~TColumn() = default;
 
-TzqDBGridV* TColumn::Grid() const
+TzqCustomDBGrid* TColumn::Grid() const
 {
     return FCollection ? FCollection->Grid() : nullptr;
 }
@@ -415,7 +473,7 @@ int TColumn::Index() const
 
 bool TColumn::LinkActive() const
 {
-    const TzqDBGridV* g = Grid();
+    const TzqCustomDBGrid* g = Grid();
     return g && g->FDataLink.Active();
 }
 
@@ -434,7 +492,7 @@ void TColumn::CollectionChanged()
 TField* TColumn::Field() const
 {
     if (!FField && !FFieldName.isEmpty())
-        if (const TzqDBGridV* g = Grid())
+        if (const TzqCustomDBGrid* g = Grid())
             if (TDataSet* ds = g->DataSet(); ds && ds->Active())
                 FField = ds->FindField(FFieldName);
     return FField;
@@ -457,7 +515,7 @@ void TColumn::SetField(TField* field)
 void TColumn::SetFieldName(const QString& name)
 {
     TField* f = nullptr;
-    if (const TzqDBGridV* g = Grid())
+    if (const TzqCustomDBGrid* g = Grid())
         if (TDataSet* ds = g->DataSet(); ds && ds->Active() && !name.isEmpty())
             f = ds->FindField(name);
     FFieldName = name;
@@ -537,7 +595,7 @@ int TColumn::Width() const
 
 void TColumn::SetWidth(int value)
 {
-    TzqDBGridV* g = Grid();
+    TzqCustomDBGrid* g = Grid();
     if (!FStored && g) {
         if (TField* f = Field(); f && g->FUpdateFields) {
             // The default layout keeps widths in the fields, in characters.
@@ -592,19 +650,19 @@ TAlignment TColumn::DefaultAlignment() const
 
 TColor TColumn::DefaultColor() const
 {
-    const TzqDBGridV* g = Grid();
+    const TzqCustomDBGrid* g = Grid();
     return g ? g->Color() : clWindow;
 }
 
 QFont TColumn::DefaultFont() const
 {
-    const TzqDBGridV* g = Grid();
+    const TzqCustomDBGrid* g = Grid();
     return g ? g->font() : FFont;
 }
 
 bool TColumn::DefaultReadOnly() const
 {
-    const TzqDBGridV* g = Grid();
+    const TzqCustomDBGrid* g = Grid();
     if (g && g->ReadOnly())
         return true;
     const TField* f = Field();
@@ -613,7 +671,7 @@ bool TColumn::DefaultReadOnly() const
 
 int TColumn::DefaultWidth() const
 {
-    const TzqDBGridV* g = Grid();
+    const TzqCustomDBGrid* g = Grid();
     if (!g)
         return 64;
     const TField* f = Field();
@@ -1224,7 +1282,7 @@ void TGridDataLink::DataEvent(TDataSet& dataSet, TDataEvent event, int info)
 // ---------------------------------------------------------------------------------------------
 // TDBGridInplaceEdit
 
-TDBGridInplaceEdit::TDBGridInplaceEdit(TzqDBGridV* grid) : QLineEdit(grid->viewport()), FGrid(grid)
+TDBGridInplaceEdit::TDBGridInplaceEdit(TzqCustomDBGrid* grid) : QLineEdit(grid->viewport()), FGrid(grid)
 {
     setFrame(false);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -1398,42 +1456,51 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* e)
 }
 
 // ---------------------------------------------------------------------------------------------
-// TzqDBGridV
+// TzqCustomDBGrid
 
-void TzqDBGridV::SetConfirmHook(std::function<bool(const QString&)> hook)
+void TzqCustomDBGrid::SetConfirmHook(std::function<bool(const QString&)> hook)
 {
     confirmHook() = std::move(hook);
 }
 
-TzqDBGridV::TzqDBGridV(QWidget* parent)
-    : QTableView(parent), FDataLink(this), FColumns(this), FBookmarks(this)
+TzqCustomDBGrid::TzqCustomDBGrid(bool transposed, QWidget* parent)
+    : QTableView(parent), FTransposed(transposed), FDataLink(this), FColumns(this), FBookmarks(this)
 {
     FModel = new TzqDBGridModel(this);
-    setVerticalHeader(new TzqDBGridIndicator(this));
+    if (transposed) {
+        setHorizontalHeader(new TzqDBGridIndicator(Qt::Horizontal, this));
+        horizontalHeader()->setDefaultSectionSize(FDefaultColWidth);
+        // Records are fetched as the view scrolls to the right end.
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { FetchAtEnd(); });
+    } else {
+        setVerticalHeader(new TzqDBGridIndicator(Qt::Vertical, this));
+    }
     setModel(FModel);
     setItemDelegate(new TzqDBGridDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setFocusPolicy(Qt::StrongFocus);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(transposed ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(transposed ? QAbstractItemView::ScrollPerItem : QAbstractItemView::ScrollPerPixel);
     setCornerButtonEnabled(false);
     setWordWrap(false);
     verticalHeader()->setMinimumSectionSize(1);
-    QHeaderView* h = horizontalHeader();
-    h->setHighlightSections(false);
-    h->setMinimumSectionSize(0);
-    h->setSectionResizeMode(QHeaderView::Interactive);
-    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(0);
+    QHeaderView* titles = ItemHeader();
+    titles->setHighlightSections(false);
+    titles->setSectionResizeMode(transposed ? QHeaderView::Fixed : QHeaderView::Interactive);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FTitleFont = font();
-    connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) { ColumnSized(logical, size); });
-    connect(h, &QHeaderView::sectionMoved, this,
-            [this](int, int from, int to) { ColumnDragged(from, to); });
-    connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
+    connect(titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) { ColumnSized(logical, size); });
+    connect(titles, &QHeaderView::sectionMoved, this, [this](int, int from, int to) { ItemDragged(from, to); });
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (OnTitleClick && logical >= 0 && logical < int(FVisibleColumns.size()))
             OnTitleClick(FVisibleColumns[size_t(logical)]);
     });
+    if (transposed)
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int logical, int, int size) { RecordColumnSized(logical, size); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         // Another control of the same window takes the focus (a dialog or another window leaves the
         // grid as it is).
@@ -1445,19 +1512,62 @@ TzqDBGridV::TzqDBGridV(QWidget* parent)
     InternalLayout();
 }
 
-TzqDBGridV::~TzqDBGridV()
+QModelIndex TzqCustomDBGrid::IndexOf(int record, int item) const
+{
+    return FTransposed ? FModel->index(item, record) : FModel->index(record, item);
+}
+
+QHeaderView* TzqCustomDBGrid::ItemHeader() const
+{
+    return FTransposed ? verticalHeader() : horizontalHeader();
+}
+
+QHeaderView* TzqCustomDBGrid::RecordHeader() const
+{
+    return FTransposed ? horizontalHeader() : verticalHeader();
+}
+
+int TzqCustomDBGrid::FirstRecordOnScreen() const
+{
+    return std::max(FTransposed ? columnAt(0) : rowAt(0), 0);
+}
+
+int TzqCustomDBGrid::LastRecordOnScreen() const
+{
+    // The last record shown whole.
+    const QRect v = viewport()->rect();
+    int last = FTransposed ? columnAt(v.right()) : rowAt(v.bottom());
+    if (last < 0)
+        last = FModel->Records() - 1;
+    else if (last > FirstRecordOnScreen()) {
+        const QRect r = visualRect(IndexOf(last, 0));
+        if ((FTransposed ? r.right() : r.bottom()) > (FTransposed ? v.right() : v.bottom()))
+            --last;
+    }
+    const TDataSet* ds = DataSet();
+    return std::clamp(last, 0, std::max(ds ? ds->RecordCount() - 1 : 0, 0));
+}
+
+void TzqCustomDBGrid::FetchAtEnd()
+{
+    QScrollBar* bar = horizontalScrollBar();
+    if (bar->value() == bar->maximum() && FModel->canFetchMore({}))
+        FModel->fetchMore({});
+}
+
+TzqCustomDBGrid::~TzqCustomDBGrid()
 {
     FModel->SetSource(nullptr);
     FDataLink.SetDataSet(nullptr);
 }
 
-TADConnection* TzqDBGridV::Connection() const
+TADConnection* TzqCustomDBGrid::Connection() const
 {
     auto* q = dynamic_cast<TADQuery*>(DataSet());
     return q ? q->Connection() : nullptr;
 }
 
-void TzqDBGridV::SetDataSet(TDataSet* dataSet)
+void TzqCustomDBGrid::SetDataSet(TDataSet* dataSet)
 {
     if (dataSet == DataSet())
         return;
@@ -1481,7 +1591,7 @@ void TzqDBGridV::SetDataSet(TDataSet* dataSet)
     LinkActive(FDataLink.Active());
 }
 
-void TzqDBGridV::ApplyOptions()
+void TzqCustomDBGrid::ApplyOptions()
 {
     setShowGrid(FOptions & (dgColLines | dgRowLines));
     horizontalHeader()->setSectionsMovable(FOptions & dgColumnResize);
@@ -1489,7 +1599,7 @@ void TzqDBGridV::ApplyOptions()
                                                                           : QHeaderView::Fixed);
 }
 
-void TzqDBGridV::SetOptions(TDBGridOptions value)
+void TzqCustomDBGrid::SetOptions(TDBGridOptions value)
 {
     if (value & dgRowSelect)
         value &= ~(dgEditing | dgAlwaysShowEditor);
@@ -1509,84 +1619,105 @@ void TzqDBGridV::SetOptions(TDBGridOptions value)
         HideEditor();
 }
 
-void TzqDBGridV::SetReadOnly(bool value)
+void TzqCustomDBGrid::SetReadOnly(bool value)
 {
     FReadOnly = value;
     RefreshEditor(false);
     viewport()->update();
 }
 
-void TzqDBGridV::SetTitleFont(const QFont& font)
+void TzqCustomDBGrid::SetTitleFont(const QFont& font)
 {
     FTitleFont = font;
     if (FOptions & dgTitles)
         LayoutChanged();
 }
 
-void TzqDBGridV::SetFont(const QFont& font)
+void TzqCustomDBGrid::SetFont(const QFont& font)
 {
     setFont(font);
     LayoutChanged();
 }
 
-void TzqDBGridV::SetColor(TColor value)
+void TzqCustomDBGrid::SetColor(TColor value)
 {
     FColor = value;
     viewport()->update();
 }
 
-void TzqDBGridV::SetFixedColor(TColor value)
+void TzqCustomDBGrid::SetFixedColor(TColor value)
 {
     FFixedColor = value;
     viewport()->update();
-    verticalHeader()->viewport()->update();
+    RecordHeader()->viewport()->update();
 }
 
-void TzqDBGridV::SetColStart(int value)
+void TzqCustomDBGrid::SetColStart(int value)
 {
     FColStart = value;
     viewport()->update();
 }
 
-void TzqDBGridV::SetColEnd(int value)
+void TzqCustomDBGrid::SetColEnd(int value)
 {
     FColEnd = value;
     viewport()->update();
 }
 
-int TzqDBGridV::Row() const
+int TzqCustomDBGrid::Row() const
 {
     const TDataSet* ds = DataSet();
     const int rec = ds && ds->Active() ? std::max(ds->RecNo() - 1, 0) : 0;
     return rec + FTitleOffset;
 }
 
-int TzqDBGridV::RowCount() const
+int TzqCustomDBGrid::RowCount() const
 {
-    return FModel->rowCount() + FTitleOffset;
+    return FModel->Records() + FTitleOffset;
 }
 
-int TzqDBGridV::VisibleRowCount() const
+int TzqCustomDBGrid::VisibleRowCount() const
 {
-    const int h = std::max(1, verticalHeader()->defaultSectionSize());
-    return std::max(1, viewport()->height() / h);
+    const int size = std::max(1, RecordHeader()->defaultSectionSize());
+    return std::max(1, (FTransposed ? viewport()->width() : viewport()->height()) / size);
 }
 
-QRect TzqDBGridV::GetCellRect(int col, int row) const
+QRect TzqCustomDBGrid::GetCellRect(int col, int row) const
 {
-    const int dataCol = col - FIndicatorOffset, dataRow = row - FTitleOffset;
-    if (dataCol < 0 || dataRow < 0)
+    const int item = (FTransposed ? row : col) - FIndicatorOffset;
+    const int record = (FTransposed ? col : row) - FTitleOffset;
+    if (item < 0 || record < 0)
         return {};
-    return visualRect(FModel->index(dataRow, dataCol));
+    return visualRect(IndexOf(record, item));
 }
 
-TField* TzqDBGridV::SelectedField() const
+void TzqCustomDBGrid::SetDefaultColWidth(int width)
+{
+    FDefaultColWidth = width;
+    if (FTransposed) {
+        FSizing = true;
+        horizontalHeader()->setDefaultSectionSize(width);
+        for (int i = 0; i < horizontalHeader()->count(); ++i)
+            horizontalHeader()->resizeSection(i, width);
+        FSizing = false;
+        PlaceEditor();
+    }
+}
+
+int TzqDBGridH::GetColWidth(int col) const
+{
+    if (col < TitleOffset())
+        return verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    return horizontalHeader()->sectionSize(col - TitleOffset());
+}
+
+TField* TzqCustomDBGrid::SelectedField() const
 {
     const int i = SelectedIndex();
     return i >= 0 && i < int(FVisibleColumns.size()) ? FVisibleColumns[size_t(i)]->Field() : nullptr;
 }
 
-void TzqDBGridV::SetSelectedField(TField* field)
+void TzqCustomDBGrid::SetSelectedField(TField* field)
 {
     if (!field)
         return;
@@ -1595,7 +1726,7 @@ void TzqDBGridV::SetSelectedField(TField* field)
             MoveCol(int(i) + FIndicatorOffset, 0);
 }
 
-std::vector<int> TzqDBGridV::FieldOrder() const
+std::vector<int> TzqCustomDBGrid::FieldOrder() const
 {
     const TDataSet* ds = DataSet();
     const int n = ds && ds->Active() ? ds->FieldCount() : 0;
@@ -1607,7 +1738,7 @@ std::vector<int> TzqDBGridV::FieldOrder() const
     return order;
 }
 
-bool TzqDBGridV::MoveField(TField* field, TField* target)
+bool TzqCustomDBGrid::MoveField(TField* field, TField* target)
 {
     if (!field || !target)
         return false;
@@ -1628,13 +1759,13 @@ bool TzqDBGridV::MoveField(TField* field, TField* target)
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-void TzqDBGridV::EndLayout()
+void TzqCustomDBGrid::EndLayout()
 {
     if (FLayoutLock > 0 && --FLayoutLock == 0 && FLayoutPending)
         InternalLayout();
 }
 
-void TzqDBGridV::LayoutChanged()
+void TzqCustomDBGrid::LayoutChanged()
 {
     if (FLayoutLock > 0) {
         FLayoutPending = true;
@@ -1643,7 +1774,7 @@ void TzqDBGridV::LayoutChanged()
     InternalLayout();
 }
 
-void TzqDBGridV::InternalLayout()
+void TzqCustomDBGrid::InternalLayout()
 {
     BeginLayout();
     const auto unlock = qScopeGuard([this] {
@@ -1665,7 +1796,7 @@ void TzqDBGridV::InternalLayout()
                     items.end());
 
     FIndicatorOffset = (FOptions & dgIndicator) ? 1 : 0;
-    verticalHeader()->setVisible(FIndicatorOffset > 0);
+    RecordHeader()->setVisible(FIndicatorOffset > 0);
 
     // The field map.
     FDataLink.ClearMapping();
@@ -1719,24 +1850,36 @@ void TzqDBGridV::InternalLayout()
     for (const auto& c : items)
         if (c->Showing())
             FVisibleColumns.push_back(c.get());
-    FModel->SetColumnCount(int(FVisibleColumns.size()));
+    FModel->SetItemCount(int(FVisibleColumns.size()));
 
     FTitleOffset = (FOptions & dgTitles) ? 1 : 0;
-    horizontalHeader()->setVisible(FTitleOffset > 0);
+    ItemHeader()->setVisible(FTitleOffset > 0);
 
-    // Heights: "Wg" of the font plus 3, and the grid line.
+    // Heights: "Wg" of the font plus 3, and the grid line; the titles "Wg" of their fonts plus 4.
     const int rowHeight = QFontMetrics(font()).boundingRect(QStringLiteral("Wg")).height() + 3 +
                           ((FOptions & dgRowLines) ? 1 : 0);
     verticalHeader()->setDefaultSectionSize(rowHeight);
-    if (FTitleOffset) {
-        int titleHeight = QFontMetrics(FTitleFont).boundingRect(QStringLiteral("Wg")).height() + 4;
+    int titleHeight = QFontMetrics(FTitleFont).boundingRect(QStringLiteral("Wg")).height() + 4;
+    for (const TColumn* c : FVisibleColumns)
+        titleHeight = std::max(titleHeight, QFontMetrics(c->Title()->Font()).boundingRect(QStringLiteral("Wg")).height() + 4);
+    horizontalHeader()->setFixedHeight(titleHeight);
+
+    if (FTransposed) {
+        // The title column: 64 pixels, or the widest caption and 4.
+        int titleWidth = 64;
         for (const TColumn* c : FVisibleColumns)
-            titleHeight = std::max(titleHeight, QFontMetrics(c->Title()->Font()).boundingRect(QStringLiteral("Wg")).height() + 4);
-        horizontalHeader()->setFixedHeight(titleHeight);
+            titleWidth = std::max(titleWidth, QFontMetrics(c->Title()->Font()).horizontalAdvance(c->Title()->Caption()) + 4);
+        verticalHeader()->setFixedWidth(titleWidth);
+        for (int i = 0; i < int(FVisibleColumns.size()); ++i)
+            verticalHeader()->resizeSection(i, rowHeight);
+        FSizing = true;
+        for (int i = 0; i < horizontalHeader()->count(); ++i)
+            horizontalHeader()->resizeSection(i, FDefaultColWidth);
+        FSizing = false;
     }
 
     // A date-time field of the usual display width shows the date and time formats in force.
-    if (active)
+    if (active && !FTransposed)
         for (const TColumn* c : FVisibleColumns)
             if (TField* f = c->Field(); f && f->DataType() == ftDateTime && f->DisplayWidth() == 18) {
                 const int width = int(zqOption.DateFormat.size() + 1 + zqOption.TimeDelphi.size());
@@ -1744,10 +1887,12 @@ void TzqDBGridV::InternalLayout()
                     f->SetDisplayWidth(width);
             }
 
-    FSizing = true;
-    for (size_t i = 0; i < FVisibleColumns.size(); ++i)
-        horizontalHeader()->resizeSection(int(i), std::max(FVisibleColumns[i]->Width(), 0));
-    FSizing = false;
+    if (!FTransposed) {
+        FSizing = true;
+        for (size_t i = 0; i < FVisibleColumns.size(); ++i)
+            horizontalHeader()->resizeSection(int(i), std::max(FVisibleColumns[i]->Width(), 0));
+        FSizing = false;
+    }
 
     if (FCol >= ColCount())
         FCol = ColCount() - 1;
@@ -1757,22 +1902,24 @@ void TzqDBGridV::InternalLayout()
     viewport()->update();
 }
 
-void TzqDBGridV::ColumnChanged(TColumn* column)
+void TzqCustomDBGrid::ColumnChanged(TColumn* column)
 {
     const auto it = std::find(FVisibleColumns.begin(), FVisibleColumns.end(), column);
     if (it == FVisibleColumns.end())
         return;
     const int i = int(it - FVisibleColumns.begin());
-    FSizing = true;
-    horizontalHeader()->resizeSection(i, std::max(column->Width(), 0));
-    FSizing = false;
-    emit FModel->headerDataChanged(Qt::Horizontal, i, i);
+    if (!FTransposed) {
+        FSizing = true;
+        horizontalHeader()->resizeSection(i, std::max(column->Width(), 0));
+        FSizing = false;
+    }
+    emit FModel->headerDataChanged(FTransposed ? Qt::Vertical : Qt::Horizontal, i, i);
     viewport()->update();
 }
 
-void TzqDBGridV::ColumnSized(int logical, int size)
+void TzqCustomDBGrid::ColumnSized(int logical, int size)
 {
-    if (FSizing || logical < 0 || logical >= int(FVisibleColumns.size()))
+    if (FSizing || FTransposed || logical < 0 || logical >= int(FVisibleColumns.size()))
         return;
     if (!FDataLink.Active() && FColumns.State() != csCustomized)
         return;
@@ -1785,10 +1932,26 @@ void TzqDBGridV::ColumnSized(int logical, int size)
     PlaceEditor();
 }
 
-void TzqDBGridV::ColumnDragged(int from, int to)
+void TzqCustomDBGrid::RecordColumnSized(int logical, int size)
 {
-    // The header shows the columns in the collection's order: the drag moves the column itself.
-    QHeaderView* h = horizontalHeader();
+    // Every record column has one width: the one sized last.
+    if (FSizing || logical < 0 || size == FDefaultColWidth)
+        return;
+    BeginLayout();
+    {
+        const auto unlock = qScopeGuard([this] { EndLayout(); });
+        SetDefaultColWidth(size);
+    }
+    if (FOptions & dgAlwaysShowEditor) {
+        HideEditor();
+        ShowEditor();
+    }
+}
+
+void TzqCustomDBGrid::ItemDragged(int from, int to)
+{
+    // The header shows the items in the collection's order: the drag moves the item itself.
+    QHeaderView* h = ItemHeader();
     {
         const QSignalBlocker block(h);
         h->moveSection(to, from);
@@ -1803,7 +1966,7 @@ void TzqDBGridV::ColumnDragged(int from, int to)
 // ---------------------------------------------------------------------------------------------
 // Data link notifications
 
-void TzqDBGridV::LinkActive(bool active)
+void TzqCustomDBGrid::LinkActive(bool active)
 {
     if (!active)
         HideEditor();
@@ -1815,14 +1978,14 @@ void TzqDBGridV::LinkActive(bool active)
         ShowEditor();
 }
 
-void TzqDBGridV::DataChanged()
+void TzqCustomDBGrid::DataChanged()
 {
     UpdateActive();
     viewport()->update();
-    verticalHeader()->viewport()->update();
+    RecordHeader()->viewport()->update();
 }
 
-void TzqDBGridV::RecordChanged(TField* field)
+void TzqCustomDBGrid::RecordChanged(TField* field)
 {
     const TDataSet* ds = DataSet();
     if (ds && ds->Active())
@@ -1835,24 +1998,24 @@ void TzqDBGridV::RecordChanged(TField* field)
         }
 }
 
-void TzqDBGridV::EditingChanged()
+void TzqCustomDBGrid::EditingChanged()
 {
     InvalidateIndicator();
 }
 
-void TzqDBGridV::UpdateData()
+void TzqCustomDBGrid::UpdateData()
 {
     if (TField* f = SelectedField())
         f->SetAsString(FEditText);
 }
 
-void TzqDBGridV::UpdateActive()
+void TzqCustomDBGrid::UpdateActive()
 {
     const TDataSet* ds = DataSet();
-    const int row = ds && ds->Active() ? std::max(ds->RecNo() - 1, 0) : 0;
-    const int col = FCol - FIndicatorOffset;
-    if (row < FModel->rowCount() && col >= 0 && col < FModel->columnCount()) {
-        const QModelIndex index = FModel->index(row, col);
+    const int record = ds && ds->Active() ? std::max(ds->RecNo() - 1, 0) : 0;
+    const int item = FCol - FIndicatorOffset;
+    if (record < FModel->Records() && item >= 0 && item < FModel->Items()) {
+        const QModelIndex index = IndexOf(record, item);
         if (index != currentIndex())
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         scrollTo(index);
@@ -1862,30 +2025,33 @@ void TzqDBGridV::UpdateActive()
     InvalidateIndicator();
 }
 
-void TzqDBGridV::InvalidateGrid()
+void TzqCustomDBGrid::InvalidateGrid()
 {
     viewport()->update();
-    verticalHeader()->viewport()->update();
+    RecordHeader()->viewport()->update();
 }
 
-void TzqDBGridV::InvalidateRow(int row)
+void TzqCustomDBGrid::InvalidateRow(int record)
 {
-    if (row < 0 || row >= FModel->rowCount())
+    if (record < 0 || record >= FModel->Records())
         return;
-    const QRect r = visualRect(FModel->index(row, 0));
-    viewport()->update(QRect(0, r.top(), viewport()->width(), r.height()));
-    verticalHeader()->viewport()->update();
+    const QRect r = visualRect(IndexOf(record, 0));
+    if (FTransposed)
+        viewport()->update(QRect(r.left(), 0, r.width(), viewport()->height()));
+    else
+        viewport()->update(QRect(0, r.top(), viewport()->width(), r.height()));
+    RecordHeader()->viewport()->update();
 }
 
-void TzqDBGridV::InvalidateIndicator()
+void TzqCustomDBGrid::InvalidateIndicator()
 {
-    verticalHeader()->viewport()->update();
+    RecordHeader()->viewport()->update();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-bool TzqDBGridV::HighlightCell(int dataCol, int row) const
+bool TzqCustomDBGrid::HighlightCell(int dataCol, int row) const
 {
     if ((FOptions & dgMultiSelect) && FDataLink.Active()) {
         const TDataSet* ds = DataSet();
@@ -1894,7 +2060,7 @@ bool TzqDBGridV::HighlightCell(int dataCol, int row) const
         int i;
         if (!FBookmarks.Find(ds->BookmarkAt(row), i))
             return false;
-        return CopyWholeRows || (dataCol >= std::min(FColStart, FColEnd) && dataCol <= std::max(FColStart, FColEnd));
+        return CopyWhole() || (dataCol >= std::min(FColStart, FColEnd) && dataCol <= std::max(FColStart, FColEnd));
     }
     // Without multi-select the current cell (the current row with row select) is the selection.
     const TDataSet* ds = DataSet();
@@ -1906,14 +2072,14 @@ bool TzqDBGridV::HighlightCell(int dataCol, int row) const
            (FUpdateLock == 0 || (FOptions & dgRowSelect));
 }
 
-void TzqDBGridV::WriteText(QPainter* painter, const QRect& rect, const QString& text, TAlignment alignment) const
+void TzqCustomDBGrid::WriteText(QPainter* painter, const QRect& rect, const QString& text, TAlignment alignment) const
 {
     QRect r = rect.adjusted(2, 2, -3, 0);
     r.setHeight(rect.height() - 2);
     painter->drawText(r, int(qalign(alignment) | Qt::AlignTop | Qt::TextSingleLine), text);
 }
 
-void TzqDBGridV::DrawDataCell(QPainter* painter, const QRect& rect, int dataCol, int row, bool focused)
+void TzqCustomDBGrid::DrawDataCell(QPainter* painter, const QRect& rect, int dataCol, int row, bool focused)
 {
     if (dataCol < 0 || dataCol >= int(FVisibleColumns.size()))
         return;
@@ -1957,25 +2123,25 @@ void TzqDBGridV::DrawDataCell(QPainter* painter, const QRect& rect, int dataCol,
     painter->restore();
 }
 
-void TzqDBGridV::DefaultDrawColumnCell(QPainter* painter, const QRect& rect, int, TColumn* column, TGridDrawState)
+void TzqCustomDBGrid::DefaultDrawColumnCell(QPainter* painter, const QRect& rect, int, TColumn* column, TGridDrawState)
 {
     const TField* f = column ? column->Field() : nullptr;
     const TDataSet* ds = DataSet();
-    // The painted row is the record under rect.
-    const int row = rowAt(rect.center().y());
+    // The painted record is the one under rect.
+    const int row = FTransposed ? columnAt(rect.center().x()) : rowAt(rect.center().y());
     if (f && ds && row >= 0 && row < ds->RecordCount())
         WriteText(painter, rect, f->TextAt(row), column->Alignment());
 }
 
-void TzqDBGridV::DefaultDrawDataCell(QPainter* painter, const QRect& rect, TField* field, TGridDrawState)
+void TzqCustomDBGrid::DefaultDrawDataCell(QPainter* painter, const QRect& rect, TField* field, TGridDrawState)
 {
     const TDataSet* ds = DataSet();
-    const int row = rowAt(rect.center().y());
+    const int row = FTransposed ? columnAt(rect.center().x()) : rowAt(rect.center().y());
     if (field && ds && row >= 0 && row < ds->RecordCount())
         WriteText(painter, rect, field->TextAt(row), field->Alignment());
 }
 
-int TzqDBGridV::IndicatorGlyph(int row) const
+int TzqCustomDBGrid::IndicatorGlyph(int row) const
 {
     if (!FDataLink.Active())
         return -1;
@@ -1995,7 +2161,7 @@ int TzqDBGridV::IndicatorGlyph(int row) const
     return selected ? 3 : -1;
 }
 
-void TzqDBGridV::DrawIndicator(QPainter* painter, const QRect& rect, int row)
+void TzqCustomDBGrid::DrawIndicator(QPainter* painter, const QRect& rect, int row)
 {
     painter->save();
     painter->fillRect(rect, qcolor(FFixedColor));
@@ -2011,11 +2177,18 @@ void TzqDBGridV::DrawIndicator(QPainter* painter, const QRect& rect, int row)
         painter->setPen(ink);
         painter->setBrush(ink);
         const int cx = rect.left() + rect.width() / 2, cy = rect.center().y();
+        // The arrow points at the record: right in the record-per-row grid, down in the other.
         auto arrow = [&](int x) {
             QPainterPath p;
-            p.moveTo(x, cy - 4);
-            p.lineTo(x + 4, cy);
-            p.lineTo(x, cy + 4);
+            if (FTransposed) {
+                p.moveTo(x - 2, cy - 2);
+                p.lineTo(x + 6, cy - 2);
+                p.lineTo(x + 2, cy + 2);
+            } else {
+                p.moveTo(x, cy - 4);
+                p.lineTo(x + 4, cy);
+                p.lineTo(x, cy + 4);
+            }
             p.closeSubpath();
             painter->drawPath(p);
         };
@@ -2044,18 +2217,18 @@ void TzqDBGridV::DrawIndicator(QPainter* painter, const QRect& rect, int row)
 // ---------------------------------------------------------------------------------------------
 // The cell editor
 
-bool TzqDBGridV::CanShowEditor() const
+bool TzqCustomDBGrid::CanShowEditor() const
 {
     return (FOptions & dgEditing) && !(FOptions & dgRowSelect) && FDataLink.Active() && FLayoutLock == 0 &&
            SelectedIndex() >= 0 && SelectedIndex() < int(FVisibleColumns.size());
 }
 
-bool TzqDBGridV::EditorMode() const
+bool TzqCustomDBGrid::EditorMode() const
 {
     return FEditorShown && FEditor && FEditor->isVisible();
 }
 
-void TzqDBGridV::SetEditorMode(bool value)
+void TzqCustomDBGrid::SetEditorMode(bool value)
 {
     if (value)
         ShowEditor();
@@ -2063,7 +2236,7 @@ void TzqDBGridV::SetEditorMode(bool value)
         HideEditor();
 }
 
-void TzqDBGridV::ShowEditor()
+void TzqCustomDBGrid::ShowEditor()
 {
     if (!CanShowEditor())
         return;
@@ -2077,7 +2250,7 @@ void TzqDBGridV::ShowEditor()
         FEditor->setFocus();
 }
 
-void TzqDBGridV::HideEditor()
+void TzqCustomDBGrid::HideEditor()
 {
     FEditorShown = false;
     if (FEditor && FEditor->isVisible()) {
@@ -2088,7 +2261,7 @@ void TzqDBGridV::HideEditor()
     }
 }
 
-bool TzqDBGridV::CanModifyQuery() const
+bool TzqCustomDBGrid::CanModifyQuery() const
 {
     if (FReadOnly || !FDataLink.Active())
         return false;
@@ -2100,7 +2273,7 @@ bool TzqDBGridV::CanModifyQuery() const
     return !c->ReadOnly() && f && f->CanModify() && !isBinaryType(f->DataType());
 }
 
-bool TzqDBGridV::CanEditModify()
+bool TzqCustomDBGrid::CanEditModify()
 {
     if (!CanModifyQuery())
         return false;
@@ -2111,7 +2284,7 @@ bool TzqDBGridV::CanEditModify()
     return true;
 }
 
-TDBGridInplaceEdit::TEditStyle TzqDBGridV::EditStyle(const TColumn* column) const
+TDBGridInplaceEdit::TEditStyle TzqCustomDBGrid::EditStyle(const TColumn* column) const
 {
     if (!column)
         return TDBGridInplaceEdit::esSimple;
@@ -2125,22 +2298,22 @@ TDBGridInplaceEdit::TEditStyle TzqDBGridV::EditStyle(const TColumn* column) cons
                                                                 : TDBGridInplaceEdit::esSimple;
 }
 
-void TzqDBGridV::EditButtonClick()
+void TzqCustomDBGrid::EditButtonClick()
 {
     if (OnEditButtonClick)
         OnEditButtonClick();
 }
 
-int TzqDBGridV::EditLimit() const
+int TzqCustomDBGrid::EditLimit() const
 {
     const TField* f = SelectedField();
     return f && isStringType(f->DataType()) && f->Size() > 0 ? f->Size() : std::numeric_limits<int>::max();
 }
 
-QString TzqDBGridV::GetEditText() const
+QString TzqCustomDBGrid::GetEditText() const
 {
     const TField* f = FDataLink.Active() ? SelectedField() : nullptr;
-    if (!f || DataSet()->RecordCount() == 0)
+    if (!f || DataSet()->RecordCount() == 0 || f->IsNull())
         return {};
     if (f->DataType() == ftBlob) {
         // The start of the value, as the hexadecimal digits of its UTF-16LE bytes.
@@ -2153,12 +2326,12 @@ QString TzqDBGridV::GetEditText() const
     return f->AsString();
 }
 
-void TzqDBGridV::SetEditText(const QString& text)
+void TzqCustomDBGrid::SetEditText(const QString& text)
 {
     FEditText = text;
 }
 
-void TzqDBGridV::RefreshEditor(bool selectAll, bool force)
+void TzqCustomDBGrid::RefreshEditor(bool selectAll, bool force)
 {
     const QString text = GetEditText();
     if (!force && FDataLink.IsModified() && FEditor)
@@ -2181,7 +2354,7 @@ void TzqDBGridV::RefreshEditor(bool selectAll, bool force)
         FEditor->selectAll();
 }
 
-void TzqDBGridV::PlaceEditor()
+void TzqCustomDBGrid::PlaceEditor()
 {
     if (!FEditor)
         return;
@@ -2203,7 +2376,7 @@ void TzqDBGridV::PlaceEditor()
     }
 }
 
-void TzqDBGridV::FocusLeft()
+void TzqCustomDBGrid::FocusLeft()
 {
     if (!FDataLink.Active())
         return;
@@ -2224,7 +2397,7 @@ void TzqDBGridV::FocusLeft()
 // ---------------------------------------------------------------------------------------------
 // Navigation
 
-bool TzqDBGridV::LinkEof() const
+bool TzqCustomDBGrid::LinkEof() const
 {
     const TDataSet* ds = DataSet();
     if (ds->Eof())
@@ -2233,12 +2406,12 @@ bool TzqDBGridV::LinkEof() const
     return ds->State() == dsInsert && ds->RecNo() == ds->RecordCount() && ds->FetchedAll();
 }
 
-bool TzqDBGridV::CanAppend() const
+bool TzqCustomDBGrid::CanAppend() const
 {
     return DataSet()->CanModify() && !FReadOnly && (FOptions & dgEditing);
 }
 
-void TzqDBGridV::ClearSelection()
+void TzqCustomDBGrid::ClearSelection()
 {
     if (FOptions & dgMultiSelect) {
         FBookmarks.Clear();
@@ -2246,13 +2419,13 @@ void TzqDBGridV::ClearSelection()
     }
 }
 
-void TzqDBGridV::MoveBy(int distance)
+void TzqCustomDBGrid::MoveBy(int distance)
 {
     FDataLink.UpdateData();
     DataSet()->MoveBy(distance);
 }
 
-void TzqDBGridV::MoveTo(int row)
+void TzqCustomDBGrid::MoveTo(int row)
 {
     FDataLink.UpdateData();
     TDataSet* ds = DataSet();
@@ -2260,7 +2433,7 @@ void TzqDBGridV::MoveTo(int row)
         ds->SetRecNo(row + 1);
 }
 
-void TzqDBGridV::SelectionStep(bool select, int direction, Qt::KeyboardModifiers shift)
+void TzqCustomDBGrid::SelectionStep(bool select, int direction, Qt::KeyboardModifiers shift)
 {
     BeginUpdate();
     const auto unlock = qScopeGuard([this] { EndUpdate(); });
@@ -2287,7 +2460,7 @@ void TzqDBGridV::SelectionStep(bool select, int direction, Qt::KeyboardModifiers
         FBookmarks.SetCurrentRowSelected(true);
 }
 
-void TzqDBGridV::RecordStep(int direction, bool select, Qt::KeyboardModifiers shift)
+void TzqCustomDBGrid::RecordStep(int direction, bool select, Qt::KeyboardModifiers shift)
 {
     TDataSet* ds = DataSet();
     const bool untouchedInsert = ds->State() == dsInsert && !ds->Modified() && !FDataLink.IsModified();
@@ -2309,7 +2482,7 @@ void TzqDBGridV::RecordStep(int direction, bool select, Qt::KeyboardModifiers sh
     }
 }
 
-void TzqDBGridV::TabStep(bool forward)
+void TzqCustomDBGrid::TabStep(bool forward)
 {
     BeginUpdate();
     const auto unlock = qScopeGuard([this] { EndUpdate(); });
@@ -2333,7 +2506,7 @@ void TzqDBGridV::TabStep(bool forward)
     }
 }
 
-bool TzqDBGridV::TabStop(int dataCol) const
+bool TzqCustomDBGrid::TabStop(int dataCol) const
 {
     if (dataCol < 0 || dataCol >= int(FVisibleColumns.size()) || !FDataLink.Active())
         return false;
@@ -2342,7 +2515,7 @@ bool TzqDBGridV::TabStop(int dataCol) const
     return c->Showing() && !c->ReadOnly() && f && !f->ReadOnly();
 }
 
-QScopeGuard<std::function<void()>> TzqDBGridV::KeyStateScope(Qt::KeyboardModifiers shift, bool tab)
+QScopeGuard<std::function<void()>> TzqCustomDBGrid::KeyStateScope(Qt::KeyboardModifiers shift, bool tab)
 {
     const bool inAction = FInAction, savedTab = FTabKey;
     const Qt::KeyboardModifiers savedShift = FShift;
@@ -2356,18 +2529,18 @@ QScopeGuard<std::function<void()>> TzqDBGridV::KeyStateScope(Qt::KeyboardModifie
     });
 }
 
-Qt::KeyboardModifiers TzqDBGridV::KeyState() const
+Qt::KeyboardModifiers TzqCustomDBGrid::KeyState() const
 {
     return FInAction ? FShift : QGuiApplication::keyboardModifiers();
 }
 
-void TzqDBGridV::MoveCol(int rawCol, int direction)
+void TzqCustomDBGrid::MoveCol(int rawCol, int direction)
 {
     FDataLink.UpdateData();
     rawCol = std::clamp(rawCol, FIndicatorOffset, std::max(ColCount() - 1, FIndicatorOffset));
     if (direction != 0) {
         while (rawCol >= FIndicatorOffset && rawCol < ColCount() &&
-               horizontalHeader()->sectionSize(rawCol - FIndicatorOffset) <= 0)
+               ItemHeader()->sectionSize(rawCol - FIndicatorOffset) <= 0)
             rawCol += direction;
         if (rawCol < FIndicatorOffset || rawCol >= ColCount())
             return;
@@ -2393,13 +2566,14 @@ void TzqDBGridV::MoveCol(int rawCol, int direction)
     if (!(shift & Qt::ShiftModifier) || FTabKey)
         FColStart = FCol - 1;
     FColEnd = FCol - 1;
-    CopyWholeRows = shift & Qt::ControlModifier;
+    CopyWhole() = shift & Qt::ControlModifier;
+    // The transposed grid selects the current record also with Ctrl.
     if (FDataLink.Active())
-        FBookmarks.SetCurrentRowSelected(!(shift & Qt::ControlModifier));
+        FBookmarks.SetCurrentRowSelected(FTransposed || !(shift & Qt::ControlModifier));
     InvalidateGrid();
 }
 
-bool TzqDBGridV::ConfirmDelete()
+bool TzqCustomDBGrid::ConfirmDelete()
 {
     const QString text = FBookmarks.Count() < 2 ? QStringLiteral("Delete record?")
                                                 : QStringLiteral("Delete all selected records?");
@@ -2408,7 +2582,7 @@ bool TzqDBGridV::ConfirmDelete()
     return confirmHook() && confirmHook()(text);
 }
 
-void TzqDBGridV::DeleteRecords()
+void TzqCustomDBGrid::DeleteRecords()
 {
     TDataSet* ds = DataSet();
     if (FReadOnly || !ds || !ds->Active() || ds->IsEmpty() || !ds->CanModify() || !ConfirmDelete())
@@ -2419,7 +2593,7 @@ void TzqDBGridV::DeleteRecords()
         FBookmarks.Delete();
 }
 
-void TzqDBGridV::KeyDown(int key, Qt::KeyboardModifiers shift)
+void TzqCustomDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
 {
     TAutoCommitScope autoCommit(this);
     const auto restore = KeyStateScope(shift, key == Qt::Key_Tab);
@@ -2430,11 +2604,13 @@ void TzqDBGridV::KeyDown(int key, Qt::KeyboardModifiers shift)
     const bool rowSelect = FOptions & dgRowSelect;
     if (isRightToLeft() && (key == Qt::Key_Left || key == Qt::Key_Right))
         key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    if (FTransposed && KeyDownTransposed(key, shift))
+        return;
     switch (key) {
     case Qt::Key_Up:
         if (ctrl) {
             ClearSelection();
-            MoveTo(std::max(rowAt(0), 0));
+            MoveTo(FirstRecordOnScreen());
         } else {
             RecordStep(-1, true, shift);
         }
@@ -2442,10 +2618,7 @@ void TzqDBGridV::KeyDown(int key, Qt::KeyboardModifiers shift)
     case Qt::Key_Down:
         if (ctrl) {
             ClearSelection();
-            int last = rowAt(viewport()->height() - 1);
-            if (last < 0)
-                last = FModel->rowCount() - 1;
-            MoveTo(std::min(last, std::max(ds->RecordCount() - 1, 0)));
+            MoveTo(LastRecordOnScreen());
         } else {
             RecordStep(1, true, shift);
         }
@@ -2453,20 +2626,16 @@ void TzqDBGridV::KeyDown(int key, Qt::KeyboardModifiers shift)
     case Qt::Key_PageUp:
         ClearSelection();
         if (ctrl)
-            MoveTo(std::max(rowAt(0), 0));
+            MoveTo(FirstRecordOnScreen());
         else
             MoveBy(-VisibleRowCount());
         break;
     case Qt::Key_PageDown:
         ClearSelection();
-        if (ctrl) {
-            int last = rowAt(viewport()->height() - 1);
-            if (last < 0)
-                last = FModel->rowCount() - 1;
-            MoveTo(std::min(last, std::max(ds->RecordCount() - 1, 0)));
-        } else {
+        if (ctrl)
+            MoveTo(LastRecordOnScreen());
+        else
             MoveBy(VisibleRowCount());
-        }
         break;
     case Qt::Key_Left:
         if (ctrl)
@@ -2537,7 +2706,59 @@ void TzqDBGridV::KeyDown(int key, Qt::KeyboardModifiers shift)
     }
 }
 
-bool TzqDBGridV::event(QEvent* e)
+bool TzqCustomDBGrid::KeyDownTransposed(int key, Qt::KeyboardModifiers shift)
+{
+    // Records lie left and right, fields up and down.
+    const bool ctrl = shift & Qt::ControlModifier;
+    const bool rowSelect = FOptions & dgRowSelect;
+    switch (key) {
+    case Qt::Key_Left:
+        if (ctrl)
+            MoveTo(FirstRecordOnScreen());
+        else
+            RecordStep(-1, true, shift);
+        return true;
+    case Qt::Key_Right:
+        if (ctrl)
+            MoveTo(LastRecordOnScreen());
+        else
+            RecordStep(1, true, shift);
+        return true;
+    case Qt::Key_Up:
+        if (rowSelect) {
+            RecordStep(-1, false, shift);
+        } else if (ctrl) {
+            ClearSelection();
+            MoveCol(FIndicatorOffset, 1);
+        } else {
+            MoveCol(FCol - 1, -1);
+        }
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (rowSelect) {
+            RecordStep(1, false, shift);
+        } else if (ctrl) {
+            if (key == Qt::Key_Down) {
+                ClearSelection();
+                MoveCol(ColCount() - 1, -1);
+            }
+        } else {
+            MoveCol(FCol + 1, 1);
+        }
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        ClearSelection();
+        if (!ctrl)
+            MoveBy(key == Qt::Key_PageUp ? -VisibleRowCount() : VisibleRowCount());
+        return true;
+    default: return false;
+    }
+}
+
+bool TzqCustomDBGrid::event(QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -2553,7 +2774,7 @@ bool TzqDBGridV::event(QEvent* e)
     return QTableView::event(e);
 }
 
-void TzqDBGridV::keyPressEvent(QKeyEvent* e)
+void TzqCustomDBGrid::keyPressEvent(QKeyEvent* e)
 {
     if (OnKeyDown)
         OnKeyDown(e);
@@ -2601,7 +2822,7 @@ void TzqDBGridV::keyPressEvent(QKeyEvent* e)
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-void TzqDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int col, int row, bool onCell)
+void TzqCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int col, int row, bool onCell)
 {
     TAutoCommitScope autoCommit(this);
     const auto restore = KeyStateScope(shift, false);
@@ -2613,7 +2834,7 @@ void TzqDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         setFocus(Qt::MouseFocusReason);
     if (!onCell)
         return;
-    FSelectedCell = QPoint(col, row + FTitleOffset);
+    FSelectedCell = FTransposed ? QPoint(row + FTitleOffset, col) : QPoint(col, row + FTitleOffset);
     if (!FDataLink.Active())
         return;
     TDataSet* ds = DataSet();
@@ -2648,7 +2869,7 @@ void TzqDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
             } else if (onIndicator) {
                 FBookmarks.SetCurrentRowSelected(true);
             }
-            CopyWholeRows = onIndicator;
+            CopyWhole() = onIndicator;
         }
     }
     InvalidateGrid();
@@ -2659,22 +2880,22 @@ void TzqDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         RefreshEditor(false);
 }
 
-void TzqDBGridV::mousePressEvent(QMouseEvent* e)
+void TzqCustomDBGrid::mousePressEvent(QMouseEvent* e)
 {
     const QModelIndex index = indexAt(e->position().toPoint());
     if (!index.isValid()) {
         MouseDown(e->button(), e->modifiers(), -1, -1, false);
         return;
     }
-    MouseDown(e->button(), e->modifiers(), index.column() + FIndicatorOffset, index.row(), true);
+    MouseDown(e->button(), e->modifiers(), ItemOf(index) + FIndicatorOffset, RecordOf(index), true);
 }
 
-void TzqDBGridV::mouseReleaseEvent(QMouseEvent* e)
+void TzqCustomDBGrid::mouseReleaseEvent(QMouseEvent* e)
 {
     const QModelIndex index = indexAt(e->position().toPoint());
-    if (!index.isValid() || index.column() >= int(FVisibleColumns.size()))
+    if (!index.isValid() || ItemOf(index) >= int(FVisibleColumns.size()))
         return;
-    TColumn* column = FVisibleColumns[size_t(index.column())];
+    TColumn* column = FVisibleColumns[size_t(ItemOf(index))];
     if (e->button() == Qt::LeftButton && OnCellClick) {
         const int i = SelectedIndex();
         OnCellClick(i >= 0 && i < int(FVisibleColumns.size()) ? FVisibleColumns[size_t(i)] : column);
@@ -2683,14 +2904,18 @@ void TzqDBGridV::mouseReleaseEvent(QMouseEvent* e)
     }
 }
 
-void TzqDBGridV::mouseDoubleClickEvent(QMouseEvent* e)
+void TzqCustomDBGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && OnDblClick)
         OnDblClick();
 }
 
-void TzqDBGridV::wheelEvent(QWheelEvent* e)
+void TzqCustomDBGrid::wheelEvent(QWheelEvent* e)
 {
+    if (FTransposed) {
+        QTableView::wheelEvent(e); // the view scrolls; the records stay
+        return;
+    }
     // Each step of the wheel is an arrow key.
     FWheelDelta += e->angleDelta().y();
     while (FWheelDelta <= -120) {
@@ -2704,7 +2929,7 @@ void TzqDBGridV::wheelEvent(QWheelEvent* e)
     e->accept();
 }
 
-void TzqDBGridV::focusInEvent(QFocusEvent* e)
+void TzqCustomDBGrid::focusInEvent(QFocusEvent* e)
 {
     QTableView::focusInEvent(e);
     if (FOptions & dgAlwaysShowEditor)
@@ -2713,19 +2938,19 @@ void TzqDBGridV::focusInEvent(QFocusEvent* e)
         FEditor->setFocus();
 }
 
-void TzqDBGridV::focusOutEvent(QFocusEvent* e)
+void TzqCustomDBGrid::focusOutEvent(QFocusEvent* e)
 {
     QTableView::focusOutEvent(e);
     viewport()->update();
 }
 
-void TzqDBGridV::resizeEvent(QResizeEvent* e)
+void TzqCustomDBGrid::resizeEvent(QResizeEvent* e)
 {
     QTableView::resizeEvent(e);
     PlaceEditor();
 }
 
-void TzqDBGridV::scrollContentsBy(int dx, int dy)
+void TzqCustomDBGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     PlaceEditor();
@@ -2734,7 +2959,7 @@ void TzqDBGridV::scrollContentsBy(int dx, int dy)
 // ---------------------------------------------------------------------------------------------
 // Edit commands
 
-void TzqDBGridV::selectAll()
+void TzqCustomDBGrid::selectAll()
 {
     if (!FDataLink.Active())
         return;
@@ -2742,11 +2967,11 @@ void TzqDBGridV::selectAll()
     FBookmarks.SelectAll();
     FColStart = 0;
     FColEnd = std::max({int(FVisibleColumns.size()), DataSet()->FieldCount(), 1}) - 1;
-    CopyWholeRows = false;
+    CopyWhole() = false;
     InvalidateGrid();
 }
 
-QString TzqDBGridV::CopyText()
+QString TzqCustomDBGrid::CopyText()
 {
     if (!FDataLink.Active())
         return {};
@@ -2775,7 +3000,7 @@ QString TzqDBGridV::CopyText()
     const std::vector<int> order = FieldOrder();
     for (size_t j = 0; j < order.size(); ++j) {
         const TField* f = ds->Fields(order[j]);
-        if (f->Visible() && (CopyWholeRows || (int(j) >= lo && int(j) <= hi)))
+        if (f->Visible() && (CopyWhole() || (int(j) >= lo && int(j) <= hi)))
             fields.push_back(f);
     }
     const bool lineEnds = FBookmarks.Count() > 1;
@@ -2798,7 +3023,7 @@ QString TzqDBGridV::CopyText()
     return text;
 }
 
-void TzqDBGridV::CopyToClipboard()
+void TzqCustomDBGrid::CopyToClipboard()
 {
     if (!FDataLink.Active())
         return;
@@ -2808,14 +3033,14 @@ void TzqDBGridV::CopyToClipboard()
     QGuiApplication::clipboard()->setText(text);
 }
 
-void TzqDBGridV::PasteFromClipboard()
+void TzqCustomDBGrid::PasteFromClipboard()
 {
     ShowEditor();
     if (EditorMode())
         FEditor->PasteFromClipboard();
 }
 
-void TzqDBGridV::ClearSelected()
+void TzqCustomDBGrid::ClearSelected()
 {
     ShowEditor();
     if (EditorMode())
@@ -2883,7 +3108,7 @@ QList<QStringList> ParseGridPaste(const QString& input, bool* lastEnded)
     return lines;
 }
 
-void TzqDBGridV::PasteRecords(const QString& text)
+void TzqCustomDBGrid::PasteRecords(const QString& text)
 {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active())

@@ -1,5 +1,5 @@
 #pragma once
-// TzqDBGridV: the data grid of query results, one record per row under a title row and beside an
+// TzqCustomDBGrid: the data grid of query results, one record per row under a title row and beside an
 // indicator column. A QTableView over the data set's model: the fetched records are the rows (the
 // model fetches more as the view scrolls to the end, so the vertical scroll bar is the record
 // scroll bar), no widget per cell and no per-row sizes. Cells are edited through the data set,
@@ -37,7 +37,7 @@ class QIODevice;
 class TADConnection;
 class TColumn;
 class TDBGridColumns;
-class TzqDBGridV;
+class TzqCustomDBGrid;
 class TzqDBGridModel;
 class TzqDataSetModel;
 
@@ -129,7 +129,7 @@ public:
     TColumn& operator=(const TColumn&) = delete;
 
     TDBGridColumns* Collection() const { return FCollection; }
-    TzqDBGridV* Grid() const;
+    TzqCustomDBGrid* Grid() const;
     int Index() const;
     // Moves the column to index (see TDBGridColumns::Move).
     void SetIndex(int index);
@@ -191,7 +191,7 @@ public:
 private:
     friend class TColumnTitle;
     friend class TDBGridColumns;
-    friend class TzqDBGridV;
+    friend class TzqCustomDBGrid;
     bool IsAssigned(TColumnValue v) const { return FAssignedValues & ColumnValue(v); }
     void Changed();          // this column
     void CollectionChanged(); // the whole collection
@@ -218,12 +218,12 @@ private:
 
 class TDBGridColumns {
 public:
-    explicit TDBGridColumns(TzqDBGridV* grid = nullptr) : FGrid(grid) {}
+    explicit TDBGridColumns(TzqCustomDBGrid* grid = nullptr) : FGrid(grid) {}
     ~TDBGridColumns();
     TDBGridColumns(const TDBGridColumns&) = delete;
     TDBGridColumns& operator=(const TDBGridColumns&) = delete;
 
-    TzqDBGridV* Grid() const { return FGrid; }
+    TzqCustomDBGrid* Grid() const { return FGrid; }
     int Count() const { return int(FItems.size()); }
     TColumn* Items(int index) const { return FItems.at(size_t(index)).get(); }
     TColumn* operator[](int index) const { return Items(index); }
@@ -260,12 +260,12 @@ public:
 
 private:
     friend class TColumn;
-    friend class TzqDBGridV;
+    friend class TzqCustomDBGrid;
     TColumn* AddColumn(bool stored);
     // item null: the whole collection.
     void Update(TColumn* item);
 
-    TzqDBGridV* FGrid;
+    TzqCustomDBGrid* FGrid;
     std::vector<std::unique_ptr<TColumn>> FItems;
     int FUpdateCount = 0;
     bool FPendingUpdate = false;
@@ -274,7 +274,7 @@ private:
 // The selected records of a grid, in the data set's bookmark order.
 class TBookmarkList {
 public:
-    explicit TBookmarkList(TzqDBGridV* grid) : FGrid(grid) {}
+    explicit TBookmarkList(TzqCustomDBGrid* grid) : FGrid(grid) {}
 
     int Count() const { return FCount; }
     // The index-th selected record in bookmark order.
@@ -301,7 +301,7 @@ private:
     void Remove(int index);
     void Changed() const { FCacheIndex = -1; }
 
-    TzqDBGridV* FGrid;
+    TzqCustomDBGrid* FGrid;
     // The entries packed one after the other: the data layer's bookmarks share one length.
     QByteArray FList;
     int FWidth = 0;
@@ -316,7 +316,7 @@ private:
 // notifications passed on to the grid.
 class TGridDataLink : private TDataSetObserver {
 public:
-    explicit TGridDataLink(TzqDBGridV* grid) : FGrid(grid) {}
+    explicit TGridDataLink(TzqCustomDBGrid* grid) : FGrid(grid) {}
     ~TGridDataLink() override;
 
     TDataSet* DataSet() const { return FDataSet; }
@@ -351,7 +351,7 @@ public:
 private:
     void DataEvent(TDataSet& dataSet, TDataEvent event, int info) override;
 
-    TzqDBGridV* FGrid;
+    TzqCustomDBGrid* FGrid;
     TDataSet* FDataSet = nullptr;
     int FFieldCount = 0;
     std::vector<int> FFieldMap;
@@ -360,14 +360,14 @@ private:
     bool FSparseMap = false;
 };
 
-class TzqDBGridV;
+class TzqCustomDBGrid;
 
 // The cell editor: an edit over the current cell, shown all the time with dgAlwaysShowEditor.
 // Keys that move between cells go to the grid.
 class TDBGridInplaceEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TDBGridInplaceEdit(TzqDBGridV* grid);
+    explicit TDBGridInplaceEdit(TzqCustomDBGrid* grid);
 
     // The Edit commands in the editor. Copy: the grid's block when records are selected, else
     // the editor's own selection. Paste: text holding TABs or line ends becomes new records,
@@ -390,7 +390,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    TzqDBGridV* FGrid;
+    TzqCustomDBGrid* FGrid;
     TEditStyle FStyle = esSimple;
     QAction* FButton = nullptr;
     TzqDropDownList* FList = nullptr;
@@ -403,11 +403,16 @@ private:
 // last line has no end (lastEnded false).
 QList<QStringList> ParseGridPaste(const QString& text, bool* lastEnded = nullptr);
 
-class TzqDBGridV : public QTableView {
+// What both data grids share: the record-per-row grid TzqDBGridV and the transposed grid
+// TzqDBGridH, which shows the same with records as columns and fields as rows. Names speak of the
+// record-per-row grid: a "column" (TColumn, Col, ColStart) is a field's item, a grid row in the
+// transposed grid.
+class TzqCustomDBGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TzqDBGridV(QWidget* parent = nullptr);
-    ~TzqDBGridV() override;
+    TzqCustomDBGrid(bool transposed, QWidget* parent);
+    ~TzqCustomDBGrid() override;
+    bool Transposed() const { return FTransposed; }
 
     // The data set shown (the data source); null for none.
     TDataSet* DataSet() const { return FDataLink.DataSet(); }
@@ -426,7 +431,10 @@ public:
     void SetColor(TColor value);
     TColor FixedColor() const { return FFixedColor; }
     void SetFixedColor(TColor value);
-    int DefaultColWidth() const { return 64; }
+    // The width of a column without a field; in the transposed grid the one width of every record
+    // column, which the last sizing sets.
+    int DefaultColWidth() const { return FDefaultColWidth; }
+    void SetDefaultColWidth(int width);
     bool DefaultDrawing() const { return FDefaultDrawing; }
     void SetDefaultDrawing(bool value) { FDefaultDrawing = value; }
 
@@ -440,9 +448,9 @@ public:
     void SetColStart(int value);
     int ColEnd() const { return FColEnd; }
     void SetColEnd(int value);
-    // One flag for every record-per-row grid of the process: whole records are highlighted and
-    // copied instead of the block.
-    static inline bool CopyWholeRows = false;
+    // The flag of this kind of grid, shared by every grid of the kind in the process: whole
+    // records are highlighted and copied instead of the block.
+    virtual bool& CopyWhole() const = 0;
 
     TBookmarkList& SelectedRows() { return FBookmarks; }
     int IndicatorOffset() const { return FIndicatorOffset; }
@@ -608,6 +616,21 @@ private:
 
     TADConnection* Connection() const;
 
+    // The two orientations: a record and an item (a column of the record-per-row grid) as a cell
+    // of the view, and back.
+    QModelIndex IndexOf(int record, int item) const;
+    int RecordOf(const QModelIndex& index) const { return FTransposed ? index.column() : index.row(); }
+    int ItemOf(const QModelIndex& index) const { return FTransposed ? index.row() : index.column(); }
+    QHeaderView* ItemHeader() const; // the titles
+    QHeaderView* RecordHeader() const; // the indicator
+    int FirstRecordOnScreen() const;
+    int LastRecordOnScreen() const;
+    bool KeyDownTransposed(int key, Qt::KeyboardModifiers shift);
+    void RecordColumnSized(int logical, int size);
+    void ItemDragged(int from, int to);
+    void FetchAtEnd();
+
+    const bool FTransposed;
     TGridDataLink FDataLink;
     std::unique_ptr<TzqDataSetModel> FSourceModel;
     TzqDBGridModel* FModel;
@@ -646,4 +669,51 @@ private:
     Qt::KeyboardModifiers FShift;
     bool FTabKey = false;
     int FWheelDelta = 0;
+    int FDefaultColWidth = 64;
+};
+
+// The record-per-row grid: one record per row under a title row and beside an indicator column.
+class TzqDBGridV : public TzqCustomDBGrid {
+    Q_OBJECT
+public:
+    explicit TzqDBGridV(QWidget* parent = nullptr) : TzqCustomDBGrid(false, parent) {}
+
+    // One flag for every record-per-row grid of the process.
+    static inline bool CopyWholeRows = false;
+    bool& CopyWhole() const override { return CopyWholeRows; }
+};
+
+// The transposed grid: one field per row beside a title column, one record per column under an
+// indicator row. Its items are rows (TRow in TDBGridRows), its block is RowStart..RowEnd; Left and
+// Right step records, Up and Down move between fields, and every record column has one width.
+using TRow = TColumn;
+using TRowTitle = TColumnTitle;
+using TDBGridRows = TDBGridColumns;
+
+class TzqDBGridH : public TzqCustomDBGrid {
+    Q_OBJECT
+public:
+    explicit TzqDBGridH(QWidget* parent = nullptr) : TzqCustomDBGrid(true, parent) {}
+
+    // One flag for every transposed grid of the process.
+    static inline bool CopyWholeCols = false;
+    bool& CopyWhole() const override { return CopyWholeCols; }
+
+    TDBGridRows& Rows() { return Columns(); }
+    int RowStart() const { return ColStart(); }
+    void SetRowStart(int value) { SetColStart(value); }
+    int RowEnd() const { return ColEnd(); }
+    void SetRowEnd(int value) { SetColEnd(value); }
+    TBookmarkList& SelectedCols() { return SelectedRows(); }
+    int RawToDataRow(int row) const { return RawToDataColumn(row); }
+    // The width of grid column col: the title column, then the records.
+    int GetColWidth(int col) const;
+    void MoveRow(int rawRow, int direction) { MoveCol(rawRow, direction); }
+
+    // The row events under their own names.
+    std::function<void()>& OnRowEnter = OnColEnter;
+    std::function<void()>& OnRowExit = OnColExit;
+    std::function<void(int from, int to)>& OnRowMoved = OnColumnMoved;
+    std::function<void(QPainter*, const QRect&, int dataRow, TColumn*, TGridDrawState)>& OnDrawRowCell =
+        OnDrawColumnCell;
 };

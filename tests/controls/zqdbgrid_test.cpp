@@ -41,13 +41,18 @@ struct GridWindow {
     TADConnection db;
     TADQuery q{&db};
     QWidget form;
-    TzqDBGridV* grid = new TzqDBGridV(&form);
+    const bool transposed;
+    TzqCustomDBGrid* grid;
     QLineEdit* after = new QLineEdit(&form);
 
     explicit GridWindow(const QString& columns = kEmp, std::vector<QVariantList> rows = empRows(10),
+                        bool transposed = false,
                         TDBGridOptions options = DBGridDefaultOptions | dgAlwaysShowEditor | dgMultiSelect)
+        : transposed(transposed),
+          grid(transposed ? static_cast<TzqCustomDBGrid*>(new TzqDBGridH(&form)) : new TzqDBGridV(&form))
     {
         TzqDBGridV::CopyWholeRows = false;
+        TzqDBGridH::CopyWholeCols = false;
         zqOption.UpdateToCommit = false;
         zqOption.DateFormat = QStringLiteral("yyyy/MM/dd");
         zqOption.TimeDelphi = QStringLiteral("hh:nn:ss");
@@ -92,15 +97,18 @@ struct GridWindow {
         QTest::keyClicks(focus(), text);
         QApplication::processEvents();
     }
-    // A press and release on a data cell (data column, record) or on the indicator (column -1).
+    // A press and release on a data cell (data column or row, record) or on the indicator
+    // (column -1).
     void click(int dataCol, int row, Qt::KeyboardModifiers modifiers = {})
     {
         if (dataCol < 0) {
-            QHeaderView* h = grid->verticalHeader();
-            const QPoint p(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2);
+            QHeaderView* h = transposed ? grid->horizontalHeader() : grid->verticalHeader();
+            const int along = h->sectionViewportPosition(row) + h->sectionSize(row) / 2;
+            const QPoint p = transposed ? QPoint(along, h->height() / 2) : QPoint(h->width() / 2, along);
             QTest::mouseClick(h->viewport(), Qt::LeftButton, modifiers, p);
         } else {
-            const QRect r = grid->visualRect(grid->model()->index(row, dataCol));
+            const QRect r = grid->visualRect(transposed ? grid->model()->index(dataCol, row)
+                                                        : grid->model()->index(row, dataCol));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, r.center());
         }
         QApplication::processEvents();
@@ -1092,6 +1100,115 @@ TEST(DBGridEditor, PickListAndEditButton)
     w.key(Qt::Key_Right);
     EXPECT_EQ(editor->EditStyle(), TDBGridInplaceEdit::esSimple);
     EXPECT_TRUE(editor->actions().isEmpty());
+}
+
+// ---------------------------------------------------------------------------- transposed grid --
+
+TEST(DBGridH, KeysStepRecordsLeftAndRightAndFieldsUpAndDown)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        int rec, item;
+    };
+    const Qt::KeyboardModifiers none;
+    const std::vector<Case> cases = {
+        {"Right", {{Qt::Key_Right, none}}, 1, 0},
+        {"Right Right Left", {{Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_Left, none}}, 1, 0},
+        {"Down", {{Qt::Key_Down, none}}, 0, 1},
+        {"Down Down Up", {{Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Up, none}}, 0, 1},
+        {"Ctrl+Down", {{Qt::Key_Down, Qt::ControlModifier}}, 0, 3},
+        {"Ctrl+Down Ctrl+Up", {{Qt::Key_Down, Qt::ControlModifier}, {Qt::Key_Up, Qt::ControlModifier}}, 0, 0},
+        {"Enter", {{Qt::Key_Return, none}}, 0, 1},
+        {"End", {{Qt::Key_End, none}}, 0, 3},
+        {"Ctrl+End", {{Qt::Key_End, Qt::ControlModifier}}, 9, 0},
+        {"Tab past the last field", {{Qt::Key_End, none}, {Qt::Key_Tab, none}}, 1, 0},
+        {"Ctrl+PgDn", {{Qt::Key_PageDown, Qt::ControlModifier}}, 0, 0},
+        {"Up on the first field", {{Qt::Key_Up, none}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridWindow w(kEmp, empRows(10), true);
+        for (const auto& [key, mods] : c.keys)
+            w.key(key, mods);
+        EXPECT_EQ(w.rec(), c.rec);
+        EXPECT_EQ(w.dataCol(), c.item);
+    }
+
+    GridWindow w(kEmp, empRows(10), true);
+    w.key(Qt::Key_PageDown);
+    EXPECT_EQ(w.rec(), std::min(9, w.grid->VisibleRowCount()));
+    w.click(-1, 3);
+    w.key(Qt::Key_PageDown, Qt::ControlModifier); // only clears the selection
+    EXPECT_TRUE(w.selected().isEmpty());
+    EXPECT_EQ(w.rec(), 3);
+    // Down with the whole text selected in the editor moves to the next field, Right to the next
+    // record; the wheel scrolls without moving the record.
+    w.key(Qt::Key_Down);
+    EXPECT_EQ(w.dataCol(), 1);
+    w.key(Qt::Key_Right);
+    EXPECT_EQ(w.rec(), 4);
+    QWheelEvent down(QPointF(20, 20), w.grid->mapToGlobal(QPointF(20, 20)), {}, {0, -120}, Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.grid->viewport(), &down);
+    EXPECT_EQ(w.rec(), 4);
+}
+
+TEST(DBGridH, TitleColumnAndOneWidthForEveryRecordColumn)
+{
+    GridWindow w(kEmp, empRows(10), true);
+    auto* grid = static_cast<TzqDBGridH*>(w.grid);
+    EXPECT_EQ(grid->GetColWidth(0), 64);
+    EXPECT_EQ(grid->verticalHeader()->model()->headerData(1, Qt::Vertical).toString(), "ENAME");
+    w.q.FieldByName("NOTE")->SetDisplayLabel("一个相当长的备注字段的标题");
+    EXPECT_EQ(grid->GetColWidth(0),
+              QFontMetrics(grid->TitleFont()).horizontalAdvance("一个相当长的备注字段的标题") + 4);
+    EXPECT_EQ(w.q.FieldByName("HIREDATE")->DisplayWidth(), 19); // field widths are not touched
+
+    grid->horizontalHeader()->resizeSection(2, 120);
+    EXPECT_EQ(grid->DefaultColWidth(), 120);
+    for (int c = 1; c <= 5; ++c)
+        EXPECT_EQ(grid->GetColWidth(c), 120) << c;
+    EXPECT_EQ(grid->InplaceEditor()->width(), grid->visualRect(grid->currentIndex()).width() - 2);
+    EXPECT_GT(grid->InplaceEditor()->width(), 110); // the editor follows the new width
+}
+
+TEST(DBGridH, NullEditTextAndCopyTexts)
+{
+    GridWindow blob("ID NUMBER(4), PIC LONG RAW", {{1, QVariant()}, {2, QByteArray("AB")}}, true);
+    blob.key(Qt::Key_Down);
+    EXPECT_EQ(blob.editorText(), "");
+    blob.key(Qt::Key_Right);
+    EXPECT_EQ(blob.editorText(), "41004200");
+
+    GridWindow w(kEmp, empRows(10), true);
+    auto* grid = static_cast<TzqDBGridH*>(w.grid);
+    w.click(-1, 2);
+    EXPECT_TRUE(TzqDBGridH::CopyWholeCols);
+    EXPECT_FALSE(TzqDBGridV::CopyWholeRows);
+    w.click(-1, 4, Qt::ControlModifier);
+    ASSERT_EQ(w.selected(), QList<int>({2, 4}));
+    grid->SetRowStart(2);
+    grid->SetRowEnd(1);
+    TzqDBGridH::CopyWholeCols = false;
+    grid->CopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "E3\t\r\nE5\t\r\n");
+
+    // Shift+click on the indicator row takes the records between as whole records.
+    w.click(-1, 6, Qt::ShiftModifier);
+    EXPECT_EQ(w.selected(), QList<int>({4, 5, 6}));
+    EXPECT_TRUE(TzqDBGridH::CopyWholeCols);
+    grid->CopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "5\tE5\t\t2020/01/05 08:30:00\r\n6\tE6\t\t2020/01/06 08:30:00\r\n7\tE7\t\t2020/01/07 08:30:00\r\n");
+
+    // A click on a data cell makes the block that field; Ctrl+click leaves its record unselected.
+    w.click(1, 7);
+    EXPECT_TRUE(w.selected().isEmpty());
+    EXPECT_EQ(grid->RowStart(), 1);
+    w.click(2, 8, Qt::ControlModifier);
+    EXPECT_TRUE(w.selected().isEmpty());
+    EXPECT_TRUE(TzqDBGridH::CopyWholeCols);
 }
 
 } // namespace
