@@ -1147,7 +1147,7 @@ void TBookmarkList::SelectAll()
     if (!FLinkActive)
         throw EInvalidGridOperation(kClosedDataSet);
     TDataSet* ds = DataSet();
-    ds->FetchAll();
+    FGrid->FetchQuietly([ds] { ds->FetchAll(); });
     const int n = ds->RecordCount();
     QByteArray list;
     int width = 0;
@@ -1546,6 +1546,19 @@ int TzqCustomDBGrid::LastRecordOnScreen() const
     }
     const TDataSet* ds = DataSet();
     return std::clamp(last, 0, std::max(ds ? ds->RecordCount() - 1 : 0, 0));
+}
+
+void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
+{
+    // One change for the views at the end rather than one per round trip.
+    TDataSet* ds = DataSet();
+    ds->DisableControls();
+    const auto enable = qScopeGuard([this, ds] {
+        ds->EnableControls();
+        if (!ds->Active()) // a failed fetch closed it while nobody was told
+            LinkActive(false);
+    });
+    fetch();
 }
 
 void TzqCustomDBGrid::FetchAtEnd()
@@ -2670,7 +2683,7 @@ void TzqCustomDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
         if (ctrl || ColCount() - FIndicatorOffset == 1 || rowSelect) {
             ClearSelection();
             FDataLink.UpdateData();
-            ds->Last();
+            FetchQuietly([ds] { ds->Last(); });
         } else {
             MoveCol(ColCount() - 1, -1);
         }

@@ -629,6 +629,7 @@ private:
     void RecordColumnSized(int logical, int size);
     void ItemDragged(int from, int to);
     void FetchAtEnd();
+    void FetchQuietly(const std::function<void()>& fetch);
 
     const bool FTransposed;
     TGridDataLink FDataLink;

@@ -878,6 +878,18 @@ TEST(DBGridFetch, AFailedFetchIsShown)
     QApplication::processEvents();
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("ORA-01089"));
+
+    // Ctrl+End fetches the rest at once; a failure there leaves a closed grid, not a stale one.
+    big.Open();
+    ASSERT_EQ(w.grid->model()->rowCount(), 100);
+    r.Answer(IDOK);
+    w.grid->setFocus();
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_TRUE(r.Asked(1).text.contains("ORA-01089"));
+    EXPECT_FALSE(big.Active());
+    EXPECT_EQ(w.grid->model()->rowCount(), 1);
+    EXPECT_EQ(w.grid->SelectedField(), nullptr);
     w.grid->SetDataSet(nullptr);
 }
 
