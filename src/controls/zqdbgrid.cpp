@@ -1607,9 +1607,11 @@ void TzqCustomDBGrid::SetDataSet(TDataSet* dataSet)
 void TzqCustomDBGrid::ApplyOptions()
 {
     setShowGrid(FOptions & (dgColLines | dgRowLines));
-    horizontalHeader()->setSectionsMovable(FOptions & dgColumnResize);
-    horizontalHeader()->setSectionResizeMode((FOptions & dgColumnResize) ? QHeaderView::Interactive
-                                                                          : QHeaderView::Fixed);
+    // Column sizing and moving: the columns of the record-per-row grid; the transposed grid moves
+    // its field rows and sizes its record columns.
+    const QHeaderView::ResizeMode sizing = (FOptions & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed;
+    ItemHeader()->setSectionsMovable(FOptions & dgColumnResize);
+    horizontalHeader()->setSectionResizeMode(sizing);
 }
 
 void TzqCustomDBGrid::SetOptions(TDBGridOptions value)

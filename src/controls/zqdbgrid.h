@@ -1,21 +1,24 @@
 #pragma once
-// TzqCustomDBGrid: the data grid of query results, one record per row under a title row and beside an
-// indicator column. A QTableView over the data set's model: the fetched records are the rows (the
-// model fetches more as the view scrolls to the end, so the vertical scroll bar is the record
-// scroll bar), no widget per cell and no per-row sizes. Cells are edited through the data set,
-// never around it.
+// The data grids of query results. TzqDBGridV shows one record per row under a title row and
+// beside an indicator column; TzqDBGridH the same turned by a quarter, one field per row and one
+// record per column. Each is a QTableView over the data set's model: the fetched records are the
+// rows (columns), and the model fetches more as the view scrolls to the end, so the record scroll
+// bar is the view's own; no widget per cell and no per-row sizes. Cells are edited through the
+// data set, never around it.
 //
-// The grid describes its fields through a collection of columns (TDBGridColumns of TColumn):
-// values the user or a window assigned, over defaults taken from the field and the grid. A grid
-// left to itself builds non-stored columns from the data set's fields; a window that adds columns
-// (Add, RebuildColumns, a stream) customises the layout, which then survives data-set changes.
+// A grid describes its fields through a collection of columns (TDBGridColumns of TColumn; rows of
+// the transposed grid): values the user or a window assigned, over defaults taken from the field
+// and the grid. A grid left to itself builds non-stored columns from the data set's fields; a
+// window that adds columns (Add, RebuildColumns, a stream) customises the layout, which then
+// survives data-set changes.
 //
-// Selection: SelectedRows holds the selected records in the data set's order; ColStart..ColEnd is
-// the block of data columns (either order). CopyWholeRows, one flag for every grid of the process,
-// makes the highlight and the copy take whole records instead of the block.
+// Selection: SelectedRows holds the selected records in the data set's order; ColStart..ColEnd
+// (RowStart..RowEnd) is the block of fields (either order). CopyWholeRows (CopyWholeCols), one
+// flag for every grid of the kind in the process, makes the highlight and the copy take whole
+// records instead of the block.
 //
-// Every key press, mouse press and wheel step switches the data set's connection to auto-commit
-// when the option UpdateToCommit is on, and back to what it was afterwards.
+// Every key press, mouse press, wheel step and paste switches the data set's connection to
+// auto-commit when the option UpdateToCommit is on, and back to what it was afterwards.
 
 #include "controls/zqgrid.h"
 #include "core/zqeditopt.h"
@@ -710,6 +713,10 @@ public:
     // The width of grid column col: the title column, then the records.
     int GetColWidth(int col) const;
     void MoveRow(int rawRow, int direction) { MoveCol(rawRow, direction); }
+    void DefaultDrawRowCell(QPainter* painter, const QRect& rect, int dataRow, TRow* row, TGridDrawState state)
+    {
+        DefaultDrawColumnCell(painter, rect, dataRow, row, state);
+    }
 
     // The row events under their own names.
     std::function<void()>& OnRowEnter = OnColEnter;

@@ -1183,6 +1183,15 @@ TEST(DBGridH, TitleColumnAndOneWidthForEveryRecordColumn)
         EXPECT_EQ(grid->GetColWidth(c), 120) << c;
     EXPECT_EQ(grid->InplaceEditor()->width(), grid->visualRect(grid->currentIndex()).width() - 2);
     EXPECT_GT(grid->InplaceEditor()->width(), 110); // the editor follows the new width
+
+    // Dragging a field row moves the row item.
+    QStringList moved;
+    grid->OnRowMoved = [&](int from, int to) { moved << QString("%1 %2").arg(from).arg(to); };
+    EXPECT_TRUE(grid->verticalHeader()->sectionsMovable());
+    grid->verticalHeader()->moveSection(0, 2);
+    EXPECT_EQ(moved, QStringList({"0 2"}));
+    EXPECT_EQ(grid->Rows()[2]->FieldName(), "EMPNO");
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), "ENAME");
 }
 
 TEST(DBGridH, NullEditTextAndCopyTexts)
