@@ -6,8 +6,8 @@
 // rows into a data set; select-all, with the memory it took per selected record; and the copy of
 // every selected record as clipboard text.
 
-#include "benchtime.h"
 #include "factrows.h"
+#include "gridtimes.h"
 
 #include "controls/zqdbgrid.h"
 #include "platform/zqdb.h"
@@ -15,8 +15,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <cstdio>
 #include <unistd.h>
 
@@ -66,18 +64,7 @@ int main(int argc, char** argv)
         grid.SetOptions(grid.Options() | dgMultiSelect);
         grid.resize(1000, 600);
         grid.show();
-        const double firstPaint = bench::timed([&] {
-            q.Open();
-            grid.SetDataSet(&q);
-            grid.viewport()->repaint();
-            grid.verticalHeader()->viewport()->repaint();
-        });
-
-        const double toLast = bench::timed([&] {
-            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-            QApplication::sendEvent(&grid, &end);
-            grid.viewport()->repaint();
-        });
+        const bench::GridTimes times = bench::openAndGoToEnd(grid, q);
         if (q.RecordCount() != rows || q.RecNo() != rows) {
             std::fprintf(stderr, "at record %d of %d instead of the last of %lld\n", q.RecNo(), q.RecordCount(), rows);
             return 1;
@@ -100,8 +87,8 @@ int main(int argc, char** argv)
             return 1;
         }
         grid.SetDataSet(nullptr);
-        std::printf("%9lld %12.1f %12.1f %12.1f %12.2f %14.1f %12.1f %12.1f\n", rows, firstPaint, toLast, plain,
-                    toLast / plain, selectAll, perRecord, copy);
+        std::printf("%9lld %12.1f %12.1f %12.1f %12.2f %14.1f %12.1f %12.1f\n", rows, times.firstPaint, times.toLast, plain,
+                    times.toLast / plain, selectAll, perRecord, copy);
     }
     return 0;
 }

@@ -7,16 +7,14 @@
 // Then the transposed grid over a query of 1,000,000 records: the first screen painted after the
 // query opens, and the scroll to the last record.
 
-#include "benchtime.h"
 #include "factrows.h"
+#include "gridtimes.h"
 
 #include "controls/zqdbgrid.h"
 #include "platform/zqdb.h"
 #include "support/testserver.h"
 
 #include <QApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -74,23 +72,13 @@ int main(int argc, char** argv)
     TzqDBGridH grid;
     grid.resize(1000, 600);
     grid.show();
-    const double firstPaint = bench::timed([&] {
-        q.Open();
-        grid.SetDataSet(&q);
-        grid.viewport()->repaint();
-        grid.horizontalHeader()->viewport()->repaint();
-    });
-    const double toLast = bench::timed([&] {
-        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-        QApplication::sendEvent(&grid, &end);
-        grid.viewport()->repaint();
-    });
+    const bench::GridTimes times = bench::openAndGoToEnd(grid, q);
     if (q.RecNo() != 1000000) {
         std::fprintf(stderr, "at record %d instead of the last\n", q.RecNo());
         return 1;
     }
-    std::printf("transposed grid, 1000000 records: first paint %.1f ms, to the last record %.1f ms\n", firstPaint,
-                toLast);
+    std::printf("transposed grid, 1000000 records: first paint %.1f ms, to the last record %.1f ms\n",
+                times.firstPaint, times.toLast);
     grid.SetDataSet(nullptr);
     return 0;
 }
