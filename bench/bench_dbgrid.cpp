@@ -34,9 +34,7 @@ double residentBytes()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("TZ")) // as the program sets it (app/zq12.cpp)
-        qputenv("TZ", ":/etc/localtime");
+    bench::prepareGridProcess();
     QApplication app(argc, argv);
     zqtest::TestServer server;
     TADConnection db;

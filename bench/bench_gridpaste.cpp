@@ -19,9 +19,7 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("TZ")) // as the program sets it (app/zq12.cpp)
-        qputenv("TZ", ":/etc/localtime");
+    bench::prepareGridProcess();
     QApplication app(argc, argv);
     zqtest::TestServer server;
     const QString columns = "ID NUMBER(10), QTY NUMBER(9), PRICE NUMBER(12,2), CODE VARCHAR2(10), NAME VARCHAR2(20), "
