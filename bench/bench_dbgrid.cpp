@@ -14,20 +14,15 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <cstdio>
-#include <unistd.h>
+#include <malloc.h>
 
 namespace {
 
-// Resident memory of the process in bytes.
-double residentBytes()
+// Bytes the process has allocated and not freed.
+double allocatedBytes()
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+    return double(mallinfo2().uordblks);
 }
 
 } // namespace
@@ -68,12 +63,12 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        const double before = residentBytes();
+        const double before = allocatedBytes();
         const double selectAll = bench::timed([&] {
             grid.selectAll();
             grid.viewport()->repaint();
         });
-        const double perRecord = (residentBytes() - before) / double(rows);
+        const double perRecord = (allocatedBytes() - before) / double(rows);
 
         QString text;
         const double copy = bench::timed([&] {

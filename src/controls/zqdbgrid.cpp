@@ -1288,6 +1288,7 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TzqCustomDBGrid* grid) : QLineEdit(grid->
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!FGrid->FDataLink.IsModified()) {
+            const int caret = cursorPosition();
             bool allowed = false;
             try {
                 allowed = FGrid->CanEditModify();
@@ -1298,6 +1299,10 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TzqCustomDBGrid* grid) : QLineEdit(grid->
             if (!allowed) {
                 setText(FGrid->FEditText);
                 return;
+            }
+            if (this->text() != text) { // a record inserted into an empty result showed itself
+                setText(text);
+                setCursorPosition(caret);
             }
         }
         FGrid->SetEditText(text);

@@ -820,6 +820,15 @@ TEST(DBGridLayout, DateTimeWidthIndicatorAndEmptyDataSet)
     EXPECT_EQ(empty.grid->model()->rowCount(), 1);
     EXPECT_EQ(empty.grid->RowCount(), 2);
     EXPECT_EQ(empty.grid->model()->data(empty.grid->model()->index(0, 1)).toString(), "");
+    // Typing into it starts the first record.
+    empty.type("71");
+    EXPECT_EQ(empty.editorText(), "71");
+    EXPECT_EQ(empty.q.State(), dsInsert);
+    empty.key(Qt::Key_Tab);
+    empty.type("NEW");
+    empty.key(Qt::Key_Down);
+    EXPECT_EQ(empty.statements().join("\n").toStdString(), "INSERT INTO EMP (\"EMPNO\", \"ENAME\") VALUES (:N1, :N2)");
+    EXPECT_EQ(empty.q.Fields(0)->TextAt(0), "71");
 }
 
 TEST(DBGridLayout, DrawHooksSeeEveryShownCell)
