@@ -1655,8 +1655,7 @@ void TzqCustomDBGrid::SetTitleFont(const QFont& font)
 
 void TzqCustomDBGrid::SetFont(const QFont& font)
 {
-    setFont(font);
-    LayoutChanged();
+    setFont(font); // the font change lays the grid out again
 }
 
 void TzqCustomDBGrid::SetColor(TColor value)
@@ -2962,6 +2961,13 @@ void TzqCustomDBGrid::focusOutEvent(QFocusEvent* e)
 {
     QTableView::focusOutEvent(e);
     viewport()->update();
+}
+
+void TzqCustomDBGrid::changeEvent(QEvent* e)
+{
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange) // row heights and default widths follow the font
+        LayoutChanged();
 }
 
 void TzqCustomDBGrid::resizeEvent(QResizeEvent* e)

@@ -803,6 +803,12 @@ TEST(DBGridLayout, DateTimeWidthIndicatorAndEmptyDataSet)
     EXPECT_EQ(w.grid->verticalHeader()->width(), 11);
     EXPECT_EQ(w.grid->IndicatorOffset(), 1);
     EXPECT_EQ(w.grid->ColCount(), 5);
+    const int rowHeight = w.grid->verticalHeader()->defaultSectionSize();
+    EXPECT_EQ(rowHeight, QFontMetrics(w.grid->font()).boundingRect("Wg").height() + 3 + 1);
+    QFont big = w.grid->font();
+    big.setPointSize(big.pointSize() * 2);
+    w.grid->setFont(big);
+    EXPECT_GT(w.grid->verticalHeader()->defaultSectionSize(), rowHeight);
     w.q.FieldByName("HIREDATE")->SetDisplayWidth(18);
     EXPECT_EQ(w.q.FieldByName("HIREDATE")->DisplayWidth(), 19); // "yyyy/MM/dd" " " "hh:nn:ss"
     zqOption.TimeDelphi = "hh:nn";
