@@ -1166,6 +1166,20 @@ void TBookmarkList::SelectAll()
     FGrid->InvalidateGrid();
 }
 
+void TBookmarkList::SelectRange(int first, int last)
+{
+    if (!FLinkActive)
+        throw EInvalidGridOperation(kClosedDataSet);
+    const TDataSet* ds = DataSet();
+    for (int r = first; r <= last && r < ds->RecordCount(); ++r) {
+        const TBookmark b = ds->BookmarkAt(r);
+        int i;
+        if (!b.isEmpty() && !Find(b, i))
+            Insert(i, b); // mostly at the end: in place
+    }
+    FGrid->InvalidateGrid();
+}
+
 void TBookmarkList::LinkActive(bool active)
 {
     FList.clear();
@@ -2875,15 +2889,10 @@ void TzqCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
         } else {
             FBookmarks.Clear();
             if (shift & Qt::ShiftModifier) {
+                // Every record from the one current before to the pressed one, which ends current.
                 notedRow = std::clamp(notedRow, 0, std::max(ds->RecordCount() - 1, 0));
                 const int target = ds->RecNo() - 1;
-                const int step = target >= notedRow ? 1 : -1;
-                for (int r = notedRow;; r += step) {
-                    MoveTo(r);
-                    FBookmarks.SetCurrentRowSelected(true);
-                    if (r == target)
-                        break;
-                }
+                FBookmarks.SelectRange(std::min(notedRow, target), std::max(notedRow, target));
                 FColEnd = FCol - 1;
             } else if (onIndicator) {
                 FBookmarks.SetCurrentRowSelected(true);

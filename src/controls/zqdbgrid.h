@@ -295,6 +295,8 @@ public:
     bool Refresh();
     // Every fetched record of the data set, selected at once.
     void SelectAll();
+    // The records first..last (positions in the data set) selected as well.
+    void SelectRange(int first, int last);
     void LinkActive(bool active);
 
 private:

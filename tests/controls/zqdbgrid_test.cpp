@@ -529,6 +529,15 @@ TEST(DBGridGestures, ClicksAndShiftKeysSetTheBlockAndTheSelectedRecords)
     w.click(-1, 5, Qt::ShiftModifier); // the rows between
     EXPECT_EQ(w.selected(), QList<int>({3, 4, 5}));
     EXPECT_EQ(w.rec(), 5);
+    w.click(-1, 2, Qt::ShiftModifier); // upwards: from the current one
+    EXPECT_EQ(w.selected(), QList<int>({2, 3, 4, 5}));
+    EXPECT_EQ(w.rec(), 2);
+    w.click(-1, 5, Qt::ShiftModifier);
+    EXPECT_EQ(w.selected(), QList<int>({2, 3, 4, 5}));
+    w.click(-1, 4, Qt::ShiftModifier);
+    EXPECT_EQ(w.selected(), QList<int>({4, 5}));
+    w.click(-1, 3);
+    w.click(-1, 5, Qt::ShiftModifier);
 
     w.click(-1, 4, Qt::ControlModifier); // Ctrl on the indicator toggles
     EXPECT_EQ(w.selected(), QList<int>({3, 5}));
