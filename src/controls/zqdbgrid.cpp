@@ -1119,7 +1119,7 @@ void TBookmarkList::Delete()
 {
     TDataSet* ds = DataSet();
     ds->DisableControls();
-    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    const auto enable = qScopeGuard([this] { FGrid->EnableControls(); });
     for (int i = FCount - 1; i >= 0; --i) {
         ds->GotoBookmark(Items(i));
         ds->Delete();
@@ -1567,16 +1567,21 @@ int TzqCustomDBGrid::LastRecordOnScreen() const
     return std::clamp(last, 0, std::max(ds ? ds->RecordCount() - 1 : 0, 0));
 }
 
+void TzqCustomDBGrid::EnableControls()
+{
+    TDataSet* ds = DataSet();
+    // A fetch that failed meanwhile closed the data set without telling anyone: the grid lets go
+    // of its fields before it hears of the change.
+    if (!ds->Active() && ds->ControlsDisabled())
+        LinkActive(false);
+    ds->EnableControls();
+}
+
 void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
 {
     // One change for the views at the end rather than one per round trip.
-    TDataSet* ds = DataSet();
-    ds->DisableControls();
-    const auto enable = qScopeGuard([this, ds] {
-        ds->EnableControls();
-        if (!ds->Active()) // a failed fetch closed it while nobody was told
-            LinkActive(false);
-    });
+    DataSet()->DisableControls();
+    const auto enable = qScopeGuard([this] { EnableControls(); });
     fetch();
 }
 
@@ -3021,14 +3026,14 @@ QString TzqCustomDBGrid::CopyText()
     TWaitCursor wait;
     const TBookmark saved = ds->GetBookmark();
     ds->DisableControls();
-    const auto restore = qScopeGuard([ds, &saved] {
+    const auto restore = qScopeGuard([this, ds, &saved] {
         try {
             if (!saved.isEmpty() && ds->BookmarkValid(saved))
                 ds->GotoBookmark(saved);
         } catch (...) {
             // The record being left could not be posted: it stays where the copy ended.
         }
-        ds->EnableControls();
+        EnableControls();
     });
     const int lo = std::min(FColStart, FColEnd), hi = std::max(FColStart, FColEnd);
     std::vector<const TField*> fields;
@@ -3158,7 +3163,7 @@ void TzqCustomDBGrid::PasteRecords(const QString& text)
     else
         FDataLink.Reset();
     ds->DisableControls();
-    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+    const auto enable = qScopeGuard([this] { EnableControls(); });
     // Each record goes after the one before, so that the records keep the order of the lines.
     const auto insertNext = [ds](bool first) {
         if (first) {

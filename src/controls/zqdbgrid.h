@@ -636,6 +636,8 @@ private:
     void ItemDragged(int from, int to);
     void FetchAtEnd();
     void FetchQuietly(const std::function<void()>& fetch);
+    // Ends a DisableControls of the data set.
+    void EnableControls();
 
     const bool FTransposed;
     TGridDataLink FDataLink;
