@@ -373,6 +373,8 @@ class TDBGridInplaceEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TDBGridInplaceEdit(TzqCustomDBGrid* grid);
+    // The grid the editor belongs to (Select All of the Edit menu selects the grid's records).
+    TzqCustomDBGrid* Grid() const { return FGrid; }
 
     // The Edit commands in the editor. Copy: the grid's block when records are selected, else
     // the editor's own selection. Paste: text holding TABs or line ends becomes new records,
