@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -604,6 +605,18 @@ TEST(DBGridGestures, TitleClickCellClickAndColumnDrag)
     EXPECT_EQ(w.grid->Columns()[0]->FieldName(), "ENAME");
     EXPECT_EQ(h->visualIndex(0), 0); // the header shows the columns in their new order
     EXPECT_EQ(w.grid->model()->headerData(2, Qt::Horizontal).toString(), "EMPNO");
+
+    // SelectedField moves to the field's column; a right click shows the column's menu.
+    w.grid->SetSelectedField(w.q.FieldByName("HIREDATE"));
+    EXPECT_EQ(w.grid->SelectedIndex(), 3);
+    QMenu menu;
+    menu.addAction("x");
+    w.grid->Columns().RebuildColumns();
+    w.grid->Columns()[1]->SetPopupMenu(&menu);
+    const QRect r = w.grid->visualRect(w.grid->model()->index(2, 1));
+    QTest::mouseClick(w.grid->viewport(), Qt::RightButton, {}, r.center());
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }
 
 // -------------------------------------------------------------------------------------- copy --
