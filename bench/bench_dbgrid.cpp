@@ -6,6 +6,7 @@
 // rows into a data set; select-all, with the memory it took per selected record; and the copy of
 // every selected record as clipboard text.
 
+#include "benchenv.h"
 #include "factrows.h"
 #include "gridtimes.h"
 
@@ -29,8 +30,7 @@ double allocatedBytes()
 
 int main(int argc, char** argv)
 {
-    bench::prepareGridProcess();
-    QApplication app(argc, argv);
+    bench::Environment env(argc, argv);
     zqtest::TestServer server;
     TADConnection db;
     db.Params().Add("User_Name=bench");

@@ -7,6 +7,7 @@
 // Then the transposed grid over a query of 1,000,000 records: the first screen painted after the
 // query opens, and the scroll to the last record.
 
+#include "benchenv.h"
 #include "factrows.h"
 #include "gridtimes.h"
 
@@ -19,8 +20,7 @@
 
 int main(int argc, char** argv)
 {
-    bench::prepareGridProcess();
-    QApplication app(argc, argv);
+    bench::Environment env(argc, argv);
     zqtest::TestServer server;
     const QString columns = "ID NUMBER(10), QTY NUMBER(9), PRICE NUMBER(12,2), CODE VARCHAR2(10), NAME VARCHAR2(20), "
                             "NOTE VARCHAR2(40), CITY VARCHAR2(12), CREATED DATE, UPDATED DATE, DUE DATE";

@@ -12,14 +12,6 @@
 
 namespace bench {
 
-// Before the application object: windows offscreen, and TZ as the program sets it (app/zq12.cpp).
-inline void prepareGridProcess()
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-}
-
 struct GridTimes {
     double firstPaint = 0; // milliseconds from opening the query to the first screen painted
     double toLast = 0;     // milliseconds of Ctrl+End: every record fetched, the last one shown
