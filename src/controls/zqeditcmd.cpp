@@ -1,6 +1,7 @@
 #include "controls/zqeditcmd.h"
 
 #include "controls/zqcomctrls.h"
+#include "controls/zqdbgrid.h"
 #include "controls/zqmemo.h"
 
 #include <QAbstractItemView>
@@ -169,6 +170,19 @@ private:
     QPointer<TEditor> e_;
 };
 
+// The data grids: the copy and paste of records, the select-all of records.
+class GridCommands : public TEditCommands {
+public:
+    explicit GridCommands(TzqCustomDBGrid* g) : g_(g) {}
+    void Copy() override { g_->CopyToClipboard(); }
+    void Paste() override { g_->PasteFromClipboard(); }
+    void Clear() override { g_->ClearSelected(); }
+    void SelectAll() override { g_->selectAll(); }
+
+private:
+    QPointer<TzqCustomDBGrid> g_;
+};
+
 // Lists and trees: select-all and, for our list views, the copy of the selected captions.
 class ItemViewCommands : public TEditCommands {
 public:
@@ -236,6 +250,8 @@ std::shared_ptr<TEditCommands> EditCommandsOf(QWidget* control)
         return std::make_shared<TextViewCommands<QPlainTextEdit>>(plain);
     if (auto* text = qobject_cast<QTextEdit*>(control))
         return std::make_shared<TextViewCommands<QTextEdit>>(text);
+    if (auto* grid = qobject_cast<TzqCustomDBGrid*>(control))
+        return std::make_shared<GridCommands>(grid);
     if (auto* view = qobject_cast<QAbstractItemView*>(control))
         return std::make_shared<ItemViewCommands>(view);
     return nullptr;

@@ -6,6 +6,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqfinddlg.h"
 #include "controls/zqcomctrls.h"
+#include "controls/zqdbgrid.h"
 #include "controls/zqeditcmd.h"
 #include "controls/zqmemo.h"
 #include "core/zqoption.h"
@@ -440,6 +441,30 @@ TEST_F(EditCommands, DefinitionInformationOpensEveryObjectOfTheNameButPartitions
     server.On(QString(kQuery) + " AND OWNER = :OWNER").Fails(942, "table or view does not exist");
     A("actEditOpen")->trigger();
     EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(EditCommands, TheEditKeysInADataGridActOnItsRecords)
+{
+    server.On("SELECT * FROM EMP").Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10)", {{1, "KING"}, {2, "FORD"}, {3, "WARD"}});
+    TADConnection db;
+    db.Params().Add("User_Name=SCOTT");
+    db.Params().Add("Database=ORCL");
+    db.Open();
+    TADQuery q(&db);
+    q.SetSQL("SELECT * FROM EMP");
+    q.Open();
+    auto* grid = new TzqDBGridV(page);
+    page->layout()->addWidget(grid);
+    grid->SetOptions(DBGridDefaultOptions | dgMultiSelect);
+    grid->SetDataSet(&q);
+    grid->show();
+    Focus(grid);
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRows().Count(), 3) << "every record";
+    QApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 3) << QApplication::clipboard()->text().toStdString();
+    grid->SetDataSet(nullptr);
 }
 
 TEST(EditCommandsOf, LineEditsCombosAndEditorsAnswerAndOtherControlsDoNot)
