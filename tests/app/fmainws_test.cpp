@@ -201,8 +201,17 @@ TEST_F(WorkSpace, RenamingWritesOnlyAChangedTitleAndRemovingDeletesTheEntry)
     const QString before = zqtest::RegistryFileText();
     emit main->lstWorkSpace->OnEdited(1, text);
     EXPECT_EQ(zqtest::RegistryFileText(), before) << "the same text writes nothing";
-    text = "员工";
-    emit main->lstWorkSpace->OnEdited(1, text);
+    // "更改名称(&R)" edits the caption in place.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    Select({1});
+    Pop("mnuWorkSpaceRename")->trigger();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert("员工");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
     LoadWorkSpace();
     EXPECT_EQ(WorkSpaceList.at(0).Title, "员工");
 
