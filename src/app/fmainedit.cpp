@@ -230,8 +230,7 @@ void TfrmMain::UpdateEditActions()
     for (const char* name : {"actEditUndo", "actEditRedo", "actEditCut", "actEditDelete"})
         Enable(Action(QLatin1String(name)), notCodeOrWritable);
     const auto commands = EditCommandsOf(focused);
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    const bool canPaste = commands ? commands->CanPaste() : clip && clip->hasText();
+    const bool canPaste = commands ? commands->CanPaste() : ClipboardHasText();
     Enable(Action(QStringLiteral("actEditPaste")), canPaste && notCodeOrWritable);
     for (const char* name : {"actEditUpperCase", "actEditLowerCase", "actEditIndentF", "actEditIndentR", "actEditOpen"})
         Enable(Action(QLatin1String(name)), !editor || (writable && editor->hasSelectedText()));

@@ -17,10 +17,26 @@
 #include <QTextEdit>
 #include <algorithm>
 
+bool ClipboardHasText()
+{
+    static bool watched = false;
+    static bool hasText = false;
+    if (!watched) {
+        watched = true;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        auto update = [clipboard] {
+            const QMimeData* data = clipboard->mimeData();
+            hasText = data && data->hasText();
+        };
+        QObject::connect(clipboard, &QClipboard::dataChanged, update);
+        update();
+    }
+    return hasText;
+}
+
 bool TEditCommands::CanPaste() const
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
+    return ClipboardHasText();
 }
 
 void TEditCommands::ChangeCase(bool upper)

@@ -39,6 +39,10 @@ public:
     virtual void ChangeCase(bool upper);
 };
 
+// Whether the clipboard holds text; followed through the clipboard's change signal, so that the
+// enabling of Paste asks no clipboard owner at idle time.
+bool ClipboardHasText();
+
 // The commands of a control: those attached to it, its own when it implements TEditCommands,
 // else the built-in ones of its class; none for a control that has no editing (a button, a tree).
 std::shared_ptr<TEditCommands> EditCommandsOf(QWidget* control);
