@@ -194,17 +194,23 @@ void TfrmMain::CreateMenus()
         {"actAdminLoad", "加载(&O)", "加载|打开 SQL*Loader 操作画面。", 9},
         {"actAdminStatsPack", "STATSPACK(&P)", "STATSPACK|打开 STATSPACK 画面。", 116},
     };
+    // New actions of a table appended to a menu (a row without a name is a separator), and the
+    // named ones on a bar.
+    auto fill = [this](QMenu* menu, const auto& defs, QToolBar* toolBar, std::initializer_list<const char*> onBar) {
+        for (const Def& d : defs) {
+            if (!d.name)
+                menu->addSeparator();
+            else
+                menu->addAction(NewAction(d.name, QString::fromUtf8(d.caption), QString::fromUtf8(d.hint), d.image));
+        }
+        for (const char* name : onBar)
+            toolBar->addAction(Action(QLatin1String(name)));
+    };
     mnuAdmin = addMenu(bar, "mnuAdmin", QStringLiteral("管理(&A)"));
-    for (const Def& d : kAdmin) {
-        if (!d.name)
-            mnuAdmin->addSeparator();
-        else
-            mnuAdmin->addAction(NewAction(d.name, QString::fromUtf8(d.caption), QString::fromUtf8(d.hint), d.image));
-    }
+    fill(mnuAdmin, kAdmin, pnlAdmin,
+         {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase", "actAdminPerform",
+          "actAdminDustBox"});
     bar->addMenu(mnuAdmin);
-    for (const char* name : {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase",
-                             "actAdminPerform", "actAdminDustBox"})
-        pnlAdmin->addAction(Action(QLatin1String(name)));
 
     // Tools.
     mnuTool = addMenu(bar, "mnuTool", QStringLiteral("工具(&T)"));
@@ -232,15 +238,8 @@ void TfrmMain::CreateMenus()
         {"actToolEditorOption", "编辑器选项(&E)...", "编辑器选项|更改编辑器的设定。", -1},
         {"actToolScriptOption", "脚本输出选项(&S)...", "脚本输出选项|更改脚本输出的设定。", -1},
     };
-    for (const Def& d : kTools) {
-        if (!d.name)
-            mnuTool->addSeparator();
-        else
-            mnuTool->addAction(NewAction(d.name, QString::fromUtf8(d.caption), QString::fromUtf8(d.hint), d.image));
-    }
+    fill(mnuTool, kTools, pnlTool2, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
     bar->addMenu(mnuTool);
-    for (const char* name : {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"})
-        pnlTool2->addAction(Action(QLatin1String(name)));
 
     // Window.
     CreateWindowMenu();

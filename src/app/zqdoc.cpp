@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -83,37 +84,47 @@ void SortBySeq(QList<TUserCommandItem>& items)
                 std::swap(items[i], items[j]);
 }
 
-QList<TUserCommandItem> ReadUserCommandList(const QString& folder)
+namespace {
+
+// One item per file of folder with the extension (".cmd"), sorted by name: read fills it from the
+// child element of the file's root, which is null when the file cannot be read or has the wrong
+// envelope.
+template <class Item>
+QList<Item> ReadFileList(const QString& folder, const QString& extension, double missingVersion, const QString& child,
+                         const std::function<void(Item&, const QDomElement&)>& read)
 {
-    QList<TUserCommandItem> items;
-    for (const QString& name : namesIn(folder, QStringLiteral("*.cmd"))) {
-        TUserCommandItem item;
+    QList<Item> items;
+    for (const QString& name : namesIn(folder, QLatin1Char('*') + extension)) {
+        Item item;
         item.Name = name;
         QDomDocument doc;
-        const QDomElement command = ChildOf(doc, folder + name + QStringLiteral(".cmd"), kZQDocVersionMissingAccepted,
-                                            QStringLiteral("USERCMD"));
-        if (!command.isNull()) {
-            item.Seq = ZQDocInt(command, QStringLiteral("SEQ"), 0);
-            item.ShortCut = ShortCutFromCode(ZQDocInt(command, QStringLiteral("SHORTCUT"), 0));
-        }
+        read(item, ChildOf(doc, folder + name + extension, missingVersion, child));
         items << item;
     }
+    return items;
+}
+
+} // namespace
+
+QList<TUserCommandItem> ReadUserCommandList(const QString& folder)
+{
+    QList<TUserCommandItem> items = ReadFileList<TUserCommandItem>(
+        folder, QStringLiteral(".cmd"), kZQDocVersionMissingAccepted, QStringLiteral("USERCMD"),
+        [](TUserCommandItem& item, const QDomElement& command) {
+            if (command.isNull())
+                return;
+            item.Seq = ZQDocInt(command, QStringLiteral("SEQ"), 0);
+            item.ShortCut = ShortCutFromCode(ZQDocInt(command, QStringLiteral("SHORTCUT"), 0));
+        });
     SortBySeq(items);
     return items;
 }
 
 QList<TReportItem> ReadReportList(const QString& folder)
 {
-    QList<TReportItem> items;
-    for (const QString& name : namesIn(folder, QStringLiteral("*.def"))) {
-        TReportItem item;
-        item.Name = name;
-        QDomDocument doc;
-        const QDomElement def = ChildOf(doc, folder + name + QStringLiteral(".def"), kZQDocVersionMissingRefused,
-                                        QStringLiteral("XLSDEF"));
-        if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
-            item.Tag = ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0) + 1;
-        items << item;
-    }
-    return items;
+    return ReadFileList<TReportItem>(folder, QStringLiteral(".def"), kZQDocVersionMissingRefused, QStringLiteral("XLSDEF"),
+                                     [](TReportItem& item, const QDomElement& def) {
+                                         if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
+                                             item.Tag = ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0) + 1;
+                                     });
 }
