@@ -89,6 +89,8 @@ void TfrmMain::CreateEditActions()
             connect(a, &QAction::changed, item, [a, item] { item->setText(a->text()); });
             mnuEdit->addAction(item);
             popEditor->addAction(a);
+            addAction(a); // a key the user gives it works in the whole window
+
         } else if (a->objectName() == QLatin1String("actEditOpen")) {
             auto* item = new QAction(a->text(), popEditor);
             item->setObjectName(QStringLiteral("mnuPopEditOpen"));

@@ -167,6 +167,11 @@ TEST_F(EditCommands, EnablingFollowsTheFocusedControl)
     const QString before = memo->text();
     A("actEditMacroExec")->trigger();
     EXPECT_EQ(memo->text().size(), before.size() + 2);
+    QTest::keyClick(memo, Qt::Key_M, Qt::ControlModifier); // the Edit menu item's own key
+    EXPECT_EQ(memo->text().size(), before.size() + 4);
+    A("actEditMacroExec")->setShortcut(QKeySequence("Ctrl+Shift+M")); // a key from the options
+    QTest::keyClick(memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(memo->text().size(), before.size() + 6);
 }
 
 TEST_F(EditCommands, KeysReachTheFocusedControlOnce)
