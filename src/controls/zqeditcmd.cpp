@@ -88,7 +88,7 @@ public:
     explicit LineEditCommands(QLineEdit* e) : e_(e) {}
     bool ReadOnly() const override { return e_->isReadOnly(); }
     void Undo() override { e_->undo(); }
-    void Redo() override { e_->undo(); } // an edit's undo toggles, as the undo message does
+    void Redo() override { e_->redo(); }
     void Cut() override { e_->cut(); }
     void Copy() override { e_->copy(); }
     void Paste() override { e_->paste(); }
