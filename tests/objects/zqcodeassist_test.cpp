@@ -175,6 +175,30 @@ TEST_F(CodeAssistFeed, AnAliasOfTheStatementListsItsTablesColumnsAndComesBeforeA
     EXPECT_EQ(memo->RowText(1), "WHERE hr.JOB_TITLE");
 }
 
+// Quotes inside comments and quoted names and every kind of line end leave the alias found.
+TEST_F(CodeAssistFeed, AnAliasIsFoundWhateverTheStatementHolds)
+{
+    const char* texts[] = {
+        "SELECT * FROM HR.JOBS hr -- don't\nWHERE hr.",
+        "SELECT * FROM HR.JOBS hr /* it's */\nWHERE hr.",
+        "SELECT \"it's\" X FROM HR.JOBS hr\nWHERE hr.",
+        "SELECT 'it''s' X FROM HR.JOBS hr\nWHERE hr.",
+        "SELECT *\nFROM HR.JOBS hr\nWHERE hr.",
+        "SELECT *\rFROM HR.JOBS hr\rWHERE hr.",
+        "SELECT *\r\nFROM HR.JOBS hr\r\nWHERE hr.",
+    };
+    TzqMemo* memo = Open("");
+    for (const char* text : texts) {
+        memo->setText(text);
+        memo->SetRowCol(memo->lines() - 1, memo->RowLength(memo->lines() - 1));
+        Ask(memo);
+        ASSERT_TRUE(memo->CodeAssist) << text;
+        EXPECT_EQ(Column(memo->CodeAssist, 0), QStringList({"*", "JOB_ID", "JOB_TITLE"})) << text;
+        QTest::keyClick(memo->CodeAssist, Qt::Key_Escape);
+        ASSERT_FALSE(memo->CodeAssist);
+    }
+}
+
 TEST_F(CodeAssistFeed, ATableComesBeforeAnAliasOfTheSameName)
 {
     TzqMemo* memo = Open("SELECT * FROM HR.JOBS EMP WHERE EMP.");
