@@ -15,6 +15,7 @@
 #include "sqltext/zqreserved.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "objects/zqdispatch.h"
 #include "platform/registrystore.h"
 
 #include <QAction>
@@ -128,6 +129,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    SetBeforeDialogHook([this] {
+        if (FLoopMessage)
+            SetDefMessage();
+    });
     setAttribute(Qt::WA_DeleteOnClose, false);
     imgMain = MainImages();
     setWindowIcon(imgMain.value(0));
@@ -232,8 +237,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
-    if (frmMain == this)
+    if (frmMain == this) {
         frmMain = nullptr;
+        SetBeforeDialogHook({});
+    }
 }
 
 QList<QToolBar*> TfrmMain::ToolBars() const
@@ -360,8 +367,14 @@ void TfrmMain::ShowChildWindow(QWidget* window)
 void TfrmMain::SetDefMessage()
 {
     const TfrmObject* current = CurrentForm();
-    if (!current)
+    if (!current) {
+        // The Esc hint of a task that ended goes also without a connection window.
+        if (FLoopMessage)
+            stsMain->SetPanelText(2, QString());
+        FLoopMessage = false;
         return;
+    }
+    FLoopMessage = false;
     const int count = current->lstObject->Count();
     const int selected = current->lstObject->SelCount();
     stsMain->SetPanelText(2, selected <= 0 ? QStringLiteral("%1个对象存在。").arg(count)
@@ -378,6 +391,7 @@ void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
     else
         text = QStringLiteral("%1 / %2 按下 [ESC]键就会中断处理").arg(NowCount).arg(MaxCount);
     stsMain->SetPanelText(2, text);
+    FLoopMessage = true;
     // The loop that calls this lets no events run: paint now.
     stsMain->repaint();
 }
@@ -391,13 +405,15 @@ void TfrmMain::cmbDBNameChange()
     TfrmObject* current = CurrentForm();
     if (!current)
         return;
-    // Kinds the server's version does not have.
+    // Only kinds with an editor, and of those the ones the server's version has.
     for (QAction* button : btnNew) {
         const int code = button->data().toInt();
+        bool enabled = EditorRegistered(code);
         if (code >= 48 && code <= 50)
-            button->setEnabled(current->DBVer >= 80100);
+            enabled = enabled && current->DBVer >= 80100;
         else if (code == 55 || code == 56 || code == 65)
-            button->setEnabled(current->DBVer >= 80000);
+            enabled = enabled && current->DBVer >= 80000;
+        button->setEnabled(enabled);
     }
     ShowChildWindow(current);
 }

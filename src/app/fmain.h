@@ -134,6 +134,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    bool FLoopMessage = false; // panel 2 holds the Esc hint of a running task
     void FormCreate();
     void FormPaint();
     bool FormCloseQuery();

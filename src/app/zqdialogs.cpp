@@ -141,8 +141,25 @@ void writeBack(const QList<QCheckBox*>& boxes, const TCheckList& checks)
 
 } // namespace
 
+namespace {
+
+std::function<void()>& beforeDialogHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetBeforeDialogHook(std::function<void()> hook)
+{
+    beforeDialogHook() = std::move(hook);
+}
+
 int ExecDialog(QDialog* dialog)
 {
+    if (beforeDialogHook())
+        beforeDialogHook()();
     const TDialogRunner runner = dialogRunner();
     return runner ? runner(dialog) : dialog->exec();
 }

@@ -80,6 +80,9 @@ int ExecDialog(QDialog* dialog);
 // runner that was in place.
 using TDialogRunner = std::function<int(QDialog*)>;
 TDialogRunner SetDialogRunner(TDialogRunner runner);
+// Called before every modal dialog shows: the main window takes back a status text that says a
+// long task runs, which is no longer true while the dialog waits for the user.
+void SetBeforeDialogHook(std::function<void()> hook);
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

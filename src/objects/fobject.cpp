@@ -1158,7 +1158,7 @@ bool TfrmObject::eventFilter(QObject* watched, QEvent* e)
 
 // ---- object tree and list: contents ----
 
-void TfrmObject::ShowTree()
+void TfrmObject::BuildTree()
 {
     QStringList users;
     GetUser(users, false);
@@ -1209,6 +1209,13 @@ void TfrmObject::ShowTree()
     }
 }
 
+void TfrmObject::ShowTree()
+{
+    BuildTree();
+    // The list follows the node the new tree selects, and empties when none is.
+    lstTreeChange();
+}
+
 void TfrmObject::ShowObject(bool IsGrep)
 {
     TWaitCursor wait(kSQLWait);
@@ -1240,6 +1247,9 @@ void TfrmObject::ShowObject(bool IsGrep)
     }
 
     LoadColumnWidths(q.Layout);
+    // Another kind of list starts from its own order; a column number means nothing to it.
+    if (q.Layout.ViewType != FViewType)
+        lstObject->SetSortID(1);
     FViewType = q.Layout.ViewType;
     for (const TObjectColumn& column : q.Layout.Columns)
         lstObject->AddColumn(column.Caption, column.Width, column.Alignment);

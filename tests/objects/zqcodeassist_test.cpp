@@ -11,6 +11,7 @@
 #include "controls/zqmemo.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -55,6 +56,7 @@ protected:
             .Object("SEQUENCE", "EMP_SEQ");
         server.OnMatch(kKeyColumns).Returns("COLUMN_NAME VARCHAR2(30)", {{"EMPNO"}});
         server.OnMatch(kArguments).Returns("OBJECT_NAME VARCHAR2(30)");
+        zqtest::AnswerEmptyObjectLists(server);
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
