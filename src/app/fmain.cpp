@@ -19,6 +19,7 @@
 #include "platform/registrystore.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -139,12 +140,18 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A child window moved or grown past the area's edge stays reachable.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
     auto makeBar = [this](const char* name, const QString& caption) {
         auto* bar = new QToolBar(caption, this);
         bar->setObjectName(QLatin1String(name));
         bar->setIconSize(QSize(24, 24));
+        // A bar without buttons takes no room until it gets some.
+        bar->installEventFilter(this);
+        FitToolBar(bar, nullptr);
         return bar;
     };
     pnlDB = makeBar("pnlDB", QStringLiteral("数据库"));
@@ -674,6 +681,23 @@ void TfrmMain::PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, boo
         row = r;
     }
     bar->setVisible(visible);
+}
+
+void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
+{
+    // Shown or hidden stays the user's choice; without buttons the bar is only squeezed to nothing.
+    const QList<QAction*> actions = bar->actions();
+    const bool empty = std::all_of(actions.begin(), actions.end(), [removed](QAction* a) { return a == removed; });
+    bar->setMaximumSize(empty ? QSize(0, 0) : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((e->type() == QEvent::ActionAdded || e->type() == QEvent::ActionRemoved) && ToolBars().contains(watched)) {
+        FitToolBar(static_cast<QToolBar*>(watched),
+                   e->type() == QEvent::ActionRemoved ? static_cast<QActionEvent*>(e)->action() : nullptr);
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void TfrmMain::SaveMainLayout()

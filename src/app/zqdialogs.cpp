@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,6 +171,15 @@ TDialogRunner SetDialogRunner(TDialogRunner runner)
     return runner;
 }
 
+int CaptionWidth(const QWidget* dialog)
+{
+    QFont font = dialog->font();
+    font.setBold(true);
+    // The title bar's icon and its three buttons take about six text lines' height.
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(dialog->windowTitle()) + 6 * metrics.height() + 16;
+}
+
 QSize AvgCharWidth(const QFontMetrics& metrics)
 {
     static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -266,6 +276,8 @@ TzqMessageDialog::TzqMessageDialog(const QString& text, int flags, const TCheckL
     }
     row->addStretch();
     column->addLayout(row);
+    // Wide enough for the caption besides the title bar's icon and buttons.
+    column->addItem(new QSpacerItem(CaptionWidth(this), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     // The chosen default button takes the focus first; the buttons before it come last.

@@ -56,6 +56,8 @@ using TCheckList = QList<TCheckItem>;
 
 // A message box with the application title as caption.
 int MsgBox(const QString& text, int flags);
+// The width a dialog needs to show its whole caption in the title bar.
+int CaptionWidth(const QWidget* dialog);
 // MsgBox of fmt with "%s" and "%d" replaced by args in turn ("%%" is a percent sign).
 int MsgBoxFmt(const QString& fmt, const QVariantList& args, int flags);
 // A message with one check box per entry of checks. The variables receive the final states

@@ -256,6 +256,12 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
         caption = caption.left(10) + QChar(0x2026);
     FTaskButton = frmMain->AddTaskButton(this, caption);
     FTaskButton->setIcon(windowIcon());
+    // Within the area, however small the main window is: nothing is cut off. The main window
+    // lays out the new task button first.
+    QTimer::singleShot(0, this, [this] {
+        if (FSub && frmMain)
+            FSub->resize(FSub->size().boundedTo(frmMain->mdiArea->contentsRect().size()));
+    });
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
         if (FTaskButton)
             FTaskButton->setText(title);
@@ -679,7 +685,8 @@ void TfrmObject::CreateControls()
     treeLayout->setSpacing(0);
     pnlTool = new QToolBar(pnlTree);
     pnlTool->setObjectName(QStringLiteral("pnlTool"));
-    pnlTool->setIconSize(QSize(16, 16));
+    // The pictures are drawn at the size the buttons show, as on the main window's bars.
+    pnlTool->setIconSize(QSize(24, 24));
     auto toolAction = [&](const char* name, int image, const QString& hint) {
         QAction* a = pnlTool->addAction(images.value(image), hint);
         a->setObjectName(QLatin1String(name));

@@ -248,6 +248,33 @@ TEST_F(ObjectList, SwitchingTheTreeModeOrTheFilterListsTheNewlySelectedNode)
     EXPECT_EQ(main->stsMain->PanelText(2), "1个对象存在。");
 }
 
+// At the size of the first start nothing of the connection window is cut off, and the tree's
+// bar draws its pictures as large as its buttons show them.
+TEST_F(ObjectList, TheConnectionWindowFitsTheFirstStartSizeAndItsBarIsReadable)
+{
+    main->resize(1000, 700);
+    QApplication::processEvents();
+    Logon();
+    QTest::qWait(20);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(main->mdiArea->contentsRect().contains(sub->geometry()))
+        << sub->height() << " in " << main->mdiArea->contentsRect().height();
+
+    // The glyph is white on its badge: its height in rows.
+    QWidget* button = w->pnlTool->widgetForAction(w->btnTree1);
+    ASSERT_TRUE(button);
+    const QImage image = button->grab().toImage();
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(Qt::white)) {
+                ++rows;
+                break;
+            }
+    EXPECT_GE(rows, 14);
+}
+
 TEST_F(ObjectList, UserFilterOfTheTreeWithTheOwnerChoice)
 {
     Logon();
