@@ -294,6 +294,36 @@ TEST_F(FormatSQLTest, EveryKindOfLineEnd)
     EXPECT_EQ(FormatSQL("begin\nnull;\r\nv := 'a\r\nb';\rend;"), "BEGIN\n    NULL;\n    V := 'a\r\nb';\nEND;");
 }
 
+// Texts the fuzz target found changed: each comment keeps its text and its line end, and no
+// comment opens or closes where the text has none.
+TEST_F(FormatSQLTest, WhatTheFuzzTargetFound)
+{
+    struct Case {
+        int andPos;
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        // A blank after a line comment inside parentheses joined the comment.
+        {0, "select a from (1, b -- c\n from t1", "select a\n  from (1, b -- c\n  from t1"},
+        // A clause word that starts no line of this statement still goes after the break.
+        {0, "update t set a = b/, c -- d\r\n from t0 x", "update t\r\n   set a = b /\r\n      ,c -- d\r\nfrom t0 x"},
+        {0, "update t set a = 1 -- c\nfrom x", "update t\n   set a = 1 -- c\nfrom x"},
+        // "/ *" is no comment's opening.
+        {0, "select a from t where b = c/ *d", "select a\r\n  from t\r\n where b = c / * d"},
+        // "*/*" outside a comment opens one; "/*/" does not close one.
+        {0, "select a */* from */ b from t", "select a */* from */ b\r\n  from t"},
+        {0, "select a /*/ from */ b from t", "select a /*/ from */ b\r\n  from t"},
+        // OR before a comment that runs to the end of the text stays before it.
+        {0, "select a from t where x = 1 or/* y", "select a\r\n  from t\r\n where x = 1\r\n    or /* y"},
+        {1, "select a from t where x = 1 or/* y", "select a\r\n  from t\r\n where x = 1 or/* y"},
+    };
+    FormatOption.ReserveTrans = FormatOption.ItemTrans = 2;
+    for (const Case& c : cases) {
+        FormatOption.AndPos = c.andPos;
+        EXPECT_EQ(FormatSQL(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+    }
+}
+
 // Rewrites limited to what belongs to them: no text may get lost or duplicated.
 TEST_F(FormatSQLTest, KeepsEveryWordAndOperator)
 {
