@@ -77,9 +77,9 @@ private:
     bool quoted() const { return m_blockComment || m_lineComment || m_single || m_double; }
     // Inside a string literal or a quoted identifier: its text is copied as it stands.
     bool inLiteral() const { return (m_single || m_double) && !m_blockComment && !m_lineComment; }
-    // Line breaks are LF, CR LF or CR. The CR of a CR LF is passed over; the last character of
-    // a line break ends the line.
-    // The CR added after a word at the very end only ends the word.
+    // Line breaks are LF, CR LF or CR. The CR of a CR LF is passed over (as is the CR added after
+    // a word at the very end, which only ends the word); the last character of a line break ends
+    // the line.
     bool crOfPair(qsizetype q) const { return c(q) == CR && (c(q + 1) == LF || (m_endAdded && q == m_n)); }
     bool endsLine(qsizetype q) const { return c(q) == LF || (c(q) == CR && !crOfPair(q)); }
     // A "/" alone on its line ends the statement.
@@ -1043,7 +1043,7 @@ bool Formatter::commentScanner(qsizetype q, QStringView keyword)
                         m_txt[m_pos - 1] = u' ';
                     if (m_lineComment) {
                         endLineComment();
-                    m_keepUpTo = m_out.size();
+                        m_keepUpTo = m_out.size();
                         m_breakOwed = true;
                     }
                     m_lineComment = false;
