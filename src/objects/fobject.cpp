@@ -411,6 +411,9 @@ void TfrmObject::closeEvent(QCloseEvent* e)
 
 void TfrmObject::FormClose()
 {
+    // A closed window lists nothing more.
+    FTreeChangeAttached = false;
+    FTreeChangeTimer->stop();
     frmMain->stsMain->SetPanelText(2, QString());
     FormDeactivate();
     SaveWindowState();
