@@ -213,6 +213,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     tolTask->setFloatable(false);
     tolTask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::BottomToolBarArea, tolTask);
+    tolTask->installEventFilter(this);
+    FitToolBar(tolTask, nullptr);
     taskButtons_ = new QActionGroup(this);
     taskButtons_->setExclusive(true);
     popTask = new QMenu(this);
@@ -693,7 +695,8 @@ void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 {
-    if ((e->type() == QEvent::ActionAdded || e->type() == QEvent::ActionRemoved) && ToolBars().contains(watched)) {
+    if ((e->type() == QEvent::ActionAdded || e->type() == QEvent::ActionRemoved)
+        && (watched == tolTask || ToolBars().contains(watched))) {
         FitToolBar(static_cast<QToolBar*>(watched),
                    e->type() == QEvent::ActionRemoved ? static_cast<QActionEvent*>(e)->action() : nullptr);
     }

@@ -139,6 +139,7 @@ TEST(MainWindow, ABarWithoutButtonsTakesNoRoom)
     const int top = w.pnlNewObj->y();
     EXPECT_LE(top, w.pnlDB->geometry().bottom() + 4) << "the row of the empty bars takes no room";
     EXPECT_FALSE(w.pnlTool->isHidden()) << "shown or hidden stays the user's choice";
+    EXPECT_EQ(w.tolTask->height(), 0) << "no task button yet";
 
     auto* action = w.pnlTool->addAction(QStringLiteral("x"));
     QApplication::processEvents();
