@@ -210,6 +210,8 @@ public:
 
     // The six tool bars in the order the layout reads them.
     QList<QToolBar*> ToolBars() const;
+    // A bar without buttons (removed not counted) takes no room until it gets some.
+    void FitToolBar(QToolBar* bar, const QAction* removed);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -245,6 +247,7 @@ private:
     void mnuWorkSpaceExecClick();
     void popWorkSpacePopup();
 
+    bool FLoopMessage = false; // panel 2 holds the Esc hint of a running task
     void FormCreate();
     void FormPaint();
     bool FormCloseQuery();

@@ -329,18 +329,6 @@ void TfrmMain::CreateMenus()
     }
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
-{
-    // The enabled states must be current when a shortcut is matched, or its action would not run;
-    // plain typing matches none.
-    if (e->type() == QEvent::ShortcutOverride) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || k->key() >= Qt::Key_Escape)
-            UpdateActions();
-    }
-    return QMainWindow::eventFilter(watched, e);
-}
-
 void TfrmMain::UpdateActions()
 {
     UpdateEditActions();

@@ -140,6 +140,8 @@ void TfrmMain::CreateWorkSpace()
     lstWorkSpace->setDropIndicatorShown(false);
     dockWorkSpace->setWidget(lstWorkSpace);
     addDockWidget(Qt::BottomDockWidgetArea, dockWorkSpace);
+    // The design size, which the layout keeps until the user gives the pane another.
+    resizeDocks({dockWorkSpace}, {100}, Qt::Vertical);
 
     auto* events = new WorkSpaceEvents(
         this, [this](const QMimeData* data, QObject* source) { return WorkSpaceAccepts(data, source); },

@@ -199,7 +199,6 @@ TEST_F(EditCommands, KeysReachTheFocusedControlOnce)
     EXPECT_EQ(QApplication::clipboard()->text(), "clip");
 
     // The object list: the copy of objects, once.
-    server.Dictionary().User("SCOTT").Table("EMP", "EMPNO NUMBER");
     auto* w = new TfrmObject("ORCL", "scott", "pw", 0);
     w->lstObject->AddItem("EMP", {"SCOTT", "TABLE"}, 45);
     w->lstObject->SetSelected(0, true);
@@ -400,7 +399,6 @@ TEST_F(EditCommands, CaseChangesAreOneUndoStepInTheEditorAndWorkInALineEdit)
 
 TEST_F(EditCommands, DefinitionInformationOpensEveryObjectOfTheNameButPartitions)
 {
-    server.Dictionary().User("SCOTT");
     struct Opened {
         int code;
         QString schema, name;

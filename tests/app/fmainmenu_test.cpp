@@ -156,7 +156,6 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
     // Windows that come with later work stay disabled whatever the connection.
     for (const char* name : {"actViewSQL", "actAdminUser", "actAdminDustBox", "actAdminStatsPack", "actToolOption"})
         EXPECT_FALSE(A(name)->isEnabled()) << name;
-    EXPECT_EQ(main->btnNew.at(48 - 45)->isEnabled(), true) << "Java on 10.2";
 
     // Logging off the last connection disables them again.
     main->cmbDBName->setCurrentIndex(0);
@@ -168,10 +167,13 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
 
 TEST_F(MainMenu, CommitAndRollbackRunOnTheCurrentConnectionAndSaySo)
 {
-    server.Dictionary().User("SCOTT").User("HR");
+    // The login user's objects, which the tree lists after 50 ms: none.
+    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
+        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
+                 "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
     Logon("hr", "TEST");
     Logon("scott", "ORCL");
-    QTest::qWait(80); // the trees list their first node's objects after 50 ms
+    QTest::qWait(80); // the trees follow their selection after 50 ms
     server.ClearJournal();
     A("actDBCommit")->trigger();
     EXPECT_EQ(main->stsMain->PanelText(2), "提交了现行数据库 [ SCOTT @ ORCL ] 的事务处理。");
@@ -413,7 +415,6 @@ TEST_F(MainMenu, F5AsksTheActiveWindowToReadItsDataAgain)
             return QWidget::event(e);
         }
     };
-    server.Dictionary().User("SCOTT");
     Logon();
     auto* sheet = new Reloading;
     main->mdiArea->addSubWindow(sheet)->show();

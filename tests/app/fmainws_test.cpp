@@ -30,7 +30,6 @@ class WorkSpace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.Dictionary().User("SCOTT").User("HR");
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
