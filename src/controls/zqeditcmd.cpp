@@ -83,17 +83,27 @@ private:
     long length_, undo_, redo_;
 };
 
-class LineEditCommands : public TEditCommands {
+// Qt's edits: the clipboard, undo and select-all of their own.
+template <class Edit>
+class WidgetEditCommands : public TEditCommands {
 public:
-    explicit LineEditCommands(QLineEdit* e) : e_(e) {}
+    explicit WidgetEditCommands(Edit* e) : e_(e) {}
     bool ReadOnly() const override { return e_->isReadOnly(); }
     void Undo() override { e_->undo(); }
     void Redo() override { e_->redo(); }
     void Cut() override { e_->cut(); }
     void Copy() override { e_->copy(); }
     void Paste() override { e_->paste(); }
-    void Clear() override { e_->del(); }
     void SelectAll() override { e_->selectAll(); }
+
+protected:
+    QPointer<Edit> e_;
+};
+
+class LineEditCommands : public WidgetEditCommands<QLineEdit> {
+public:
+    using WidgetEditCommands::WidgetEditCommands;
+    void Clear() override { e_->del(); }
     QString SelText() const override { return e_->selectedText(); }
     void ReplaceSel(const QString& text) override
     {
@@ -104,37 +114,26 @@ public:
         // The replaced text stays selected, so that a second case change acts on it again.
         e_->setSelection(start, int(text.size()));
     }
-
-private:
-    QPointer<QLineEdit> e_;
 };
 
 // QPlainTextEdit and QTextEdit: the log and text views.
 template <class Edit>
-class TextViewCommands : public TEditCommands {
+class TextViewCommands : public WidgetEditCommands<Edit> {
+    using WidgetEditCommands<Edit>::e_;
+
 public:
-    explicit TextViewCommands(Edit* e) : e_(e) {}
-    bool ReadOnly() const override { return e_->isReadOnly(); }
-    void Undo() override { e_->undo(); }
-    void Redo() override { e_->redo(); }
-    void Cut() override { e_->cut(); }
-    void Copy() override { e_->copy(); }
-    void Paste() override { e_->paste(); }
+    using WidgetEditCommands<Edit>::WidgetEditCommands;
     void Clear() override
     {
         if (!e_->isReadOnly())
             e_->textCursor().removeSelectedText();
     }
-    void SelectAll() override { e_->selectAll(); }
     QString SelText() const override { return e_->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')); }
     void ReplaceSel(const QString& text) override
     {
         if (!e_->isReadOnly())
             e_->insertPlainText(text);
     }
-
-private:
-    QPointer<Edit> e_;
 };
 
 class CodeEditorCommands : public TEditCommands {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -480,6 +481,16 @@ TEST(EditCommandsOf, LineEditsCombosAndEditorsAnswerAndOtherControlsDoNot)
     EXPECT_EQ(commands->SelText(), "abc");
     commands->ReplaceSel("x");
     EXPECT_EQ(edit.text(), "x");
+    QPlainTextEdit log;
+    log.setPlainText("line 1\nline 2");
+    log.setReadOnly(true);
+    auto logCommands = EditCommandsOf(&log);
+    ASSERT_NE(logCommands, nullptr);
+    EXPECT_TRUE(logCommands->ReadOnly());
+    logCommands->SelectAll();
+    EXPECT_EQ(logCommands->SelText(), "line 1\nline 2");
+    logCommands->ReplaceSel("x");
+    EXPECT_EQ(log.toPlainText(), "line 1\nline 2") << "a read-only view keeps its text";
     QWidget plain;
     EXPECT_EQ(EditCommandsOf(&plain), nullptr);
     EXPECT_EQ(EditCommandsOf(nullptr), nullptr);
