@@ -3,6 +3,7 @@
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "app/zqforms.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
@@ -267,12 +268,8 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
     // The code editors take the shared editor settings.
     for (TzqMemo* memo : {txtFormat, txtSQLPlusOP})
         ApplyControlFont(memo);
-    if (zqOption.UseLowerName) {
-        for (TzqStrEdit* edit : findChildren<TzqStrEdit*>())
-            edit->SetCharCase(ecNormal);
-        for (TzqComboBox* combo : findChildren<TzqComboBox*>())
-            combo->SetCharCase(ecNormal);
-    }
+    if (zqOption.UseLowerName)
+        AllowLowerCaseNames(this);
     pagOption->setCurrentWidget(tabObjectList);
 }
 
