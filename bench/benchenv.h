@@ -1,5 +1,6 @@
 #pragma once
-// The program's surroundings for a benchmark that runs windows in its own process: settings,
+// The program's surroundings for a benchmark that runs windows in its own process: the process
+// settings of the program's main() (PrepareProcess), settings,
 // data and documents folders in a temporary folder, an in-memory secret store, offscreen windows
 // when there is no display, the application object and the shared services.
 //
@@ -23,6 +24,7 @@ class Environment {
 public:
     Environment(int& argc, char** argv)
     {
+        PrepareProcess();
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir_.path() + "/user.reg"));

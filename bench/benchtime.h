@@ -2,6 +2,7 @@
 // Timing helpers shared by the benchmark programs.
 
 #include <QElapsedTimer>
+#include <sys/resource.h>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -21,6 +22,14 @@ inline double timed(const std::function<void()>& f)
     t.start();
     f();
     return t.nsecsElapsed() / 1e6;
+}
+
+// The process's peak resident memory so far, in MB.
+inline double peakMemoryMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 } // namespace bench
