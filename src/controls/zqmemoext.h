@@ -159,11 +159,22 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     friend struct TEditorProp;
+    friend class TEditorAccessible;
+    class UserEdit;
+    // A change the user makes while a UserEdit is open: kept for the accessibility events.
+    struct PendingChange {
+        bool Inserted;
+        int Offset;
+        QString Text;
+    };
+    void NoteModification(int position, int type, const char* text, int length);
     void ApplyProp(const TEditorProp& prop);
     void ReplaceRow(int row, const QString& text);
     void BoxCommentOut();
@@ -171,4 +182,7 @@ private:
     TEditorProp prop_;
     TFountainParser* fountain_;
     TSelectionMode selectionMode_ = smLine;
+    int userEditDepth_ = 0;
+    bool userEditChanged_ = false;
+    QList<PendingChange> userEditChanges_;
 };
