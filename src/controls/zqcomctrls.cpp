@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
-#include <QCollator>
+#include <QLocale>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -14,7 +14,149 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <numeric>
+#include <unicode/ucol.h>
+
+namespace {
+
+// The number a right-aligned cell sorts by: thousands separators removed, 0 when the text is no
+// number. Plain decimal texts are read directly; the others as StrToFloatOrDefault reads them.
+double sortNumber(const QString& text)
+{
+    char buffer[40];
+    int n = 0;
+    bool digits = false, point = false, plain = !text.isEmpty() && text.size() < 40;
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            // A leading zero is left to the general reading, which knows what it allows.
+            plain = !(c == u'0' && !digits && !point && i + 1 < text.size() && text[i + 1] != u'.');
+            buffer[n++] = char(c);
+            digits = true;
+        } else if (c == u',') {
+            plain = digits && !point;
+        } else if (c == u'.') {
+            plain = digits && !point && i + 1 < text.size();
+            point = true;
+            buffer[n++] = '.';
+        } else if (c == u'-') {
+            plain = i == 0 && text.size() > 1;
+            buffer[n++] = '-';
+        } else {
+            plain = false;
+        }
+    }
+    double value = 0;
+    if (plain && digits && std::from_chars(buffer, buffer + n, value).ec == std::errc())
+        return value;
+    return StrToFloatOrDefault(QString(text).remove(QLatin1Char(',')), 0);
+}
+
+// The locale's collation as QCollator applies it (case-sensitive), with the keys written into one
+// buffer: sorting a large list compares keys that lie side by side.
+class Collation {
+public:
+    Collation()
+    {
+        const QLocale locale = QLocale().collation();
+        if (locale.language() == QLocale::C)
+            return; // the C locale orders the UTF-8 bytes
+        UErrorCode status = U_ZERO_ERROR;
+        collator_ = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
+        if (U_FAILURE(status)) {
+            collator_ = nullptr;
+            return;
+        }
+        const auto set = [this](UColAttribute attribute, UColAttributeValue value) {
+            UErrorCode s = U_ZERO_ERROR;
+            ucol_setAttribute(collator_, attribute, value, &s);
+        };
+        set(UCOL_NORMALIZATION_MODE, UCOL_ON);
+        set(UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH);
+        set(UCOL_NUMERIC_COLLATION, UCOL_OFF);
+        set(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE);
+    }
+    ~Collation()
+    {
+        if (collator_)
+            ucol_close(collator_);
+    }
+    Collation(const Collation&) = delete;
+    Collation& operator=(const Collation&) = delete;
+
+    // Appends text's key and its ending 0 byte to out.
+    void AppendKey(const QString& text, std::string& out)
+    {
+        if (!collator_) {
+            out += text.toUtf8().constData();
+            out += '\0';
+            return;
+        }
+        const auto* chars = reinterpret_cast<const UChar*>(text.constData());
+        const size_t at = out.size();
+        int32_t room = int32_t(16 + text.size() * 3);
+        for (;;) {
+            out.resize(at + size_t(room));
+            const int32_t size = ucol_getSortKey(collator_, chars, int32_t(text.size()),
+                                                 reinterpret_cast<uint8_t*>(out.data() + at), room);
+            if (size <= room) {
+                out.resize(at + size_t(size)); // the size counts the ending 0
+                return;
+            }
+            room = size;
+        }
+    }
+
+private:
+    UCollator* collator_ = nullptr;
+};
+
+} // namespace
+
+// The sort keys of one column, one per row in the rows' order: numbers for a right-aligned
+// column, else collation keys. Built at the column's first sort and kept until the rows change.
+struct TzqColumnKeys {
+    bool numeric = false;
+    std::vector<double> numbers;
+    std::vector<quint64> prefix; // the first eight key bytes, the first the most significant
+    std::vector<size_t> offset;  // where each key starts in bytes
+    std::string bytes;           // the keys, each ending with a 0 byte (the only 0 in it)
+
+    int Compare(int a, int b) const
+    {
+        if (numeric) {
+            // Differences up to 0.005 count as equal.
+            const qint64 d = Round((numbers[a] - numbers[b]) * 100);
+            return d < 0 ? -1 : d > 0 ? 1 : 0;
+        }
+        if (prefix[a] != prefix[b])
+            return prefix[a] < prefix[b] ? -1 : 1;
+        if ((prefix[a] & 0xFF) == 0)
+            return 0; // both keys ended within the prefix
+        const int c = std::strcmp(bytes.data() + offset[a] + 8, bytes.data() + offset[b] + 8);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+
+    template <typename T>
+    static void Permute(std::vector<T>& v, const std::vector<int>& order)
+    {
+        if (v.empty())
+            return;
+        std::vector<T> sorted;
+        sorted.reserve(order.size());
+        for (int from : order)
+            sorted.push_back(v[size_t(from)]);
+        v.swap(sorted);
+    }
+    void Reorder(const std::vector<int>& order)
+    {
+        Permute(numbers, order);
+        Permute(prefix, order);
+        Permute(offset, order);
+    }
+};
 
 // The rows and columns of a TzqListView.
 class TzqListModel : public QAbstractTableModel {
@@ -23,6 +165,53 @@ public:
 
     std::vector<TzqListItem> items;
     QList<TzqListColumn> columns;
+    // The sort keys of the columns sorted since the rows last changed; null for the others.
+    std::vector<std::unique_ptr<TzqColumnKeys>> sortKeys;
+
+    void dropSortKeys() { sortKeys.clear(); }
+
+    const TzqColumnKeys& keysOf(int column)
+    {
+        if (sortKeys.size() < size_t(columns.size()))
+            sortKeys.resize(size_t(columns.size()));
+        std::unique_ptr<TzqColumnKeys>& keys = sortKeys[size_t(column)];
+        if (keys)
+            return *keys;
+        keys = std::make_unique<TzqColumnKeys>();
+        const size_t n = items.size();
+        keys->numeric = bool(columns[column].Alignment & Qt::AlignRight);
+        if (keys->numeric) {
+            keys->numbers.reserve(n);
+            for (size_t row = 0; row < n; ++row)
+                keys->numbers.push_back(sortNumber(text(int(row), column)));
+            return *keys;
+        }
+        Collation collation;
+        keys->prefix.reserve(n);
+        keys->offset.reserve(n);
+        keys->bytes.reserve(n * 24);
+        const QString* previous = nullptr;
+        for (size_t row = 0; row < n; ++row) {
+            const QString& t = column == 0 ? items[row].Caption
+                : column - 1 < items[row].SubItems.size() ? items[row].SubItems[column - 1] : emptyText_;
+            if (previous && *previous == t) {
+                // Runs of one text (an owner, a type) share a key.
+                keys->offset.push_back(keys->offset.back());
+                keys->prefix.push_back(keys->prefix.back());
+                continue;
+            }
+            previous = &t;
+            const size_t at = keys->bytes.size();
+            collation.AppendKey(t, keys->bytes);
+            quint64 p = 0;
+            for (size_t i = 0; i < 8; ++i)
+                p = (p << 8) | (at + i < keys->bytes.size() ? quint8(keys->bytes[at + i]) : 0);
+            keys->offset.push_back(at);
+            keys->prefix.push_back(p);
+        }
+        return *keys;
+    }
+
     QList<QIcon> images;
     bool checkBoxes = false;
     bool readOnly = false;
@@ -87,6 +276,7 @@ public:
             QString text = value.toString();
             emit view_->OnEdited(index.row(), text);
             item.Caption = text;
+            dropSortKeys();
         } else if (role == Qt::CheckStateRole && index.column() == 0) {
             item.Checked = value.toInt() == Qt::Checked;
         } else {
@@ -103,6 +293,7 @@ public:
         const int row = int(items.size());
         beginInsertRows(QModelIndex(), row, row);
         items.push_back(item);
+        dropSortKeys();
         endInsertRows();
     }
 
@@ -110,6 +301,7 @@ public:
     {
         beginRemoveRows(QModelIndex(), row, row);
         items.erase(items.begin() + row);
+        dropSortKeys();
         endRemoveRows();
     }
 
@@ -117,6 +309,7 @@ public:
     {
         beginResetModel();
         items.clear();
+        dropSortKeys();
         endResetModel();
     }
 
@@ -133,6 +326,9 @@ public:
             sorted.push_back(std::move(items[order[i]]));
         }
         items.swap(sorted);
+        for (const std::unique_ptr<TzqColumnKeys>& keys : sortKeys)
+            if (keys)
+                keys->Reorder(order);
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -146,11 +342,13 @@ public:
     {
         beginResetModel();
         change();
+        dropSortKeys();
         endResetModel();
     }
 
 private:
     TzqListView* view_;
+    const QString emptyText_;
 };
 
 TzqListView::TzqListView(QWidget* parent) : QTreeView(parent), FModel(new TzqListModel(this))
@@ -232,6 +430,7 @@ int TzqListView::AddItem(const QString& caption, const QStringList& subItems, in
 void TzqListView::SetItem(int row, const TzqListItem& item)
 {
     FModel->items.at(row) = item;
+    FModel->dropSortKeys();
     FModel->rowChanged(row);
 }
 
@@ -350,46 +549,24 @@ void TzqListView::CustomSort()
     if (!keyed && !hooked)
         return; // every comparison gives 0: the order stays
     const int n = Count();
-    const bool numeric = keyed && (FModel->columns[column].Alignment & Qt::AlignRight);
-
-    // Each row's key is computed once: numbers for a right-aligned column, collation keys else.
-    std::vector<double> numbers;
-    std::vector<QCollatorSortKey> keys;
-    if (keyed) {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseSensitive);
-        if (numeric)
-            numbers.reserve(n);
-        else
-            keys.reserve(n);
-        for (int row = 0; row < n; ++row) {
-            const QString text = FModel->text(row, column);
-            if (numeric)
-                numbers.push_back(StrToFloatOrDefault(QString(text).remove(QLatin1Char(',')), 0));
-            else
-                keys.push_back(collator.sortKey(text));
-        }
-    }
-    auto compare = [&](int a, int b) {
-        int result = 0;
-        if (keyed) {
-            const int x = FSortID > 0 ? a : b;
-            const int y = FSortID > 0 ? b : a;
-            if (numeric) {
-                // Differences up to 0.005 count as equal.
-                const qint64 d = Round((numbers[x] - numbers[y]) * 100);
-                result = d < 0 ? -1 : d > 0 ? 1 : 0;
-            } else {
-                result = keys[x].compare(keys[y]);
-            }
-        }
-        if (hooked)
-            emit OnCompare(FModel->items[a], FModel->items[b], result);
-        return result;
-    };
+    const TzqColumnKeys* keys = keyed ? &FModel->keysOf(column) : nullptr;
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    if (!hooked) {
+        if (FSortID > 0)
+            std::stable_sort(order.begin(), order.end(), [keys](int a, int b) { return keys->Compare(a, b) < 0; });
+        else
+            std::stable_sort(order.begin(), order.end(), [keys](int a, int b) { return keys->Compare(b, a) < 0; });
+    } else {
+        auto compare = [&](int a, int b) {
+            int result = 0;
+            if (keys)
+                result = FSortID > 0 ? keys->Compare(a, b) : keys->Compare(b, a);
+            emit OnCompare(FModel->items[a], FModel->items[b], result);
+            return result;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    }
     FModel->reorder(order);
 }
 

@@ -1,7 +1,9 @@
 #include "controls/zqcomctrls.h"
+#include "core/zqsub.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCollator>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -83,6 +85,81 @@ TEST(ListView, RightAlignedColumnsSortAsNumbers)
     ListFixture close({{"x", "", "1.004"}, {"y", "", "1"}, {"z", "", "0.5"}});
     close.clickHeader(2);
     EXPECT_EQ(close.captions(), QStringList({"z", "x", "y"})) << "differences up to 0.005 compare equal";
+}
+
+// The order a list must give: each row's text (or number) compared as the locale's collation
+// (or as numbers within 0.005) compares them, equal rows in their order.
+QStringList expectedOrder(QStringList texts, bool numeric)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    const auto number = [](const QString& t) { return StrToFloatOrDefault(QString(t).remove(','), 0); };
+    std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
+        return numeric ? Round((number(a) - number(b)) * 100) < 0 : collator.compare(a, b) < 0;
+    });
+    return texts;
+}
+
+TEST(ListView, SortOrdersAreTheLocalesCollationAndNumbers)
+{
+    const QStringList texts = {"emp", "EMP", "Emp", "EMP_2", "EMP2", "EMP$", "EMP#1", "_X", "X_", "部门", "员工",
+                               "中文名", "a b", "ab", "", "Ärger", "Zebra", "zebra", "123", "12", "1_A", "A1",
+                               "LONG_NAME_THAT_SHARES_A_PREFIX_A", "LONG_NAME_THAT_SHARES_A_PREFIX_B",
+                               "LONG_NAME_THAT_SHARES_A_PREFIX", "SYS_C00123", "SYS_C0012"};
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        TzqListView list;
+        list.AddColumn("名称", 120);
+        for (const QString& t : texts)
+            list.AddItem(t);
+        list.CustomSort();
+        QStringList got;
+        for (int i = 0; i < list.Count(); ++i)
+            got << list.Item(i).Caption;
+        EXPECT_EQ(got, expectedOrder(texts, false)) << locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
+
+    const QStringList numbers = {"007", "7", "1.", ".5", "1,234.5", "1234.4", "-0.5", "+3", " 12", "1e3", "12abc",
+                                 "0", "0.001", "-", "--1", "1.2.3", "1,,2", "99999999999999999999", "0.0049", "3"};
+    TzqListView list;
+    list.AddColumn("大小", 80, Qt::AlignRight);
+    for (const QString& t : numbers)
+        list.AddItem(t);
+    list.CustomSort();
+    QStringList got;
+    for (int i = 0; i < list.Count(); ++i)
+        got << list.Item(i).Caption;
+    EXPECT_EQ(got, expectedOrder(numbers, true));
+}
+
+TEST(ListView, KeptSortKeysFollowEveryChangeOfTheRows)
+{
+    ListFixture f({{"C", "b"}, {"A", "c"}, {"B", "a"}});
+    f.clickHeader(0);
+    f.clickHeader(1); // the keys of both columns are kept
+    EXPECT_EQ(f.captions(), QStringList({"B", "C", "A"}));
+    f.clickHeader(0);
+    EXPECT_EQ(f.captions(), QStringList({"A", "B", "C"})) << "kept keys moved with their rows";
+    f.clickHeader(0);
+    EXPECT_EQ(f.captions(), QStringList({"C", "B", "A"}));
+
+    TzqListItem changed = f.list.Item(0);
+    changed.Caption = "D";
+    f.list.SetItem(0, changed);
+    f.list.CustomSort();
+    EXPECT_EQ(f.captions(), QStringList({"D", "B", "A"}));
+    f.list.AddItem("E", {"d"});
+    f.list.AddItem("0", {"e"});
+    f.list.CustomSort();
+    EXPECT_EQ(f.captions(), QStringList({"E", "D", "B", "A", "0"}));
+    f.list.DeleteItem(1);
+    f.clickHeader(1);
+    EXPECT_EQ(f.captions(), QStringList({"B", "A", "E", "0"}));
+    f.list.model()->setData(f.list.model()->index(0, 0), "Z");
+    f.clickHeader(0);
+    EXPECT_EQ(f.captions(), QStringList({"0", "A", "E", "Z"})) << "an edited caption sorts by its new text";
 }
 
 TEST(ListView, SortKeepsTheSelectionOnItsRows)
