@@ -106,6 +106,7 @@ int main(int argc, char** argv)
     printf("  query, fill and sort   %8.1f ms\n", median(fillAll));
     printf("  sort by update time    %8.1f ms (two header clicks)\n", median(sortByDate));
     printf("  find %%PAC_1%% (%6d)  %8.1f ms\n", found, median(find));
+    printf("  peak memory            %8.1f MB\n", bench::peakMemoryMB());
     w->parentWidget()->close();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QLocale>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <unicode/ucol.h>
 
@@ -119,13 +121,19 @@ private:
 // column, else collation keys. Built at the column's first sort and kept until the rows change.
 struct TzqColumnKeys {
     bool numeric = false;
+    bool exact = false;          // ints: whole numbers compared exactly (times)
+    std::vector<qint64> ints;
     std::vector<double> numbers;
-    std::vector<quint64> prefix; // the first eight key bytes, the first the most significant
+    // The first sixteen key bytes as two numbers, the first byte the most significant: names
+    // often share long beginnings.
+    std::vector<std::pair<quint64, quint64>> prefix;
     std::vector<size_t> offset;  // where each key starts in bytes
     std::string bytes;           // the keys, each ending with a 0 byte (the only 0 in it)
 
     int Compare(int a, int b) const
     {
+        if (exact)
+            return ints[a] < ints[b] ? -1 : ints[a] > ints[b] ? 1 : 0;
         if (numeric) {
             // Differences up to 0.005 count as equal.
             const qint64 d = Round((numbers[a] - numbers[b]) * 100);
@@ -133,9 +141,9 @@ struct TzqColumnKeys {
         }
         if (prefix[a] != prefix[b])
             return prefix[a] < prefix[b] ? -1 : 1;
-        if ((prefix[a] & 0xFF) == 0)
+        if ((prefix[a].second & 0xFF) == 0)
             return 0; // both keys ended within the prefix
-        const int c = std::strcmp(bytes.data() + offset[a] + 8, bytes.data() + offset[b] + 8);
+        const int c = std::strcmp(bytes.data() + offset[a] + 16, bytes.data() + offset[b] + 16);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
 
@@ -152,6 +160,7 @@ struct TzqColumnKeys {
     }
     void Reorder(const std::vector<int>& order)
     {
+        Permute(ints, order);
         Permute(numbers, order);
         Permute(prefix, order);
         Permute(offset, order);
@@ -164,11 +173,47 @@ public:
     explicit TzqListModel(TzqListView* view) : QAbstractTableModel(view), view_(view) {}
 
     std::vector<TzqListItem> items;
+    // The sub-item values of rows added by AddRows, by row; empty when there are none. A row
+    // with values has no sub-item texts until it is read (materialize).
+    std::vector<QVariantList> values;
+    std::vector<bool> dateOrder; // by column
     QList<TzqListColumn> columns;
     // The sort keys of the columns sorted since the rows last changed; null for the others.
     std::vector<std::unique_ptr<TzqColumnKeys>> sortKeys;
 
     void dropSortKeys() { sortKeys.clear(); }
+
+    bool hasValues(size_t row) const { return row < values.size() && !values[row].isEmpty(); }
+
+    QString cellText(size_t row, int subItem) const
+    {
+        const QVariant& v = values[row].at(subItem);
+        return view_->CellText ? view_->CellText(subItem, v) : v.toString();
+    }
+
+    // Gives a row of values its sub-item texts; the values stay for sorting.
+    TzqListItem& materialize(size_t row)
+    {
+        TzqListItem& item = items[row];
+        if (hasValues(row) && item.SubItems.size() < values[row].size()) {
+            QStringList texts;
+            texts.reserve(values[row].size());
+            for (int i = 0; i < values[row].size(); ++i)
+                texts << cellText(row, i);
+            item.SubItems = std::move(texts);
+        }
+        return item;
+    }
+    void materializeAll()
+    {
+        for (size_t row = 0; row < values.size(); ++row)
+            materialize(row);
+    }
+    void forgetValues(size_t row)
+    {
+        if (row < values.size())
+            values[row].clear();
+    }
 
     const TzqColumnKeys& keysOf(int column)
     {
@@ -179,6 +224,8 @@ public:
             return *keys;
         keys = std::make_unique<TzqColumnKeys>();
         const size_t n = items.size();
+        if (column > 0 && size_t(column) < dateOrder.size() && dateOrder[column] && timeKeys(column, *keys))
+            return *keys;
         keys->numeric = bool(columns[column].Alignment & Qt::AlignRight);
         if (keys->numeric) {
             keys->numbers.reserve(n);
@@ -191,8 +238,13 @@ public:
         keys->offset.reserve(n);
         keys->bytes.reserve(n * 24);
         const QString* previous = nullptr;
+        QString made[2]; // texts made from values, the current and the previous one
         for (size_t row = 0; row < n; ++row) {
-            const QString& t = column == 0 ? items[row].Caption
+            const bool fromValue = column > 0 && hasValues(row) && items[row].SubItems.isEmpty();
+            if (fromValue)
+                made[row % 2] = text(int(row), column);
+            const QString& t = fromValue ? made[row % 2]
+                : column == 0 ? items[row].Caption
                 : column - 1 < items[row].SubItems.size() ? items[row].SubItems[column - 1] : emptyText_;
             if (previous && *previous == t) {
                 // Runs of one text (an owner, a type) share a key.
@@ -203,9 +255,12 @@ public:
             previous = &t;
             const size_t at = keys->bytes.size();
             collation.AppendKey(t, keys->bytes);
-            quint64 p = 0;
-            for (size_t i = 0; i < 8; ++i)
-                p = (p << 8) | (at + i < keys->bytes.size() ? quint8(keys->bytes[at + i]) : 0);
+            const auto byteAt = [&](size_t i) { return at + i < keys->bytes.size() ? quint8(keys->bytes[at + i]) : 0; };
+            std::pair<quint64, quint64> p{0, 0};
+            for (size_t i = 0; i < 8; ++i) {
+                p.first = (p.first << 8) | byteAt(i);
+                p.second = (p.second << 8) | byteAt(8 + i);
+            }
             keys->offset.push_back(at);
             keys->prefix.push_back(p);
         }
@@ -216,6 +271,29 @@ public:
     bool checkBoxes = false;
     bool readOnly = false;
 
+    // Date-time values of the column as exact times of the wall clock; false (nothing built)
+    // when a row has another value or none.
+    bool timeKeys(int column, TzqColumnKeys& keys) const
+    {
+        const size_t n = items.size();
+        keys.exact = true;
+        keys.ints.reserve(n);
+        for (size_t row = 0; row < n; ++row) {
+            if (!hasValues(row) || column - 1 >= values[row].size())
+                return keys.ints.clear(), keys.exact = false, false;
+            const QVariant& v = values[row][column - 1];
+            if (v.isNull()) {
+                keys.ints.push_back(std::numeric_limits<qint64>::min()); // empty text: first
+            } else if (v.metaType().id() == QMetaType::QDateTime) {
+                const QDateTime d = v.toDateTime();
+                keys.ints.push_back(d.date().toJulianDay() * 86400000LL + d.time().msecsSinceStartOfDay());
+            } else {
+                return keys.ints.clear(), keys.exact = false, false;
+            }
+        }
+        return true;
+    }
+
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items.size()); }
     int columnCount(const QModelIndex& parent = {}) const override
     {
@@ -225,6 +303,8 @@ public:
     QString text(int row, int column) const
     {
         const TzqListItem& item = items[row];
+        if (column > 0 && hasValues(size_t(row)) && item.SubItems.isEmpty())
+            return column - 1 < values[row].size() ? cellText(size_t(row), column - 1) : QString();
         return column == 0 ? item.Caption : item.SubItems.value(column - 1);
     }
 
@@ -293,6 +373,8 @@ public:
         const int row = int(items.size());
         beginInsertRows(QModelIndex(), row, row);
         items.push_back(item);
+        if (!values.empty())
+            values.emplace_back();
         dropSortKeys();
         endInsertRows();
     }
@@ -301,6 +383,8 @@ public:
     {
         beginRemoveRows(QModelIndex(), row, row);
         items.erase(items.begin() + row);
+        if (size_t(row) < values.size())
+            values.erase(values.begin() + row);
         dropSortKeys();
         endRemoveRows();
     }
@@ -309,6 +393,7 @@ public:
     {
         beginResetModel();
         items.clear();
+        values.clear();
         dropSortKeys();
         endResetModel();
     }
@@ -326,6 +411,7 @@ public:
             sorted.push_back(std::move(items[order[i]]));
         }
         items.swap(sorted);
+        TzqColumnKeys::Permute(values, order);
         for (const std::unique_ptr<TzqColumnKeys>& keys : sortKeys)
             if (keys)
                 keys->Reorder(order);
@@ -336,6 +422,26 @@ public:
             to << this->index(newPosition[index.row()], index.column());
         changePersistentIndexList(from, to);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    void appendRows(std::vector<TzqListRow>&& rows)
+    {
+        if (rows.empty())
+            return;
+        const size_t first = items.size();
+        beginInsertRows(QModelIndex(), int(first), int(first + rows.size() - 1));
+        items.reserve(first + rows.size());
+        values.resize(first); // rows added one by one before have no values
+        values.reserve(first + rows.size());
+        for (TzqListRow& row : rows) {
+            TzqListItem item;
+            item.Caption = std::move(row.Caption);
+            item.ImageIndex = row.ImageIndex;
+            items.push_back(std::move(item));
+            values.push_back(std::move(row.Values));
+        }
+        dropSortKeys();
+        endInsertRows();
     }
 
     void resetColumns(const std::function<void()>& change)
@@ -399,7 +505,10 @@ TzqListColumn TzqListView::Column(int index) const
 
 void TzqListView::ClearColumns()
 {
-    FModel->resetColumns([&] { FModel->columns.clear(); });
+    FModel->resetColumns([&] {
+        FModel->columns.clear();
+        FModel->dateOrder.clear();
+    });
 }
 
 int TzqListView::Count() const
@@ -409,7 +518,9 @@ int TzqListView::Count() const
 
 const TzqListItem& TzqListView::Item(int row) const
 {
-    return FModel->items.at(row);
+    if (row < 0 || size_t(row) >= FModel->items.size())
+        return FModel->items.at(row); // throws
+    return FModel->materialize(size_t(row));
 }
 
 int TzqListView::AddItem(const TzqListItem& item)
@@ -430,13 +541,30 @@ int TzqListView::AddItem(const QString& caption, const QStringList& subItems, in
 void TzqListView::SetItem(int row, const TzqListItem& item)
 {
     FModel->items.at(row) = item;
+    FModel->forgetValues(size_t(row));
     FModel->dropSortKeys();
     FModel->rowChanged(row);
 }
 
 void TzqListView::SetItems(std::vector<TzqListItem> items)
 {
-    FModel->resetColumns([&] { FModel->items = std::move(items); });
+    FModel->resetColumns([&] {
+        FModel->items = std::move(items);
+        FModel->values.clear();
+    });
+}
+
+void TzqListView::AddRows(std::vector<TzqListRow>&& rows)
+{
+    FModel->appendRows(std::move(rows));
+}
+
+void TzqListView::SetDateOrder(int column, bool byTime)
+{
+    if (FModel->dateOrder.size() <= size_t(column))
+        FModel->dateOrder.resize(size_t(column) + 1);
+    FModel->dateOrder[size_t(column)] = byTime;
+    FModel->dropSortKeys();
 }
 
 void TzqListView::SetChecked(int row, bool checked)
@@ -558,6 +686,7 @@ void TzqListView::CustomSort()
         else
             std::stable_sort(order.begin(), order.end(), [keys](int a, int b) { return keys->Compare(b, a) < 0; });
     } else {
+        FModel->materializeAll(); // the handler reads the rows' texts
         auto compare = [&](int a, int b) {
             int result = 0;
             if (keys)

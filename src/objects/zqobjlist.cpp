@@ -3,6 +3,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "objects/zqdispatch.h"
+#include "platform/zqdataset.h"
 #include "platform/zqdb.h"
 
 #include <QRegularExpression>
@@ -140,6 +141,65 @@ TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layo
     for (int i = 0; i < record.FieldCount(); ++i)
         fields << record.Fields(i)->AsString();
     return ObjectListItem(fields, layout, fragmentRatio);
+}
+
+namespace {
+
+// The record fields that become the sub-items, in order: 2 to the last, the placeholder left out
+// unless the ratio takes its place.
+QList<int> subItemFields(int fieldCount, const TObjectListLayout& layout)
+{
+    QList<int> fields;
+    for (int i = 2; i < fieldCount; ++i)
+        if (i != layout.PlaceholderField || layout.Fragment)
+            fields << i;
+    return fields;
+}
+
+} // namespace
+
+TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
+                         const std::function<double(const QString&, const QString&)>& fragmentRatio)
+{
+    TzqListRow row;
+    row.Caption = record.FieldCount() > 1 ? record.Fields(1)->AsString() : QString();
+    row.ImageIndex = ObjTypeCode(record.FieldCount() > 0 ? record.Fields(0)->AsString() : QString());
+    const QList<int> fields = subItemFields(record.FieldCount(), layout);
+    row.Values.reserve(fields.size());
+    for (int i : fields) {
+        if (i == layout.PlaceholderField && fragmentRatio)
+            row.Values << FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption));
+        else
+            row.Values << record.Fields(i)->StoredValue();
+    }
+    return row;
+}
+
+std::function<QString(int, const QVariant&)> ObjectListCellText(const TDataSet& records, const TObjectListLayout& layout)
+{
+    QList<TFieldType> types;
+    for (int i : subItemFields(records.FieldCount(), layout))
+        types << (i == layout.PlaceholderField ? ftString : records.Fields(i)->DataType());
+    return [types](int subItem, const QVariant& value) {
+        return TField::FormatValue(types.value(subItem, ftString), value);
+    };
+}
+
+QList<int> ObjectListTimeColumns(const TDataSet& records, const TObjectListLayout& layout)
+{
+    static const QRegularExpression date(QStringLiteral("^yyyy([^A-Za-z]?)MM\\1dd$"));
+    static const QRegularExpression time(QStringLiteral("^HH:mm(:ss)?$|^hh:mm(:ss)?$"));
+    QList<int> columns;
+    if (!date.match(DbFormats.DateFormat).hasMatch() || !time.match(DbFormats.TimeFormat).hasMatch())
+        return columns;
+    const QList<int> fields = subItemFields(records.FieldCount(), layout);
+    for (int s = 0; s < fields.size(); ++s) {
+        const TFieldType type = records.Fields(fields[s])->DataType();
+        if (fields[s] != layout.PlaceholderField && zq::StorageOf(type) == zq::Storage::DateTime && type != ftTimeStamp
+            && type != ftOraTimeStamp)
+            columns << s + 1;
+    }
+    return columns;
 }
 
 QString ColumnWidthName(const QString& viewType, int column) { return viewType + QString::number(column); }

@@ -172,16 +172,26 @@ QString TField::TextAt(int row) const
     return Format(dataSet_->ValueAt(row, index_));
 }
 
+QVariant TField::StoredValue() const
+{
+    return dataSet_->CurrentValue(index_);
+}
+
 QString TField::Format(const QVariant& v) const
+{
+    return FormatValue(type_, v);
+}
+
+QString TField::FormatValue(TFieldType type, const QVariant& v)
 {
     if (v.isNull())
         return {};
-    switch (zq::StorageOf(type_)) {
+    switch (zq::StorageOf(type)) {
     case zq::Storage::Float: return QString::number(v.toDouble(), 'g', 15);
     case zq::Storage::DateTime: {
         const QDateTime d = v.toDateTime();
         const qint64 micros = zq::ToMicros(d);
-        if (type_ == ftTimeStamp) {
+        if (type == ftTimeStamp) {
             QString s = d.toString(DbFormats.DateFormat + QLatin1Char(' ') + DbFormats.TimeFormat);
             if (const int f = zq::MicrosFraction(micros))
                 s += QLatin1Char('.') + QString::number(f).rightJustified(6, QLatin1Char('0'));

@@ -79,6 +79,10 @@ public:
     QVariant Value() const; // null QVariant for NULL
     QVariant OldValue() const; // the value as read
     QString AsString() const;  // "" for NULL; RAW and BLOB values as hexadecimal digits
+    // The current record's value as stored, and the AsString text of such a value of a field
+    // type: a list can keep the values and make texts only for what it shows.
+    QVariant StoredValue() const;
+    static QString FormatValue(TFieldType type, const QVariant& value);
     QString DisplayText() const { return AsString(); }
     // The value and text of any fetched record, without moving to it.
     QVariant ValueAt(int row) const;

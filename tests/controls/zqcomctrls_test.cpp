@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -160,6 +161,41 @@ TEST(ListView, KeptSortKeysFollowEveryChangeOfTheRows)
     f.list.model()->setData(f.list.model()->index(0, 0), "Z");
     f.clickHeader(0);
     EXPECT_EQ(f.captions(), QStringList({"0", "A", "E", "Z"})) << "an edited caption sorts by its new text";
+}
+
+TEST(ListView, RowsOfValuesMixWithRowsOfTexts)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("时间", 120);
+    list.CellText = [](int, const QVariant& v) { return v.toDateTime().toString("yyyy/MM/dd hh:mm"); };
+    list.SetDateOrder(1, true);
+    const QDateTime t(QDate(2024, 5, 1), QTime(9, 30));
+    std::vector<TzqListRow> rows{{"B", 1, {t}}, {"A", 2, {t.addDays(-1)}}, {"C", 3, {t.addSecs(60)}}};
+    list.AddRows(std::move(rows));
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 1)).toString(), "2024/05/01 09:30");
+    const auto captions = [&] {
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i)
+            out << list.Item(i).Caption;
+        return out;
+    };
+    list.SetSortID(-2);
+    list.CustomSort();
+    EXPECT_EQ(captions(), QStringList({"C", "B", "A"}));
+    EXPECT_EQ(list.Item(2).SubItems, QStringList{"2024/04/30 09:30"});
+
+    // A row of texts among them: the column sorts by text.
+    list.AddItem("D", {"2024/04/30 10:00"});
+    TzqListItem replaced = list.Item(0);
+    replaced.SubItems = {"2023/01/01 00:00"};
+    list.SetItem(0, replaced);
+    list.SetSortID(2);
+    list.CustomSort();
+    EXPECT_EQ(captions(), QStringList({"C", "A", "D", "B"}));
+    list.DeleteItem(1);
+    EXPECT_EQ(list.Item(1).SubItems, QStringList{"2024/04/30 10:00"});
+    EXPECT_EQ(list.Item(2).ImageIndex, 1);
 }
 
 TEST(ListView, SortKeepsTheSelectionOnItsRows)
