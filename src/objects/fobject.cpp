@@ -1298,7 +1298,7 @@ void TfrmObject::ShowObject(bool IsGrep)
     sinceLook.start();
     try {
         for (; !qryObject.Eof(); qryObject.Next()) {
-            batch.push_back(ObjectListRow(qryObject, q.Layout, ratio));
+            batch.push_back(ObjectListRow(qryObject, q.Layout, ratio, batch.empty() ? nullptr : &batch.back()));
             if (sinceLook.elapsed() >= 50) {
                 if (batch.size() * 4 >= size_t(lstObject->Count()))
                     addBatch();

@@ -159,18 +159,30 @@ QList<int> subItemFields(int fieldCount, const TObjectListLayout& layout)
 } // namespace
 
 TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
-                         const std::function<double(const QString&, const QString&)>& fragmentRatio)
+                         const std::function<double(const QString&, const QString&)>& fragmentRatio,
+                         const TzqListRow* previous)
 {
     TzqListRow row;
     row.Caption = record.FieldCount() > 1 ? record.Fields(1)->AsString() : QString();
-    row.ImageIndex = ObjTypeCode(record.FieldCount() > 0 ? record.Fields(0)->AsString() : QString());
+    const QString type = record.FieldCount() > 0 ? record.Fields(0)->AsString() : QString();
+    static QString lastType;
+    static int lastCode = ObjTypeCode(QString());
+    if (type != lastType) {
+        lastType = type;
+        lastCode = ObjTypeCode(type);
+    }
+    row.ImageIndex = lastCode;
     const QList<int> fields = subItemFields(record.FieldCount(), layout);
     row.Values.reserve(fields.size());
-    for (int i : fields) {
-        if (i == layout.PlaceholderField && fragmentRatio)
-            row.Values << FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption));
-        else
-            row.Values << record.Fields(i)->StoredValue();
+    for (int s = 0; s < fields.size(); ++s) {
+        const int i = fields[s];
+        QVariant value = i == layout.PlaceholderField && fragmentRatio
+            ? QVariant(FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption)))
+            : record.Fields(i)->StoredValue();
+        if (previous && s < previous->Values.size() && value.metaType().id() == QMetaType::QString
+            && previous->Values[s] == value)
+            value = previous->Values[s];
+        row.Values << std::move(value);
     }
     return row;
 }

@@ -61,9 +61,11 @@ TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layo
                            const std::function<double(const QString&, const QString&)>& fragmentRatio = {});
 
 // The same as a row of values, whose sub-item texts the list makes only when it shows or sorts
-// them (ObjectListCellText), with the same texts as ObjectListItem.
+// them (ObjectListCellText), with the same texts as ObjectListItem. Texts equal to those of the
+// previous row share its copies (owners, types and states repeat down a list).
 TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
-                         const std::function<double(const QString&, const QString&)>& fragmentRatio = {});
+                         const std::function<double(const QString&, const QString&)>& fragmentRatio = {},
+                         const TzqListRow* previous = nullptr);
 // The text of sub-item subItem of a row from ObjectListRow of records of that data set.
 std::function<QString(int subItem, const QVariant& value)> ObjectListCellText(const TDataSet& records,
                                                                                const TObjectListLayout& layout);
