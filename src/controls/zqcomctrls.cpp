@@ -155,7 +155,7 @@ struct TzqColumnKeys {
         std::vector<T> sorted;
         sorted.reserve(order.size());
         for (int from : order)
-            sorted.push_back(v[size_t(from)]);
+            sorted.push_back(std::move(v[size_t(from)]));
         v.swap(sorted);
     }
     void Reorder(const std::vector<int>& order)
@@ -271,8 +271,9 @@ public:
     bool checkBoxes = false;
     bool readOnly = false;
 
-    // Date-time values of the column as exact times of the wall clock; false (nothing built)
-    // when a row has another value or none.
+    // Date-time values of the column as exact microseconds of the wall clock (whole numbers are
+    // taken as such microseconds already); false (nothing built) when a row has another value
+    // or none.
     bool timeKeys(int column, TzqColumnKeys& keys) const
     {
         const size_t n = items.size();
@@ -286,7 +287,9 @@ public:
                 keys.ints.push_back(std::numeric_limits<qint64>::min()); // empty text: first
             } else if (v.metaType().id() == QMetaType::QDateTime) {
                 const QDateTime d = v.toDateTime();
-                keys.ints.push_back(d.date().toJulianDay() * 86400000LL + d.time().msecsSinceStartOfDay());
+                keys.ints.push_back(d.date().toJulianDay() * 86400000000LL + d.time().msecsSinceStartOfDay() * 1000LL);
+            } else if (v.metaType().id() == QMetaType::LongLong) {
+                keys.ints.push_back(v.toLongLong());
             } else {
                 return keys.ints.clear(), keys.exact = false, false;
             }

@@ -63,8 +63,9 @@ public:
     void AddRows(std::vector<TzqListRow>&& rows);
     // The text of sub-item subItem's value in rows added by AddRows; QVariant::toString when unset.
     std::function<QString(int subItem, const QVariant& value)> CellText;
-    // A column whose date values sort by time (the window says so when that is the order of
-    // their texts); any row without such a value sorts the column by text.
+    // A column whose date values (QDateTime, or whole numbers of microseconds of the wall clock
+    // since the Julian day 0) sort by time: the window says so when that is the order of their
+    // texts. Any row without such a value sorts the column by text.
     void SetDateOrder(int column, bool byTime);
     void DeleteItem(int row);
     void Clear();

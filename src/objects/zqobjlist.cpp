@@ -174,11 +174,22 @@ TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout
     row.ImageIndex = lastCode;
     const QList<int> fields = subItemFields(record.FieldCount(), layout);
     row.Values.reserve(fields.size());
+    // The values as the record store holds them; date-times stay microseconds (a local date-time
+    // object costs a time-zone conversion) until a cell is shown.
+    const zq::RecordStore& store = record.Records();
+    const int r = record.RecNo() - 1;
+    const auto stored = [&](int i) {
+        if (store.isNull(r, i))
+            return QVariant();
+        if (store.storage(i) == zq::Storage::DateTime)
+            return QVariant::fromValue<qlonglong>(store.microsAt(r, i));
+        return store.valueAt(r, i);
+    };
     for (int s = 0; s < fields.size(); ++s) {
         const int i = fields[s];
         QVariant value = i == layout.PlaceholderField && fragmentRatio
             ? QVariant(FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption)))
-            : record.Fields(i)->StoredValue();
+            : stored(i);
         if (previous && s < previous->Values.size() && value.metaType().id() == QMetaType::QString
             && previous->Values[s] == value)
             value = previous->Values[s];

@@ -172,11 +172,6 @@ QString TField::TextAt(int row) const
     return Format(dataSet_->ValueAt(row, index_));
 }
 
-QVariant TField::StoredValue() const
-{
-    return dataSet_->CurrentValue(index_);
-}
-
 QString TField::Format(const QVariant& v) const
 {
     return FormatValue(type_, v);
@@ -189,7 +184,7 @@ QString TField::FormatValue(TFieldType type, const QVariant& v)
     switch (zq::StorageOf(type)) {
     case zq::Storage::Float: return QString::number(v.toDouble(), 'g', 15);
     case zq::Storage::DateTime: {
-        const QDateTime d = v.toDateTime();
+        const QDateTime d = v.metaType().id() == QMetaType::LongLong ? zq::FromMicros(v.toLongLong()) : v.toDateTime();
         const qint64 micros = zq::ToMicros(d);
         if (type == ftTimeStamp) {
             QString s = d.toString(DbFormats.DateFormat + QLatin1Char(' ') + DbFormats.TimeFormat);

@@ -79,9 +79,9 @@ public:
     QVariant Value() const; // null QVariant for NULL
     QVariant OldValue() const; // the value as read
     QString AsString() const;  // "" for NULL; RAW and BLOB values as hexadecimal digits
-    // The current record's value as stored, and the AsString text of such a value of a field
-    // type: a list can keep the values and make texts only for what it shows.
-    QVariant StoredValue() const;
+    // The AsString text of a value of a field type, date-times also given as their
+    // microseconds (as the record store holds them): a list can keep the values of records and
+    // make texts only for what it shows.
     static QString FormatValue(TFieldType type, const QVariant& value);
     QString DisplayText() const { return AsString(); }
     // The value and text of any fetched record, without moving to it.
