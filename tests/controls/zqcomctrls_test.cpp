@@ -14,6 +14,25 @@
 
 namespace {
 
+QStringList captionsOf(const TzqListView& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.Count(); ++i)
+        out << list.Item(i).Caption;
+    return out;
+}
+
+// The captions of a one-column list of texts after its sort.
+QStringList sortedTexts(const QStringList& texts, Qt::Alignment alignment)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120, alignment);
+    for (const QString& t : texts)
+        list.AddItem(t);
+    list.CustomSort();
+    return captionsOf(list);
+}
+
 // A shown list with the columns "名称", "所有者" and, right-aligned, "大小".
 struct ListFixture {
     TzqListView list;
@@ -37,13 +56,7 @@ struct ListFixture {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, pos);
     }
 
-    QStringList captions() const
-    {
-        QStringList out;
-        for (int i = 0; i < list.Count(); ++i)
-            out << list.Item(i).Caption;
-        return out;
-    }
+    QStringList captions() const { return captionsOf(list); }
 };
 
 } // namespace
@@ -110,29 +123,13 @@ TEST(ListView, SortOrdersAreTheLocalesCollationAndNumbers)
     const QLocale saved;
     for (const QLocale& locale : {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
         QLocale::setDefault(locale);
-        TzqListView list;
-        list.AddColumn("名称", 120);
-        for (const QString& t : texts)
-            list.AddItem(t);
-        list.CustomSort();
-        QStringList got;
-        for (int i = 0; i < list.Count(); ++i)
-            got << list.Item(i).Caption;
-        EXPECT_EQ(got, expectedOrder(texts, false)) << locale.name().toStdString();
+        EXPECT_EQ(sortedTexts(texts, Qt::AlignLeft), expectedOrder(texts, false)) << locale.name().toStdString();
     }
     QLocale::setDefault(saved);
 
     const QStringList numbers = {"007", "7", "1.", ".5", "1,234.5", "1234.4", "-0.5", "+3", " 12", "1e3", "12abc",
                                  "0", "0.001", "-", "--1", "1.2.3", "1,,2", "99999999999999999999", "0.0049", "3"};
-    TzqListView list;
-    list.AddColumn("大小", 80, Qt::AlignRight);
-    for (const QString& t : numbers)
-        list.AddItem(t);
-    list.CustomSort();
-    QStringList got;
-    for (int i = 0; i < list.Count(); ++i)
-        got << list.Item(i).Caption;
-    EXPECT_EQ(got, expectedOrder(numbers, true));
+    EXPECT_EQ(sortedTexts(numbers, Qt::AlignRight), expectedOrder(numbers, true));
 }
 
 TEST(ListView, KeptSortKeysFollowEveryChangeOfTheRows)
@@ -174,12 +171,7 @@ TEST(ListView, RowsOfValuesMixWithRowsOfTexts)
     std::vector<TzqListRow> rows{{"B", 1, {t}}, {"A", 2, {t.addDays(-1)}}, {"C", 3, {t.addSecs(60)}}};
     list.AddRows(std::move(rows));
     EXPECT_EQ(list.model()->data(list.model()->index(0, 1)).toString(), "2024/05/01 09:30");
-    const auto captions = [&] {
-        QStringList out;
-        for (int i = 0; i < list.Count(); ++i)
-            out << list.Item(i).Caption;
-        return out;
-    };
+    const auto captions = [&] { return captionsOf(list); };
     list.SetSortID(-2);
     list.CustomSort();
     EXPECT_EQ(captions(), QStringList({"C", "B", "A"}));
