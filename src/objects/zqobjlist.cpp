@@ -162,38 +162,52 @@ TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout
                          const std::function<double(const QString&, const QString&)>& fragmentRatio,
                          const TzqListRow* previous)
 {
-    TzqListRow row;
-    row.Caption = record.FieldCount() > 1 ? record.Fields(1)->AsString() : QString();
-    const QString type = record.FieldCount() > 0 ? record.Fields(0)->AsString() : QString();
-    static QString lastType;
-    static int lastCode = ObjTypeCode(QString());
-    if (type != lastType) {
-        lastType = type;
-        lastCode = ObjTypeCode(type);
-    }
-    row.ImageIndex = lastCode;
-    const QList<int> fields = subItemFields(record.FieldCount(), layout);
-    row.Values.reserve(fields.size());
     // The values as the record store holds them; date-times stay microseconds (a local date-time
     // object costs a time-zone conversion) until a cell is shown.
     const zq::RecordStore& store = record.Records();
     const int r = record.RecNo() - 1;
-    const auto stored = [&](int i) {
-        if (store.isNull(r, i))
-            return QVariant();
-        if (store.storage(i) == zq::Storage::DateTime)
-            return QVariant::fromValue<qlonglong>(store.microsAt(r, i));
-        return store.valueAt(r, i);
-    };
+    const int count = record.FieldCount();
+    const auto isText = [&](int i) { return store.storage(i) == zq::Storage::Text && !store.isNull(r, i); };
+
+    TzqListRow row;
+    row.Caption = count > 1 ? record.Fields(1)->AsString() : QString();
+    // The type's image is looked up again only when the type changes down the list.
+    static QByteArray lastType;
+    static int lastCode = -1;
+    static bool known = false;
+    if (count > 0 && isText(0)) {
+        const QByteArrayView type = store.bytesAt(r, 0);
+        if (!known || type != lastType) {
+            lastType = type.toByteArray();
+            lastCode = ObjTypeCode(QString::fromUtf8(type));
+            known = true;
+        }
+        row.ImageIndex = lastCode;
+    } else {
+        row.ImageIndex = ObjTypeCode(count > 0 ? record.Fields(0)->AsString() : QString());
+    }
+
+    const QList<int> fields = subItemFields(count, layout);
+    row.Values.reserve(fields.size());
     for (int s = 0; s < fields.size(); ++s) {
         const int i = fields[s];
-        QVariant value = i == layout.PlaceholderField && fragmentRatio
-            ? QVariant(FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption)))
-            : stored(i);
-        if (previous && s < previous->Values.size() && value.metaType().id() == QMetaType::QString
-            && previous->Values[s] == value)
-            value = previous->Values[s];
-        row.Values << std::move(value);
+        if (i == layout.PlaceholderField && fragmentRatio) {
+            row.Values << FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption));
+        } else if (isText(i)) {
+            const QByteArrayView bytes = store.bytesAt(r, i);
+            const QVariant* before = previous && s < previous->Values.size() ? &previous->Values[s] : nullptr;
+            if (before && before->metaType().id() == QMetaType::QString
+                && QAnyStringView::equal(*static_cast<const QString*>(before->constData()), QUtf8StringView(bytes)))
+                row.Values << *before; // shares the text
+            else
+                row.Values << QString::fromUtf8(bytes);
+        } else if (store.isNull(r, i)) {
+            row.Values << QVariant();
+        } else if (store.storage(i) == zq::Storage::DateTime) {
+            row.Values << QVariant::fromValue<qlonglong>(store.microsAt(r, i));
+        } else {
+            row.Values << store.valueAt(r, i);
+        }
     }
     return row;
 }
