@@ -433,9 +433,7 @@ public:
             return;
         const size_t first = items.size();
         beginInsertRows(QModelIndex(), int(first), int(first + rows.size() - 1));
-        items.reserve(first + rows.size());
         values.resize(first); // rows added one by one before have no values
-        values.reserve(first + rows.size());
         for (TzqListRow& row : rows) {
             TzqListItem item;
             item.Caption = std::move(row.Caption);
