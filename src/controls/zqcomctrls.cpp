@@ -79,6 +79,8 @@ public:
         set(UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH);
         set(UCOL_NUMERIC_COLLATION, UCOL_OFF);
         set(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE);
+        if (locale.language() == QLocale::Chinese || locale.language() == QLocale::English)
+            LearnNames(locale);
     }
     ~Collation()
     {
@@ -87,6 +89,30 @@ public:
     }
     Collation(const Collation&) = delete;
     Collation& operator=(const Collation&) = delete;
+
+    // Whether every text is a plain name (ASCII letters, digits, "_", "$" and "#"), whose keys
+    // AppendNameKey writes without the collator, in the same order.
+    bool AllNames(const std::vector<QString>& texts) const
+    {
+        if (!names_)
+            return false;
+        for (const QString& t : texts)
+            for (QChar c : t)
+                if (c.unicode() >= 128 || !rank_[c.unicode()])
+                    return false;
+        return true;
+    }
+    // The key of a plain name: each character's rank in the collation's first level, then
+    // (after a 1 byte, below every rank) whether it is an upper-case letter, then the ending 0.
+    void AppendNameKey(const QString& text, std::string& out) const
+    {
+        for (QChar c : text)
+            out += char(rank_[c.unicode()]);
+        out += '\1';
+        for (QChar c : text)
+            out += char(upper_[c.unicode()] ? 3 : 2);
+        out += '\0';
+    }
 
     // Appends text's key and its ending 0 byte to out.
     void AppendKey(const QString& text, std::string& out)
@@ -112,7 +138,41 @@ public:
     }
 
 private:
+    // The first-level ranks of the name characters, from the collator itself. These locales
+    // join no two of them into one unit; their lower case comes first.
+    void LearnNames(const QLocale& locale)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* primary = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
+        if (U_FAILURE(status))
+            return;
+        ucol_setStrength(primary, UCOL_PRIMARY);
+        QList<char16_t> chars;
+        for (char16_t c = 0; c < 128; ++c)
+            if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'$' || c == u'#')
+                chars << c;
+        const auto order = [](UCollator* c, char16_t a, char16_t b) { return ucol_strcoll(c, &a, 1, &b, 1); };
+        std::stable_sort(chars.begin(), chars.end(), [&](char16_t a, char16_t b) { return order(primary, a, b) == UCOL_LESS; });
+        quint8 rank = 2;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            if (i > 0 && order(primary, chars[i - 1], chars[i]) != UCOL_EQUAL)
+                ++rank;
+            rank_[chars[i]] = rank;
+        }
+        ucol_close(primary);
+        for (char16_t c = u'a'; c <= u'z'; ++c) {
+            const char16_t u = c - u'a' + u'A';
+            if (order(collator_, c, u) != UCOL_LESS || rank_[c] != rank_[u])
+                return;
+            upper_[u] = true;
+        }
+        names_ = true;
+    }
+
     UCollator* collator_ = nullptr;
+    bool names_ = false;
+    quint8 rank_[128] = {};
+    bool upper_[128] = {};
 };
 
 } // namespace
@@ -237,15 +297,13 @@ public:
         keys->prefix.reserve(n);
         keys->offset.reserve(n);
         keys->bytes.reserve(n * 24);
+        std::vector<QString> texts;
+        texts.reserve(n);
+        for (size_t row = 0; row < n; ++row)
+            texts.push_back(text(int(row), column));
+        const bool names = collation.AllNames(texts);
         const QString* previous = nullptr;
-        QString made[2]; // texts made from values, the current and the previous one
-        for (size_t row = 0; row < n; ++row) {
-            const bool fromValue = column > 0 && hasValues(row) && items[row].SubItems.isEmpty();
-            if (fromValue)
-                made[row % 2] = text(int(row), column);
-            const QString& t = fromValue ? made[row % 2]
-                : column == 0 ? items[row].Caption
-                : column - 1 < items[row].SubItems.size() ? items[row].SubItems[column - 1] : emptyText_;
+        for (const QString& t : texts) {
             if (previous && *previous == t) {
                 // Runs of one text (an owner, a type) share a key.
                 keys->offset.push_back(keys->offset.back());
@@ -254,7 +312,10 @@ public:
             }
             previous = &t;
             const size_t at = keys->bytes.size();
-            collation.AppendKey(t, keys->bytes);
+            if (names)
+                collation.AppendNameKey(t, keys->bytes);
+            else
+                collation.AppendKey(t, keys->bytes);
             const auto byteAt = [&](size_t i) { return at + i < keys->bytes.size() ? quint8(keys->bytes[at + i]) : 0; };
             std::pair<quint64, quint64> p{0, 0};
             for (size_t i = 0; i < 8; ++i) {

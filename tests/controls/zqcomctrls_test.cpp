@@ -120,10 +120,21 @@ TEST(ListView, SortOrdersAreTheLocalesCollationAndNumbers)
                                "中文名", "a b", "ab", "", "Ärger", "Zebra", "zebra", "123", "12", "1_A", "A1",
                                "LONG_NAME_THAT_SHARES_A_PREFIX_A", "LONG_NAME_THAT_SHARES_A_PREFIX_B",
                                "LONG_NAME_THAT_SHARES_A_PREFIX", "SYS_C00123", "SYS_C0012"};
+    // Plain names (sorted without the collator where it allows) in every mix of case and
+    // punctuation, some sharing long beginnings.
+    QStringList names{"", "_", "$", "#", "A", "a", "Z9", "z_9", "a$b", "A#B", "ab", "AB", "Ab", "aB"};
+    const QString alphabet = "AZaz09_$#BbQq";
+    for (int i = 0; i < 400; ++i) {
+        QString name = i % 3 ? QString() : QStringLiteral("SYS_C00");
+        for (int j = 0, length = 1 + (i * 7) % 9; j < length; ++j)
+            name += alphabet[(i * 31 + j * 17 + j * j) % alphabet.size()];
+        names << name;
+    }
     const QLocale saved;
     for (const QLocale& locale : {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
         QLocale::setDefault(locale);
         EXPECT_EQ(sortedTexts(texts, Qt::AlignLeft), expectedOrder(texts, false)) << locale.name().toStdString();
+        EXPECT_EQ(sortedTexts(names, Qt::AlignLeft), expectedOrder(names, false)) << locale.name().toStdString();
     }
     QLocale::setDefault(saved);
 
