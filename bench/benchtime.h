@@ -15,6 +15,11 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+inline double best(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
 // Milliseconds that f takes.
 inline double timed(const std::function<void()>& f)
 {
