@@ -275,8 +275,8 @@ QList<TToken> TokenizeLine(const QString& line)
 // an assistive program listens: a key at the end of a 20 MB script cost a tenth of a second. The
 // editor's accessible object is ours (the class-name walk of the factories meets "TEditor" before
 // "QsciScintillaBase"), and the edits the user makes through the keyboard, an input method, the
-// mouse or a drop run with the insert and delete notifications held back; the editor reports
-// them itself when the event is over.
+// mouse or a drop run in a ChangeGroup, with the insert and delete notifications held back; the
+// editor reports them itself when the event is over.
 
 namespace {
 
@@ -436,67 +436,56 @@ QAccessibleInterface* editorAccessible(const QString& className, QObject* object
 
 } // namespace
 
-// An edit by the user: insert and delete notifications are held back until it ends, when
-// textChanged and linesChanged follow once and assistive programs learn of the changes.
-class TEditor::UserEdit {
-public:
-    explicit UserEdit(TEditor& editor) : e_(editor)
-    {
-        if (e_.userEditDepth_++ > 0)
-            return;
-        e_.userEditChanged_ = false;
-        e_.userEditChanges_.clear();
-        lines_ = e_.lines();
-        mask_ = e_.SendScintilla(SCI_GETMODEVENTMASK);
-        e_.SendScintilla(SCI_SETMODEVENTMASK, mask_ & ~kTextChangeBits);
-    }
-    ~UserEdit()
-    {
-        if (--e_.userEditDepth_ > 0)
-            return;
-        e_.SendScintilla(SCI_SETMODEVENTMASK, mask_);
-        if (!e_.userEditChanged_)
-            return;
-        const QList<PendingChange> changes = std::exchange(e_.userEditChanges_, {});
-        emit e_.textChanged();
-        if (e_.lines() != lines_)
-            emit e_.linesChanged();
-        if (QAccessible::isActive()) {
-            for (const PendingChange& c : changes) {
-                if (c.Inserted) {
-                    QAccessibleTextInsertEvent ev(&e_, c.Offset, c.Text);
-                    QAccessible::updateAccessibility(&ev);
-                } else {
-                    QAccessibleTextRemoveEvent ev(&e_, c.Offset, c.Text);
-                    QAccessible::updateAccessibility(&ev);
-                }
-            }
-            QAccessibleTextCursorEvent ev(&e_, TEditorAccessible::Offset(&e_, e_.SendScintilla(SCI_GETCURRENTPOS)));
-            QAccessible::updateAccessibility(&ev);
-        }
-    }
-    UserEdit(const UserEdit&) = delete;
-    UserEdit& operator=(const UserEdit&) = delete;
+TEditor::ChangeGroup::ChangeGroup(TEditor& editor) : e_(editor)
+{
+    if (e_.groupDepth_++ > 0)
+        return;
+    e_.groupChanged_ = false;
+    e_.groupChanges_.clear();
+    lines_ = e_.lines();
+    mask_ = e_.SendScintilla(SCI_GETMODEVENTMASK);
+    e_.SendScintilla(SCI_SETMODEVENTMASK, mask_ & ~kTextChangeBits);
+}
 
-private:
-    TEditor& e_;
-    int lines_ = 0;
-    unsigned long mask_ = 0;
-};
+TEditor::ChangeGroup::~ChangeGroup()
+{
+    if (--e_.groupDepth_ > 0)
+        return;
+    e_.SendScintilla(SCI_SETMODEVENTMASK, mask_);
+    if (!e_.groupChanged_)
+        return;
+    const QList<PendingChange> changes = std::exchange(e_.groupChanges_, {});
+    emit e_.textChanged();
+    if (e_.lines() != lines_)
+        emit e_.linesChanged();
+    if (QAccessible::isActive()) {
+        for (const PendingChange& c : changes) {
+            if (c.Inserted) {
+                QAccessibleTextInsertEvent ev(&e_, c.Offset, c.Text);
+                QAccessible::updateAccessibility(&ev);
+            } else {
+                QAccessibleTextRemoveEvent ev(&e_, c.Offset, c.Text);
+                QAccessible::updateAccessibility(&ev);
+            }
+        }
+        QAccessibleTextCursorEvent ev(&e_, TEditorAccessible::Offset(&e_, e_.SendScintilla(SCI_GETCURRENTPOS)));
+        QAccessible::updateAccessibility(&ev);
+    }
+}
 
 void TEditor::NoteModification(int position, int type, const char* text, int length)
 {
-    if (userEditDepth_ == 0 || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) || length <= 0)
+    if (groupDepth_ == 0 || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) || length <= 0)
         return;
-    userEditChanged_ = true;
+    groupChanged_ = true;
     if (!QAccessible::isActive())
         return;
     // The offsets of the text as it stands before the change, as each event means.
     if (type & SC_MOD_BEFOREINSERT) {
-        userEditChanges_.append({true, TEditorAccessible::Offset(this, position), QString::fromUtf8(text, length)});
+        groupChanges_.append({true, TEditorAccessible::Offset(this, position), QString::fromUtf8(text, length)});
     } else {
         const char* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
-        userEditChanges_.append({false, TEditorAccessible::Offset(this, position), QString::fromUtf8(bytes, length)});
+        groupChanges_.append({false, TEditorAccessible::Offset(this, position), QString::fromUtf8(bytes, length)});
     }
 }
 
@@ -865,19 +854,19 @@ void TEditor::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
-    UserEdit edit(*this);
+    ChangeGroup edit(*this);
     QsciScintilla::keyPressEvent(e);
 }
 
 void TEditor::inputMethodEvent(QInputMethodEvent* e)
 {
-    UserEdit edit(*this);
+    ChangeGroup edit(*this);
     QsciScintilla::inputMethodEvent(e);
 }
 
 void TEditor::dropEvent(QDropEvent* e)
 {
-    UserEdit edit(*this);
+    ChangeGroup edit(*this);
     QsciScintilla::dropEvent(e);
 }
 
@@ -890,7 +879,7 @@ void TEditor::mousePressEvent(QMouseEvent* e)
             SendScintilla(SCI_SETEMPTYSELECTION, p);
     }
     // The middle button pastes.
-    UserEdit edit(*this);
+    ChangeGroup edit(*this);
     if (selectionMode_ == smBox && e->button() == Qt::LeftButton) {
         QMouseEvent boxed(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
                           e->buttons(), e->modifiers() | kBoxModifier, e->pointingDevice());

@@ -142,6 +142,12 @@ public:
     TSelectionMode SelectionMode() const;
     void SetSelectionMode(TSelectionMode mode) { selectionMode_ = mode; }
 
+    // A group of changes: while one lives, QScintilla's insert and delete notifications (whose
+    // accessibility hooks count the characters up to every change) are held back; textChanged
+    // and linesChanged follow once at its end when the text changed. The user's keys, input-method
+    // commits, drops and pastes run in one; so do commands of many changes (Replace All).
+    class ChangeGroup;
+
     // The editor's pop-up menu; QScintilla's own when none is set.
     QMenu* PopupMenu = nullptr;
 
@@ -167,8 +173,7 @@ protected:
 private:
     friend struct TEditorProp;
     friend class TEditorAccessible;
-    class UserEdit;
-    // A change the user makes while a UserEdit is open: kept for the accessibility events.
+    // A change made while a ChangeGroup is open: kept for the accessibility events.
     struct PendingChange {
         bool Inserted;
         int Offset;
@@ -182,7 +187,20 @@ private:
     TEditorProp prop_;
     TFountainParser* fountain_;
     TSelectionMode selectionMode_ = smLine;
-    int userEditDepth_ = 0;
-    bool userEditChanged_ = false;
-    QList<PendingChange> userEditChanges_;
+    int groupDepth_ = 0;
+    bool groupChanged_ = false;
+    QList<PendingChange> groupChanges_;
+};
+
+class TEditor::ChangeGroup {
+public:
+    explicit ChangeGroup(TEditor& editor);
+    ~ChangeGroup();
+    ChangeGroup(const ChangeGroup&) = delete;
+    ChangeGroup& operator=(const ChangeGroup&) = delete;
+
+private:
+    TEditor& e_;
+    int lines_ = 0;
+    unsigned long mask_ = 0;
 };

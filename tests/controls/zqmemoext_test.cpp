@@ -299,6 +299,31 @@ TEST(UserEdits, EveryChangeIsReportedOnceTheTextHasIt)
     EXPECT_EQ(seen.size(), 6) << "a refused key changes nothing";
 }
 
+TEST(UserEdits, AGroupOfChangesIsReportedOnceAtItsEnd)
+{
+    Editor e("ab\ncd");
+    int changes = 0, lineChanges = 0;
+    QObject::connect(&e.ed, &QsciScintilla::textChanged, [&] { ++changes; });
+    QObject::connect(&e.ed, &QsciScintilla::linesChanged, [&] { ++lineChanges; });
+    {
+        TEditor::ChangeGroup outer(e.ed);
+        {
+            TEditor::ChangeGroup inner(e.ed);
+            e.ed.insertAt("x\n", 0, 0);
+        }
+        e.ed.undo();
+        e.ed.redo();
+        EXPECT_EQ(changes, 0) << "held back while the outer group lives";
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(lineChanges, 1);
+    {
+        TEditor::ChangeGroup nothing(e.ed);
+        e.ed.SetRowCol(1, 1);
+    }
+    EXPECT_EQ(changes, 1) << "no change, no signal";
+}
+
 TEST(Accessibility, TheEditorsTextInCharacters)
 {
     Editor e("中文abc\nxyz");
