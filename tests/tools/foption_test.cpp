@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -403,4 +404,43 @@ TEST_F(OptionDialog, AKeyClearedWithSpaceLeavesTheMainWindowAndEveryConnectionWi
     EXPECT_TRUE(A("actEditCopy")->shortcut().isEmpty());
     EXPECT_TRUE(one->Action("actCopy")->shortcut().isEmpty());
     EXPECT_TRUE(two->Action("actCopy")->shortcut().isEmpty());
+}
+
+TEST_F(OptionDialog, FolderAndProgramButtonsTakeTheChosenPath)
+{
+    QTemporaryDir work;
+    QFile program(work.path() + "/sqlplus");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    responder.AnswerWith([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TfrmOption&>(d);
+        DialogResponder files;
+        QString caption;
+        files.AnswerWith([&](QDialog& f) {
+            caption = f.windowTitle();
+            auto& chooser = dynamic_cast<QFileDialog&>(f);
+            chooser.setDirectory(work.path());
+            chooser.selectFile(work.path());
+            f.accept();
+        });
+        files.AnswerWith([&](QDialog& f) {
+            auto& chooser = dynamic_cast<QFileDialog&>(f);
+            EXPECT_EQ(chooser.nameFilters(), QStringList({"所有文件(*)"}));
+            chooser.selectFile(work.path() + "/sqlplus");
+            f.accept();
+        });
+        files.AnswerWith([](QDialog& f) { f.reject(); });
+        dialog.btnTempDir->click();
+        EXPECT_EQ(caption, "请选择工作文件的位置。");
+        EXPECT_EQ(dialog.txtTempDir->text(), work.path());
+        dialog.btnSQLPlus->click();
+        EXPECT_EQ(dialog.txtSQLPlus->text(), work.path() + "/sqlplus");
+        // Cancelling the chooser keeps what the edit held.
+        dialog.btnExcelDir->click();
+        EXPECT_EQ(dialog.txtExcelDir->text(), "/tmp/excel/");
+        dialog.btnOk->click();
+    });
+    ASSERT_TRUE(TfrmOption::ShowWindow());
+    EXPECT_EQ(zqOption.TempDir, work.path() + "/");
+    EXPECT_EQ(zqOption.SQLPlus, work.path() + "/sqlplus");
 }
