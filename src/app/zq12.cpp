@@ -4,6 +4,7 @@
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
+#include "objects/zqeditors.h"
 
 int main(int argc, char* argv[])
 {
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
         qputenv("TZ", ":/etc/localtime");
     TzqApplication app(argc, argv);
     InitSharedServices();
+    RegisterEditors();
     FirstLogon = TfrmLogon::FirstLogon;
     int result = 0;
     {
