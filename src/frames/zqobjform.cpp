@@ -108,8 +108,8 @@ TzqObjForm::TzqObjForm(TfrmObject* owner, const TObjEditorKind& kind, const QStr
 
 TzqObjForm::~TzqObjForm()
 {
-    if (mnuObject && frmMain)
-        frmMain->menuBar()->removeAction(mnuObject->menuAction());
+    if (mnuObject && FMenuBar)
+        FMenuBar->removeAction(mnuObject->menuAction());
 }
 
 void TzqObjForm::CreateControls()
@@ -125,6 +125,9 @@ void TzqObjForm::CreateControls()
         a->setToolTip(hint);
         a->setStatusTip(hint);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // The tool buttons show the captions; their letters work with Alt as on the buttons.
+        if (img != 98)
+            a->setShortcut(QKeySequence::mnemonic(caption));
         addAction(a);
         return a;
     };
@@ -260,6 +263,11 @@ void TzqObjForm::Start(TOpenMode mode)
     if (!window)
         return;
     Loaded();
+    // The sub-window's frame around the size the settings gave.
+    if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
+        frame->resize(frame->size() + FSavedSize - size());
+    FMenuBar = frmMain->menuBar();
+    FWindowMenu = frmMain->mnuWindow;
     connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* sub) { MergeMenu(sub && sub->widget() == this); });
     if (frmMain->mdiArea->activeSubWindow() && frmMain->mdiArea->activeSubWindow()->widget() == this)
@@ -271,12 +279,15 @@ void TzqObjForm::Start(TOpenMode mode)
 
 void TzqObjForm::MergeMenu(bool active)
 {
-    QMenuBar* bar = frmMain->menuBar();
-    const bool shown = bar->actions().contains(mnuObject->menuAction());
+    // The bar is kept from the start: the main window may be half destroyed when its last child
+    // window is deactivated.
+    if (!FMenuBar || !FWindowMenu)
+        return;
+    const bool shown = FMenuBar->actions().contains(mnuObject->menuAction());
     if (active && !shown)
-        bar->insertMenu(frmMain->mnuWindow->menuAction(), mnuObject);
+        FMenuBar->insertMenu(FWindowMenu->menuAction(), mnuObject);
     else if (!active && shown)
-        bar->removeAction(mnuObject->menuAction());
+        FMenuBar->removeAction(mnuObject->menuAction());
 }
 
 QString TzqObjForm::Schema() const
@@ -563,7 +574,8 @@ void TzqObjForm::LoadFormSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\") + FKind.GuiKey, true))
         return;
-    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    resize(FSavedSize);
 }
 
 void TzqObjForm::SaveFormSettings()

@@ -22,11 +22,15 @@
 #include "app/zqforms.h"
 #include "core/zqoption.h"
 
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
 class QIODevice;
 class QMenu;
+class QMenuBar;
 class QTabWidget;
 class QToolBar;
 class TfraGrant;
@@ -101,6 +105,11 @@ public:
     QAction* actSave = nullptr;
     QMenu* mnuObject = nullptr; // "KIND(&O)", in the main menu bar while the window is active
     TADQuery* qrySQL = nullptr;
+    // Pages of the frames an editor may have.
+    QWidget* tabGrant = nullptr;
+    TfraGrant* fraGrant = nullptr;
+    QWidget* tabStorage = nullptr;
+    TfraStorage* fraStorage = nullptr;
 
 protected:
     // smText builds a hidden instance for GetScript. findOpen looks for an open window of the
@@ -169,11 +178,6 @@ protected:
     // All users, with PUBLIC when asked (the connection window's list).
     QStringList Users(bool addPublic) const;
 
-    // Pages of the frames an editor may have.
-    QWidget* tabGrant = nullptr;
-    TfraGrant* fraGrant = nullptr;
-    QWidget* tabStorage = nullptr;
-    TfraStorage* fraStorage = nullptr;
 
 private:
     void CreateControls();
@@ -182,7 +186,10 @@ private:
     QStringList SourceLines() const;
 
     TObjEditorKind FKind;
+    QPointer<QMenuBar> FMenuBar;
+    QPointer<QMenu> FWindowMenu;
     QString FDatabase;
+    QSize FSavedSize;
     int FPage = 0;
     bool FSwitching = false;
     bool FStarted = false;
