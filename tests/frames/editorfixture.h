@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
+        savedScriptOption = ScriptOption;
+        ScriptOption.Owner = 0;
         zqOption.ShowDDL = false;
         zqOption.CloseDDL = true;
     }
@@ -30,7 +32,9 @@ protected:
             if (auto* form = dynamic_cast<TzqForm*>(w))
                 form->SetModified(false);
         FrameTest::TearDown();
+        ScriptOption = savedScriptOption;
     }
+    TScriptOption savedScriptOption;
     // The DDL that reached the server since the journal was cleared.
     QStringList Ran() const
     {
