@@ -27,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(server.Unanswered(), QStringList()) << "every query of the editors is known";
         // Nothing asks about unsaved changes when the windows go.
         for (QWidget* w : main->ChildWindows())
             if (auto* form = dynamic_cast<TzqForm*>(w))
