@@ -77,10 +77,7 @@ void TfrmDir::ResetControls()
 void TfrmDir::ReadDefinition()
 {
     OpenQuery(qryDir, {ObjectName()});
-    struct Closer {
-        TADQuery* q;
-        ~Closer() { q->Close(); }
-    } closer{qryDir};
+    TQueryCloser closer{qryDir};
     if (qryDir->Eof())
         NotFound();
     txtDir->setText(qryDir->Fields(0)->AsString());
@@ -104,12 +101,8 @@ void TfrmDir::CheckInput()
 
 void RegisterDirectoryEditor()
 {
-    RegisterEditor(72, {[](TfrmObject* owner, int, const QString&, const QString& name, TOpenMode mode, bool, int) -> QWidget* {
-                            try {
-                                return new TfrmDir(owner, name, mode);
-                            } catch (const EAbort&) {
-                                return nullptr;
-                            }
+    RegisterEditor(72, {[](TfrmObject* owner, int, const QString&, const QString& name, TOpenMode mode, bool, int) {
+                            return TzqObjForm::OpenOrNothing([&] { return new TfrmDir(owner, name, mode); });
                         },
                         [](TfrmObject* owner, int, const QString&, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmDir::GetScript(owner, name, stream); }});

@@ -65,6 +65,11 @@ private:
 
 } // namespace
 
+TQueryCloser::~TQueryCloser()
+{
+    Query->Close();
+}
+
 void TzqObjForm::RefillOnDropDown(TzqComboBox* box, std::function<QStringList()> fill)
 {
     new TDropDownFiller(box, [box, fill] {
@@ -566,13 +571,19 @@ void TzqObjForm::UpdateActions()
     }
 }
 
-void TzqObjForm::LoadFormSettings()
+bool TzqObjForm::OpenSettingsKey(TzqRegistry& reg) const
 {
+    // A maximized or minimized window neither takes nor keeps a size.
     const QWidget* frame = parentWidget() ? parentWidget() : this;
     if (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
-        return;
+        return false;
+    return reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\") + FKind.GuiKey, true);
+}
+
+void TzqObjForm::LoadFormSettings()
+{
     TzqRegistry reg;
-    if (!reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\") + FKind.GuiKey, true))
+    if (!OpenSettingsKey(reg))
         return;
     FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
     resize(FSavedSize);
@@ -580,12 +591,18 @@ void TzqObjForm::LoadFormSettings()
 
 void TzqObjForm::SaveFormSettings()
 {
-    const QWidget* frame = parentWidget() ? parentWidget() : this;
-    if (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
-        return;
     TzqRegistry reg;
-    if (!reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\") + FKind.GuiKey, true))
+    if (!OpenSettingsKey(reg))
         return;
     reg.WriteInteger(QStringLiteral("Width"), width());
     reg.WriteInteger(QStringLiteral("Height"), height());
+}
+
+QWidget* TzqObjForm::OpenOrNothing(const std::function<QWidget*()>& create)
+{
+    try {
+        return create();
+    } catch (const EAbort&) {
+        return nullptr;
+    }
 }

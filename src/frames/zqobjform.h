@@ -34,6 +34,7 @@ class QMenuBar;
 class QTabWidget;
 class QToolBar;
 class TfraGrant;
+class TzqRegistry;
 class TfraStorage;
 class TzqComboBox;
 class TzqMemo;
@@ -64,6 +65,12 @@ struct TObjEditorKind {
     bool HasOutput = false;
 };
 
+// Closes a query on every way out of a block.
+struct TQueryCloser {
+    TADQuery* Query;
+    ~TQueryCloser();
+};
+
 class TzqObjForm : public TzqForm {
     Q_OBJECT
 public:
@@ -75,6 +82,9 @@ public:
     QString ObjectName() const;
     // The caption of an existing object's window: kind, " - ", [schema "."] name, " @ " database.
     QString ObjectCaption(const QString& schema, const QString& name) const;
+
+    // The window create builds; nothing when it ended with the silent abort (the dispatch's Open).
+    static QWidget* OpenOrNothing(const std::function<QWidget*()>& create);
 
     // The cycle: reading the object into the controls (Modified is False on every way out),
     // compiling the change, reloading after a question, deleting.
@@ -180,6 +190,7 @@ protected:
 
 
 private:
+    bool OpenSettingsKey(TzqRegistry& reg) const;
     void CreateControls();
     void pagObjectChange(int index);
     void MergeMenu(bool active);

@@ -140,10 +140,7 @@ void TfrmSynonym::ReadDefinition()
 {
     {
         OpenQuery(qrySynonym, {Schema(), ObjectName()});
-        struct Closer {
-            TADQuery* q;
-            ~Closer() { q->Close(); }
-        } closer{qrySynonym};
+        TQueryCloser closer{qrySynonym};
         if (qrySynonym->Eof())
             NotFound();
         cmbTableOwner->setEditText(qrySynonym->Fields(0)->AsString());
@@ -152,10 +149,7 @@ void TfrmSynonym::ReadDefinition()
     }
     // The kind is looked up locally, also for a target behind a link.
     OpenQuery(qryObj, {cmbTableOwner->currentText(), cmbTableName->currentText()});
-    struct Closer {
-        TADQuery* q;
-        ~Closer() { q->Close(); }
-    } closer{qryObj};
+    TQueryCloser closer{qryObj};
     for (; !qryObj->Eof(); qryObj->Next()) {
         const int index = cmbType->findText(qryObj->Fields(0)->AsString());
         if (index >= 0) {
@@ -222,15 +216,13 @@ void TfrmSynonym::actOpenExecute()
 void RegisterSynonymEditor()
 {
     RegisterEditor(60, {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode,
-                           bool showRefObject, int) -> QWidget* {
-                            try {
+                           bool showRefObject, int) {
+                            return TzqObjForm::OpenOrNothing([&]() -> QWidget* {
                                 auto* editor = new TfrmSynonym(owner, schema, name, mode);
                                 if (showRefObject)
                                     editor->actOpenExecute();
                                 return editor;
-                            } catch (const EAbort&) {
-                                return nullptr;
-                            }
+                            });
                         },
                         [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmSynonym::GetScript(owner, schema, name, stream); }});

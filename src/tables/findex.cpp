@@ -226,10 +226,7 @@ void TfrmIndex::ResetControls()
 void TfrmIndex::ReadDefinition()
 {
     OpenQuery(qryIndex, {Schema(), ObjectName()});
-    struct Closer {
-        TADQuery* q;
-        ~Closer() { q->Close(); }
-    } closer{qryIndex};
+    TQueryCloser closer{qryIndex};
     if (qryIndex->Eof())
         NotFound();
     auto field = [this](int i) { return qryIndex->Fields(i)->AsString(); };
@@ -266,10 +263,7 @@ void TfrmIndex::ReadDefinition()
     if (kind.Kind == ikCluster)
         return;
     OpenQuery(qryIdxCol, {Schema(), ObjectName()});
-    struct ColCloser {
-        TADQuery* q;
-        ~ColCloser() { q->Close(); }
-    } colCloser{qryIdxCol};
+    TQueryCloser colCloser{qryIdxCol};
     QStringList columns, expressions;
     for (; !qryIdxCol->Eof(); qryIdxCol->Next()) {
         const QString column = qryIdxCol->Fields(0)->AsString();
@@ -310,10 +304,7 @@ void TfrmIndex::LoadTableColumns()
     FReadOwner = cmbTableOwner->currentText();
     FReadTable = cmbTableName->currentText();
     OpenQuery(qryTabCol, {FReadOwner, FReadTable});
-    struct Closer {
-        TADQuery* q;
-        ~Closer() { q->Close(); }
-    } closer{qryTabCol};
+    TQueryCloser closer{qryTabCol};
     QStringList columns;
     for (; !qryTabCol->Eof(); qryTabCol->Next())
         columns << qryTabCol->Fields(0)->AsString();
@@ -474,13 +465,8 @@ void TfrmIndex::CheckInput()
 
 void RegisterIndexEditor()
 {
-    RegisterEditor(46, {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
-                           int) -> QWidget* {
-                            try {
-                                return new TfrmIndex(owner, schema, name, mode);
-                            } catch (const EAbort&) {
-                                return nullptr;
-                            }
+    RegisterEditor(46, {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool, int) {
+                            return TzqObjForm::OpenOrNothing([&] { return new TfrmIndex(owner, schema, name, mode); });
                         },
                         [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmIndex::GetScript(owner, schema, name, stream); }});
