@@ -104,7 +104,6 @@ TzqObjForm::TzqObjForm(TfrmObject* owner, const TObjEditorKind& kind, const QStr
     // An object opens in one window; a new object's caption never matches.
     if (sourceMode == smShow && findOpen && findOpen(ObjectCaption(schema, name)))
         Abort();
-    setAttribute(Qt::WA_DeleteOnClose, false);
     CreateControls();
     if (cmbSchema)
         cmbSchema->setEditText(schema);

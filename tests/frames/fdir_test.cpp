@@ -9,6 +9,7 @@
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 
+#include <QApplication>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -208,4 +209,16 @@ TEST_F(DirectoryEditor, WindowSizeIsKeptUnderItsOwnKey)
     TfrmDir* again = Dir("DATA_DIR");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->size(), QSize(555, 333));
+}
+
+TEST_F(DirectoryEditor, AMaximizedWindowKeepsNoSize)
+{
+    TfrmDir* dir = Dir("DATA_DIR");
+    ASSERT_NE(dir, nullptr);
+    dir->parentWidget()->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(dir->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TzqRegistry reg;
+    EXPECT_FALSE(reg.OpenKey(kRegRoot + "\\GUI\\DIR", false) && reg.ValueExists("Width"));
 }

@@ -16,6 +16,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -393,4 +395,33 @@ TEST_F(IndexEditor, CreateMakeInvisibleAndDropWithTheKeyboard)
     r.Answer(IDYES).Answer(IDOK);
     QTest::keyClick(e->chkVisibility, Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(Ran(), QStringList({"DROP INDEX SCOTT.KB_IX"}));
+}
+
+TEST_F(IndexEditor, MenuInTheMenuBarAndUserListsOnDemand)
+{
+    TfrmIndex* ix = Index("EMP_IX");
+    ASSERT_NE(ix, nullptr);
+    auto menuTitles = [&] {
+        QStringList titles;
+        for (QAction* a : main->menuBar()->actions())
+            titles << a->text();
+        return titles;
+    };
+    EXPECT_TRUE(menuTitles().contains("INDEX(&O)"));
+    QStringList items;
+    for (QAction* a : ix->mnuObject->actions())
+        items << a->text();
+    EXPECT_EQ(items, QStringList({"创建(&C)", "删除对象(&D)", "", "打印(&P)", "保存文件(&S)"}));
+
+    // The schema box lists the users when it opens (F4), keeping its text.
+    QTest::keyClick(ix->cmbTableOwner, Qt::Key_F4);
+    QApplication::processEvents();
+    ix->cmbTableOwner->hidePopup();
+    EXPECT_GE(ix->cmbTableOwner->findText("SCOTT"), 0);
+    EXPECT_EQ(ix->cmbTableOwner->currentText(), "SCOTT");
+
+    ix->SetModified(false);
+    ASSERT_TRUE(ix->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(menuTitles().contains("INDEX(&O)"));
 }
