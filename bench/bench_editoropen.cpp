@@ -10,6 +10,7 @@
 #include "objects/fobject.h"
 #include "objects/zqdispatch.h"
 #include "objects/zqeditors.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     RegisterEditors();
 
     zqtest::TestServer server;
+    zqtest::AnswerEmptyObjectLists(server);
     QStringList names;
     for (int i = 1; i <= columns; ++i)
         names << QStringLiteral("C%1 NUMBER").arg(i, 4, 10, QLatin1Char('0'));
