@@ -272,10 +272,19 @@ void TfrmLogon::LoadConnectionList()
 {
     const QString database = cmbDatabase->currentText();
     QStringList names;
-    GetTnsNames(names);
+    QString tnsFault;
+    try {
+        GetTnsNames(names);
+    } catch (const EzqError& e) {
+        // A damaged tnsnames.ora must not keep the user from logging on: offer the names before
+        // the fault and say where it is.
+        tnsFault = e.message();
+    }
     cmbDatabase->clear();
     cmbDatabase->addItems(names);
     cmbDatabase->setEditText(database);
+    if (!tnsFault.isEmpty())
+        MsgBox(tnsFault, MB_ICONERROR);
 
     TzqRegistry reg;
     QStringList keys, sorted;

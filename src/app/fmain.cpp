@@ -247,6 +247,7 @@ void TfrmMain::FormCreate()
     SecretStoreUnavailable = [] {
         MsgBox(QStringLiteral("没有可用的密码保存服务（桌面的密钥环），密码没有被保存。"), MB_ICONWARNING);
     };
+    zq::RegistryStore::setWriteFailureHandler([](const QString& message) { MsgBox(message, MB_ICONERROR); });
 
     // The Oracle home the machine's settings name, the default of the Oracle program paths.
     try {
@@ -571,10 +572,11 @@ void TfrmMain::FormClose()
     SaveEditorOptions();
     QDir().mkpath(zqOption.TempDir);
     QSaveFile index(zqOption.TempDir + QStringLiteral("SQLLOG.IDX"));
-    if (index.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        index.write((SQLLogList.join(QLatin1Char('\n')) + (SQLLogList.isEmpty() ? "" : "\n")).toUtf8());
-        index.commit();
-    }
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Text)
+        || index.write((SQLLogList.join(QLatin1Char('\n')) + (SQLLogList.isEmpty() ? "" : "\n")).toUtf8()) < 0
+        || !index.commit())
+        throw EzqError(QStringLiteral("无法保存 SQL 历史的索引文件“%1”：%2")
+                           .arg(QDir::toNativeSeparators(index.fileName()), index.errorString()));
 }
 
 void TfrmMain::LoadMainLayout()

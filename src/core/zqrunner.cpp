@@ -3,6 +3,7 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
+#include "platform/registrystore.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,31 @@ const zq::TextEncoding& GetTextEncoding()
     }
 }
 
+namespace {
+
+// A value that the line format would change (line breaks, blanks at either end, a value that
+// itself reads as quoted) is written quoted with escapes; any other value is written as it is,
+// as before.
+QString iniValueText(const QString& value)
+{
+    const bool quote = value != value.trimmed() || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
+        || (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')));
+    return quote ? zq::QuoteEscaped(value) : value;
+}
+
+QString iniValueOf(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))) {
+        qsizetype pos = 0;
+        QString value;
+        if (zq::UnquoteEscaped(text, pos, value) && pos == text.size())
+            return value;
+    }
+    return text;
+}
+
+} // namespace
+
 TzqIniFile::TzqIniFile(const QString& fileName, const zq::TextEncoding& encoding)
     : fileName_(fileName), encoding_(encoding)
 {
@@ -79,7 +105,7 @@ TzqIniFile::TzqIniFile(const QString& fileName, const zq::TextEncoding& encoding
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (current && eq > 0)
-            current->values.append({line.left(eq).trimmed(), line.mid(eq + 1)});
+            current->values.append({line.left(eq).trimmed(), iniValueOf(line.mid(eq + 1))});
     }
 }
 
@@ -122,7 +148,7 @@ void TzqIniFile::UpdateFile() const
     for (const Section& s : sections_) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const auto& [k, v] : s.values)
-            text += k + QLatin1Char('=') + v + QLatin1Char('\n');
+            text += k + QLatin1Char('=') + iniValueText(v) + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
     QSaveFile file(fileName_);

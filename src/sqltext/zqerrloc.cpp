@@ -12,6 +12,27 @@ bool isDelimiter(QChar c)
     return QStringLiteral(" ()%;.,+-<>{}[]\"'\r\n\t").contains(c);
 }
 
+// Upper case letter for letter: "ß" stays one letter, so that positions in the result are
+// positions in the row.
+QString upperInPlace(const QString& s)
+{
+    QString out = s;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (!c.isSurrogate()) {
+            out[i] = c.toUpper();
+        } else if (c.isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate()) {
+            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, out[i + 1]));
+            if (QChar::requiresSurrogates(upper)) {
+                out[i] = QChar::highSurrogate(upper);
+                out[i + 1] = QChar::lowSurrogate(upper);
+            }
+            ++i;
+        }
+    }
+    return out;
+}
+
 // The first occurrence of word in the rows, upper-cased, that stands between delimiters.
 bool wordSearch(const TzqRowText& rowText, int rowCount, const QString& word, int firstLine, int lastLine,
                 TzqErrorTarget& target)
@@ -19,7 +40,7 @@ bool wordSearch(const TzqRowText& rowText, int rowCount, const QString& word, in
     if (word.isEmpty())
         return false;
     for (int row = std::max(firstLine, 0); row <= std::min(lastLine, rowCount - 1); ++row) {
-        const QString line = rowText(row).toUpper();
+        const QString line = upperInPlace(rowText(row));
         for (qsizetype p = line.indexOf(word); p >= 0; p = line.indexOf(word, p + 1)) {
             const qsizetype end = p + word.size();
             if ((p == 0 || isDelimiter(line[p - 1])) && (end == line.size() || isDelimiter(line[end]))) {
@@ -90,7 +111,7 @@ TzqErrorTarget FindSQLErrorTarget(const TzqRowText& RowText, int RowCount, const
             const TzqQueryRows listed = Query(
                 QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :TABLE_NAME"),
                 {owner, name});
-            if (listed.isEmpty() && wordSearch(RowText, RowCount, table.toUpper(), FirstLine, LastLine, target))
+            if (listed.isEmpty() && wordSearch(RowText, RowCount, upperInPlace(table), FirstLine, LastLine, target))
                 return target;
         }
         return target;

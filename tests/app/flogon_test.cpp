@@ -438,4 +438,37 @@ TEST_F(LogonDialog, OffersTheNetServiceNamesOfTheClientsTnsnames)
     EXPECT_EQ(offered, QStringList({"ORCL", "PROD.WORLD"}));
 }
 
+TEST_F(LogonDialog, ABracketTooManyInTnsnamesStillOpensTheDialogWithTheNamesBeforeIt)
+{
+    const QString folder = zqtest::TestDir() + "/tns";
+    QDir().mkpath(folder);
+    QFile tns(folder + "/tnsnames.ora");
+    ASSERT_TRUE(tns.open(QIODevice::WriteOnly));
+    tns.write("ORCL = (DESCRIPTION = (ADDRESS = (HOST = db1)))\n"
+              "TEST = (DESCRIPTION = (ADDRESS = (HOST = db2))))\n"
+              "PROD = (DESCRIPTION = (ADDRESS = (HOST = db3)))\n");
+    tns.close();
+    const QByteArray saved = qgetenv("TNS_ADMIN");
+    qputenv("TNS_ADMIN", QFile::encodeName(folder));
+
+    DialogResponder r;
+    QStringList offered;
+    r.Answer(IDOK);
+    r.AnswerWith([&](QDialog& dialog) {
+        TfrmLogon& d = static_cast<TfrmLogon&>(dialog);
+        for (int i = 0; i < d.cmbDatabase->count(); ++i)
+            offered << d.cmbDatabase->itemText(i);
+        d.reject();
+    });
+    main->actDBLogon->trigger();
+    if (saved.isNull())
+        qunsetenv("TNS_ADMIN");
+    else
+        qputenv("TNS_ADMIN", saved);
+    EXPECT_EQ(offered, QStringList({"ORCL", "TEST"}));
+    ASSERT_GE(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains(folder + "/tnsnames.ora")) << r.Asked(0).text.toStdString();
+    EXPECT_TRUE(r.Asked(0).text.contains("第 2 行"));
+}
+
 } // namespace

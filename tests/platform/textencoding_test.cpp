@@ -54,4 +54,15 @@ TEST(TextEncoding, ByteOrderMarks)
     EXPECT_EQ(TextEncoding::of(TextEncoding::Utf8).decodeFile(beFile), QStringLiteral("中"));
 }
 
+TEST(TextEncoding, AZeroWidthNoBreakSpaceAtTheStartIsText)
+{
+    const QString text = QStringLiteral("\uFEFFSELECT 1");
+    for (TextEncoding::Kind k : {TextEncoding::Utf7, TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+        const TextEncoding& e = TextEncoding::of(k);
+        EXPECT_EQ(e.decode(e.encode(text)), text) << k;
+        // A file: the first U+FEFF is the mark, the second one the text's own.
+        EXPECT_EQ(e.decodeFile(e.preamble() + e.encode(text)), text) << k;
+    }
+}
+
 } // namespace
