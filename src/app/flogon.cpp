@@ -441,7 +441,7 @@ void TfrmLogon::actDelExecute()
     TzqRegistry reg;
     // The saved password leaves the secret store with its logon.
     if (reg.OpenKey(key, false))
-        reg.WritePassword(QStringLiteral("Password"), QString());
+        reg.DeletePassword(QStringLiteral("Password"));
     reg.CloseKey();
     reg.DeleteKey(key);
     lstUserID->DeleteItem(row);

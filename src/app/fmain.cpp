@@ -6,6 +6,7 @@
 #include "app/zqimages.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
+#include "core/zqrunner.h"
 #include "app/zqstsbar.h"
 #include "core/zqsub.h"
 #include "app/zqapplication.h"
@@ -93,22 +94,10 @@ TCommandLine ParseCommandLine(const QStringList& parameters)
     for (const QString& parameter : parameters) {
         const QString p = parameter.toUpper();
         if (p.startsWith(QLatin1String("/U="))) {
-            const QString v = parameter.mid(3);
-            c.User.clear();
-            c.Password.clear();
-            c.Database.clear();
-            const int slash = v.indexOf(QLatin1Char('/'));
-            const int at = v.indexOf(QLatin1Char('@'));
-            if (slash >= 0) {
-                c.User = v.left(slash);
-                const QString rest = v.mid(slash + 1);
-                const int restAt = rest.indexOf(QLatin1Char('@'));
-                c.Password = restAt >= 0 ? rest.left(restAt) : rest;
-            } else {
-                c.User = at >= 0 ? v.left(at) : v;
-            }
-            if (at >= 0)
-                c.Database = v.mid(at + 1);
+            const TzqConnectParts logon = SplitConnectString(parameter.mid(3));
+            c.User = logon.User;
+            c.Password = logon.Password;
+            c.Database = logon.Database;
         } else if (p == QLatin1String("/SYSDBA")) {
             c.Mode = 1;
         } else if (p == QLatin1String("/SYSOPER")) {
@@ -122,6 +111,25 @@ TCommandLine ParseCommandLine(const QStringList& parameters)
         }
     }
     return c;
+}
+
+std::optional<TCommandLine> StartCommandLine;
+
+TCommandLine TakeCommandLine(int argc, char* argv[])
+{
+    QStringList parameters;
+    for (int i = 1; i < argc; ++i) {
+        parameters << QString::fromLocal8Bit(argv[i]);
+        // Blank the password where the process list shows it, as database command-line clients
+        // do. Read byte for byte: "/", "@" and '"' are single bytes in every multi-byte encoding
+        // the program runs in, so the positions are the bytes' own.
+        const QString bytes = QString::fromLatin1(argv[i]);
+        if (bytes.startsWith(QLatin1String("/U="), Qt::CaseInsensitive)) {
+            const TzqConnectParts logon = SplitConnectString(bytes.mid(3));
+            std::fill_n(argv[i] + 3 + logon.PasswordFrom, logon.PasswordLength, 'x');
+        }
+    }
+    return ParseCommandLine(parameters);
 }
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
@@ -314,7 +322,7 @@ void TfrmMain::FormPaint()
         !warning.isEmpty())
         MsgBox(warning, MB_ICONWARNING);
 
-    const TCommandLine c = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    const TCommandLine c = StartCommandLine ? *StartCommandLine : ParseCommandLine(QCoreApplication::arguments().mid(1));
     ForcedServerVersion = c.ForcedServerVersion;
     DebugSwitch = c.DebugSwitch;
     if (FirstLogon)

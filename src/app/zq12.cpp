@@ -11,6 +11,8 @@ int main(int argc, char* argv[])
     // is most of the cost of reading a large result with dates.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // First of all, so that a password given on the command line leaves the process list at once.
+    StartCommandLine = TakeCommandLine(argc, argv);
     TzqApplication app(argc, argv);
     InitSharedServices();
     FirstLogon = TfrmLogon::FirstLogon;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -45,11 +46,47 @@ const char* const kPackageBodySQL =
 QString MakeConnectString(const QString& userName, const QString& password, const QString& database,
                           const QString& authMode)
 {
-    QString s = userName + QLatin1Char('/') + password + QLatin1Char('@') + database;
+    const bool plain = std::all_of(password.begin(), password.end(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == u'_' || c == u'$' || c == u'#';
+    });
+    QString s = userName + QLatin1Char('/') + (plain ? password : QLatin1Char('"') + password + QLatin1Char('"'))
+        + QLatin1Char('@') + database;
     // No mode is the normal one.
     if (!authMode.isEmpty() && authMode.toUpper() != QLatin1String("NORMAL"))
         s += QStringLiteral(" AS ") + authMode;
     return s;
+}
+
+TzqConnectParts SplitConnectString(const QString& text)
+{
+    TzqConnectParts parts;
+    const qsizetype userEnd = [&] {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == u'/' || text[i] == u'@')
+                return i;
+        return text.size();
+    }();
+    parts.User = text.left(userEnd);
+    qsizetype rest = userEnd;
+    if (rest < text.size() && text[rest] == u'/') {
+        ++rest;
+        if (rest < text.size() && text[rest] == u'"') {
+            // Oracle's passwords hold no double quote: the next one closes it.
+            const qsizetype close = text.indexOf(QLatin1Char('"'), rest + 1);
+            parts.PasswordFrom = rest + 1;
+            parts.PasswordLength = (close < 0 ? text.size() : close) - parts.PasswordFrom;
+            rest = close < 0 ? text.size() : close + 1;
+        } else {
+            const qsizetype at = text.indexOf(QLatin1Char('@'), rest);
+            parts.PasswordFrom = rest;
+            parts.PasswordLength = (at < 0 ? text.size() : at) - rest;
+            rest = at < 0 ? text.size() : at;
+        }
+        parts.Password = text.mid(parts.PasswordFrom, parts.PasswordLength);
+    }
+    if (const qsizetype at = text.indexOf(QLatin1Char('@'), rest); at >= 0)
+        parts.Database = text.mid(at + 1);
+    return parts;
 }
 
 const zq::TextEncoding& GetTextEncoding()

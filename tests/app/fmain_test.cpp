@@ -37,6 +37,9 @@ TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
         {{"/U=scott/tiger@ORCL"}, "scott", "tiger", "ORCL", 0, 0, false},
         {{"/U=scott@orcl"}, "scott", "", "orcl", 0, 0, false},
         {{"/u=Scott/p@w@db"}, "Scott", "p", "w@db", 0, 0, false},
+        {{"/U=scott/\"p@ss/w rd\"@db"}, "scott", "p@ss/w rd", "db", 0, 0, false},
+        {{"/U=scott/\"tiger\""}, "scott", "tiger", "", 0, 0, false},
+        {{"/U=scott@host:1521/orcl"}, "scott", "", "host:1521/orcl", 0, 0, false},
         {{"/U=a/b@c", "/U=x"}, "x", "", "", 0, 0, false},
         {{"/sysoper", "/SYSDBA"}, "", "", "", 1, 0, false},
         {{"/SYSDBA", "/SysOper"}, "", "", "", 2, 0, false},
@@ -54,6 +57,28 @@ TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
         EXPECT_EQ(r.ForcedServerVersion, c.version) << where;
         EXPECT_EQ(r.DebugSwitch, c.debug) << where;
     }
+}
+
+TEST(CommandLine, ThePasswordIsReadThenOverwrittenInTheArgumentMemory)
+{
+    char program[] = "zq12";
+    char logon[] = "/U=scott/\"p@ss w\xC3\xB6rd\"@orcl";
+    char plain[] = "/u=hr/secret";
+    char other[] = "/SYSDBA";
+    char* argv[] = {program, logon, plain, other, nullptr};
+    const TCommandLine c = TakeCommandLine(4, argv);
+    EXPECT_EQ(c.User, "hr");
+    EXPECT_EQ(c.Password, "secret");
+    EXPECT_EQ(c.Mode, 1);
+    EXPECT_STREQ(logon, "/U=scott/\"xxxxxxxxxx\"@orcl");
+    EXPECT_STREQ(plain, "/u=hr/xxxxxx");
+    EXPECT_STREQ(other, "/SYSDBA");
+
+    char quoted[] = "/U=scott/\"p@ss w\xC3\xB6rd\"@orcl";
+    char* one[] = {program, quoted, nullptr};
+    const TCommandLine q = TakeCommandLine(2, one);
+    EXPECT_EQ(q.Password, "p@ss wörd");
+    EXPECT_EQ(q.Database, "orcl");
 }
 
 namespace {
@@ -112,6 +137,19 @@ TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
     EXPECT_EQ(again.size(), QSize(900, 600));
     EXPECT_TRUE(again.pnlEdit->isHidden());
     EXPECT_FALSE(again.pnlDB->isHidden());
+}
+
+TEST(MainWindow, AHistoryIndexThatCannotBeWrittenIsReported)
+{
+    TfrmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QDir().mkpath(zqOption.TempDir + "SQLLOG.IDX"); // a folder in the file's place
+    DialogResponder r;
+    r.Answer(IDOK);
+    EXPECT_TRUE(w.close());
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains("SQLLOG.IDX")) << r.Asked(0).text.toStdString();
 }
 
 TEST(MainWindow, AWindowClosedMaximizedStoresOnlyItsStateAndOpensMaximized)
