@@ -45,6 +45,12 @@ QDateTime DoubleToDateTime(double days)
     return QDateTime(date, time);
 }
 
+QString RegKeyName(const QString& name)
+{
+    const bool plain = !name.contains(QLatin1Char('\\')) && !name.startsWith(QLatin1Char('"'));
+    return plain ? name : zq::QuoteEscaped(name);
+}
+
 TzqRegistry::TzqRegistry(TRootKey root) : root_(root) {}
 
 TzqRegistry::~TzqRegistry()

@@ -108,6 +108,10 @@ private:
     int errors_;
 };
 
+// A name of one key for a key path, whatever it holds (a database name may be a whole connect
+// descriptor): names holding "\" or beginning with a double quote are written quoted.
+QString RegKeyName(const QString& name);
+
 // The process-wide registry object on HKEY_CURRENT_USER.
 extern TzqRegistry* AppRegistry;
 

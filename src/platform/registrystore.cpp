@@ -17,9 +17,31 @@ namespace {
 const char* const kHeader = "ZQ12 REGISTRY 2";
 const char* const kHeaderV1 = "ZQ12 REGISTRY 1";
 
+// The names of a key path: "\" divides them; a name in double quotes (QuoteEscaped) may hold
+// anything, "\" included.
 QStringList splitPath(const QString& key)
 {
-    return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QStringList names;
+    qsizetype pos = 0;
+    while (pos < key.size()) {
+        if (key[pos] == QLatin1Char('\\')) {
+            ++pos;
+            continue;
+        }
+        qsizetype end = pos;
+        QString name;
+        if (key[pos] == QLatin1Char('"') && UnquoteEscaped(key, end, name)
+            && (end == key.size() || key[end] == QLatin1Char('\\'))) {
+            names << name;
+        } else {
+            end = key.indexOf(QLatin1Char('\\'), pos);
+            if (end < 0)
+                end = key.size();
+            names << key.mid(pos, end - pos);
+        }
+        pos = end;
+    }
+    return names;
 }
 
 bool isLoneSurrogate(const QString& s, qsizetype i)
@@ -64,7 +86,7 @@ bool parseKeyPath(const QString& path, int version, QStringList& names)
 {
     names.clear();
     if (version == 1) {
-        names = splitPath(path);
+        names = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
         return true;
     }
     qsizetype pos = 0;

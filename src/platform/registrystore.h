@@ -45,7 +45,8 @@ QString QuoteEscaped(const QString& text);
 // Reads such a text starting at text[pos] == '"'; pos ends after the closing quote.
 bool UnquoteEscaped(const QString& text, qsizetype& pos, QString& out);
 
-// Key paths use "\" between names, with or without a leading "\"; names match without regard to case.
+// Key paths use "\" between names, with or without a leading "\"; names match without regard to
+// case. A name written in double quotes (QuoteEscaped) may hold any character, "\" included.
 class RegistryStore {
 public:
     enum Root { CurrentUser, LocalMachine };
