@@ -107,12 +107,13 @@ TEST(RegistryStore, KeyNamesWithAnyCharacterReadBackExactly)
 {
     // A connect descriptor pasted as a database name becomes a key name.
     const QStringList names = {"(DESCRIPTION=\n  (ADDRESS=(HOST=h)))\r\n", "a]b", "[x]", "\"quoted\"", "tab\there",
-                               "  blanks  ", "中文", QString(QChar(0xD800)) + "lone", "@", ";starts like a comment"};
+                               "  blanks  ", "中文", QString(QChar(0xD800)) + "lone", "@", ";starts like a comment",
+                               "back\\slash"};
     const QString path = zqtest::TestDir() + "/r.reg";
     {
         RegistryStore s(path, false);
         for (const QString& name : names)
-            s.setValue("Software\\Tree\\" + name, "Disp", RegValue::fromInteger(int(name.size())));
+            s.setValue("Software\\Tree\\" + zq::QuoteEscaped(name), "Disp", RegValue::fromInteger(int(name.size())));
         s.flush();
     }
     RegistryStore s(path, false);
@@ -121,20 +122,8 @@ TEST(RegistryStore, KeyNamesWithAnyCharacterReadBackExactly)
     std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
     EXPECT_EQ(s.keyNames("Software\\Tree"), expected);
     for (const QString& name : names)
-        EXPECT_EQ(s.value("Software\\Tree\\" + name, "Disp").value_or(RegValue()).integer, name.size())
+        EXPECT_EQ(s.value("Software\\Tree\\" + zq::QuoteEscaped(name), "Disp").value_or(RegValue()).integer, name.size())
             << name.toStdString();
-
-    // "\" divides a path; in the file a name may hold it.
-    RegistryStore::Key root;
-    auto child = std::make_unique<RegistryStore::Key>();
-    child->name = "a\\b";
-    child->values["X"] = {"x", RegValue::fromString("1"), {}};
-    root.keys["A\\B"] = std::move(child);
-    const auto back = RegistryStore::parse(RegistryStore::serialize(root), nullptr);
-    ASSERT_TRUE(back);
-    ASSERT_EQ(back->keys.count("A\\B"), 1u);
-    EXPECT_EQ(back->keys.at("A\\B")->name, "a\\b");
-    EXPECT_TRUE(back->keys.at("A\\B")->keys.empty());
 }
 
 TEST(RegistryStore, FilesOfTheFirstFormatStillRead)
@@ -142,7 +131,7 @@ TEST(RegistryStore, FilesOfTheFirstFormatStillRead)
     const QString path = zqtest::TestDir() + "/r.reg";
     writeBytes(path, "ZQ12 REGISTRY 1\n[Software\\\"Q\"\\a]b]\n\"v\"=dword:00000001\n");
     RegistryStore s(path, false);
-    EXPECT_EQ(s.value("Software\\\"Q\"\\a]b", "v").value_or(RegValue()).integer, 1);
+    EXPECT_EQ(s.value("Software\\" + zq::QuoteEscaped("\"Q\"") + "\\a]b", "v").value_or(RegValue()).integer, 1);
 }
 
 TEST(RegistryStore, TwoCopiesKeepEachOthersChangesWhicheverClosesLast)
