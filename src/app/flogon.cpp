@@ -341,6 +341,7 @@ int TfrmLogon::FindItem(const QString& user, const QString& database, Qt::CaseSe
 void TfrmLogon::SaveConnectionList(bool AfterLogon)
 {
     TzqRegistry reg;
+    reg.Refresh(); // a logon another running copy saved keeps its key
     if (!reg.OpenKey(kDatabaseKey, true))
         return;
     const QString user = txtUserID->text();

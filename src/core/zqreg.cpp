@@ -125,6 +125,11 @@ void TzqRegistry::CloseKey()
     store().flush();
 }
 
+void TzqRegistry::Refresh()
+{
+    store().refresh();
+}
+
 bool TzqRegistry::KeyExists(const QString& key) const
 {
     return store().keyExists(resolve(key));

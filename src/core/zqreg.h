@@ -35,6 +35,9 @@ public:
     // CloseKey where no caller could catch a write error: it goes to the user by itself.
     void CloseKeyOrReport() noexcept;
     bool KeyExists(const QString& key) const;
+    // Takes in what other running copies of the program saved since (before choosing a new key
+    // name, so that two copies do not choose the same).
+    void Refresh();
     bool DeleteKey(const QString& key);
     bool ValueExists(const QString& name) const;
     bool DeleteValue(const QString& name);

@@ -553,6 +553,45 @@ bool RegistryStore::deleteValue(const QString& key, const QString& name)
     return true;
 }
 
+// The tree of the file as it is now: empty for a missing file; none, the file set aside, for
+// one that does not parse; none with the failure for one that cannot be read.
+std::unique_ptr<RegistryStore::Key> RegistryStore::readCurrent(QString* failure)
+{
+    switch (fileState(path_)) {
+    case FileState::Missing: return std::make_unique<Key>();
+    case FileState::Other: *failure = QStringLiteral("它不是普通文件。"); return nullptr;
+    case FileState::Regular: break;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *failure = file.errorString();
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *failure = file.errorString();
+        return nullptr;
+    }
+    QString error;
+    auto tree = parse(bytes, &error);
+    if (!tree)
+        moveAside(error);
+    return tree;
+}
+
+void RegistryStore::refresh()
+{
+    if (readOnly_ || !saving_)
+        return;
+    QString failure;
+    std::unique_ptr<Key> current = readCurrent(&failure);
+    if (!current)
+        return;
+    for (const Change& c : changes_)
+        apply(*current, c);
+    root_ = std::move(current);
+}
+
 void RegistryStore::flush()
 {
     if (changes_.empty() || readOnly_ || !saving_)
@@ -569,33 +608,17 @@ void RegistryStore::flush()
                                                           : QStringLiteral("无法建立锁文件。"));
 
     // The file as it is now, so that what other copies saved since stays.
-    std::unique_ptr<Key> merged;
-    bool replay = true;
-    switch (fileState(path_)) {
-    case FileState::Other: failed(QStringLiteral("它不是普通文件。")); break;
-    case FileState::Missing: merged = std::make_unique<Key>(); break;
-    case FileState::Regular: {
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly))
-            failed(file.errorString());
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            failed(file.errorString());
-        file.close();
-        QString error;
-        merged = parse(bytes, &error);
-        if (!merged) {
-            // Damaged since it was read: set aside, and what this copy knows is written.
-            moveAside(error);
-            merged = parse(serialize(*root_), nullptr);
-            replay = false;
-        }
-        break;
-    }
-    }
-    if (replay)
+    QString failure;
+    std::unique_ptr<Key> merged = readCurrent(&failure);
+    if (!failure.isEmpty())
+        failed(failure);
+    if (merged) {
         for (const Change& c : changes_)
             apply(*merged, c);
+    } else {
+        // Damaged since it was read: it was set aside, and what this copy knows is written.
+        merged = parse(serialize(*root_), nullptr);
+    }
 
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))

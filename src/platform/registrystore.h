@@ -79,6 +79,10 @@ public:
     void setValue(const QString& key, const QString& name, const RegValue& value); // creates the key
     bool deleteValue(const QString& key, const QString& name);
 
+    // Reads what other copies of the program saved since, this store's own changes kept on top:
+    // before a new key name is chosen, so that two copies do not choose the same. A file that
+    // cannot be read now leaves the store as it is.
+    void refresh();
     // Writes this store's changes since the last write into the file as it is now; raises
     // RegistryError on failure (the changes stay for the next write).
     void flush();
@@ -103,6 +107,7 @@ private:
     static void apply(Key& root, const Change& change);
     void change(Change c);
     void load();
+    std::unique_ptr<Key> readCurrent(QString* failure);
     QString moveAside(const QString& error);
 
     QString path_;

@@ -132,6 +132,28 @@ TEST_F(LogonDialog, ALogonThroughTheDialogOpensAConnectionAndKeepsTheLogon)
     EXPECT_NE(Value(kRegRoot + "\\GUI\\LOGON", "Width"), "<no key>");
 }
 
+TEST_F(LogonDialog, ALogonSavedWhileAnotherRunningCopySavedOneKeepsBoth)
+{
+    DialogResponder r;
+    r.AnswerWith([](QDialog& dialog) {
+        // Meanwhile another copy of the program saves its first logon into the same file.
+        zq::RegistryStore other(zqtest::TestDir() + "/user.reg", false);
+        other.setValue(kDatabase + "\\DB000", "UserID", zq::RegValue::fromString("hr"));
+        other.setValue(kDatabase + "\\DB000", "Database", zq::RegValue::fromString("TEST"));
+        other.flush();
+
+        TfrmLogon& d = AsLogon(dialog);
+        Type(d, "scott", "tiger", "orcl");
+        d.chkSave->setChecked(true);
+        d.btnOk->click();
+    });
+    EXPECT_TRUE(TfrmLogon::ShowWindow("", "", "", 0, false, false));
+    zqtest::ReloadRegistry();
+    EXPECT_EQ(SavedKeys(), QStringList({"DB000", "DB001"}));
+    EXPECT_EQ(Value(kDatabase + "\\DB000", "UserID"), "hr");
+    EXPECT_EQ(Value(kDatabase + "\\DB001", "UserID"), "scott");
+}
+
 TEST_F(LogonDialog, TheNextOpeningOffersTheLastLogonWithItsSavedPasswordHiddenFromTheList)
 {
     Save({"DB000", "scott", "ORCL", "tiger", 2, "0"});

@@ -169,6 +169,20 @@ TEST(RegistryStore, TwoCopiesKeepEachOthersChangesWhicheverClosesLast)
     EXPECT_FALSE(QFile::exists(path + ".lock")) << "the lock goes with the write";
 }
 
+TEST(RegistryStore, ARefreshTakesInWhatAnotherCopySavedAndKeepsOwnChanges)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    RegistryStore first(path, false), second(path, false);
+    first.setValue("Logons\\DB000", "UserID", RegValue::fromString("first"));
+    first.deleteValue("Missing", "x");
+    second.setValue("Logons\\DB000", "UserID", RegValue::fromString("second"));
+    second.flush();
+    first.refresh();
+    // A new key name chosen now does not take the other copy's.
+    EXPECT_EQ(first.keyNames("Logons"), QStringList({"DB000"}));
+    EXPECT_EQ(first.value("Logons\\DB000", "UserID")->text, "first") << "its own change stays on top";
+}
+
 TEST(RegistryStore, WhatCannotBeReadIsReportedOnceAndNeverOverwritten)
 {
     const QString path = zqtest::TestDir() + "/r.reg";
