@@ -16,6 +16,9 @@ namespace {
 // Version 2 writes key names escaped; version 1 files (names raw) are still read.
 const char* const kHeader = "ZQ12 REGISTRY 2";
 const char* const kHeaderV1 = "ZQ12 REGISTRY 1";
+// As deep as the system registry goes. A deeper path is damage: written out, every level repeats
+// the whole path, and the tree is freed by recursion.
+constexpr qsizetype kMaxKeyDepth = 512;
 
 // The names of a key path: "\" divides them; a name in double quotes (QuoteEscaped) may hold
 // anything, "\" included.
@@ -395,6 +398,8 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text,
             if (!line.endsWith(QLatin1Char(']')) || line.size() < 2
                 || !parseKeyPath(line.mid(1, line.size() - 2), version, names))
                 return fail(QStringLiteral("键名没有结束"));
+            if (names.size() > kMaxKeyDepth)
+                return fail(QStringLiteral("键的层次太深"));
             current = findIn(root.get(), names, true);
             continue;
         }

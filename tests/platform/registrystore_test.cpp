@@ -50,7 +50,10 @@ TEST(RegistryStore, AnUnreadableFileIsMovedAsideAndDefaultsAreUsed)
     const QString path = zqtest::TestDir() + "/r.reg";
     for (const QByteArray& bad : {QByteArray("garbage\n"), QByteArray("ZQ12 REGISTRY 1\n[A]\n\"x\"=dword:zz\n"),
                                   QByteArray("ZQ12 REGISTRY 1\n\"x\"=\"no key\"\n"),
-                                  QByteArray("ZQ12 REGISTRY 1\n[A]\n\"x\"=\"unterminated\n")}) {
+                                  QByteArray("ZQ12 REGISTRY 1\n[A]\n\"x\"=\"unterminated\n"),
+                                  // Found by fuzzing: every level of a path written out repeats
+                                  // the whole path, so this would take hours to save.
+                                  "ZQ12 REGISTRY 1\n[" + QByteArray("A\\").repeated(100000) + "]\n\"x\"=dword:1\n"}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bad);
