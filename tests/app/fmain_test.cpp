@@ -8,6 +8,7 @@
 #include "objects/fobject.h"
 #include "support/testserver.h"
 #include "app/zqdialogs.h"
+#include "platform/registrystore.h"
 #include "platform/secretstore.h"
 #include "support/dialogresponder.h"
 #include "support/zqtest.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -137,6 +139,26 @@ TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
     EXPECT_EQ(again.size(), QSize(900, 600));
     EXPECT_TRUE(again.pnlEdit->isHidden());
     EXPECT_FALSE(again.pnlDB->isHidden());
+}
+
+TEST(MainWindow, ASettingsFileThatCannotBeReadIsToldOnceAndLeftAlone)
+{
+    const QString path = zqtest::TestDir() + "/user.reg";
+    QDir().mkpath(path); // a folder in the file's place
+    zq::RegistryStore::resetAll();
+    DialogResponder r;
+    r.Answer(IDOK);
+    {
+        TfrmMain w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; })) << "told after the first paint";
+        w.resize(700, 500);
+        EXPECT_TRUE(w.close());
+    }
+    ASSERT_EQ(r.Count(), 1) << "told at the start, nothing at the close";
+    EXPECT_TRUE(r.Asked(0).text.contains(path) && r.Asked(0).text.contains("不会被保存")) << r.Asked(0).text.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 TEST(MainWindow, AHistoryIndexThatCannotBeWrittenIsReported)
