@@ -71,17 +71,9 @@ bool isBareName(const QString& name)
     return true;
 }
 
-QString keyLine(const QStringList& names)
+QString keyNameText(const QString& name)
 {
-    QString out = QStringLiteral("[");
-    if (names.isEmpty())
-        out += QLatin1Char('\\');
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (i > 0)
-            out += QLatin1Char('\\');
-        out += isBareName(names[i]) ? names[i] : QuoteEscaped(names[i]);
-    }
-    return out + QLatin1Char(']');
+    return isBareName(name) ? name : QuoteEscaped(name);
 }
 
 // The names of a key line's path (between "[" and "]").
@@ -131,19 +123,17 @@ QString valueText(const QString& name, const RegValue& v)
     return out;
 }
 
-void writeKey(const RegistryStore::Key& key, QStringList& path, QByteArray& out)
+// path: the key's path as its line writes it, each name written once on the way down.
+void writeKey(const RegistryStore::Key& key, const QByteArray& path, QByteArray& out)
 {
     if (!path.isEmpty() || !key.values.empty()) {
-        out += keyLine(path).toUtf8() + '\n';
+        out += '[' + (path.isEmpty() ? QByteArray("\\") : path) + "]\n";
         for (const auto& [upper, entry] : key.values)
             out += (entry.rawLine.isNull() ? valueText(entry.name, entry.value).toUtf8() : entry.rawLine) + '\n';
         out += '\n';
     }
-    for (const auto& [upper, sub] : key.keys) {
-        path << sub->name;
-        writeKey(*sub, path, out);
-        path.removeLast();
-    }
+    for (const auto& [upper, sub] : key.keys)
+        writeKey(*sub, (path.isEmpty() ? QByteArray() : path + '\\') + keyNameText(sub->name).toUtf8(), out);
 }
 
 RegistryStore::Key* childOf(RegistryStore::Key* key, const QString& name, bool create)
@@ -459,8 +449,7 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text,
 QByteArray RegistryStore::serialize(const Key& root)
 {
     QByteArray out = QByteArray(kHeader) + "\n; Zequora for Oracle settings\n\n";
-    QStringList path;
-    writeKey(root, path, out);
+    writeKey(root, QByteArray(), out);
     return out;
 }
 
