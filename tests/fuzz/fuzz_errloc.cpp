@@ -1,5 +1,5 @@
 // libFuzzer target for the error locator: for any statement and error text it selects a range
-// inside the statement's rows, and a word it selects is as long as the word it looked for.
+// inside the statement's rows, and a word it selects is the word the message names.
 // Input: byte 0 chooses the error (bit 0: ORA-00942, else ORA-00904) and whether the dictionary
 // lists every table (bit 1); then UTF-8 text whose first line is the identifier of the message
 // and the rest the editor's rows.
@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             while (to > from && word[to - 1].unicode() <= u' ')
                 --to;
             check(target.To - target.From == to - from);
+            // And it is that word: the locator compares letter for letter in upper case.
+            check(rows[target.Row].mid(target.From, target.To - target.From).toUpper() == word.mid(from, to - from).toUpper());
         }
     }
     return 0;
