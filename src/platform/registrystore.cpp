@@ -21,29 +21,39 @@ const char* const kHeaderV1 = "ZQ12 REGISTRY 1";
 constexpr qsizetype kMaxKeyDepth = 512;
 
 // The names of a key path: "\" divides them; a name in double quotes (QuoteEscaped) may hold
-// anything, "\" included.
-QStringList splitPath(const QString& key)
+// anything, "\" included. Strictly (a key line of the file) a quoted name must be well formed;
+// otherwise (a path the program gives) a name that does not read as quoted stands as written.
+bool readPath(const QString& path, bool strict, QStringList& names)
 {
-    QStringList names;
+    names.clear();
     qsizetype pos = 0;
-    while (pos < key.size()) {
-        if (key[pos] == QLatin1Char('\\')) {
+    while (pos < path.size()) {
+        if (path[pos] == QLatin1Char('\\')) {
             ++pos;
             continue;
         }
         qsizetype end = pos;
         QString name;
-        if (key[pos] == QLatin1Char('"') && UnquoteEscaped(key, end, name)
-            && (end == key.size() || key[end] == QLatin1Char('\\'))) {
+        if (path[pos] == QLatin1Char('"') && UnquoteEscaped(path, end, name)
+            && (end == path.size() || path[end] == QLatin1Char('\\'))) {
             names << name;
+        } else if (strict && path[pos] == QLatin1Char('"')) {
+            return false;
         } else {
-            end = key.indexOf(QLatin1Char('\\'), pos);
+            end = path.indexOf(QLatin1Char('\\'), pos);
             if (end < 0)
-                end = key.size();
-            names << key.mid(pos, end - pos);
+                end = path.size();
+            names << path.mid(pos, end - pos);
         }
         pos = end;
     }
+    return true;
+}
+
+QStringList splitPath(const QString& key)
+{
+    QStringList names;
+    readPath(key, false, names);
     return names;
 }
 
@@ -79,29 +89,11 @@ QString keyNameText(const QString& name)
 // The names of a key line's path (between "[" and "]").
 bool parseKeyPath(const QString& path, int version, QStringList& names)
 {
-    names.clear();
     if (version == 1) {
         names = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
         return true;
     }
-    qsizetype pos = 0;
-    while (pos < path.size()) {
-        if (path[pos] == QLatin1Char('\\')) {
-            ++pos;
-            continue;
-        }
-        QString name;
-        if (path[pos] == QLatin1Char('"')) {
-            if (!UnquoteEscaped(path, pos, name) || (pos < path.size() && path[pos] != QLatin1Char('\\')))
-                return false;
-        } else {
-            const qsizetype end = path.indexOf(QLatin1Char('\\'), pos);
-            name = path.mid(pos, end < 0 ? -1 : end - pos);
-            pos = end < 0 ? path.size() : end;
-        }
-        names << name;
-    }
-    return true;
+    return readPath(path, true, names);
 }
 
 QString valueText(const QString& name, const RegValue& v)
