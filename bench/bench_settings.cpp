@@ -6,29 +6,20 @@
 
 #include "core/zqoption.h"
 #include "core/zqreg.h"
-#include "core/zqsub.h"
 #include "platform/registrystore.h"
-#include "platform/secretstore.h"
+#include "benchenv.h"
 #include "benchtime.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    bench::Environment env(argc, argv);
     const int runs = argc > 1 ? atoi(argv[1]) : 11;
-    QTemporaryDir dir;
-    const QString file = dir.path() + "/user.reg";
-    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(file));
-    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
-    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
-    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
-    InitSharedServices();
+    const QString file = qEnvironmentVariable("ZQ_REGISTRY_FILE");
 
     LoadOption();
     SaveOption();
@@ -75,7 +66,7 @@ int main(int argc, char** argv)
             l.tryLock(1000);
         }));
         write.push_back(bench::timed([&] {
-            QSaveFile out(dir.path() + "/copy.reg");
+            QSaveFile out(file + ".copy");
             out.open(QIODevice::WriteOnly);
             out.write(bytes);
             out.commit();
@@ -88,6 +79,5 @@ int main(int argc, char** argv)
     printf("  serialize:              %8.2f ms\n", bench::median(serialize));
     printf("  lock and unlock:        %8.2f ms\n", bench::median(lock));
     printf("  the atomic write alone: %8.2f ms\n", bench::median(write));
-    FinalizeSharedServices();
     return 0;
 }
