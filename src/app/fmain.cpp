@@ -16,9 +16,11 @@
 #include "sqltext/zqreserved.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "objects/zqdispatch.h"
 #include "platform/registrystore.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,7 +28,6 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
-#include <QListView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -136,18 +137,28 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    SetBeforeDialogHook([this] {
+        if (FLoopMessage)
+            SetDefMessage();
+    });
     setAttribute(Qt::WA_DeleteOnClose, false);
     imgMain = MainImages();
     setWindowIcon(imgMain.value(0));
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A child window moved or grown past the area's edge stays reachable.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
     auto makeBar = [this](const char* name, const QString& caption) {
         auto* bar = new QToolBar(caption, this);
         bar->setObjectName(QLatin1String(name));
         bar->setIconSize(QSize(24, 24));
+        // A bar without buttons takes no room until it gets some.
+        bar->installEventFilter(this);
+        FitToolBar(bar, nullptr);
         return bar;
     };
     pnlDB = makeBar("pnlDB", QStringLiteral("数据库"));
@@ -209,6 +220,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     tolTask->setFloatable(false);
     tolTask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::BottomToolBarArea, tolTask);
+    tolTask->installEventFilter(this);
+    FitToolBar(tolTask, nullptr);
     taskButtons_ = new QActionGroup(this);
     taskButtons_->setExclusive(true);
     popTask = new QMenu(this);
@@ -223,15 +236,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
         popTask->popup(tolTask->mapToGlobal(pos));
     });
 
-    dockWorkSpace = new QDockWidget(QStringLiteral("工作区"), this);
-    dockWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
-    dockWorkSpace->setFeatures(QDockWidget::DockWidgetMovable);
-    lstWorkSpace = new QListView(dockWorkSpace);
-    lstWorkSpace->setObjectName(QStringLiteral("lstWorkSpace"));
-    dockWorkSpace->setWidget(lstWorkSpace);
-    addDockWidget(Qt::BottomDockWidgetArea, dockWorkSpace);
-
-    CreateWindowMenu();
+    CreateWorkSpace();
+    CreateMenus();
 
     resize(1000, 700);
     ResetToolbars();
@@ -240,8 +246,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
-    if (frmMain == this)
+    // No update handler runs on a window that is going.
+    disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+    if (frmMain == this) {
         frmMain = nullptr;
+        SetBeforeDialogHook({});
+    }
 }
 
 QList<QToolBar*> TfrmMain::ToolBars() const
@@ -279,9 +290,11 @@ void TfrmMain::FormCreate()
         }
 
         LoadMainLayout();
-        // Workbooks are always written as .xlsx here, whatever spreadsheet program is installed.
+        SetCommandList();
+        SetReportList();
+        SetHomePage();
         if (zqOption.ExcelExt.isEmpty())
-            zqOption.ExcelExt = QStringLiteral(".XLSX");
+            SetExcelExt();
         ExcelFileFilter = zqOption.ExcelExt == QLatin1String(".XLSX")
             ? QStringLiteral("Excel文件(*.xlsx)|*.xlsx")
             : QStringLiteral("Excel文件(*.xls)|*.xls");
@@ -369,8 +382,14 @@ void TfrmMain::ShowChildWindow(QWidget* window)
 void TfrmMain::SetDefMessage()
 {
     const TfrmObject* current = CurrentForm();
-    if (!current)
+    if (!current) {
+        // The Esc hint of a task that ended goes also without a connection window.
+        if (FLoopMessage)
+            stsMain->SetPanelText(2, QString());
+        FLoopMessage = false;
         return;
+    }
+    FLoopMessage = false;
     const int count = current->lstObject->Count();
     const int selected = current->lstObject->SelCount();
     stsMain->SetPanelText(2, selected <= 0 ? QStringLiteral("%1个对象存在。").arg(count)
@@ -387,6 +406,7 @@ void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
     else
         text = QStringLiteral("%1 / %2 按下 [ESC]键就会中断处理").arg(NowCount).arg(MaxCount);
     stsMain->SetPanelText(2, text);
+    FLoopMessage = true;
     // The loop that calls this lets no events run: paint now.
     stsMain->repaint();
 }
@@ -394,20 +414,43 @@ void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
 void TfrmMain::cmbDBNameChange()
 {
     const bool hasConnection = cmbDBName->count() > 0;
-    actDBLogoff->setEnabled(hasConnection);
     for (QAction* button : btnNew)
         button->setEnabled(hasConnection);
+    for (const char* name : {"actDBCommit", "actDBRollback", "actDBLogoff", "actViewSQL", "actViewScript", "actAnalyze",
+                             "actViewTemplate", "actViewComp", "actViewField", "actViewSQLCatch", "actViewSQLCRUD",
+                             "actToolReportSetup", "actToolIndexAdviser", "actToolDBTest", "actAdminStatsPack"})
+        Enable(Action(QLatin1String(name)), hasConnection);
+    mnuCommandMenu->menuAction()->setEnabled(hasConnection);
+    mnuReportMenu->menuAction()->setEnabled(hasConnection);
+    static const char* const kAdmin[] = {"actAdminUser",   "actAdminStorage",  "actAdminSession",  "actAdminLock",
+                                         "actAdminDatabase", "actAdminPerform", "actAdminExport",   "actAdminImport",
+                                         "actExportdp",    "actAdminExportdp", "actAdminImportdp", "actAdminLoad",
+                                         "actAdminDustBox"};
+    for (const char* name : kAdmin)
+        Enable(Action(QLatin1String(name)), false);
+    Action(QStringLiteral("actAdminJob"))->setVisible(false);
     TfrmObject* current = CurrentForm();
     if (!current)
         return;
-    // Kinds the server's version does not have.
+    for (const char* name : {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase",
+                             "actAdminPerform", "actAdminExport", "actAdminImport", "actAdminLoad"})
+        Enable(Action(QLatin1String(name)), true);
+    Action(QStringLiteral("actAdminJob"))->setVisible(true);
+    const int v = current->DBVer;
+    Enable(Action(QStringLiteral("actAdminDustBox")), v >= 100000);
+    for (const char* name : {"actAdminExportdp", "actExportdp", "actAdminImportdp"})
+        Enable(Action(QLatin1String(name)), v >= 100000);
+    // Only kinds with an editor, and of those the ones the server's version has.
     for (QAction* button : btnNew) {
         const int code = button->data().toInt();
+        bool enabled = EditorRegistered(code);
         if (code >= 48 && code <= 50)
-            button->setEnabled(current->DBVer >= 80100);
+            enabled = enabled && v >= 80100;
         else if (code == 55 || code == 56 || code == 65)
-            button->setEnabled(current->DBVer >= 80000);
+            enabled = enabled && v >= 80000;
+        button->setEnabled(enabled);
     }
+    UpdateActions();
     ShowChildWindow(current);
 }
 
@@ -606,9 +649,7 @@ void TfrmMain::LoadMainLayout()
 
     dockWorkSpace->setVisible(reg.GetBool(QStringLiteral("WorkSpace"), true));
     const int style = reg.GetInteger(QStringLiteral("WorkSpaceStyle"), 0);
-    lstWorkSpace->setProperty("WorkSpaceStyle", style);
-    lstWorkSpace->setViewMode(style <= 1 ? QListView::IconMode : QListView::ListMode);
-    lstWorkSpace->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
+    lstWorkSpace->SetViewStyle(TViewStyle(std::clamp(style, 0, 3)));
     const Qt::DockWidgetArea area = areaOf(reg.GetInteger(QStringLiteral("WorkSpaceAlign"), 2));
     addDockWidget(area, dockWorkSpace);
     const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
@@ -670,6 +711,31 @@ void TfrmMain::PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, boo
     bar->setVisible(visible);
 }
 
+void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
+{
+    // Shown or hidden stays the user's choice; without buttons the bar is only squeezed to nothing.
+    const QList<QAction*> actions = bar->actions();
+    const bool empty = std::all_of(actions.begin(), actions.end(), [removed](QAction* a) { return a == removed; });
+    bar->setMaximumSize(empty ? QSize(0, 0) : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    // The enabled states must be current when a shortcut is matched, or its action would not run;
+    // plain typing matches none.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || k->key() >= Qt::Key_Escape)
+            UpdateActions();
+    }
+    if ((e->type() == QEvent::ActionAdded || e->type() == QEvent::ActionRemoved)
+        && (watched == tolTask || ToolBars().contains(watched))) {
+        FitToolBar(static_cast<QToolBar*>(watched),
+                   e->type() == QEvent::ActionRemoved ? static_cast<QActionEvent*>(e)->action() : nullptr);
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
 void TfrmMain::SaveMainLayout()
 {
     TzqRegistry& reg = *AppRegistry;
@@ -688,7 +754,7 @@ void TfrmMain::SaveMainLayout()
     reg.WriteBool(QStringLiteral("TaskBar"), !tolTask->isHidden());
     reg.WriteBool(QStringLiteral("StatusBar"), !stsMain->isHidden());
     reg.WriteBool(QStringLiteral("WorkSpace"), !dockWorkSpace->isHidden());
-    reg.WriteInteger(QStringLiteral("WorkSpaceStyle"), lstWorkSpace->property("WorkSpaceStyle").toInt());
+    reg.WriteInteger(QStringLiteral("WorkSpaceStyle"), int(lstWorkSpace->ViewStyle()));
     const Qt::DockWidgetArea area = dockWidgetArea(dockWorkSpace);
     reg.WriteInteger(QStringLiteral("WorkSpaceAlign"), alignOf(area));
     const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
@@ -728,8 +794,12 @@ void ApplyControlFont(QWidget* Control)
     if (auto* memo = qobject_cast<TzqMemo*>(Control)) {
         if (frmMain) {
             frmMain->prpEditor.AssignTo(*memo);
-            if (auto* menu = frmMain->findChild<QMenu*>(QStringLiteral("popEditor")))
+            if (QMenu* menu = frmMain->popEditor) {
                 memo->PopupMenu = menu;
+                // The pop-up's own key of "定义信息" works in the editor that has the focus.
+                if (auto* open = menu->findChild<QAction*>(QStringLiteral("mnuPopEditOpen")))
+                    memo->addAction(open);
+            }
         }
         memo->SetMacroList(&SharedMacroList());
     } else if (auto* grid = qobject_cast<TzqStringGrid*>(Control)) {

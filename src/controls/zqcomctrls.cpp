@@ -184,7 +184,31 @@ int TzqListView::AddColumn(const QString& caption, int width, Qt::Alignment alig
     FModel->resetColumns([&] { FModel->columns << TzqListColumn{caption, width, alignment}; });
     for (int i = 0; i < FModel->columns.size(); ++i)
         header()->resizeSection(i, FModel->columns[i].Width);
+    ApplyViewStyle();
     return int(FModel->columns.size()) - 1;
+}
+
+void TzqListView::SetViewStyle(TViewStyle style)
+{
+    if (style == FViewStyle)
+        return;
+    if (FViewStyle == vsReport) // the widths the header has now are kept for the way back
+        for (int i = 0; i < FModel->columns.size(); ++i)
+            FModel->columns[i].Width = header()->sectionSize(i);
+    FViewStyle = style;
+    ApplyViewStyle();
+}
+
+void TzqListView::ApplyViewStyle()
+{
+    const bool report = FViewStyle == vsReport;
+    header()->setVisible(report);
+    setIconSize(FViewStyle == vsIcon ? QSize(32, 32) : QSize(16, 16));
+    for (int i = 1; i < FModel->columns.size(); ++i) {
+        setColumnHidden(i, !report);
+        if (report)
+            header()->resizeSection(i, FModel->columns[i].Width);
+    }
 }
 
 int TzqListView::ColumnCount() const
@@ -195,7 +219,8 @@ int TzqListView::ColumnCount() const
 TzqListColumn TzqListView::Column(int index) const
 {
     TzqListColumn column = FModel->columns.at(index);
-    column.Width = header()->sectionSize(index);
+    if (FViewStyle == vsReport)
+        column.Width = header()->sectionSize(index);
     return column;
 }
 
@@ -346,6 +371,10 @@ void TzqListView::CustomSort()
 {
     const int column = std::abs(FSortID) - 1;
     const bool keyed = FSortID != 0 && column < ColumnCount();
+    // The header shows the sorting column and its direction.
+    header()->setSortIndicatorShown(keyed);
+    if (keyed)
+        header()->setSortIndicator(column, FSortID > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
     const bool hooked = isSignalConnected(QMetaMethod::fromSignal(&TzqListView::OnCompare));
     if (!keyed && !hooked)
         return; // every comparison gives 0: the order stays
