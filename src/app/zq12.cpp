@@ -7,11 +7,9 @@
 
 int main(int argc, char* argv[])
 {
-    // Without TZ the C library looks at /etc/localtime again for every local date-time, which
-    // is most of the cost of reading a large result with dates.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-    // First of all, so that a password given on the command line leaves the process list at once.
+    PrepareProcess();
+    // Before the application starts, so that a password given on the command line leaves the
+    // process list at once.
     StartCommandLine = TakeCommandLine(argc, argv);
     TzqApplication app(argc, argv);
     InitSharedServices();
