@@ -1,0 +1,28 @@
+#pragma once
+// "字符串的编辑": one long text value edited in a code editor. Its place and size are kept
+// under GUI\COMMENT, shared with the comment check window.
+
+#include <QDialog>
+
+class QPushButton;
+class TzqMemo;
+
+class TfrmMemo : public QDialog {
+    Q_OBJECT
+public:
+    // Shows AComment for editing; after OK it holds the editor's whole text, exactly as edited.
+    // The result is 1 for OK.
+    static int ShowWindow(QString& AComment);
+
+    TzqMemo* txtComment;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    explicit TfrmMemo(QWidget* owner);
+    void LoadSettings();
+    void SaveSettings();
+};
