@@ -6,6 +6,7 @@
 #include "app/zqforms.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
+#include "core/zqdatetime.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
@@ -233,6 +234,8 @@ void TfraData::Prepare()
     qryData->SetSQL(SortedQueryText(FSQL, FSort, FDesc));
     const bool readOnly = !btnUpdate->isChecked();
     qryData->UpdateOptions.ReadOnly = readOnly;
+    // Edits go to the owner's table, whatever sort or limit wraps its query.
+    qryData->UpdateOptions.UpdateTableName = UpdateTableOf(FSQL);
     for (TzqCustomDBGrid* g : {static_cast<TzqCustomDBGrid*>(grdData1), static_cast<TzqCustomDBGrid*>(grdData2)}) {
         if (readOnly) {
             g->SetEditorMode(false);
@@ -612,14 +615,14 @@ void TfraData::ShowDatePicker(TField* field)
     dtpInputDate->setGeometry(topLeft.x(), topLeft.y() + 1, r.width() + 1, r.height() + 2);
     const QString text = field->AsString().trimmed();
     const QString dateFormat = zqOption.DateFormat;
-    const QString full = dateFormat + QLatin1Char(' ') + zqOption.TimeDelphi;
+    const QString full = QtDateTimeFormat(dateFormat + QLatin1Char(' ') + zqOption.TimeDelphi);
     FDateField = nullptr; // no write while the picker is set up
     if (text.isEmpty()) {
         // Today at midnight, showing no date until the user picks one.
         dtpInputDate->setDisplayFormat(QStringLiteral(" "));
         dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     } else {
-        dtpInputDate->setDisplayFormat(text.size() > dateFormat.size() ? full : dateFormat);
+        dtpInputDate->setDisplayFormat(text.size() > dateFormat.size() ? full : QtDateTimeFormat(dateFormat));
         const QDateTime value = field->AsDateTime();
         if (!value.isValid())
             throw EzqError(QStringLiteral("“%1”不是有效的日期和时间。").arg(text));
@@ -637,7 +640,7 @@ void TfraData::DatePicked()
     if (!field || !qryData->Active() || VisibleGrid()->SelectedField() != field)
         return;
     if (dtpInputDate->displayFormat() == QStringLiteral(" "))
-        dtpInputDate->setDisplayFormat(zqOption.DateFormat);
+        dtpInputDate->setDisplayFormat(QtDateTimeFormat(zqOption.DateFormat));
     if (qryData->State() == dsBrowse)
         qryData->Edit();
     field->SetAsDateTime(dtpInputDate->dateTime());

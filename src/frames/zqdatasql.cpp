@@ -86,7 +86,8 @@ int TopLevelOrderByPos(const QString& sql)
             const QString word = sql.mid(i, j - i).toUpper();
             if (depth == 0 && word == QLatin1String("BY") && orderAt >= 0)
                 return int(orderAt);
-            orderAt = depth == 0 && word == QLatin1String("ORDER") ? i : -1;
+            if (!(orderAt >= 0 && word == QLatin1String("SIBLINGS")))
+                orderAt = depth == 0 && word == QLatin1String("ORDER") ? i : -1;
             i = j;
         } else {
             if (!c.isSpace())

@@ -1,0 +1,468 @@
+#include "frames/rdata.h"
+#include "frames/fmemo.h"
+#include "frames/zqdatasql.h"
+
+#include "framefixture.h"
+
+#include "app/zqdialogs.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
+#include "platform/zqdb.h"
+#include "support/dialogresponder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+
+namespace {
+
+// An owner of each kind, with the row-limit box and the column grid of the object editors.
+class DataHost : public TzqForm, public TDataFrameOwner {
+public:
+    DataHost(TfrmObject* owner, TDataOwnerKind kind) : TzqForm(owner), kind(kind)
+    {
+        txtRecord = new TzqNumEdit(this);
+        grdColumn = new TzqStringGrid(this);
+        grdColumn->SetColCount(6);
+        grdColumn->SetRowCount(1);
+        frame = new TfraData(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(txtRecord);
+        layout->addWidget(frame);
+        CreateTaskButton();
+        setWindowTitle("DATA");
+        Loaded();
+        resize(800, 500);
+    }
+    TDataOwnerKind DataOwnerKind() const override { return kind; }
+    TzqNumEdit* RecordLimitBox() const override { return txtRecord; }
+    TzqStringGrid* ColumnGrid() const override { return grdColumn; }
+
+    TDataOwnerKind kind;
+    TzqNumEdit* txtRecord;
+    TzqStringGrid* grdColumn;
+    TfraData* frame;
+};
+
+class DataFrame : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        zqOption.UpdateMode = true;
+        zqOption.UpdateToCommit = true;
+        zqOption.DataColWidthV = 30;
+        zqOption.AddStripe = true;
+        zqOption.ShowNull = true;
+        zqOption.DataShowMode = 0;
+        zqOption.PasteDialog = false;
+        zqOption.PasteTitle = tmColumnName;
+        zqOption.PasteColumn = 0;
+        const QString columns = "EMPNO NUMBER(4), ENAME VARCHAR2(10), SAL NUMBER(7,2), CODE RAW(2), NOTE CLOB, "
+                                "HIREDATE DATE, ROWID VARCHAR2(18)";
+        server.OnMatch("FROM SCOTT\\.EMP").Returns(columns, {{7369, "SMITH", ".5", QByteArray("\x0a\xff", 2), "long text",
+                                                              QDateTime(QDate(1980, 12, 17), QTime()), "AAAR1"},
+                                                             {7499, QVariant(), 1600, QVariant(), QVariant(),
+                                                              QVariant(), "AAAR2"},
+                                                             {7521, "WARD", -1.5, QVariant(), QVariant(), QVariant(),
+                                                              "AAAR3"}});
+        server.OnMatch("^(UPDATE|DELETE FROM) SCOTT\\.EMP").Affects(1);
+    }
+    DataHost* Host(TDataOwnerKind kind)
+    {
+        auto* host = new DataHost(Logon(), kind);
+        host->frame->SetTableName("SCOTT.EMP");
+        return host;
+    }
+    static void Show(TfraData* f, const QString& sql)
+    {
+        f->SetSQL(sql);
+        f->Prepare();
+        f->Open();
+    }
+};
+
+TEST_F(DataFrame, SortClicksRequeryWithTheBoundValuesAndWritingSQLDropsTheSort)
+{
+    DataHost* host = Host(dokSQL);
+    TfraData* f = host->frame;
+    f->SetSQL("SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D");
+    f->Prepare();
+    f->qryData->ParamByName("D")->SetAsInteger(20);
+    f->Open();
+    EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D");
+    f->TitleClick(1);
+    EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D\n ORDER BY 2");
+    EXPECT_EQ(server.LastCall().binds.value("D").toInt(), 20);
+    f->TitleClick(1);
+    EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D\n ORDER BY 2 DESC");
+    EXPECT_EQ(server.LastCall().binds.value("D").toInt(), 20);
+    EXPECT_EQ(f->SQL(), "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D");
+    // The field-per-row grid sorts by its rows the same way.
+    f->btnGridTypeClick();
+    EXPECT_FALSE(f->GridType());
+    f->TitleClick(0);
+    EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D\n ORDER BY 1");
+    // Closing and reopening keeps the sort; a new text drops it.
+    f->qryData->Close();
+    f->Prepare();
+    f->Open();
+    EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D\n ORDER BY 1");
+    Show(f, "SELECT * FROM SCOTT.EMP order by 2");
+    EXPECT_TRUE(f->Sort().isEmpty());
+    f->TitleClick(2);
+    EXPECT_EQ(server.LastCall().sql, "SELECT * FROM (\nSELECT * FROM SCOTT.EMP order by 2\n) ORDER BY 3");
+}
+
+TEST_F(DataFrame, ObjectEditorsApplyTheirOwnRowLimit)
+{
+    for (TDataOwnerKind kind : {dokTable, dokView, dokMView, dokSQL, dokOther}) {
+        SCOPED_TRACE(int(kind));
+        DataHost* host = Host(kind);
+        host->txtRecord->setText("100.4");
+        Show(host->frame, "SELECT * FROM SCOTT.EMP");
+        host->frame->TitleClick(0);
+        const bool limited = kind == dokTable || kind == dokView || kind == dokMView;
+        EXPECT_EQ(server.LastCall().sql, limited ? "SELECT * FROM (SELECT * FROM SCOTT.EMP\n ORDER BY 1\n) WHERE ROWNUM <= 100"
+                                                 : "SELECT * FROM SCOTT.EMP\n ORDER BY 1");
+        host->txtRecord->setText("");
+        Show(host->frame, "SELECT * FROM SCOTT.EMP");
+        EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP");
+        host->close();
+    }
+}
+
+TEST_F(DataFrame, EnabledStatesHiddenRowIdAndProtectedColumns)
+{
+    DataHost* view = Host(dokView);
+    TfraData* f = view->frame;
+    EXPECT_FALSE(f->btnCopy->isEnabled());
+    EXPECT_FALSE(f->btnIns->isEnabled());
+    EXPECT_FALSE(f->mnuSort->isEnabled());
+    Show(f, "SELECT * FROM SCOTT.EMP");
+    EXPECT_TRUE(f->btnCopy->isEnabled());
+    EXPECT_TRUE(f->btnIns->isEnabled());
+    EXPECT_TRUE(f->mnuPaste->isEnabled());
+    EXPECT_TRUE(f->qryData->FieldByName("ROWID")->Visible());
+    EXPECT_TRUE(f->qryData->FieldByName("NOTE")->ReadOnly());
+    EXPECT_TRUE(f->qryData->FieldByName("CODE")->ReadOnly());
+    EXPECT_FALSE(f->qryData->FieldByName("ENAME")->ReadOnly());
+    // Ellipsis buttons by type: text, LOB and date columns.
+    EXPECT_EQ(f->grdData1->Columns()[1]->ButtonStyle(), cbsEllipsis);
+    EXPECT_EQ(f->grdData1->Columns()[4]->ButtonStyle(), cbsEllipsis);
+    EXPECT_EQ(f->grdData1->Columns()[5]->ButtonStyle(), cbsEllipsis);
+    EXPECT_NE(f->grdData1->Columns()[0]->ButtonStyle(), cbsEllipsis);
+    // Read-only results: no insert or delete.
+    f->btnUpdate->setChecked(false);
+    f->btnUpdateClick();
+    EXPECT_TRUE(f->btnCopy->isEnabled());
+    EXPECT_FALSE(f->btnIns->isEnabled());
+    EXPECT_FALSE(f->btnDel->isEnabled());
+    EXPECT_FALSE(f->mnuDel->isEnabled());
+
+    DataHost* table = Host(dokTable);
+    Show(table->frame, "SELECT T.*, ROWID FROM SCOTT.EMP T");
+    EXPECT_FALSE(table->frame->qryData->FieldByName("ROWID")->Visible());
+    EXPECT_FALSE(table->frame->qryData->FieldByName("NOTE")->ReadOnly());
+    EXPECT_TRUE(table->frame->qryData->FieldByName("CODE")->ReadOnly());
+}
+
+TEST_F(DataFrame, TheEditToggleWarnsWhenTheResultCannotBeUpdated)
+{
+    server.OnMatch("FROM SCOTT\\.EMP E, SCOTT\\.DEPT").Returns("ENAME VARCHAR2(10), DNAME VARCHAR2(14)", {{"KING", "X"}});
+    DataHost* host = Host(dokSQL);
+    TfraData* f = host->frame;
+    f->btnUpdate->setChecked(false);
+    Show(f, "SELECT E.ENAME, D.DNAME FROM SCOTT.EMP E, SCOTT.DEPT D");
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->btnUpdate->setChecked(true);
+    f->btnUpdateClick();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "在结果集合中无法更新。");
+    EXPECT_FALSE(f->btnUpdate->isChecked());
+}
+
+TEST_F(DataFrame, ColumnWidthsOfATableComeBackAndTheWhereHistoryStays)
+{
+    SaveWhereHistory("SCOTT", "EMP", {"DEPTNO = 10"});
+    DataHost* host = Host(dokTable);
+    TfraData* f = host->frame;
+    Show(f, "SELECT T.*, ROWID FROM SCOTT.EMP T");
+    const int cap = QFontMetrics(f->grdData1->font()).horizontalAdvance(QString(30, 'A'));
+    for (int i = 0; i < f->grdData1->Columns().Count(); ++i)
+        EXPECT_LE(f->grdData1->Columns()[i]->Width(), cap);
+    f->grdData1->Columns()[1]->SetWidth(250);
+    f->grdData2->SetDefaultColWidth(77);
+    f->qryData->Close();
+    QFile file(f->ColumnWidthFile());
+    ASSERT_TRUE(file.exists());
+
+    DataHost* other = Host(dokTable);
+    other->frame->grdData2->SetDefaultColWidth(10);
+    Show(other->frame, "SELECT T.*, ROWID FROM SCOTT.EMP T");
+    EXPECT_EQ(other->frame->grdData1->Columns()[1]->Width(), 250);
+    EXPECT_EQ(other->frame->grdData2->DefaultColWidth(), 77);
+    QStringList history;
+    LoadWhereHistory("SCOTT", "EMP", history);
+    EXPECT_EQ(history, QStringList({"DEPTNO = 10"}));
+
+    // Other owners neither read nor write the file.
+    QFile::remove(f->ColumnWidthFile());
+    DataHost* view = Host(dokView);
+    Show(view->frame, "SELECT * FROM SCOTT.EMP");
+    view->frame->qryData->Close();
+    EXPECT_FALSE(QFile::exists(f->ColumnWidthFile()));
+}
+
+TEST_F(DataFrame, CellPaintingOfBothGrids)
+{
+    DataHost* host = Host(dokSQL);
+    TfraData* f = host->frame;
+    Show(f, "SELECT * FROM SCOTT.EMP");
+    auto field = [&](const char* name) { return f->qryData->FieldByName(name); };
+    auto paint = [&](const char* name, int row, bool transposed) {
+        const TCellPaint p = CellPaintOf(field(name), row, transposed, false);
+        return QString("%1|%2|%3|%4").arg(p.paint).arg(p.text).arg(p.right ? "R" : "L").arg(p.nullText);
+    };
+    // Record per row: numbers right with a leading zero, NULL, RAW in hex, LOB placeholder.
+    EXPECT_EQ(paint("SAL", 0, false), "1|0.5|R|0");
+    EXPECT_EQ(paint("SAL", 2, false), "1|-1.5|R|0");
+    EXPECT_EQ(paint("ENAME", 1, false), "1|(NULL)|L|1");
+    EXPECT_EQ(paint("ENAME", 0, false), "0||L|0");
+    EXPECT_EQ(paint("CODE", 0, false), "1|0AFF|L|0");
+    EXPECT_EQ(paint("NOTE", 0, false), "1|(CLOB)|L|0");
+    EXPECT_EQ(paint("NOTE", 1, false), "1|(CLOB)|L|0");
+    zqOption.ShowNull = false;
+    EXPECT_EQ(paint("ENAME", 1, false), "0||L|0");
+    zqOption.ShowNull = true;
+    // Field per row, by the show mode.
+    EXPECT_EQ(paint("NOTE", 0, true), "1|(CLOB)|L|0");
+    EXPECT_EQ(paint("ENAME", 0, true), "0||L|0");
+    zqOption.DataShowMode = 1;
+    EXPECT_EQ(paint("SAL", 0, true), "1|.5|L|0"); // the value as it is
+    EXPECT_EQ(paint("ENAME", 0, true), "1|SMITH|L|0");
+    zqOption.DataShowMode = 2;
+    EXPECT_EQ(paint("ENAME", 0, true), "1|SMITH|R|0");
+    EXPECT_EQ(paint("CODE", 0, true), "1|0AFF|L|0");
+    EXPECT_EQ(paint("ENAME", 1, true), "1|(NULL)|R|1");
+    EXPECT_EQ(paint("NOTE", 0, true), "1|(CLOB)|R|0");
+    // Stripes on records 1, 3, ... unless selected or switched off.
+    EXPECT_TRUE(CellPaintOf(field("ENAME"), 0, false, false).stripe);
+    EXPECT_FALSE(CellPaintOf(field("ENAME"), 1, false, false).stripe);
+    EXPECT_TRUE(CellPaintOf(field("ENAME"), 2, true, false).stripe);
+    EXPECT_FALSE(CellPaintOf(field("ENAME"), 0, false, true).stripe);
+    zqOption.AddStripe = false;
+    EXPECT_FALSE(CellPaintOf(field("ENAME"), 0, false, false).stripe);
+    // The grids paint through it without faults.
+    host->show();
+    f->grdData1->grab();
+}
+
+TEST_F(DataFrame, PopupMenuByMouseRegion)
+{
+    DataHost* host = Host(dokSQL);
+    TfraData* f = host->frame;
+    Show(f, "SELECT * FROM SCOTT.EMP");
+    host->show();
+    QApplication::processEvents();
+    auto menu = [&](TzqCustomDBGrid* g, QPoint p) {
+        f->GridMouseMove(g, p);
+        return qvariant_cast<QMenu*>(g->property("zqPopup"));
+    };
+    EXPECT_EQ(menu(f->grdData1, QPoint(3, 40)), f->popRecord);
+    EXPECT_EQ(menu(f->grdData1, QPoint(60, 3)), f->popColumn);
+    EXPECT_EQ(menu(f->grdData1, QPoint(60, 40)), nullptr);
+    f->btnGridTypeClick();
+    QApplication::processEvents();
+    EXPECT_EQ(menu(f->grdData2, QPoint(60, 3)), f->popRecord);
+    EXPECT_EQ(menu(f->grdData2, QPoint(3, 40)), f->popColumn);
+    // A menu opened on no column falls back to the first.
+    f->grdData2->SetSelectedCell(QPoint(0, 999));
+    f->popColumnPopup();
+    ASSERT_NE(f->SelectedRow, nullptr);
+    EXPECT_EQ(f->SelectedRow->Index(), 0);
+}
+
+TEST_F(DataFrame, DeletesRunUnderUpdateToCommitAndSwitchItOffAgain)
+{
+    DataHost* host = Host(dokTable);
+    TfraData* f = host->frame;
+    Show(f, "SELECT T.*, ROWID FROM SCOTT.EMP T");
+    f->qryData->Connection()->SetAutoCommit(false);
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDCANCEL);
+        f->btnDelClick();
+        EXPECT_EQ(r.Asked(0).text, "删除这条记录吗？");
+    }
+    EXPECT_TRUE(server.Journal().filter("DELETE").isEmpty());
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        f->btnDelClick();
+    }
+    QStringList j = server.Journal();
+    ASSERT_GE(j.size(), 4) << j.join("\n").toStdString();
+    EXPECT_EQ(j[0], "AUTOCOMMIT ON");
+    EXPECT_TRUE(j[1].startsWith("DELETE FROM SCOTT.EMP")) << j[1].toStdString();
+    EXPECT_EQ(j[2], "COMMIT");
+    EXPECT_EQ(j.last(), "AUTOCOMMIT OFF");
+    EXPECT_FALSE(f->qryData->Connection()->AutoCommit());
+
+    // Several selected records, from the last selected to the first, then the result re-read.
+    zqOption.UpdateToCommit = false;
+    Show(f, "SELECT T.*, ROWID FROM SCOTT.EMP T");
+    f->grdData1->SelectedRows().SelectRange(0, 2);
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        f->btnDelClick();
+        EXPECT_EQ(r.Asked(0).text, "删除所有选中的记录吗？");
+    }
+    j = server.Journal();
+    const QStringList deletes = j.filter(QRegularExpression("^DELETE"));
+    ASSERT_EQ(deletes.size(), 3);
+    const auto calls = server.Calls();
+    QList<int> empnos;
+    for (const zqtest::Call& c : calls)
+        if (c.sql.startsWith("DELETE"))
+            for (auto it = c.binds.begin(); it != c.binds.end(); ++it)
+                if (it.value().toInt() > 7000)
+                    empnos << it.value().toInt();
+    EXPECT_EQ(empnos, QList<int>({7521, 7499, 7369}));
+    EXPECT_TRUE(j.filter("COMMIT").isEmpty());
+    EXPECT_EQ(j.last().left(6), "SELECT");
+    EXPECT_FALSE(f->qryData->Connection()->AutoCommit());
+}
+
+TEST_F(DataFrame, ClipboardTextWithTitlesCommentsAndQuotes)
+{
+    server.On("SELECT * FROM SCOTT.Q").Returns("A VARCHAR2(20), B NUMBER, C BLOB",
+                                              {{"x,y", 1, QByteArray("zz")}, {"say \"hi\"", QVariant(), QVariant()}});
+    DataHost* host = Host(dokView);
+    TfraData* f = host->frame;
+    Show(f, "SELECT * FROM SCOTT.Q");
+    EXPECT_EQ(f->ResultText(true, false), "A\tB\tC\r\nx,y\t1\t\r\n\"say \"\"hi\"\"\"\t\t\r\n");
+    EXPECT_EQ(f->ResultText(false, true), "x,y,1,\r\n\"say \"\"hi\"\"\",,\r\n");
+    // Comment titles by column name, whatever the order of the column grid.
+    host->grdColumn->SetRowCount(3);
+    host->grdColumn->SetCells(0, 1, "B");
+    host->grdColumn->SetCells(5, 1, "金额");
+    host->grdColumn->SetCells(0, 2, "A");
+    host->grdColumn->SetCells(5, 2, "名称");
+    zqOption.PasteTitle = tmComment;
+    EXPECT_TRUE(f->ResultText(true, true).startsWith("名称,金额,C\r\n"));
+
+    zqOption.PasteTitle = tmNone;
+    zqOption.PasteDialog = true;
+    DialogResponder r;
+    r.Answer(IDYES, {true, true});
+    r.Answer(IDOK);
+    f->btnCopyClick();
+    EXPECT_EQ(r.Asked(1).text, "已经输出到剪贴板。");
+    EXPECT_EQ(QApplication::clipboard()->text(), "A,B,C\r\nx,y,1,\r\n\"say \"\"hi\"\"\",,\r\n");
+    EXPECT_EQ(zqOption.PasteColumn, 1);
+    EXPECT_EQ(zqOption.PasteTitle, tmNone);
+}
+
+TEST_F(DataFrame, ColumnAggregates)
+{
+    server.On("SELECT SUM(SAL) FROM (SELECT * FROM SCOTT.EMP\n)").Returns("S NUMBER", {{2100.5}});
+    server.On("SELECT MAX(ENAME) FROM (SELECT * FROM SCOTT.EMP\n)").Returns("M VARCHAR2(10)", {{QVariant()}});
+    server.On("SELECT SUM(ENAME) FROM (SELECT * FROM SCOTT.EMP\n)").Fails(1722, "invalid number");
+    DataHost* host = Host(dokSQL);
+    TfraData* f = host->frame;
+    Show(f, "SELECT * FROM SCOTT.EMP");
+    f->grdData1->SetSelectedCell(QPoint(3, 0));
+    f->popColumnPopup();
+    DialogResponder r;
+    r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    f->Aggregate("SUM");
+    EXPECT_EQ(r.Asked(0).text, "\"SAL\"列的合计 = 2100.5");
+    f->grdData1->SetSelectedCell(QPoint(2, 0));
+    f->popColumnPopup();
+    EXPECT_THROW(f->Aggregate("MAX"), EAbort);
+    EXPECT_EQ(r.Asked(1).text, "记录不存在");
+    f->Aggregate("SUM");
+    EXPECT_EQ(r.Asked(2).text, "不能求取合计信息。");
+}
+
+TEST_F(DataFrame, LongTextDialogWritesBackOnlyAChangedText)
+{
+    DataHost* host = Host(dokTable);
+    TfraData* f = host->frame;
+    Show(f, "SELECT T.*, ROWID FROM SCOTT.EMP T");
+    host->show();
+    f->grdData1->SetSelectedIndex(1);
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) {
+            auto& m = static_cast<TfrmMemo&>(d);
+            EXPECT_EQ(m.windowTitle(), "字符串的编辑");
+            EXPECT_EQ(m.txtComment->text(), "SMITH");
+            d.done(1);
+        });
+        f->grdDataEditButtonClick();
+    }
+    EXPECT_EQ(f->qryData->State(), dsBrowse);
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) {
+            static_cast<TfrmMemo&>(d).txtComment->setText("SMITH\nJR");
+            d.done(1);
+        });
+        f->grdDataEditButtonClick();
+    }
+    EXPECT_EQ(f->qryData->State(), dsEdit);
+    EXPECT_EQ(f->qryData->FieldByName("ENAME")->AsString(), "SMITH\nJR");
+    f->qryData->Cancel();
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) {
+            static_cast<TfrmMemo&>(d).txtComment->setText("X");
+            d.done(2);
+        });
+        f->grdDataEditButtonClick();
+    }
+    EXPECT_EQ(f->qryData->State(), dsBrowse);
+}
+
+TEST_F(DataFrame, DatePickerOverTheCell)
+{
+    zqOption.DateFormat = "yyyy/MM/dd";
+    zqOption.TimeDelphi = "hh:nn:ss";
+    DataHost* host = Host(dokTable);
+    TfraData* f = host->frame;
+    Show(f, "SELECT T.*, ROWID FROM SCOTT.EMP T");
+    host->show();
+    f->grdData1->SetSelectedIndex(5);
+    f->grdDataEditButtonClick();
+    ASSERT_TRUE(f->dtpInputDate->isVisible());
+    EXPECT_EQ(f->dtpInputDate->date(), QDate(1980, 12, 17));
+    EXPECT_EQ(f->dtpInputDate->displayFormat(), "yyyy/MM/dd");
+    EXPECT_EQ(f->qryData->State(), dsBrowse);
+    f->dtpInputDate->setDate(QDate(1981, 1, 2));
+    EXPECT_EQ(f->qryData->State(), dsEdit);
+    EXPECT_EQ(f->qryData->FieldByName("HIREDATE")->AsDateTime().date(), QDate(1981, 1, 2));
+    f->qryData->Cancel();
+    // An empty cell opens on today at midnight, showing no date until one is picked.
+    f->qryData->Next();
+    f->grdDataEditButtonClick();
+    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(f->qryData->State(), dsBrowse);
+    f->dtpInputDate->setDate(QDate(2000, 5, 6));
+    EXPECT_EQ(f->dtpInputDate->displayFormat(), "yyyy/MM/dd");
+    EXPECT_EQ(f->qryData->FieldByName("HIREDATE")->AsDateTime().date(), QDate(2000, 5, 6));
+    f->qryData->Cancel();
+}
+
+} // namespace
