@@ -13,13 +13,16 @@
 #include "frames/fmemo.h"
 #include "frames/zqdatasql.h"
 #include "objects/fobject.h"
+#include "platform/workbook.h"
 #include "platform/zqdb.h"
+#include "sql/fxlssql.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -150,6 +153,7 @@ TfraData::TfraData(QWidget* AOwner) : QWidget(AOwner)
     auto guarded = [](std::function<void()> f) { return [f] { Guarded(f); }; };
     connect(btnUpdate, &QAction::triggered, this, guarded([this] { btnUpdateClick(); }));
     connect(btnGridType, &QAction::triggered, this, guarded([this] { btnGridTypeClick(); }));
+    connect(btnExcel, &QAction::triggered, this, guarded([this] { btnExcelClick(); }));
     connect(btnCopy, &QAction::triggered, this, guarded([this] { btnCopyClick(); }));
     connect(btnIns, &QAction::triggered, this, guarded([this] { btnInsClick(); }));
     connect(btnDel, &QAction::triggered, this, guarded([this] { btnDelClick(); }));
@@ -782,4 +786,184 @@ void TfraData::Aggregate(const QString& function)
     else
         label = QStringLiteral("列的最小 = ");
     MsgBox(QLatin1Char('"') + field->FieldName() + QLatin1Char('"') + label + query.Fields(0)->AsString(), MB_OK);
+}
+
+namespace {
+
+bool IsExcelTextType(TFieldType t)
+{
+    return t == ftString || t == ftBytes || t == ftVarBytes || t == ftFixedChar || t == ftWideString ||
+           t == ftFixedWideChar;
+}
+
+bool IsExcelNumberType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftFloat || t == ftBCD || t == ftLargeint ||
+           t == ftFMTBcd || t == ftLongWord || t == ftCurrency;
+}
+
+// A number a workbook cell holds exactly: at most 15 significant digits.
+bool FitsDouble(const QString& text)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            continue;
+        if (leading && c == QLatin1Char('0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits <= 15 && !text.contains(QLatin1Char('E'), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool TfraData::WriteWorkbook(const QString& target, const QString& templateFile, const QString& sheet, int left,
+                             int top, int& written, int& total)
+{
+    const bool across = zqOption.ExcelMode == 1;
+    const bool titles = zqOption.ExcelTitle == tmColumnName || zqOption.ExcelTitle == tmComment;
+    std::vector<int> fields;
+    for (int i = 0; i < qryData->FieldCount(); ++i)
+        if (qryData->Fields(i)->Visible())
+            fields.push_back(i);
+    std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
+    book->Begin(target, templateFile, sheet, !across);
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const TField* f = qryData->Fields(fields[k]);
+        const int col = left + int(k), row = top + int(k);
+        if (!across) {
+            book->SetColumnWidth(col, std::clamp(f->DisplayWidth(), 1, 255));
+            if (IsExcelTextType(f->DataType()))
+                book->SetColumnText(col);
+        } else if (IsExcelTextType(f->DataType())) {
+            book->SetRowText(row);
+        }
+    }
+    if (across)
+        book->SetColumnWidth(0, 20);
+    if (titles)
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const QString title = TitleOf(fields[k], zqOption.ExcelTitle == tmComment);
+            across ? book->WriteText(top + int(k), left, title) : book->WriteText(top, left + int(k), title);
+        }
+    grdData1->setUpdatesEnabled(false);
+    grdData2->setUpdatesEnabled(false);
+    const auto repaint = qScopeGuard([this] {
+        grdData1->setUpdatesEnabled(true);
+        grdData2->setUpdatesEnabled(true);
+    });
+    qryData->Last();
+    qryData->First();
+    total = qryData->RecordCount();
+    written = 0;
+    const int first = titles ? 1 : 0;
+    bool stopped = false;
+    for (int record = 0; record < total; ++record) {
+        if ((record & 1023) == 0) {
+            if (EscPressed()) {
+                stopped = true;
+                break;
+            }
+            if (frmMain)
+                frmMain->SetLoopMessage(record + 1, total);
+        }
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const TField* f = qryData->Fields(fields[k]);
+            const int row = across ? top + int(k) : top + first + record;
+            const int col = across ? left + first + record : left + int(k);
+            const QVariant v = f->ValueAt(record);
+            if (v.isNull())
+                continue;
+            const QString text = OutputText(f, record);
+            if (IsExcelNumberType(f->DataType()) && FitsDouble(text))
+                book->WriteNumber(row, col, v.toDouble());
+            else if (!text.isEmpty())
+                book->WriteText(row, col, text);
+        }
+        ++written;
+    }
+    book->Save();
+    return !stopped;
+}
+
+void TfraData::btnExcelClick()
+{
+    QString folder = zqOption.ExcelDir;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString defaultTarget = UniqueFileName(folder + SafeFileName(FTableName) + zqOption.ExcelExt.toLower());
+    QString target, sheet, templateFile;
+    int left = 0, top = 0;
+    if (zqOption.ExcelDialog) {
+        QFileDialog dialog(this, QStringLiteral("结果输出到EXCEL"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(ExcelNameFilters());
+        dialog.selectFile(defaultTarget);
+        if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        target = dialog.selectedFiles().first();
+    } else {
+        TfrmXlsSQL dialog(this);
+        dialog.chkRefresh->setEnabled(qryData->Active());
+        dialog.txtSaveFile->setText(defaultTarget);
+        if (ExecDialog(&dialog) != QDialog::Accepted)
+            return;
+        target = dialog.txtSaveFile->text();
+        sheet = dialog.txtSheet->text();
+        templateFile = dialog.txtFormFile->text();
+        left = dialog.cmbColumn->currentIndex();
+        top = dialog.txtRow->text().toInt() - 1;
+    }
+    const auto restore = qScopeGuard([] {
+        if (frmMain)
+            frmMain->SetDefMessage();
+    });
+    if (!qryData->Active() || zqOption.ExcelRefresh) {
+        TDataFrameOwner* owner = Owner();
+        if (owner && owner->DataOwnerKind() == dokSQL)
+            owner->ExecuteQuery();
+        else if (TzqForm* form = Holder()) {
+            QEvent reload(WM_RELOAD);
+            QCoreApplication::sendEvent(form, &reload);
+        }
+        if (!qryData->Active()) {
+            MsgBox(QStringLiteral("SQL 结果未返回。"), MB_ICONWARNING);
+            return;
+        }
+    }
+    int records = 0;
+    if (zqOption.ExcelMode == 1) {
+        TADQuery count(qryData->Connection());
+        try {
+            count.SetSQL(CountQueryText(FSQL));
+            for (int i = 0; i < count.Params().Count(); ++i)
+                if (const TADParam* p = qryData->FindParam(count.Params()[i]->Name)) {
+                    count.Params()[i]->DataType = p->DataType;
+                    count.Params()[i]->Value = p->Value;
+                }
+            count.Open();
+            records = count.Fields(0)->AsInteger();
+        } catch (const std::exception&) {
+            records = 0;
+        }
+    }
+    if (zqOption.ExcelExt.toUpper() == QLatin1String(".XLS") &&
+        ((zqOption.ExcelMode == 0 && qryData->FieldCount() >= 257) || (zqOption.ExcelMode == 1 && records > 255))) {
+        MsgBox(QStringLiteral("超过了Excel的最大列数、无法输出。"), MB_ICONWARNING);
+        return;
+    }
+    TWaitCursor wait;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    int written = 0, total = 0;
+    const bool complete = WriteWorkbook(target, templateFile, sheet, left, top, written, total);
+    zqOption.ExcelDir = QFileInfo(target).absolutePath() + QLatin1Char('/');
+    if (complete)
+        MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+    else
+        MsgBox(QStringLiteral("处理已中断：已经输出到文件 %1 / %2 件。").arg(written).arg(total), MB_ICONWARNING);
 }

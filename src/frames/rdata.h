@@ -81,6 +81,11 @@ public:
     void grdDataDblClick();
     void grdDataEditButtonClick();
     void btnCopyClick();
+    // The whole result into a workbook, asked for by the Excel options dialog or a save dialog.
+    void btnExcelClick();
+    // Writes the result into target; false when Esc stopped it (written: the records done).
+    bool WriteWorkbook(const QString& target, const QString& templateFile, const QString& sheet, int left, int top,
+                       int& written, int& total);
     // COUNT, SUM, AVG, MAX or MIN of the column the column menu was opened on.
     void Aggregate(const QString& function);
 
