@@ -103,14 +103,13 @@ QList<TSheetRef> SheetsOf(const TZip& zip, int* active = nullptr)
 {
     QMap<QString, QString> targets;
     QXmlStreamReader rels(zip.Read(QStringLiteral("xl/_rels/workbook.xml.rels")));
-    while (rels.readNextStartElement() || !rels.atEnd()) {
+    while (!rels.atEnd()) {
+        rels.readNext();
         if (rels.isStartElement() && rels.name() == QLatin1String("Relationship")) {
             QString target = rels.attributes().value(QLatin1String("Target")).toString();
             target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
             targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), target);
         }
-        if (!rels.isStartElement())
-            rels.readNext();
     }
     QList<TSheetRef> sheets;
     QXmlStreamReader wb(zip.Read(QStringLiteral("xl/workbook.xml")));
@@ -177,7 +176,7 @@ public:
             throw EWorkbookError(QStringLiteral("表单名“%1”不能用作工作表的名称。").arg(sheet));
         ws_ = workbook_add_worksheet(wb_, sheet.isEmpty() ? nullptr : name.constData());
         text_ = workbook_add_format(wb_);
-        format_set_num_format(text_, "@");
+        format_set_num_format_index(text_, 49); // the built-in text format "@"
     }
     void SetColumnWidth(int col, double width) override
     {
@@ -270,10 +269,13 @@ public:
             for (const TSheetRef& s : sheets)
                 if (!sheet_.isEmpty() && s.name == sheet_)
                     part = s.part;
+            QByteArray xml;
             if (part.isEmpty())
-                part = AddSheet(zip, sheets);
+                part = AddSheet(zip, sheets, xml);
+            else
+                xml = zip.Read(part);
             const int textStyle = TextStyle(zip);
-            zip.Write(part, FillSheet(zip.Read(part), textStyle));
+            zip.Write(part, FillSheet(xml, textStyle));
             zip.Close(temp);
         } catch (...) {
             QFile::remove(temp);
@@ -283,7 +285,8 @@ public:
     }
 
 private:
-    QString AddSheet(TZip& zip, const QList<TSheetRef>& sheets)
+    // A new empty sheet named as asked; xml receives its text.
+    QString AddSheet(TZip& zip, const QList<TSheetRef>& sheets, QByteArray& xml)
     {
         if (sheets.isEmpty() && !zip.Has(QStringLiteral("xl/workbook.xml")))
             throw EWorkbookError(QStringLiteral("框架文件 %1 不是工作簿。").arg(template_));
@@ -292,10 +295,10 @@ private:
             ++n;
         const QString part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
         const QString rid = QStringLiteral("rIdZq%1").arg(n);
-        zip.Write(part, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                        "<sheetData/></worksheet>");
+        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+              "<sheetData/></worksheet>";
         QString rels = QString::fromUtf8(zip.Read(QStringLiteral("xl/_rels/workbook.xml.rels")));
         rels.replace(QLatin1String("</Relationships>"),
                      QStringLiteral("<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"

@@ -10,7 +10,9 @@
 #include "controls/zqstdctl.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "platform/workbook.h"
 #include "platform/zqdb.h"
+#include "sql/fxlssql.h"
 #include "support/dialogresponder.h"
 
 #include <QApplication>
@@ -19,6 +21,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -463,6 +468,153 @@ TEST_F(DataFrame, DatePickerOverTheCell)
     EXPECT_EQ(f->dtpInputDate->displayFormat(), "yyyy/MM/dd");
     EXPECT_EQ(f->qryData->FieldByName("HIREDATE")->AsDateTime().date(), QDate(2000, 5, 6));
     f->qryData->Cancel();
+}
+
+} // namespace
+
+namespace {
+
+class DataExcel : public DataFrame {
+protected:
+    void SetUp() override
+    {
+        DataFrame::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        zqOption.ExcelDir = dir.path() + "/";
+        zqOption.ExcelExt = ".XLSX";
+        zqOption.ExcelDialog = false;
+        zqOption.ExcelTitle = tmColumnName;
+        zqOption.ExcelMode = 0;
+        zqOption.ExcelRefresh = false;
+        zqOption.ExcelSheet.clear();
+        zqOption.ExcelForm.clear();
+        zqOption.ExcelTop = 0;
+        zqOption.ExcelLeft = 0;
+        server.On("SELECT * FROM SCOTT.Q").Returns("A VARCHAR2(20), B NUMBER, C DATE",
+                                                  {{"x", 1.5, QDateTime(QDate(2001, 2, 3), QTime())},
+                                                   {"0012", QVariant(), QVariant()},
+                                                   {QVariant(), "12345678901234567", QVariant()}});
+    }
+    // Runs the Excel button through the options dialog, setting its controls first.
+    void Export(TfraData* f, std::function<void(TfrmXlsSQL&)> set, DialogResponder& r)
+    {
+        r.AnswerWith([set](QDialog& d) {
+            auto& x = static_cast<TfrmXlsSQL&>(d);
+            set(x);
+            x.btnOkClick();
+        });
+        r.Answer(IDOK);
+        f->btnExcelClick();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DataExcel, RecordsPerRowWithTitlesFromTheChosenCell)
+{
+    DataHost* host = Host(dokSQL);
+    host->frame->SetTableName("SQL");
+    Show(host->frame, "SELECT * FROM SCOTT.Q");
+    DialogResponder r;
+    QString target;
+    Export(host->frame, [&](TfrmXlsSQL& d) {
+        target = d.txtSaveFile->text();
+        d.cmbColumn->setCurrentIndex(1);
+        d.txtRow->setText("3");
+        d.txtSheet->setText("结果");
+    }, r);
+    EXPECT_EQ(target, dir.path() + "/SQL.xlsx");
+    EXPECT_EQ(r.Asked(1).text, "已经输出到文件。");
+    const zq::TWorkbookSheet s = zq::ReadWorkbookSheet(target);
+    EXPECT_EQ(s.name, "结果");
+    EXPECT_EQ(s.Cell(2, 1), "A");
+    EXPECT_EQ(s.Cell(2, 3), "C");
+    EXPECT_EQ(s.Cell(3, 1), "x");
+    EXPECT_EQ(s.Cell(3, 2), "1.5");
+    EXPECT_EQ(s.Cell(3, 3), "2001/02/03");
+    EXPECT_EQ(s.Cell(4, 1), "0012"); // text stays text
+    EXPECT_EQ(s.Cell(5, 2), "12345678901234567"); // too many digits for a number: its text
+    EXPECT_EQ(s.columnFormats.value(1), "@");
+    EXPECT_TRUE(s.columnFormats.value(2).isEmpty());
+    EXPECT_EQ(zqOption.ExcelLeft, 1);
+    EXPECT_EQ(zqOption.ExcelTop, 2);
+    EXPECT_EQ(zqOption.ExcelDir, dir.path() + "/");
+    // The next proposal does not overwrite the first workbook.
+    TfrmXlsSQL next(host->frame);
+    EXPECT_EQ(next.txtSheet->text(), "结果");
+}
+
+TEST_F(DataExcel, RecordsPerColumnWithoutTitlesIntoACopyOfATemplate)
+{
+    // A template made by the writer itself, with a cell of its own that must survive.
+    const QString form = dir.path() + "/form.xlsx";
+    {
+        auto w = zq::CreateWorkbookWriter();
+        w->Begin(form, QString(), "表1", true);
+        w->WriteText(0, 0, "报表");
+        w->Save();
+    }
+    zqOption.ExcelMode = 1;
+    zqOption.ExcelTitle = tmNone;
+    server.On("SELECT COUNT(*) FROM (SELECT * FROM SCOTT.Q\n)").Returns("N NUMBER", {{3}});
+    DataHost* host = Host(dokSQL);
+    host->frame->SetTableName("Q");
+    Show(host->frame, "SELECT * FROM SCOTT.Q");
+    DialogResponder r;
+    Export(host->frame, [&](TfrmXlsSQL& d) {
+        d.txtFormFile->setText(form);
+        d.txtSheet->setText("表1");
+        d.txtRow->setText("2");
+    }, r);
+    const zq::TWorkbookSheet s = zq::ReadWorkbookSheet(dir.path() + "/Q.xlsx", "表1");
+    EXPECT_EQ(s.Cell(0, 0), "报表");
+    EXPECT_EQ(s.Cell(1, 0), "x");
+    EXPECT_EQ(s.Cell(1, 1), "0012");
+    EXPECT_EQ(s.Cell(2, 0), "1.5");
+    EXPECT_EQ(s.Cell(3, 0), "2001/02/03");
+    // The template itself is untouched; a sheet it lacks is added.
+    EXPECT_EQ(zq::ReadWorkbookSheet(form).cells.size(), 1);
+    DialogResponder r2;
+    Export(host->frame, [&](TfrmXlsSQL& d) {
+        d.txtSaveFile->setText(dir.path() + "/Q2.xlsx");
+        d.txtFormFile->setText(form);
+        d.txtSheet->setText("新表");
+    }, r2);
+    const zq::TWorkbookSheet added = zq::ReadWorkbookSheet(dir.path() + "/Q2.xlsx", "新表");
+    EXPECT_EQ(added.sheetNames, QStringList({"表1", "新表"}));
+    EXPECT_EQ(added.Cell(1, 0), "x"); // the row the last OK stored
+}
+
+TEST_F(DataExcel, TheDialogChecksRowTemplateAndOverwrite)
+{
+    TfrmXlsSQL d(nullptr);
+    d.txtSaveFile->setText(dir.path() + "/a.xlsx");
+    DialogResponder r;
+    r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    for (const char* row : {"0", "65537"}) {
+        d.txtRow->setText(row);
+        d.btnOkClick();
+        EXPECT_EQ(d.result(), 0);
+    }
+    EXPECT_EQ(r.Asked(0).text, "请将行指定在1-65536范围内。");
+    d.txtRow->setText("65536");
+    d.txtFormFile->setText(dir.path() + "/none.xlsx");
+    d.btnOkClick();
+    EXPECT_EQ(r.Asked(2).text, dir.path() + "/none.xlsx 不存在。");
+    d.txtFormFile->clear();
+    QFile f(dir.path() + "/a.xlsx");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    zqOption.ExcelSheet = "old";
+    d.txtSheet->setText("new");
+    DialogResponder r2;
+    r2.Answer(IDNO);
+    d.btnOkClick();
+    EXPECT_EQ(r2.Asked(0).flags & MB_DEFBUTTON2, MB_DEFBUTTON2);
+    EXPECT_EQ(zqOption.ExcelSheet, "old");
+    // An .xls template is refused plainly, and nothing is left behind.
+    auto w = zq::CreateWorkbookWriter();
+    EXPECT_THROW(w->Begin(dir.path() + "/b.xlsx", dir.path() + "/t.xls", "", true), zq::EWorkbookError);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/b.xlsx"));
 }
 
 } // namespace
