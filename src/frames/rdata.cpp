@@ -7,9 +7,11 @@
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqdatetime.h"
+#include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "frames/flob.h"
 #include "frames/fmemo.h"
 #include "frames/zqdatasql.h"
 #include "objects/fobject.h"
@@ -604,8 +606,114 @@ void TfraData::grdDataEditButtonClick()
         grid->setFocus();
         return;
     }
+    if ((t == ftBlob || t == ftMemo || t == ftOraBlob || t == ftOraClob || t == ftWideMemo) &&
+        qryData->State() == dsBrowse) {
+        EditLob(field);
+        return;
+    }
     if ((t == ftDate || t == ftDateTime || t == ftTimeStamp) && ellipsis)
         ShowDatePicker(field);
+}
+
+void TfraData::EditLob(TField* field)
+{
+    QString dataType = QStringLiteral("CLOB");
+    const TDataOwnerKind kind = OwnerKind();
+    const bool wide = OciClientVersion >= 900000000;
+    auto bind = [wide](TADParam* p, const QString& v) { wide ? p->SetAsWideString(v) : p->SetAsString(v); };
+    if (kind == dokTable || kind == dokView) {
+        try {
+            TADQuery q(qryData->Connection());
+            const qsizetype dot = FTableName.indexOf(QLatin1Char('.'));
+            if (dot >= 0) {
+                q.SetSQL(QStringLiteral("SELECT DATA_TYPE FROM ALL_TAB_COLS WHERE OWNER = :OWNER AND TABLE_NAME = :TABLE_NAME "
+                                        "AND COLUMN_NAME = :COLUMN_NAME"));
+                bind(q.ParamByName(QStringLiteral("OWNER")), FTableName.left(dot));
+                bind(q.ParamByName(QStringLiteral("TABLE_NAME")), FTableName.mid(dot + 1));
+            } else {
+                q.SetSQL(QStringLiteral("SELECT DATA_TYPE FROM ALL_TAB_COLS WHERE TABLE_NAME = :TABLE_NAME AND "
+                                        "COLUMN_NAME = :COLUMN_NAME"));
+                bind(q.ParamByName(QStringLiteral("TABLE_NAME")), FTableName);
+            }
+            bind(q.ParamByName(QStringLiteral("COLUMN_NAME")), field->FieldName());
+            q.Open();
+            if (!q.IsEmpty())
+                dataType = q.Fields(0)->AsString().toUpper();
+        } catch (const std::exception&) {
+            // The dictionary is only asked for the type; CLOB stands when it cannot say.
+        }
+    }
+    const TzqForm* form = Holder();
+    const int version = form && form->OwnerForm() ? form->OwnerForm()->DBVer : 0;
+    const bool isLong = version < 100000 && dataType == QLatin1String("LONG");
+    QByteArray value;
+    bool changed = false;
+    if (!TfrmLob::ShowWindow(field, value, kind != dokTable, isLong, &changed) || !changed)
+        return;
+    if (dataType == QLatin1String("LONG")) {
+        qryData->Edit();
+        field->SetBytes(isLong ? LobBytes(LobText(value, true), false) : value);
+    } else if (dataType == QLatin1String("BLOB") || dataType == QLatin1String("CLOB") ||
+               dataType == QLatin1String("NCLOB")) {
+        WriteLob(field, dataType, value);
+    }
+    // LONG RAW and BFILE values are never written.
+}
+
+void TfraData::WriteLob(TField* field, const QString& dataType, const QByteArray& value)
+{
+    if (!zqOption.UpdateToCommit &&
+        MsgBox(QStringLiteral("LOB的值写入后立即提交，当前会话中尚未提交的更改也将一起提交。继续吗？"),
+               MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    const TLobWriteSQL sql = LobWriteSQL(dataType, field->FieldName(), FTableName);
+    const QString rowid = qryData->Fields(qryData->FieldCount() - 1)->AsString();
+    const bool wide = OciClientVersion >= 900000000;
+    TADConnection* connection = qryData->Connection();
+    const bool autoCommit = connection->AutoCommit();
+    connection->SetAutoCommit(false);
+    const auto restore = qScopeGuard([connection, autoCommit] { connection->SetAutoCommit(autoCommit); });
+    TADQuery lob(connection);
+    auto run = [&](const QString& text) {
+        lob.SetSQL(text);
+        lob.ExecSQL();
+    };
+    TWaitCursor wait;
+    run(QStringLiteral("SAVEPOINT ZQLOB"));
+    try {
+        lob.SetSQL(sql.empty);
+        wide ? lob.ParamByName(QStringLiteral("c"))->SetAsWideString(rowid)
+             : lob.ParamByName(QStringLiteral("c"))->SetAsString(rowid);
+        lob.ExecSQL();
+        lob.SetSQL(sql.append);
+        const bool blob = dataType == QLatin1String("BLOB");
+        for (qsizetype at = 0; at < value.size();) {
+            qsizetype n = std::min<qsizetype>(sql.blockBytes, value.size() - at);
+            // A character made of two UTF-16 units stays in one block.
+            if (!blob && at + n < value.size() && n >= 2 &&
+                QChar::isHighSurrogate(ushort(uchar(value[at + n - 2]) | uchar(value[at + n - 1]) << 8)))
+                n -= 2;
+            const QByteArray block = value.mid(at, n);
+            lob.ParamByName(QStringLiteral("a"))->SetAsInteger(blob ? n : n / 2);
+            lob.ParamByName(QStringLiteral("b"))->LoadFromBytes(block, blob ? ftOraBlob : ftOraClob);
+            wide ? lob.ParamByName(QStringLiteral("c"))->SetAsWideString(rowid)
+                 : lob.ParamByName(QStringLiteral("c"))->SetAsString(rowid);
+            lob.ExecSQL();
+            at += n;
+        }
+    } catch (...) {
+        // Nothing of the value stays pending.
+        try {
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT ZQLOB"));
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    connection->Commit();
+    if (TzqForm* form = Holder()) {
+        QEvent reload(WM_RELOAD);
+        QCoreApplication::sendEvent(form, &reload);
+    }
 }
 
 void TfraData::ShowDatePicker(TField* field)

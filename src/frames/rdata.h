@@ -137,6 +137,8 @@ private:
     void ApplyColumnWidths();
     QString TitleOf(int fieldIndex, bool comment) const;
     void ShowDatePicker(TField* field);
+    void EditLob(TField* field);
+    void WriteLob(TField* field, const QString& dataType, const QByteArray& value);
     void DatePicked();
 
     QString FSQL;

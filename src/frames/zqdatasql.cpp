@@ -251,3 +251,25 @@ TCellPaint CellPaintOf(const TField* field, int row, bool transposed, bool selec
     }
     return p;
 }
+
+TLobWriteSQL LobWriteSQL(const QString& dataType, const QString& column, const QString& table)
+{
+    const qsizetype dot = table.indexOf(QLatin1Char('.'));
+    const QString t = dot < 0 ? QuoteName(table) : QuoteName(table.left(dot)) + QLatin1Char('.') + QuoteName(table.mid(dot + 1));
+    const QString c = QuoteName(column);
+    TLobWriteSQL sql;
+    if (dataType == QLatin1String("BLOB")) {
+        sql.empty = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + c + QStringLiteral(" = EMPTY_BLOB() WHERE ROWID = :c");
+        sql.append = QStringLiteral("DECLARE  LEN INTEGER := :a;  BUFFER BLOB := :b;  BLOB_COL BLOB;BEGIN  SELECT ") + c +
+                     QStringLiteral(" INTO BLOB_COL FROM ") + t +
+                     QStringLiteral(" WHERE ROWID = :c FOR UPDATE NOWAIT;  DBMS_LOB.WRITEAPPEND(BLOB_COL, LEN, BUFFER);END;");
+        sql.blockBytes = 30720;
+    } else {
+        sql.empty = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + c + QStringLiteral(" = EMPTY_CLOB() WHERE ROWID = :c");
+        sql.append = QStringLiteral("DECLARE  LEN INTEGER := :a;  BUFFER ") + dataType + QStringLiteral(" := :b;  CLOB_COL ") +
+                     dataType + QStringLiteral(";BEGIN  SELECT ") + c + QStringLiteral(" INTO CLOB_COL FROM ") + t +
+                     QStringLiteral(" WHERE ROWID = :c FOR UPDATE NOWAIT;  DBMS_LOB.WRITEAPPEND(CLOB_COL, LEN, BUFFER);END;");
+        sql.blockBytes = 10240;
+    }
+    return sql;
+}

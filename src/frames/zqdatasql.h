@@ -51,3 +51,13 @@ inline const QString NullText = QStringLiteral("(NULL)");
 // (transposed false) or the field-per-row grid; selected: the record is among the grid's
 // selected records. Reads the options AddStripe, ShowNull and DataShowMode.
 TCellPaint CellPaintOf(const TField* field, int row, bool transposed, bool selected);
+
+// The statements that write a BLOB, CLOB or NCLOB value (dataType) back into column of the row
+// :c (a ROWID) of table ("SCHEMA.NAME" as the frame names it): the one that empties it, and the
+// block that appends :a bytes (BLOB) or characters of :b. Names go through QuoteName.
+struct TLobWriteSQL {
+    QString empty;
+    QString append;
+    int blockBytes = 0; // 30720 bytes of BLOB, 10240 bytes (5120 characters) of text
+};
+TLobWriteSQL LobWriteSQL(const QString& dataType, const QString& column, const QString& table);
