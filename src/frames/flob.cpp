@@ -187,7 +187,8 @@ void TfrmLob::ChoosePage()
     } else if (FStream.startsWith("\xFF\xD8")) {
         SetPageShown(tabJpegImage, true);
         active = tabJpegImage;
-    } else if (t == ftWideMemo || FStream.isEmpty()) {
+    } else if (t == ftWideMemo || t == ftOraClob || t == ftMemo || FStream.isEmpty()) {
+        // Text values (CLOB, NCLOB, LONG) open as text.
         active = tabText;
     } else {
         active = tabBinary;

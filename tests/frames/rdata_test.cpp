@@ -1,4 +1,5 @@
 #include "frames/rdata.h"
+#include "frames/flob.h"
 #include "frames/fmemo.h"
 #include "frames/zqdatasql.h"
 
@@ -21,6 +22,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -615,6 +619,162 @@ TEST_F(DataExcel, TheDialogChecksRowTemplateAndOverwrite)
     auto w = zq::CreateWorkbookWriter();
     EXPECT_THROW(w->Begin(dir.path() + "/b.xlsx", dir.path() + "/t.xls", "", true), zq::EWorkbookError);
     EXPECT_FALSE(QFile::exists(dir.path() + "/b.xlsx"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LobWindowText, HexDumpEndsWithTheFirstShortLine)
+{
+    EXPECT_EQ(LobHexDump(QByteArray()), "");
+    EXPECT_EQ(LobHexDump(QByteArray(20, '\x0a')),
+              "0A 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A\n0A 0A 0A 0A");
+    EXPECT_EQ(LobHexDump(QByteArray(16, '\xff')).count('\n'), 1);
+    EXPECT_TRUE(LobHexDump(QByteArray(16, '\xff')).endsWith('\n'));
+    EXPECT_EQ(LobText(LobBytes("a\r\n\xe4\xb8\xad", true), true), "a\r\n\xe4\xb8\xad");
+    EXPECT_EQ(LobBytes("A", false), QByteArray("A\0", 2));
+    EXPECT_EQ(LobBytes("A", true), QByteArray("\0A", 2));
+}
+
+class DataLob : public DataFrame {
+protected:
+    void SetUp() override
+    {
+        DataFrame::SetUp();
+        server.OnMatch("^SELECT DATA_TYPE FROM ALL_TAB_COLS").Answers([](const zqtest::Call& c) {
+            zqtest::Reply r;
+            r.result = zqtest::ResultSet("DATA_TYPE VARCHAR2(30)",
+                                         {{c.binds.value("COLUMN_NAME").toString() == "PIC" ? "BLOB" : "CLOB"}});
+            return r;
+        });
+        server.On("SELECT T.*, ROWID FROM SCOTT.EMP2 T")
+            .Returns("EMPNO NUMBER(4), NOTE CLOB, PIC BLOB, ROWID VARCHAR2(18)",
+                     {{7369, "abc", QByteArray("BM\x01\x02", 4), "AAAR1"}});
+        host = new Host2(Logon(), dokTable);
+        host->frame->SetTableName("SCOTT.EMP2");
+        host->OnReload = [this] { ++reloads; };
+        Show(host->frame, "SELECT T.*, ROWID FROM SCOTT.EMP2 T");
+        host->show();
+    }
+    // Opens the value window on column index and acts in it.
+    void Edit(int index, std::function<void(TfrmLob&)> act)
+    {
+        host->frame->grdData1->SetSelectedIndex(index);
+        server.ClearJournal();
+        r.AnswerWith([act](QDialog& d) { act(static_cast<TfrmLob&>(d)); });
+        host->frame->grdDataEditButtonClick();
+    }
+    struct Host2 : DataHost {
+        using DataHost::DataHost;
+        void Reload() override { if (OnReload) OnReload(); }
+        std::function<void()> OnReload;
+    };
+    Host2* host = nullptr;
+    DialogResponder r;
+    int reloads = 0;
+};
+
+TEST_F(DataLob, ClobTextWrittenInBlocksBehindASavepointThenCommitted)
+{
+    zqOption.UpdateToCommit = true;
+    const QString text = QString(5119, 'x') + QString::fromUtf8("😀") + "\r\nend";
+    Edit(1, [&](TfrmLob& w) {
+        EXPECT_EQ(w.pagData->currentWidget(), w.tabText);
+        EXPECT_EQ(w.txtData->text(), "abc");
+        w.txtData->setText(text);
+        // The edit survives a look at the hex page.
+        w.pagData->setCurrentWidget(w.tabBinary);
+        EXPECT_TRUE(w.txtBinary->text().startsWith("78 00 78 00"));
+        w.pagData->setCurrentWidget(w.tabText);
+        EXPECT_EQ(w.txtData->text(), text);
+        w.btnOk->click();
+    });
+    QStringList j = server.Journal();
+    j = j.mid(j.indexOf("SAVEPOINT ZQLOB"));
+    ASSERT_GE(j.size(), 5) << server.Journal().join("\n").toStdString();
+    EXPECT_EQ(j[1], "UPDATE SCOTT.EMP2 SET NOTE = EMPTY_CLOB() WHERE ROWID = :c");
+    const QStringList blocks = j.filter("DBMS_LOB.WRITEAPPEND");
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0], "DECLARE LEN INTEGER := :a; BUFFER CLOB := :b; CLOB_COL CLOB;BEGIN SELECT NOTE INTO CLOB_COL "
+                         "FROM SCOTT.EMP2 WHERE ROWID = :c FOR UPDATE NOWAIT; DBMS_LOB.WRITEAPPEND(CLOB_COL, LEN, BUFFER);END;");
+    QStringList parts;
+    for (const zqtest::Call& c : server.Calls())
+        if (c.sql.contains("WRITEAPPEND")) {
+            EXPECT_EQ(c.binds.value("c").toString(), "AAAR1");
+            parts << c.binds.value("b").toString();
+            EXPECT_EQ(c.binds.value("a").toInt(), parts.last().size());
+        }
+    // The pair of the emoji is not cut between blocks, and the text arrives exactly as edited.
+    EXPECT_EQ(parts.value(0).size(), 5119);
+    EXPECT_EQ(parts.join(""), text);
+    EXPECT_TRUE(j.contains("COMMIT"));
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(DataLob, AFailedBlockRollsBackToTheSavepointAndAnUnchangedValueIsNotWritten)
+{
+    server.OnMatch("DBMS_LOB.WRITEAPPEND\\(BLOB_COL").Fails(1691, "cannot extend lob segment");
+    EXPECT_THROW(Edit(2, [&](TfrmLob& w) {
+                     EXPECT_EQ(w.pagData->currentWidget(), w.tabBMPImage);
+                     EXPECT_GE(w.pagData->indexOf(w.tabOther), 0);
+                     w.pagData->setCurrentWidget(w.tabBinary);
+                     EXPECT_EQ(w.txtBinary->text(), "42 4D 01 02");
+                     // A pasted picture becomes the value.
+                     QImage image(2, 2, QImage::Format_RGB32);
+                     image.fill(Qt::red);
+                     QApplication::clipboard()->setImage(image);
+                     w.btnEditPasteClick();
+                     w.btnOk->click();
+                 }),
+                 EOCINativeException);
+    QStringList j = server.Journal();
+    EXPECT_EQ(j.filter("SAVEPOINT ZQLOB").value(0), "SAVEPOINT ZQLOB");
+    EXPECT_EQ(j.filter("ROLLBACK TO SAVEPOINT ZQLOB").size(), 1) << j.join("\n").toStdString();
+    EXPECT_FALSE(j.contains("COMMIT"));
+    EXPECT_EQ(reloads, 0);
+
+    Edit(1, [](TfrmLob& w) { w.btnOk->click(); });
+    EXPECT_TRUE(server.Journal().filter(QRegularExpression("UPDATE|SAVEPOINT|COMMIT")).isEmpty());
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(DataLob, ReadOnlyOutsideTheTableEditorAndLoadFromAFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/v.bin";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Z");
+    }
+    Edit(2, [&](TfrmLob& w) {
+        r.AnswerWith([&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(file);
+            d.accept();
+        });
+        r.Answer(IDOK);
+        w.btnLoadFromFile->click();
+    });
+    QStringList parts;
+    for (const zqtest::Call& c : server.Calls())
+        if (c.sql.contains("WRITEAPPEND"))
+            parts << c.binds.value("b").toByteArray();
+    EXPECT_EQ(parts, QStringList({"Z"}));
+
+    DataHost* view = Host(dokView);
+    view->frame->SetTableName("SCOTT.EMP2");
+    Show(view->frame, "SELECT T.*, ROWID FROM SCOTT.EMP2 T");
+    view->show();
+    view->frame->grdData1->SetSelectedIndex(1);
+    r.AnswerWith([](QDialog& d) {
+        auto& w = static_cast<TfrmLob&>(d);
+        EXPECT_FALSE(w.btnOk->isEnabled());
+        EXPECT_FALSE(w.btnLoadFromFile->isEnabled());
+        EXPECT_TRUE(w.txtData->isReadOnly());
+        d.reject();
+    });
+    view->frame->grdDataEditButtonClick();
 }
 
 } // namespace
