@@ -797,13 +797,14 @@ QString TfraData::ResultText(bool titles, bool comma)
     }
     qryData->FetchAll();
     const int total = qryData->RecordCount();
-    // One buffer: measured first, then filled.
-    qsizetype size = text.size();
-    for (int row = 0; row < total; ++row)
+    // One buffer, sized from the first records so that it rarely has to grow.
+    const int sample = std::min(total, 256);
+    qsizetype sampled = 0;
+    for (int row = 0; row < sample; ++row)
         for (const int i : fields)
-            size += qryData->Fields(i)->TextAt(row).size() * 2 + 3;
-    size += qsizetype(total) * 2;
-    text.reserve(size + 1);
+            sampled += qryData->Fields(i)->TextAt(row).size() + 1;
+    if (sample > 0)
+        text.reserve(text.size() + qsizetype(double(sampled + 2 * sample) / sample * total * 1.1) + 1);
     int done = 0;
     for (int row = 0; row < total; ++row) {
         // Esc and the progress every 1024 records: each look at the queue costs an event round.
