@@ -21,15 +21,6 @@
 #include <cstdio>
 #include <malloc.h>
 
-namespace {
-
-double allocatedBytes()
-{
-    return double(mallinfo2().uordblks);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     bench::Environment env(argc, argv);
@@ -62,7 +53,7 @@ int main(int argc, char** argv)
         frame->grdData1->viewport()->repaint();
         frame->grdData1->horizontalHeader()->viewport()->repaint();
     };
-    const double before = allocatedBytes();
+    const double before = bench::allocatedBytes();
     const double first = bench::timed([&] {
         frame->SetSQL(sql);
         frame->Prepare();
@@ -73,7 +64,7 @@ int main(int argc, char** argv)
         frame->btnLastClick();
         paint();
     });
-    const double perRecord = (allocatedBytes() - before) / double(rows);
+    const double perRecord = (bench::allocatedBytes() - before) / double(rows);
     if (frame->qryData->RecordCount() != rows) {
         std::fprintf(stderr, "fetched %d of %lld records\n", frame->qryData->RecordCount(), rows);
         return 1;
@@ -100,9 +91,9 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString book = dir.path() + "/facts.xlsx";
     int written = 0, total = 0;
-    const double beforeBook = allocatedBytes();
+    const double beforeBook = bench::allocatedBytes();
     const double xlsx = bench::timed([&] { frame->WriteWorkbook(book, QString(), QString(), 0, 0, written, total); });
-    const double bookGrowth = allocatedBytes() - beforeBook;
+    const double bookGrowth = bench::allocatedBytes() - beforeBook;
 
     std::printf("rows %lld, 10 columns\n", rows);
     std::printf("first screen          %10.1f ms\n", first);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace bench {
@@ -12,6 +13,12 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Bytes the process has allocated and not freed.
+inline double allocatedBytes()
+{
+    return double(mallinfo2().uordblks);
 }
 
 // Milliseconds that f takes.

@@ -1,4 +1,5 @@
 #include "frames/flob.h"
+#include "frames/fmemo.h"
 
 #include "app/fmain.h"
 #include "app/zqapplication.h"
@@ -33,6 +34,21 @@ QStringList LobFileFilters()
 }
 
 } // namespace
+
+QString AskFileName(QWidget* parent, const QString& caption, const QStringList& filters, bool save,
+                    const QString& initial)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (!initial.isEmpty())
+        dialog.selectFile(initial);
+    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
 
 QString LobHexDump(const QByteArray& bytes)
 {
@@ -127,14 +143,7 @@ TfrmLob::TfrmLob(QWidget* owner, TField* field, bool isLong) : QDialog(owner), F
     other->addWidget(btnLoadFromFile);
     other->addStretch();
     layout->addWidget(new QLabel(QStringLiteral("BLOB / CLOB 项目的值，OK 按钮按下时 即时被提交。"), this));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    AddButtonRow(this, layout, QStringLiteral("OK"), btnOk, btnCancel, true);
     connect(btnOk, &QPushButton::clicked, this, [this] { accept(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnSaveToFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveToFileClick(); }); });
@@ -237,16 +246,11 @@ void TfrmLob::StoreText()
 
 void TfrmLob::btnSaveToFileClick()
 {
-    QFileDialog dialog(this, QStringLiteral("保存内容到文件里"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(LobFileFilters());
-    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString name = AskFileName(this, QStringLiteral("保存内容到文件里"), LobFileFilters(), true);
+    if (name.isEmpty())
         return;
     if (FShownPage == tabText && FTextEdited)
         StoreText();
-    const QString name = dialog.selectedFiles().first();
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(FStream) != FStream.size() || !file.commit())
         throw EzqError(QStringLiteral("无法写入文件 %1。").arg(name));
@@ -255,14 +259,9 @@ void TfrmLob::btnSaveToFileClick()
 
 void TfrmLob::btnLoadFromFileClick()
 {
-    QFileDialog dialog(this, QStringLiteral("固定文件内容"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(LobFileFilters());
-    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString name = AskFileName(this, QStringLiteral("固定文件内容"), LobFileFilters(), false);
+    if (name.isEmpty())
         return;
-    const QString name = dialog.selectedFiles().first();
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         throw EzqError(QStringLiteral("无法读取文件 %1。").arg(name));

@@ -14,6 +14,11 @@ class QToolButton;
 class TField;
 class TzqMemo;
 
+// A file name from a file dialog (save: any name, else an existing file); empty when none was
+// chosen.
+QString AskFileName(QWidget* parent, const QString& caption, const QStringList& filters, bool save,
+                    const QString& initial = {});
+
 // The bytes as lines of 16 two-digit hexadecimal values separated by blanks; the last line is
 // the first one shorter than 16 values (empty when the length is a multiple of 16).
 QString LobHexDump(const QByteArray& bytes);

@@ -14,6 +14,21 @@ namespace {
 const QString kCommentKey = kRegRoot + QStringLiteral("\\GUI\\COMMENT");
 }
 
+void AddButtonRow(QDialog* dialog, QVBoxLayout* layout, const QString& okText, QPushButton*& ok,
+                  QPushButton*& cancel, bool centred)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ok = new QPushButton(okText, dialog);
+    cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    if (centred)
+        buttons->addStretch();
+    layout->addLayout(buttons);
+}
+
 TfrmMemo::TfrmMemo(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("字符串的编辑"));
@@ -25,14 +40,7 @@ TfrmMemo::TfrmMemo(QWidget* owner) : QDialog(owner)
     txtComment->setObjectName(QStringLiteral("txtComment"));
     txtComment->setWrapMode(QsciScintilla::WrapNone);
     layout->addWidget(txtComment, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    AddButtonRow(this, layout, QStringLiteral("OK"), btnOk, btnCancel, true);
     connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
     resize(392, 266);

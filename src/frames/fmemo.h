@@ -5,7 +5,13 @@
 #include <QDialog>
 
 class QPushButton;
+class QVBoxLayout;
 class TzqMemo;
+
+// The row of a dialog's confirm and cancel buttons (centred, or to the right) at the end of
+// layout; the confirm button is the default one.
+void AddButtonRow(QDialog* dialog, QVBoxLayout* layout, const QString& okText, QPushButton*& ok,
+                  QPushButton*& cancel, bool centred);
 
 class TfrmMemo : public QDialog {
     Q_OBJECT

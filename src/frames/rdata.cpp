@@ -159,10 +159,10 @@ TfraData::TfraData(QWidget* AOwner) : QWidget(AOwner)
     connect(btnCopy, &QAction::triggered, this, guarded([this] { btnCopyClick(); }));
     connect(btnIns, &QAction::triggered, this, guarded([this] { btnInsClick(); }));
     connect(btnDel, &QAction::triggered, this, guarded([this] { btnDelClick(); }));
-    connect(btnFirst, &QAction::triggered, this, guarded([this] { btnFirstClick(); }));
-    connect(btnPrev, &QAction::triggered, this, guarded([this] { btnPrevClick(); }));
-    connect(btnNext, &QAction::triggered, this, guarded([this] { btnNextClick(); }));
-    connect(btnLast, &QAction::triggered, this, guarded([this] { btnLastClick(); }));
+    connect(btnFirst, &QAction::triggered, this, guarded([this] { Navigate(&TDataSet::First); }));
+    connect(btnPrev, &QAction::triggered, this, guarded([this] { Navigate(&TDataSet::Prior); }));
+    connect(btnNext, &QAction::triggered, this, guarded([this] { Navigate(&TDataSet::Next); }));
+    connect(btnLast, &QAction::triggered, this, guarded([this] { Navigate(&TDataSet::Last); }));
     connect(mnuIns, &QAction::triggered, this, guarded([this] { btnInsClick(); }));
     connect(mnuDel, &QAction::triggered, this, guarded([this] { btnDelClick(); }));
     connect(mnuCopy, &QAction::triggered, this, guarded([this] { mnuCopyClick(); }));
@@ -343,36 +343,12 @@ void TfraData::btnGridTypeClick()
     MarkEditButtons();
 }
 
-void TfraData::btnFirstClick()
+void TfraData::Navigate(void (TDataSet::*move)())
 {
     if (!qryData->Active())
         return;
     VisibleGrid()->SelectedRows().Clear();
-    qryData->First();
-}
-
-void TfraData::btnPrevClick()
-{
-    if (!qryData->Active())
-        return;
-    VisibleGrid()->SelectedRows().Clear();
-    qryData->Prior();
-}
-
-void TfraData::btnNextClick()
-{
-    if (!qryData->Active())
-        return;
-    VisibleGrid()->SelectedRows().Clear();
-    qryData->Next();
-}
-
-void TfraData::btnLastClick()
-{
-    if (!qryData->Active())
-        return;
-    VisibleGrid()->SelectedRows().Clear();
-    qryData->Last();
+    (qryData->*move)();
 }
 
 QString TfraData::ColumnWidthFile() const
@@ -1007,15 +983,9 @@ void TfraData::btnExcelClick()
     QString target, sheet, templateFile;
     int left = 0, top = 0;
     if (zqOption.ExcelDialog) {
-        QFileDialog dialog(this, QStringLiteral("结果输出到EXCEL"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters(ExcelNameFilters());
-        dialog.selectFile(defaultTarget);
-        if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        target = AskFileName(this, QStringLiteral("结果输出到EXCEL"), ExcelNameFilters(), true, defaultTarget);
+        if (target.isEmpty())
             return;
-        target = dialog.selectedFiles().first();
     } else {
         TfrmXlsSQL dialog(this);
         dialog.chkRefresh->setEnabled(qryData->Active());

@@ -69,10 +69,9 @@ public:
     void popColumnPopup();
     void mnuSortClick();
     void GridMouseMove(TzqCustomDBGrid* grid, QPoint pos);
-    void btnFirstClick();
-    void btnPrevClick();
-    void btnNextClick();
-    void btnLastClick();
+    // The navigation buttons: the visible grid's selection cleared, then the move.
+    void Navigate(void (TDataSet::*move)());
+    void btnLastClick() { Navigate(&TDataSet::Last); }
     void btnUpdateClick();
     void btnInsClick();
     void btnDelClick();

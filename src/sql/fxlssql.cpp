@@ -4,6 +4,8 @@
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
+#include "frames/flob.h"
+#include "frames/fmemo.h"
 #include "platform/workbook.h"
 
 #include <QButtonGroup>
@@ -95,14 +97,7 @@ TfrmXlsSQL::TfrmXlsSQL(QWidget* AOwner) : QDialog(AOwner)
     layout->addWidget(chkRefresh);
     rdoExcelTitle = Radios(this, QStringLiteral(" 导出列标题"),
                            {QStringLiteral("使用项目名"), QStringLiteral("使用注释"), QStringLiteral("不输出")}, layout);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("开始"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnOk->setDefault(true);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddButtonRow(this, layout, QStringLiteral("开始"), btnOk, btnCancel, false);
     connect(btnSaveFile, &QPushButton::clicked, this, [this] { btnSaveFileClick(); });
     connect(btnFormFile, &QPushButton::clicked, this, [this] { btnFormFileClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
@@ -121,15 +116,10 @@ TfrmXlsSQL::TfrmXlsSQL(QWidget* AOwner) : QDialog(AOwner)
 
 void TfrmXlsSQL::btnSaveFileClick()
 {
-    QFileDialog dialog(this, QStringLiteral("保存文件名"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(ExcelNameFilters());
-    dialog.selectFile(WithoutTrailingSeparator(txtSaveFile->text()));
-    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString name = AskFileName(this, QStringLiteral("保存文件名"), ExcelNameFilters(), true,
+                               WithoutTrailingSeparator(txtSaveFile->text()));
+    if (name.isEmpty())
         return;
-    QString name = dialog.selectedFiles().first();
     const QString ext = QLatin1Char('.') + QFileInfo(name).suffix().trimmed().toUpper();
     if (QFileInfo(name).suffix().isEmpty() || (ext != QLatin1String(".XLSX") && ext != QLatin1String(".XLS")))
         name += zqOption.ExcelExt.toLower();
@@ -138,15 +128,10 @@ void TfrmXlsSQL::btnSaveFileClick()
 
 void TfrmXlsSQL::btnFormFileClick()
 {
-    QFileDialog dialog(this, QStringLiteral("框架文件"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(ExcelNameFilters());
-    dialog.selectFile(WithoutTrailingSeparator(txtFormFile->text()));
-    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    txtFormFile->setText(dialog.selectedFiles().first());
+    const QString name = AskFileName(this, QStringLiteral("框架文件"), ExcelNameFilters(), false,
+                                     WithoutTrailingSeparator(txtFormFile->text()));
+    if (!name.isEmpty())
+        txtFormFile->setText(name);
 }
 
 void TfrmXlsSQL::btnOkClick()
