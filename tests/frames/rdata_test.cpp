@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QComboBox>
 #include <QLineEdit>
@@ -145,6 +146,22 @@ TEST_F(DataFrame, ObjectEditorsApplyTheirOwnRowLimit)
         EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP");
         host->close();
     }
+}
+
+TEST_F(DataFrame, ASortedAndLimitedTableResultStaysEditable)
+{
+    DataHost* host = Host(dokTable);
+    host->txtRecord->setText("10");
+    Show(host->frame, "SELECT T.*, ROWID FROM SCOTT.EMP T");
+    host->frame->TitleClick(1);
+    TADQuery* q = host->frame->qryData;
+    ASSERT_TRUE(q->CanModify());
+    EXPECT_TRUE(host->frame->btnIns->isEnabled());
+    q->Edit();
+    q->FieldByName("ENAME")->SetAsString("KING");
+    q->Post();
+    const QStringList updates = server.Journal().filter(QRegularExpression("^UPDATE SCOTT.EMP T? ?SET"));
+    EXPECT_EQ(updates.size(), 1) << server.Journal().join("\n").toStdString();
 }
 
 TEST_F(DataFrame, EnabledStatesHiddenRowIdAndProtectedColumns)
@@ -586,6 +603,46 @@ TEST_F(DataExcel, RecordsPerColumnWithoutTitlesIntoACopyOfATemplate)
     const zq::TWorkbookSheet added = zq::ReadWorkbookSheet(dir.path() + "/Q2.xlsx", "新表");
     EXPECT_EQ(added.sheetNames, QStringList({"表1", "新表"}));
     EXPECT_EQ(added.Cell(1, 0), "x"); // the row the last OK stored
+}
+
+TEST_F(DataExcel, APlainSaveDialogWhenAskedAndFreshDataFromTheOwner)
+{
+    zqOption.ExcelDialog = true;
+    zqOption.ExcelTitle = tmNone;
+    DataHost* host = Host(dokTable);
+    host->frame->SetTableName("SCOTT/Q");
+    // A closed result is read again by the owner before it is written.
+    int reloads = 0;
+    host->frame->SetSQL("SELECT * FROM SCOTT.Q");
+    DialogResponder r;
+    QString proposed;
+    r.AnswerWith([&](QDialog& d) {
+        auto& f = static_cast<QFileDialog&>(d);
+        proposed = f.selectedFiles().value(0);
+        f.selectFile(dir.path() + "/out.xlsx");
+        d.accept();
+    });
+    r.Answer(IDOK);
+    struct Reloader : QObject {
+        std::function<void()> f;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == WM_RELOAD)
+                f();
+            return false;
+        }
+    } reloader;
+    reloader.f = [&] {
+        ++reloads;
+        host->frame->Prepare();
+        host->frame->Open();
+    };
+    host->installEventFilter(&reloader);
+    host->frame->btnExcelClick();
+    EXPECT_EQ(QFileInfo(proposed).fileName(), "SCOTTQ.xlsx");
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(r.Asked(1).text, "已经输出到文件。");
+    EXPECT_EQ(zq::ReadWorkbookSheet(dir.path() + "/out.xlsx").Cell(0, 0), "x");
 }
 
 TEST_F(DataExcel, TheDialogChecksRowTemplateAndOverwrite)
