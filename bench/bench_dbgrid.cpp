@@ -18,16 +18,6 @@
 #include <cstdio>
 #include <malloc.h>
 
-namespace {
-
-// Bytes the process has allocated and not freed.
-double allocatedBytes()
-{
-    return double(mallinfo2().uordblks);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     bench::Environment env(argc, argv);
@@ -63,12 +53,12 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        const double before = allocatedBytes();
+        const double before = bench::allocatedBytes();
         const double selectAll = bench::timed([&] {
             grid.selectAll();
             grid.viewport()->repaint();
         });
-        const double perRecord = (allocatedBytes() - before) / double(rows);
+        const double perRecord = (bench::allocatedBytes() - before) / double(rows);
 
         QString text;
         const double copy = bench::timed([&] {

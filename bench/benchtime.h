@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace bench {
@@ -13,6 +14,12 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Bytes the process has allocated and not freed.
+inline double allocatedBytes()
+{
+    return double(mallinfo2().uordblks);
 }
 
 inline double best(const std::vector<double>& v)

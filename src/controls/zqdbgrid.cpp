@@ -115,7 +115,14 @@ public:
         endResetModel();
         if (!source)
             return;
-        connections_ << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connections_ << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            // A closed data set has freed its fields before the views hear of it; the columns
+            // must not hand them out when the views ask during the reset.
+            if (!grid_->DataSet() || !grid_->DataSet()->Active())
+                for (TColumn* c : grid_->FVisibleColumns)
+                    c->FField = nullptr;
+            beginResetModel();
+        });
         connections_ << connect(source, &QAbstractItemModel::modelReset, this, [this] {
             records_ = RecordsOfSource();
             endResetModel();

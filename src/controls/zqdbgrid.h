@@ -195,6 +195,7 @@ private:
     friend class TColumnTitle;
     friend class TDBGridColumns;
     friend class TzqCustomDBGrid;
+    friend class TzqDBGridModel;
     bool IsAssigned(TColumnValue v) const { return FAssignedValues & ColumnValue(v); }
     void Changed();          // this column
     void CollectionChanged(); // the whole collection

@@ -1,0 +1,150 @@
+#pragma once
+// The query result frame: the result of one query in a record-per-row or a field-per-row grid,
+// sorted by a clicked title, limited to the row-limit box of an object editor, edited under the
+// option UpdateToCommit, copied to the clipboard and summed up by column. The editors' data pages
+// and the SQL window embed it.
+//
+// Owners call, in this order: TableName, SQL, Prepare, bind qryData's parameters, Open.
+
+#include "controls/zqdbgrid.h"
+
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QDateTimeEdit;
+class QMenu;
+class QToolBar;
+class TADQuery;
+class TfrmObject;
+class TzqForm;
+class TzqNumEdit;
+class TzqStringGrid;
+
+// The kinds of window the frame treats differently.
+enum TDataOwnerKind { dokOther, dokTable, dokView, dokMView, dokSQL };
+
+// What the frame reads of the window that embeds it; the table, view, materialized-view editors
+// and the SQL window derive from it. An owner that does not is a plain result grid.
+class TDataFrameOwner {
+public:
+    virtual ~TDataFrameOwner() = default;
+    virtual TDataOwnerKind DataOwnerKind() const = 0;
+    // The row-limit box of an object editor; its integer value limits the rows, empty is none.
+    virtual TzqNumEdit* RecordLimitBox() const { return nullptr; }
+    // The column grid of a table or view editor: names in column 0, comments in column 5, from
+    // row 1 on.
+    virtual TzqStringGrid* ColumnGrid() const { return nullptr; }
+    // The SQL window's execute action.
+    virtual void ExecuteQuery() {}
+};
+
+class TfraData : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfraData(QWidget* AOwner);
+    ~TfraData() override;
+
+    // Writing the query text drops the sort.
+    const QString& SQL() const { return FSQL; }
+    void SetSQL(const QString& value);
+    const QString& TableName() const { return FTableName; }
+    void SetTableName(const QString& value) { FTableName = value; }
+    bool GridType() const { return FGridType; }
+    QString Sort() const { return FSort; }
+    bool Desc() const { return FDesc; }
+
+    // Builds qryData's text from the query, the sort and the edit state; does not open.
+    void Prepare();
+    // Prepares the statement, applies the row limit of an object editor and opens.
+    void Open();
+    // The enabled states, the owner's column layout and the edit buttons after an open or close.
+    void qryDataAfterOpenClose();
+    // Stores the column widths of a table editor's result.
+    void qryDataBeforeClose();
+
+    // Handlers.
+    void btnGridTypeClick();
+    void TitleClick(int index);
+    void popColumnPopup();
+    void mnuSortClick();
+    void GridMouseMove(TzqCustomDBGrid* grid, QPoint pos);
+    // The navigation buttons: the visible grid's selection cleared, then the move.
+    void Navigate(void (TDataSet::*move)());
+    void btnLastClick() { Navigate(&TDataSet::Last); }
+    void btnUpdateClick();
+    void btnInsClick();
+    void btnDelClick();
+    void mnuCopyClick();
+    void mnuPasteClick();
+    void grdDataDblClick();
+    void grdDataEditButtonClick();
+    void btnCopyClick();
+    // The whole result into a workbook, asked for by the Excel options dialog or a save dialog.
+    void btnExcelClick();
+    // Writes the result into target; false when Esc stopped it (written: the records done).
+    bool WriteWorkbook(const QString& target, const QString& templateFile, const QString& sheet, int left, int top,
+                       int& written, int& total);
+    // COUNT, SUM, AVG, MAX or MIN of the column the column menu was opened on.
+    void Aggregate(const QString& function);
+
+    // The clipboard text of the whole result (titles: a title line first).
+    QString ResultText(bool titles, bool comma);
+
+    TDataOwnerKind OwnerKind() const;
+    TzqCustomDBGrid* VisibleGrid() const;
+    // The column-width file of the table.
+    QString ColumnWidthFile() const;
+
+    QToolBar* tolLeft;
+    QAction* btnUpdate;
+    QAction* btnGridType;
+    QAction* btnExcel;
+    QAction* btnCopy;
+    QAction* btnIns;
+    QAction* btnDel;
+    QAction* btnFirst;
+    QAction* btnPrev;
+    QAction* btnNext;
+    QAction* btnLast;
+    TzqDBGridV* grdData1;
+    TzqDBGridH* grdData2;
+    QDateTimeEdit* dtpInputDate;
+    TADQuery* qryData;
+    QMenu* popRecord;
+    QAction* mnuIns;
+    QAction* mnuCopy;
+    QAction* mnuPaste;
+    QAction* mnuDel;
+    QMenu* popColumn;
+    QAction* mnuSort;
+    QMenu* mnugroup;
+    QAction* mnuCount;
+    QAction* mnuSum;
+    QAction* mnuAverage;
+    QAction* mnuMax;
+    QAction* mnuMin;
+
+    TColumn* SelectedColumn = nullptr;
+    TRow* SelectedRow = nullptr;
+
+private:
+    TDataFrameOwner* Owner() const;
+    TzqForm* Holder() const;
+    void DrawCell(TzqCustomDBGrid* grid, QPainter* painter, const QRect& rect, TColumn* column);
+    void MarkEditButtons();
+    void ApplyColumnWidths();
+    QString TitleOf(int fieldIndex, bool comment) const;
+    void ShowDatePicker(TField* field);
+    void EditLob(TField* field);
+    void WriteLob(TField* field, const QString& dataType, const QByteArray& value);
+    void DatePicked();
+
+    QString FSQL;
+    QString FTableName;
+    QString FSort;
+    bool FDesc = false;
+    bool FGridType = false;
+    std::unique_ptr<TADQuery> FOwnQuery;
+    TField* FDateField = nullptr;
+};

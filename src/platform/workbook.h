@@ -1,0 +1,63 @@
+#pragma once
+// The workbook writer of the Excel outputs: cells written one by one into an .xlsx file, numbers as
+// numbers and texts as texts. A new workbook is written by libxlsxwriter (in its constant-memory
+// mode when the rows come in order); a template .xlsx is copied and the cells written into its
+// sheet's XML. The file appears only when Save succeeds: it is written beside the target under
+// another name and renamed over it. Tests replace the writer through SetWorkbookWriterFactory or
+// read the file back with ReadWorkbookSheet.
+
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace zq {
+
+// A workbook that cannot be read or written; the message says which and why.
+class EWorkbookError : public std::runtime_error {
+public:
+    explicit EWorkbookError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class TWorkbookWriter {
+public:
+    virtual ~TWorkbookWriter() = default;
+    // Starts the workbook for target: a new one, or a copy of templateFile (an .xlsx) when it is
+    // not empty. sheet: the sheet written (empty: the new workbook's first sheet, the template's
+    // active one); a template without it gets it added. inOrder: cells come row by row, top down,
+    // so the writer keeps only one row in memory.
+    virtual void Begin(const QString& target, const QString& templateFile, const QString& sheet, bool inOrder) = 0;
+    // Rows and columns count from 0. Formats of whole columns and rows come before their cells.
+    virtual void SetColumnWidth(int col, double width) = 0;
+    virtual void SetColumnText(int col) = 0; // number format "@"
+    virtual void SetRowText(int row) = 0;
+    virtual void WriteText(int row, int col, const QString& text) = 0;
+    virtual void WriteNumber(int row, int col, double value) = 0;
+    // Writes the file and puts it in place of target.
+    virtual void Save() = 0;
+};
+
+std::unique_ptr<TWorkbookWriter> CreateWorkbookWriter();
+using TWorkbookWriterFactory = std::function<std::unique_ptr<TWorkbookWriter>()>;
+// Replaces what CreateWorkbookWriter returns (empty: the real writer); returns the one in place.
+TWorkbookWriterFactory SetWorkbookWriterFactory(TWorkbookWriterFactory factory);
+
+// The cells of one sheet of an .xlsx file as text, by (row, column) from 0, and the sheet names.
+struct TWorkbookSheet {
+    QStringList sheetNames;
+    QString name;
+    QMap<QPair<int, int>, QString> cells;
+    QMap<int, QString> columnFormats; // "@" for text columns
+    QString Cell(int row, int col) const { return cells.value({row, col}); }
+};
+// sheet empty: the first sheet.
+TWorkbookSheet ReadWorkbookSheet(const QString& fileName, const QString& sheet = {});
+
+// The column letters of a 0-based column ("A", ..., "Z", "AA", ...).
+QString ColumnLetters(int col);
+
+} // namespace zq
