@@ -229,6 +229,27 @@ void RecordStore::removeRow(int row)
     index_.clear();
 }
 
+qsizetype RecordStore::rowSize(int row) const
+{
+    const qsizetype head = nullBytes_ + fixedCount_ * 8 + varCount_ * 4;
+    quint32 varTotal = 0;
+    if (varCount_ > 0)
+        std::memcpy(&varTotal, rows_[row].data + head - 4, 4);
+    return head + varTotal;
+}
+
+void RecordStore::appendRows(const RecordStore& from)
+{
+    for (int r = 0; r < from.size(); ++r) {
+        const qsizetype size = from.rowSize(r);
+        char* p = allocate(size);
+        std::memcpy(p, from.rows_[r].data, size_t(size));
+        rows_.push_back({p, nextId_++});
+        if (!index_.empty())
+            index_.emplace(rows_.back().id, int(rows_.size()) - 1);
+    }
+}
+
 qint64 RecordStore::bytesHeld() const
 {
     return held_ + qint64(rows_.capacity() * sizeof(Row));
