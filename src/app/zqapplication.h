@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <functional>
 
 class TzqApplication : public QApplication {
 public:
@@ -28,3 +29,21 @@ void Guarded(F&& f)
 // user-interface thread call it once per item: the windows keep painting, and other keyboard and
 // mouse input is ignored while the loop runs, so that nothing starts a second action inside it.
 bool EscPressed();
+
+// Holds back the user's input while it lives: keys, mouse and wheel, and the closing of windows,
+// so that nothing starts a second action while the program waits; the windows keep painting. Esc
+// pressed in the active window calls onEscape. Holds nest; the newest one hears Esc.
+class TzqInputHold {
+public:
+    explicit TzqInputHold(std::function<void()> onEscape);
+    ~TzqInputHold();
+    TzqInputHold(const TzqInputHold&) = delete;
+    TzqInputHold& operator=(const TzqInputHold&) = delete;
+    // Lets input through again before the hold ends (the wait it served is over).
+    void Release();
+
+private:
+    friend class TzqInputFilter;
+    std::function<void()> onEscape_;
+    bool active_ = true;
+};

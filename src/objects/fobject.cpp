@@ -1,5 +1,7 @@
 #include "objects/fobject.h"
 
+#include "app/zqdbwait.h"
+
 #include "platform/oracledriver.h"
 
 #include "core/zqclient.h"
@@ -466,11 +468,13 @@ void TfrmObject::ExecuteSQL(const QString& SQLText)
     qryExec.ResourceOptions.ParamCreate = false;
     qryExec.Params().Clear();
     qryExec.SetSQL(SQLText);
-    qryExec.Prepare();
-    if (qryExec.CommandKind() == skSelect)
-        qryExec.Open();
-    else
-        qryExec.ExecSQL();
+    DbWait(dbsMain, [&] {
+        qryExec.Prepare();
+        if (qryExec.CommandKind() == skSelect)
+            qryExec.Open();
+        else
+            qryExec.ExecSQL();
+    });
 }
 
 void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
@@ -488,16 +492,20 @@ void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
         }
         try {
             ExecuteSQL(statement);
+        } catch (const EAbort&) {
+            throw; // Esc stops the whole script
         } catch (const std::exception&) {
         }
     };
-    for (const QString& line : SQLText) {
-        if (TrimBlanks(line) == QLatin1String("/"))
-            run();
-        else
-            block << line;
-    }
-    run();
+    DbWait(dbsMain, [&] {
+        for (const QString& line : SQLText) {
+            if (TrimBlanks(line) == QLatin1String("/"))
+                run();
+            else
+                block << line;
+        }
+        run();
+    });
 }
 
 TADQuery* TfrmObject::OpenSQL(const QString& SQLText)
@@ -506,7 +514,7 @@ TADQuery* TfrmObject::OpenSQL(const QString& SQLText)
     qryExec.ResourceOptions.ParamCreate = false;
     qryExec.Params().Clear();
     qryExec.SetSQL(SQLText);
-    qryExec.Open();
+    DbWait(dbsMain, [&] { qryExec.Open(); });
     return &qryExec;
 }
 
@@ -523,7 +531,7 @@ TADQuery* TfrmObject::OpenSQL(const QString& SQLText, const QStringList& values)
         else
             params[i]->SetAsWideString(values.value(i));
     }
-    qryExec.Open();
+    DbWait(dbsMain, [&] { qryExec.Open(); });
     return &qryExec;
 }
 
@@ -549,7 +557,7 @@ void TfrmObject::FillList(QStringList& ListData, F&& f)
 {
     TWaitCursor wait(kSQLWait);
     ListData.clear();
-    f();
+    DbWait(dbsMain, f);
 }
 
 void TfrmObject::AddRows(QStringList& ListData, const QString& SQLText)
@@ -1279,23 +1287,30 @@ void TfrmObject::ShowObject(bool IsGrep)
     TADParams& params = qryObject.Params();
     for (int i = 0; i < params.Count(); ++i)
         params[i]->SetAsWideString(q.Params.value(i));
-    qryObject.Open();
     const auto ratio = [this](const QString& owner, const QString& name) {
         return GetIndexFragmentRatio(&dbsMain, owner, name);
     };
-    // Esc is looked for, and the growing list shown, every 50 ms rather than every row: each
-    // look lays out all the rows, which for every row would make a large list take minutes.
-    QElapsedTimer sinceLook;
-    sinceLook.start();
-    for (; !qryObject.Eof(); qryObject.Next()) {
-        lstObject->AddItem(ObjectListItem(qryObject, q.Layout, ratio));
-        if (sinceLook.elapsed() >= 50) {
-            if (progress)
-                lstObject->viewport()->repaint();
-            if (EscPressed())
-                break;
-            sinceLook.restart();
-        }
+    try {
+        DbWait(dbsMain, [&] {
+            qryObject.Open();
+            // Esc is looked for, and the growing list shown, every 50 ms rather than every row:
+            // each look lays out all the rows, which for every row would make a large list take
+            // minutes.
+            QElapsedTimer sinceLook;
+            sinceLook.start();
+            for (; !qryObject.Eof(); qryObject.Next()) {
+                lstObject->AddItem(ObjectListItem(qryObject, q.Layout, ratio));
+                if (sinceLook.elapsed() >= 50) {
+                    if (progress)
+                        lstObject->viewport()->repaint();
+                    if (EscPressed())
+                        break;
+                    sinceLook.restart();
+                }
+            }
+        });
+    } catch (const EAbort&) {
+        // Esc broke a call: the objects listed so far stay.
     }
     lstObject->CustomSort();
 }

@@ -477,6 +477,10 @@ void TestServer::Wait(TestSession& session, const QString& signal, std::unique_l
     const QString what = signal.isEmpty() ? QStringLiteral("nothing broke the call in time")
                                           : QStringLiteral("nothing released \"%1\" in time").arg(signal);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeout_);
+    struct Count {
+        int& waiting;
+        ~Count() { --waiting; }
+    } count{++waiting_};
     while (!released()) {
         if (session.broken_) {
             session.broken_ = false;
@@ -559,6 +563,12 @@ void TestServer::DropConnections()
     for (TestSession* s : live_)
         if (s->state_ == TestSession::Alive)
             s->state_ = TestSession::Dropped;
+}
+
+int TestServer::WaitingCalls() const
+{
+    std::lock_guard lock(lock_);
+    return waiting_;
 }
 
 void TestServer::SetWaitTimeout(int msecs)

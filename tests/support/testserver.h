@@ -148,6 +148,7 @@ public:
     int SessionCount() const;        // connected now
     void DropConnections();          // every live session is lost (ORA-03113 at its next call)
     void SetWaitTimeout(int msecs);  // default 5000; a wait or block that runs out fails the test
+    int WaitingCalls() const;        // calls waiting now (for a signal or to be broken)
 
     // The driver side.
     std::unique_ptr<zq::DbSession> connect(const zq::ConnectParams& params) override;
@@ -181,6 +182,7 @@ private:
     QStringList unanswered_;
     std::map<QString, int> signals_;
     int waitTimeout_ = 5000;
+    int waiting_ = 0;
 };
 
 } // namespace zqtest
