@@ -18,6 +18,12 @@
 #include "core/zqsub.h"
 #include "platform/zqdb.h"
 
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 class TzqDbWait : public TADCallRunner {
 public:
     explicit TzqDbWait(TADConnection& connection);
@@ -32,12 +38,23 @@ public:
 
 private:
     void Run(const std::function<void()>& call) override;
+    void Work();
 
     TADConnection& connection_;
     TzqDbWait* outer_ = nullptr; // the wait this one joined
     bool installed_ = false;
     bool running_ = false;
     bool cancelled_ = false;
+
+    // The worker thread, started at the first call; one call at a time.
+    std::thread worker_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    const std::function<void()>* job_ = nullptr;
+    std::exception_ptr error_;
+    bool finished_ = false;
+    bool stop_ = false;
+    std::function<void()> onFinished_; // posted to this thread when a slow call ends
 };
 
 // Runs body under a wait on the connection (see above).

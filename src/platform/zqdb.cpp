@@ -357,11 +357,11 @@ TADConnection::~TADConnection()
 }
 
 template <typename F>
-auto TADConnection::Guard(F&& f) -> decltype(f())
+auto TADConnection::Guard(F&& f, bool roundTrip) -> decltype(f())
 {
     using Result = decltype(f());
     try {
-        if (!RunsCallsElsewhere())
+        if (!roundTrip || !RunsCallsElsewhere())
             return f();
         if constexpr (std::is_void_v<Result>) {
             runner_->Run([&] { f(); });
@@ -436,7 +436,7 @@ void TADConnection::SetAutoCommit(bool on)
         return;
     autoCommit_ = on;
     if (Connected())
-        Guard([&] { session_->setAutoCommit(on); });
+        Guard([&] { session_->setAutoCommit(on); }, false);
 }
 
 void TADConnection::Commit()
@@ -568,11 +568,11 @@ void TADQuery::SetSQL(const QString& sql)
 }
 
 template <typename F>
-auto TADQuery::Call(F&& f) -> decltype(f())
+auto TADQuery::Call(F&& f, bool roundTrip) -> decltype(f())
 {
     if (!connection_)
         throw EDatabaseError(QStringLiteral("查询没有指定连接。"));
-    return connection_->Guard(std::forward<F>(f));
+    return connection_->Guard(std::forward<F>(f), roundTrip);
 }
 
 void TADQuery::Prepare()
@@ -582,7 +582,7 @@ void TADQuery::Prepare()
     if (sql_.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("SQL 语句为空。"));
     kind_ = CommandKindOf(sql_);
-    statement_ = Call([&] { return connection_->Session().prepare(sql_); });
+    statement_ = Call([&] { return connection_->Session().prepare(sql_); }, false);
 }
 
 void TADQuery::Unprepare()
@@ -668,7 +668,7 @@ std::vector<zq::ColumnDesc> TADQuery::OpenCursor()
     if (kind_ != skSelect && kind_ != skSelectForLock && !cursorParam)
         throw EDatabaseError(QStringLiteral("该语句不返回结果集，不能打开。请执行它。"));
     Run(true);
-    return Call([&] { return statement_->columns(); });
+    return Call([&] { return statement_->columns(); }, false);
 }
 
 void TADQuery::FieldsCreated()

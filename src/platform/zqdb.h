@@ -104,8 +104,11 @@ public:
 
 private:
     friend class TADQuery;
+    // Runs a call of the driver, through the runner when one is set; a call without a round trip
+    // to the server (a prepare from the statement cache, the columns of an executed statement)
+    // runs here.
     template <typename F>
-    auto Guard(F&& f) -> decltype(f());
+    auto Guard(F&& f, bool roundTrip = true) -> decltype(f());
 
     TADConnectionDefParams params_;
     std::vector<TADQuery*> queries_; // closed with the connection
@@ -251,7 +254,7 @@ private:
     void ReadOutValues(const std::vector<zq::BindValue>& binds);
     void Run(bool isQuery);
     template <typename F>
-    auto Call(F&& f) -> decltype(f());
+    auto Call(F&& f, bool roundTrip = true) -> decltype(f());
 
     TADConnection* connection_ = nullptr;
     QString sql_;
