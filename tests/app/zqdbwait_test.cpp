@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
 #include <set>
@@ -86,19 +87,22 @@ TEST_F(DbWaitTest, EscBreaksACallThatHangsAndEndsTheWorkSilently)
     EXPECT_EQ(edit->text(), "b");
 }
 
-TEST_F(DbWaitTest, TheWindowPaintsWhileTheCallRuns)
+TEST_F(DbWaitTest, TheWindowPaintsWhileTheCallRunsAndTimersWait)
 {
     // The call ends only when the window has painted during it.
     server.On("BEGIN HANG; END;").BlocksUntilBroken();
     TADQuery q(&db);
     q.SetSQL("BEGIN HANG; END;");
     canvas->paints = 0;
+    std::atomic<bool> timerFired = false, firedDuringCall = false;
+    QTimer::singleShot(1, [&] { timerFired = true; });
     std::thread breaker([&] {
         while (server.WaitingCalls() == 0)
             std::this_thread::yield();
         QMetaObject::invokeMethod(canvas, [this] { canvas->update(); }, Qt::QueuedConnection);
         while (canvas->paints == 0)
             std::this_thread::yield();
+        firedDuringCall = timerFired.load();
         db.AbortJob();
     });
     try {
@@ -109,6 +113,9 @@ TEST_F(DbWaitTest, TheWindowPaintsWhileTheCallRuns)
     }
     breaker.join();
     EXPECT_GT(canvas->paints, 0);
+    EXPECT_FALSE(firedDuringCall) << "what a timer starts could use the same session";
+    QTest::qWait(5);
+    EXPECT_TRUE(timerFired);
 }
 
 TEST_F(DbWaitTest, EscDuringAFetchKeepsTheRowsShown)
