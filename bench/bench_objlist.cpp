@@ -9,8 +9,6 @@
 #include "core/zqsub.h"
 #include "controls/zqcomctrls.h"
 #include "objects/fobject.h"
-#include "platform/registrystore.h"
-#include "platform/secretstore.h"
 #include "support/testserver.h"
 
 #include <QApplication>
@@ -18,8 +16,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTreeWidget>
+#include "benchenv.h"
 #include "benchtime.h"
 
 #include <algorithm>
@@ -45,16 +43,7 @@ QRegularExpression likePattern(const QString& pattern)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir.path() + "/user.reg"));
-    qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/machine.reg"));
-    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
-    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
-    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
-    QApplication app(argc, argv);
-    InitSharedServices();
+    bench::Environment env(argc, argv);
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -118,6 +107,5 @@ int main(int argc, char** argv)
     printf("  sort by update time    %8.1f ms (two header clicks)\n", median(sortByDate));
     printf("  find %%PAC_1%% (%6d)  %8.1f ms\n", found, median(find));
     w->parentWidget()->close();
-    FinalizeSharedServices();
     return 0;
 }
