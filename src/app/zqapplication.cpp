@@ -75,7 +75,10 @@ public:
             event->accept(); // taken by the widget, so that no shortcut fires
             return true;
         case QEvent::Close:
-            if (qobject_cast<QWidget*>(watched)) {
+            // A window that closed now could free what the running call uses.
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && hold->deferCloses_) {
+                if (!hold->closes_.contains(widget))
+                    hold->closes_ << widget;
                 event->ignore();
                 return true;
             }
@@ -93,19 +96,24 @@ public:
     }
 };
 
-TzqInputHold::TzqInputHold(std::function<void()> onEscape) : onEscape_(std::move(onEscape))
+TzqInputHold::TzqInputHold(std::function<void()> onEscape, bool deferCloses)
+    : onEscape_(std::move(onEscape)), deferCloses_(deferCloses)
 {
     TzqInputFilter::Instance().holds.push_back(this);
 }
 
 TzqInputHold::~TzqInputHold()
 {
+    Release();
     std::erase(TzqInputFilter::Instance().holds, this);
 }
 
 void TzqInputHold::Release()
 {
     active_ = false;
+    for (const QPointer<QWidget>& widget : std::exchange(closes_, {}))
+        if (widget)
+            QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
 }
 
 bool EscPressed()

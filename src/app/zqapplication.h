@@ -3,6 +3,9 @@
 // the silent abort is dropped, any other is shown in the exception box.
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <exception>
 #include <functional>
 
@@ -30,12 +33,13 @@ void Guarded(F&& f)
 // mouse input is ignored while the loop runs, so that nothing starts a second action inside it.
 bool EscPressed();
 
-// Holds back the user's input while it lives: keys, mouse and wheel, and the closing of windows,
-// so that nothing starts a second action while the program waits; the windows keep painting. Esc
-// pressed in the active window calls onEscape. Holds nest; the newest one hears Esc.
+// Holds back the user's input while it lives: keys, mouse and wheel are dropped, so that nothing
+// starts a second action while the program waits; the windows keep painting. Esc pressed in the
+// active window calls onEscape. With deferCloses, a window asked to close meanwhile closes when the
+// hold ends. Holds nest; the newest one hears Esc.
 class TzqInputHold {
 public:
-    explicit TzqInputHold(std::function<void()> onEscape);
+    explicit TzqInputHold(std::function<void()> onEscape, bool deferCloses = false);
     ~TzqInputHold();
     TzqInputHold(const TzqInputHold&) = delete;
     TzqInputHold& operator=(const TzqInputHold&) = delete;
@@ -45,5 +49,7 @@ public:
 private:
     friend class TzqInputFilter;
     std::function<void()> onEscape_;
+    bool deferCloses_;
     bool active_ = true;
+    QList<QPointer<QWidget>> closes_;
 };

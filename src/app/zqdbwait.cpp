@@ -113,7 +113,7 @@ void TzqDbWait::Run(const std::function<void()>& call)
         changed_.notify_all();
         if (!changed_.wait_for(lock, kQuickCall, [this] { return finished_; })) {
             // A slow call: the window paints and hears Esc until it ends. The worker posts the end.
-            hold = std::make_unique<TzqInputHold>([&] {
+            const auto onEscape = [&] {
                 Cancel();
                 // A break that reaches the client before the call does is lost there: it is sent
                 // again until the call ends.
@@ -125,7 +125,9 @@ void TzqDbWait::Run(const std::function<void()>& call)
                                 connection_.AbortJob();
                         }
                     });
-            });
+            };
+            // A window closed meanwhile closes after the call: it could free what the call uses.
+            hold = std::make_unique<TzqInputHold>(onEscape, true);
             onFinished_ = [&] {
                 // Taken now: a call of an event handled before this wait returns reuses the worker.
                 {

@@ -165,3 +165,32 @@ TEST_F(DbWaitTest, TheCallsOfTheWorkRunOnAnotherThreadAndWaitsNest)
     EXPECT_FALSE(fetchedOn.empty());
     EXPECT_FALSE(fetchedOn.count(std::this_thread::get_id()));
 }
+
+TEST_F(DbWaitTest, AWindowClosedDuringTheCallClosesAfterIt)
+{
+    server.On("BEGIN HANG; END;").BlocksUntilBroken();
+    TADQuery q(&db);
+    q.SetSQL("BEGIN HANG; END;");
+    std::atomic<bool> openDuringCall = false;
+    std::thread closer([&] {
+        while (server.WaitingCalls() == 0)
+            std::this_thread::yield();
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+        std::atomic<bool> looked = false;
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                openDuringCall = window.isVisible();
+                looked = true;
+            },
+            Qt::QueuedConnection);
+        while (!looked)
+            std::this_thread::yield();
+        db.AbortJob();
+    });
+    EXPECT_THROW(DbWait(db, [&] { q.ExecSQL(); }), EOCINativeException);
+    closer.join();
+    EXPECT_TRUE(openDuringCall);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+}
