@@ -10,9 +10,10 @@
 
 namespace {
 
-// A call that ends this soon is waited for without an event loop: most calls are that short, and
-// the window cannot notice such a pause.
-constexpr auto kQuickCall = std::chrono::milliseconds(2);
+// A call that ends this soon is waited for without an event loop: most calls are that short, a
+// pause of three frames goes unnoticed, and the fewer events are handled in the middle of a
+// window's work, the better.
+constexpr auto kQuickCall = std::chrono::milliseconds(50);
 
 } // namespace
 
