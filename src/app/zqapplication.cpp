@@ -66,7 +66,7 @@ public:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && widget &&
+            if (key->key() == Qt::Key_Escape && widget &&
                 widget->window() == QApplication::activeWindow() && hold->onEscape_)
                 hold->onEscape_();
             return true;
