@@ -81,7 +81,9 @@ public:
     Rule& DropsConnection();
     Rule& FailsAfterRows(int rows, int oraCode, const QString& text);
     Rule& DropsAfterRows(int rows);
-    // The answer computed from the call.
+    // The answer computed from the call. Statements a window runs inside DbWait reach the server
+    // from a worker thread, and the answer runs there: what it does to a window goes to the
+    // window's thread (QTimer::singleShot(0, qApp, ...)).
     Rule& Answers(std::function<Reply(const Call&)> answer);
     // The call waits until another call releases the signal (see TestServer::SetWaitTimeout).
     Rule& WaitsFor(const QString& signal);
