@@ -30,13 +30,15 @@ struct Library {
     QString path;
     QString version;
     OCIEnv* env = nullptr;
+    std::atomic<int> sessions{0}; // handles of sessions not yet freed
 
     Library() = default;
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
     ~Library()
     {
-        if (env)
+        // A session still alive at exit keeps the environment: its handles belong to it.
+        if (env && sessions == 0)
             api.OCIHandleFree(env, OCI_HTYPE_ENV);
     }
 };
@@ -187,6 +189,7 @@ struct Handles {
 
     ~Handles()
     {
+        --lib->sessions;
         if (begun)
             api().OCISessionEnd(svc, err, ses, OCI_DEFAULT);
         if (attached)
@@ -240,6 +243,7 @@ std::shared_ptr<Handles> newHandles(Library& lib)
 {
     auto h = std::make_shared<Handles>();
     h->lib = &lib;
+    ++lib.sessions;
     auto alloc = [&](void** p, ub4 type) {
         if (lib.api.OCIHandleAlloc(lib.env, p, type, 0, nullptr) != OCI_SUCCESS)
             throw EDatabaseError(QStringLiteral("无法分配 Oracle 客户端的句柄。"));
