@@ -343,8 +343,19 @@ void RowBuilder::setVariant(int column, const QVariant& value)
     case QMetaType::Bool: setInt(column, value.toLongLong()); return;
     case QMetaType::Double:
     case QMetaType::Float: setFloat(column, value.toDouble()); return;
-    case QMetaType::QDateTime: setMicros(column, ToMicros(value.toDateTime())); return;
-    case QMetaType::QDate: setMicros(column, ToMicros(value.toDate(), QTime(0, 0))); return;
+    // A date that is no date is NULL (its day number would overflow the microseconds).
+    case QMetaType::QDateTime:
+        if (value.toDateTime().isValid())
+            setMicros(column, ToMicros(value.toDateTime()));
+        else
+            setNull(column);
+        return;
+    case QMetaType::QDate:
+        if (value.toDate().isValid())
+            setMicros(column, ToMicros(value.toDate(), QTime(0, 0)));
+        else
+            setNull(column);
+        return;
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         setBytes(column, b.constData(), b.size());

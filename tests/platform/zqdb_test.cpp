@@ -130,6 +130,13 @@ TEST(RecordStore, KeepsEveryKindOfValueAndNull)
     EXPECT_EQ(s.intAt(2, 0), 42);
     EXPECT_EQ(s.valueAt(2, 3).toString(), "7");
 
+    // A date that is no date is kept as NULL (under UBSan its day number overflowed).
+    s.insertRow(3, {QVariant(), QVariant(), QDateTime(), QVariant(), QVariant()});
+    s.insertRow(4, {QVariant(), QVariant(), QDate(), QVariant(), QVariant()});
+    EXPECT_TRUE(s.isNull(3, 2) && s.isNull(4, 2));
+    s.removeRow(4);
+    s.removeRow(3);
+
     const quint32 id = s.id(2);
     s.insertRow(0, {1, 1.0, QVariant(), "x", QVariant()});
     s.removeRow(1);
