@@ -2,20 +2,20 @@
 // fetched whole into a data set once on the calling thread and once inside DbWait (every round
 // trip on a worker thread while this thread waits in an event loop, the rows copied into the data
 // set afterwards), at two rowset sizes.
-// Usage: bench_dbwait [rows] [runs]    (run with QT_QPA_PLATFORM=offscreen where there is no display)
+// Usage: bench_dbwait [rows] [runs]
 
 #include "app/zqdbwait.h"
 #include "support/testserver.h"
 
+#include "benchenv.h"
 #include "benchtime.h"
 
-#include <QApplication>
 #include <cstdio>
 #include <vector>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    bench::Environment env(argc, argv);
     const qint64 rows = argc > 1 ? QString(argv[1]).toLongLong() : 1000000;
     const int runs = argc > 2 ? QString(argv[2]).toInt() : 5;
 
