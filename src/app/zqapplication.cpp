@@ -41,32 +41,57 @@ void ShowException(std::exception_ptr error)
     MsgBox(text, MB_ICONERROR);
 }
 
-namespace {
-
-// Watches the input of the application while a long loop polls EscPressed.
-class EscFilter : public QObject {
+// Watches the application's input while holds exist.
+class TzqInputFilter : public QObject {
 public:
-    bool polling = false;
-    bool escape = false;
+    static TzqInputFilter& Instance()
+    {
+        static TzqInputFilter* filter = nullptr;
+        if (!filter) {
+            filter = new TzqInputFilter;
+            filter->setParent(qApp);
+            qApp->installEventFilter(filter);
+        }
+        return *filter;
+    }
+
+    std::vector<TzqInputHold*> holds; // the newest last
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!polling)
+        TzqInputHold* hold = nullptr;
+        for (auto it = holds.rbegin(); it != holds.rend() && !hold; ++it)
+            if ((*it)->active_)
+                hold = *it;
+        if (!hold)
             return false;
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (key->key() == Qt::Key_Escape && widget && widget->window() == QApplication::activeWindow())
-                escape = true;
+            if (key->key() == Qt::Key_Escape && widget &&
+                widget->window() == QApplication::activeWindow() && hold->onEscape_)
+                hold->onEscape_();
             return true;
         }
-        case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
+            event->accept(); // taken by the widget, so that no shortcut fires
+            return true;
+        case QEvent::Close:
+            // A window that closed now could free what the running call uses.
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && hold->deferCloses_) {
+                if (!hold->closes_.contains(widget))
+                    hold->closes_ << widget;
+                event->ignore();
+                return true;
+            }
+            return false;
+        case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
+        case QEvent::ContextMenu:
             return true;
         default:
             return false;
@@ -74,21 +99,32 @@ public:
     }
 };
 
-} // namespace
+TzqInputHold::TzqInputHold(std::function<void()> onEscape, bool deferCloses)
+    : onEscape_(std::move(onEscape)), deferCloses_(deferCloses)
+{
+    TzqInputFilter::Instance().holds.push_back(this);
+}
+
+TzqInputHold::~TzqInputHold()
+{
+    Release();
+    std::erase(TzqInputFilter::Instance().holds, this);
+}
+
+void TzqInputHold::Release()
+{
+    active_ = false;
+    for (const QPointer<QWidget>& widget : std::exchange(closes_, {}))
+        if (widget)
+            QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
+}
 
 bool EscPressed()
 {
-    static EscFilter* filter = nullptr;
-    if (!filter) {
-        filter = new EscFilter;
-        filter->setParent(qApp);
-        qApp->installEventFilter(filter);
+    bool pressed = false;
+    {
+        TzqInputHold hold([&] { pressed = true; });
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    filter->polling = true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    filter->polling = false;
-    const bool pressed = filter->escape && QApplication::activeWindow() != nullptr;
-    filter->escape = false;
-    return pressed;
+    return pressed && QApplication::activeWindow() != nullptr;
 }
-

@@ -3,7 +3,11 @@
 // the silent abort is dropped, any other is shown in the exception box.
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <exception>
+#include <functional>
 
 class TzqApplication : public QApplication {
 public:
@@ -28,3 +32,24 @@ void Guarded(F&& f)
 // user-interface thread call it once per item: the windows keep painting, and other keyboard and
 // mouse input is ignored while the loop runs, so that nothing starts a second action inside it.
 bool EscPressed();
+
+// Holds back the user's input while it lives: keys, mouse and wheel are dropped, so that nothing
+// starts a second action while the program waits; the windows keep painting. Esc pressed in the
+// active window calls onEscape. With deferCloses, a window asked to close meanwhile closes when the
+// hold ends. Holds nest; the newest one hears Esc.
+class TzqInputHold {
+public:
+    explicit TzqInputHold(std::function<void()> onEscape, bool deferCloses = false);
+    ~TzqInputHold();
+    TzqInputHold(const TzqInputHold&) = delete;
+    TzqInputHold& operator=(const TzqInputHold&) = delete;
+    // Lets input through again before the hold ends (the wait it served is over).
+    void Release();
+
+private:
+    friend class TzqInputFilter;
+    std::function<void()> onEscape_;
+    bool deferCloses_;
+    bool active_ = true;
+    QList<QPointer<QWidget>> closes_;
+};

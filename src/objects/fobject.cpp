@@ -1,5 +1,7 @@
 #include "objects/fobject.h"
 
+#include "app/zqdbwait.h"
+
 #include "platform/oracledriver.h"
 
 #include "core/zqclient.h"
@@ -527,11 +529,13 @@ void TfrmObject::ExecuteSQL(const QString& SQLText)
     qryExec.ResourceOptions.ParamCreate = false;
     qryExec.Params().Clear();
     qryExec.SetSQL(SQLText);
-    qryExec.Prepare();
-    if (qryExec.CommandKind() == skSelect)
-        qryExec.Open();
-    else
-        qryExec.ExecSQL();
+    DbWait(dbsMain, [&] {
+        qryExec.Prepare();
+        if (qryExec.CommandKind() == skSelect)
+            qryExec.Open();
+        else
+            qryExec.ExecSQL();
+    });
 }
 
 void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
@@ -549,16 +553,20 @@ void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
         }
         try {
             ExecuteSQL(statement);
+        } catch (const EAbort&) {
+            throw; // Esc stops the whole script
         } catch (const std::exception&) {
         }
     };
-    for (const QString& line : SQLText) {
-        if (TrimBlanks(line) == QLatin1String("/"))
-            run();
-        else
-            block << line;
-    }
-    run();
+    DbWait(dbsMain, [&] {
+        for (const QString& line : SQLText) {
+            if (TrimBlanks(line) == QLatin1String("/"))
+                run();
+            else
+                block << line;
+        }
+        run();
+    });
 }
 
 TADQuery* TfrmObject::OpenSQL(const QString& SQLText)
@@ -567,7 +575,7 @@ TADQuery* TfrmObject::OpenSQL(const QString& SQLText)
     qryExec.ResourceOptions.ParamCreate = false;
     qryExec.Params().Clear();
     qryExec.SetSQL(SQLText);
-    qryExec.Open();
+    DbWait(dbsMain, [&] { qryExec.Open(); });
     return &qryExec;
 }
 
@@ -584,7 +592,7 @@ TADQuery* TfrmObject::OpenSQL(const QString& SQLText, const QStringList& values)
         else
             params[i]->SetAsWideString(values.value(i));
     }
-    qryExec.Open();
+    DbWait(dbsMain, [&] { qryExec.Open(); });
     return &qryExec;
 }
 
@@ -610,7 +618,7 @@ void TfrmObject::FillList(QStringList& ListData, F&& f)
 {
     TWaitCursor wait(kSQLWait);
     ListData.clear();
-    f();
+    DbWait(dbsMain, f);
 }
 
 void TfrmObject::AddRows(QStringList& ListData, const QString& SQLText)
@@ -1367,39 +1375,46 @@ void TfrmObject::ShowObject(bool IsGrep)
     TADParams& params = qryObject.Params();
     for (int i = 0; i < params.Count(); ++i)
         params[i]->SetAsWideString(q.Params.value(i));
-    qryObject.Open();
     const auto ratio = [this](const QString& owner, const QString& name) {
         return GetIndexFragmentRatio(&dbsMain, owner, name);
     };
     // The rows keep their values; the list makes texts for what it shows. Esc is looked for,
     // and the growing list shown, every 50 ms; read rows join the list in batches, each at least
     // a quarter of the list, since the view lays out all its rows at each addition.
-    lstObject->CellText = ObjectListCellText(qryObject, q.Layout);
-    for (int column : ObjectListTimeColumns(qryObject, q.Layout))
-        lstObject->SetDateOrder(column, true);
     std::vector<TzqListRow> batch;
     const auto addBatch = [&] {
         lstObject->AddRows(std::move(batch));
         batch.clear();
     };
-    QElapsedTimer sinceLook;
-    sinceLook.start();
     try {
-        for (; !qryObject.Eof(); qryObject.Next()) {
-            batch.push_back(ObjectListRow(qryObject, q.Layout, ratio, batch.empty() ? nullptr : &batch.back()));
-            if (sinceLook.elapsed() >= 50) {
-                if (batch.size() * 4 >= size_t(lstObject->Count()))
-                    addBatch();
-                if (progress)
-                    lstObject->viewport()->repaint();
-                if (EscPressed())
-                    break;
-                sinceLook.restart();
+        DbWait(dbsMain, [&] {
+            qryObject.Open();
+            lstObject->CellText = ObjectListCellText(qryObject, q.Layout);
+            for (int column : ObjectListTimeColumns(qryObject, q.Layout))
+                lstObject->SetDateOrder(column, true);
+            QElapsedTimer sinceLook;
+            sinceLook.start();
+            try {
+                for (; !qryObject.Eof(); qryObject.Next()) {
+                    batch.push_back(
+                        ObjectListRow(qryObject, q.Layout, ratio, batch.empty() ? nullptr : &batch.back()));
+                    if (sinceLook.elapsed() >= 50) {
+                        if (batch.size() * 4 >= size_t(lstObject->Count()))
+                            addBatch();
+                        if (progress)
+                            lstObject->viewport()->repaint();
+                        if (EscPressed())
+                            break;
+                        sinceLook.restart();
+                    }
+                }
+            } catch (...) {
+                addBatch(); // the rows read so far stay
+                throw;
             }
-        }
-    } catch (...) {
-        addBatch(); // the rows read so far stay
-        throw;
+        });
+    } catch (const EAbort&) {
+        // Esc broke a call: the objects listed so far stay.
     }
     addBatch();
     lstObject->CustomSort();

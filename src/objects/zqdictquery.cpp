@@ -1,6 +1,7 @@
 #include "objects/zqdictquery.h"
 
 #include "app/fmain.h"
+#include "app/zqdbwait.h"
 #include "app/zqapplication.h"
 #include "app/zqforms.h"
 #include "controls/zqmemo.h"
@@ -16,15 +17,17 @@ TzqQueryFunc ConnectionQuery(TfrmObject* Connection)
         QStringList values;
         for (const QVariant& value : params)
             values << value.toString();
-        TADQuery* query = Connection->OpenSQL(sql, values);
         TzqQueryRows rows;
-        for (; !query->Eof(); query->Next()) {
-            QVariantList row;
-            for (int i = 0; i < query->FieldCount(); ++i)
-                row << query->Fields(i)->Value();
-            rows << row;
-        }
-        query->Close();
+        DbWait(Connection->dbsMain, [&] {
+            TADQuery* query = Connection->OpenSQL(sql, values);
+            for (; !query->Eof(); query->Next()) {
+                QVariantList row;
+                for (int i = 0; i < query->FieldCount(); ++i)
+                    row << query->Fields(i)->Value();
+                rows << row;
+            }
+            query->Close();
+        });
         return rows;
     };
 }

@@ -1,5 +1,6 @@
 #include "objects/zqdispatch.h"
 
+#include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
@@ -109,19 +110,21 @@ void OutputGrant(TADConnection* db, bool dba, const QString& loginUser, const QS
     query.ParamByName(QStringLiteral("OWNER"))->SetAsWideString(schema);
     if (!allObjects)
         query.ParamByName(QStringLiteral("NAME"))->SetAsWideString(objectName);
-    query.Open();
 
     const bool prefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema != loginUser);
     QString text;
-    for (; !query.Eof(); query.Next()) {
-        QString line = "GRANT " + query.Fields(1)->AsString().trimmed() + " ON ";
-        if (prefix)
-            line += QuoteName(schema) + ".";
-        line += QuoteName(query.Fields(3)->AsString()) + " TO " + QuoteName(query.Fields(0)->AsString());
-        if (query.Fields(2)->AsString() == u"YES")
-            line += QStringLiteral(" WITH GRANT OPTION");
-        text += line + QStringLiteral("\r\n/\r\n");
-    }
+    DbWait(*db, [&] {
+        query.Open();
+        for (; !query.Eof(); query.Next()) {
+            QString line = "GRANT " + query.Fields(1)->AsString().trimmed() + " ON ";
+            if (prefix)
+                line += QuoteName(schema) + ".";
+            line += QuoteName(query.Fields(3)->AsString()) + " TO " + QuoteName(query.Fields(0)->AsString());
+            if (query.Fields(2)->AsString() == u"YES")
+                line += QStringLiteral(" WITH GRANT OPTION");
+            text += line + QStringLiteral("\r\n/\r\n");
+        }
+    });
     query.Close();
     stream->write(ScriptEncoding(stream).encode(text));
 }

@@ -108,6 +108,8 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual void setAutoCommit(bool on) = 0;
+    // Breaks the call that runs, in the server or blocked inside the client library: it raises
+    // ORA-01013. A fetch of several round trips stops before the next one.
     virtual void breakCall() = 0;
     virtual QString serverVersion() = 0;
 };

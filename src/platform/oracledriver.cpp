@@ -4,8 +4,9 @@
 #include "platform/oranumber.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
@@ -22,12 +23,24 @@ namespace {
 // ------------------------------------------------------------------------------- the library --
 
 // A loaded client library with its environment. Loaded once per path and kept for the life of
-// the process, as sessions may use it until the end.
+// the process, as sessions may use it until the end; the environment is freed at exit, after
+// every session has ended, and the library stays loaded.
 struct Library {
     Api api{};
     QString path;
     QString version;
     OCIEnv* env = nullptr;
+    std::atomic<int> sessions{0}; // handles of sessions not yet freed
+
+    Library() = default;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library()
+    {
+        // A session still alive at exit keeps the environment: its handles belong to it.
+        if (env && sessions == 0)
+            api.OCIHandleFree(env, OCI_HTYPE_ENV);
+    }
 };
 
 std::mutex g_libraryLock; // only while a library is loaded, never during a call
@@ -169,11 +182,14 @@ struct Handles {
     OCISession* ses = nullptr;
     bool attached = false;
     bool begun = false;
+    // A break came: a fetch of many round trips stops before the next one.
+    std::atomic<bool> breakRequested{false};
 
     const Api& api() const { return lib->api; }
 
     ~Handles()
     {
+        --lib->sessions;
         if (begun)
             api().OCISessionEnd(svc, err, ses, OCI_DEFAULT);
         if (attached)
@@ -227,6 +243,7 @@ std::shared_ptr<Handles> newHandles(Library& lib)
 {
     auto h = std::make_shared<Handles>();
     h->lib = &lib;
+    ++lib.sessions;
     auto alloc = [&](void** p, ub4 type) {
         if (lib.api.OCIHandleAlloc(lib.env, p, type, 0, nullptr) != OCI_SUCCESS)
             throw EDatabaseError(QStringLiteral("无法分配 Oracle 客户端的句柄。"));
@@ -791,7 +808,10 @@ int OracleStatement::fetch(RowBuilder& rows, int maxRows)
     if (arraySize_ != batch)
         defineColumns(batch);
     int total = 0;
+    h_->breakRequested = false;
     while (total < maxRows) {
+        if (total > 0 && h_->breakRequested.exchange(false))
+            RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
         const int want = std::min(batch, maxRows - total);
         for (auto& d : defines_)
             if (d->pieces) {
@@ -800,9 +820,17 @@ int OracleStatement::fetch(RowBuilder& rows, int maxRows)
                 d->pieceInd = -1;
             }
         const sword rc = api().OCIStmtFetch2(cursor_, h_->err, ub4(want), OCI_FETCH_NEXT, 0, OCI_DEFAULT);
-        if (rc != OCI_NO_DATA)
-            h_->check(rc);
-        const int got = int(h_->attr<ub4>(cursor_, OCI_HTYPE_STMT, OCI_ATTR_ROWS_FETCHED));
+        // A fetch that fails part way still delivers the rows before the error: they are kept,
+        // then the error is raised.
+        const bool failed = rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA;
+        int errorCode = 0;
+        const QString errorText = failed ? h_->errorText(rc, &errorCode) : QString();
+        ub4 fetched = 0;
+        if (failed && api().OCIAttrGet(cursor_, OCI_HTYPE_STMT, &fetched, nullptr, OCI_ATTR_ROWS_FETCHED, h_->err) !=
+                          OCI_SUCCESS)
+            fetched = 0;
+        const int got = failed ? int(std::min<ub4>(fetched, ub4(want)))
+                               : int(h_->attr<ub4>(cursor_, OCI_HTYPE_STMT, OCI_ATTR_ROWS_FETCHED));
         for (auto& d : defines_)
             if (d->pieces && d->pending)
                 d->used += d->pieceLen;
@@ -857,6 +885,10 @@ int OracleStatement::fetch(RowBuilder& rows, int maxRows)
             rows.append();
         }
         total += got;
+        if (failed) {
+            done_ = true;
+            throw EOCINativeException(errorCode, errorText);
+        }
         if (rc == OCI_NO_DATA || got < want) {
             done_ = true;
             break;
@@ -876,7 +908,11 @@ public:
     void commit() override { h_->check(h_->api().OCITransCommit(h_->svc, h_->err, OCI_DEFAULT)); }
     void rollback() override { h_->check(h_->api().OCITransRollback(h_->svc, h_->err, OCI_DEFAULT)); }
     void setAutoCommit(bool) override {} // each execute says whether it commits
-    void breakCall() override { h_->api().OCIBreak(h_->svc, h_->breakErr); }
+    void breakCall() override
+    {
+        h_->breakRequested = true;
+        h_->api().OCIBreak(h_->svc, h_->breakErr);
+    }
     QString serverVersion() override
     {
         OraText buf[1024];

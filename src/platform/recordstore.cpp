@@ -229,6 +229,27 @@ void RecordStore::removeRow(int row)
     index_.clear();
 }
 
+qsizetype RecordStore::rowSize(int row) const
+{
+    const qsizetype head = nullBytes_ + fixedCount_ * 8 + varCount_ * 4;
+    quint32 varTotal = 0;
+    if (varCount_ > 0)
+        std::memcpy(&varTotal, rows_[row].data + head - 4, 4);
+    return head + varTotal;
+}
+
+void RecordStore::appendRows(const RecordStore& from)
+{
+    for (int r = 0; r < from.size(); ++r) {
+        const qsizetype size = from.rowSize(r);
+        char* p = allocate(size);
+        std::memcpy(p, from.rows_[r].data, size_t(size));
+        rows_.push_back({p, nextId_++});
+        if (!index_.empty())
+            index_.emplace(rows_.back().id, int(rows_.size()) - 1);
+    }
+}
+
 qint64 RecordStore::bytesHeld() const
 {
     return held_ + qint64(rows_.capacity() * sizeof(Row));
@@ -322,8 +343,19 @@ void RowBuilder::setVariant(int column, const QVariant& value)
     case QMetaType::Bool: setInt(column, value.toLongLong()); return;
     case QMetaType::Double:
     case QMetaType::Float: setFloat(column, value.toDouble()); return;
-    case QMetaType::QDateTime: setMicros(column, ToMicros(value.toDateTime())); return;
-    case QMetaType::QDate: setMicros(column, ToMicros(value.toDate(), QTime(0, 0))); return;
+    // A date that is no date is NULL (its day number would overflow the microseconds).
+    case QMetaType::QDateTime:
+        if (value.toDateTime().isValid())
+            setMicros(column, ToMicros(value.toDateTime()));
+        else
+            setNull(column);
+        return;
+    case QMetaType::QDate:
+        if (value.toDate().isValid())
+            setMicros(column, ToMicros(value.toDate(), QTime(0, 0)));
+        else
+            setNull(column);
+        return;
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         setBytes(column, b.constData(), b.size());

@@ -57,6 +57,9 @@ public:
     void setRow(int row, const std::vector<QVariant>& values);
     void insertRow(int row, const std::vector<QVariant>& values);
     void removeRow(int row);
+    // Appends copies of every row of a store of the same column layout (rows fetched elsewhere,
+    // so that readers of this store never see it change under them).
+    void appendRows(const RecordStore& from);
 
     // Bytes held for the rows (chunks and the row index), for the memory benchmark.
     qint64 bytesHeld() const;
@@ -68,6 +71,7 @@ private:
         quint32 id;
     };
     char* allocate(qsizetype size);
+    qsizetype rowSize(int row) const;
     const char* slot(int row, int column) const;
 
     std::vector<Storage> columns_;
@@ -103,6 +107,8 @@ public:
     void append();
     void insertAt(int row);
     void replace(int row);
+    // Appends every row of another store of the same column layout.
+    void appendRows(const RecordStore& from) { store_.appendRows(from); }
 
 private:
     const char* build();

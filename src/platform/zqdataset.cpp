@@ -3,6 +3,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 TDbFormats DbFormats;
 
@@ -379,6 +380,8 @@ void TDataSet::ClearFields()
     current_ = -1;
     bof_ = eof_ = true;
     fetchedAll_ = true;
+    incomplete_ = false;
+    incompleteReason_.clear();
     modified_ = false;
     editValues_.clear();
     editChanged_.clear();
@@ -399,25 +402,27 @@ void TDataSet::Open()
         FieldsCreated();
         state_ = dsBrowse;
         fetchedAll_ = false;
-        const int saved = disabled_;
-        disabled_ = 1; // the first records are part of the opening
-        try {
-            FetchNext();
-        } catch (...) {
-            disabled_ = saved;
-            throw;
-        }
-        disabled_ = saved;
     } catch (...) {
         CloseOnError();
         throw;
     }
+    std::exception_ptr fetchError;
+    const int saved = disabled_;
+    disabled_ = 1; // the first records are part of the opening
+    try {
+        FetchNext();
+    } catch (...) {
+        fetchError = std::current_exception();
+    }
+    disabled_ = saved;
     current_ = store_.size() > 0 ? 0 : -1;
     bof_ = true;
     eof_ = store_.size() == 0;
     Notify(deActiveChange);
     if (AfterOpen)
         AfterOpen(*this);
+    if (fetchError)
+        std::rethrow_exception(fetchError);
 }
 
 void TDataSet::CloseOnError()
@@ -470,7 +475,7 @@ TField* TDataSet::FieldByName(const QString& name) const
 
 bool TDataSet::FetchNext()
 {
-    if (fetchedAll_)
+    if (fetchedAll_ || fetching_)
         return false;
     int want = std::max(1, RowsetSize());
     if (RecsMax() >= 0)
@@ -481,18 +486,34 @@ bool TDataSet::FetchNext()
     }
     const int first = store_.size();
     int got;
+    fetching_ = true;
     try {
         zq::RowBuilder builder(store_);
         got = FetchRows(builder, want);
+    } catch (const std::exception& e) {
+        fetching_ = false;
+        incompleteReason_ = QString::fromUtf8(e.what());
+        StopFetching(first);
+        throw;
     } catch (...) {
-        CloseOnError();
+        fetching_ = false;
+        StopFetching(first);
         throw;
     }
+    fetching_ = false;
     if (got < want)
         fetchedAll_ = true;
     if (got > 0)
         Notify(deRowsFetched, first);
     return got > 0;
+}
+
+void TDataSet::StopFetching(int firstNew)
+{
+    fetchedAll_ = true;
+    incomplete_ = true;
+    if (store_.size() > firstNew)
+        Notify(deRowsFetched, firstNew);
 }
 
 void TDataSet::FetchAll()

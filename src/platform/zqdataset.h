@@ -124,7 +124,9 @@ public:
     TDataSet(const TDataSet&) = delete;
     TDataSet& operator=(const TDataSet&) = delete;
 
-    // Opening runs the command and fetches the first records; a failure leaves it closed.
+    // Opening runs the command and fetches the first records. A failure of the command leaves it
+    // closed; a failure of the first fetch leaves it open with the records read (see Incomplete)
+    // and is raised after the opening.
     void Open();
     void Close();
     bool Active() const { return state_ != dsInactive; }
@@ -148,9 +150,15 @@ public:
     void SetRecNo(int recNo);
     int RecordCount() const { return store_.size(); } // fetched so far
     void FetchAll();
-    // Fetches the next records; false when there are no more.
+    // Fetches the next records; false when there are no more. A fetch that fails (a lost
+    // connection, ORA-01555, a cancel) keeps every record read before the error: the data set
+    // stays open and browsable, fetches no further and is Incomplete; the error is raised.
+    // A fetch asked for while one runs (from the events a waiting window handles) does nothing.
     bool FetchNext();
     bool FetchedAll() const { return fetchedAll_; }
+    // The records end early because a fetch failed; the reason is the error's text.
+    bool Incomplete() const { return incomplete_; }
+    const QString& IncompleteReason() const { return incompleteReason_; }
 
     TBookmark GetBookmark() const; // empty when there is no current record
     TBookmark BookmarkAt(int row) const; // of any fetched record (0-based); empty outside them
@@ -205,6 +213,7 @@ protected:
 private:
     friend class TField;
     void CloseOnError();
+    void StopFetching(int firstNew);
     void CheckActive() const;
     void SetCurrent(int row);
     void ClearFields();
@@ -220,6 +229,9 @@ private:
     int current_ = -1;
     bool bof_ = true, eof_ = true;
     bool fetchedAll_ = true;
+    bool fetching_ = false;
+    bool incomplete_ = false;
+    QString incompleteReason_;
     bool modified_ = false;
     int disabled_ = 0;
     std::vector<QVariant> editValues_;

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -355,10 +357,19 @@ TADConnection::~TADConnection()
 }
 
 template <typename F>
-auto TADConnection::Guard(F&& f) -> decltype(f())
+auto TADConnection::Guard(F&& f, bool roundTrip) -> decltype(f())
 {
+    using Result = decltype(f());
     try {
-        return f();
+        if (!roundTrip || !RunsCallsElsewhere())
+            return f();
+        if constexpr (std::is_void_v<Result>) {
+            runner_->Run([&] { f(); });
+        } else {
+            std::optional<Result> result;
+            runner_->Run([&] { result.emplace(f()); });
+            return std::move(*result);
+        }
     } catch (const EOCINativeException& e) {
         if (IsConnectionLost(e.ErrorCode()))
             lost_ = true;
@@ -425,7 +436,7 @@ void TADConnection::SetAutoCommit(bool on)
         return;
     autoCommit_ = on;
     if (Connected())
-        Guard([&] { session_->setAutoCommit(on); });
+        Guard([&] { session_->setAutoCommit(on); }, false);
 }
 
 void TADConnection::Commit()
@@ -440,9 +451,27 @@ void TADConnection::Rollback()
 
 void TADConnection::AbortJob()
 {
+    aborted_ = true;
     std::lock_guard lock(sessionLock_);
     if (session_)
         session_->breakCall();
+}
+
+void TADConnection::CheckAborted()
+{
+    if (aborted_.exchange(false))
+        RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
+}
+
+void TADConnection::SetCallRunner(TADCallRunner* runner)
+{
+    runner_ = runner;
+    runnerThread_ = std::this_thread::get_id();
+}
+
+bool TADConnection::RunsCallsElsewhere() const
+{
+    return runner_ && std::this_thread::get_id() == runnerThread_;
 }
 
 QString TADConnection::ServerVersion()
@@ -539,11 +568,11 @@ void TADQuery::SetSQL(const QString& sql)
 }
 
 template <typename F>
-auto TADQuery::Call(F&& f) -> decltype(f())
+auto TADQuery::Call(F&& f, bool roundTrip) -> decltype(f())
 {
     if (!connection_)
         throw EDatabaseError(QStringLiteral("查询没有指定连接。"));
-    return connection_->Guard(std::forward<F>(f));
+    return connection_->Guard(std::forward<F>(f), roundTrip);
 }
 
 void TADQuery::Prepare()
@@ -553,7 +582,7 @@ void TADQuery::Prepare()
     if (sql_.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("SQL 语句为空。"));
     kind_ = CommandKindOf(sql_);
-    statement_ = Call([&] { return connection_->Session().prepare(sql_); });
+    statement_ = Call([&] { return connection_->Session().prepare(sql_); }, false);
 }
 
 void TADQuery::Unprepare()
@@ -599,6 +628,7 @@ void TADQuery::Run(bool isQuery)
     rowsAffected_ = 0;
     warning_.clear();
     Call([&] {
+        connection_->CheckAborted();
         statement_->execute(binds, isQuery, commit);
         rowsAffected_ = statement_->rowsAffected();
         warning_ = statement_->warning();
@@ -609,6 +639,8 @@ void TADQuery::Run(bool isQuery)
 void TADQuery::ExecSQL()
 {
     Close();
+    if (connection_)
+        connection_->ClearAborted(); // new work: an old cancel does not stop it
     Prepare();
     Run(kind_ == skSelect || kind_ == skSelectForLock);
 }
@@ -627,6 +659,8 @@ void TADQuery::AbortJob()
 
 std::vector<zq::ColumnDesc> TADQuery::OpenCursor()
 {
+    if (connection_)
+        connection_->ClearAborted(); // new work: an old cancel does not stop it
     Prepare();
     bool cursorParam = false;
     for (int i = 0; i < params_.Count(); ++i)
@@ -634,7 +668,7 @@ std::vector<zq::ColumnDesc> TADQuery::OpenCursor()
     if (kind_ != skSelect && kind_ != skSelectForLock && !cursorParam)
         throw EDatabaseError(QStringLiteral("该语句不返回结果集，不能打开。请执行它。"));
     Run(true);
-    return Call([&] { return statement_->columns(); });
+    return Call([&] { return statement_->columns(); }, false);
 }
 
 void TADQuery::FieldsCreated()
@@ -652,7 +686,30 @@ void TADQuery::CloseCursor()
 
 int TADQuery::FetchRows(zq::RowBuilder& rows, int maxRows)
 {
-    return Call([&] { return statement_->fetch(rows, maxRows); });
+    auto fetch = [&](zq::RowBuilder& into) {
+        return Call([&] {
+            connection_->CheckAborted(); // a cancel stops the fetch between round trips
+            return statement_->fetch(into, maxRows);
+        });
+    };
+    if (!connection_ || !connection_->RunsCallsElsewhere())
+        return fetch(rows);
+    // The call runs on another thread while views read the records: it fills a store of its own,
+    // whose rows join the data set's here, also those read before an error.
+    std::vector<zq::Storage> layout;
+    for (int c = 0; c < Records().columnCount(); ++c)
+        layout.push_back(Records().storage(c));
+    zq::RecordStore fetched(std::move(layout));
+    zq::RowBuilder builder(fetched);
+    int got = 0;
+    try {
+        got = fetch(builder);
+    } catch (...) {
+        rows.appendRows(fetched);
+        throw;
+    }
+    rows.appendRows(fetched);
+    return got;
 }
 
 bool TADQuery::CanModify() const

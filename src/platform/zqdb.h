@@ -17,17 +17,31 @@
 //   for (; !q.Eof(); q.Next()) ... q.FieldByName("ENAME")->AsString() ...
 //
 // Objects of the layer belong to the thread that uses them; only AbortJob may be called from
-// another thread, to break the call that runs.
+// another thread, to break the call that runs. While a call runner is set on a connection
+// (SetCallRunner), the connection's calls from the thread that set it run through the runner,
+// which may run them on another thread while this one waits.
 
 #include "platform/dbdriver.h"
 #include "platform/zqdataset.h"
 
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class TADQuery;
+
+// Runs the calls of a connection while the thread that makes them waits: app/zqdbwait runs them on
+// a worker thread so that the windows keep painting and Esc can break the call. Run returns when
+// call has ended and raises what it raised.
+class TADCallRunner {
+public:
+    virtual ~TADCallRunner() = default;
+    virtual void Run(const std::function<void()>& call) = 0;
+};
 
 // The connection's parameters, "Name=Value" lines as the data-access components keep them:
 // DriverID, User_Name, Password, Database, AuthMode (Normal, SysDBA, SysOper), OSAuthent (Yes,
@@ -67,9 +81,21 @@ public:
     void SetAutoCommit(bool on);
     void Commit();
     void Rollback();
-    // Breaks the call that runs on this connection (from any thread); that call then raises
-    // ORA-01013. Nothing happens when no call runs.
+    // Stops the work that runs on this connection (from any thread): a call blocked in the
+    // server or the client library is broken, and a fetch stops before its next round trip; both
+    // raise ORA-01013. A cancel that comes while no call runs is forgotten when the next query
+    // opens or executes.
     void AbortJob();
+    // Raises ORA-01013 when AbortJob was called since the work began, and forgets that it was.
+    void CheckAborted();
+    void ClearAborted() { aborted_ = false; }
+
+    // The runner the calls of this connection go through; null: they run on the calling thread.
+    // The runner is used for calls from the thread that set it.
+    void SetCallRunner(TADCallRunner* runner);
+    TADCallRunner* CallRunner() const { return runner_; }
+    // Whether the calls of the current thread go through the runner.
+    bool RunsCallsElsewhere() const;
     // The server's version banner, read once per connection.
     QString ServerVersion();
 
@@ -78,14 +104,20 @@ public:
 
 private:
     friend class TADQuery;
+    // Runs a call of the driver, through the runner when one is set; a call without a round trip
+    // to the server (a prepare from the statement cache, the columns of an executed statement)
+    // runs here.
     template <typename F>
-    auto Guard(F&& f) -> decltype(f());
+    auto Guard(F&& f, bool roundTrip = true) -> decltype(f());
 
     TADConnectionDefParams params_;
     std::vector<TADQuery*> queries_; // closed with the connection
     std::unique_ptr<zq::DbSession> session_;
     bool lost_ = false;
     std::mutex sessionLock_; // only between AbortJob and opening or closing; never during a call
+    std::atomic<bool> aborted_{false};
+    TADCallRunner* runner_ = nullptr;
+    std::thread::id runnerThread_;
     bool autoCommit_ = true;
     QString serverVersion_;
 };
@@ -222,7 +254,7 @@ private:
     void ReadOutValues(const std::vector<zq::BindValue>& binds);
     void Run(bool isQuery);
     template <typename F>
-    auto Call(F&& f) -> decltype(f());
+    auto Call(F&& f, bool roundTrip = true) -> decltype(f());
 
     TADConnection* connection_ = nullptr;
     QString sql_;

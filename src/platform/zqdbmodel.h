@@ -23,8 +23,8 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // Told about an error of a fetch that a view asked for (the data set has closed itself);
-    // without a handler the error is dropped.
+    // Told about an error of a fetch that a view asked for (the data set keeps the rows read and
+    // fetches no further); without a handler the error is dropped.
     std::function<void(std::exception_ptr)> ErrorHandler;
 
 private:

@@ -208,7 +208,7 @@ TEST_F(EditCommands, KeysReachTheFocusedControlOnce)
         QAction* a = w->Action(name);
         a->setProperty("zqRuns", true);
         a->setEnabled(true);
-        QObject::connect(a, &QAction::triggered, [counter] { ++*counter; });
+        QObject::connect(a, &QAction::triggered, [count = counter] { ++*count; }); // clang 14 captures no bindings
     }
     w->lstObject->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), w->lstObject);

@@ -66,7 +66,9 @@ TEST(MessageDialogs, IconBitsGiveTheDialogType)
         {MB_ICONWARNING | MB_YESNO, mtWarning}, {MB_ICONERROR, mtError},           {MB_ICONQUESTION, mtConfirmation},
         {MB_ICONINFORMATION, mtInformation},   {MB_OK, mtInformation},
     };
-    for (auto [flags, type] : cases) {
+    for (const auto& c : cases) {
+        const int flags = c.first; // named copies: a lambda cannot capture structured bindings in clang 14
+        const TMsgDlgType type = c.second;
         DialogResponder r;
         r.AnswerWith([&](QDialog& d) {
             EXPECT_EQ(message(d).Type(), type) << flags;

@@ -915,8 +915,13 @@ TEST(DBGridFetch, AFailedFetchIsShown)
     QApplication::processEvents();
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("ORA-01089"));
+    // The rows read before the failure stay, and no further fetch is tried.
+    EXPECT_TRUE(big.Active());
+    EXPECT_TRUE(big.Incomplete());
+    EXPECT_EQ(w.grid->model()->rowCount(), 150);
 
-    // Ctrl+End fetches the rest at once; a failure there leaves a closed grid, not a stale one.
+    // Ctrl+End fetches the rest at once; a failure there keeps the rows read as well.
+    big.Close();
     big.Open();
     ASSERT_EQ(w.grid->model()->rowCount(), 100);
     r.Answer(IDOK);
@@ -924,9 +929,9 @@ TEST(DBGridFetch, AFailedFetchIsShown)
     w.key(Qt::Key_End, Qt::ControlModifier);
     ASSERT_EQ(r.Count(), 2);
     EXPECT_TRUE(r.Asked(1).text.contains("ORA-01089"));
-    EXPECT_FALSE(big.Active());
-    EXPECT_EQ(w.grid->model()->rowCount(), 1);
-    EXPECT_EQ(w.grid->SelectedField(), nullptr);
+    EXPECT_TRUE(big.Active());
+    EXPECT_EQ(w.grid->model()->rowCount(), 150);
+    EXPECT_NE(w.grid->SelectedField(), nullptr);
     w.grid->SetDataSet(nullptr);
 }
 

@@ -287,9 +287,10 @@ TEST_F(DDLWindows, LockedStopOnErrorCannotBeUnticked)
 TEST_F(DDLWindows, YesDuringTheRunStartsNoFurtherStatement)
 {
     TfrmObject* owner = Logon();
-    // While the second statement runs the user closes the window and confirms.
+    // While the second statement runs the user closes the window and confirms. (The statement runs
+    // on a worker thread: the close goes to the window's thread.)
     server.OnMatch("^CREATE TABLE B").Answers([](const zqtest::Call&) {
-        QTimer::singleShot(0, [] { TfrmDDLExec::Instance()->close(); });
+        QTimer::singleShot(0, qApp, [] { TfrmDDLExec::Instance()->close(); });
         return zqtest::Reply{};
     });
     DialogResponder r;

@@ -12,6 +12,7 @@
 #include "support/dialogresponder.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
+#include "support/waitkeys.h"
 #include "support/zqtest.h"
 
 #include <QAction>
@@ -562,4 +563,26 @@ TEST_F(ConnectionWindow, ShuttingDownAsksEveryWindowOnceAndClosesTheConnections)
     }
     EXPECT_EQ(server.SessionCount(), 0);
     EXPECT_EQ(main->cmbDBName->count(), 0);
+}
+
+TEST_F(ConnectionWindow, EscBreaksAStatementThatHangsAndTheWindowGoesOn)
+{
+    TfrmObject* w = Logon();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    server.On("BEGIN DBMS_LOCK.SLEEP(600); END;").BlocksUntilBroken();
+    std::thread esc = zqtest::PressWhileCallWaits(server, main.get(), {Qt::Key_Escape});
+    EXPECT_THROW(w->ExecuteSQL("BEGIN DBMS_LOCK.SLEEP(600); END;"), EAbort);
+    esc.join();
+    EXPECT_TRUE(server.Journal(1).contains("BREAK"));
+    EXPECT_TRUE(w->dbsMain.Connected());
+
+    // A script stops at the statement Esc broke.
+    esc = zqtest::PressWhileCallWaits(server, main.get(), {Qt::Key_Escape});
+    EXPECT_THROW(w->ExecuteSQL({"BEGIN DBMS_LOCK.SLEEP(600); END;", "/", "BEGIN AFTER; END;"}, true), EAbort);
+    esc.join();
+    EXPECT_FALSE(server.Statements().contains("BEGIN AFTER; END;"));
+
+    server.On("SELECT SYSDATE FROM DUAL").Returns("SYSDATE DATE", {{QDateTime(QDate(2024, 1, 2), QTime())}});
+    EXPECT_EQ(w->OpenSQL("SELECT SYSDATE FROM DUAL")->RecordCount(), 1) << "the next statement runs";
 }

@@ -17,6 +17,7 @@
 #include "objects/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
+#include "support/waitkeys.h"
 #include "support/zqtest.h"
 
 #include <QAction>
@@ -749,3 +750,31 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
 }
 
 } // namespace
+
+TEST_F(ObjectList, EscWhileTheListFillsKeepsTheObjectsListedSoFar)
+{
+    zqOption.TreeData = true;
+    server.SetVersion("10.2.0.4.0");
+    server.OnMatch("FROM ALL_TABLES B, ALL_TAB_COMMENTS C")
+        .Returns(zqtest::ResultSet::Generated(kTableColumns, 1000,
+                                              [](qint64 r, zq::RowBuilder& o) {
+                                                  o.setText(0, u"TABLE");
+                                                  o.setText(1, QString("T%1").arg(r, 4, 10, QChar('0')));
+                                                  o.setText(2, u"SCOTT");
+                                                  o.setText(3, u"TABLE");
+                                              }))
+        .BlocksAfterRows(150);
+    Logon();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    std::thread esc = zqtest::PressWhileCallWaits(server, main.get(), {Qt::Key_Escape});
+    SelectNode("SCOTT/TABLE");
+    esc.join();
+    EXPECT_TRUE(server.Journal(1).contains("BREAK"));
+    // The first rowset was listed; the fetch of the second hung and was broken.
+    ASSERT_EQ(Captions().size(), 100);
+    EXPECT_EQ(Captions().first(), "T0000");
+    EXPECT_EQ(Captions().last(), "T0099");
+    EXPECT_EQ(main->stsMain->PanelText(2), "100个对象存在。");
+    EXPECT_TRUE(w->dbsMain.Connected());
+}

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using zqtest::OracleStub;
@@ -325,7 +327,7 @@ TEST_F(Driver, ABreakFromAnotherThreadEndsTheCall)
     EXPECT_EQ(code, 1013);
 }
 
-TEST_F(Driver, AConnectionLostInAFetchLeavesTheDataSetClosed)
+TEST_F(Driver, AConnectionLostInAFetchKeepsTheRowsRead)
 {
     server.On("SELECT N FROM T")
         .Returns(zqtest::ResultSet::Generated("N NUMBER(9)", 1000, [](qint64 r, zq::RowBuilder& o) { o.setInt(0, r); }))
@@ -339,10 +341,72 @@ TEST_F(Driver, AConnectionLostInAFetchLeavesTheDataSetClosed)
     } catch (const EOCINativeException& e) {
         EXPECT_EQ(e.ErrorCode(), 3113);
     }
-    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 250);
+    EXPECT_TRUE(q.Incomplete());
     EXPECT_FALSE(db.Connected());
     db.Open();
     EXPECT_TRUE(db.Connected());
+}
+
+TEST_F(Driver, ABreakEndsAFetchBlockedInTheClient)
+{
+    server.On("SELECT N FROM T")
+        .Returns(zqtest::ResultSet::Generated("N NUMBER(9)", 1000, [](qint64 r, zq::RowBuilder& o) { o.setInt(0, r); }))
+        .BlocksAfterRows(300);
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    q.Open();
+    // Rows 0-99 came with the opening; the third fetch after it blocks at row 300. A break that
+    // comes before the call blocks is lost, as in the client, so it is sent until the call ends.
+    const int blocking = stub.FetchCalls() + 3;
+    std::atomic<bool> ended = false;
+    std::thread breaker([&] {
+        while (!ended) {
+            if (stub.FetchCalls() >= blocking)
+                db.AbortJob();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    try {
+        q.FetchAll();
+        ADD_FAILURE() << "not broken";
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 1013);
+    }
+    ended = true;
+    breaker.join();
+    EXPECT_EQ(q.RecordCount(), 300);
+    EXPECT_TRUE(q.Incomplete());
+    EXPECT_TRUE(db.Connected());
+}
+
+TEST_F(Driver, ACancelStopsAFetchBetweenRoundTrips)
+{
+    // LONG values come one row per round trip, and one fetch of the data set asks for them all.
+    const int rows = 200000;
+    server.On("SELECT L FROM T")
+        .Returns(zqtest::ResultSet::Generated("L LONG", rows, [](qint64, zq::RowBuilder& o) { o.setText(0, u"x"); }));
+    TADQuery q(&db);
+    q.SetSQL("SELECT L FROM T");
+    q.FetchOptions.RowsetSize = rows + 1;
+    const int before = stub.FetchCalls();
+    std::thread canceller([&] {
+        while (stub.FetchCalls() < before + 100)
+            std::this_thread::yield();
+        db.AbortJob();
+    });
+    try {
+        q.Open();
+        ADD_FAILURE() << "not cancelled";
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 1013);
+    }
+    canceller.join();
+    EXPECT_TRUE(q.Active());
+    EXPECT_GE(q.RecordCount(), 99);
+    EXPECT_LT(q.RecordCount(), rows);
+    EXPECT_TRUE(q.Incomplete());
 }
 
 TEST(DriverLibrary, AClientThatCannotBeUsedSaysWhereItLooked)

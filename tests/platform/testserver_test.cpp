@@ -6,6 +6,7 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using zqtest::TestServer;
 
@@ -176,8 +177,31 @@ TEST_F(Server, AFetchCanFailAtAChosenRow)
     q.Open();
     q.Next();
     EXPECT_THROW(q.Next(), EOCINativeException);
-    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 2);
     EXPECT_TRUE(db.Connected()); // only the query failed
+}
+
+TEST_F(Server, ABlockedCallWaitsUntilItIsBroken)
+{
+    server.On("BEGIN HANG; END;").BlocksUntilBroken();
+    std::thread breaker([&] {
+        while (server.Statements().isEmpty())
+            std::this_thread::yield();
+        db.AbortJob();
+    });
+    TADQuery q(&db);
+    q.SetSQL("BEGIN HANG; END;");
+    try {
+        q.ExecSQL();
+        ADD_FAILURE() << "not broken";
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 1013);
+    }
+    breaker.join();
+    EXPECT_TRUE(server.Journal().contains("BREAK"));
+
+    server.SetWaitTimeout(50);
+    EXPECT_NONFATAL_FAILURE(EXPECT_THROW(q.ExecSQL(), EOCINativeException), "nothing broke the call");
 }
 
 TEST_F(Server, AWaitNobodyReleasesFailsTheTest)

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 using zqtest::TestServer;
@@ -128,6 +129,13 @@ TEST(RecordStore, KeepsEveryKindOfValueAndNull)
         EXPECT_TRUE(s.isNull(1, c) && s.valueAt(1, c).isNull());
     EXPECT_EQ(s.intAt(2, 0), 42);
     EXPECT_EQ(s.valueAt(2, 3).toString(), "7");
+
+    // A date that is no date is kept as NULL (under UBSan its day number overflowed).
+    s.insertRow(3, {QVariant(), QVariant(), QDateTime(), QVariant(), QVariant()});
+    s.insertRow(4, {QVariant(), QVariant(), QDate(), QVariant(), QVariant()});
+    EXPECT_TRUE(s.isNull(3, 2) && s.isNull(4, 2));
+    s.removeRow(4);
+    s.removeRow(3);
 
     const quint32 id = s.id(2);
     s.insertRow(0, {1, 1.0, QVariant(), "x", QVariant()});
@@ -486,29 +494,129 @@ TEST_F(Db, AnUnchangedNewRecordIsDroppedWhenLeft)
     EXPECT_TRUE(server.Statements().filter("INSERT").isEmpty());
 }
 
-TEST_F(Db, ADroppedConnectionClosesTheDataSetWhichOpensAgainLater)
+// A result of n numbered rows.
+zqtest::ResultSet Numbers(int n)
 {
-    server.On("SELECT N FROM T")
-        .Returns(zqtest::ResultSet::Generated("N NUMBER(9)", 500, [](qint64 r, zq::RowBuilder& o) { o.setInt(0, r); }))
-        .DropsAfterRows(150);
+    return zqtest::ResultSet::Generated("N NUMBER(9)", n, [](qint64 r, zq::RowBuilder& o) { o.setInt(0, r + 1); });
+}
+
+TEST_F(Db, AFetchBrokenAfterAThousandRowsKeepsThem)
+{
+    const std::vector<std::pair<int, QString>> faults{
+        {3113, "ORA-03113: end-of-file on communication channel"},
+        {1555, "ORA-01555: snapshot too old"},
+        {1013, "ORA-01013: user requested cancel of current operation"},
+    };
+    for (const auto& [code, text] : faults) {
+        SCOPED_TRACE(text.toStdString());
+        if (!db.Connected())
+            db.Open();
+        server.On("SELECT N FROM T").Returns(Numbers(5000)).FailsAfterRows(1000, code, text.mid(11));
+        TADQuery q(&db);
+        q.SetSQL("SELECT N FROM T");
+        q.Open();
+        EXPECT_FALSE(q.Incomplete());
+        try {
+            q.Last();
+            ADD_FAILURE() << "no error";
+        } catch (const EOCINativeException& e) {
+            EXPECT_EQ(e.ErrorCode(), code);
+        }
+        EXPECT_TRUE(q.Active());
+        EXPECT_EQ(q.RecordCount(), 1000);
+        EXPECT_TRUE(q.Incomplete());
+        EXPECT_EQ(q.IncompleteReason(), text);
+        EXPECT_TRUE(q.FetchedAll());
+        EXPECT_FALSE(q.FetchNext()) << "no further fetch";
+        q.Last();
+        EXPECT_EQ(q.FieldByName("N")->AsInteger(), 1000);
+        q.SetRecNo(500);
+        EXPECT_EQ(q.FieldByName("N")->AsInteger(), 500);
+        EXPECT_EQ(db.Connected(), code != 3113);
+    }
+    // Both open again.
+    db.Open();
+    server.On("SELECT N FROM T").Returns(Numbers(1));
     TADQuery q(&db);
     q.SetSQL("SELECT N FROM T");
     q.Open();
-    try {
-        q.Last();
-        FAIL() << "no error";
-    } catch (const EOCINativeException& e) {
-        EXPECT_EQ(e.ErrorCode(), 3113);
-    }
-    EXPECT_FALSE(q.Active());
-    EXPECT_FALSE(db.Connected());
-    EXPECT_THROW(q.Open(), EDatabaseError);
-
-    db.Open();
-    server.On("SELECT N FROM T").Returns("N NUMBER(9)", {{1}});
-    q.Open();
     EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_FALSE(q.Incomplete());
     EXPECT_EQ(server.SessionCount(), 1);
+}
+
+TEST_F(Db, AFailedFirstFetchStillOpensTheDataSet)
+{
+    server.On("SELECT N FROM T").Returns(Numbers(500)).FailsAfterRows(40, 1555, "snapshot too old");
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    bool opened = false;
+    q.AfterOpen = [&](TDataSet&) { opened = true; };
+    EXPECT_THROW(q.Open(), EOCINativeException);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 40);
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_TRUE(q.Incomplete());
+}
+
+TEST_F(Db, TheTableModelKeepsTheRowsOfABrokenFetch)
+{
+    server.On("SELECT N FROM T").Returns(Numbers(5000)).DropsAfterRows(1000);
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    TzqDataSetModel model(&q);
+    std::vector<QString> errors;
+    model.ErrorHandler = [&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const EDatabaseError& x) {
+            errors.push_back(x.message());
+        }
+    };
+    q.Open();
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith("ORA-03113"));
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(model.data(model.index(999, 0)).toString(), "1000");
+    EXPECT_TRUE(q.Active());
+}
+
+TEST_F(Db, ACancelFromAnotherThreadStopsALongFetch)
+{
+    const int rows = 2000000;
+    std::atomic<bool> midway = false;
+    server.On("SELECT N FROM T").Returns(zqtest::ResultSet::Generated("N NUMBER(9)", rows, [&](qint64 r, zq::RowBuilder& o) {
+        o.setInt(0, r + 1);
+        if (r == 5000)
+            midway = true;
+    }));
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    q.Open();
+    std::thread canceller([&] {
+        while (!midway)
+            std::this_thread::yield();
+        db.AbortJob();
+    });
+    try {
+        q.FetchAll();
+        ADD_FAILURE() << "not cancelled";
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 1013);
+    }
+    canceller.join();
+    EXPECT_TRUE(q.Incomplete());
+    EXPECT_GT(q.RecordCount(), 5000);
+    EXPECT_LT(q.RecordCount(), rows);
+    EXPECT_TRUE(db.Connected());
+
+    // The cancel is spent: the next work runs.
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 100);
 }
 
 TEST_F(Db, AConnectionLostBetweenCallsReportsItOnce)

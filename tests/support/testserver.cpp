@@ -75,6 +75,18 @@ Rule& Rule::WaitsFor(const QString& signal)
     return *this;
 }
 
+Rule& Rule::BlocksUntilBroken()
+{
+    blocks_ = true;
+    return *this;
+}
+
+Rule& Rule::BlocksAfterRows(int rows)
+{
+    reply_.blockAfterRows = rows;
+    return *this;
+}
+
 Rule& Rule::Releases(const QString& signal)
 {
     release_ = signal;
@@ -229,6 +241,7 @@ public:
         failAfter_ = reply.failAfterRows;
         fetchError_ = reply.fetchErrorCode;
         fetchErrorText_ = reply.fetchErrorText;
+        blockAfter_ = reply.blockAfterRows;
         for (zq::BindValue& b : binds) {
             if (b.direction != ptOutput && b.direction != ptInputOutput && b.direction != ptResult)
                 continue;
@@ -250,7 +263,7 @@ public:
         TestServer* server = session_->server_;
         if (!server)
             RaiseOracleError(3114, QStringLiteral("not connected to ORACLE"));
-        std::lock_guard lock(server->lock_);
+        std::unique_lock lock(server->lock_);
         session_->check();
         if (!result_)
             return 0;
@@ -258,6 +271,18 @@ public:
         const int width = int(result_->columns.size());
         int n = 0;
         for (; n < maxRows; ++n) {
+            if (blockAfter_ >= 0 && position_ >= blockAfter_) {
+                blockAfter_ = -1;
+                session_->inCall_ = true;
+                session_->broken_ = false;
+                try {
+                    server->Wait(*session_, QString(), lock);
+                } catch (...) {
+                    session_->inCall_ = false;
+                    result_.reset();
+                    throw;
+                }
+            }
             if (failAfter_ >= 0 && position_ >= failAfter_) {
                 failAfter_ = -1;
                 result_.reset();
@@ -297,7 +322,7 @@ private:
             ++server.signals_[rule->release_];
             server.changed_.notify_all();
         }
-        if (!rule->waitFor_.isEmpty())
+        if (!rule->waitFor_.isEmpty() || rule->blocks_)
             server.Wait(*session_, rule->waitFor_, lock);
         if (!rule->answer_)
             return rule->reply_;
@@ -315,6 +340,7 @@ private:
     qint64 rowsAffected_ = 0;
     QString warning_;
     int failAfter_ = -1;
+    int blockAfter_ = -1;
     int fetchError_ = 0;
     QString fetchErrorText_;
 };
@@ -446,16 +472,23 @@ Reply TestServer::Answer(TestSession& session, const Call& call, bool isQuery)
 
 void TestServer::Wait(TestSession& session, const QString& signal, std::unique_lock<std::mutex>& lock)
 {
+    // Without a signal the call waits until it is broken.
+    const auto released = [&] { return !signal.isEmpty() && signals_[signal] > 0; };
+    const QString what = signal.isEmpty() ? QStringLiteral("nothing broke the call in time")
+                                          : QStringLiteral("nothing released \"%1\" in time").arg(signal);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeout_);
-    while (signals_[signal] == 0) {
+    struct Count {
+        int& waiting;
+        ~Count() { --waiting; }
+    } count{++waiting_};
+    while (!released()) {
         if (session.broken_) {
             session.broken_ = false;
             RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
         }
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && signals_[signal] == 0 &&
-            !session.broken_) {
-            ADD_FAILURE() << "test server: nothing released \"" << signal.toStdString() << "\" in time";
-            RaiseOracleError(20999, QStringLiteral("test server: nothing released \"%1\" in time").arg(signal));
+        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && !released() && !session.broken_) {
+            ADD_FAILURE() << "test server: " << what.toStdString();
+            RaiseOracleError(20999, QStringLiteral("test server: ") + what);
         }
     }
     --signals_[signal];
@@ -530,6 +563,12 @@ void TestServer::DropConnections()
     for (TestSession* s : live_)
         if (s->state_ == TestSession::Alive)
             s->state_ = TestSession::Dropped;
+}
+
+int TestServer::WaitingCalls() const
+{
+    std::lock_guard lock(lock_);
+    return waiting_;
 }
 
 void TestServer::SetWaitTimeout(int msecs)

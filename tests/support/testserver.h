@@ -27,7 +27,8 @@
 //
 // Sessions: each connection is a session of its own, numbered from 1 in the order of connecting;
 // a rule can make its call wait until a call on another session releases it (WaitsFor, Releases),
-// and a waiting call ends with ORA-01013 when the connection's AbortJob breaks it.
+// or until it is broken (BlocksUntilBroken, BlocksAfterRows for a fetch); a waiting call ends with
+// ORA-01013 when the connection's AbortJob breaks it.
 
 #include "platform/dbdriver.h"
 #include "support/testdictionary.h"
@@ -66,6 +67,7 @@ struct Reply {
     int failAfterRows = -1;          // the fetch fails after so many rows ...
     int fetchErrorCode = 0;          // ... with this error (3113 also ends the session)
     QString fetchErrorText;
+    int blockAfterRows = -1;         // the fetch blocks after so many rows until it is broken
 };
 
 class Rule {
@@ -79,10 +81,16 @@ public:
     Rule& DropsConnection();
     Rule& FailsAfterRows(int rows, int oraCode, const QString& text);
     Rule& DropsAfterRows(int rows);
-    // The answer computed from the call.
+    // The answer computed from the call. Statements a window runs inside DbWait reach the server
+    // from a worker thread, and the answer runs there: what it does to a window goes to the
+    // window's thread (QTimer::singleShot(0, qApp, ...)).
     Rule& Answers(std::function<Reply(const Call&)> answer);
     // The call waits until another call releases the signal (see TestServer::SetWaitTimeout).
     Rule& WaitsFor(const QString& signal);
+    // The call hangs until the connection's AbortJob breaks it, then fails with ORA-01013.
+    Rule& BlocksUntilBroken();
+    // The fetch hangs after so many rows until it is broken, then fails with ORA-01013.
+    Rule& BlocksAfterRows(int rows);
     // The call releases the signal once, before it answers.
     Rule& Releases(const QString& signal);
     // Answers only the next n matching calls, then stands aside.
@@ -96,6 +104,7 @@ private:
     Reply reply_;
     std::function<Reply(const Call&)> answer_;
     QString waitFor_, release_;
+    bool blocks_ = false;
     int times_ = -1;
 };
 
@@ -140,7 +149,8 @@ public:
     // Sessions.
     int SessionCount() const;        // connected now
     void DropConnections();          // every live session is lost (ORA-03113 at its next call)
-    void SetWaitTimeout(int msecs);  // default 5000; a wait that runs out fails the test
+    void SetWaitTimeout(int msecs);  // default 5000; a wait or block that runs out fails the test
+    int WaitingCalls() const;        // calls waiting now (for a signal or to be broken)
 
     // The driver side.
     std::unique_ptr<zq::DbSession> connect(const zq::ConnectParams& params) override;
@@ -174,6 +184,7 @@ private:
     QStringList unanswered_;
     std::map<QString, int> signals_;
     int waitTimeout_ = 5000;
+    int waiting_ = 0;
 };
 
 } // namespace zqtest

@@ -448,6 +448,8 @@ STUB_EXPORT sword OCIHandleAlloc(const void*, void** hndlpp, ub4 type, size_t, v
 
 STUB_EXPORT sword OCIHandleFree(void* hndlp, ub4)
 {
+    if (static_cast<Handle*>(hndlp)->kind == OCI_HTYPE_ENV)
+        ++g_liveHandles; // never counted
     delete static_cast<Handle*>(hndlp);
     return OCI_SUCCESS;
 }
@@ -690,13 +692,13 @@ STUB_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2,
     s->rowsFetched = 0;
     if (!s->source)
         return OCI_NO_DATA;
-    return guarded(errhp, [&] {
-        std::vector<zq::Storage> storage;
-        for (const zq::ColumnDesc& c : s->columns)
-            storage.push_back(zq::StorageOf(zq::FieldTypeOf(c)));
-        zq::RecordStore rows(storage);
-        zq::RowBuilder builder(rows);
-        const int n = s->source->fetch(builder, int(nrows));
+    std::vector<zq::Storage> storage;
+    for (const zq::ColumnDesc& c : s->columns)
+        storage.push_back(zq::StorageOf(zq::FieldTypeOf(c)));
+    zq::RecordStore rows(storage);
+    // The rows before an error are delivered with it, as the server sends them.
+    auto deliver = [&] {
+        const int n = rows.size();
         for (int r = 0; r < n; ++r)
             for (auto& [pos, d] : s->defines) {
                 if (d->callback)
@@ -706,8 +708,16 @@ STUB_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2,
             }
         s->rowsFetched = ub4(n);
         s->rowCount += ub4(n);
-        return n < int(nrows) ? OCI_NO_DATA : OCI_SUCCESS;
+        return n;
+    };
+    const sword rc = guarded(errhp, [&] {
+        zq::RowBuilder builder(rows);
+        s->source->fetch(builder, int(nrows));
+        return deliver() < int(nrows) ? OCI_NO_DATA : OCI_SUCCESS;
     });
+    if (rc == OCI_ERROR)
+        deliver();
+    return rc;
 }
 
 STUB_EXPORT sword OCIErrorGet(void* hndlp, ub4 recordno, OraText*, sb4* errcodep, OraText* bufp, ub4 bufsiz, ub4)

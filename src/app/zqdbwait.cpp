@@ -1,0 +1,161 @@
+#include "app/zqdbwait.h"
+
+#include "app/zqapplication.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+// A call that ends this soon is waited for without an event loop: most calls are that short, a
+// pause of three frames goes unnoticed, and the fewer events are handled in the middle of a
+// window's work, the better.
+constexpr auto kQuickCall = std::chrono::milliseconds(50);
+
+} // namespace
+
+TzqDbWait::TzqDbWait(TADConnection& connection) : connection_(connection)
+{
+    // Only the user-interface thread waits in an event loop; other threads call directly.
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    if (!connection.CallRunner()) {
+        connection.SetCallRunner(this);
+        installed_ = true;
+    } else {
+        outer_ = dynamic_cast<TzqDbWait*>(connection.CallRunner());
+    }
+}
+
+TzqDbWait::~TzqDbWait()
+{
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(lock_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+    if (!installed_)
+        return;
+    connection_.SetCallRunner(nullptr);
+    if (cancelled_)
+        connection_.ClearAborted(); // the cancel was this wait's; it stops nothing later
+}
+
+bool TzqDbWait::Cancelled() const
+{
+    return outer_ ? outer_->Cancelled() : cancelled_;
+}
+
+void TzqDbWait::Cancel()
+{
+    if (outer_) {
+        outer_->Cancel();
+        return;
+    }
+    cancelled_ = true;
+    connection_.AbortJob();
+}
+
+void TzqDbWait::Work()
+{
+    std::unique_lock lock(lock_);
+    for (;;) {
+        changed_.wait(lock, [this] { return job_ || stop_; });
+        if (!job_)
+            return;
+        const std::function<void()>* job = job_;
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            (*job)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        job_ = nullptr;
+        error_ = error;
+        finished_ = true;
+        changed_.notify_all();
+        if (onFinished_)
+            QMetaObject::invokeMethod(qApp, onFinished_, Qt::QueuedConnection);
+    }
+}
+
+void TzqDbWait::Run(const std::function<void()>& call)
+{
+    // The timers of the windows wait with the call: what they start could use the same session.
+    constexpr auto flags = QEventLoop::X11ExcludeTimers;
+    // A call made from an event handled while another call runs waits for that one to end.
+    while (running_)
+        QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    if (cancelled_)
+        RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
+
+    running_ = true;
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { Work(); });
+    QEventLoop loop;
+    std::exception_ptr error;
+    std::atomic<bool> ended = false;
+    std::thread rebreak;
+    std::unique_ptr<TzqInputHold> hold;
+    {
+        std::unique_lock lock(lock_);
+        job_ = &call;
+        finished_ = false;
+        error_ = nullptr;
+        onFinished_ = nullptr;
+        changed_.notify_all();
+        if (!changed_.wait_for(lock, kQuickCall, [this] { return finished_; })) {
+            // A slow call: the window paints and hears Esc until it ends. The worker posts the end.
+            const auto onEscape = [&] {
+                Cancel();
+                // A break that reaches the client before the call does is lost there: it is sent
+                // again until the call ends.
+                if (!rebreak.joinable())
+                    rebreak = std::thread([&] {
+                        while (!ended) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                            if (!ended)
+                                connection_.AbortJob();
+                        }
+                    });
+            };
+            // A window closed meanwhile closes after the call: it could free what the call uses.
+            hold = std::make_unique<TzqInputHold>(onEscape, true);
+            onFinished_ = [&] {
+                // Taken now: a call of an event handled before this wait returns reuses the worker.
+                {
+                    std::lock_guard lock(lock_);
+                    error = error_;
+                }
+                hold->Release();
+                running_ = false;
+                loop.quit();
+            };
+        }
+    }
+    if (hold) {
+        loop.exec(flags);
+        std::lock_guard lock(lock_);
+        onFinished_ = nullptr;
+    }
+    ended = true;
+    if (rebreak.joinable())
+        rebreak.join();
+    if (!hold) {
+        std::lock_guard lock(lock_);
+        error = error_;
+    }
+    running_ = false;
+    if (cancelled_)
+        connection_.ClearAborted();
+    if (error)
+        std::rethrow_exception(error);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The one way a window runs its statements: while a wait is set on a connection, the
+// connection's calls made by this thread (prepare, execute, open up to the first rowset, fetch
+// more, commit) run on a worker thread while this thread waits in an event loop. The windows keep
+// painting, other input is held back, and Esc breaks the running call through the connection's
+// AbortJob. After Esc, further calls of the wait fail at once with ORA-01013.
+//
+//   DbWait(dbsMain, [&] {
+//       q.Open();
+//       for (; !q.Eof(); q.Next())
+//           ...
+//   });
+//
+// DbWait ends the body with the silent abort (EAbort) when Esc broke one of its calls; other
+// errors propagate. Waits nest: an inner wait on the same connection joins the outer one. A call
+// of the connection made from an event handled while another call runs waits for it to end.
+
+#include "core/zqsub.h"
+#include "platform/zqdb.h"
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class TzqDbWait : public TADCallRunner {
+public:
+    explicit TzqDbWait(TADConnection& connection);
+    ~TzqDbWait() override;
+    TzqDbWait(const TzqDbWait&) = delete;
+    TzqDbWait& operator=(const TzqDbWait&) = delete;
+
+    // Esc was pressed while this wait (or the one it joined) ran a call.
+    bool Cancelled() const;
+    // Breaks the running call as Esc does, and fails the later ones.
+    void Cancel();
+
+private:
+    void Run(const std::function<void()>& call) override;
+    void Work();
+
+    TADConnection& connection_;
+    TzqDbWait* outer_ = nullptr; // the wait this one joined
+    bool installed_ = false;
+    bool running_ = false;
+    bool cancelled_ = false;
+
+    // The worker thread, started at the first call; one call at a time.
+    std::thread worker_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    const std::function<void()>* job_ = nullptr;
+    std::exception_ptr error_;
+    bool finished_ = false;
+    bool stop_ = false;
+    std::function<void()> onFinished_; // posted to this thread when a slow call ends
+};
+
+// Runs body under a wait on the connection (see above).
+template <typename F>
+auto DbWait(TADConnection& connection, F&& body) -> decltype(body())
+{
+    TzqDbWait wait(connection);
+    try {
+        return body();
+    } catch (const EOCINativeException& e) {
+        if (e.ErrorCode() == 1013 && wait.Cancelled())
+            Abort();
+        throw;
+    }
+}

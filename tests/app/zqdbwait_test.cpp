@@ -1,0 +1,196 @@
+// Statements run while the window waits: painting goes on, input is held back, Esc breaks the
+// call that hangs in the server.
+
+#include "app/zqdbwait.h"
+
+#include "platform/zqdbmodel.h"
+#include "support/testserver.h"
+#include "support/waitkeys.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <set>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// Counts its paints.
+class Canvas : public QWidget {
+public:
+    std::atomic<int> paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+class DbWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.Params().Add("User_Name=scott");
+        db.Params().Add("Database=ORCL");
+        db.Open();
+        auto* layout = new QVBoxLayout(&window);
+        canvas = new Canvas;
+        canvas->setMinimumSize(50, 50);
+        edit = new QLineEdit;
+        layout->addWidget(canvas);
+        layout->addWidget(edit);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+    }
+
+    std::thread PressWhenHanging(std::vector<Qt::Key> keys)
+    {
+        return zqtest::PressWhileCallWaits(server, edit, std::move(keys));
+    }
+
+    zqtest::TestServer server;
+    TADConnection db;
+    QWidget window;
+    Canvas* canvas = nullptr;
+    QLineEdit* edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(DbWaitTest, EscBreaksACallThatHangsAndEndsTheWorkSilently)
+{
+    server.On("BEGIN HANG; END;").BlocksUntilBroken();
+    TADQuery q(&db);
+    q.SetSQL("BEGIN HANG; END;");
+    std::thread keys = PressWhenHanging({Qt::Key_A, Qt::Key_Escape});
+    bool after = false;
+    EXPECT_THROW(DbWait(db, [&] {
+        q.ExecSQL();
+        after = true;
+    }),
+                 EAbort);
+    keys.join();
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(server.Journal().contains("BREAK"));
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(edit->text(), "") << "other keys are held back while the call runs";
+
+    // The cancel is spent: the next statement runs, and keys reach the window again.
+    server.On("BEGIN HANG; END;").Affects(0);
+    DbWait(db, [&] { q.ExecSQL(); });
+    EXPECT_EQ(server.Statements().size(), 2);
+    QTest::keyClick(edit, Qt::Key_B);
+    EXPECT_EQ(edit->text(), "b");
+}
+
+TEST_F(DbWaitTest, TheWindowPaintsWhileTheCallRunsAndTimersWait)
+{
+    // The call ends only when the window has painted during it.
+    server.On("BEGIN HANG; END;").BlocksUntilBroken();
+    TADQuery q(&db);
+    q.SetSQL("BEGIN HANG; END;");
+    canvas->paints = 0;
+    std::atomic<bool> timerFired = false, firedDuringCall = false;
+    QTimer::singleShot(1, [&] { timerFired = true; });
+    std::thread breaker([&] {
+        while (server.WaitingCalls() == 0)
+            std::this_thread::yield();
+        QMetaObject::invokeMethod(canvas, [this] { canvas->update(); }, Qt::QueuedConnection);
+        while (canvas->paints == 0)
+            std::this_thread::yield();
+        firedDuringCall = timerFired.load();
+        db.AbortJob();
+    });
+    try {
+        DbWait(db, [&] { q.ExecSQL(); });
+        ADD_FAILURE() << "not broken";
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 1013) << "a break that is not Esc stays an error";
+    }
+    breaker.join();
+    EXPECT_GT(canvas->paints, 0);
+    EXPECT_FALSE(firedDuringCall) << "what a timer starts could use the same session";
+    QTest::qWait(5);
+    EXPECT_TRUE(timerFired);
+}
+
+TEST_F(DbWaitTest, EscDuringAFetchKeepsTheRowsShown)
+{
+    server.On("SELECT N FROM T")
+        .Returns(zqtest::ResultSet::Generated("N NUMBER(9)", 1000, [](qint64 r, zq::RowBuilder& o) { o.setInt(0, r + 1); }))
+        .BlocksAfterRows(250);
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    TzqDataSetModel model(&q);
+    DbWait(db, [&] { q.Open(); });
+    EXPECT_EQ(model.rowCount(), 100);
+
+    std::thread esc = PressWhenHanging({Qt::Key_Escape});
+    EXPECT_THROW(DbWait(db, [&] { q.FetchAll(); }), EAbort);
+    esc.join();
+    EXPECT_TRUE(q.Active());
+    EXPECT_TRUE(q.Incomplete());
+    EXPECT_TRUE(q.IncompleteReason().startsWith("ORA-01013"));
+    EXPECT_EQ(model.rowCount(), 250);
+    EXPECT_EQ(model.data(model.index(249, 0)).toString(), "250");
+}
+
+TEST_F(DbWaitTest, TheCallsOfTheWorkRunOnAnotherThreadAndWaitsNest)
+{
+    std::set<std::thread::id> fetchedOn;
+    server.On("SELECT N FROM T")
+        .Returns(zqtest::ResultSet::Generated("N NUMBER(9)", 450, [&](qint64 r, zq::RowBuilder& o) {
+            fetchedOn.insert(std::this_thread::get_id());
+            o.setInt(0, r + 1);
+        }));
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    qint64 sum = 0;
+    DbWait(db, [&] {
+        TADCallRunner* outer = db.CallRunner();
+        ASSERT_NE(outer, nullptr);
+        DbWait(db, [&] {
+            EXPECT_EQ(db.CallRunner(), outer) << "the inner wait joins the outer one";
+            q.Open();
+        });
+        for (; !q.Eof(); q.Next())
+            sum += q.Fields(0)->AsInteger();
+    });
+    EXPECT_EQ(sum, 450 * 451 / 2);
+    EXPECT_EQ(db.CallRunner(), nullptr);
+    EXPECT_FALSE(fetchedOn.empty());
+    EXPECT_FALSE(fetchedOn.count(std::this_thread::get_id()));
+}
+
+TEST_F(DbWaitTest, AWindowClosedDuringTheCallClosesAfterIt)
+{
+    server.On("BEGIN HANG; END;").BlocksUntilBroken();
+    TADQuery q(&db);
+    q.SetSQL("BEGIN HANG; END;");
+    std::atomic<bool> openDuringCall = false;
+    std::thread closer([&] {
+        while (server.WaitingCalls() == 0)
+            std::this_thread::yield();
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+        std::atomic<bool> looked = false;
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                openDuringCall = window.isVisible();
+                looked = true;
+            },
+            Qt::QueuedConnection);
+        while (!looked)
+            std::this_thread::yield();
+        db.AbortJob();
+    });
+    EXPECT_THROW(DbWait(db, [&] { q.ExecSQL(); }), EOCINativeException);
+    closer.join();
+    EXPECT_TRUE(openDuringCall);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+}
