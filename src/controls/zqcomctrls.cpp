@@ -113,6 +113,38 @@ public:
         endRemoveRows();
     }
 
+    // rows ascending.
+    void removeMany(const QList<int>& rows)
+    {
+        if (rows.isEmpty())
+            return;
+        emit layoutAboutToBeChanged();
+        std::vector<int> newPosition(items.size());
+        size_t kept = 0;
+        int next = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (next < rows.size() && rows[next] == int(i)) {
+                ++next;
+                newPosition[i] = -1;
+                continue;
+            }
+            newPosition[i] = int(kept);
+            if (kept != i)
+                items[kept] = std::move(items[i]);
+            ++kept;
+        }
+        items.resize(kept);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& index : from) {
+            const int row = newPosition[index.row()];
+            to << (row < 0 ? QModelIndex() : this->index(row, index.column()));
+        }
+        changePersistentIndexList(from, to);
+        emit layoutChanged();
+    }
+
     void clear()
     {
         beginResetModel();
@@ -249,6 +281,25 @@ void TzqListView::SetChecked(int row, bool checked)
 void TzqListView::DeleteItem(int row)
 {
     FModel->remove(row);
+}
+
+void TzqListView::DeleteItems(const QList<int>& rows)
+{
+    FModel->removeMany(rows);
+}
+
+void TzqListView::Deselect(const QList<int>& rows)
+{
+    QItemSelection selection;
+    for (int i = 0; i < rows.size();) {
+        int last = i;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        selection.select(FModel->index(rows[i], 0), FModel->index(rows[last], FModel->columnCount() - 1));
+        i = last + 1;
+    }
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 void TzqListView::Clear()

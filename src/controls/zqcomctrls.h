@@ -51,6 +51,11 @@ public:
     // Replaces every row at once: one reset of the view, however many rows.
     void SetItems(std::vector<TzqListItem> items);
     void DeleteItem(int row);
+    // Removes the rows given (ascending) in one pass over the list; selection and focus follow
+    // the rows that stay.
+    void DeleteItems(const QList<int>& rows);
+    // Deselects the rows given (ascending) at once.
+    void Deselect(const QList<int>& rows);
     void Clear();
 
     int SelCount() const;

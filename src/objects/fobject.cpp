@@ -509,6 +509,28 @@ void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
     run();
 }
 
+void TfrmObject::ExecuteSQL(const QString& SQLText, const QStringList& values)
+{
+    TWaitCursor wait(kSQLWait);
+    struct CloseAtEnd {
+        TADQuery& q;
+        ~CloseAtEnd()
+        {
+            try {
+                q.Close();
+            } catch (...) {
+            }
+        }
+    } closer{qryExec};
+    qryExec.Close();
+    qryExec.ResourceOptions.ParamCreate = true;
+    qryExec.SetSQL(SQLText);
+    TADParams& params = qryExec.Params();
+    for (int i = 0; i < params.Count(); ++i)
+        params[i]->SetAsWideString(values.value(i));
+    qryExec.ExecSQL();
+}
+
 TADQuery* TfrmObject::OpenSQL(const QString& SQLText)
 {
     qryExec.Close();
@@ -925,8 +947,7 @@ void TfrmObject::CreateActions()
                            NewAction("actGrep", QStringLiteral("查找全文"), 24),
                            NewAction("actAddWorkSpace", QStringLiteral("添加到工作空间(&W)"))});
 
-    QAction* actOpen = NewAction("actOpen", QStringLiteral("打开(&O)"), 17);
-    OnExecute(actOpen, [this] { actOpenExecute(); });
+    NewAction("actOpen", QStringLiteral("打开(&O)"), 17);
 
     QAction* actShowFragment = NewAction("actShowFragment", QStringLiteral("显示碎片率"), 122);
     actShowFragment->setToolTip(QStringLiteral("显示碎片率。(索引列表)"));
@@ -950,6 +971,7 @@ void TfrmObject::CreateActions()
                          NewAction("actDatabase", QStringLiteral("数据库信息(&D)"), 1),
                          NewAction("actDBExport", QStringLiteral("导出(&P)"), 7),
                          NewAction("actDBExportdp", QStringLiteral("导出 DataPump(&F)"), 124)});
+    ConnectObjectActions();
 }
 
 void TfrmObject::ApplyStates(const TActionStates& states)
@@ -1102,33 +1124,6 @@ void TfrmObject::lstObjectEdited(int row, QString& text)
     } catch (...) {
         // Shown once the edit has ended: a message box inside it would end the edit a second time.
         QTimer::singleShot(0, this, [error = std::current_exception()] { ShowException(error); });
-    }
-}
-
-void TfrmObject::actOpenExecute()
-{
-    if (lstObject->SelCount() == 0)
-        return;
-    TWaitCursor wait(kSQLWait);
-    const int total = lstObject->SelCount();
-    int done = 0;
-    SetListChangeAttached(false);
-    struct AtEnd {
-        TfrmObject* w;
-        ~AtEnd()
-        {
-            frmMain->SetDefMessage();
-            w->SetListChangeAttached(true);
-        }
-    } atEnd{this};
-    for (int row = lstObject->SelectedRows().value(0, -1); row >= 0 && !EscPressed();) {
-        frmMain->SetLoopMessage(++done, total);
-        const TzqListItem item = lstObject->Item(row);
-        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, zqOption.OpenMode, false, 0);
-        lstObject->SetSelected(row, false);
-        const QList<int> rest = lstObject->SelectedRows();
-        const auto next = std::upper_bound(rest.begin(), rest.end(), row);
-        row = next == rest.end() ? -1 : *next;
     }
 }
 
