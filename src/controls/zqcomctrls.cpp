@@ -309,15 +309,21 @@ void TzqListView::Clear()
 
 int TzqListView::SelCount() const
 {
-    return int(selectionModel()->selectedRows().size());
+    return int(SelectedRows().size());
 }
 
 QList<int> TzqListView::SelectedRows() const
 {
+    // From the selected ranges: the model's selectedRows() tests every row against every range,
+    // which takes minutes for ten thousand rows picked one by one.
     QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
+    const int lastColumn = FModel->columnCount() - 1;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.left() == 0 && range.right() == lastColumn)
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows << row;
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

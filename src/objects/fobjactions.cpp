@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QItemSelection>
+#include <QSignalBlocker>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -67,22 +69,46 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
     // Finished rows are deselected, and dropped rows removed, in batches: one change of a large
     // selection or list costs about as much as a hundred, so that doing it per row would make a
     // long run quadratic. A batch goes at least every 50 ms and whenever the run ends.
-    QList<int> toDeselect;
-    QList<int> toRemove;
+    // Finished rows are deselected, and dropped rows removed, in batches at least every 50 ms
+    // and whenever the run ends: a change of a large selection or list costs about as much as the
+    // selection or list is long, and so do the view's updates for it, so that doing it per row
+    // would make a long run quadratic.
+    std::vector<char> finished; // per snapshot row: deselected or removed
+    QList<int> toRemove;        // rows as they are now
+    std::vector<int> current;   // per snapshot row: its row in the list now
+    size_t pending = 0;         // finished rows not yet taken off the selection
     auto flush = [&] {
-        QList<int> rowsDone;
-        rowsDone.reserve(toDeselect.size() + toRemove.size());
-        std::merge(toDeselect.begin(), toDeselect.end(), toRemove.begin(), toRemove.end(), std::back_inserter(rowsDone));
-        lstObject->Deselect(rowsDone);
+        if (pending == 0)
+            return;
+        QItemSelection stay;
+        QAbstractItemModel* model = lstObject->model();
+        const int last = model->columnCount() - 1;
+        for (size_t i = 0; i < finished.size(); ++i) {
+            if (finished[i])
+                continue;
+            stay.select(model->index(current[i], 0), model->index(current[i], last));
+        }
+        {
+            // The list's change event is detached for the run; the view is repainted once below.
+            const QSignalBlocker block(lstObject->selectionModel());
+            lstObject->selectionModel()->clearSelection();
+            // Whole rows already: the Rows flag would merge range by range.
+            lstObject->selectionModel()->select(stay, QItemSelectionModel::Select);
+        }
         lstObject->DeleteItems(toRemove);
-        const int removed = int(toRemove.size());
-        toDeselect.clear();
+        int before = 0;
+        for (int& row : current) {
+            while (before < toRemove.size() && toRemove[before] < row)
+                ++before;
+            row -= before;
+        }
         toRemove.clear();
-        return removed;
+        pending = 0;
+        lstObject->viewport()->update();
     };
     struct AtEnd {
         TfrmObject* w;
-        std::function<int()> flush;
+        std::function<void()> flush;
         ~AtEnd()
         {
             try {
@@ -97,28 +123,35 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
 
     for (;;) {
         const int total = int(rows.size());
-        int done = 0;
+        finished.assign(rows.size(), 0);
+        current.assign(rows.begin(), rows.end());
         int kept = 0;
-        int shift = 0; // rows removed before the rows still to come
         bool stop = false;
         FRunSelected = total;
         QElapsedTimer sinceFlush;
         sinceFlush.start();
-        for (const int listed : rows) {
+        for (int i = 0; i < total; ++i) {
             if (EscPressed()) {
                 stop = true;
                 break;
             }
-            const int row = listed - shift;
-            if (Scroll)
-                lstObject->scrollTo(lstObject->model()->index(row, 0));
-            frmMain->SetLoopMessage(++done, total);
+            const int row = current[i];
+            // What the user sees (the row in view, the count) follows at the pace of the batches:
+            // each repaint costs as much as the selection is long.
+            if (i == 0 || i + 1 == total || sinceFlush.elapsed() >= 50) {
+                if (Scroll)
+                    lstObject->scrollTo(lstObject->model()->index(row, 0));
+                frmMain->SetLoopMessage(i + 1, total);
+            }
             switch (Process(row)) {
             case TRunStep::Done:
-                toDeselect << row;
+                finished[i] = 1;
+                ++pending;
                 --FRunSelected;
                 break;
             case TRunStep::Remove:
+                finished[i] = 1;
+                ++pending;
                 toRemove << row;
                 --FRunSelected;
                 break;
@@ -132,7 +165,7 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
             if (stop)
                 break;
             if (sinceFlush.elapsed() >= 50) {
-                shift += flush();
+                flush();
                 sinceFlush.restart();
             }
         }
@@ -141,6 +174,7 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
         if (stop || !Passes || kept == 0 || kept == total)
             break;
         rows = lstObject->SelectedRows();
+        finished.clear();
     }
 }
 
