@@ -121,6 +121,8 @@ public:
     QAction* Action(const QString& name) const;
     // Opens the empty editor of a kind (a type code) for the logged-on user.
     void actNewExecute(int typeCode);
+    // The window's actions take the shortcut keys of the main window's actions of the same role.
+    void SetShortCut();
 
     // How one object of a run over the selection ends: deselected, left selected (for a later
     // pass), removed from the list, or left selected with the run ended.
