@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -184,14 +185,6 @@ TObjectRef TfrmObject::RowObject(int row) const
     return TObjectRef{item.ImageIndex, item.SubItems.value(0), item.Caption, item.SubItems.value(3)};
 }
 
-void TfrmObject::ReloadActiveWindow()
-{
-    if (QMdiSubWindow* sub = frmMain->mdiArea->activeSubWindow(); sub && sub->widget()) {
-        QEvent reload(WM_RELOAD);
-        QCoreApplication::sendEvent(sub->widget(), &reload);
-    }
-}
-
 void TfrmObject::ConnectObjectActions()
 {
     OnExecute(Action(QStringLiteral("actOpen")), [this] { actOpenExecute(); });
@@ -205,6 +198,7 @@ void TfrmObject::ConnectObjectActions()
     OnExecute(Action(QStringLiteral("actIndexNoMonitoring")), [this] { actIndexMonitoringExecute(false); });
     OnExecute(Action(QStringLiteral("actConstEnable")), [this] { actConstStateExecute(true); });
     OnExecute(Action(QStringLiteral("actConstDisable")), [this] { actConstStateExecute(false); });
+    OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
 }
 
 // ---- open ----
@@ -287,7 +281,7 @@ void TfrmObject::actCompileExecute()
         return TRunStep::Done;
     });
     MsgBox(QStringLiteral("对象编译结束。"), MB_ICONINFORMATION);
-    ReloadActiveWindow();
+    frmMain->mnuReloadClick();
 }
 
 // ---- drop ----
@@ -407,4 +401,101 @@ void TfrmObject::actConstStateExecute(bool enable)
         });
     });
     MsgBox(enable ? QStringLiteral("制约设置成了有效。") : QStringLiteral("将制约设置成了无效。"), MB_ICONINFORMATION);
+}
+
+// ---- index rebuild ----
+
+void TfrmObject::actIndexFragmentExecute()
+{
+    if (SelectedCount() == 0)
+        return;
+    const bool showDDL = zqOption.ShowDDL;
+    bool ignore = false;
+    bool online = false;
+    TCheckList checks;
+    if (SelectedCount() > 1 && !showDDL)
+        checks << TCheckItem{QStringLiteral("忽略错误"), &ignore};
+    checks << TCheckItem{QStringLiteral("ONLINE选项"), &online};
+    if (MsgDlgChecks(QStringLiteral("重新创建索引吗？"), MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
+        return;
+
+    QStringList script;
+    bool first = true;
+    try {
+        RunSelected(true, false, [&](int row) {
+            const TObjectRef index = RowObject(row);
+            const bool firstItem = std::exchange(first, false);
+            // The index's own partitioning: a local index follows its table, but a global or
+            // non-partitioned index on a partitioned table does not.
+            TADQuery* q = OpenSQL(IndexPartitioningSQL(DBVer), {index.Owner, index.Name});
+            int method = 0;
+            if (!q->Eof())
+                method = PartitionMethod(q->Fields(0)->AsString(), q->Fields(1)->AsString());
+            q->Close();
+            QStringList partitions;
+            QStringList subpartitions;
+            if (method != 0) {
+                try {
+                    auto names = [&](const QString& sql, int column, QStringList& out) {
+                        TADQuery* q = OpenSQL(sql, {index.Owner, index.Name, index.Owner, index.Name});
+                        for (; !q->Eof(); q->Next())
+                            out << q->Fields(column)->AsString();
+                        q->Close();
+                    };
+                    names(kIndexPartitionsSQL, 0, partitions);
+                    names(kIndexSubpartitionsSQL, 1, subpartitions);
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception&) {
+                    if (!ignore || (SelectedCount() == 1 && firstItem)) {
+                        ShowException(std::current_exception());
+                        Abort();
+                    }
+                }
+            }
+            script << RebuildIndexScript(index.Owner, index.Name, method, partitions, subpartitions, online);
+            return TRunStep::Done;
+        });
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        MsgBox(QStringLiteral("重新创建失败。"), MB_ICONWARNING);
+        throw;
+    }
+    // Esc before the first index, or partitions that could not be read: nothing to rebuild.
+    if (script.isEmpty())
+        return;
+
+    if (showDDL) {
+        TDDLRun run;
+        run.ObjName = kIndexRebuildTitle;
+        run.AfterRun = [this] {
+            ShowObject(false);
+            MsgBox(QStringLiteral("重新创建完成。"), MB_ICONINFORMATION);
+        };
+        RunDDLScript(this, script, run);
+        return;
+    }
+    int failed = 0;
+    if (!ignore) {
+        ExecuteSQL(script, false);
+    } else {
+        // Every statement is tried; the user learns how many failed.
+        for (const QString& statement : script) {
+            if (statement == QLatin1String("/"))
+                continue;
+            try {
+                ExecuteSQL(statement);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception&) {
+                ++failed;
+            }
+        }
+    }
+    ShowObject(false);
+    if (failed == 0)
+        MsgBox(QStringLiteral("重新创建完成。"), MB_ICONINFORMATION);
+    else
+        MsgBox(QStringLiteral("重新创建完成。有 %1 个语句执行失败。").arg(failed), MB_ICONWARNING);
 }

@@ -145,6 +145,7 @@ public:
     void actDeleteExecute();
     void actIndexMonitoringExecute(bool monitoring);
     void actConstStateExecute(bool enable);
+    void actIndexFragmentExecute();
 
     // Layout: the tree panel beside the object list.
     QWidget* pnlTree = nullptr;
@@ -200,8 +201,6 @@ private:
     void ConnectObjectActions();
     // The list row as the object actions read it.
     TObjectRef RowObject(int row) const;
-    // Asks the active child window to read its data again.
-    void ReloadActiveWindow();
 
     void FormActivate();
     void FormDeactivate();

@@ -450,3 +450,89 @@ TEST_F(SelectedObjects, OpenOnAPageAndTheDataWithARowLimit)
     EXPECT_EQ(zqOption.DefTopRecord, 30);
     RegisterEditor(45, saved);
 }
+
+namespace {
+
+// Answers a query with rows chosen by the bound index name.
+void ByIndex(zqtest::TestServer& server, const QString& sql, const QString& columns,
+             std::map<QString, std::vector<QVariantList>> rows)
+{
+    server.On(sql).Answers([columns, rows](const zqtest::Call& call) {
+        zqtest::Reply reply;
+        const auto it = rows.find(call.binds.value("NAME").toString());
+        reply.result = zqtest::ResultSet(columns, it == rows.end() ? std::vector<QVariantList>() : it->second);
+        return reply;
+    });
+}
+
+} // namespace
+
+TEST_F(SelectedObjects, IndexRebuildPerPartitionOnBothPaths)
+{
+    zqOption.CloseDDL = true;
+    const int dbVer = w->DBVer;
+    ByIndex(server, IndexPartitioningSQL(dbVer), "PARTITIONING_TYPE VARCHAR2(9), SUBPARTITIONING_TYPE VARCHAR2(9)",
+            {{"IX_RL", {{"RANGE", "LIST"}}}, {"IX_H", {{"HASH", "NONE"}}}});
+    ByIndex(server, kIndexPartitionsSQL, "PARTITION_NAME VARCHAR2(30)",
+            {{"IX_RL", {{"P1"}, {"P2"}}}, {"IX_H", {{"H1"}, {"H2"}}}});
+    ByIndex(server, kIndexSubpartitionsSQL, "PARTITION_NAME VARCHAR2(30), SUBPARTITION_NAME VARCHAR2(30)",
+            {{"IX_RL", {{"P1", "S11"}, {"P1", "S12"}, {"P2", "S21"}}}});
+    const QStringList columns = {"名称", "所有者", "表", "类型", "表所有者"};
+    const std::vector<Row> rows = {{"IX_RL", 46, {"SCOTT", "EMP", "NORMAL", "SCOTT"}},
+                                   {"IX_H", 46, {"SCOTT", "DEPT", "NORMAL", "SCOTT"}},
+                                   {"IX1", 46, {"SCOTT", "EMP", "NORMAL", "SCOTT"}}};
+    const QStringList expected = {"ALTER INDEX SCOTT.IX_RL REBUILD SUBPARTITION S11 ONLINE",
+                                  "ALTER INDEX SCOTT.IX_RL REBUILD SUBPARTITION S12 ONLINE",
+                                  "ALTER INDEX SCOTT.IX_RL REBUILD SUBPARTITION S21 ONLINE",
+                                  "ALTER INDEX SCOTT.IX_H REBUILD PARTITION H1 ONLINE",
+                                  "ALTER INDEX SCOTT.IX_H REBUILD PARTITION H2 ONLINE",
+                                  "ALTER INDEX SCOTT.IX1 REBUILD  ONLINE"};
+
+    // Straight to the server.
+    zqOption.ShowDDL = false;
+    Fill(columns, rows, {0, 1, 2});
+    DialogResponder r;
+    r.Answer(IDYES, {false, true}).Answer(IDOK);
+    Trigger("actIndexFragment");
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(0).text, "重新创建索引吗？");
+    EXPECT_EQ(r.Asked(0).checks, QStringList({"忽略错误", "ONLINE选项"}));
+    EXPECT_EQ(r.Asked(1).text, "重新创建完成。");
+    EXPECT_EQ(Sent({"ALTER INDEX"}), expected);
+
+    // Through the preview and the run window: no ignore box; Cancel in the preview runs nothing
+    // and says nothing.
+    zqOption.ShowDDL = true;
+    Fill(columns, rows, {0, 1, 2});
+    server.ClearJournal();
+    QString title;
+    r.Answer(IDYES, {true}).AnswerWith([&](QDialog& d) {
+        title = d.windowTitle();
+        d.reject();
+    });
+    Trigger("actIndexFragment");
+    ASSERT_EQ(r.Count(), 4);
+    EXPECT_EQ(r.Asked(2).checks, QStringList({"ONLINE选项"}));
+    EXPECT_EQ(title, "解决索引碎片执行");
+    EXPECT_TRUE(Sent({"ALTER INDEX"}).isEmpty());
+    Fill(columns, rows, {0, 1, 2});
+    r.Answer(IDYES, {true}).AnswerWith([](QDialog& d) { d.accept(); }).Answer(IDOK);
+    Trigger("actIndexFragment");
+    ASSERT_EQ(r.Count(), 7);
+    EXPECT_EQ(r.Asked(6).text, "重新创建完成。");
+    QStringList ran;
+    for (const QString& statement : Sent({"ALTER INDEX"}))
+        ran << statement.trimmed(); // the run window sends each statement as a line
+    EXPECT_EQ(ran, expected);
+
+    // Ignoring errors: every statement is tried and the failures are counted.
+    zqOption.ShowDDL = false;
+    Fill(columns, rows, {0, 1, 2});
+    server.ClearJournal();
+    server.On("ALTER INDEX SCOTT.IX_RL REBUILD SUBPARTITION S12").Fails(1418, "specified index does not exist");
+    r.Answer(IDYES, {true, false}).Answer(IDOK);
+    Trigger("actIndexFragment");
+    ASSERT_EQ(r.Count(), 9);
+    EXPECT_EQ(r.Asked(8).text, "重新创建完成。有 1 个语句执行失败。");
+    EXPECT_EQ(Sent({"ALTER INDEX"}).size(), 6);
+}
