@@ -12,6 +12,7 @@
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
 #include "frames/fddlpreview.h"
+#include "objects/fanalyze.h"
 #include "objects/zqdispatch.h"
 
 #include <QAction>
@@ -199,6 +200,7 @@ void TfrmObject::ConnectObjectActions()
     OnExecute(Action(QStringLiteral("actConstEnable")), [this] { actConstStateExecute(true); });
     OnExecute(Action(QStringLiteral("actConstDisable")), [this] { actConstStateExecute(false); });
     OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
+    OnExecute(Action(QStringLiteral("actAnalyze")), [this] { TfrmAnalyze::ShowWindow(this); });
 }
 
 // ---- open ----

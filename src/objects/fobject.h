@@ -146,6 +146,8 @@ public:
     void actIndexMonitoringExecute(bool monitoring);
     void actConstStateExecute(bool enable);
     void actIndexFragmentExecute();
+    // The list row as the object actions read it.
+    TObjectRef RowObject(int row) const;
 
     // Layout: the tree panel beside the object list.
     QWidget* pnlTree = nullptr;
@@ -199,8 +201,6 @@ private:
     void actShowFragmentUpdate();
     // Connects the actions on the selected objects (their slots live with the actions).
     void ConnectObjectActions();
-    // The list row as the object actions read it.
-    TObjectRef RowObject(int row) const;
 
     void FormActivate();
     void FormDeactivate();

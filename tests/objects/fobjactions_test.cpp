@@ -7,14 +7,19 @@
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
+#include "controls/zqdbgrid.h"
+#include "controls/zqstdctl.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
+#include "objects/fanalyze.h"
 #include "objects/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
@@ -535,4 +540,66 @@ TEST_F(SelectedObjects, IndexRebuildPerPartitionOnBothPaths)
     ASSERT_EQ(r.Count(), 9);
     EXPECT_EQ(r.Asked(8).text, "重新创建完成。有 1 个语句执行失败。");
     EXPECT_EQ(Sent({"ALTER INDEX"}).size(), 6);
+}
+
+TEST_F(SelectedObjects, StatisticsDialogRunsAnalyzeAndListsChainedRows)
+{
+    Fill({"名称", "所有者", "类型"},
+         {{"EMP", 45, {"SCOTT", "TABLE"}},
+          {"PK_EMP", 46, {"SCOTT", "INDEX"}},
+          {"V1", 47, {"SCOTT", "VIEW"}},
+          {"EMP.P1", 73, {"SCOTT", "TABLE PARTITION"}}},
+         {0, 1, 2, 3});
+    server.On("SELECT * FROM CHAINED_ROWS")
+        .Returns("OWNER_NAME VARCHAR2(30), TABLE_NAME VARCHAR2(30), HEAD_ROWID VARCHAR2(18)",
+                 {{"SCOTT", "EMP", "AAAR3sAAEAAAACXAAA"}, {"SCOTT", "EMP", "AAAR3sAAEAAAACXAAB"}});
+    server.On("ANALYZE INDEX SCOTT.PK_EMP").Fails(1492, "LIST option not valid");
+    DialogResponder r;
+    int chained = -1;
+    r.AnswerWith([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmAnalyze*>(&d);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->windowTitle(), "统计信息");
+        EXPECT_FALSE(a->txtSample->isEnabled());
+        EXPECT_FALSE(a->chkCascade->isEnabled());
+        // The default: exact statistics of every kind that has them; the view is only passed.
+        QTest::mouseClick(a->btnOk, Qt::LeftButton);
+        EXPECT_EQ(Sent({"ANALYZE"}), QStringList({"ANALYZE TABLE SCOTT.EMP COMPUTE STATISTICS ",
+                                                  "ANALYZE INDEX SCOTT.PK_EMP COMPUTE STATISTICS ",
+                                                  "ANALYZE TABLE SCOTT.EMP PARTITION (P1) COMPUTE STATISTICS "}));
+        EXPECT_EQ(w->lstObject->SelCount(), 0);
+
+        // The sample controls follow the estimate; "％" caps the number once.
+        a->rdoEst->click();
+        EXPECT_TRUE(a->txtSample->isEnabled());
+        a->rdoPer->click();
+        EXPECT_EQ(a->txtSample->text(), "100");
+        a->rdoRows->click();
+        EXPECT_EQ(a->txtSample->text(), "100");
+        a->rdoCheck->click();
+        EXPECT_FALSE(a->txtSample->isEnabled());
+        EXPECT_TRUE(a->chkCascade->isEnabled());
+
+        // Chained rows of a table, then shown in the grid.
+        a->rdoChain->click();
+        server.ClearJournal();
+        w->lstObject->SetSelected(0, true);
+        QTest::mouseClick(a->btnOk, Qt::LeftButton);
+        EXPECT_EQ(Sent({"ANALYZE"}), QStringList({"ANALYZE TABLE SCOTT.EMP LIST CHAINED ROWS "}));
+        chained = a->qryChain.Active() ? a->grdChain->model()->rowCount() : -1;
+
+        // An index refuses the clause-less statement: the error, no completion, still selected.
+        w->lstObject->SetSelected(1, true);
+        QTest::mouseClick(a->btnOk, Qt::LeftButton);
+        EXPECT_EQ(Captions(true), QStringList({"PK_EMP"}));
+        EXPECT_FALSE(a->qryChain.Active());
+        QTest::mouseClick(a->btnCancel, Qt::LeftButton);
+    });
+    r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    Trigger("actAnalyze");
+    ASSERT_EQ(r.Count(), 4);
+    EXPECT_EQ(r.Asked(1).text, "统计信息收集完毕。");
+    EXPECT_EQ(r.Asked(2).text, "完成连锁行检查");
+    EXPECT_TRUE(r.Asked(3).text.contains("ORA-01492"));
+    EXPECT_EQ(chained, 2);
 }
