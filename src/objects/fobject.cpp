@@ -510,7 +510,24 @@ void TfrmObject::FormClose()
 
 // ---- SQL helpers ----
 
+// Value i to the i-th parameter.
+static void BindValues(TADParams& params, const QStringList& values)
+{
+    for (int i = 0; i < params.Count(); ++i) {
+        // Clients before 9.0 take no wide strings.
+        if (OciClientVersion < 900000000)
+            params[i]->SetAsString(values.value(i));
+        else
+            params[i]->SetAsWideString(values.value(i));
+    }
+}
+
 void TfrmObject::ExecuteSQL(const QString& SQLText)
+{
+    ExecuteSQL(SQLText, QStringList());
+}
+
+void TfrmObject::ExecuteSQL(const QString& SQLText, const QStringList& values)
 {
     TWaitCursor wait(kSQLWait);
     struct CloseAtEnd {
@@ -524,9 +541,11 @@ void TfrmObject::ExecuteSQL(const QString& SQLText)
         }
     } closer{qryExec};
     qryExec.Close();
-    qryExec.ResourceOptions.ParamCreate = false;
+    // Without values the text goes as written: a ":" in it marks no parameter.
+    qryExec.ResourceOptions.ParamCreate = !values.isEmpty();
     qryExec.Params().Clear();
     qryExec.SetSQL(SQLText);
+    BindValues(qryExec.Params(), values);
     qryExec.Prepare();
     if (qryExec.CommandKind() == skSelect)
         qryExec.Open();
@@ -561,28 +580,6 @@ void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
     run();
 }
 
-void TfrmObject::ExecuteSQL(const QString& SQLText, const QStringList& values)
-{
-    TWaitCursor wait(kSQLWait);
-    struct CloseAtEnd {
-        TADQuery& q;
-        ~CloseAtEnd()
-        {
-            try {
-                q.Close();
-            } catch (...) {
-            }
-        }
-    } closer{qryExec};
-    qryExec.Close();
-    qryExec.ResourceOptions.ParamCreate = true;
-    qryExec.SetSQL(SQLText);
-    TADParams& params = qryExec.Params();
-    for (int i = 0; i < params.Count(); ++i)
-        params[i]->SetAsWideString(values.value(i));
-    qryExec.ExecSQL();
-}
-
 TADQuery* TfrmObject::OpenSQL(const QString& SQLText)
 {
     qryExec.Close();
@@ -598,14 +595,7 @@ TADQuery* TfrmObject::OpenSQL(const QString& SQLText, const QStringList& values)
     qryExec.Close();
     qryExec.ResourceOptions.ParamCreate = true;
     qryExec.SetSQL(SQLText);
-    TADParams& params = qryExec.Params();
-    for (int i = 0; i < params.Count(); ++i) {
-        // Clients before 9.0 take no wide strings.
-        if (OciClientVersion < 900000000)
-            params[i]->SetAsString(values.value(i));
-        else
-            params[i]->SetAsWideString(values.value(i));
-    }
+    BindValues(qryExec.Params(), values);
     qryExec.Open();
     return &qryExec;
 }

@@ -75,7 +75,7 @@ public:
     // A query, returned open; with values, value i is bound to the i-th parameter of the text.
     TADQuery* OpenSQL(const QString& SQLText);
     TADQuery* OpenSQL(const QString& SQLText, const QStringList& values);
-    // One statement that is no query, value i bound to the i-th parameter of the text.
+    // The same with value i bound to the i-th parameter of the text.
     void ExecuteSQL(const QString& SQLText, const QStringList& values);
     // The schema the session is logged into; empty when the server names none.
     QString GetMyUserName();
