@@ -702,20 +702,6 @@ void TzqListView::DeleteItems(const QList<int>& rows)
     FModel->removeMany(rows);
 }
 
-void TzqListView::Deselect(const QList<int>& rows)
-{
-    QItemSelection selection;
-    for (int i = 0; i < rows.size();) {
-        int last = i;
-        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
-            ++last;
-        selection.select(FModel->index(rows[i], 0), FModel->index(rows[last], FModel->columnCount() - 1));
-        i = last + 1;
-    }
-    if (!selection.isEmpty())
-        selectionModel()->select(selection, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-}
-
 void TzqListView::Clear()
 {
     FModel->clear();

@@ -75,8 +75,6 @@ public:
     // Removes the rows given (ascending) in one pass over the list; selection and focus follow
     // the rows that stay.
     void DeleteItems(const QList<int>& rows);
-    // Deselects the rows given (ascending) at once.
-    void Deselect(const QList<int>& rows);
     void Clear();
 
     int SelCount() const;
