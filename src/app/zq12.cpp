@@ -4,12 +4,14 @@
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
+#include "objects/zqeditors.h"
 
 int main(int argc, char* argv[])
 {
     PrepareProcess();
     TzqApplication app(argc, argv);
     InitSharedServices();
+    RegisterEditors();
     FirstLogon = TfrmLogon::FirstLogon;
     int result = 0;
     {

@@ -379,6 +379,26 @@ bool IsBlankText(const QString& s)
     return true;
 }
 
+QString TPrefixRule::Of(const QString& Schema, const QString& Other) const
+{
+    const QString schema = TrimBlanks(Schema);
+    if (schema.isEmpty())
+        return QString();
+    const QString prefix = QuoteName(Schema) + QLatin1Char('.');
+    if (!Script)
+        return prefix;
+    switch (Owner) {
+    case 0:
+        return prefix;
+    case 1:
+        return schema != LoginUser ? prefix : QString();
+    case 2:
+        return schema != TrimBlanks(Other) ? prefix : QString();
+    default:
+        return QString();
+    }
+}
+
 // ---- workspace ----
 
 QList<TzqWorkSpace> WorkSpaceList;
