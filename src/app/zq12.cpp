@@ -9,6 +9,9 @@
 int main(int argc, char* argv[])
 {
     PrepareProcess();
+    // Before the application starts, so that a password given on the command line leaves the
+    // process list at once.
+    StartCommandLine = TakeCommandLine(argc, argv);
     TzqApplication app(argc, argv);
     InitSharedServices();
     RegisterEditors();

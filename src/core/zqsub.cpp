@@ -61,6 +61,7 @@ void InitSharedServices()
     ReservedWordList.clear();
     delete AppRegistry;
     AppRegistry = new TzqRegistry(HKEY_CURRENT_USER);
+    ForgetPasswordsRead();
 
     ProgramFolder = withSlash(QCoreApplication::applicationDirPath());
     DocumentsFolder = folderFrom("ZQ_DOCUMENTS_DIR", QStandardPaths::DocumentsLocation, QString());
@@ -75,6 +76,9 @@ void FinalizeSharedServices()
 {
     delete AppRegistry;
     AppRegistry = nullptr;
+    // The last writes, while a message can still be shown; nothing is shown after this.
+    zq::RegistryStore::flushAll();
+    zq::RegistryStore::setWriteFailureHandler(nullptr);
     SQLLogList.clear();
     ReservedWordList.clear();
     ClearOptions();
