@@ -453,6 +453,38 @@ public:
         endRemoveRows();
     }
 
+    // rows ascending.
+    void removeMany(const QList<int>& rows)
+    {
+        if (rows.isEmpty())
+            return;
+        emit layoutAboutToBeChanged();
+        std::vector<int> newPosition(items.size());
+        size_t kept = 0;
+        int next = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (next < rows.size() && rows[next] == int(i)) {
+                ++next;
+                newPosition[i] = -1;
+                continue;
+            }
+            newPosition[i] = int(kept);
+            if (kept != i)
+                items[kept] = std::move(items[i]);
+            ++kept;
+        }
+        items.resize(kept);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& index : from) {
+            const int row = newPosition[index.row()];
+            to << (row < 0 ? QModelIndex() : this->index(row, index.column()));
+        }
+        changePersistentIndexList(from, to);
+        emit layoutChanged();
+    }
+
     void clear()
     {
         beginResetModel();
@@ -665,6 +697,11 @@ void TzqListView::DeleteItem(int row)
     FModel->remove(row);
 }
 
+void TzqListView::DeleteItems(const QList<int>& rows)
+{
+    FModel->removeMany(rows);
+}
+
 void TzqListView::Clear()
 {
     FModel->clear();
@@ -672,15 +709,21 @@ void TzqListView::Clear()
 
 int TzqListView::SelCount() const
 {
-    return int(selectionModel()->selectedRows().size());
+    return int(SelectedRows().size());
 }
 
 QList<int> TzqListView::SelectedRows() const
 {
+    // From the selected ranges: the model's selectedRows() tests every row against every range,
+    // which takes minutes for ten thousand rows picked one by one.
     QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
+    const int lastColumn = FModel->columnCount() - 1;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.left() == 0 && range.right() == lastColumn)
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows << row;
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

@@ -72,6 +72,9 @@ public:
     // texts. Any row without such a value sorts the column by text.
     void SetDateOrder(int column, bool byTime);
     void DeleteItem(int row);
+    // Removes the rows given (ascending) in one pass over the list; selection and focus follow
+    // the rows that stay.
+    void DeleteItems(const QList<int>& rows);
     void Clear();
 
     int SelCount() const;

@@ -512,7 +512,24 @@ void TfrmObject::FormClose()
 
 // ---- SQL helpers ----
 
+// Value i to the i-th parameter.
+static void BindValues(TADParams& params, const QStringList& values)
+{
+    for (int i = 0; i < params.Count(); ++i) {
+        // Clients before 9.0 take no wide strings.
+        if (OciClientVersion < 900000000)
+            params[i]->SetAsString(values.value(i));
+        else
+            params[i]->SetAsWideString(values.value(i));
+    }
+}
+
 void TfrmObject::ExecuteSQL(const QString& SQLText)
+{
+    ExecuteSQL(SQLText, QStringList());
+}
+
+void TfrmObject::ExecuteSQL(const QString& SQLText, const QStringList& values)
 {
     TWaitCursor wait(kSQLWait);
     struct CloseAtEnd {
@@ -526,9 +543,11 @@ void TfrmObject::ExecuteSQL(const QString& SQLText)
         }
     } closer{qryExec};
     qryExec.Close();
-    qryExec.ResourceOptions.ParamCreate = false;
+    // Without values the text goes as written: a ":" in it marks no parameter.
+    qryExec.ResourceOptions.ParamCreate = !values.isEmpty();
     qryExec.Params().Clear();
     qryExec.SetSQL(SQLText);
+    BindValues(qryExec.Params(), values);
     DbWait(dbsMain, [&] {
         qryExec.Prepare();
         if (qryExec.CommandKind() == skSelect)
@@ -584,14 +603,7 @@ TADQuery* TfrmObject::OpenSQL(const QString& SQLText, const QStringList& values)
     qryExec.Close();
     qryExec.ResourceOptions.ParamCreate = true;
     qryExec.SetSQL(SQLText);
-    TADParams& params = qryExec.Params();
-    for (int i = 0; i < params.Count(); ++i) {
-        // Clients before 9.0 take no wide strings.
-        if (OciClientVersion < 900000000)
-            params[i]->SetAsString(values.value(i));
-        else
-            params[i]->SetAsWideString(values.value(i));
-    }
+    BindValues(qryExec.Params(), values);
     DbWait(dbsMain, [&] { qryExec.Open(); });
     return &qryExec;
 }
@@ -993,8 +1005,7 @@ void TfrmObject::CreateActions()
                            NewAction("actGrep", QStringLiteral("查找全文"), 24),
                            NewAction("actAddWorkSpace", QStringLiteral("添加到工作空间(&W)"))});
 
-    QAction* actOpen = NewAction("actOpen", QStringLiteral("打开(&O)"), 17);
-    OnExecute(actOpen, [this] { actOpenExecute(); });
+    NewAction("actOpen", QStringLiteral("打开(&O)"), 17);
 
     QAction* actShowFragment = NewAction("actShowFragment", QStringLiteral("显示碎片率"), 122);
     actShowFragment->setToolTip(QStringLiteral("显示碎片率。(索引列表)"));
@@ -1018,6 +1029,7 @@ void TfrmObject::CreateActions()
                          NewAction("actDatabase", QStringLiteral("数据库信息(&D)"), 1),
                          NewAction("actDBExport", QStringLiteral("导出(&P)"), 7),
                          NewAction("actDBExportdp", QStringLiteral("导出 DataPump(&F)"), 124)});
+    ConnectObjectActions();
 }
 
 void TfrmObject::ApplyStates(const TActionStates& states)
@@ -1186,33 +1198,6 @@ void TfrmObject::lstObjectEdited(int row, QString& text)
     } catch (...) {
         // Shown once the edit has ended: a message box inside it would end the edit a second time.
         QTimer::singleShot(0, this, [error = std::current_exception()] { ShowException(error); });
-    }
-}
-
-void TfrmObject::actOpenExecute()
-{
-    if (lstObject->SelCount() == 0)
-        return;
-    TWaitCursor wait(kSQLWait);
-    const int total = lstObject->SelCount();
-    int done = 0;
-    SetListChangeAttached(false);
-    struct AtEnd {
-        TfrmObject* w;
-        ~AtEnd()
-        {
-            frmMain->SetDefMessage();
-            w->SetListChangeAttached(true);
-        }
-    } atEnd{this};
-    for (int row = lstObject->SelectedRows().value(0, -1); row >= 0 && !EscPressed();) {
-        frmMain->SetLoopMessage(++done, total);
-        const TzqListItem item = lstObject->Item(row);
-        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, zqOption.OpenMode, false, 0);
-        lstObject->SetSelected(row, false);
-        const QList<int> rest = lstObject->SelectedRows();
-        const auto next = std::upper_bound(rest.begin(), rest.end(), row);
-        row = next == rest.end() ? -1 : *next;
     }
 }
 

@@ -5,6 +5,7 @@
 // tree, its client panel the object list.
 
 #include "app/fmain.h"
+#include "objects/zqobjaction.h"
 #include "objects/zqobjlist.h"
 #include "platform/zqdb.h"
 
@@ -74,6 +75,8 @@ public:
     // A query, returned open; with values, value i is bound to the i-th parameter of the text.
     TADQuery* OpenSQL(const QString& SQLText);
     TADQuery* OpenSQL(const QString& SQLText, const QStringList& values);
+    // The same with value i bound to the i-th parameter of the text.
+    void ExecuteSQL(const QString& SQLText, const QStringList& values);
     // The schema the session is logged into; empty when the server names none.
     QString GetMyUserName();
     // S1 when the server is at least Version, else S2. A Version of fewer than seven digits is
@@ -120,6 +123,31 @@ public:
     void actNewExecute(int typeCode);
     // The window's actions take the shortcut keys of the main window's actions of the same role.
     void SetShortCut();
+
+    // How one object of a run over the selection ends: deselected, left selected (for a later
+    // pass), removed from the list, or left selected with the run ended.
+    enum class TRunStep { Done, Keep, Remove, Stop };
+    // The common run over the selected objects, in list order: wait cursor, the list's change
+    // event detached, progress in the status bar, Esc checked before each object, each finished
+    // row deselected (or removed); everything restored on every way out, exceptions included.
+    // Scroll brings each row into view. Passes repeats the run over the rows left selected as
+    // long as the last pass removed or finished some. Process is given the row's current index
+    // and must not change the list's rows other than through its result.
+    void RunSelected(bool Scroll, bool Passes, const std::function<TRunStep(int row)>& Process);
+    // The number of selected rows; during a run, the rows not yet done plus those kept.
+    int SelectedCount() const;
+
+    // The actions on the selected objects.
+    void actOpenExecute();
+    void actOpenModeExecute(TOpenMode mode);
+    void actOpenDataTopExecute();
+    void actCompileExecute();
+    void actDeleteExecute();
+    void actIndexMonitoringExecute(bool monitoring);
+    void actConstStateExecute(bool enable);
+    void actIndexFragmentExecute();
+    // The list row as the object actions read it.
+    TObjectRef RowObject(int row) const;
 
     // Layout: the tree panel beside the object list.
     QWidget* pnlTree = nullptr;
@@ -170,8 +198,9 @@ private:
     void lstObjectEdited(int row, QString& text);
     void cmbFindEnter();
     void lstObjectEnter();
-    void actOpenExecute();
     void actShowFragmentUpdate();
+    // Connects the actions on the selected objects (their slots live with the actions).
+    void ConnectObjectActions();
 
     void FormActivate();
     void FormDeactivate();
@@ -193,5 +222,6 @@ private:
     bool FTreeChangeAttached = false;
     bool FListChangeAttached = false;
     TObjectListLayout FLayout; // of the rows shown
+    int FRunSelected = -1;     // during a run: the rows still selected; -1 outside a run
     QTreeWidgetItem* FRSelected = nullptr; // the node the tree's pop-up was last opened on
 };

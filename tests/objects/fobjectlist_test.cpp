@@ -601,7 +601,7 @@ TEST_F(ObjectList, EnterOpensTheSelectedObjectsThroughTheirEditors)
     EXPECT_EQ(opened[1].name, "EMP");
     EXPECT_EQ(w->lstObject->SelCount(), 0) << "each opened row is deselected";
 
-    // Double-click opens as well; Delete does nothing while deleting is not there.
+    // Double-click opens as well.
     const QPoint at = w->lstObject->visualRect(w->lstObject->model()->index(1, 1)).center();
     QTest::mouseClick(w->lstObject->viewport(), Qt::LeftButton, {}, at);
     QMouseEvent dblClick(QEvent::MouseButtonDblClick, at, w->lstObject->viewport()->mapToGlobal(at), Qt::LeftButton,
@@ -609,9 +609,6 @@ TEST_F(ObjectList, EnterOpensTheSelectedObjectsThroughTheirEditors)
     QApplication::sendEvent(w->lstObject->viewport(), &dblClick);
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].name, "DEPT");
-    SelectRow(1);
-    QTest::keyClick(w->lstObject, Qt::Key_Delete);
-    EXPECT_EQ(w->lstObject->Count(), 3);
 
     // A kind whose editor does not exist yet says so.
     server.OnMatch("OBJECT_TYPE LIKE 'PROCEDURE'").Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), "

@@ -1,0 +1,503 @@
+// The connection window's actions on the objects selected in its list: the common run over the
+// selection, open, recompile, drop, index monitoring, constraint states, index rebuild and the
+// statistics dialog. The statements come from objects/zqobjaction.
+
+#include "objects/fobject.h"
+
+#include "app/zqapplication.h"
+#include "app/zqdialogs.h"
+#include "app/zqforms.h"
+#include "controls/zqcomctrls.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
+#include "frames/fddlexec.h"
+#include "frames/fddlpreview.h"
+#include "objects/fanalyze.h"
+#include "objects/zqdispatch.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QItemSelection>
+#include <QSignalBlocker>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const Qt::CursorShape kSQLWait = Qt::BusyCursor;
+
+// Runs f for one object; a failure with "忽略错误" on while more than one row is selected passes
+// the object over, any other is raised.
+template <typename F>
+TfrmObject::TRunStep IgnoringErrors(const TfrmObject& w, bool ignore, F&& f)
+{
+    try {
+        f();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        if (!ignore || w.SelectedCount() <= 1)
+            throw;
+    }
+    return TfrmObject::TRunStep::Done;
+}
+
+QString FirstField(TADQuery* q)
+{
+    const QString value = q->Eof() ? QString() : q->Fields(0)->AsString();
+    q->Close();
+    return value;
+}
+
+} // namespace
+
+// ---- the common run ----
+
+int TfrmObject::SelectedCount() const
+{
+    return FRunSelected >= 0 ? FRunSelected : lstObject->SelCount();
+}
+
+void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunStep(int row)>& Process)
+{
+    QList<int> rows = lstObject->SelectedRows();
+    if (rows.isEmpty())
+        return;
+    TWaitCursor wait(kSQLWait);
+    SetListChangeAttached(false);
+    // Finished rows are deselected, and dropped rows removed, in batches: one change of a large
+    // selection or list costs about as much as a hundred, so that doing it per row would make a
+    // long run quadratic. A batch goes at least every 50 ms and whenever the run ends.
+    // Finished rows are deselected, and dropped rows removed, in batches at least every 50 ms
+    // and whenever the run ends: a change of a large selection or list costs about as much as the
+    // selection or list is long, and so do the view's updates for it, so that doing it per row
+    // would make a long run quadratic.
+    std::vector<char> finished; // per snapshot row: deselected or removed
+    QList<int> toRemove;        // rows as they are now
+    std::vector<int> current;   // per snapshot row: its row in the list now
+    size_t pending = 0;         // finished rows not yet taken off the selection
+    auto flush = [&] {
+        if (pending == 0)
+            return;
+        QItemSelection stay;
+        QAbstractItemModel* model = lstObject->model();
+        const int last = model->columnCount() - 1;
+        for (size_t i = 0; i < finished.size(); ++i) {
+            if (finished[i])
+                continue;
+            stay.select(model->index(current[i], 0), model->index(current[i], last));
+        }
+        {
+            // The list's change event is detached for the run; the view is repainted once below.
+            const QSignalBlocker block(lstObject->selectionModel());
+            lstObject->selectionModel()->clearSelection();
+            // Whole rows already: the Rows flag would merge range by range.
+            lstObject->selectionModel()->select(stay, QItemSelectionModel::Select);
+        }
+        lstObject->DeleteItems(toRemove);
+        int before = 0;
+        for (int& row : current) {
+            while (before < toRemove.size() && toRemove[before] < row)
+                ++before;
+            row -= before;
+        }
+        toRemove.clear();
+        pending = 0;
+        lstObject->viewport()->update();
+    };
+    struct AtEnd {
+        TfrmObject* w;
+        std::function<void()> flush;
+        ~AtEnd()
+        {
+            try {
+                flush();
+            } catch (...) {
+            }
+            w->FRunSelected = -1;
+            frmMain->SetDefMessage();
+            w->SetListChangeAttached(true);
+        }
+    } atEnd{this, flush};
+
+    for (;;) {
+        const int total = int(rows.size());
+        finished.assign(rows.size(), 0);
+        current.assign(rows.begin(), rows.end());
+        int kept = 0;
+        bool stop = false;
+        FRunSelected = total;
+        QElapsedTimer sinceFlush;
+        sinceFlush.start();
+        for (int i = 0; i < total; ++i) {
+            if (EscPressed()) {
+                stop = true;
+                break;
+            }
+            const int row = current[i];
+            // What the user sees (the row in view, the count) follows at the pace of the batches:
+            // each repaint costs as much as the selection is long.
+            if (i == 0 || i + 1 == total || sinceFlush.elapsed() >= 50) {
+                if (Scroll)
+                    lstObject->scrollTo(lstObject->model()->index(row, 0));
+                frmMain->SetLoopMessage(i + 1, total);
+            }
+            switch (Process(row)) {
+            case TRunStep::Done:
+                finished[i] = 1;
+                ++pending;
+                --FRunSelected;
+                break;
+            case TRunStep::Remove:
+                finished[i] = 1;
+                ++pending;
+                toRemove << row;
+                --FRunSelected;
+                break;
+            case TRunStep::Keep:
+                ++kept;
+                break;
+            case TRunStep::Stop:
+                stop = true;
+                break;
+            }
+            if (stop)
+                break;
+            if (sinceFlush.elapsed() >= 50) {
+                flush();
+                sinceFlush.restart();
+            }
+        }
+        flush();
+        // Another pass only while the last one got somewhere.
+        if (stop || !Passes || kept == 0 || kept == total)
+            break;
+        rows = lstObject->SelectedRows();
+        finished.clear();
+    }
+}
+
+TObjectRef TfrmObject::RowObject(int row) const
+{
+    const TzqListItem& item = lstObject->Item(row);
+    return TObjectRef{item.ImageIndex, item.SubItems.value(0), item.Caption, item.SubItems.value(3)};
+}
+
+void TfrmObject::ConnectObjectActions()
+{
+    OnExecute(Action(QStringLiteral("actOpen")), [this] { actOpenExecute(); });
+    OnExecute(Action(QStringLiteral("actOpenDefine")), [this] { actOpenModeExecute(omDefine); });
+    OnExecute(Action(QStringLiteral("actOpenSource")), [this] { actOpenModeExecute(omSource); });
+    OnExecute(Action(QStringLiteral("actOpenData")), [this] { actOpenModeExecute(omData); });
+    OnExecute(Action(QStringLiteral("actOpenDataTop")), [this] { actOpenDataTopExecute(); });
+    OnExecute(Action(QStringLiteral("actCompile")), [this] { actCompileExecute(); });
+    OnExecute(Action(QStringLiteral("actDelete")), [this] { actDeleteExecute(); });
+    OnExecute(Action(QStringLiteral("actIndexMonitoring")), [this] { actIndexMonitoringExecute(true); });
+    OnExecute(Action(QStringLiteral("actIndexNoMonitoring")), [this] { actIndexMonitoringExecute(false); });
+    OnExecute(Action(QStringLiteral("actConstEnable")), [this] { actConstStateExecute(true); });
+    OnExecute(Action(QStringLiteral("actConstDisable")), [this] { actConstStateExecute(false); });
+    OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
+    OnExecute(Action(QStringLiteral("actAnalyze")), [this] { TfrmAnalyze::ShowWindow(this); });
+}
+
+// ---- open ----
+
+void TfrmObject::actOpenExecute()
+{
+    actOpenModeExecute(zqOption.OpenMode);
+}
+
+void TfrmObject::actOpenModeExecute(TOpenMode mode)
+{
+    RunSelected(false, false, [&](int row) {
+        const TzqListItem& item = lstObject->Item(row);
+        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, mode, false, 0);
+        return TRunStep::Done;
+    });
+}
+
+void TfrmObject::actOpenDataTopExecute()
+{
+    if (SelectedCount() == 0)
+        return;
+    QString value = QString::number(zqOption.DefTopRecord);
+    bool keep = false;
+    if (!InputBoxChecks(QStringLiteral("打开数据(指定件数)"), QStringLiteral("记录件数"), value,
+                        {{QStringLiteral("设为确定值"), &keep}}, true))
+        return;
+    const int top = value.isEmpty() ? 0 : value.toInt();
+    if (keep && top > 0)
+        zqOption.DefTopRecord = top;
+    RunSelected(false, false, [&](int row) {
+        const TzqListItem& item = lstObject->Item(row);
+        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, omData, false, top);
+        return TRunStep::Done;
+    });
+}
+
+// ---- recompile ----
+
+void TfrmObject::actCompileExecute()
+{
+    if (SelectedCount() == 0)
+        return;
+    if (MsgBox(QStringLiteral("再编译被选中的对象吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // Only these layouts hold the status mark in sub-item 2.
+    const bool statusColumn = lstObject->ColumnCount() > 3 && lstObject->Column(3).Caption == QStringLiteral("状态");
+    struct CloseBG {
+        TfrmObject* w;
+        ~CloseBG()
+        {
+            try {
+                w->qrySQL1.Close();
+                w->qrySQL2.Close();
+            } catch (...) {
+            }
+        }
+    } closeBG{this};
+    RunSelected(true, false, [&](int row) {
+        const TObjectRef object = RowObject(row);
+        const QString type = lstObject->Item(row).SubItems.value(1);
+        auto invalid = [&] {
+            TADQuery* q = OpenSQL(kObjectStatusSQL, {object.Owner, object.Name, type});
+            const bool found = !q->Eof();
+            return !found || FirstField(q) == QLatin1String("INVALID");
+        };
+        bool clear = statusColumn;
+        if (invalid()) {
+            if (const QString sql = CompileObjectSQL(object, DBVer); !sql.isEmpty())
+                ExecuteSQL(sql);
+            clear = statusColumn && !invalid();
+        }
+        if (clear) {
+            TzqListItem item = lstObject->Item(row);
+            if (item.SubItems.size() > 2) {
+                item.SubItems[2].clear();
+                lstObject->SetItem(row, item);
+            }
+        }
+        return TRunStep::Done;
+    });
+    MsgBox(QStringLiteral("对象编译结束。"), MB_ICONINFORMATION);
+    frmMain->mnuReloadClick();
+}
+
+// ---- drop ----
+
+void TfrmObject::actDeleteExecute()
+{
+    const QList<int> selected = lstObject->SelectedRows();
+    if (selected.isEmpty())
+        return;
+    QList<int> codes;
+    codes.reserve(selected.size());
+    for (const int row : selected)
+        codes << lstObject->Item(row).ImageIndex;
+    const TDropOptions offer = OfferedDropOptions(codes, DBVer);
+    TDropOptions chosen;
+    TCheckList checks;
+    if (selected.size() > 1)
+        checks << TCheckItem{QStringLiteral("忽略删除时发生的错误。"), &zqOption.DelErr};
+    if (offer.IncludingTables)
+        checks << TCheckItem{QStringLiteral("INCLUDING TABLES 选项"), &chosen.IncludingTables};
+    if (offer.CascadeConstraints)
+        checks << TCheckItem{QStringLiteral("CASCADE CONSTRAINTS 选项"), &chosen.CascadeConstraints};
+    if (offer.Force)
+        checks << TCheckItem{QStringLiteral("FORCE 选项"), &chosen.Force};
+    if (offer.Purge)
+        checks << TCheckItem{QStringLiteral("PURGE 选项"), &chosen.Purge};
+    if (MsgDlgChecks(QStringLiteral("删除对象吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, checks) != IDYES)
+        return;
+    const QString user = dbsMain.Params().Values(QStringLiteral("User_Name"));
+    RunSelected(true, true, [&](int row) {
+        const TDropStatement s = DropObjectSQL(RowObject(row), chosen, user);
+        if (s.OtherUsersLink) {
+            MsgBox(QStringLiteral("不能变更属于其他用户的数据库链接。"), MB_ICONWARNING);
+            return TRunStep::Stop;
+        }
+        if (s.SQL.isEmpty())
+            return TRunStep::Done;
+        try {
+            if (s.Binds.isEmpty())
+                ExecuteSQL(s.SQL);
+            else
+                ExecuteSQL(s.SQL, s.Binds);
+        } catch (const EDatabaseError& e) {
+            if (IsObjectGoneError(e.message()))
+                return TRunStep::Remove;
+            if (SelectedCount() != 1 && zqOption.DelErr)
+                return TRunStep::Keep;
+            throw;
+        }
+        return TRunStep::Remove;
+    });
+    MsgBox(QStringLiteral("对象已经被删除。"), MB_ICONINFORMATION);
+}
+
+// ---- index usage monitoring and constraint states ----
+
+void TfrmObject::actIndexMonitoringExecute(bool monitoring)
+{
+    const int first = lstObject->SelectedRows().value(0, -1);
+    if (first < 0)
+        return;
+    const QString user = dbsMain.Params().Values(QStringLiteral("User_Name"));
+    if (lstObject->Item(first).SubItems.value(0) != user) {
+        MsgBox(QStringLiteral("对于连接中的SCHEMA以外的索引\r\n无法进行此操作。"), MB_ICONWARNING);
+        return;
+    }
+    bool ignore = false;
+    TCheckList checks;
+    if (SelectedCount() > 1)
+        checks << TCheckItem{QStringLiteral("忽略错误"), &ignore};
+    const QString question = monitoring ? QStringLiteral("开始索引监视吗？\r\n(ALTER INDEX ～ MONITORING USAGE)")
+                                        : QStringLiteral("停止索引的监视吗？\r\n(ALTER INDEX ～ NOMONITORING USAGE)");
+    if (MsgDlgChecks(question, MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
+        return;
+    RunSelected(true, false, [&](int row) {
+        const TObjectRef index = RowObject(row);
+        // The usage view knows the user's own indexes only: another owner's index of the same
+        // name must not switch the user's.
+        if (index.TypeCode != 46 || index.Owner != user)
+            return TRunStep::Done;
+        const bool monitored =
+            FirstField(OpenSQL(kIndexMonitoringSQL, {index.Name})).trimmed().toUpper() == QLatin1String("YES");
+        if (monitored == monitoring)
+            return TRunStep::Done;
+        return IgnoringErrors(*this, ignore, [&] { ExecuteSQL(IndexMonitoringSQL(index.Name, monitoring)); });
+    });
+    MsgBox(monitoring ? QStringLiteral("开始索引监视。") : QStringLiteral("索引监视已经停止。"), MB_ICONINFORMATION);
+    ShowObject(false);
+}
+
+void TfrmObject::actConstStateExecute(bool enable)
+{
+    if (SelectedCount() == 0)
+        return;
+    bool ignore = false;
+    bool option = false;
+    TCheckList checks;
+    if (SelectedCount() > 1)
+        checks << TCheckItem{QStringLiteral("忽略错误"), &ignore};
+    checks << TCheckItem{enable ? QStringLiteral("NOVALIDATE 选项") : QStringLiteral("CASCADE 选项"), &option};
+    if (MsgDlgChecks(enable ? QStringLiteral("将制约设置成有效吗？") : QStringLiteral("将制约设置成无效吗？"),
+                     MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
+        return;
+    RunSelected(true, false, [&](int row) {
+        const TObjectRef constraint = RowObject(row);
+        if (constraint.TypeCode != 66)
+            return TRunStep::Done;
+        return IgnoringErrors(*this, ignore, [&] {
+            ExecuteSQL(ConstraintStateSQL(constraint, enable, option));
+            const QString status =
+                FirstField(OpenSQL(kConstraintStatusSQL, {constraint.Owner, constraint.Table, constraint.Name}));
+            TzqListItem item = lstObject->Item(row);
+            while (item.SubItems.size() < 5)
+                item.SubItems << QString();
+            item.SubItems[4] = status;
+            lstObject->SetItem(row, item);
+        });
+    });
+    MsgBox(enable ? QStringLiteral("制约设置成了有效。") : QStringLiteral("将制约设置成了无效。"), MB_ICONINFORMATION);
+}
+
+// ---- index rebuild ----
+
+void TfrmObject::actIndexFragmentExecute()
+{
+    if (SelectedCount() == 0)
+        return;
+    const bool showDDL = zqOption.ShowDDL;
+    bool ignore = false;
+    bool online = false;
+    TCheckList checks;
+    if (SelectedCount() > 1 && !showDDL)
+        checks << TCheckItem{QStringLiteral("忽略错误"), &ignore};
+    checks << TCheckItem{QStringLiteral("ONLINE选项"), &online};
+    if (MsgDlgChecks(QStringLiteral("重新创建索引吗？"), MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
+        return;
+
+    QStringList script;
+    bool first = true;
+    try {
+        RunSelected(true, false, [&](int row) {
+            const TObjectRef index = RowObject(row);
+            const bool firstItem = std::exchange(first, false);
+            // The index's own partitioning: a local index follows its table, but a global or
+            // non-partitioned index on a partitioned table does not.
+            TADQuery* q = OpenSQL(IndexPartitioningSQL(DBVer), {index.Owner, index.Name});
+            int method = 0;
+            if (!q->Eof())
+                method = PartitionMethod(q->Fields(0)->AsString(), q->Fields(1)->AsString());
+            q->Close();
+            QStringList partitions;
+            QStringList subpartitions;
+            if (method != 0) {
+                try {
+                    auto names = [&](const QString& sql, int column, QStringList& out) {
+                        TADQuery* q = OpenSQL(sql, {index.Owner, index.Name, index.Owner, index.Name});
+                        for (; !q->Eof(); q->Next())
+                            out << q->Fields(column)->AsString();
+                        q->Close();
+                    };
+                    names(kIndexPartitionsSQL, 0, partitions);
+                    names(kIndexSubpartitionsSQL, 1, subpartitions);
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception&) {
+                    if (!ignore || (SelectedCount() == 1 && firstItem)) {
+                        ShowException(std::current_exception());
+                        Abort();
+                    }
+                }
+            }
+            script << RebuildIndexScript(index.Owner, index.Name, method, partitions, subpartitions, online);
+            return TRunStep::Done;
+        });
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        MsgBox(QStringLiteral("重新创建失败。"), MB_ICONWARNING);
+        throw;
+    }
+    // Esc before the first index, or partitions that could not be read: nothing to rebuild.
+    if (script.isEmpty())
+        return;
+
+    if (showDDL) {
+        TDDLRun run;
+        run.ObjName = kIndexRebuildTitle;
+        run.AfterRun = [this] {
+            ShowObject(false);
+            MsgBox(QStringLiteral("重新创建完成。"), MB_ICONINFORMATION);
+        };
+        RunDDLScript(this, script, run);
+        return;
+    }
+    int failed = 0;
+    if (!ignore) {
+        ExecuteSQL(script, false);
+    } else {
+        // Every statement is tried; the user learns how many failed.
+        for (const QString& statement : script) {
+            if (statement == QLatin1String("/"))
+                continue;
+            try {
+                ExecuteSQL(statement);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception&) {
+                ++failed;
+            }
+        }
+    }
+    ShowObject(false);
+    if (failed == 0)
+        MsgBox(QStringLiteral("重新创建完成。"), MB_ICONINFORMATION);
+    else
+        MsgBox(QStringLiteral("重新创建完成。有 %1 个语句执行失败。").arg(failed), MB_ICONWARNING);
+}
