@@ -73,7 +73,9 @@ public:
 
 } // namespace
 
-bool EscPressed()
+namespace {
+
+bool escPressed(QEventLoop::ProcessEventsFlags flags)
 {
     static EscFilter* filter = nullptr;
     if (!filter) {
@@ -82,10 +84,21 @@ bool EscPressed()
         qApp->installEventFilter(filter);
     }
     filter->polling = true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(flags);
     filter->polling = false;
     const bool pressed = filter->escape && QApplication::activeWindow() != nullptr;
     filter->escape = false;
     return pressed;
 }
 
+} // namespace
+
+bool EscPressed()
+{
+    return escPressed(QEventLoop::AllEvents);
+}
+
+bool EscPressedAfterWait()
+{
+    return escPressed(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}

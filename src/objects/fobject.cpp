@@ -16,6 +16,7 @@
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
 #include "objects/zqdispatch.h"
+#include "sql/fexecprc.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -917,6 +918,7 @@ void TfrmObject::CreateActions()
 
     QAction* actOpen = NewAction("actOpen", QStringLiteral("打开(&O)"), 17);
     OnExecute(actOpen, [this] { actOpenExecute(); });
+    OnExecute(Action(QStringLiteral("actExec")), [this] { actExecExecute(); });
 
     QAction* actShowFragment = NewAction("actShowFragment", QStringLiteral("显示碎片率"), 122);
     actShowFragment->setToolTip(QStringLiteral("显示碎片率。(索引列表)"));
@@ -1095,7 +1097,7 @@ void TfrmObject::lstObjectEdited(int row, QString& text)
     }
 }
 
-void TfrmObject::actOpenExecute()
+void TfrmObject::RunOnSelected(const std::function<void(const TzqListItem&)>& process, bool scroll)
 {
     if (lstObject->SelCount() == 0)
         return;
@@ -1112,14 +1114,35 @@ void TfrmObject::actOpenExecute()
         }
     } atEnd{this};
     for (int row = lstObject->SelectedRows().value(0, -1); row >= 0 && !EscPressed();) {
+        if (scroll)
+            lstObject->scrollTo(lstObject->model()->index(row, 0));
         frmMain->SetLoopMessage(++done, total);
-        const TzqListItem item = lstObject->Item(row);
-        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, zqOption.OpenMode, false, 0);
+        process(lstObject->Item(row));
         lstObject->SetSelected(row, false);
         const QList<int> rest = lstObject->SelectedRows();
         const auto next = std::upper_bound(rest.begin(), rest.end(), row);
         row = next == rest.end() ? -1 : *next;
     }
+}
+
+void TfrmObject::actOpenExecute()
+{
+    RunOnSelected([this](const TzqListItem& item) {
+        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, zqOption.OpenMode, false, 0);
+    }, false);
+}
+
+void TfrmObject::actExecExecute()
+{
+    RunOnSelected([this](const TzqListItem& item) {
+        if (item.ImageIndex < 51 || item.ImageIndex > 54)
+            return;
+        try {
+            TfrmExecProc::ShowWindow(this, item.SubItems.value(0), item.Caption, item.ImageIndex);
+        } catch (const EAbort&) {
+            // Already open: it came to the front; the run goes on with the next object.
+        }
+    }, true);
 }
 
 void TfrmObject::actNewExecute(int typeCode)

@@ -167,7 +167,11 @@ private:
     void lstObjectEdited(int row, QString& text);
     void cmbFindEnter();
     void lstObjectEnter();
+    // The common run over the selected objects: each is processed and deselected in turn, Esc
+    // stops, and what is left stays selected.
+    void RunOnSelected(const std::function<void(const TzqListItem&)>& process, bool scroll);
     void actOpenExecute();
+    void actExecExecute();
     void actShowFragmentUpdate();
 
     void FormActivate();
