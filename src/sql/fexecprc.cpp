@@ -104,6 +104,8 @@ TfrmExecProc::TfrmExecProc(TfrmObject* AOwner, const QString& Schema, const QStr
     ShowObjTypeIcon(28);
     SetTaskCaption(ObjectName);
     Loaded();
+    if (FSavedSize.isValid() && parentWidget())
+        parentWidget()->resize(FSavedSize);
 }
 
 void TfrmExecProc::CreateControls()
@@ -366,6 +368,14 @@ void TfrmExecProc::MoveSelection(int step)
 
 bool TfrmExecProc::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && watched == lstParam && !lstParam->Selected() && !FNodes.empty()) {
+        // Nothing selected yet: the first move selects the first node.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Tab) {
+            lstParam->SetSelected(FNodes.front());
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress && (watched == txtParam || watched == lstParam) && lstParam->Selected()) {
         auto* key = static_cast<QKeyEvent*>(e);
         const bool shift = key->modifiers() & Qt::ShiftModifier;
@@ -394,7 +404,7 @@ void TfrmExecProc::showEvent(QShowEvent* e)
     for (QAction* a : tolCmd->actions())
         if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
             button->setMinimumWidth(78);
-    connect(lstParam->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(lstParam->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Guarded([this] { lstParamChange(); }); });
     lstParam->setFocus();
 }
@@ -508,7 +518,8 @@ void TfrmExecProc::LoadFormSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kSettingsKey, true))
         return;
-    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    // The frame's size, set once the window stands in the main window.
+    FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), -1), reg.GetInteger(QStringLiteral("Height"), -1));
     const int output = std::max(reg.GetInteger(QStringLiteral("OutputHeight"), txtOutput->height()), 20);
     const QList<int> sizes = spl1->sizes();
     const int total = sizes.value(0) + sizes.value(1);
@@ -521,9 +532,9 @@ void TfrmExecProc::SaveFormSettings()
     if (!reg.OpenKey(kSettingsKey, true))
         return;
     const QWidget* frame = parentWidget();
-    if (!frame || !(frame->isMaximized() || frame->isMinimized())) {
-        reg.WriteInteger(QStringLiteral("Width"), width());
-        reg.WriteInteger(QStringLiteral("Height"), height());
+    if (frame && !frame->isMaximized() && !frame->isMinimized()) {
+        reg.WriteInteger(QStringLiteral("Width"), frame->width());
+        reg.WriteInteger(QStringLiteral("Height"), frame->height());
     }
     reg.WriteInteger(QStringLiteral("OutputHeight"), txtOutput->height());
 }

@@ -94,6 +94,7 @@ private:
     int FMajor = 0;
     int FMinor = 0;
     bool FShown = false;
+    QSize FSavedSize;
     // The tree's nodes in depth-first order (the index of a node is its place in the whole tree).
     std::vector<TzqTreeNode*> FNodes;
 };
