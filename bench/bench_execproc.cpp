@@ -9,8 +9,6 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "objects/fobject.h"
-#include "platform/registrystore.h"
-#include "platform/secretstore.h"
 #include "sql/fexecprc.h"
 #include "support/testserver.h"
 
@@ -18,6 +16,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include "benchenv.h"
 #include "benchtime.h"
 
 #include <cstdio>
@@ -37,14 +36,8 @@ const QString kArgColumns = "POSITION NUMBER, SEQUENCE NUMBER, ARGUMENT_NAME VAR
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir.path() + "/user.reg"));
-    qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/machine.reg"));
-    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
-    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
-    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
+    bench::UseTemporaryEnvironment(dir);
     QApplication app(argc, argv);
     InitSharedServices();
     OciClientVersion = 1902000000;

@@ -9,8 +9,6 @@
 #include "core/zqsub.h"
 #include "controls/zqcomctrls.h"
 #include "objects/fobject.h"
-#include "platform/registrystore.h"
-#include "platform/secretstore.h"
 #include "support/testserver.h"
 
 #include <QApplication>
@@ -20,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include "benchenv.h"
 #include "benchtime.h"
 
 #include <algorithm>
@@ -45,14 +44,8 @@ QRegularExpression likePattern(const QString& pattern)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir.path() + "/user.reg"));
-    qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/machine.reg"));
-    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
-    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
-    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
+    bench::UseTemporaryEnvironment(dir);
     QApplication app(argc, argv);
     InitSharedServices();
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;

@@ -337,7 +337,9 @@ TEST_F(ExecProc, EscBreaksARunningCall)
     TfrmExecProc* f = Open("SLOW", 51);
     server.On("BEGIN SLOW; END;").WaitsFor("nothing releases this");
     // Esc, once the call runs: the window still handles events meanwhile.
-    QTimer::singleShot(200, [f] {
+    QString status;
+    QTimer::singleShot(200, [&] {
+        status = main->stsMain->PanelText(2);
         QApplication::setActiveWindow(f->window());
         QTest::keyClick(f->lstParam, Qt::Key_Escape);
     });
@@ -347,12 +349,13 @@ TEST_F(ExecProc, EscBreaksARunningCall)
     t.start();
     f->btnExec->trigger();
     EXPECT_EQ(server.Unanswered(), QStringList());
+    EXPECT_EQ(status, "存储程序运行中...");
+    EXPECT_NE(main->stsMain->PanelText(2), status) << "the status bar is restored";
     EXPECT_LT(t.elapsed(), 3000);
     ASSERT_EQ(r.Count(), 1);
     EXPECT_EQ(r.Asked(0).text, "ORA-01013: user requested cancel of current operation");
     EXPECT_EQ(Listing(f), QStringList({kHead, "", kOutput}));
     EXPECT_TRUE(server.Journal(1).contains("BREAK"));
-    EXPECT_EQ(server.Unanswered(), QStringList());
 }
 
 TEST_F(ExecProc, KeyboardAloneTypesValuesAndRuns)
