@@ -192,8 +192,6 @@ void TfrmExecProc::CreateControls()
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     lstParam->setPalette(palette);
-    lstParam->installEventFilter(this);
-    lstParam->viewport()->installEventFilter(this);
     connect(lstParam, &TzqTreeView::OnScroll, this, [this] { pnlParamResize(); });
     connect(lstParam->header(), &QHeaderView::sectionResized, this, [this] { pnlParamResize(); });
 
@@ -204,7 +202,6 @@ void TfrmExecProc::CreateControls()
     txtParam->SetWantTabs(true);
     txtParam->SetWantArrow(false);
     txtParam->SetWantReturns(false);
-    txtParam->installEventFilter(this);
 
     txtOutput = new QPlainTextEdit(spl1);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
@@ -218,6 +215,8 @@ void TfrmExecProc::CreateControls()
     spl1->setStretchFactor(0, 1);
     spl1->setStretchFactor(1, 0);
     layout->addWidget(spl1, 1);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     resize(760, 520);
     spl1->setSizes({300, 180});
 }
@@ -368,6 +367,19 @@ void TfrmExecProc::MoveSelection(int step)
 
 bool TfrmExecProc::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        // The buttons' mnemonics belong to this window wherever its focus is, also when a menu of
+        // the main window uses the same letter.
+        const QKeySequence sequence(static_cast<QKeyEvent*>(e)->keyCombination());
+        for (QAction* a : {btnExec, btnDebug, btnExit}) {
+            if (a->shortcut() != sequence || !a->isEnabled())
+                continue;
+            e->accept();
+            if (e->type() == QEvent::KeyPress)
+                a->trigger();
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress && watched == lstParam && !lstParam->Selected() && !FNodes.empty()) {
         // Nothing selected yet: the first move selects the first node.
         const int key = static_cast<QKeyEvent*>(e)->key();

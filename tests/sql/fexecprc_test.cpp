@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -380,6 +381,8 @@ TEST_F(ExecProc, KeyboardAloneTypesValuesAndRuns)
     server.ClearJournal();
     DialogResponder r;
     r.Answer(IDOK);
+    // The window's own mnemonic wins over a menu of the main window with the same letter.
+    main->menuBar()->addMenu("编辑(&E)");
     QTest::keyClick(f->txtParam, Qt::Key_E, Qt::AltModifier);
     ASSERT_EQ(r.Count(), 1);
     const Call call = server.Calls()[1];
