@@ -266,6 +266,12 @@ TEST_F(ExecProc, CharBooleanAndNullOutValues)
     f->btnExec->trigger();
     EXPECT_EQ(Listing(f), QStringList({kHead, "C : AB", "B : (null)", "N : (null)", "D : 2024/03/05", "", kOutput}));
     EXPECT_EQ(server.Calls()[1].binds["3"].toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    // Directions and types as the call was bound.
+    EXPECT_EQ(f->qryExec->ParamByName("0")->ParamType, ptOutput);
+    EXPECT_EQ(f->qryExec->ParamByName("1")->ParamType, ptOutput);
+    EXPECT_EQ(f->qryExec->ParamByName("1")->DataType, ftInteger);
+    EXPECT_EQ(f->qryExec->ParamByName("3")->ParamType, ptInputOutput);
+    EXPECT_EQ(f->qryExec->ParamByName("3")->DataType, ftDateTime);
 }
 
 TEST_F(ExecProc, VarrayValuesArriveAsBinds)
