@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QMdiSubWindow>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -501,4 +502,14 @@ TEST_F(ExecProc, SizeAndOutputHeightAreKept)
     TfrmExecProc* again = Open("HELLO", 51);
     EXPECT_EQ(again->parentWidget()->size(), QSize(700, 500));
     EXPECT_EQ(again->txtOutput->height(), output);
+}
+
+TEST_F(ExecProc, DictionaryErrorLeavesNoWindow)
+{
+    Logon();
+    server.OnMatch("^SELECT POSITION").Fails(1031, "insufficient privileges");
+    const int buttons = main->tolTask->actions().size();
+    EXPECT_THROW(Open("SECRET", 51), EOCINativeException);
+    EXPECT_TRUE(Windows().isEmpty());
+    EXPECT_EQ(main->tolTask->actions().size(), buttons);
 }
