@@ -14,6 +14,7 @@
 #include "core/zqsub.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
+#include "support/oraclestub.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -512,4 +513,43 @@ TEST_F(ExecProc, DictionaryErrorLeavesNoWindow)
     EXPECT_THROW(Open("SECRET", 51), EOCINativeException);
     EXPECT_TRUE(Windows().isEmpty());
     EXPECT_EQ(main->tolTask->actions().size(), buttons);
+}
+
+TEST_F(ExecProc, ThroughTheOracleDriver)
+{
+    zqtest::OracleStub stub(server);
+    const QString savedPath = OciDllPath;
+    OciDllPath = zqtest::OracleStub::Path(); // what the connection window hands the driver
+    struct Restore {
+        const QString& path;
+        ~Restore() { OciDllPath = path; }
+    } restore{savedPath};
+    Logon();
+    Arguments({{"CALC", {Arg(0, "", "VARCHAR2", "OUT"), Arg(1, "A", "NUMBER", "IN"), Arg(2, "B", "PL/SQL BOOLEAN", "OUT"),
+                         Arg(3, "D", "DATE", "IN/OUT")}}});
+    TfrmExecProc* f = Open("CALC", 52);
+    Type(f, "A", "2.5");
+    Type(f, "D", "2024/03/05 10:20:30");
+    server.OnMatch("CALC").SetsOut("0", "done").SetsOut("2", 0).SetsOut("3", QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+    Output({QString(5000, 'x')});
+    server.ClearJournal();
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->btnExec->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "程序已经运行。");
+    EXPECT_EQ(server.Calls()[1].binds["1"], "2.5");
+    EXPECT_EQ(Listing(f), QStringList({kHead, "RESULT : done", "A : 2.5", "B : FALSE", "D : 2025/01/02 03:04:05", "",
+                                       kOutput, QString(5000, 'x')}));
+
+    // Esc breaks the call through the client's break.
+    server.OnMatch("CALC").WaitsFor("nothing releases this");
+    QTimer::singleShot(200, [&] {
+        QApplication::setActiveWindow(f->window());
+        QTest::keyClick(f->txtParam, Qt::Key_Escape);
+    });
+    r.Answer(IDOK);
+    f->btnExec->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "ORA-01013: user requested cancel of current operation");
 }
