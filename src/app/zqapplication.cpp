@@ -73,9 +73,7 @@ public:
 
 } // namespace
 
-namespace {
-
-bool escPressed(QEventLoop::ProcessEventsFlags flags)
+bool EscPressed()
 {
     static EscFilter* filter = nullptr;
     if (!filter) {
@@ -84,21 +82,10 @@ bool escPressed(QEventLoop::ProcessEventsFlags flags)
         qApp->installEventFilter(filter);
     }
     filter->polling = true;
-    QCoreApplication::processEvents(flags);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     filter->polling = false;
     const bool pressed = filter->escape && QApplication::activeWindow() != nullptr;
     filter->escape = false;
     return pressed;
 }
 
-} // namespace
-
-bool EscPressed()
-{
-    return escPressed(QEventLoop::AllEvents);
-}
-
-bool EscPressedAfterWait()
-{
-    return escPressed(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}

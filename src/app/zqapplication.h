@@ -28,6 +28,3 @@ void Guarded(F&& f)
 // user-interface thread call it once per item: the windows keep painting, and other keyboard and
 // mouse input is ignored while the loop runs, so that nothing starts a second action inside it.
 bool EscPressed();
-// As EscPressed, but first sleeps until an event arrives when none is waiting: a loop that waits
-// for a worker thread (which posts an event when it ends) polls without spinning.
-bool EscPressedAfterWait();

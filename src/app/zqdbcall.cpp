@@ -3,33 +3,42 @@
 #include "app/zqapplication.h"
 #include "platform/zqdb.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 void RunDbCall(TADConnection& connection, const std::function<void()>& call)
 {
     struct State {
-        std::atomic<bool> done{false};
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
         std::exception_ptr error;
     };
     auto state = std::make_shared<State>();
     std::thread worker([state, &call] {
+        std::exception_ptr error;
         try {
             call();
         } catch (...) {
-            state->error = std::current_exception();
+            error = std::current_exception();
         }
+        std::lock_guard lock(state->lock);
+        state->error = error;
         state->done = true;
-        // Wakes the waiting loop below.
-        QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+        state->ended.notify_all();
     });
+    // Sleeps until the call ends, looking at the windows' events about sixty times a second.
+    auto waitForEnd = [&] {
+        std::unique_lock lock(state->lock);
+        return state->ended.wait_for(lock, std::chrono::milliseconds(16), [&] { return state->done; });
+    };
     try {
-        while (!state->done)
-            if (EscPressedAfterWait() && !state->done)
+        while (!waitForEnd())
+            if (EscPressed())
                 connection.AbortJob();
     } catch (...) {
         // The call uses what the caller owns: it must end before anything unwinds.
