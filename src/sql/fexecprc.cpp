@@ -338,7 +338,7 @@ void TfrmExecProc::lstParamChange()
     FPreNode = node;
     const QString t0 = node->SubItems().value(0);
     if (t0 == QLatin1String("VARRAY") || t0 == QLatin1String("PL/SQL RECORD") ||
-        (!node->Parent() && node->SubItems().value(2) == QLatin1String("OBJECT"))) {
+        (node->Level() == 0 && node->SubItems().value(2) == QLatin1String("OBJECT"))) {
         txtParam->hide();
         lstParam->setFocus();
     }

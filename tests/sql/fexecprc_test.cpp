@@ -381,7 +381,13 @@ TEST_F(ExecProc, KeyboardAloneTypesValuesAndRuns)
     ASSERT_EQ(f->lstParam->Selected(), NodeByText(f, "B"));
     QTest::keyClicks(f->txtParam, "it's");
     QTest::keyClick(f->txtParam, Qt::Key_Down);
+    ASSERT_EQ(f->lstParam->Selected(), NodeByText(f, "C"));
+    QTest::keyClick(f->txtParam, Qt::Key_Tab);
+    ASSERT_EQ(f->lstParam->Selected(), NodeByText(f, "C")) << "the last node stays";
+    QTest::keyClick(f->txtParam, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(f->lstParam->Selected(), NodeByText(f, "B"));
     QTest::keyClick(f->txtParam, Qt::Key_Up);
+    QTest::keyClick(f->txtParam, Qt::Key_Down);
     ASSERT_EQ(f->lstParam->Selected(), NodeByText(f, "B"));
     EXPECT_EQ(f->txtParam->text(), "it's");
     EXPECT_EQ(NodeByText(f, "A")->SubItems().value(1), "12");
@@ -552,4 +558,27 @@ TEST_F(ExecProc, ThroughTheOracleDriver)
     f->btnExec->trigger();
     ASSERT_EQ(r.Count(), 2);
     EXPECT_EQ(r.Asked(1).text, "ORA-01013: user requested cancel of current operation");
+}
+
+TEST_F(ExecProc, NoValueEditorOnRecordAndObjectRows)
+{
+    Logon();
+    Arguments({{"MIX", {Arg(1, "R", "PL/SQL RECORD", "IN"), Arg(1, "F", "NUMBER", "IN", 1),
+                        Arg(2, "O", "OBJECT", "IN", 0, "SCOTT", "POINT"), Arg(3, "N", "NUMBER", "IN")}}});
+    server.OnMatch("FROM ALL_ARGUMENTS A INNER JOIN ALL_TYPES")
+        .Returns("ATTR_NAME VARCHAR2(30), ATTR_TYPE_NAME VARCHAR2(30), LENGTH NUMBER, PRECISION NUMBER, SCALE NUMBER, "
+                 "CHAR_USED VARCHAR2(1)",
+                 {{"X", "NUMBER", QVariant(), 10, 2, QVariant()}});
+    TfrmExecProc* f = Open("MIX", 51);
+    const struct {
+        QString path;
+        bool editor;
+    } rows[] = {{"R", false}, {"R/F", true}, {"O", false}, {"O/X", true}, {"N", true}};
+    for (const auto& row : rows) {
+        TzqTreeNode* node = NodeByText(f, row.path);
+        ASSERT_TRUE(node) << row.path.toStdString();
+        f->lstParam->SetSelected(node);
+        EXPECT_EQ(f->txtParam->isVisible(), row.editor) << row.path.toStdString();
+    }
+    EXPECT_EQ(NodeByText(f, "O/X")->SubItems().value(0), "NUMBER(10,2)");
 }
