@@ -582,3 +582,4 @@ TEST_F(ExecProc, NoValueEditorOnRecordAndObjectRows)
     }
     EXPECT_EQ(NodeByText(f, "O/X")->SubItems().value(0), "NUMBER(10,2)");
 }
+
