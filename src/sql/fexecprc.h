@@ -10,7 +10,6 @@
 #include <functional>
 
 class QAction;
-class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QToolBar;
@@ -40,6 +39,8 @@ public:
     static bool DebugAllowed(double debugVersion, int dbVer);
 
     double DebugVersion() const { return FMajor + FMinor / 10.0; }
+    // The type code the window was opened with (51 ... 57).
+    int ObjectType() const { return FObjType; }
     TExecStatus ExecStatus = esEndComplite;
 
     // Rebuilds the parameter tree for the object or the subprogram chosen in cmbObj.
