@@ -442,10 +442,13 @@ void TfrmExecProc::btnExecClick()
     frmMain->stsMain->SetPanelText(2, QStringLiteral("存储程序运行中..."));
     try {
         RunDbCall(owner->dbsMain, [this, canOpen = call.CanOpen] {
-            if (canOpen)
+            // A table function's rows are read here too, so that Esc also breaks a long fetch.
+            if (canOpen) {
                 qryExec->Open();
-            else
+                qryExec->FetchAll();
+            } else {
                 qryExec->ExecSQL();
+            }
         });
         ExecStatus = esEndComplite;
     } catch (...) {
