@@ -36,10 +36,7 @@ const QString kArgColumns = "POSITION NUMBER, SEQUENCE NUMBER, ARGUMENT_NAME VAR
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    bench::UseTemporaryEnvironment(dir);
-    QApplication app(argc, argv);
-    InitSharedServices();
+    bench::Environment env(argc, argv);
     OciClientVersion = 1902000000;
     const int count = argc > 1 ? atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
@@ -116,6 +113,5 @@ int main(int argc, char** argv)
     printf("  %7d table rows          %8.1f ms (listing of %d lines)\n", count, median(table), tableLines);
     prints->parentWidget()->close();
     rows->parentWidget()->close();
-    FinalizeSharedServices();
     return 0;
 }

@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include "benchenv.h"
 #include "benchtime.h"
@@ -44,10 +43,7 @@ QRegularExpression likePattern(const QString& pattern)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    bench::UseTemporaryEnvironment(dir);
-    QApplication app(argc, argv);
-    InitSharedServices();
+    bench::Environment env(argc, argv);
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -111,6 +107,5 @@ int main(int argc, char** argv)
     printf("  sort by update time    %8.1f ms (two header clicks)\n", median(sortByDate));
     printf("  find %%PAC_1%% (%6d)  %8.1f ms\n", found, median(find));
     w->parentWidget()->close();
-    FinalizeSharedServices();
     return 0;
 }

@@ -1,25 +1,45 @@
 #pragma once
-// The surroundings of a benchmark that runs the program's windows: its own settings files, data
-// and documents folders under dir and an in-memory secret store, as every test has, and the
-// offscreen platform when there is no display. Call it before the application object exists.
+// The program's surroundings for a benchmark that runs windows in its own process: settings,
+// data and documents folders in a temporary folder, an in-memory secret store, offscreen windows
+// when there is no display, the application object and the shared services.
+//
+//   int main(int argc, char** argv)
+//   {
+//       bench::Environment env(argc, argv);
+//       ...
+//   }
 
+#include "core/zqsub.h"
 #include "platform/secretstore.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace bench {
 
-inline void UseTemporaryEnvironment(const QTemporaryDir& dir)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir.path() + "/user.reg"));
-    qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir.path() + "/machine.reg"));
-    qputenv("ZQ_DATA_DIR", QFile::encodeName(dir.path() + "/data"));
-    qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir.path() + "/documents"));
-    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
-}
+class Environment {
+public:
+    Environment(int& argc, char** argv)
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir_.path() + "/user.reg"));
+        qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir_.path() + "/machine.reg"));
+        qputenv("ZQ_DATA_DIR", QFile::encodeName(dir_.path() + "/data"));
+        qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir_.path() + "/documents"));
+        zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
+        app_ = std::make_unique<QApplication>(argc, argv);
+        InitSharedServices();
+    }
+    ~Environment() { FinalizeSharedServices(); }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QApplication> app_;
+};
 
 } // namespace bench

@@ -235,6 +235,11 @@ void TzqListView::SetItem(int row, const TzqListItem& item)
     FModel->rowChanged(row);
 }
 
+void TzqListView::SetItems(std::vector<TzqListItem> items)
+{
+    FModel->resetColumns([&] { FModel->items = std::move(items); });
+}
+
 void TzqListView::SetChecked(int row, bool checked)
 {
     FModel->items.at(row).Checked = checked;

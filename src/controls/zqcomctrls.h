@@ -48,6 +48,8 @@ public:
     int AddItem(const TzqListItem& item);
     int AddItem(const QString& caption, const QStringList& subItems = {}, int imageIndex = -1);
     void SetItem(int row, const TzqListItem& item);
+    // Replaces every row at once: one reset of the view, however many rows.
+    void SetItems(std::vector<TzqListItem> items);
     void DeleteItem(int row);
     void Clear();
 

@@ -1,5 +1,6 @@
 #include "core/zqrunner.h"
 
+#include "core/zqdepsql.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
@@ -9,36 +10,6 @@
 #include <QSaveFile>
 #include <QSet>
 
-namespace {
-
-const char* const kDependencyDictionarySQL =
-    "SELECT  A.OWNER, A.REFERENCED_NAME, A.REFERENCED_TYPE,A.TYPE ,A.NAME  FROM  (SELECT  "
-    "DISTINCT REFERENCED_OWNER OWNER, REFERENCED_NAME, REFERENCED_TYPE,TYPE,NAME            "
-    "FROM  (SELECT U1.NAME OWNER, O1.NAME NAME, DECODE(O1.TYPE#, 0, 'NEXT OBJECT', 1, 'INDEX', "
-    "2, 'TABLE', 3, 'CLUSTER', 4, 'VIEW', 5, 'SYNONYM', 6, 'SEQUENCE', 7, 'PROCEDURE', 8, "
-    "'FUNCTION', 9, 'PACKAGE', 10, 'NON-EXISTENT', 11, 'PACKAGE BODY', 12, 'TRIGGER', 13, "
-    "'TYPE', 14, 'TYPE BODY', 28, 'JAVA SOURCE', 29, 'JAVA CLASS', 42, 'MATERIALIZED VIEW', 56, "
-    "'JAVA DATA', 'UNDEFINED') TYPE, U2.NAME REFERENCED_OWNER, O2.NAME REFERENCED_NAME, "
-    "DECODE(O2.TYPE#, 0, 'NEXT OBJECT', 1, 'INDEX', 2, 'TABLE', 3, 'CLUSTER', 4, 'VIEW', 5, "
-    "'SYNONYM', 6, 'SEQUENCE', 7, 'PROCEDURE', 8, 'FUNCTION', 9, 'PACKAGE', 10, 'NON-EXISTENT', "
-    "11, 'PACKAGE BODY', 12, 'TRIGGER', 13, 'TYPE', 14, 'TYPE BODY', 28, 'JAVA SOURCE', 29, "
-    "'JAVA CLASS', 42, 'MATERIALIZED VIEW', 56, 'JAVA DATA', 'UNDEFINED') REFERENCED_TYPE FROM "
-    "SYS.DEPENDENCY$ D, SYS.OBJ$ O1, SYS.USER$ U1, SYS.OBJ$ O2, SYS.USER$ U2 WHERE D.D_OBJ# = "
-    "O1.OBJ# AND O1.OWNER# = U1.USER# AND D.P_OBJ# = O2.OBJ# AND O2.OWNER# = U2.USER#)          "
-    "UNION                             SELECT  DISTINCT OWNER,INDEX_NAME,'INDEX','TABLE' , "
-    "TABLE_NAME           FROM  ALL_INDEXES) A WHERE  A.OWNER = :OWNER AND A.NAME = :NAME  AND "
-    "A.TYPE = :TYPE ORDER BY A.OWNER, A.REFERENCED_NAME";
-const char* const kDependencySQL =
-    "SELECT  A.OWNER, A.REFERENCED_NAME, A.REFERENCED_TYPE,A.TYPE ,A.NAME  FROM  (SELECT  "
-    "DISTINCT REFERENCED_OWNER OWNER, REFERENCED_NAME, REFERENCED_TYPE,TYPE ,NAME           "
-    "FROM  ALL_DEPENDENCIES          UNION                             SELECT  DISTINCT "
-    "OWNER,INDEX_NAME,'INDEX','TABLE' ,TABLE_NAME           FROM  ALL_INDEXES) A WHERE  A.OWNER "
-    "= :OWNER AND A.NAME = :NAME  AND A.TYPE = :TYPE ORDER BY A.OWNER, A.REFERENCED_NAME";
-const char* const kPackageBodySQL =
-    "SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME AND "
-    "OBJECT_TYPE = 'PACKAGE BODY'";
-
-} // namespace
 
 
 QString MakeConnectString(const QString& userName, const QString& password, const QString& database,
@@ -125,10 +96,7 @@ void TzqIniFile::UpdateFile() const
             text += k + QLatin1Char('=') + v + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoding_.preamble() + encoding_.encode(text)) < 0
-        || !file.commit())
-        throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName_)));
+    WriteTextFile(fileName_, text, encoding_, true);
 }
 
 namespace {
@@ -259,4 +227,12 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
                         QStringList& typeList)
 {
     DependencyWalk{query, useDictionaryTables, ownerList, nameList, typeList, {}}.walk(owner, name, objType);
+}
+
+void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write((bom ? encoding.preamble() : QByteArray()) + encoding.encode(text)) < 0
+        || !file.commit())
+        throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
 }

@@ -68,3 +68,8 @@ QString DataTypeSizeText(const QString& dataType, const QVariant& dataLength, co
 void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, const QString& owner,
                         const QString& name, int objType, QStringList& ownerList, QStringList& nameList,
                         QStringList& typeList);
+
+// Writes text whole to fileName in encoding, with its byte-order mark when bom: through a
+// temporary file, so that a failure leaves the old file (or none) in place. Raises EzqError
+// naming the file when it cannot be written.
+void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom);

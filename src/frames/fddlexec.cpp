@@ -1,0 +1,287 @@
+#include "frames/fddlexec.h"
+
+#include "app/fmain.h"
+#include "app/zqapplication.h"
+#include "app/zqdialogs.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "core/zqmask.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
+#include "frames/fddlpreview.h"
+#include "objects/fobject.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSourceBackup SaveBeforeSourceProc;
+TSourceBackup SaveAfterSourceProc;
+
+namespace {
+
+const QString kLogKey = kRegRoot + QStringLiteral("\\GUI\\LOG");
+
+TfrmDDLExec* FInstance = nullptr;
+// The time between two repaints of the log during a run.
+constexpr int kFrameMs = 15;
+// The failed statements of the latest run; one run window exists at a time.
+int FErrorCount = 0;
+
+} // namespace
+
+QStringList TakeStatement(QStringList& script)
+{
+    QStringList statement;
+    while (!script.isEmpty()) {
+        QString line = script.takeFirst();
+        if (line == QLatin1String("/"))
+            break;
+        statement << std::move(line);
+    }
+    return statement;
+}
+
+TfrmDDLExec* TfrmDDLExec::Instance()
+{
+    return FInstance;
+}
+
+int TfrmDDLExec::ErrorCount()
+{
+    return FErrorCount;
+}
+
+TfrmDDLExec::TfrmDDLExec(TfrmObject* AOwner, QStringList& ASQL) : QWidget(nullptr), FOwner(AOwner), FSQL(ASQL)
+{
+    setObjectName(QStringLiteral("frmDDLExec"));
+    setWindowTitle(QStringLiteral("脚本运行"));
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+
+    txtLog = new TzqMemo(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    chkErrorStop = new TzqCheckBox(QStringLiteral("在错误发生时中断处理"), this);
+    chkErrorStop->setObjectName(QStringLiteral("chkErrorStop"));
+    chkErrorStop->setChecked(true);
+    chkErrorStop->setLayoutDirection(Qt::RightToLeft);
+    btnOK = new QPushButton(QStringLiteral("继续(&U)"), this);
+    btnCancel = new QPushButton(QStringLiteral("中断(&A)"), this);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(chkErrorStop);
+    bottom->addStretch();
+    bottom->addWidget(btnOK);
+    bottom->addWidget(btnCancel);
+    bottom->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 0);
+    layout->addWidget(txtLog, 1);
+    layout->addLayout(bottom);
+    resize(592, 366 + 37);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { Guarded([this] { btnOKClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TfrmDDLExec::~TfrmDDLExec()
+{
+    if (FInstance == this)
+        FInstance = nullptr;
+}
+
+int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErrorStop)
+{
+    if (FInstance)
+        throw EzqError(QStringLiteral("另一个脚本正在运行。"));
+    auto* w = new TfrmDDLExec(AOwner, ASQL);
+    FInstance = w;
+    if (frmMain) {
+        frmMain->setCursor(Qt::WaitCursor);
+        frmMain->setEnabled(false);
+        w->setWindowIcon(frmMain->imgMain.value(10));
+    }
+    // The log is plain text: the editor's font and colours without the colouring of SQL.
+    ApplyControlFont(w->txtLog);
+    TEditorProp plain = w->txtLog->Prop();
+    plain.CommentColor = plain.CommentBkColor = plain.StrColor = plain.StrBkColor = clNone;
+    plain.ReserveColor = plain.ReserveBkColor = clNone;
+    plain.ReserveWordList.clear();
+    plain.RetMarkColor = plain.TabMarkColor = plain.SemiSpaceMarkColor = clNone;
+    plain.WordWrap = false;
+    plain.AssignTo(*w->txtLog);
+    w->txtLog->setBraceMatching(QsciScintilla::NoBraceMatch);
+    // Nobody edits the log: no undo history, and no change notices, whose handling in the editor
+    // control counts the characters of the whole text at every append.
+    w->txtLog->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    w->txtLog->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    w->txtLog->setReadOnly(true);
+    if (LockErrorStop) {
+        w->chkErrorStop->setChecked(true);
+        w->chkErrorStop->setEnabled(false);
+    }
+    FErrorCount = 0;
+    LoadWindowBounds(w, kLogKey);
+    w->show();
+    // Its questions open over it: the main window is disabled.
+    w->raise();
+    w->activateWindow();
+    w->ExecuteNext();
+    return FErrorCount;
+}
+
+void TfrmDDLExec::WaitProc()
+{
+    if (!FInstance)
+        return;
+    QEventLoop loop;
+    connect(FInstance, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TfrmDDLExec::btnOKClick()
+{
+    ExecuteNext();
+}
+
+void TfrmDDLExec::ExecuteNext()
+{
+    struct Running {
+        TfrmDDLExec* w;
+        explicit Running(TfrmDDLExec* w) : w(w) { ++w->FRunning; }
+        ~Running()
+        {
+            w->txtLog->setUpdatesEnabled(true);
+            if (--w->FRunning == 0 && w->FClosed)
+                w->Release();
+        }
+    } running(this);
+
+    btnOK->setEnabled(false);
+    while (!FSQL.isEmpty()) {
+        // Closed during the run: no further statement starts.
+        if (FClosed)
+            Abort();
+        const QStringList statement = TakeStatement(FSQL);
+        const QString text = statement.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        if (IsBlankText(text))
+            continue;
+        txtLog->setFocus();
+        AddLog(MaskPasswords(statement));
+        if (FClosed) {
+            FSQL = statement + QStringList{QStringLiteral("/")} + FSQL;
+            Abort();
+        }
+        try {
+            if (!FOwner)
+                throw EzqError(QStringLiteral("连接已经关闭。"));
+            FOwner->ExecuteSQL(text);
+            AddLog({QStringLiteral("《正常结束》"), QString()});
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            ++FErrorCount;
+            const QString message = MaskPasswords(QString::fromUtf8(e.what()));
+            AddLog(QStringList{QStringLiteral("《错误》")} + message.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))
+                   + QStringList{QString()});
+            if (chkErrorStop->isChecked() && !FClosed) {
+                btnOK->setEnabled(true);
+                btnOK->setFocus();
+                Abort();
+            }
+        }
+    }
+    if (FClosed)
+        return;
+    AddLog({QStringLiteral("脚本运行结束。"), QStringLiteral("错误: %1 件").arg(FErrorCount)});
+    btnCancel->setText(QStringLiteral("退出(&X)"));
+    btnCancel->setFocus();
+    FEndProc = true;
+    if (FErrorCount == 0 && zqOption.CloseDDL)
+        close();
+}
+
+void TfrmDDLExec::AddLog(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    QString text;
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    txtLog->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0UL);
+    txtLog->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)bytes.size(), bytes.constData());
+    txtLog->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
+    // The caret on the last line (the empty one after the final line break), scrolled into view.
+    txtLog->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    // The window takes clicks after every line. A screen shows no more than one picture a frame,
+    // so the log repaints once a frame with every line written since.
+    const bool paint = !FPainted.isValid() || FPainted.elapsed() >= kFrameMs;
+    txtLog->setUpdatesEnabled(paint);
+    QCoreApplication::processEvents();
+    if (paint)
+        FPainted.start();
+}
+
+void TfrmDDLExec::closeEvent(QCloseEvent* e)
+{
+    if (FClosed) {
+        e->accept();
+        return;
+    }
+    if (!FEndProc) {
+        if (MsgBox(QStringLiteral("终止处理吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+            e->ignore();
+            return;
+        }
+        FEndProc = true;
+    }
+    FClosed = true;
+    e->accept();
+    if (frmMain) {
+        frmMain->unsetCursor();
+        frmMain->setEnabled(true);
+    }
+    SaveWindowBounds(this, kLogKey);
+    if (FRunning == 0)
+        Release();
+}
+
+void TfrmDDLExec::Release()
+{
+    QMetaObject::invokeMethod(this, [this] { delete this; }, Qt::QueuedConnection);
+}
+
+TDDLRunResult RunDDLScript(TfrmObject* owner, QStringList& script, const TDDLRun& run, int* failures)
+{
+    try {
+        if (!TfrmDDLPreview::ShowWindow(script, run.Schema, run.ObjName))
+            return drCancelled;
+        if (run.ObjType != 0 && !run.IsNew && SaveBeforeSourceProc)
+            SaveBeforeSourceProc(owner, run.Schema, run.ObjName, run.ObjType);
+        int failed = 0;
+        try {
+            failed = TfrmDDLExec::ShowWindow(owner, script, run.LockErrorStop);
+        } catch (...) {
+            TfrmDDLExec::WaitProc();
+            throw;
+        }
+        TfrmDDLExec::WaitProc();
+        if (failures)
+            *failures = failed;
+        if (run.ObjType != 0 && SaveAfterSourceProc)
+            SaveAfterSourceProc(owner, run.Schema, run.ObjName, run.ObjType);
+        if (run.AfterRun)
+            run.AfterRun();
+        return drDone;
+    } catch (...) {
+        ShowException(std::current_exception());
+        return drStopped;
+    }
+}

@@ -1,0 +1,385 @@
+#include "frames/fddlexec.h"
+#include "frames/fddlpreview.h"
+
+#include "framefixture.h"
+
+#include "app/zqdialogs.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
+#include "support/dialogresponder.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+class DDLWindows : public FrameTest {
+protected:
+    // The statements of the script that reached the server, as it logs them.
+    QStringList Ran() const
+    {
+        QStringList ran;
+        for (const QString& s : server.Statements().filter(QRegularExpression("^(CREATE|DROP|ALTER|GRANT|INSERT)")))
+            ran << s.simplified();
+        return ran;
+    }
+    static QString LogText()
+    {
+        return TfrmDDLExec::Instance() ? TfrmDDLExec::Instance()->txtLog->text() : QString();
+    }
+    static bool Closed() { return !TfrmDDLExec::Instance() || !TfrmDDLExec::Instance()->isVisible(); }
+    int IntValue(const QString& key, const QString& name)
+    {
+        TzqRegistry reg;
+        return reg.OpenKey(kRegRoot + key, false) ? reg.GetInteger(name, -1) : -1;
+    }
+};
+
+TfrmDDLPreview& Preview(QDialog& d)
+{
+    auto* p = qobject_cast<TfrmDDLPreview*>(&d);
+    if (!p)
+        throw std::runtime_error("not the preview");
+    return *p;
+}
+
+// A file dialog answered with a path, or cancelled with an empty one.
+std::function<void(QDialog&)> ChooseFile(const QString& path)
+{
+    return [path](QDialog& d) {
+        auto* fd = qobject_cast<QFileDialog*>(&d);
+        ASSERT_NE(fd, nullptr);
+        EXPECT_EQ(fd->windowTitle(), "SQL语句的保存");
+        if (path.isEmpty()) {
+            fd->reject();
+            return;
+        }
+        fd->selectFile(path);
+        static_cast<QDialog*>(fd)->done(QDialog::Accepted);
+    };
+}
+
+// Acts on the run window once it has stopped at an error (the caller waits for it meanwhile).
+void WhenStopped(std::function<void(TfrmDDLExec*)> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        TfrmDDLExec* w = TfrmDDLExec::Instance();
+        if (!w || !w->btnOK->isEnabled())
+            return;
+        timer->deleteLater();
+        timer->stop();
+        act(w);
+    });
+    timer->start(1);
+}
+
+} // namespace
+
+TEST(TakeStatement, EndsAStatementOnlyAtALineThatIsExactlyASlash)
+{
+    QStringList script{"/", "/", "CREATE A", "  (X NUMBER)", " /", "/ ", "", "/", "/", "", "  ", "/", "LAST"};
+    QList<QStringList> taken;
+    while (!script.isEmpty())
+        taken << TakeStatement(script);
+    EXPECT_EQ(taken, (QList<QStringList>{{},
+                                         {},
+                                         {"CREATE A", "  (X NUMBER)", " /", "/ ", ""},
+                                         {},
+                                         {"", "  "},
+                                         {"LAST"}}));
+}
+
+TEST_F(DDLWindows, PreviewOffReturnsAtOnceAndTouchesNothing)
+{
+    zqOption.ShowDDL = false;
+    const QStringList script{"CREATE USER U IDENTIFIED BY pw", "/"};
+    QStringList copy = script;
+    DialogResponder none;
+    EXPECT_TRUE(TfrmDDLPreview::ShowWindow(copy, "S", "N"));
+    EXPECT_EQ(copy, script);
+    EXPECT_EQ(none.Count(), 0);
+}
+
+TEST_F(DDLWindows, PreviewCaptionsFileNamesAndCancel)
+{
+    zqOption.ShowDDL = true;
+    struct Case {
+        QString schema, name, caption, file;
+    } cases[] = {
+        {"SCOTT", "EMP_IX", "SCOTT.EMP_IX 的编译", "SCOTT.EMP_IX.sql"},
+        {"", "APP_USER", "APP_USER 的编译", "APP_USER.sql"},
+        {"", kIndexRebuildTitle, "解决索引碎片执行", "script.sql"},
+        {"SCOTT", kIndexRebuildTitle, "解决索引碎片执行", "SCOTT.script.sql"},
+    };
+    for (const Case& c : cases) {
+        DialogResponder r;
+        QString caption, file;
+        r.AnswerWith([&](QDialog& d) {
+            caption = d.windowTitle();
+            file = Preview(d).DefaultFileName();
+            EXPECT_TRUE(Preview(d).txtLog->isReadOnly());
+            QTest::mouseClick(Preview(d).btnCancel, Qt::LeftButton);
+        });
+        QStringList script{"ALTER INDEX X REBUILD", "/"};
+        EXPECT_FALSE(TfrmDDLPreview::ShowWindow(script, c.schema, c.name));
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(script, QStringList({"ALTER INDEX X REBUILD", "/"}));
+    }
+    // The geometry is kept after a cancel too; the close box cancels as well.
+    EXPECT_GT(IntValue("\\GUI\\SQLPREVIEW", "Width"), 0);
+    DialogResponder r;
+    r.AnswerWith([](QDialog& d) { d.close(); });
+    QStringList script{"X"};
+    EXPECT_FALSE(TfrmDDLPreview::ShowWindow(script, "", "N"));
+}
+
+TEST_F(DDLWindows, PreviewShowsAndSavesPasswordsMaskedButLeavesTheScriptAlone)
+{
+    zqOption.ShowDDL = true;
+    zqOption.Encoding = 2; // UTF-8
+    const QString path = zqtest::TestDir() + "/out.sql";
+    const QStringList script{"CREATE USER 张三 IDENTIFIED BY secret1", "/", "GRANT CONNECT TO 张三", "/"};
+    QStringList list = script;
+    DialogResponder r;
+    QString shown;
+    r.AnswerWith([&](QDialog& d) {
+        shown = Preview(d).txtLog->text();
+        QTest::mouseClick(Preview(d).btnSave, Qt::LeftButton);   // cancelled: nothing happens
+        QTest::mouseClick(Preview(d).btnSave, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible()); // saving neither confirms nor cancels
+        QTest::mouseClick(Preview(d).btnOK, Qt::LeftButton);
+    });
+    r.AnswerWith(ChooseFile({}));
+    r.AnswerWith(ChooseFile(path)).Answer(IDOK);
+    EXPECT_TRUE(TfrmDDLPreview::ShowWindow(list, "", "张三"));
+    EXPECT_EQ(list, script);
+    EXPECT_EQ(shown, "CREATE USER 张三 IDENTIFIED BY ********\n/\nGRANT CONNECT TO 张三\n/");
+    EXPECT_EQ(r.Asked(3).text, "SQL语句的保存已经完成。");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              "CREATE USER 张三 IDENTIFIED BY ********\r\n/\r\nGRANT CONNECT TO 张三\r\n/\r\n");
+}
+
+TEST_F(DDLWindows, PreviewSaveThatFailsShowsTheErrorAndStaysOpen)
+{
+    zqOption.ShowDDL = true;
+    QFile blocker(zqtest::TestDir() + "/afile");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = zqtest::TestDir() + "/afile/out.sql"; // a folder that is a file
+    DialogResponder r;
+    bool openAfter = false;
+    r.AnswerWith([&](QDialog& d) {
+        QTest::mouseClick(Preview(d).btnSave, Qt::LeftButton);
+        openAfter = d.isVisible();
+        QTest::mouseClick(Preview(d).btnOK, Qt::LeftButton);
+    });
+    r.AnswerWith(ChooseFile(path)).Answer(IDOK);
+    QStringList list{"DROP TABLE T"};
+    EXPECT_TRUE(TfrmDDLPreview::ShowWindow(list, "S", "T"));
+    EXPECT_TRUE(openAfter);
+    EXPECT_TRUE(r.Asked(2).text.contains("afile/out.sql"));
+    EXPECT_EQ(r.Asked(2).flags & 0xF0, MB_ICONERROR);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(DDLWindows, CleanRunClosesByItselfAndFreesTheMainWindow)
+{
+    zqOption.CloseDDL = true;
+    TfrmObject* owner = Logon();
+    QStringList script{"CREATE TABLE A (X NUMBER)", "/", "CREATE TABLE B (X NUMBER)", "/", "", "/",
+                       "CREATE TABLE C (X NUMBER)"};
+    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner, script), 0);
+    EXPECT_FALSE(main->isEnabled() && TfrmDDLExec::Instance() && TfrmDDLExec::Instance()->isVisible());
+    TfrmDDLExec::WaitProc();
+    EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+    EXPECT_TRUE(script.isEmpty());
+    EXPECT_EQ(Ran(), QStringList({"CREATE TABLE A (X NUMBER)", "CREATE TABLE B (X NUMBER)", "CREATE TABLE C (X NUMBER)"}));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(main->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_GT(IntValue("\\GUI\\LOG", "Width"), 0);
+}
+
+TEST_F(DDLWindows, StopAtAnErrorKeepsTheRestAndResumes)
+{
+    zqOption.CloseDDL = true;
+    TfrmObject* owner = Logon();
+    server.OnMatch("^DROP TABLE B").Fails(942, "table or view does not exist");
+    QStringList script{"CREATE TABLE A (X NUMBER)", "/", "DROP TABLE B", "/", "CREATE TABLE C (X NUMBER)"};
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner, script), EAbort);
+    TfrmDDLExec* w = TfrmDDLExec::Instance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(script, QStringList({"CREATE TABLE C (X NUMBER)"}));
+    EXPECT_EQ(Ran(), QStringList({"CREATE TABLE A (X NUMBER)", "DROP TABLE B"}));
+    EXPECT_EQ(LogText(), "CREATE TABLE A (X NUMBER)\n《正常结束》\n\nDROP TABLE B\n《错误》\n"
+                         "ORA-00942: table or view does not exist\n\n");
+    EXPECT_FALSE(main->isEnabled());
+    EXPECT_TRUE(w->btnOK->isEnabled());
+    EXPECT_TRUE(w->btnOK->hasFocus());
+
+    // Closing now asks, No the default; No keeps the window.
+    {
+        DialogResponder r;
+        r.Answer(IDNO);
+        w->close();
+        EXPECT_EQ(r.Asked(0).text, "终止处理吗？");
+        EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
+        EXPECT_TRUE(w->isVisible());
+    }
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(script.isEmpty());
+    EXPECT_TRUE(LogText().endsWith("CREATE TABLE C (X NUMBER)\n《正常结束》\n\n脚本运行结束。\n错误: 1 件\n"));
+    EXPECT_EQ(w->btnCancel->text(), "退出(&X)");
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 1);
+    // Errors keep the window open; once finished it closes without a question.
+    EXPECT_TRUE(w->isVisible());
+    {
+        DialogResponder none;
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    }
+    TfrmDDLExec::WaitProc();
+    EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(DDLWindows, WithoutStopOnErrorEveryStatementRunsAndTheCountIsReturned)
+{
+    zqOption.CloseDDL = true;
+    TfrmObject* owner = Logon();
+    server.OnMatch("^DROP").Fails(942, "table or view does not exist");
+    QStringList script{"DROP TABLE A", "/", "DROP TABLE B", "/", "CREATE TABLE C (X NUMBER)"};
+    // The box is unticked before the run starts: the first log line gives the chance.
+    QTimer::singleShot(0, [] { TfrmDDLExec::Instance()->chkErrorStop->setChecked(false); });
+    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner, script), 2);
+    EXPECT_EQ(Ran().size(), 3);
+    EXPECT_TRUE(TfrmDDLExec::Instance()->isVisible());
+    TfrmDDLExec::Instance()->close();
+    TfrmDDLExec::WaitProc();
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(DDLWindows, LockedStopOnErrorCannotBeUnticked)
+{
+    TfrmObject* owner = Logon();
+    server.OnMatch("^INSERT").Fails(1, "unique constraint violated");
+    QStringList script{"INSERT INTO T_BAK SELECT * FROM T", "/", "DROP TABLE T"};
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner, script, true), EAbort);
+    TfrmDDLExec* w = TfrmDDLExec::Instance();
+    EXPECT_TRUE(w->chkErrorStop->isChecked());
+    EXPECT_FALSE(w->chkErrorStop->isEnabled());
+    EXPECT_EQ(Ran(), QStringList({"INSERT INTO T_BAK SELECT * FROM T"}));
+    EXPECT_EQ(script, QStringList({"DROP TABLE T"}));
+    DialogResponder r;
+    r.Answer(IDYES);
+    w->close();
+    TfrmDDLExec::WaitProc();
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(DDLWindows, YesDuringTheRunStartsNoFurtherStatement)
+{
+    TfrmObject* owner = Logon();
+    // While the second statement runs the user closes the window and confirms.
+    server.OnMatch("^CREATE TABLE B").Answers([](const zqtest::Call&) {
+        QTimer::singleShot(0, [] { TfrmDDLExec::Instance()->close(); });
+        return zqtest::Reply{};
+    });
+    DialogResponder r;
+    r.Answer(IDYES);
+    QStringList script{"CREATE TABLE A (X NUMBER)", "/", "CREATE TABLE B (X NUMBER)", "/", "CREATE TABLE C (X NUMBER)"};
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner, script), EAbort);
+    EXPECT_EQ(Ran(), QStringList({"CREATE TABLE A (X NUMBER)", "CREATE TABLE B (X NUMBER)"}));
+    EXPECT_EQ(script, QStringList({"CREATE TABLE C (X NUMBER)"}));
+    TfrmDDLExec::WaitProc();
+    EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(DDLWindows, TheLogMasksPasswordsAndTheServerGetsThem)
+{
+    zqOption.CloseDDL = false;
+    TfrmObject* owner = Logon();
+    QStringList script{"CREATE USER U", "  IDENTIFIED BY s3cret", "/", "   ", "/", "/"};
+    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner, script), 0);
+    EXPECT_EQ(LogText(), "CREATE USER U\n  IDENTIFIED BY ********\n《正常结束》\n\n脚本运行结束。\n错误: 0 件\n");
+    EXPECT_EQ(Ran(), QStringList({"CREATE USER U IDENTIFIED BY s3cret"}));
+    EXPECT_EQ(server.LastCall().sql, "CREATE USER U\r\n  IDENTIFIED BY s3cret\r\n");
+    TfrmDDLExec::Instance()->close();
+    TfrmDDLExec::WaitProc();
+}
+
+TEST_F(DDLWindows, AnEmptyScriptLogsOnlyTheEndAndClosesByItself)
+{
+    zqOption.CloseDDL = true;
+    QStringList script;
+    EXPECT_EQ(TfrmDDLExec::ShowWindow(Logon(), script), 0);
+    TfrmDDLExec::WaitProc();
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
+{
+    zqOption.ShowDDL = false;
+    zqOption.CloseDDL = true;
+    TfrmObject* owner = Logon();
+    QStringList backups;
+    SaveBeforeSourceProc = [&](TfrmObject*, const QString& s, const QString& n, int t) {
+        backups << QString("before %1.%2 %3").arg(s, n).arg(t);
+    };
+    SaveAfterSourceProc = [&](TfrmObject*, const QString& s, const QString& n, int t) {
+        backups << QString("after %1.%2 %3").arg(s, n).arg(t);
+    };
+    int after = 0;
+    TDDLRun run;
+    run.Schema = "SCOTT";
+    run.ObjName = "T";
+    run.ObjType = 45;
+    run.AfterRun = [&] { ++after; };
+
+    QStringList ok{"ALTER TABLE T ADD (Y NUMBER)"};
+    int failures = -1;
+    EXPECT_EQ(RunDDLScript(owner, ok, run, &failures), drDone);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(backups, QStringList({"before SCOTT.T 45", "after SCOTT.T 45"}));
+
+    // Stopped at an error and then resumed to the end: the after-run work is skipped.
+    server.OnMatch("^ALTER TABLE T DROP").Fails(904, "invalid identifier");
+    QStringList bad{"ALTER TABLE T DROP (Z)", "/", "ALTER TABLE T ADD (W NUMBER)"};
+    backups.clear();
+    WhenStopped([](TfrmDDLExec* w) {
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(RunDDLScript(owner, bad, run), drStopped);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(backups, QStringList({"before SCOTT.T 45"}));
+    EXPECT_TRUE(bad.isEmpty());
+    EXPECT_TRUE(main->isEnabled());
+
+    // A new object has no old DDL to keep; a cancelled preview runs nothing.
+    run.IsNew = true;
+    backups.clear();
+    QStringList fresh{"CREATE TABLE T2 (X NUMBER)"};
+    EXPECT_EQ(RunDDLScript(owner, fresh, run), drDone);
+    EXPECT_EQ(backups, QStringList({"after SCOTT.T 45"}));
+    zqOption.ShowDDL = true;
+    DialogResponder r;
+    r.AnswerWith([](QDialog& d) { d.reject(); });
+    const int ran = Ran().size();
+    QStringList cancelled{"DROP TABLE T"};
+    EXPECT_EQ(RunDDLScript(owner, cancelled, run), drCancelled);
+    EXPECT_EQ(Ran().size(), ran);
+    EXPECT_EQ(after, 2);
+    SaveBeforeSourceProc = nullptr;
+    SaveAfterSourceProc = nullptr;
+    EXPECT_EQ(server.Unanswered(), QStringList());
+}
