@@ -110,6 +110,16 @@ protected:
     {
         return TfrmExecProc::ShowWindow(w, schema, name, type);
     }
+    // Runs with the run button after a fresh journal; the one dialog it shows is answered with OK
+    // and its text returned.
+    QString Run(TfrmExecProc* f)
+    {
+        server.ClearJournal();
+        DialogResponder r;
+        r.Answer(IDOK);
+        f->btnExec->trigger();
+        return r.Count() == 1 ? r.Asked(0).text : QString();
+    }
     QStringList Listing(TfrmExecProc* f) const { return f->txtOutput->toPlainText().split('\n'); }
     QStringList Statements() const
     {
@@ -176,12 +186,7 @@ TEST_F(ExecProc, ProcedureWithoutParameters)
     EXPECT_FALSE(f->btnDebug->isEnabled());
 
     Output({"hello", "", "world"});
-    server.ClearJournal();
-    DialogResponder r;
-    r.Answer(IDOK);
-    f->btnExec->trigger();
-    ASSERT_EQ(r.Count(), 1);
-    EXPECT_EQ(r.Asked(0).text, "程序已经运行。");
+    EXPECT_EQ(Run(f), "程序已经运行。");
     EXPECT_EQ(Listing(f), QStringList({kHead, "", kOutput, "hello", "", "world"}));
     EXPECT_EQ(Statements(), QStringList({"BEGIN DBMS_OUTPUT.ENABLE(65535); END;", "BEGIN HELLO; END;",
                                          "BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;",
@@ -221,10 +226,7 @@ TEST_F(ExecProc, PackageWithTwoOverloadsOfOneName)
 
     Type(f, "A", "5");
     server.OnMatch("PKG's").SetsOut("1", qlonglong(1));
-    server.ClearJournal();
-    DialogResponder r;
-    r.Answer(IDOK);
-    f->btnExec->trigger();
+    EXPECT_EQ(Run(f), "程序已经运行。");
     const QString block = server.Statements(1).value(1);
     EXPECT_EQ(block, "DECLARE\n  P1 BOOLEAN;\nBEGIN\n  \"PKG's\".CALC\n  (\n    :0,\n    P1\n  );\n"
                      "  IF P1 IS NULL THEN :1 := NULL;\n  ELSIF P1 THEN :1 := 1;\n  ELSIF NOT P1 THEN :1 := 0;\n"
@@ -261,11 +263,8 @@ TEST_F(ExecProc, CharBooleanAndNullOutValues)
                          Arg(4, "D", "DATE", "IN/OUT")}}});
     TfrmExecProc* f = Open("OUTS", 51);
     Type(f, "D", "2024/03/05");
-    server.ClearJournal();
     server.OnMatch("OUTS").SetsOut("0", "AB   ").SetsOut("2", QVariant());
-    DialogResponder r;
-    r.Answer(IDOK);
-    f->btnExec->trigger();
+    EXPECT_EQ(Run(f), "程序已经运行。");
     EXPECT_EQ(Listing(f), QStringList({kHead, "C : AB", "B : (null)", "N : (null)", "D : 2024/03/05", "", kOutput}));
     EXPECT_EQ(server.Calls()[1].binds["3"].toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
     // Directions and types as the call was bound.
@@ -290,10 +289,7 @@ TEST_F(ExecProc, VarrayValuesArriveAsBinds)
     EXPECT_FALSE(f->txtParam->isVisible());
     Type(f, "L/1", "x'); DELETE FROM EMP; --");
     Type(f, "L/3", "c");
-    DialogResponder r;
-    r.Answer(IDOK);
-    server.ClearJournal();
-    f->btnExec->trigger();
+    EXPECT_EQ(Run(f), "程序已经运行。");
     const Call call = server.Calls()[1];
     EXPECT_EQ(call.sql, "DECLARE\n  A0 NAMES_T := NAMES_T(\n    null,\n    null,\n    null\n  );\nBEGIN\n"
                         "  A0(1) := :1;\n  A0(2) := NULL;\n  A0(3) := :3;\n  TAKE\n  (\n    A0\n  );\nEND;");
@@ -310,12 +306,7 @@ TEST_F(ExecProc, ErrorsShowTheBoxThenTheListing)
     Type(f, "N", "abc");
     server.OnMatch("FAILS").Fails(6502, "PL/SQL: numeric or value error");
     Output({"before the error"});
-    server.ClearJournal();
-    DialogResponder r;
-    r.Answer(IDOK);
-    f->btnExec->trigger();
-    ASSERT_EQ(r.Count(), 1);
-    EXPECT_EQ(r.Asked(0).text, "ORA-06502: PL/SQL: numeric or value error");
+    EXPECT_EQ(Run(f), "ORA-06502: PL/SQL: numeric or value error");
     EXPECT_EQ(Listing(f), QStringList({kHead, "N : abc", "", kOutput, "before the error"}));
     EXPECT_FALSE(Statements().contains("BEGIN DBMS_OUTPUT.DISABLE; END;"));
     EXPECT_EQ(f->ExecStatus, esEndError);
@@ -328,12 +319,7 @@ TEST_F(ExecProc, DateThatIsNoDateStopsBeforeAnythingRuns)
     TfrmExecProc* f = Open("AT", 51);
     const QString before = f->txtOutput->toPlainText();
     Type(f, "D", "tomorrow");
-    server.ClearJournal();
-    DialogResponder r;
-    r.Answer(IDOK);
-    f->btnExec->trigger();
-    ASSERT_EQ(r.Count(), 1);
-    EXPECT_EQ(r.Asked(0).text, "“tomorrow”不是有效的日期。");
+    EXPECT_EQ(Run(f), "“tomorrow”不是有效的日期。");
     EXPECT_EQ(f->txtOutput->toPlainText(), before);
     for (const QString& s : Statements())
         EXPECT_FALSE(s.contains(" AT")) << s.toStdString();
