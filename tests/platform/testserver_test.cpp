@@ -112,6 +112,36 @@ TEST_F(Server, AnswersSimpleDictionaryQueriesFromTheSchemas)
     EXPECT_EQ(server.Unanswered(), QStringList({q.SQL()}));
 }
 
+TEST_F(Server, AnswersPartitionsJoinedWithTheirSubpartitionsAndSizesInKilobytes)
+{
+    server.Dictionary()
+        .User("SCOTT")
+        .PartitionedTable("SALES", "D NUMBER, R VARCHAR2(2)", "RANGE", {"D"}, "LIST", {"R"})
+        .Partition("P2", "20")
+        .SubPartition("P2", "P2_A", "'A'")
+        .Partition("P1", "10", "TS1")
+        .SubPartition("P1", "P1_B", "'B'")
+        .SubPartition("P1", "P1_A", "'A'")
+        .IndexOrganizedTable("IOT", "ID NUMBER", "OVF", 20);
+    const QVariantMap sales{{"OWNER", "SCOTT"}, {"NAME", "SALES"}};
+    EXPECT_EQ(rows("SELECT PARTITION_NAME, INITIAL_EXTENT / 1024, TABLESPACE_NAME FROM ALL_TAB_PARTITIONS WHERE "
+                   "TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY PARTITION_POSITION",
+                   sales),
+              QStringList({"P2|64|USERS", "P1|64|TS1"}));
+    EXPECT_EQ(rows("SELECT B.PARTITION_NAME, B.SUBPARTITION_NAME, B.HIGH_VALUE FROM ALL_TAB_PARTITIONS A, "
+                   "ALL_TAB_SUBPARTITIONS B WHERE A.TABLE_OWNER = :OWNER AND A.TABLE_NAME = :NAME AND B.TABLE_OWNER = "
+                   ":OWNER AND B.TABLE_NAME = :NAME AND A.PARTITION_NAME = B.PARTITION_NAME ORDER BY "
+                   "A.PARTITION_POSITION, B.SUBPARTITION_POSITION",
+                   sales),
+              QStringList({"P2|P2_A|'A'", "P1|P1_B|'B'", "P1|P1_A|'A'"}));
+    EXPECT_EQ(rows("SELECT COLUMN_NAME FROM SYS.ALL_SUBPART_KEY_COLUMNS WHERE OWNER = :OWNER AND NAME = :NAME", sales),
+              QStringList({"R"}));
+    EXPECT_EQ(rows("SELECT A.PCT_THRESHOLD, B.TABLESPACE_NAME FROM ALL_INDEXES A, ALL_TABLES B WHERE A.TABLE_NAME = "
+                   "B.IOT_NAME AND B.OWNER = :OWNER AND B.IOT_NAME = :NAME AND A.INDEX_TYPE = 'IOT - TOP'",
+                   {{"OWNER", "SCOTT"}, {"NAME", "IOT"}}),
+              QStringList({"20|OVF"}));
+}
+
 TEST_F(Server, TheNewestMatchingRuleAnswersForAsLongAsItMay)
 {
     server.OnMatch("^select .* from t").Returns("A NUMBER", {{1}});

@@ -99,7 +99,37 @@ const char* const kObjects =
     "GENERATED VARCHAR2(1), SECONDARY VARCHAR2(1)";
 const char* const kTables =
     "OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, TABLESPACE_NAME VARCHAR2(30), "
-    "IOT_TYPE VARCHAR2(12), TEMPORARY VARCHAR2(1), PARTITIONED VARCHAR2(3), NUM_ROWS NUMBER";
+    "IOT_TYPE VARCHAR2(12), TEMPORARY VARCHAR2(1), PARTITIONED VARCHAR2(3), NUM_ROWS NUMBER, "
+    "IOT_NAME VARCHAR2(30), CLUSTER_NAME VARCHAR2(30), DURATION VARCHAR2(15), PCT_FREE NUMBER, PCT_USED NUMBER, "
+    "INI_TRANS NUMBER, MAX_TRANS NUMBER, INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, "
+    "MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), "
+    "LOGGING VARCHAR2(3), CACHE VARCHAR2(5)";
+// The physical attributes every segment of the test dictionary has.
+const QVariantList kSegment{10, 40, 1, 255, 65536, 1048576, 1, 2147483645, QVariant(), 1, 1, QStringLiteral("DEFAULT")};
+const char* const kPartTables =
+    "OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, PARTITIONING_TYPE VARCHAR2(9), "
+    "SUBPARTITIONING_TYPE VARCHAR2(9), PARTITION_COUNT NUMBER";
+const char* const kPartIndexes =
+    "OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, "
+    "PARTITIONING_TYPE VARCHAR2(9), SUBPARTITIONING_TYPE VARCHAR2(9), PARTITION_COUNT NUMBER, LOCALITY VARCHAR2(6)";
+const char* const kKeyColumns =
+    "OWNER VARCHAR2(30), NAME VARCHAR2(30), OBJECT_TYPE CHAR(11), COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION NUMBER";
+const char* const kPartitionAttrs =
+    "PCT_FREE NUMBER, PCT_USED NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, INITIAL_EXTENT NUMBER, "
+    "NEXT_EXTENT NUMBER, MIN_EXTENT NUMBER, MAX_EXTENT NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, "
+    "FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7)";
+const char* const kTabPartitions =
+    "TABLE_OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, PARTITION_NAME VARCHAR2(30), "
+    "HIGH_VALUE LONG, PARTITION_POSITION NUMBER, TABLESPACE_NAME VARCHAR2(30), ";
+const char* const kIndPartitions =
+    "INDEX_OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, PARTITION_NAME VARCHAR2(30), "
+    "HIGH_VALUE LONG, PARTITION_POSITION NUMBER, TABLESPACE_NAME VARCHAR2(30), ";
+const char* const kTabSubPartitions =
+    "TABLE_OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, PARTITION_NAME VARCHAR2(30), "
+    "SUBPARTITION_NAME VARCHAR2(30), HIGH_VALUE LONG, SUBPARTITION_POSITION NUMBER, TABLESPACE_NAME VARCHAR2(30)";
+const char* const kIndSubPartitions =
+    "INDEX_OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, PARTITION_NAME VARCHAR2(30), "
+    "SUBPARTITION_NAME VARCHAR2(30), HIGH_VALUE LONG, SUBPARTITION_POSITION NUMBER, TABLESPACE_NAME VARCHAR2(30)";
 const char* const kColumns =
     "OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, COLUMN_NAME VARCHAR2(30) NOT NULL, "
     "DATA_TYPE VARCHAR2(106), DATA_TYPE_OWNER VARCHAR2(30), DATA_LENGTH NUMBER NOT NULL, DATA_PRECISION NUMBER, "
@@ -109,7 +139,10 @@ const char* const kViews = "OWNER VARCHAR2(30) NOT NULL, VIEW_NAME VARCHAR2(30) 
 const char* const kIndexes =
     "OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, INDEX_TYPE VARCHAR2(27), "
     "TABLE_OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, UNIQUENESS VARCHAR2(9), "
-    "TABLESPACE_NAME VARCHAR2(30), STATUS VARCHAR2(8)";
+    "TABLESPACE_NAME VARCHAR2(30), STATUS VARCHAR2(8), PCT_THRESHOLD NUMBER, PCT_FREE NUMBER, INI_TRANS NUMBER, "
+    "MAX_TRANS NUMBER, INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, "
+    "PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), "
+    "PARTITIONED VARCHAR2(3)";
 const char* const kIndColumns =
     "INDEX_OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, TABLE_OWNER VARCHAR2(30) NOT NULL, "
     "TABLE_NAME VARCHAR2(30) NOT NULL, COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION NUMBER NOT NULL, "
@@ -128,6 +161,14 @@ TestDictionary::TestDictionary()
     Define(QStringLiteral("ALL_VIEWS"), QString::fromLatin1(kViews));
     Define(QStringLiteral("ALL_INDEXES"), QString::fromLatin1(kIndexes));
     Define(QStringLiteral("ALL_IND_COLUMNS"), QString::fromLatin1(kIndColumns));
+    Define(QStringLiteral("ALL_PART_TABLES"), QString::fromLatin1(kPartTables));
+    Define(QStringLiteral("ALL_PART_INDEXES"), QString::fromLatin1(kPartIndexes));
+    Define(QStringLiteral("ALL_PART_KEY_COLUMNS"), QString::fromLatin1(kKeyColumns));
+    Define(QStringLiteral("ALL_SUBPART_KEY_COLUMNS"), QString::fromLatin1(kKeyColumns));
+    Define(QStringLiteral("ALL_TAB_PARTITIONS"), QString::fromLatin1(kTabPartitions) + QString::fromLatin1(kPartitionAttrs));
+    Define(QStringLiteral("ALL_IND_PARTITIONS"), QString::fromLatin1(kIndPartitions) + QString::fromLatin1(kPartitionAttrs));
+    Define(QStringLiteral("ALL_TAB_SUBPARTITIONS"), QString::fromLatin1(kTabSubPartitions));
+    Define(QStringLiteral("ALL_IND_SUBPARTITIONS"), QString::fromLatin1(kIndSubPartitions));
     // Only DBA_ and USER_ exist in Oracle; the ALL_ name serves both here.
     Define(QStringLiteral("ALL_RECYCLEBIN"),
            QStringLiteral("OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), ORIGINAL_NAME VARCHAR2(32), "
@@ -186,10 +227,124 @@ void TestDictionary::AddColumns(const QString& owner, const QString& table, cons
 
 TestDictionary& TestDictionary::Table(const QString& name, const QString& columns)
 {
+    AddTable(name, columns, {QStringLiteral("USERS"), QVariant(), QStringLiteral("N"), QStringLiteral("NO")});
+    return *this;
+}
+
+// A table: extra holds TABLESPACE_NAME, IOT_TYPE, TEMPORARY, PARTITIONED and, when given, IOT_NAME,
+// CLUSTER_NAME and DURATION; the segment attributes follow.
+void TestDictionary::AddTable(const QString& name, const QString& columns, const QVariantList& extra)
+{
     AddObject(QStringLiteral("TABLE"), name, QStringLiteral("VALID"));
-    tables_[QStringLiteral("ALL_TABLES")].rows.push_back(
-        {owner_, name, QStringLiteral("USERS"), QVariant(), QStringLiteral("N"), QStringLiteral("NO"), QVariant()});
+    QVariantList row{owner_, name};
+    row += extra.mid(0, 4);
+    row << QVariant() << extra.value(4) << extra.value(5) << extra.value(6);
+    row += kSegment;
+    row << QStringLiteral("YES") << QStringLiteral("    N");
+    tables_[QStringLiteral("ALL_TABLES")].rows.push_back(row);
     AddColumns(owner_, name, ParseColumns(columns));
+}
+
+// The key columns of a partitioned object, which later partitions belong to.
+void TestDictionary::AddPartitioning(const QString& name, bool index, const QStringList& keys, const QStringList& subKeys)
+{
+    const QString type = index ? QStringLiteral("INDEX") : QStringLiteral("TABLE");
+    for (const auto& [view, columns] : {std::pair{QStringLiteral("ALL_PART_KEY_COLUMNS"), keys},
+                                        std::pair{QStringLiteral("ALL_SUBPART_KEY_COLUMNS"), subKeys}}) {
+        int pos = 1;
+        for (const QString& k : columns)
+            tables_[view].rows.push_back({owner_, name, type, k, pos++});
+    }
+    partObject_ = name;
+    partIndex_ = index;
+    partCount_ = subPartCount_ = 0;
+}
+
+TestDictionary& TestDictionary::PartitionedTable(const QString& name, const QString& columns, const QString& type,
+                                                 const QStringList& keys, const QString& subType,
+                                                 const QStringList& subKeys)
+{
+    AddTable(name, columns, {QVariant(), QVariant(), QStringLiteral("N"), QStringLiteral("YES")});
+    tables_[QStringLiteral("ALL_PART_TABLES")].rows.push_back(
+        {owner_, name, type, subType.isEmpty() ? QStringLiteral("NONE") : subType, 0});
+    AddPartitioning(name, false, keys, subKeys);
+    return *this;
+}
+
+TestDictionary& TestDictionary::PartitionedIndex(const QString& name, const QString& table, const QStringList& columns,
+                                                 const QString& type, const QString& locality, const QStringList& keys,
+                                                 const QString& subType, const QStringList& subKeys)
+{
+    Index(name, table, columns);
+    QVariantList& index = tables_[QStringLiteral("ALL_INDEXES")].rows.back();
+    index[6] = QVariant(); // a partitioned index has no tablespace of its own
+    index.resize(22);
+    index[21] = QStringLiteral("YES");
+    tables_[QStringLiteral("ALL_PART_INDEXES")].rows.push_back(
+        {owner_, name, table, type, subType.isEmpty() ? QStringLiteral("NONE") : subType, 0, locality});
+    AddPartitioning(name, true, keys, subKeys);
+    return *this;
+}
+
+TestDictionary& TestDictionary::Partition(const QString& name, const QString& highValue, const QString& tablespace)
+{
+    QVariantList row{owner_, partObject_, name, highValue, ++partCount_, tablespace};
+    row += kSegment;
+    if (partIndex_)
+        row[7] = QVariant(); // no PCT_USED
+    tables_[partIndex_ ? QStringLiteral("ALL_IND_PARTITIONS") : QStringLiteral("ALL_TAB_PARTITIONS")].rows.push_back(row);
+    return *this;
+}
+
+TestDictionary& TestDictionary::SubPartition(const QString& partition, const QString& name, const QString& highValue,
+                                             const QString& tablespace)
+{
+    tables_[partIndex_ ? QStringLiteral("ALL_IND_SUBPARTITIONS") : QStringLiteral("ALL_TAB_SUBPARTITIONS")]
+        .rows.push_back({owner_, partObject_, partition, name, highValue, ++subPartCount_, tablespace});
+    return *this;
+}
+
+TestDictionary& TestDictionary::IndexOrganizedTable(const QString& name, const QString& columns,
+                                                    const QString& overflowTablespace, int pctThreshold, bool mapping)
+{
+    AddTable(name, columns, {QVariant(), QStringLiteral("IOT"), QStringLiteral("N"), QStringLiteral("NO")});
+    const QString top = QStringLiteral("SYS_IOT_TOP_%1").arg(nextId_);
+    const std::vector<zq::ColumnDesc> cols = ParseColumns(columns);
+    Index(top, name, {cols.empty() ? QString() : cols.front().name}, true);
+    QVariantList& index = tables_[QStringLiteral("ALL_INDEXES")].rows.back();
+    index[2] = QStringLiteral("IOT - TOP");
+    index.resize(8);
+    index << pctThreshold;
+    const QVariantList attrs{10, 2, 255, 131072, 1048576, 1, 2147483645, QVariant(), 1, 1, QStringLiteral("KEEP"),
+                             QStringLiteral("YES"), QStringLiteral("NO")};
+    index += attrs;
+    if (!overflowTablespace.isEmpty())
+        AddTable(QStringLiteral("SYS_IOT_OVER_%1").arg(nextId_), {},
+                 {overflowTablespace, QStringLiteral("IOT_OVERFLOW"), QStringLiteral("N"), QStringLiteral("NO"), name});
+    if (mapping)
+        AddTable(QStringLiteral("SYS_IOT_MAP_%1").arg(nextId_), {},
+                 {QStringLiteral("USERS"), QStringLiteral("IOT_MAPPING"), QStringLiteral("N"), QStringLiteral("NO"), name});
+    return *this;
+}
+
+TestDictionary& TestDictionary::TemporaryTable(const QString& name, const QString& columns, bool onCommitDelete)
+{
+    AddTable(name, columns,
+             {QVariant(), QVariant(), QStringLiteral("Y"), QStringLiteral("NO"), QVariant(), QVariant(),
+              onCommitDelete ? QStringLiteral("SYS$TRANSACTION") : QStringLiteral("SYS$SESSION")});
+    return *this;
+}
+
+TestDictionary& TestDictionary::Cluster(const QString& name, const QString& columns)
+{
+    AddObject(QStringLiteral("CLUSTER"), name, QStringLiteral("VALID"));
+    AddColumns(owner_, name, ParseColumns(columns));
+    return *this;
+}
+
+TestDictionary& TestDictionary::ClusteredTable(const QString& name, const QString& columns, const QString& cluster)
+{
+    AddTable(name, columns, {QStringLiteral("USERS"), QVariant(), QStringLiteral("N"), QStringLiteral("NO"), QVariant(), cluster});
     return *this;
 }
 
@@ -356,7 +511,7 @@ std::vector<Tok> tokenize(const QString& s, bool* ok)
 }
 
 struct Expr {
-    enum Kind { Column, Literal, Bind, Count, Max, Min, Upper } kind = Literal;
+    enum Kind { Column, Literal, Bind, Count, Max, Min, Upper, Divide } kind = Literal;
     int column = -1; // -1 with Count: COUNT(*)
     QVariant value;
     QString bind;
@@ -436,12 +591,28 @@ public:
         }
         if (!word(QStringLiteral("FROM")) || t_[p_].kind != Tok::Word)
             return std::nullopt;
-        const std::optional<QueryTable> table = resolve_(t_[p_++].text);
+        const QString firstName = t_[p_].text;
+        std::optional<QueryTable> table = resolve_(t_[p_++].text);
         if (!table)
             return std::nullopt;
-        table_ = &*table;
         if (t_[p_].kind == Tok::Word && !isKeyword(t_[p_].text))
             alias_ = t_[p_++].text;
+        if (symbol(QStringLiteral(","))) {
+            // Two views: their cross product, each column named by its view's alias.
+            if (t_[p_].kind != Tok::Word)
+                return std::nullopt;
+            const QString secondName = t_[p_].text;
+            const std::optional<QueryTable> second = resolve_(t_[p_++].text);
+            if (!second)
+                return std::nullopt;
+            QString alias2 = secondName;
+            if (t_[p_].kind == Tok::Word && !isKeyword(t_[p_].text))
+                alias2 = t_[p_++].text;
+            table = join(*table, alias_.isEmpty() ? firstName : alias_, *second, alias2);
+            alias_.clear();
+            joined_ = true;
+        }
+        table_ = &*table;
         const size_t afterFrom = p_;
         p_ = listStart;
         if (!parseList())
@@ -519,7 +690,32 @@ private:
         for (size_t i = 0; i < table_->columns.size(); ++i)
             if (table_->columns[i].name == name)
                 return int(i);
+        if (joined_ && !name.contains(u'.'))
+            for (size_t i = 0; i < table_->columns.size(); ++i)
+                if (table_->columns[i].name.section(u'.', 1) == name)
+                    return int(i);
         return -1;
+    }
+
+    static QueryTable join(const QueryTable& a, const QString& aliasA, const QueryTable& b, const QString& aliasB)
+    {
+        QueryTable t;
+        for (zq::ColumnDesc c : a.columns) {
+            c.name = aliasA + QLatin1Char('.') + c.name;
+            t.columns.push_back(c);
+        }
+        for (zq::ColumnDesc c : b.columns) {
+            c.name = aliasB + QLatin1Char('.') + c.name;
+            t.columns.push_back(c);
+        }
+        for (const QVariantList& x : a.rows)
+            for (const QVariantList& y : b.rows) {
+                QVariantList r = x;
+                r.resize(qsizetype(a.columns.size()));
+                r += y;
+                t.rows.push_back(r);
+            }
+        return t;
     }
 
     bool parseExpr(Expr& e)
@@ -571,8 +767,15 @@ private:
         e.column = columnIndex(t.text);
         if (e.column < 0)
             return false;
-        e.name = table_->columns[size_t(e.column)].name;
+        e.name = table_->columns[size_t(e.column)].name.section(u'.', -1);
         ++p_;
+        // "column / number", as sizes are read in kilobytes.
+        if (t_[p_].kind == Tok::Symbol && t_[p_].text == QLatin1String("/") && t_[p_ + 1].kind == Tok::Number) {
+            e.kind = Expr::Divide;
+            e.value = t_[p_ + 1].text.toDouble();
+            e.name += QLatin1Char('/') + t_[p_ + 1].text;
+            p_ += 2;
+        }
         return true;
     }
 
@@ -660,6 +863,10 @@ private:
     {
         switch (e.kind) {
         case Expr::Column: return row.value(e.column);
+        case Expr::Divide: {
+            const QVariant v = row.value(e.column);
+            return v.isNull() || e.value.toDouble() == 0 ? QVariant() : QVariant(v.toDouble() / e.value.toDouble());
+        }
         case Expr::Upper: {
             const QVariant v = row.value(e.column);
             return v.isNull() ? v : QVariant(v.toString().toUpper());
@@ -706,6 +913,9 @@ private:
     {
         zq::ColumnDesc d;
         if (e.kind == Expr::Count) {
+            d.oracleType = QStringLiteral("NUMBER");
+            d.scale = -127;
+        } else if (e.kind == Expr::Divide) {
             d.oracleType = QStringLiteral("NUMBER");
             d.scale = -127;
         } else if (e.kind == Expr::Literal) {
@@ -787,6 +997,7 @@ private:
     Resolver resolve_;
     const QueryTable* table_ = nullptr;
     QString alias_;
+    bool joined_ = false;
     std::vector<Expr> items_;
 };
 

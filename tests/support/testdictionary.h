@@ -62,6 +62,30 @@ public:
     TestDictionary& View(const QString& name, const QString& columns, const QString& text = {});
     TestDictionary& Index(const QString& name, const QString& table, const QStringList& columns,
                           bool unique = false);
+    // Partitioning (ALL_PART_TABLES, ALL_PART_INDEXES, the key columns): a table partitioned by
+    // type ("RANGE", "LIST", "HASH") on keys, subpartitioned by subType on subKeys when given; an
+    // index of table partitioned the same way, LOCAL or GLOBAL. Partition and SubPartition then
+    // add the partitions of the object named last, in position order.
+    TestDictionary& PartitionedTable(const QString& name, const QString& columns, const QString& type,
+                                     const QStringList& keys, const QString& subType = {},
+                                     const QStringList& subKeys = {});
+    TestDictionary& PartitionedIndex(const QString& name, const QString& table, const QStringList& columns,
+                                     const QString& type, const QString& locality, const QStringList& keys,
+                                     const QString& subType = {}, const QStringList& subKeys = {});
+    TestDictionary& Partition(const QString& name, const QString& highValue,
+                              const QString& tablespace = QStringLiteral("USERS"));
+    TestDictionary& SubPartition(const QString& partition, const QString& name, const QString& highValue,
+                                 const QString& tablespace = QStringLiteral("USERS"));
+    // An index-organized table with its top index; with an overflow tablespace also its overflow
+    // segment (PCT_THRESHOLD pctThreshold), with mapping its mapping table.
+    TestDictionary& IndexOrganizedTable(const QString& name, const QString& columns, const QString& overflowTablespace = {},
+                                        int pctThreshold = 50, bool mapping = false);
+    // A global temporary table (no tablespace; DURATION SYS$TRANSACTION or SYS$SESSION).
+    TestDictionary& TemporaryTable(const QString& name, const QString& columns, bool onCommitDelete = true);
+    // A cluster with its key columns (listed in ALL_TAB_COLUMNS, as Oracle lists them).
+    TestDictionary& Cluster(const QString& name, const QString& columns);
+    // A table stored in a cluster.
+    TestDictionary& ClusteredTable(const QString& name, const QString& columns, const QString& cluster);
     // Any other kind: "PROCEDURE", "PACKAGE", "SEQUENCE", "SYNONYM", ...
     TestDictionary& Object(const QString& type, const QString& name, const QString& status = QStringLiteral("VALID"));
     // A view of its own ("V$SESSION", ...), or replaces a built-in one.
@@ -80,8 +104,16 @@ private:
     void AddObject(const QString& type, const QString& name, const QString& status);
     std::optional<ViewData> Resolve(const QString& view, const SessionFacts& facts) const;
 
+    void AddTable(const QString& name, const QString& columns, const QVariantList& extra);
+    void AddPartitioning(const QString& name, bool index, const QStringList& keys, const QStringList& subKeys);
+
     std::map<QString, ViewData> tables_;
     QString owner_;
+    // The object Partition and SubPartition add to, and how many each has.
+    QString partObject_;
+    bool partIndex_ = false;
+    int partCount_ = 0;
+    int subPartCount_ = 0;
     int nextId_ = 1000;
 };
 
