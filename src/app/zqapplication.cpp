@@ -1,6 +1,7 @@
 #include "app/zqapplication.h"
 
 #include "app/zqdialogs.h"
+#include "controls/zqdbgrid.h"
 #include "core/zqsub.h"
 
 #include <QKeyEvent>
@@ -11,6 +12,8 @@ TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv
     setApplicationName(QStringLiteral("ZQ12"));
     setOrganizationName(QStringLiteral("Halvreth"));
     setQuitOnLastWindowClosed(true);
+    // The data grids ask their questions (the deletion prompt) through the program's message box.
+    TzqDBGridV::SetConfirmHook([](const QString& text) { return MsgBox(text, MB_OKCANCEL | MB_ICONQUESTION) == IDOK; });
 }
 
 bool TzqApplication::notify(QObject* receiver, QEvent* event)

@@ -216,28 +216,6 @@ private:
     TzqStringGrid* grid_;
 };
 
-namespace {
-
-// A small picture for the editor's button: "..." or the drop-down arrow.
-QIcon buttonIcon(QWidget* w, bool ellipsis)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    if (ellipsis) {
-        p.setPen(w->palette().color(QPalette::Text));
-        p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("..."));
-    } else {
-        QStyleOption option;
-        option.initFrom(w);
-        option.rect = QRect(3, 4, 10, 8);
-        w->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &p, w);
-    }
-    return QIcon(pixmap);
-}
-
-} // namespace
-
 // Creates the cell editors, draws check-box cells, and leaves every key of an editor to the
 // editor itself, which knows the grid's rules.
 class TzqGridDelegate : public QStyledItemDelegate {
@@ -292,6 +270,69 @@ private:
     TzqStringGrid* grid_;
 };
 
+// TzqDropDownList
+
+TzqDropDownList::TzqDropDownList(QLineEdit* owner) : QListWidget(owner), FOwner(owner)
+{
+    setWindowFlags(Qt::Popup);
+    connect(this, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
+}
+
+QIcon TzqDropDownList::ButtonIcon(QWidget* w, bool ellipsis)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    if (ellipsis) {
+        p.setPen(w->palette().color(QPalette::Text));
+        p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    } else {
+        QStyleOption option;
+        option.initFrom(w);
+        option.rect = QRect(3, 4, 10, 8);
+        w->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &p, w);
+    }
+    return QIcon(pixmap);
+}
+
+void TzqDropDownList::DropDown(const QStringList& items, int rows)
+{
+    clear();
+    addItems(items);
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->text().compare(FOwner->text(), Qt::CaseInsensitive) == 0)
+            setCurrentRow(i);
+    const int shown = std::clamp(int(count()), 1, std::max(rows, 1));
+    const int frame = 2 * frameWidth();
+    const int height = shown * std::max(sizeHintForRow(0), FOwner->fontMetrics().height()) + frame;
+    const int width = std::max(FOwner->width(), sizeHintForColumn(0) + frame + 20);
+    setGeometry(QRect(FOwner->mapToGlobal(QPoint(0, FOwner->height())), QSize(width, height)));
+    show();
+    setFocus();
+}
+
+void TzqDropDownList::CloseUp(bool accept)
+{
+    if (!isVisible())
+        return;
+    const int index = currentRow();
+    hide();
+    FOwner->setFocus();
+    if (OnCloseUp)
+        OnCloseUp(accept, index);
+}
+
+void TzqDropDownList::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        CloseUp(true);
+    else if (e->key() == Qt::Key_Escape)
+        CloseUp(false);
+    else
+        QListWidget::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
 // TzqInplaceEditor
 
 TzqInplaceEditor::TzqInplaceEditor(TzqStringGrid* grid, TzqGridEditStyle style, QWidget* parent)
@@ -301,10 +342,10 @@ TzqInplaceEditor::TzqInplaceEditor(TzqStringGrid* grid, TzqGridEditStyle style, 
     if (style == geDropList)
         setReadOnly(true); // only the list's entries
     if (style == geEllipsis) {
-        QAction* button = addAction(buttonIcon(this, true), QLineEdit::TrailingPosition);
+        QAction* button = addAction(TzqDropDownList::ButtonIcon(this, true), QLineEdit::TrailingPosition);
         connect(button, &QAction::triggered, grid, &TzqStringGrid::OnEditButtonClick);
     } else if (PickStyle()) {
-        QAction* button = addAction(buttonIcon(this, false), QLineEdit::TrailingPosition);
+        QAction* button = addAction(TzqDropDownList::ButtonIcon(this, false), QLineEdit::TrailingPosition);
         connect(button, &QAction::triggered, this, &TzqInplaceEditor::DropDown);
     }
     // What is typed reaches the cell at once.
@@ -348,53 +389,22 @@ void TzqInplaceEditor::DropDown()
     if (!PickStyle() || ListVisible())
         return;
     if (!FList) {
-        FList = new QListWidget(this);
-        FList->setWindowFlags(Qt::Popup);
-        FList->installEventFilter(this);
-        connect(FList, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
+        FList = new TzqDropDownList(this);
+        FList->OnCloseUp = [this](bool accept, int index) {
+            if (accept && index >= 0) {
+                setText(FList->item(index)->text());
+                selectAll();
+                emit FGrid->OnSelectListItems(FGrid, FCol, FRow, index);
+            }
+        };
     }
-    FList->clear();
-    FList->addItems(FGrid->PickListItems(FCol, FRow));
-    for (int i = 0; i < FList->count(); ++i)
-        if (FList->item(i)->text().compare(text(), Qt::CaseInsensitive) == 0)
-            FList->setCurrentRow(i);
-    const int rows = std::clamp(FList->count(), 1, 20);
-    const int frame = 2 * FList->frameWidth();
-    const int height = rows * std::max(FList->sizeHintForRow(0), fontMetrics().height()) + frame;
-    const int width = std::max(this->width(), FList->sizeHintForColumn(0) + frame + 20);
-    FList->setGeometry(QRect(mapToGlobal(QPoint(0, this->height())), QSize(width, height)));
-    FList->show();
-    FList->setFocus();
+    FList->DropDown(FGrid->PickListItems(FCol, FRow), 20);
 }
 
 void TzqInplaceEditor::CloseUp(bool accept)
 {
-    if (!ListVisible())
-        return;
-    const int index = FList->currentRow();
-    FList->hide();
-    setFocus();
-    if (accept && index >= 0) {
-        setText(FList->item(index)->text());
-        selectAll();
-        emit FGrid->OnSelectListItems(FGrid, FCol, FRow, index);
-    }
-}
-
-bool TzqInplaceEditor::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == FList && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            CloseUp(true);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            CloseUp(false);
-            return true;
-        }
-    }
-    return QLineEdit::eventFilter(watched, e);
+    if (ListVisible())
+        FList->CloseUp(accept);
 }
 
 bool TzqInplaceEditor::event(QEvent* e)

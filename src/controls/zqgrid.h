@@ -10,13 +10,14 @@
 // starts at row 1.
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
-class QListWidget;
 class TzqStringGrid;
 class TzqGridModel;
 
@@ -32,6 +33,28 @@ enum TGridOption {
 };
 Q_DECLARE_FLAGS(TGridOptions, TGridOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridOptions)
+
+// The drop-down list under a cell editor (pick lists): Enter or a click takes the current item,
+// Esc closes it without.
+class TzqDropDownList : public QListWidget {
+public:
+    explicit TzqDropDownList(QLineEdit* owner);
+
+    // Shows items under the owner, the one that equals the owner's text (ignoring case) current, at
+    // most rows items high, and takes the focus.
+    void DropDown(const QStringList& items, int rows);
+    // Hides the list and gives the focus back to the owner; then OnCloseUp(accept, current row).
+    void CloseUp(bool accept);
+    std::function<void(bool accept, int index)> OnCloseUp;
+    // The picture of an editor's button: "..." or the drop-down arrow.
+    static QIcon ButtonIcon(QWidget* w, bool ellipsis);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QLineEdit* FOwner;
+};
 
 // The cell editor: an edit, with a "..." button in an ellipsis column and a drop-down list in a
 // pick-list or drop-list column. Typed text reaches the cell at once.
@@ -52,7 +75,6 @@ public:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class TzqGridDelegate;
@@ -62,7 +84,7 @@ private:
 
     TzqStringGrid* FGrid;
     TzqGridEditStyle FStyle;
-    QListWidget* FList = nullptr;
+    TzqDropDownList* FList = nullptr;
     bool FOpened = false;
     int FCol = 0;
     int FRow = 0;

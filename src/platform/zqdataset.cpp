@@ -579,10 +579,15 @@ void TDataSet::SetRecNo(int recNo)
 
 TBookmark TDataSet::GetBookmark() const
 {
-    if (!Active() || current_ < 0)
+    return BookmarkAt(current_);
+}
+
+TBookmark TDataSet::BookmarkAt(int row) const
+{
+    if (!Active() || row < 0 || row >= store_.size())
         return {};
     TBookmark b(4, Qt::Uninitialized);
-    qToLittleEndian<quint32>(store_.id(current_), b.data());
+    qToLittleEndian<quint32>(store_.id(row), b.data());
     return b;
 }
 

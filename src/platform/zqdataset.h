@@ -149,6 +149,7 @@ public:
     bool FetchedAll() const { return fetchedAll_; }
 
     TBookmark GetBookmark() const; // empty when there is no current record
+    TBookmark BookmarkAt(int row) const; // of any fetched record (0-based); empty outside them
     bool BookmarkValid(const TBookmark& bookmark) const;
     void GotoBookmark(const TBookmark& bookmark); // raises EDatabaseError for a record that is gone
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const; // <0, 0, >0 by position

@@ -1,0 +1,87 @@
+// The record-per-row data grid over a large result: 10 columns from the scripted test server in a
+// real grid (offscreen), at three row counts so that each figure can be seen to grow linearly.
+//
+// Prints, per row count, in milliseconds: the first screen painted after the query opens; the
+// scroll to the last row (Ctrl+End, which fetches everything) against a plain fetch of the same
+// rows into a data set; select-all, with the memory it took per selected record; and the copy of
+// every selected record as clipboard text.
+
+#include "benchenv.h"
+#include "factrows.h"
+#include "gridtimes.h"
+
+#include "controls/zqdbgrid.h"
+#include "platform/zqdb.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+// Bytes the process has allocated and not freed.
+double allocatedBytes()
+{
+    return double(mallinfo2().uordblks);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::Environment env(argc, argv);
+    zqtest::TestServer server;
+    TADConnection db;
+    db.Params().Add("User_Name=bench");
+    db.Open();
+
+    std::printf("%9s %12s %12s %12s %12s %14s %12s %12s\n", "rows", "first paint", "to last", "plain fetch",
+                "to/plain", "select all", "bytes/rec", "copy all");
+    for (qint64 rows : {250000LL, 500000LL, 1000000LL}) {
+        const QString sql = bench::factsQuery(server, rows);
+
+        double plain = 0;
+        {
+            TADQuery q(&db);
+            q.SetSQL(sql);
+            plain = bench::timed([&] {
+                q.Open();
+                q.FetchAll();
+            });
+        }
+
+        TADQuery q(&db);
+        q.SetSQL(sql);
+        TzqDBGridV grid;
+        grid.SetOptions(grid.Options() | dgMultiSelect);
+        grid.resize(1000, 600);
+        grid.show();
+        const bench::GridTimes times = bench::openAndGoToEnd(grid, q);
+        if (q.RecordCount() != rows || q.RecNo() != rows) {
+            std::fprintf(stderr, "at record %d of %d instead of the last of %lld\n", q.RecNo(), q.RecordCount(), rows);
+            return 1;
+        }
+
+        const double before = allocatedBytes();
+        const double selectAll = bench::timed([&] {
+            grid.selectAll();
+            grid.viewport()->repaint();
+        });
+        const double perRecord = (allocatedBytes() - before) / double(rows);
+
+        QString text;
+        const double copy = bench::timed([&] {
+            text = grid.CopyText();
+            QGuiApplication::clipboard()->setText(text);
+        });
+        if (text.count(QLatin1Char('\n')) != rows) {
+            std::fprintf(stderr, "copied %lld lines instead of %lld\n", qint64(text.count(QLatin1Char('\n'))), rows);
+            return 1;
+        }
+        grid.SetDataSet(nullptr);
+        std::printf("%9lld %12.1f %12.1f %12.1f %12.2f %14.1f %12.1f %12.1f\n", rows, times.firstPaint, times.toLast, plain,
+                    times.toLast / plain, selectAll, perRecord, copy);
+    }
+    return 0;
+}
