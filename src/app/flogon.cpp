@@ -130,7 +130,7 @@ TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
 
     connect(btnOk, &QPushButton::clicked, this, [this] { Guarded([this] { actOkExecute(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstUserID, &QAbstractItemView::doubleClicked, this, [this] { Guarded([this] { actOkExecute(); }); });
+    connect(lstUserID, &QAbstractItemView::doubleClicked, this, [this] { Guarded([this] { lstUserIDDblClick(); }); });
     connect(lstUserID->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         lstUserIDSelectItem();
         actListUpdate();
@@ -238,7 +238,7 @@ bool TfrmLogon::eventFilter(QObject* watched, QEvent* e)
         switch (static_cast<QKeyEvent*>(e)->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            Guarded([this] { actOkExecute(); });
+            Guarded([this] { lstUserIDDblClick(); });
             return true;
         case Qt::Key_Delete:
             if (actDel->isEnabled())
@@ -444,12 +444,30 @@ void TfrmLogon::lstUserIDSelectItem()
     if (row < 0)
         return;
     const TzqListItem& item = lstUserID->Item(row);
-    txtUserID->setText(item.Caption);
+    // A saved logon brings its own user and password: none typed before comes back.
+    FFilling = true;
+    chkOS->setChecked(ItemValue(item, kOS).toString() != QLatin1String("0"));
+    FFilling = false;
+    FTypedUser.clear();
+    FTypedPassword.clear();
+    if (!chkOS->isChecked()) {
+        txtUserID->setText(item.Caption);
+        txtPassword->setText(ItemValue(item, kPassword).toString());
+    }
     cmbDatabase->setEditText(item.SubItems.value(0));
-    txtPassword->setText(ItemValue(item, kPassword).toString());
     if (cmbMode->isEnabled())
         cmbMode->setCurrentIndex(ItemValue(item, kMode).toInt());
-    chkOS->setChecked(ItemValue(item, kOS).toString() != QLatin1String("0"));
+}
+
+void TfrmLogon::lstUserIDDblClick()
+{
+    // A logon whose password is not kept would fail (and count towards a lockout): the user
+    // types the password first.
+    if (SelectedRow() >= 0 && !chkOS->isChecked() && txtPassword->text().isEmpty()) {
+        txtPassword->setFocus();
+        return;
+    }
+    actOkExecute();
 }
 
 void TfrmLogon::chkOSClick()
@@ -458,8 +476,16 @@ void TfrmLogon::chkOSClick()
     txtUserID->setEnabled(typed);
     txtPassword->setEnabled(typed);
     if (!typed) {
+        // Kept for unticking.
+        if (!FFilling) {
+            FTypedUser = txtUserID->text();
+            FTypedPassword = txtPassword->text();
+        }
         txtUserID->clear();
         txtPassword->clear();
+    } else if (!FFilling && txtUserID->text().isEmpty() && txtPassword->text().isEmpty()) {
+        txtUserID->setText(FTypedUser);
+        txtPassword->setText(FTypedPassword);
     }
     actOkUpdate();
 }

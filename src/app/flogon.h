@@ -66,9 +66,15 @@ private:
     void MoveItem(int step);
     void actDelExecute();
     void lstUserIDSelectItem();
+    // A double-click or Enter on a saved logon: logs on when the password is known.
+    void lstUserIDDblClick();
     void chkOSClick();
     void LoadSize();
     void SaveSize();
     // The row of the saved logon of user and database (the database ignoring case); -1 none.
     int FindItem(const QString& user, const QString& database, Qt::CaseSensitivity userCase) const;
+
+    // What was typed before OS认证 was ticked, back when it is unticked.
+    QString FTypedUser, FTypedPassword;
+    bool FFilling = false; // a saved logon fills the fields
 };

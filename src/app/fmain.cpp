@@ -15,9 +15,11 @@
 #include "sqltext/zqreserved.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "objects/zqdispatch.h"
 #include "platform/registrystore.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,18 +130,28 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    SetBeforeDialogHook([this] {
+        if (FLoopMessage)
+            SetDefMessage();
+    });
     setAttribute(Qt::WA_DeleteOnClose, false);
     imgMain = MainImages();
     setWindowIcon(imgMain.value(0));
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A child window moved or grown past the area's edge stays reachable.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
     auto makeBar = [this](const char* name, const QString& caption) {
         auto* bar = new QToolBar(caption, this);
         bar->setObjectName(QLatin1String(name));
         bar->setIconSize(QSize(24, 24));
+        // A bar without buttons takes no room until it gets some.
+        bar->installEventFilter(this);
+        FitToolBar(bar, nullptr);
         return bar;
     };
     pnlDB = makeBar("pnlDB", QStringLiteral("数据库"));
@@ -201,6 +213,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     tolTask->setFloatable(false);
     tolTask->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::BottomToolBarArea, tolTask);
+    tolTask->installEventFilter(this);
+    FitToolBar(tolTask, nullptr);
     taskButtons_ = new QActionGroup(this);
     taskButtons_->setExclusive(true);
     popTask = new QMenu(this);
@@ -232,8 +246,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
-    if (frmMain == this)
+    if (frmMain == this) {
         frmMain = nullptr;
+        SetBeforeDialogHook({});
+    }
 }
 
 QList<QToolBar*> TfrmMain::ToolBars() const
@@ -360,8 +376,14 @@ void TfrmMain::ShowChildWindow(QWidget* window)
 void TfrmMain::SetDefMessage()
 {
     const TfrmObject* current = CurrentForm();
-    if (!current)
+    if (!current) {
+        // The Esc hint of a task that ended goes also without a connection window.
+        if (FLoopMessage)
+            stsMain->SetPanelText(2, QString());
+        FLoopMessage = false;
         return;
+    }
+    FLoopMessage = false;
     const int count = current->lstObject->Count();
     const int selected = current->lstObject->SelCount();
     stsMain->SetPanelText(2, selected <= 0 ? QStringLiteral("%1个对象存在。").arg(count)
@@ -378,6 +400,7 @@ void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
     else
         text = QStringLiteral("%1 / %2 按下 [ESC]键就会中断处理").arg(NowCount).arg(MaxCount);
     stsMain->SetPanelText(2, text);
+    FLoopMessage = true;
     // The loop that calls this lets no events run: paint now.
     stsMain->repaint();
 }
@@ -391,13 +414,15 @@ void TfrmMain::cmbDBNameChange()
     TfrmObject* current = CurrentForm();
     if (!current)
         return;
-    // Kinds the server's version does not have.
+    // Only kinds with an editor, and of those the ones the server's version has.
     for (QAction* button : btnNew) {
         const int code = button->data().toInt();
+        bool enabled = EditorRegistered(code);
         if (code >= 48 && code <= 50)
-            button->setEnabled(current->DBVer >= 80100);
+            enabled = enabled && current->DBVer >= 80100;
         else if (code == 55 || code == 56 || code == 65)
-            button->setEnabled(current->DBVer >= 80000);
+            enabled = enabled && current->DBVer >= 80000;
+        button->setEnabled(enabled);
     }
     ShowChildWindow(current);
 }
@@ -658,6 +683,24 @@ void TfrmMain::PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, boo
         row = r;
     }
     bar->setVisible(visible);
+}
+
+void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
+{
+    // Shown or hidden stays the user's choice; without buttons the bar is only squeezed to nothing.
+    const QList<QAction*> actions = bar->actions();
+    const bool empty = std::all_of(actions.begin(), actions.end(), [removed](QAction* a) { return a == removed; });
+    bar->setMaximumSize(empty ? QSize(0, 0) : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((e->type() == QEvent::ActionAdded || e->type() == QEvent::ActionRemoved)
+        && (watched == tolTask || ToolBars().contains(watched))) {
+        FitToolBar(static_cast<QToolBar*>(watched),
+                   e->type() == QEvent::ActionRemoved ? static_cast<QActionEvent*>(e)->action() : nullptr);
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void TfrmMain::SaveMainLayout()

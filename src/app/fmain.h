@@ -127,13 +127,17 @@ public:
 
     // The six tool bars in the order the layout reads them.
     QList<QToolBar*> ToolBars() const;
+    // A bar without buttons (removed not counted) takes no room until it gets some.
+    void FitToolBar(QToolBar* bar, const QAction* removed);
 
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool FLoopMessage = false; // panel 2 holds the Esc hint of a running task
     void FormCreate();
     void FormPaint();
     bool FormCloseQuery();

@@ -2,11 +2,11 @@
 
 #include "app/zqdialogs.h"
 #include "core/zqreg.h"
-#include "controls/zqchklst.h"
 #include "objects/fobject.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,7 +16,7 @@ TfrmProject::TfrmProject(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("显示用户设置"));
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowStaysOnTopHint);
 
-    chkUserList = new TzqCheckListBox(this);
+    chkUserList = new QListWidget(this);
     chkUserList->setObjectName(QStringLiteral("chkUserList"));
     auto* buttons = new QDialogButtonBox(this);
     btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -46,18 +46,17 @@ bool TfrmProject::ShowWindow(TfrmObject* AOwner)
     AOwner->GetUser(users, true);
 
     TfrmProject dialog(AOwner);
-    dialog.chkUserList->addItems(users);
-    for (int i = 0; i < users.size(); ++i) {
-        // A choice has no second grade.
-        dialog.chkUserList->SetItemEnabledR(i, false);
-        dialog.chkUserList->SetCheckedL(i, chosen.contains(users[i], Qt::CaseInsensitive));
+    for (const QString& user : users) {
+        auto* item = new QListWidgetItem(user, dialog.chkUserList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(chosen.contains(user, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
     }
     if (ExecDialog(&dialog) != QDialog::Accepted)
         return false;
 
     QString schema;
     for (int i = 0; i < dialog.chkUserList->count(); ++i)
-        if (dialog.chkUserList->CheckedL(i))
+        if (dialog.chkUserList->item(i)->checkState() == Qt::Checked)
             schema += dialog.chkUserList->item(i)->text() + QStringLiteral("\r\n");
     TzqRegistry reg;
     if (reg.OpenKey(key, true))
@@ -68,7 +67,7 @@ bool TfrmProject::ShowWindow(TfrmObject* AOwner)
 void TfrmProject::btnOkClick()
 {
     for (int i = 0; i < chkUserList->count(); ++i) {
-        if (chkUserList->CheckedL(i)) {
+        if (chkUserList->item(i)->checkState() == Qt::Checked) {
             accept();
             return;
         }

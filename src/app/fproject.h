@@ -6,7 +6,7 @@
 
 class QPushButton;
 class TfrmObject;
-class TzqCheckListBox;
+class QListWidget;
 
 class TfrmProject : public QDialog {
     Q_OBJECT
@@ -17,8 +17,8 @@ public:
     // checked users and returns true, otherwise changes nothing.
     static bool ShowWindow(TfrmObject* AOwner);
 
-    // One line per user; its left box chooses the user.
-    TzqCheckListBox* chkUserList = nullptr;
+    // One line per user with one check box.
+    QListWidget* chkUserList = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,8 +142,25 @@ void writeBack(const QList<QCheckBox*>& boxes, const TCheckList& checks)
 
 } // namespace
 
+namespace {
+
+std::function<void()>& beforeDialogHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetBeforeDialogHook(std::function<void()> hook)
+{
+    beforeDialogHook() = std::move(hook);
+}
+
 int ExecDialog(QDialog* dialog)
 {
+    if (beforeDialogHook())
+        beforeDialogHook()();
     const TDialogRunner runner = dialogRunner();
     return runner ? runner(dialog) : dialog->exec();
 }
@@ -151,6 +169,15 @@ TDialogRunner SetDialogRunner(TDialogRunner runner)
 {
     std::swap(dialogRunner(), runner);
     return runner;
+}
+
+int CaptionWidth(const QWidget* dialog)
+{
+    QFont font = dialog->font();
+    font.setBold(true);
+    // The title bar's icon and its three buttons take about six text lines' height.
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(dialog->windowTitle()) + 6 * metrics.height() + 16;
 }
 
 QSize AvgCharWidth(const QFontMetrics& metrics)
@@ -249,6 +276,8 @@ TzqMessageDialog::TzqMessageDialog(const QString& text, int flags, const TCheckL
     }
     row->addStretch();
     column->addLayout(row);
+    // Wide enough for the caption besides the title bar's icon and buttons.
+    column->addItem(new QSpacerItem(CaptionWidth(this), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     // The chosen default button takes the focus first; the buttons before it come last.

@@ -56,6 +56,8 @@ using TCheckList = QList<TCheckItem>;
 
 // A message box with the application title as caption.
 int MsgBox(const QString& text, int flags);
+// The width a dialog needs to show its whole caption in the title bar.
+int CaptionWidth(const QWidget* dialog);
 // MsgBox of fmt with "%s" and "%d" replaced by args in turn ("%%" is a percent sign).
 int MsgBoxFmt(const QString& fmt, const QVariantList& args, int flags);
 // A message with one check box per entry of checks. The variables receive the final states
@@ -80,6 +82,9 @@ int ExecDialog(QDialog* dialog);
 // runner that was in place.
 using TDialogRunner = std::function<int(QDialog*)>;
 TDialogRunner SetDialogRunner(TDialogRunner runner);
+// Called before every modal dialog shows: the main window takes back a status text that says a
+// long task runs, which is no longer true while the dialog waits for the user.
+void SetBeforeDialogHook(std::function<void()> hook);
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

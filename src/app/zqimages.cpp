@@ -40,6 +40,8 @@ public:
     }
 
     QIconEngine* clone() const override { return new GlyphIconEngine(glyph_, colour_); }
+    // The glyph, so that pictures can be told apart without drawing them.
+    QString iconName() override { return glyph_; }
 
 private:
     QString glyph_;
@@ -64,9 +66,9 @@ const Picture kPictures[] = {
     {22, "粘", 0x6B6B6B},    {23, "找", 0x6B6B6B},    {24, "搜", 0x6B6B6B},    {25, "叠", 0x6B6B6B},
     {26, "横", 0x6B6B6B},    {27, "竖", 0x6B6B6B},    {28, "执", 0xD98A1E},    {35, "↑", 0x6B6B6B},
     {36, "↓", 0x6B6B6B},     {41, "删", 0xB04A3A},    {45, "表", 0x2E6DB4},    {46, "索", 0x2E6DB4},
-    {47, "视", 0x2E6DB4},    {48, "J", 0x2E6DB4},     {49, "J", 0x4A86C8},     {50, "J", 0x6A9ED6},
+    {47, "视", 0x2E6DB4},    {48, "JS", 0x2E6DB4},    {49, "JC", 0x4A86C8},    {50, "JR", 0x6A9ED6},
     {51, "过", 0x2E6DB4},    {52, "函", 0x2E6DB4},    {53, "包", 0x2E6DB4},    {54, "体", 0x4A86C8},
-    {55, "型", 0x2E6DB4},    {56, "型", 0x4A86C8},    {57, "触", 0x2E6DB4},    {58, "序", 0x2E6DB4},
+    {55, "型", 0x2E6DB4},    {56, "TB", 0x4A86C8},    {57, "触", 0x2E6DB4},    {58, "序", 0x2E6DB4},
     {59, "簇", 0x2E6DB4},    {60, "同", 0x2E6DB4},    {61, "物", 0x2E6DB4},    {62, "志", 0x4A86C8},
     {63, "刷", 0x2E6DB4},    {64, "链", 0x2E6DB4},    {65, "库", 0x4A86C8},    {66, "约", 0x2E6DB4},
     {67, "概", 0x7B4FA0},    {68, "角", 0x7B4FA0},    {69, "空", 0x8A6A3A},    {70, "回", 0x8A6A3A},

@@ -346,6 +346,10 @@ void TzqListView::CustomSort()
 {
     const int column = std::abs(FSortID) - 1;
     const bool keyed = FSortID != 0 && column < ColumnCount();
+    // The header shows the sorting column and its direction.
+    header()->setSortIndicatorShown(keyed);
+    if (keyed)
+        header()->setSortIndicator(column, FSortID > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
     const bool hooked = isSignalConnected(QMetaMethod::fromSignal(&TzqListView::OnCompare));
     if (!keyed && !hooked)
         return; // every comparison gives 0: the order stays

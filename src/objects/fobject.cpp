@@ -257,6 +257,12 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
         caption = caption.left(10) + QChar(0x2026);
     FTaskButton = frmMain->AddTaskButton(this, caption);
     FTaskButton->setIcon(windowIcon());
+    // Within the area, however small the main window is: nothing is cut off. The main window
+    // lays out the new task button first.
+    QTimer::singleShot(0, this, [this] {
+        if (FSub && frmMain)
+            FSub->resize(FSub->size().boundedTo(frmMain->mdiArea->contentsRect().size()));
+    });
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
         if (FTaskButton)
             FTaskButton->setText(title);
@@ -406,6 +412,9 @@ void TfrmObject::closeEvent(QCloseEvent* e)
 
 void TfrmObject::FormClose()
 {
+    // A closed window lists nothing more.
+    FTreeChangeAttached = false;
+    FTreeChangeTimer->stop();
     frmMain->stsMain->SetPanelText(2, QString());
     FormDeactivate();
     SaveWindowState();
@@ -680,7 +689,8 @@ void TfrmObject::CreateControls()
     treeLayout->setSpacing(0);
     pnlTool = new QToolBar(pnlTree);
     pnlTool->setObjectName(QStringLiteral("pnlTool"));
-    pnlTool->setIconSize(QSize(16, 16));
+    // The pictures are drawn at the size the buttons show, as on the main window's bars.
+    pnlTool->setIconSize(QSize(24, 24));
     auto toolAction = [&](const char* name, int image, const QString& hint) {
         QAction* a = pnlTool->addAction(images.value(image), hint);
         a->setObjectName(QLatin1String(name));
@@ -1181,7 +1191,7 @@ bool TfrmObject::eventFilter(QObject* watched, QEvent* e)
 
 // ---- object tree and list: contents ----
 
-void TfrmObject::ShowTree()
+void TfrmObject::BuildTree()
 {
     QStringList users;
     GetUser(users, false);
@@ -1232,6 +1242,13 @@ void TfrmObject::ShowTree()
     }
 }
 
+void TfrmObject::ShowTree()
+{
+    BuildTree();
+    // The list follows the node the new tree selects, and empties when none is.
+    lstTreeChange();
+}
+
 void TfrmObject::ShowObject(bool IsGrep)
 {
     TWaitCursor wait(kSQLWait);
@@ -1263,6 +1280,9 @@ void TfrmObject::ShowObject(bool IsGrep)
     }
 
     LoadColumnWidths(q.Layout);
+    // Another kind of list starts from its own order; a column number means nothing to it.
+    if (q.Layout.ViewType != FViewType)
+        lstObject->SetSortID(1);
     FViewType = q.Layout.ViewType;
     for (const TObjectColumn& column : q.Layout.Columns)
         lstObject->AddColumn(column.Caption, column.Width, column.Alignment);

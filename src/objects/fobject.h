@@ -103,8 +103,8 @@ public:
     // the sessions, leaves the connection list and tells every child window.
     void FormClose();
 
-    // The object tree of users and kinds, by the tree mode (option TreeSort) and Disp. The list
-    // keeps its rows until a node is selected.
+    // The object tree of users and kinds, by the tree mode (option TreeSort) and Disp; the list
+    // then shows the objects of the node it selects.
     void ShowTree();
     // The objects of the selected tree node. IsGrep lists every name whatever the find box holds
     // and leaves its history alone.
@@ -148,6 +148,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void BuildTree();
     void CreateControls();
     void CreateActions();
     QAction* NewAction(const char* name, const QString& caption, int image = -1);

@@ -2,6 +2,7 @@
 
 #include "core/zqsub.h"
 #include "sqltext/zqsqlparse.h"
+#include "sqltext/zqstripper.h"
 
 #include <algorithm>
 
@@ -12,14 +13,57 @@ bool isDelimiter(QChar c)
     return QStringLiteral(" ()%;.,+-<>{}[]\"'\r\n\t").contains(c);
 }
 
-// The first occurrence of word in the rows, upper-cased, that stands between delimiters.
+// Where a row is inside a comment or a string literal when it begins.
+enum class Within { Code, BlockComment, Literal };
+
+// The row upper-cased, with its comments and string literals blanked out (positions kept); quoted
+// names stay, since an identifier may be written quoted. `state` carries over to the next row.
+QString codeOfRow(const QString& row, Within& state)
+{
+    QString line = row.toUpper();
+    bool inName = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+        if (state == Within::BlockComment) {
+            line[i] = u' ';
+            if (c == u'*' && next == u'/') {
+                line[++i] = u' ';
+                state = Within::Code;
+            }
+        } else if (state == Within::Literal) {
+            line[i] = u' ';
+            if (c == u'\'')
+                state = Within::Code;
+        } else if (inName) {
+            inName = c != u'"';
+        } else if (c == u'"') {
+            inName = true;
+        } else if (c == u'\'') {
+            line[i] = u' ';
+            state = Within::Literal;
+        } else if (c == u'-' && next == u'-') {
+            for (qsizetype j = i; j < line.size(); ++j)
+                line[j] = u' ';
+            break;
+        } else if (c == u'/' && next == u'*') {
+            line[i] = line[++i] = u' ';
+            state = Within::BlockComment;
+        }
+    }
+    return line;
+}
+
+// The first occurrence of word in the rows, upper-cased, that stands between delimiters outside
+// comments and string literals.
 bool wordSearch(const TzqRowText& rowText, int rowCount, const QString& word, int firstLine, int lastLine,
                 TzqErrorTarget& target)
 {
     if (word.isEmpty())
         return false;
+    Within state = Within::Code;
     for (int row = std::max(firstLine, 0); row <= std::min(lastLine, rowCount - 1); ++row) {
-        const QString line = rowText(row).toUpper();
+        const QString line = codeOfRow(rowText(row), state);
         for (qsizetype p = line.indexOf(word); p >= 0; p = line.indexOf(word, p + 1)) {
             const qsizetype end = p + word.size();
             if ((p == 0 || isDelimiter(line[p - 1])) && (end == line.size() || isDelimiter(line[end]))) {
@@ -73,6 +117,8 @@ TzqErrorTarget FindSQLErrorTarget(const TzqRowText& RowText, int RowCount, const
         QStringList lines;
         for (int row = std::max(FirstLine, 0); row <= std::min(LastLine, RowCount - 1); ++row)
             lines << RowText(row);
+        // Comments are no part of the statement the parser takes apart.
+        StripSQLComments(lines, false);
         if (lines.isEmpty())
             return target;
         const TzqStatementTables found = ListTables(lines.join(QStringLiteral("\r\n")));

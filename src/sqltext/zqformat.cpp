@@ -77,14 +77,19 @@ private:
     bool quoted() const { return m_blockComment || m_lineComment || m_single || m_double; }
     // Inside a string literal or a quoted identifier: its text is copied as it stands.
     bool inLiteral() const { return (m_single || m_double) && !m_blockComment && !m_lineComment; }
+    // Line breaks are LF, CR LF or CR. The CR of a CR LF is passed over (as is the CR added after
+    // a word at the very end, which only ends the word); the last character of a line break ends
+    // the line.
+    bool crOfPair(qsizetype q) const { return c(q) == CR && (c(q + 1) == LF || (m_endAdded && q == m_n)); }
+    bool endsLine(qsizetype q) const { return c(q) == LF || (c(q) == CR && !crOfPair(q)); }
     // A "/" alone on its line ends the statement.
     bool slashAlone(qsizetype q) const
     {
-        return c(q) == u'/' && c(q - 1) == LF && (c(q + 1) == CR || q + 1 > m_n);
+        return c(q) == u'/' && (c(q - 1) == LF || c(q - 1) == CR) && (c(q + 1) == CR || c(q + 1) == LF || q + 1 > m_n);
     }
 
-    // Writing.
-    void lineBreak() { m_out += QLatin1String("\r\n"); }
+    // Writing; a line break is the kind the text uses.
+    void lineBreak() { m_out += m_eol; }
     void writeBlanks(QString& dst, qint64 count) const;
     void indentation() { writeBlanks(m_out, m_width); }
     void appendCased(QString& dst, QStringView word, int mode) const;
@@ -103,6 +108,7 @@ private:
     void continuationBreak();
     QString commentLineBreak() const;
     bool outputEndsWith(const char* letters) const;
+    void endLineComment();
 
     // Lookahead; these read the working copy and change nothing (clause ahead clears the
     // join-modifier mark when it answers yes).
@@ -139,6 +145,10 @@ private:
 
     QString m_txt;
     qsizetype m_n = 0;
+    QString m_eol; // the text's own line break
+    bool m_endAdded = false;
+    bool m_breakOwed = false; // a line comment ended, and the clause after it is to write the break
+    qsizetype m_keepUpTo = 0; // the output up to the end of the last line comment
     qsizetype m_pos = 0; // the main position; the comment scanner moves it past what it copied
     QStringView m_word;
     qsizetype m_wordStart = 0;
@@ -150,6 +160,9 @@ private:
     qint64 m_width = 0;
     bool m_lineStart = true, m_indentWritten = false, m_joinModifier = false;
     bool m_blockComment = false, m_lineComment = false, m_single = false, m_double = false;
+    // The "*" that opened the block comment and the "/" that closed the last one: "/*/" is no
+    // comment's end and "*/*" opens no new comment.
+    qsizetype m_openedAt = -1, m_closedAt = -1;
     bool m_paren = false, m_listParen = false, m_between = false, m_afterDeclare = false;
     bool m_exception = false, m_firstBlock = true, m_firstWhen = true;
     bool m_for = false, m_while = false, m_cursor = false;
@@ -164,6 +177,14 @@ Formatter::Formatter(const QString& text, const TFormatOption& option)
       m_asciiCaseIsPlain(m_locale.language() != QLocale::Turkish && m_locale.language() != QLocale::Azerbaijani),
       m_txt(text.constData(), text.size()), m_n(text.size())
 {
+    // The first line break of the text tells its kind; a text without one gets CR LF.
+    m_eol = QStringLiteral("\r\n");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == CR || text[i] == LF) {
+            m_eol = text[i] == LF ? QStringLiteral("\n") : text.mid(i, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\r");
+            break;
+        }
+    }
     m_out.reserve(text.size() + text.size() / 4 + 16);
 }
 
@@ -254,6 +275,7 @@ void Formatter::flush()
 {
     m_out += m_pending;
     m_pending.clear();
+    endLineComment();
 }
 
 void Formatter::lineBreakUnlessLineStart()
@@ -264,7 +286,7 @@ void Formatter::lineBreakUnlessLineStart()
 
 void Formatter::lineBreakIfMore(qsizetype p)
 {
-    if (!lineEnds(p + 1)) {
+    if (!(endsLine(p) || lineEnds(p + 1))) {
         lineBreak();
         m_lineStart = true;
     }
@@ -273,7 +295,7 @@ void Formatter::lineBreakIfMore(qsizetype p)
 // A word that opens a block ends its line unless the text goes to a new line by itself.
 void Formatter::openBlockLine(qsizetype p, QStringView word)
 {
-    if (lineEnds(p + 1))
+    if (endsLine(p) || lineEnds(p + 1))
         return;
     appendWord(m_out, word);
     lineBreak();
@@ -308,7 +330,7 @@ void Formatter::continuationBreak()
 
 QString Formatter::commentLineBreak() const
 {
-    QString text = QStringLiteral("\r\n");
+    QString text = m_eol;
     writeBlanks(text, m_width);
     if (m_opt.CommaPos == 0)
         text += u' ';
@@ -414,7 +436,7 @@ QString Formatter::run()
     qsizetype p = 1;
     while (p <= m_n) {
         QChar ch = c(p);
-        if (ch == u'\t' && !inLiteral())
+        if (ch == u'\t' && !quoted())
             m_txt[p - 1] = ch = u' ';
         if (!isDelimiter(ch)) {
             if (m_word.isEmpty())
@@ -426,16 +448,22 @@ QString Formatter::run()
         step(p);
         p = m_pos + 1;
     }
-    // A word at the very end is handled as if a CR followed it.
+    // A word at the very end is handled as if a CR followed it; the CR is not part of the text
+    // and is not written.
     if (!m_word.isEmpty()) {
         const qsizetype start = m_wordStart, length = m_word.size();
         m_txt.append(CR);
         ++m_n;
+        m_endAdded = true;
         m_wsCache = m_blankCache = SkipCache();
         m_word = QStringView(m_txt).mid(start - 1, length);
+        const qsizetype before = m_out.size();
         step(m_n);
+        if (m_out.size() > before && m_out.back() == CR)
+            m_out.chop(1);
     }
     flush();
+    endLineComment();
     return m_out;
 }
 
@@ -449,17 +477,22 @@ void Formatter::step(qsizetype p)
             const QChar d = c(p);
             if (inLiteral()) {
                 m_out += d;
-            } else if (d == CR && c(p + 1) == LF) {
+            } else if (crOfPair(p)) {
                 // the LF writes the break
-            } else if (d == LF && c(p - 1) == CR) {
+            } else if (endsLine(p)) {
                 if (m_lineComment) {
                     m_lineComment = false;
+                    endLineComment();
+                    m_keepUpTo = m_out.size();
                     if (!clauseAhead(p + 1)) {
                         m_out += commentLineBreak();
                         m_lineStart = m_indentWritten = false;
+                    } else {
+                        m_breakOwed = true;
                     }
                 } else {
-                    continuationBreak();
+                    // A block comment keeps its lines as they stand.
+                    lineBreak();
                     m_lineStart = m_indentWritten = false;
                 }
             } else {
@@ -479,6 +512,23 @@ void Formatter::step(qsizetype p)
     }
     tracking(m_pos);
     consume();
+    endLineComment();
+}
+
+// A line comment that left its line break to the clause keyword after it: what comes next must
+// begin a new line, or it would become part of the comment.
+void Formatter::endLineComment()
+{
+    if (!m_breakOwed)
+        return;
+    qsizetype i = m_keepUpTo;
+    while (i < m_out.size() && (m_out[i] == u' ' || m_out[i] == u'\t'))
+        ++i;
+    if (i == m_out.size())
+        return;
+    m_breakOwed = false;
+    const bool broken = m_out[i] == CR || m_out[i] == LF;
+    m_out.replace(m_keepUpTo, i - m_keepUpTo, broken ? QString() : m_eol);
 }
 
 void Formatter::blockRules(qsizetype p)
@@ -797,7 +847,7 @@ void Formatter::listClause(qsizetype p)
         break;
     case u')':
         m_out += u')';
-        if (m_clause == 3 && !lineEnds(p + 2)) {
+        if (m_clause == 3 && !(endsLine(p + 1) || lineEnds(p + 2))) {
             lineBreak();
             m_lineStart = true;
         }
@@ -807,6 +857,9 @@ void Formatter::listClause(qsizetype p)
             m_out += u' ';
         break;
     case u'\n':
+    case u'\r':
+        if (!endsLine(p))
+            break;
         if (commentAhead(p + 1) && !m_lineStart) {
             m_out += commentLineBreak();
             m_lineStart = true;
@@ -815,7 +868,6 @@ void Formatter::listClause(qsizetype p)
             m_out += u' ';
         }
         break;
-    case u'\r':
     case u';':
         break;
     case u'*':
@@ -861,7 +913,7 @@ void Formatter::setClause(qsizetype p)
             commentScanner(p + 1);
         }
     }
-    if (d == LF && commentAhead(p + 1))
+    if (endsLine(p) && commentAhead(p + 1))
         m_pending += commentLineBreak();
 }
 
@@ -890,20 +942,26 @@ void Formatter::conditionClause(qsizetype p)
         } else if (m_opt.AndPos == 1) {
             m_out += u' ';
             appendWord(m_out, w);
-            if (!(commentScanner(p) || commentAhead(p + 1))) {
+            if (!(commentScanner(p) || commentAhead(p + 1) || m_blockComment || m_lineComment)) {
                 continuationBreak();
                 m_lineStart = m_indentWritten = false;
             }
         } else {
             // A comment after the word is copied first; the word then begins the next line.
             m_keywordWritten = false;
+            const qsizetype before = m_out.size();
             commentScanner(p, w);
             if (!m_keywordWritten) {
-                lineBreak();
-                indentation();
+                QString line = m_eol;
+                writeBlanks(line, m_width);
                 QString word;
-                appendWord(word, w);
-                m_out += pad(word);
+                appendCased(word, w, IsReservedWord(w) ? m_opt.ReserveTrans : m_opt.ItemTrans);
+                line += pad(word);
+                // A comment that runs to the end of the text takes no word after it.
+                if (m_blockComment || m_lineComment)
+                    m_out.insert(before, line);
+                else
+                    m_out += line;
                 m_lineStart = m_indentWritten = false;
             }
         }
@@ -921,7 +979,7 @@ void Formatter::conditionClause(qsizetype p)
         }
         conditionDelimiter(p);
     }
-    if (c(p) == LF && commentAhead(p + 1))
+    if (endsLine(p) && commentAhead(p + 1))
         m_pending += commentLineBreak();
 }
 
@@ -930,7 +988,10 @@ void Formatter::conditionDelimiter(qsizetype p)
     const QChar d = c(p);
     if (isWhitespace(d) || d == u';' || slashAlone(p))
         return;
-    if (!m_pending.isEmpty() && d != u'(' && d != u')' && !endsWithOneOf(m_pending, " (-/<>"))
+    // "/ *" and "- -" must not become a comment's opening.
+    const bool opensComment = (d == u'*' && m_pending.endsWith(u'/') && c(p - 1) != u'/')
+                              || (d == u'-' && m_pending.endsWith(u'-') && c(p - 1) != u'-');
+    if (!m_pending.isEmpty() && d != u'(' && d != u')' && (!endsWithOneOf(m_pending, " (-/<>") || opensComment))
         m_pending += u' ';
     m_pending += d;
 }
@@ -956,20 +1017,21 @@ bool Formatter::commentScanner(qsizetype q, QStringView keyword)
         }
     };
     qsizetype i = q;
-    qsizetype closedAt = 0; // the "/" of the last "*/": it opens nothing
     while (i <= m_n) {
-        if (!m_blockComment && !m_lineComment && !m_single && !m_double && i - 1 != closedAt) {
+        if (!m_blockComment && !m_lineComment && !m_single && !m_double && i - 1 != m_closedAt) {
             if ((c(i - 1) == u'/' && c(i) == u'*') || (c(i - 1) == u'-' && c(i) == u'-')) {
                 m_out += c(i - 1);
                 m_pos = i - 1;
                 m_lineStart = m_indentWritten = false;
                 (c(i) == u'*' ? m_blockComment : m_lineComment) = true;
+                if (c(i) == u'*')
+                    m_openedAt = i;
             }
         }
         if (m_blockComment || m_lineComment) {
-            if (c(i) == CR && c(i + 1) == LF)
+            if (crOfPair(i))
                 ++i;
-            if (c(i) == LF && c(i - 1) == CR) {
+            if (endsLine(i)) {
                 answer = true;
                 const bool owesKeyword = m_blockComment && !keyword.isEmpty() && !m_keywordWritten;
                 if (!owesKeyword
@@ -979,15 +1041,25 @@ bool Formatter::commentScanner(qsizetype q, QStringView keyword)
                     const QChar last = c(m_pos);
                     if (last == u'"' || last == u'\'' || last == u')' || last == u'*' || last == u'/' || last == u';')
                         m_txt[m_pos - 1] = u' ';
+                    if (m_lineComment) {
+                        endLineComment();
+                        m_keepUpTo = m_out.size();
+                        m_breakOwed = true;
+                    }
                     m_lineComment = false;
                     return answer;
                 }
-                lineBreak();
                 m_pos = i;
-                indentation();
-                writeLineBreakPrefix(m_lineComment);
                 m_lineStart = m_indentWritten = false;
-                if (m_lineComment) {
+                if (!m_lineComment) {
+                    // A block comment keeps its lines as they stand.
+                    lineBreak();
+                } else {
+                    endLineComment();
+                    m_keepUpTo = m_out.size();
+                    lineBreak();
+                    indentation();
+                    writeLineBreakPrefix(true);
                     m_lineComment = false;
                     return answer;
                 }
@@ -999,22 +1071,24 @@ bool Formatter::commentScanner(qsizetype q, QStringView keyword)
             // Only blanks lead to a comment; a lone "-" or "/" is the main step's.
             return answer;
         }
-        if (m_blockComment && !m_lineComment && c(i - 1) == u'*' && c(i) == u'/') {
+        if (m_blockComment && !m_lineComment && c(i - 1) == u'*' && c(i) == u'/' && i - 1 != m_openedAt) {
             m_blockComment = false;
-            closedAt = i;
+            m_closedAt = i;
             ++i;
             while (c(i) == u' ' || c(i) == u'\t')
                 ++i;
-            if (c(i) == CR && c(i + 1) == LF) {
+            if (crOfPair(i) || endsLine(i)) {
                 answer = true;
-                if (!(clauseAhead(i + 1) || commentAhead(i + 1) || (commaAhead(i + 1) && m_opt.CommaPos == 0))) {
+                const qsizetype lf = crOfPair(i) ? i + 1 : i;
+                if (!(clauseAhead(lf) || commentAhead(lf) || (commaAhead(lf) && m_opt.CommaPos == 0))) {
                     lineBreak();
                     indentation();
                     writeLineBreakPrefix(true);
-                    m_pos = i;
+                    // The main step goes on at the line break's last character.
+                    m_pos = lf - 1;
                     m_lineStart = m_indentWritten = false;
                 }
-                ++i;
+                i = lf;
             } else {
                 continue;
             }
@@ -1033,7 +1107,8 @@ bool Formatter::plainOutput(qsizetype p)
         m_indentWritten = false;
         return true;
     }
-    if (!m_out.isEmpty() && m_lineStart) {
+    // Inside a comment the blanks that begin a line are the comment's own.
+    if (!m_out.isEmpty() && m_lineStart && !quoted()) {
         if (d == u' ' && m_word.isEmpty())
             return false;
         if (!m_indentWritten && !(m_word.isEmpty() && (d == CR || d == LF))
@@ -1046,7 +1121,11 @@ bool Formatter::plainOutput(qsizetype p)
     if (!m_word.isEmpty())
         m_indentWritten = false;
     if (!(d == u' ' && m_indentWritten) && !(m_out.isEmpty() && d.unicode() <= 32)) {
-        m_out += d;
+        // Line breaks come out in the text's own kind.
+        if (endsLine(p))
+            lineBreak();
+        else if (!crOfPair(p))
+            m_out += d;
         m_indentWritten = false;
     }
     return true;
@@ -1058,10 +1137,13 @@ void Formatter::tracking(qsizetype p)
     const bool quote = m_single || m_double;
     if (p > 1 && c(p - 1) == u'-' && ch == u'-' && !m_blockComment && !quote)
         m_lineComment = true;
-    if (c(p - 1) == u'/' && ch == u'*' && c(p - 2) != u'*' && !m_lineComment && !quote)
+    if (c(p - 1) == u'/' && ch == u'*' && p - 1 != m_closedAt && !m_blockComment && !m_lineComment && !quote) {
         m_blockComment = true;
-    if (c(p - 1) == u'*' && ch == u'/' && !m_lineComment && !quote)
+        m_openedAt = p;
+    } else if (c(p - 1) == u'*' && ch == u'/' && p - 1 != m_openedAt && m_blockComment && !m_lineComment && !quote) {
         m_blockComment = false;
+        m_closedAt = p;
+    }
     if (ch == u'(' && !quoted()) {
         if ((m_clause == 3 || m_clause == 4) && !m_listParen)
             m_listParen = true;
@@ -1070,9 +1152,11 @@ void Formatter::tracking(qsizetype p)
     } else if (ch == u')' && !quoted()) {
         m_paren = false;
     }
-    if (ch == u'\'')
+    // A literal, a quoted name and a comment each run to their own end, whatever they hold.
+    const bool comment = m_blockComment || m_lineComment;
+    if (ch == u'\'' && !comment && !m_double)
         m_single = !m_single;
-    else if (ch == u'"')
+    else if (ch == u'"' && !comment && !m_single)
         m_double = !m_double;
     if (m_kind != Kind::None && !quoted()) {
         if (ch == u';') {
@@ -1082,7 +1166,8 @@ void Formatter::tracking(qsizetype p)
             m_lineStart = m_indentWritten = m_cursor = false;
         } else if (slashAlone(p)) {
             flush();
-            while (!m_out.isEmpty() && isWhitespace(m_out.back()))
+            // Trailing blanks go, but not those of a line comment.
+            while (m_out.size() > m_keepUpTo && isWhitespace(m_out.back()))
                 m_out.chop(1);
             lineBreak();
             m_out += u'/';
@@ -1092,7 +1177,7 @@ void Formatter::tracking(qsizetype p)
     }
     if (m_kind == Kind::None) {
         m_lineStart = false;
-        if (p > 1 && c(p - 1) == CR && ch == LF) {
+        if (endsLine(p)) {
             m_lineStart = true;
             m_lineComment = false;
         }

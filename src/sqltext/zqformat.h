@@ -3,6 +3,8 @@
 // line starts in a six-column field, one list item or condition per line, comma and AND/OR
 // placement, PL/SQL block indentation and the letter case of keywords and other words. One pass
 // over the characters with a small state machine: no parser, no error; every text yields a text.
+// Literals, quoted names and comments come out as they stand. Line ends may be LF, CR LF or CR;
+// the result uses the kind the text's first line end has (CR LF when it has none).
 
 #include <QString>
 

@@ -363,8 +363,9 @@ qsizetype StatementScanner::onWhitespace(qsizetype p)
         return p;
     } else {
         // A "/" alone between blanks or line breaks ends a strict statement.
-        if (at(p) == u'/' && (at(p - 1) == u'\n' || at(p - 1) == u' ')
-            && (at(p + 1) == u'\r' || at(p + 1) == u' ')) {
+        // Line ends are LF, CR LF or CR.
+        if (at(p) == u'/' && (at(p - 1) == u'\n' || at(p - 1) == u'\r' || at(p - 1) == u' ')
+            && (at(p + 1) == u'\r' || at(p + 1) == u'\n' || at(p + 1) == u' ')) {
             if (!m_lenient)
                 m_ended = true;
         } else {

@@ -66,7 +66,9 @@ void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
                     const QChar after = i + 1 < len ? line[i + 1] : QChar();
                     if (!kept.isEmpty() && kept.back() == u'-' && after == u'-') {
                         kept.chop(1);
-                        break;
+                        while (i + 1 < len && line[i + 1] != u'\r' && line[i + 1] != u'\n')
+                            ++i;
+                        continue;
                     }
                     if (!kept.isEmpty() && kept.back() == u'/' && after == u'*') {
                         kept.chop(1);
@@ -81,8 +83,12 @@ void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
             } else if (c == u'"' && !inSingle) {
                 inDouble = !inDouble;
             } else if (!inSingle && !inDouble) {
-                if (c == u'-' && next == u'-')
-                    break;
+                if (c == u'-' && next == u'-') {
+                    // A line comment ends at the line end, also one inside the line (LF, CR LF, CR).
+                    while (i + 1 < len && line[i + 1] != u'\r' && line[i + 1] != u'\n')
+                        ++i;
+                    continue;
+                }
                 if (c == u'/' && next == u'*') {
                     inComment = true;
                     ++i;

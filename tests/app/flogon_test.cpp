@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -257,12 +258,16 @@ TEST_F(LogonDialog, InputChecksKeepTheDialogOpen)
          EXPECT_TRUE(d.btnOk->isEnabled());
          d.btnOk->click(); // no database
          EXPECT_TRUE(d.isVisible());
-         d.txtUserID->clear();
          d.chkOS->setChecked(true);
          EXPECT_TRUE(d.btnOk->isEnabled()) << "OS authentication needs no user";
          EXPECT_FALSE(d.txtUserID->isEnabled());
+         EXPECT_EQ(d.txtUserID->text(), "");
          EXPECT_EQ(d.txtPassword->text(), "");
          d.chkOS->setChecked(false);
+         EXPECT_EQ(d.txtUserID->text(), "scott") << "unticking brings the typed logon back";
+         EXPECT_EQ(d.txtPassword->text(), "tiger");
+         d.txtUserID->clear();
+         d.txtPassword->clear();
          QTest::keyClicks(d.txtPassword, "x");
          QTest::keyClicks(d.cmbDatabase->lineEdit(), "ORCL");
          // Enter in the list is the list's OK: here with an empty user.
@@ -276,6 +281,38 @@ TEST_F(LogonDialog, InputChecksKeepTheDialogOpen)
     EXPECT_EQ(r.Asked(1).text, "请输入数据库。");
     EXPECT_EQ(r.Asked(1).flags & 0xF0, MB_ICONWARNING);
     EXPECT_EQ(r.Asked(2).text, "请输入用户名。");
+}
+
+// A saved logon whose password is not kept waits for it; one whose password is kept logs on.
+TEST_F(LogonDialog, ADoubleClickOnASavedLogonLogsOnOnlyWithItsPassword)
+{
+    Save({"DB000", "hr", "ORCL", "", 0, "0"});
+    Save({"DB001", "scott", "ORCL", "tiger", 0, "0"});
+    DialogResponder r;
+    r.AnswerWith([](QDialog& dialog) {
+        TfrmLogon& d = AsLogon(dialog);
+        ASSERT_EQ(Rows(d), QStringList({"hr@ORCL", "scott@ORCL"}));
+        auto doubleClick = [&](int row) {
+            const QPoint at = d.lstUserID->visualRect(d.lstUserID->model()->index(row, 0)).center();
+            QTest::mouseClick(d.lstUserID->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(d.lstUserID->viewport(), Qt::LeftButton, {}, at);
+        };
+        doubleClick(0);
+        EXPECT_TRUE(d.isVisible()) << "no logon without the password";
+        EXPECT_EQ(d.txtUserID->text(), "hr");
+        EXPECT_EQ(d.cmbDatabase->currentText(), "ORCL");
+        EXPECT_EQ(d.focusWidget(), d.txtPassword);
+        d.lstUserID->setFocus();
+        QTest::keyClick(d.lstUserID, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible()) << "Enter in the list alike";
+        EXPECT_EQ(d.focusWidget(), d.txtPassword);
+
+        doubleClick(1);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(TfrmLogon::ShowWindow("", "", "", 0, false, false));
+    ASSERT_EQ(server.Logons().size(), 1u);
+    EXPECT_EQ(server.Logons().at(0).user, "scott");
 }
 
 TEST_F(LogonDialog, OperatingSystemAuthenticationLogsOnWithoutUserAndIsKept)

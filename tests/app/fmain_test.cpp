@@ -1,5 +1,6 @@
 #include "app/fmain.h"
 #include "app/zqforms.h"
+#include "app/zqimages.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
@@ -12,6 +13,7 @@
 #include "support/dialogresponder.h"
 #include "support/zqtest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -112,6 +114,40 @@ TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
     EXPECT_EQ(again.size(), QSize(900, 600));
     EXPECT_TRUE(again.pnlEdit->isHidden());
     EXPECT_FALSE(again.pnlDB->isHidden());
+}
+
+TEST(MainWindow, EachObjectKindHasItsOwnPicture)
+{
+    const QList<QIcon> images = MainImages();
+    QStringList glyphs;
+    for (int code = 45; code <= 66; ++code) {
+        const QString glyph = images.value(code).name();
+        EXPECT_FALSE(glyph.isEmpty()) << code;
+        EXPECT_FALSE(glyphs.contains(glyph)) << code << " looks like " << 45 + glyphs.indexOf(glyph);
+        glyphs << glyph;
+    }
+}
+
+// A bar without buttons takes no row of the bar area until it gets some.
+TEST(MainWindow, ABarWithoutButtonsTakesNoRoom)
+{
+    TfrmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.pnlTool->actions().isEmpty() && w.pnlAdmin->actions().isEmpty() && w.pnlTool2->actions().isEmpty());
+    QApplication::processEvents();
+    const int top = w.pnlNewObj->y();
+    EXPECT_LE(top, w.pnlDB->geometry().bottom() + 4) << "the row of the empty bars takes no room";
+    EXPECT_FALSE(w.pnlTool->isHidden()) << "shown or hidden stays the user's choice";
+    EXPECT_EQ(w.tolTask->height(), 0) << "no task button yet";
+
+    auto* action = w.pnlTool->addAction(QStringLiteral("x"));
+    QApplication::processEvents();
+    EXPECT_GT(w.pnlTool->height(), 10);
+    EXPECT_GT(w.pnlNewObj->y(), top + 10);
+    w.pnlTool->removeAction(action);
+    QApplication::processEvents();
+    EXPECT_EQ(w.pnlNewObj->y(), top);
 }
 
 TEST(MainWindow, AWindowClosedMaximizedStoresOnlyItsStateAndOpensMaximized)

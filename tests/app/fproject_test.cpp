@@ -5,13 +5,14 @@
 #include "core/zqreg.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
-#include "controls/zqchklst.h"
-
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         server.Dictionary().User("HR").User("SCOTT").User("SYSTEM");
+        zqtest::AnswerEmptyObjectLists(server);
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
@@ -42,7 +44,7 @@ protected:
     {
         QStringList checked;
         for (int i = 0; i < d.chkUserList->count(); ++i)
-            if (d.chkUserList->CheckedL(i))
+            if (d.chkUserList->item(i)->checkState() == Qt::Checked)
                 checked << d.chkUserList->item(i)->text();
         return checked;
     }
@@ -64,10 +66,17 @@ TEST_F(OwnerChoice, OffersEveryUserWithTheStoredChoiceAndStoresTheNewOne)
         EXPECT_EQ(d.windowTitle(), "显示用户设置");
         EXPECT_EQ(d.chkUserList->item(d.chkUserList->count() - 1)->text(), "PUBLIC");
         EXPECT_EQ(Checked(d), QStringList({"SCOTT"})) << "matching ignores case; gone users are left out";
-        EXPECT_FALSE(d.chkUserList->ItemEnabledR(0)) << "a user is chosen or not";
-        for (int i = 0; i < d.chkUserList->count(); ++i)
-            if (d.chkUserList->item(i)->text() == "HR")
-                d.chkUserList->SetCheckedL(i, true);
+        // One box per user, and a click on it chooses the user.
+        QListWidget* list = d.chkUserList;
+        QListWidgetItem* hr = list->findItems("HR", Qt::MatchExactly).value(0);
+        ASSERT_TRUE(hr);
+        const QRect row = list->visualItemRect(hr);
+        QStyleOptionButton box;
+        const int boxWidth = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, &box, list);
+        EXPECT_LT(boxWidth * 2, row.width());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + boxWidth / 2 + 3, row.center().y()));
+        EXPECT_EQ(hr->checkState(), Qt::Checked);
+        EXPECT_EQ(Checked(d), QStringList({"HR", "SCOTT"}));
         d.btnOk->click();
     });
     EXPECT_TRUE(TfrmProject::ShowWindow(w));
@@ -92,7 +101,7 @@ TEST_F(OwnerChoice, CancelKeepsTheChoiceAndNothingCheckedIsRefused)
          TfrmProject& d = AsProject(dialog);
          d.btnOk->click();
          EXPECT_TRUE(d.isVisible()) << "nothing checked";
-         d.chkUserList->SetCheckedL(0, true);
+         d.chkUserList->item(0)->setCheckState(Qt::Checked);
          d.btnOk->click();
      })
         .Answer(IDOK);
@@ -108,7 +117,7 @@ TEST_F(OwnerChoice, ConnectionsToTheSameDatabaseShareOneChoice)
     DialogResponder r;
     r.AnswerWith([](QDialog& dialog) {
          TfrmProject& d = AsProject(dialog);
-         d.chkUserList->SetCheckedL(0, true);
+         d.chkUserList->item(0)->setCheckState(Qt::Checked);
          d.btnOk->click();
      })
         .AnswerWith([](QDialog& dialog) {

@@ -48,6 +48,18 @@ TEST(MessageDialogs, FlagsChooseButtonsAndDefault)
     }
 }
 
+// The title bar shows the whole caption besides its icon and buttons (about 100 pixels).
+TEST(MessageDialogs, WideEnoughForTheCaption)
+{
+    for (const char* text : {"是", "尚不能打开这种对象。"}) {
+        TzqMessageDialog d(QString::fromUtf8(text), MB_OK, {}, mtInformation, 0, nullptr);
+        d.show();
+        QFont bold = d.font();
+        bold.setBold(true);
+        EXPECT_GE(d.width(), QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + 100) << text;
+    }
+}
+
 TEST(MessageDialogs, IconBitsGiveTheDialogType)
 {
     const std::pair<int, TMsgDlgType> cases[] = {

@@ -10,6 +10,7 @@
 #include "core/zqreg.h"
 #include "app/zqstsbar.h"
 #include "support/dialogresponder.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -30,6 +31,7 @@ protected:
     void SetUp() override
     {
         OciClientVersion = 1902000000; // as the discovery finds a current client
+        zqtest::AnswerEmptyObjectLists(server);
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));

@@ -189,12 +189,90 @@ TEST_F(ObjectList, TreeByOwnerAndByKindFollowsTheServerVersion)
         EXPECT_EQ(tree.mid(1, 3), QStringList({"  TABLE", "    HR", "    SCOTT"}));
         EXPECT_EQ(tree.count("    SCOTT"), c.scottKinds.size());
         EXPECT_FALSE(tree.contains("    PUBLIC"));
-        EXPECT_EQ(w->lstObject->Count(), 0) << "a new tree leaves the list alone";
+        EXPECT_EQ(w->lstObject->Count(), 0) << "the root lists nothing with ShowLevel0 off";
         w->btnTree1->trigger();
         EXPECT_EQ(w->btnLevel1->toolTip(), "在选择用户时，显示对象一览表");
         w->parentWidget()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+const char* const kGeneralColumns = "OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), "
+                                    "T VARCHAR2(30), STATUS VARCHAR2(1), CREATED DATE, UPDATED DATE";
+
+// The objects of every kind of one owner, as a user node lists them.
+void AnswerOwnerObjects(zqtest::TestServer& server, const QString& owner, const QStringList& names)
+{
+    std::vector<QVariantList> rows;
+    for (const QString& name : names)
+        rows.push_back({"TABLE", name, owner, "TABLE", " ", QDateTime(QDate(2020, 1, 2), QTime()), QDateTime()});
+    server.OnMatch("FROM ALL_OBJECTS WHERE OWNER LIKE '" + owner + "' AND OBJECT_NAME LIKE").Returns(kGeneralColumns, rows);
+}
+
+TEST_F(ObjectList, LogonListsTheObjectsOfTheSelectedNodeAtOnce)
+{
+    zqOption.ShowLevel1 = true;
+    AnswerOwnerObjects(server, "SCOTT", {"EMP", "DEPT"});
+    Logon();
+    ASSERT_EQ(w->lstTree->currentItem()->text(0), "SCOTT");
+    EXPECT_EQ(Captions(), QStringList({"DEPT", "EMP"}));
+    EXPECT_EQ(main->stsMain->PanelText(2), "2个对象存在。");
+}
+
+TEST_F(ObjectList, SwitchingTheTreeModeOrTheFilterListsTheNewlySelectedNode)
+{
+    zqOption.TreeData = true;
+    AnswerTables(server);
+    AnswerOwnerObjects(server, "SCOTT", {"EMP"});
+    Logon();
+    SelectNode("SCOTT/TABLE");
+    ASSERT_EQ(Captions().size(), 3);
+
+    // Kinds first: the root is selected, and lists nothing with ShowLevel0 off.
+    w->btnTree2->trigger();
+    EXPECT_EQ(w->lstTree->currentItem(), w->lstTree->topLevelItem(0));
+    EXPECT_EQ(w->lstObject->Count(), 0);
+    EXPECT_EQ(w->lstObject->ColumnCount(), 0);
+    EXPECT_EQ(main->stsMain->PanelText(2), "0个对象存在。");
+
+    // Users first again, with the login user's list on: the login user's objects.
+    zqOption.ShowLevel1 = true;
+    w->btnTree1->trigger();
+    EXPECT_EQ(Captions(), QStringList({"EMP"}));
+    SelectNode("SCOTT/TABLE");
+    ASSERT_EQ(Captions().size(), 3);
+    w->cmbTree->setCurrentIndex(1);
+    emit w->cmbTree->activated(1);
+    EXPECT_EQ(w->lstTree->currentItem()->text(0), "SCOTT");
+    EXPECT_EQ(Captions(), QStringList({"EMP"}));
+    EXPECT_EQ(main->stsMain->PanelText(2), "1个对象存在。");
+}
+
+// At the size of the first start nothing of the connection window is cut off, and the tree's
+// bar draws its pictures as large as its buttons show them.
+TEST_F(ObjectList, TheConnectionWindowFitsTheFirstStartSizeAndItsBarIsReadable)
+{
+    main->resize(1000, 700);
+    QApplication::processEvents();
+    Logon();
+    QTest::qWait(20);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(main->mdiArea->contentsRect().contains(sub->geometry()))
+        << sub->height() << " in " << main->mdiArea->contentsRect().height();
+
+    // The glyph is white on its badge: its height in rows.
+    QWidget* button = w->pnlTool->widgetForAction(w->btnTree1);
+    ASSERT_TRUE(button);
+    const QImage image = button->grab().toImage();
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(Qt::white)) {
+                ++rows;
+                break;
+            }
+    EXPECT_GE(rows, 14);
 }
 
 TEST_F(ObjectList, UserFilterOfTheTreeWithTheOwnerChoice)
@@ -224,7 +302,7 @@ TEST_F(ObjectList, UserFilterOfTheTreeWithTheOwnerChoice)
             auto& dialog = static_cast<TfrmProject&>(d);
             for (int i = 0; i < dialog.chkUserList->count(); ++i)
                 if (QStringList({"HR", "PUBLIC"}).contains(dialog.chkUserList->item(i)->text()))
-                    dialog.chkUserList->SetCheckedL(i, true);
+                    dialog.chkUserList->item(i)->setCheckState(Qt::Checked);
             dialog.btnOk->click();
         });
         w->cmbTree->setCurrentIndex(2);
@@ -278,6 +356,67 @@ TEST_F(ObjectList, TablesWithTheirColumnsSortedAndCounted)
     QApplication::sendEvent(w, &reload);
     EXPECT_EQ(w->lstObject->Column(0).Width, 321);
     EXPECT_EQ(Captions().size(), 3) << "WM_RELOAD reads the list again";
+}
+
+TEST_F(ObjectList, TheHeaderShowsTheOrderAndAnotherKindStartsFromItsOwn)
+{
+    zqOption.TreeData = true;
+    AnswerTables(server);
+    server.OnMatch("OBJECT_TYPE LIKE 'PROCEDURE'")
+        .Returns(kGeneralColumns, {{"PROCEDURE", "P2", "SCOTT", "PROCEDURE", " ", QDateTime(), QDateTime()},
+                                   {"PROCEDURE", "P1", "SCOTT", "PROCEDURE", " ", QDateTime(), QDateTime()}});
+    Logon();
+    SelectNode("SCOTT/TABLE");
+    QHeaderView* header = w->lstObject->header();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    const int rows = 6;
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(rows) + 5, 5));
+        EXPECT_EQ(header->sortIndicatorSection(), rows);
+        EXPECT_EQ(header->sortIndicatorOrder(), order);
+    }
+
+    // Another kind starts from its own order, by name, whatever column it has at that place.
+    SelectNode("SCOTT/PROCEDURE");
+    EXPECT_EQ(w->lstObject->SortID(), 1);
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(Captions(), QStringList({"P1", "P2"}));
+}
+
+// The status bar counts what the list shows, and the Esc hint goes when the wait ends, also
+// while a message box is open during it.
+TEST_F(ObjectList, StatusCountAndTheEscHint)
+{
+    zqOption.TreeData = true;
+    zqOption.Find = true;
+    AnswerTables(server);
+    server.OnMatch("B.TABLE_NAME LIKE :NAME").Times(1).Returns(
+        kTableColumns, {{"TABLE", "EMP", "SCOTT", "TABLE", "USERS", 10, 40, 14, 38, "N", ""}});
+    Logon();
+    SelectNode("SCOTT/TABLE");
+    ASSERT_EQ(Captions(), QStringList({"EMP"}));
+    EXPECT_EQ(main->stsMain->PanelText(2), "1个对象存在。");
+    w->cmbFind->setEditText("D");
+    w->btnWhere->click();
+    EXPECT_EQ(w->lstObject->Count(), 3);
+    EXPECT_EQ(main->stsMain->PanelText(2), "3个对象存在。");
+
+    // Opening a kind without an editor: the message box comes during the wait.
+    SelectRow(0);
+    QString during;
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        during = main->stsMain->PanelText(2);
+        d.done(IDOK);
+    });
+    QTest::keyClick(w->lstObject, Qt::Key_Return);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_FALSE(during.contains("ESC")) << during.toStdString();
+    EXPECT_FALSE(main->stsMain->PanelText(2).contains("ESC"));
 }
 
 TEST_F(ObjectList, SourceObjectsInTheGeneralLayoutAndNodesThatListNothing)
@@ -572,10 +711,20 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
         const char* version;
         bool java, type;
     } cases[] = {{"8.0.5.0.0", false, true}, {"8.1.7.0.0", true, true}, {"7.3.4.0.0", false, false}};
+    // Only kinds with a registered editor: none yet.
+    Logon();
+    for (QAction* b : main->btnNew)
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString() << " without an editor";
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    for (int code : {45, 48, 49, 50, 55, 56, 65})
+        FakeEditor(code);
     for (const Case& c : cases) {
         server.SetVersion(c.version);
         Logon();
         EXPECT_TRUE(NewButton(*main, "btnNewTable")->isEnabled()) << c.version;
+        EXPECT_FALSE(NewButton(*main, "btnNewView")->isEnabled()) << c.version << ": no editor";
         EXPECT_EQ(NewButton(*main, "btnNewJavaS")->isEnabled(), c.java) << c.version;
         EXPECT_EQ(NewButton(*main, "btnNewJavaR")->isEnabled(), c.java) << c.version;
         EXPECT_EQ(NewButton(*main, "btnNewType")->isEnabled(), c.type) << c.version;
@@ -587,18 +736,11 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString() << " after the last logoff";
 
     Logon();
-    FakeEditor(45);
     NewButton(*main, "btnNewTable")->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].code, 45);
     EXPECT_EQ(opened[0].schema, "SCOTT");
     EXPECT_EQ(opened[0].name, "");
-
-    DialogResponder r;
-    r.Answer(IDOK);
-    NewButton(*main, "btnNewView")->trigger();
-    ASSERT_EQ(r.Count(), 1);
-    EXPECT_EQ(r.Asked(0).text, "尚不能打开这种对象。");
 }
 
 } // namespace

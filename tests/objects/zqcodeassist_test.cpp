@@ -11,6 +11,7 @@
 #include "controls/zqmemo.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -55,6 +56,7 @@ protected:
             .Object("SEQUENCE", "EMP_SEQ");
         server.OnMatch(kKeyColumns).Returns("COLUMN_NAME VARCHAR2(30)", {{"EMPNO"}});
         server.OnMatch(kArguments).Returns("OBJECT_NAME VARCHAR2(30)");
+        zqtest::AnswerEmptyObjectLists(server);
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
@@ -173,6 +175,30 @@ TEST_F(CodeAssistFeed, AnAliasOfTheStatementListsItsTablesColumnsAndComesBeforeA
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
     EXPECT_EQ(memo->RowText(1), "WHERE hr.JOB_TITLE");
+}
+
+// Quotes inside comments and quoted names and every kind of line end leave the alias found.
+TEST_F(CodeAssistFeed, AnAliasIsFoundWhateverTheStatementHolds)
+{
+    const char* texts[] = {
+        "SELECT * FROM HR.JOBS hr -- don't\nWHERE hr.",
+        "SELECT * FROM HR.JOBS hr /* it's */\nWHERE hr.",
+        "SELECT \"it's\" X FROM HR.JOBS hr\nWHERE hr.",
+        "SELECT 'it''s' X FROM HR.JOBS hr\nWHERE hr.",
+        "SELECT *\nFROM HR.JOBS hr\nWHERE hr.",
+        "SELECT *\rFROM HR.JOBS hr\rWHERE hr.",
+        "SELECT *\r\nFROM HR.JOBS hr\r\nWHERE hr.",
+    };
+    TzqMemo* memo = Open("");
+    for (const char* text : texts) {
+        memo->setText(text);
+        memo->SetRowCol(memo->lines() - 1, memo->RowLength(memo->lines() - 1));
+        Ask(memo);
+        ASSERT_TRUE(memo->CodeAssist) << text;
+        EXPECT_EQ(Column(memo->CodeAssist, 0), QStringList({"*", "JOB_ID", "JOB_TITLE"})) << text;
+        QTest::keyClick(memo->CodeAssist, Qt::Key_Escape);
+        ASSERT_FALSE(memo->CodeAssist);
+    }
 }
 
 TEST_F(CodeAssistFeed, ATableComesBeforeAnAliasOfTheSameName)

@@ -7,6 +7,7 @@
 #include "core/zqclient.h"
 #include "controls/zqmemo.h"
 #include "objects/fobject.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -36,6 +37,7 @@ TEST(ConnectionErrorLocator, LooksTablesUpOnTheConnectionAndSelectsTheMissingOne
     OciClientVersion = 1902000000;
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT").Table("EMP", "EMPNO NUMBER(4)");
+    zqtest::AnswerEmptyObjectLists(server);
     TfrmMain main;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));

@@ -5,6 +5,7 @@
 
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"
+#include "sqltext/zqerrloc.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -147,6 +148,34 @@ TEST_F(Locate, TheStatementTextReachesTheParserJoinedWithCRLF)
         return TzqStatementTables{};
     }, 1, 2);
     EXPECT_EQ(seen, "SELECT *\r\nFROM T");
+}
+
+// A word inside a comment or a string literal is not the one the server means, whatever quotes
+// the comment holds and whatever line ends the text has.
+TEST_F(Locate, CommentsQuotesAndLineEnds)
+{
+    const struct {
+        const char* text;
+        const char* error;
+        int row, col;
+    } cases[] = {
+        {"-- don't use EMPNO1\nSELECT EMPNO1 FROM EMP", "ORA-00904: \"EMPNO1\": invalid identifier", 1, 7},
+        {"SELECT 'EMPNO1', \"it's\", EMPNO1 FROM EMP", "ORA-00904: \"EMPNO1\": invalid identifier", 0, 25},
+        {"SELECT 'it''s\rEMPNO1', EMPNO1\rFROM EMP", "ORA-00904: \"EMPNO1\": invalid identifier", 1, 9},
+        {"/* it's\r\n EMPNO1 */ SELECT EMPNO1\r\nFROM EMP", "ORA-00904: \"EMPNO1\": invalid identifier", 1, 18},
+        // The comment goes before the statement is taken apart: its apostrophe opens nothing.
+        {"SELECT *\nFROM DEPTX D -- don't\nWHERE D.X = 1", "ORA-00942: table or view does not exist", 1, 5},
+        {"SELECT *\rFROM EMP E, /* it's */ DEPTX D\rWHERE 1 = 1", "ORA-00942: table or view does not exist", 1, 23},
+    };
+    dict.tables = {"SCOTT.EMP"};
+    for (const auto& c : cases) {
+        locate(c.text, c.error, ParsedStatementTables);
+        int row = -1, col = -1;
+        memo.RowColFromPos(memo.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), &row, &col);
+        EXPECT_EQ(row, c.row) << c.text;
+        EXPECT_EQ(col, c.col) << c.text;
+        EXPECT_TRUE(memo.SelText() == "EMPNO1" || memo.SelText() == "DEPTX") << c.text;
+    }
 }
 
 TEST_F(Locate, OtherErrorsKeepASelectionOrSelectTheRows)

@@ -113,8 +113,8 @@ TEST_F(FormatSQLTest, LayoutRules)
         {"", ""},
         {"  \r\n\t \r\n", ""},
         {"select * from t", lines({"SELECT *", "  FROM T"})},
-        // A word at the very end of a text outside statements is followed by a CR.
-        {"begin null; end", lines({"BEGIN", "    NULL; ", "END\r"})},
+        // A word at the very end of a text gets no line break after it.
+        {"begin null; end", lines({"BEGIN", "    NULL; ", "END"})},
         {"select a from t left join u on t.x = u.x inner join v on v.y = u.y",
          lines({"SELECT A", "  FROM T", "  LEFT JOIN U ON T.X = U.X", " INNER JOIN V ON V.Y = U.Y"})},
         {"select a from t left outer join u on t.x = u.x",
@@ -161,7 +161,7 @@ TEST_F(FormatSQLTest, LetterCaseAndPlacementSettings)
         {{4, 0, 0, 0, 0, 2, 2}, "SELECT a FROM t WHERE b = 1", lines({"SELECT a", "  FROM t", " WHERE b = 1"})},
         // Words in quotes and comments keep their case and never act as keywords.
         {{4, 0, 0, 0, 0, 1, 1}, "select x, 'Abc FROM' y from T_1 where \"Col\" = 'Mixed' -- Keep From",
-         lines({"select x", "      ,'Abc FROM' y", "  from t_1", " where \"Col\"= 'Mixed'-- Keep From\r"})},
+         lines({"select x", "      ,'Abc FROM' y", "  from t_1", " where \"Col\"= 'Mixed'-- Keep From"})},
         {{4, 0, 0, 1, 1, 0, 0}, "update t set a = 1, b = 2 where c = 3 and d = 4",
          lines({"UPDATE T", "   SET A = 1,", "       B = 2", " WHERE C = 3 AND", "       D = 4"})},
         {{4, 0, 0, 0, 1, 0, 0}, "select a from t where x = 1 and y = 2 or z = 3",
@@ -231,16 +231,97 @@ TEST_F(FormatSQLTest, QuotedTextAndComments)
         // A comment after AND stays on its condition's line; the AND begins the next line.
         {"select a from t where x = 1 and -- why\r\ny = 2", lines({"SELECT A", "  FROM T", " WHERE X = 1-- why", "   AND Y = 2"})},
         {"select a from t where x = 1 and /* c */ y = 2", lines({"SELECT A", "  FROM T", " WHERE X = 1/* c */", "   AND Y = 2"})},
-        // ...but never into a comment that goes on over lines.
-        {"select a from t where x = 1 and /* long\r\ncomment */ y = 2",
-         lines({"SELECT A", "  FROM T", " WHERE X = 1/* long", "       comment */", "   AND Y = 2"})},
-        // A lone apostrophe in a comment leaves the text after it quoted.
-        {"begin -- don't\r\nnull; end;", lines({"BEGIN", "    -- don't", "null; end;"})},
+        // ...but never into a comment that goes on over lines, whose lines stay as they stand.
+        {"select a from t where x = 1 and /* long\r\n  comment */ y = 2",
+         lines({"SELECT A", "  FROM T", " WHERE X = 1/* long", "  comment */", "   AND Y = 2"})},
+        {"begin\r\n  /* one\r\n     two */\r\n  null;\r\nend;", lines({"BEGIN", "    /* one", "     two */", "    NULL;", "END;"})},
         // Trailing blanks before a "/" line go.
         {"select a from t  \r\n/\r\n", lines({"SELECT A", "  FROM T", "/", ""})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatSQL(QString::fromUtf8(c.input)), c.expected) << c.input;
+}
+
+// An apostrophe or a double quote inside a comment, a quoted name or a literal is part of it:
+// each runs to its own end.
+TEST_F(FormatSQLTest, QuotesInsideOtherQuotesAndComments)
+{
+    struct Case {
+        const char* input;
+        QString expected;
+    } cases[] = {
+        {"-- don't\r\nselect 'abc' from t", lines({"-- don't", "SELECT 'abc'", "  FROM T"})},
+        {"select a from t where b = 'x' -- it's\r\nand c = 1",
+         lines({"SELECT A", "  FROM T", " WHERE B = 'x'-- it's", "   AND C = 1"})},
+        {"select \"it's\", 'Keep' from t", lines({"SELECT \"it's\"", "      ,'Keep'", "  FROM T"})},
+        {"select 'say \"hi' from t where x = 'Y'", lines({"SELECT 'say \"hi'", "  FROM T", " WHERE X = 'Y'"})},
+        {"select a /* it's */, 'Low' from t", lines({"SELECT A /* it's */", "      ,'Low'", "  FROM T"})},
+        {"begin -- don't\r\nnull; end;", lines({"BEGIN", "    -- don't", "    NULL; ", "END;"})},
+        {"select '--x', 'Low' from t", lines({"SELECT '--x'", "      ,'Low'", "  FROM T"})},
+        // TABs inside comments stay.
+        {"select a -- x\ty\r\nfrom t", lines({"SELECT A -- x\ty", "  FROM T"})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSQL(QString::fromUtf8(c.input)), c.expected) << c.input;
+}
+
+// LF, CR LF and CR are all line ends; the result uses the kind of the text.
+TEST_F(FormatSQLTest, EveryKindOfLineEnd)
+{
+    struct Case {
+        const char* input;
+        const char* expected; // with "\n" for the line end
+    } cases[] = {
+        {"begin\nnull;\nend;", "BEGIN\n    NULL;\nEND;"},
+        {"select a -- c\nfrom t where x = 1", "SELECT A -- c\n  FROM T\n WHERE X = 1"},
+        {"select a from t where b = 'x' -- it's\nand c = 1", "SELECT A\n  FROM T\n WHERE B = 'x'-- it's\n   AND C = 1"},
+        {"select a from t\n/\nselect b from u", "SELECT A\n  FROM T\n/\nSELECT B\n  FROM U"},
+        {"select a from t  \n/\n", "SELECT A\n  FROM T\n/\n"},
+        {"-- head\nselect a from t", "-- head\nSELECT A\n  FROM T"},
+        {"select a, /* c1\n  c2 */ b from t", "SELECT A\n      ,/* c1\n  c2 */ B\n  FROM T"},
+        {"begin\n  /* one\n     two */\n  null;\nend;", "BEGIN\n    /* one\n     two */\n    NULL;\nEND;"},
+        {"select a -- trailing  \n/", "SELECT A -- trailing  \n/"},
+    };
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        for (const Case& c : cases) {
+            QString input = QString::fromUtf8(c.input), expected = QString::fromUtf8(c.expected);
+            input.replace(u'\n', QString::fromLatin1(eol));
+            expected.replace(u'\n', QString::fromLatin1(eol));
+            EXPECT_EQ(FormatSQL(input), expected) << c.input << " with " << (eol[1] ? "CR LF" : eol[0] == '\n' ? "LF" : "CR");
+        }
+    }
+    // A text of mixed line ends comes out in the kind of its first line end; a literal keeps its own.
+    EXPECT_EQ(FormatSQL("begin\nnull;\r\nv := 'a\r\nb';\rend;"), "BEGIN\n    NULL;\n    V := 'a\r\nb';\nEND;");
+}
+
+// Texts the fuzz target found changed: each comment keeps its text and its line end, and no
+// comment opens or closes where the text has none.
+TEST_F(FormatSQLTest, WhatTheFuzzTargetFound)
+{
+    struct Case {
+        int andPos;
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        // A blank after a line comment inside parentheses joined the comment.
+        {0, "select a from (1, b -- c\n from t1", "select a\n  from (1, b -- c\n  from t1"},
+        // A clause word that starts no line of this statement still goes after the break.
+        {0, "update t set a = b/, c -- d\r\n from t0 x", "update t\r\n   set a = b /\r\n      ,c -- d\r\nfrom t0 x"},
+        {0, "update t set a = 1 -- c\nfrom x", "update t\n   set a = 1 -- c\nfrom x"},
+        // "/ *" is no comment's opening.
+        {0, "select a from t where b = c/ *d", "select a\r\n  from t\r\n where b = c / * d"},
+        // "*/*" outside a comment opens one; "/*/" does not close one.
+        {0, "select a */* from */ b from t", "select a */* from */ b\r\n  from t"},
+        {0, "select a /*/ from */ b from t", "select a /*/ from */ b\r\n  from t"},
+        // OR before a comment that runs to the end of the text stays before it.
+        {0, "select a from t where x = 1 or/* y", "select a\r\n  from t\r\n where x = 1\r\n    or /* y"},
+        {1, "select a from t where x = 1 or/* y", "select a\r\n  from t\r\n where x = 1 or/* y"},
+    };
+    FormatOption.ReserveTrans = FormatOption.ItemTrans = 2;
+    for (const Case& c : cases) {
+        FormatOption.AndPos = c.andPos;
+        EXPECT_EQ(FormatSQL(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+    }
 }
 
 // Rewrites limited to what belongs to them: no text may get lost or duplicated.
@@ -275,7 +356,7 @@ TEST_F(FormatSQLTest, AnyTextYieldsAText)
                 result += c;
         return result;
     };
-    EXPECT_EQ(FormatSQL("end"), "END\r");
+    EXPECT_EQ(FormatSQL("end"), "END");
     EXPECT_EQ(FormatSQL("end; end; end;"), lines({"END; ", "END; ", "END;"}));
 
     FormatOption.ReserveTrans = FormatOption.ItemTrans = 2;

@@ -101,6 +101,13 @@ TEST(ParseSQL, StatementsAndTheirLists)
         {"SELECT A / B FROM T", kStrict, sqltSelect, false, {"A|"}, {}, {}},
         {"SELECT A FROM T X\nUPDATE U SET B = 1", kLenient, sqltSelect, false, {"A|", "B|1"}, {"T|X", "U|"}, {}},
         {"SELECT (A FROM T", kLenient, sqltSelect, false, {"(A|"}, {"T|"}, {}},
+        // An apostrophe inside a quoted name is part of it.
+        {"SELECT \"it's\" X, 'Keep' FROM T WHERE \"a'b\" = 'c'", kStrict, sqltSelect, false,
+         {"\"it's\"|X", "'Keep'|"}, {"T|"}, {"\"a'b\"", "=", "'c'"}},
+        // LF line ends.
+        {"SELECT A,\nB\nFROM T\nWHERE X = 1", kStrict, sqltSelect, false, {"A|", "B|"}, {"T|"}, {"X", "=", "1"}},
+        {"SELECT A FROM T\n/\nSELECT B FROM U", kStrict, sqltSelect, false, {"A|"}, {"T|"}, {}},
+        {"SELECT A FROM T\r/\rSELECT B FROM U", kStrict, sqltSelect, false, {"A|"}, {"T|"}, {}},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(QString::fromUtf8(c.sql), c.mode);

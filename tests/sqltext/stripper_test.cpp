@@ -30,6 +30,14 @@ TEST(StripSQLComments, CasesWithAndWithoutTheCut)
         {{"SELECT A //* x */* B */ C"}, false, {"SELECT A  C"}},
         // A quote opened on an earlier line is still open when a later line holds a comment.
         {{"INSERT INTO T VALUES ('a", "--b', 1) /* c */;"}, true, {"INSERT INTO T VALUES ('a", "--b', 1) "}},
+        // Apostrophes inside comments and quoted names open no literal.
+        {{"SELECT A -- don't", "FROM T WHERE B = 'x' -- c"}, false, {"SELECT A ", "FROM T WHERE B = 'x' "}},
+        {{"SELECT A /* it's */, \"it's\" -- c", "FROM T; -- x"}, true, {"SELECT A , \"it's\" ", "FROM T"}},
+        // Lines split at LF keep the CR of a CR LF; a line may still hold LF or CR line ends.
+        {{"SELECT A -- c\r", "FROM T\r"}, false, {"SELECT A ", "FROM T"}},
+        {{"SELECT A -- c\nFROM T -- d\nWHERE B = 1"}, false, {"SELECT A \nFROM T \nWHERE B = 1"}},
+        {{"SELECT A -- c\rFROM T; SELECT 2"}, true, {"SELECT A \rFROM T"}},
+        {{"SELECT A -/* x */- c\nFROM T"}, false, {"SELECT A \nFROM T"}},
         {{}, true, {}},
         {{"", "REM x", "  \t"}, false, {}},
     };

@@ -1,0 +1,1 @@
+$update t set a = 'a''b', b = 2 -- c'where x = 1/
