@@ -10,6 +10,7 @@
 #include "core/zqsub.h"
 #include "objects/fobject.h"
 #include "sql/fexecprc.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 
 #include <QAction>
@@ -45,9 +46,7 @@ int main(int argc, char** argv)
 
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT");
-    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
-        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
-                 "S VARCHAR2(1), CREATED DATE, CHANGED DATE");
+    zqtest::AnswerEmptyObjectLists(server);
     server.OnMatch("^SELECT POSITION").Answers([](const zqtest::Call& call) {
         zqtest::Reply r;
         std::vector<QVariantList> rows;

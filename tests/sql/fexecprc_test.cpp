@@ -14,6 +14,7 @@
 #include "core/zqsub.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
+#include "support/objectlists.h"
 #include "support/oraclestub.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
@@ -59,10 +60,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         QApplication::setActiveWindow(main.get());
         zqOption.OutputBuf = 65535;
-        // The connection window's first list of objects: none.
-        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME").Returns(
-            "OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), S VARCHAR2(1), "
-            "CREATED DATE, CHANGED DATE");
+        zqtest::AnswerEmptyObjectLists(server);
     }
     void TearDown() override
     {
