@@ -27,7 +27,6 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
-#include <QListView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -229,15 +228,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
         popTask->popup(tolTask->mapToGlobal(pos));
     });
 
-    dockWorkSpace = new QDockWidget(QStringLiteral("工作区"), this);
-    dockWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
-    dockWorkSpace->setFeatures(QDockWidget::DockWidgetMovable);
-    lstWorkSpace = new QListView(dockWorkSpace);
-    lstWorkSpace->setObjectName(QStringLiteral("lstWorkSpace"));
-    dockWorkSpace->setWidget(lstWorkSpace);
-    addDockWidget(Qt::BottomDockWidgetArea, dockWorkSpace);
-
-    CreateWindowMenu();
+    CreateWorkSpace();
+    CreateMenus();
 
     resize(1000, 700);
     ResetToolbars();
@@ -246,6 +238,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    // No update handler runs on a window that is going.
+    disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     if (frmMain == this) {
         frmMain = nullptr;
         SetBeforeDialogHook({});
@@ -286,9 +281,11 @@ void TfrmMain::FormCreate()
         }
 
         LoadMainLayout();
-        // Workbooks are always written as .xlsx here, whatever spreadsheet program is installed.
+        SetCommandList();
+        SetReportList();
+        SetHomePage();
         if (zqOption.ExcelExt.isEmpty())
-            zqOption.ExcelExt = QStringLiteral(".XLSX");
+            SetExcelExt();
         ExcelFileFilter = zqOption.ExcelExt == QLatin1String(".XLSX")
             ? QStringLiteral("Excel文件(*.xlsx)|*.xlsx")
             : QStringLiteral("Excel文件(*.xls)|*.xls");
@@ -408,22 +405,43 @@ void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
 void TfrmMain::cmbDBNameChange()
 {
     const bool hasConnection = cmbDBName->count() > 0;
-    actDBLogoff->setEnabled(hasConnection);
     for (QAction* button : btnNew)
         button->setEnabled(hasConnection);
+    for (const char* name : {"actDBCommit", "actDBRollback", "actDBLogoff", "actViewSQL", "actViewScript", "actAnalyze",
+                             "actViewTemplate", "actViewComp", "actViewField", "actViewSQLCatch", "actViewSQLCRUD",
+                             "actToolReportSetup", "actToolIndexAdviser", "actToolDBTest", "actAdminStatsPack"})
+        Enable(Action(QLatin1String(name)), hasConnection);
+    mnuCommandMenu->menuAction()->setEnabled(hasConnection);
+    mnuReportMenu->menuAction()->setEnabled(hasConnection);
+    static const char* const kAdmin[] = {"actAdminUser",   "actAdminStorage",  "actAdminSession",  "actAdminLock",
+                                         "actAdminDatabase", "actAdminPerform", "actAdminExport",   "actAdminImport",
+                                         "actExportdp",    "actAdminExportdp", "actAdminImportdp", "actAdminLoad",
+                                         "actAdminDustBox"};
+    for (const char* name : kAdmin)
+        Enable(Action(QLatin1String(name)), false);
+    Action(QStringLiteral("actAdminJob"))->setVisible(false);
     TfrmObject* current = CurrentForm();
     if (!current)
         return;
+    for (const char* name : {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase",
+                             "actAdminPerform", "actAdminExport", "actAdminImport", "actAdminLoad"})
+        Enable(Action(QLatin1String(name)), true);
+    Action(QStringLiteral("actAdminJob"))->setVisible(true);
+    const int v = current->DBVer;
+    Enable(Action(QStringLiteral("actAdminDustBox")), v >= 100000);
+    for (const char* name : {"actAdminExportdp", "actExportdp", "actAdminImportdp"})
+        Enable(Action(QLatin1String(name)), v >= 100000);
     // Only kinds with an editor, and of those the ones the server's version has.
     for (QAction* button : btnNew) {
         const int code = button->data().toInt();
         bool enabled = EditorRegistered(code);
         if (code >= 48 && code <= 50)
-            enabled = enabled && current->DBVer >= 80100;
+            enabled = enabled && v >= 80100;
         else if (code == 55 || code == 56 || code == 65)
-            enabled = enabled && current->DBVer >= 80000;
+            enabled = enabled && v >= 80000;
         button->setEnabled(enabled);
     }
+    UpdateActions();
     ShowChildWindow(current);
 }
 
@@ -621,9 +639,7 @@ void TfrmMain::LoadMainLayout()
 
     dockWorkSpace->setVisible(reg.GetBool(QStringLiteral("WorkSpace"), true));
     const int style = reg.GetInteger(QStringLiteral("WorkSpaceStyle"), 0);
-    lstWorkSpace->setProperty("WorkSpaceStyle", style);
-    lstWorkSpace->setViewMode(style <= 1 ? QListView::IconMode : QListView::ListMode);
-    lstWorkSpace->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
+    lstWorkSpace->SetViewStyle(TViewStyle(std::clamp(style, 0, 3)));
     const Qt::DockWidgetArea area = areaOf(reg.GetInteger(QStringLiteral("WorkSpaceAlign"), 2));
     addDockWidget(area, dockWorkSpace);
     const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
@@ -695,6 +711,13 @@ void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    // The enabled states must be current when a shortcut is matched, or its action would not run;
+    // plain typing matches none.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || k->key() >= Qt::Key_Escape)
+            UpdateActions();
+    }
     if ((e->type() == QEvent::ActionAdded || e->type() == QEvent::ActionRemoved)
         && (watched == tolTask || ToolBars().contains(watched))) {
         FitToolBar(static_cast<QToolBar*>(watched),
@@ -721,7 +744,7 @@ void TfrmMain::SaveMainLayout()
     reg.WriteBool(QStringLiteral("TaskBar"), !tolTask->isHidden());
     reg.WriteBool(QStringLiteral("StatusBar"), !stsMain->isHidden());
     reg.WriteBool(QStringLiteral("WorkSpace"), !dockWorkSpace->isHidden());
-    reg.WriteInteger(QStringLiteral("WorkSpaceStyle"), lstWorkSpace->property("WorkSpaceStyle").toInt());
+    reg.WriteInteger(QStringLiteral("WorkSpaceStyle"), int(lstWorkSpace->ViewStyle()));
     const Qt::DockWidgetArea area = dockWidgetArea(dockWorkSpace);
     reg.WriteInteger(QStringLiteral("WorkSpaceAlign"), alignOf(area));
     const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
@@ -761,8 +784,12 @@ void ApplyControlFont(QWidget* Control)
     if (auto* memo = qobject_cast<TzqMemo*>(Control)) {
         if (frmMain) {
             frmMain->prpEditor.AssignTo(*memo);
-            if (auto* menu = frmMain->findChild<QMenu*>(QStringLiteral("popEditor")))
+            if (QMenu* menu = frmMain->popEditor) {
                 memo->PopupMenu = menu;
+                // The pop-up's own key of "定义信息" works in the editor that has the focus.
+                if (auto* open = menu->findChild<QAction*>(QStringLiteral("mnuPopEditOpen")))
+                    memo->addAction(open);
+            }
         }
         memo->SetMacroList(&SharedMacroList());
     } else if (auto* grid = qobject_cast<TzqStringGrid*>(Control)) {

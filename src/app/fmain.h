@@ -5,21 +5,30 @@
 
 #include "controls/zqmemo.h"
 
+#include <QHash>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
 class QComboBox;
 class QMenu;
 class QDockWidget;
-class QListView;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
+class QDropEvent;
+class QMimeData;
+struct TzqListItem;
+class TEditor;
 class TzqStatusBar;
+class TzqListView;
 class TfrmObject;
+class TFindDialog;
+class TEditCommands;
 
 // What a child window answers when the main window wants to close. Connection windows and the
 // base child window implement it.
@@ -50,6 +59,18 @@ void ApplyControlFont(QWidget* Control);
 // when saving. They follow LoadOption and SaveOption.
 void LoadEditorOptions();
 void SaveEditorOptions();
+
+// The drag of objects out of a connection window's object list, which the workspace pane takes:
+// a MIME type of our own holding the connection text (user " @ " database) and, per object, its
+// type code (ImageIndex), name (Caption) and owner (the first sub-item).
+inline const QString kObjectsMimeType = QStringLiteral("application/x-zequora-objects");
+QMimeData* ObjectsMimeData(const QString& connect, const QList<TzqListItem>& items);
+// False when data holds no objects of ours.
+bool ReadObjectsMimeData(const QMimeData* data, QString& connect, QList<TzqListItem>& items);
+
+// The web addresses of the Help menu's home pages: product home, feature page, FAQ. An empty
+// address gives no menu item.
+extern QStringList HomePageAddresses;
 
 // The first logon, run on the first paint: the program entry sets it to the logon dialog's
 // (TfrmLogon::FirstLogon), so that a main window of a test opens no dialog by itself.
@@ -97,6 +118,53 @@ public:
     // A new-object button: the empty editor of its kind on the current connection.
     void btnNewClick(int typeCode);
 
+    // An action of the main window by its object name ("actViewSQL", "actEditCopy"); none when
+    // there is none. The actions of windows still to come exist and stay disabled until their
+    // handler is connected.
+    QAction* Action(const QString& name) const;
+    // Runs the update handlers of the actions: the Edit menu's by the focused control, the
+    // report items' and the version rules. Runs at idle, when the focus moves, before a
+    // shortcut is matched and when a menu opens.
+    void UpdateActions();
+
+    // Menus built from files and settings.
+    void SetCommandList();
+    void SetReportList();
+    void SetHomePage();
+    void SetExcelExt();
+    // Hands the current shortcut keys to every connection window.
+    void SetShortCut();
+
+    // The workspace pane: rebuilt from the stored entries for the open connections, leaving out
+    // EraseForm, a connection window that is closing.
+    void ShowWorkSpace(TfrmObject* EraseForm);
+    // A drop on the pane: objects dragged from the object list (source) of an open connection
+    // window are added once each; anything else is refused (false).
+    bool WorkSpaceDrop(const QMimeData* data, QObject* source);
+    // Placement of the pane: 1 top, 2 bottom, 3 left, 4 right.
+    void PlaceWorkSpace(int align);
+    // The connection window of a workspace entry's connection text (letter case aside).
+    TfrmObject* WorkSpaceForm(const QString& connect) const;
+
+    // View menu.
+    void mnuDisplayClick();
+    void mnuToolClick(QAction* item);
+    void mnuWorkSpaceClick();
+    void mnuTaskBarClick();
+    void mnuStsbarClick();
+    void mnuDispListClick();
+    void mnuDispReportClick();
+    void mnuReloadClick();
+    // The owner and table actViewField opens: from the focused code editor's selection or the
+    // focused list's selected row, else the current user's schema and no table.
+    void ViewFieldTarget(QString& Schema, QString& Table) const;
+
+    // The editor commands' target: the commands of the focused control; none when it has none.
+    std::shared_ptr<TEditCommands> FocusedCommands() const;
+    // The find and replace dialogs' Find and the replace dialog's Replace.
+    void actEditFindNextExecute(TFindDialog* Sender);
+    void dlgReplaceReplace(bool all);
+
     // The main images; object type codes index them.
     QList<QIcon> imgMain;
 
@@ -121,7 +189,22 @@ public:
     TzqStatusBar* stsMain = nullptr;
     QToolBar* tolTask = nullptr;
     QDockWidget* dockWorkSpace = nullptr;
-    QListView* lstWorkSpace = nullptr;
+    TzqListView* lstWorkSpace = nullptr;
+    QMenu* popWorkSpace = nullptr;
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuDisplay = nullptr;
+    QMenu* mnuToolbar = nullptr;
+    QMenu* mnuAdmin = nullptr;
+    QMenu* mnuTool = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QMenu* mnuCommandMenu = nullptr;
+    QMenu* mnuReportMenu = nullptr;
+    QMenu* mnuHelpHomePage = nullptr;
+    // The code editors' pop-up menu.
+    QMenu* popEditor = nullptr;
+    TFindDialog* dlgFind = nullptr;
+    TFindDialog* dlgReplace = nullptr;
     // The code editor settings every code editor copies.
     TzqMemoProp prpEditor;
 
@@ -137,6 +220,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The actions, menus and bars of the main window, created before the shortcuts are loaded.
+    void CreateMenus();
+    void CreateEditActions();
+    void CreateWorkSpace();
+    QAction* NewAction(const char* name, const QString& caption, const QString& hint, int image = -1,
+                       const QKeySequence& shortcut = QKeySequence());
+    // Connects the action's handler; actions without one stay disabled.
+    void OnExecute(QAction* action, std::function<void()> handler);
+    // Enabled when on and the action has a handler.
+    static void Enable(QAction* action, bool on);
+    // Commit and rollback: the statement on the current connection, then the status text.
+    void EndTransaction(const QString& statement, const QString& done);
+    void actHelpAboutExecute();
+    void UpdateEditActions();
+    void actEditJumpExecute();
+    void actEditFormatExecute();
+    void actEditOpenExecute();
+    void actEditSelectAllExecute();
+    TEditor* FocusedEditor() const;
+    bool WorkSpaceAccepts(const QMimeData* data, QObject* source) const;
+    void OpenWorkSpaceItems(int mode);
+    // The run window of each selected procedure, function, package or package body.
+    void ExecWorkSpaceItems();
+    void mnuWorkSpaceRenameClick();
+    void lstWorkSpaceEdited(int row, QString& text);
+    void mnuWorkSpaceDeleteClick();
+    void mnuWorkSpaceExecClick();
+    void popWorkSpacePopup();
+
     bool FLoopMessage = false; // panel 2 holds the Esc hint of a running task
     void FormCreate();
     void FormPaint();
@@ -149,6 +261,7 @@ private:
     void mnuWindowClick();
 
     bool painted_ = false;
+    QHash<QString, QAction*> FActions;
     QActionGroup* taskButtons_ = nullptr;
 };
 

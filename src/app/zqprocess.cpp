@@ -3,6 +3,7 @@
 #include "controls/zqmemo.h"
 #include "core/zqsub.h"
 
+#include <QDesktopServices>
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
@@ -126,4 +127,26 @@ bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* me
             lines << c->pending;
     show();
     return true;
+}
+
+namespace {
+
+TShellOpener& shellOpener()
+{
+    static TShellOpener opener;
+    return opener;
+}
+
+} // namespace
+
+bool ShellOpen(const QUrl& target)
+{
+    if (const TShellOpener& opener = shellOpener())
+        return opener(target);
+    return QDesktopServices::openUrl(target);
+}
+
+TShellOpener SetShellOpener(TShellOpener opener)
+{
+    return std::exchange(shellOpener(), std::move(opener));
 }

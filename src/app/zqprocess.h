@@ -2,6 +2,8 @@
 // The runner of console programs (Oracle's utilities) with their output in a log editor.
 
 #include <QStringList>
+#include <QUrl>
+#include <functional>
 
 class TzqMemo;
 
@@ -10,3 +12,9 @@ class TzqMemo;
 // windows is held back meanwhile, but they keep painting. A non-blank nlsLang is the NLS_LANG
 // of the program; the process's own stays as it is. False when the program could not be started.
 bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang);
+
+// Opens a file or web address with the desktop's program for it. Tests replace the opener with
+// SetShellOpener (which returns the one in place) to see what would open.
+using TShellOpener = std::function<bool(const QUrl&)>;
+bool ShellOpen(const QUrl& target);
+TShellOpener SetShellOpener(TShellOpener opener);

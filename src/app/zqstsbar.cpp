@@ -8,6 +8,11 @@ TzqStatusBar::TzqStatusBar(QWidget* parent) : QStatusBar(parent)
         panels_[i] = new QLabel(this);
         panels_[i]->setAlignment(aligns[i]);
         panels_[i]->setMinimumWidth(widths[i]);
+        // As high as a line of Chinese text from the start, so that the first message does not
+        // move the windows above the bar.
+        panels_[i]->setText(QStringLiteral("中"));
+        panels_[i]->setMinimumHeight(panels_[i]->sizeHint().height());
+        panels_[i]->clear();
         // The message panel takes the rest of the bar.
         addWidget(panels_[i], i == 2 ? 1 : 0);
     }

@@ -184,7 +184,31 @@ int TzqListView::AddColumn(const QString& caption, int width, Qt::Alignment alig
     FModel->resetColumns([&] { FModel->columns << TzqListColumn{caption, width, alignment}; });
     for (int i = 0; i < FModel->columns.size(); ++i)
         header()->resizeSection(i, FModel->columns[i].Width);
+    ApplyViewStyle();
     return int(FModel->columns.size()) - 1;
+}
+
+void TzqListView::SetViewStyle(TViewStyle style)
+{
+    if (style == FViewStyle)
+        return;
+    if (FViewStyle == vsReport) // the widths the header has now are kept for the way back
+        for (int i = 0; i < FModel->columns.size(); ++i)
+            FModel->columns[i].Width = header()->sectionSize(i);
+    FViewStyle = style;
+    ApplyViewStyle();
+}
+
+void TzqListView::ApplyViewStyle()
+{
+    const bool report = FViewStyle == vsReport;
+    header()->setVisible(report);
+    setIconSize(FViewStyle == vsIcon ? QSize(32, 32) : QSize(16, 16));
+    for (int i = 1; i < FModel->columns.size(); ++i) {
+        setColumnHidden(i, !report);
+        if (report)
+            header()->resizeSection(i, FModel->columns[i].Width);
+    }
 }
 
 int TzqListView::ColumnCount() const
@@ -195,7 +219,8 @@ int TzqListView::ColumnCount() const
 TzqListColumn TzqListView::Column(int index) const
 {
     TzqListColumn column = FModel->columns.at(index);
-    column.Width = header()->sectionSize(index);
+    if (FViewStyle == vsReport)
+        column.Width = header()->sectionSize(index);
     return column;
 }
 

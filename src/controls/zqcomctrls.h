@@ -24,6 +24,10 @@ struct TzqListItem {
     QVariant Data;        // free for the window
 };
 
+// How a list view shows its rows: large icons, small icons or a list show only the captions;
+// details (vsReport) show every column under a header.
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
 struct TzqListColumn {
     QString Caption;
     int Width = 50;
@@ -71,6 +75,9 @@ public:
     void SetCheckBoxes(bool value);
     void SetChecked(int row, bool checked);
     void SetImages(const QList<QIcon>& images);
+    // The columns keep their widths while only the captions are shown.
+    TViewStyle ViewStyle() const { return FViewStyle; }
+    void SetViewStyle(TViewStyle style);
 
     // The sort key: +/- (column index + 1), positive ascending; 1 until the user clicks a header.
     int SortID() const { return FSortID; }
@@ -101,8 +108,11 @@ protected:
 private:
     void ColumnClick(int column);
 
+    void ApplyViewStyle();
+
     TzqListModel* FModel;
     int FSortID = 1;
+    TViewStyle FViewStyle = vsReport;
 };
 
 class TzqTreeView;

@@ -223,6 +223,79 @@ QString ShortCutToText(const QKeySequence& key)
     return text + name;
 }
 
+namespace {
+
+// Virtual-key numbers of the keys that are not letters or digits (those are their own numbers).
+const std::pair<int, Qt::Key> kVirtualKeys[] = {
+    {0x08, Qt::Key_Backspace}, {0x09, Qt::Key_Tab},      {0x0D, Qt::Key_Return},     {0x1B, Qt::Key_Escape},
+    {0x20, Qt::Key_Space},     {0x21, Qt::Key_PageUp},   {0x22, Qt::Key_PageDown},   {0x23, Qt::Key_End},
+    {0x24, Qt::Key_Home},      {0x25, Qt::Key_Left},     {0x26, Qt::Key_Up},         {0x27, Qt::Key_Right},
+    {0x28, Qt::Key_Down},      {0x2D, Qt::Key_Insert},   {0x2E, Qt::Key_Delete},     {0x6A, Qt::Key_Asterisk},
+    {0x6B, Qt::Key_Plus},      {0xBA, Qt::Key_Semicolon}, {0xBB, Qt::Key_Equal},     {0xBC, Qt::Key_Comma},
+    {0xBD, Qt::Key_Minus},     {0xBE, Qt::Key_Period},   {0xBF, Qt::Key_Slash},      {0xC0, Qt::Key_QuoteLeft},
+    {0xDB, Qt::Key_BracketLeft}, {0xDC, Qt::Key_Backslash}, {0xDD, Qt::Key_BracketRight}, {0xDE, Qt::Key_Apostrophe},
+};
+
+} // namespace
+
+QKeySequence ShortCutFromCode(int code)
+{
+    if (code <= 0 || code > 0xFFFF)
+        return QKeySequence();
+    const int vk = code & 0xFF;
+    if (code & 0x1F00)
+        return QKeySequence(); // bits that are no modifier: no key of ours
+    int key = 0;
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        key = vk;
+    else if (vk >= 0x70 && vk <= 0x87)
+        key = Qt::Key_F1 + vk - 0x70;
+    else if (vk >= 0x60 && vk <= 0x69)
+        key = Qt::Key_0 + vk - 0x60; // the number pad's digits
+    else
+        for (const auto& [v, k] : kVirtualKeys)
+            if (v == vk)
+                key = k;
+    if (key == 0)
+        return QKeySequence();
+    Qt::KeyboardModifiers modifiers;
+    if (code & 0x2000)
+        modifiers |= Qt::ShiftModifier;
+    if (code & 0x4000)
+        modifiers |= Qt::ControlModifier;
+    if (code & 0x8000)
+        modifiers |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+}
+
+int ShortCutToCode(const QKeySequence& key)
+{
+    if (key.isEmpty())
+        return 0;
+    const QKeyCombination k = key[0];
+    const int q = k.key();
+    int vk = 0;
+    if ((q >= Qt::Key_A && q <= Qt::Key_Z) || (q >= Qt::Key_0 && q <= Qt::Key_9))
+        vk = q;
+    else if (q >= Qt::Key_F1 && q <= Qt::Key_F24)
+        vk = 0x70 + q - Qt::Key_F1;
+    else if (q == Qt::Key_Enter)
+        vk = 0x0D;
+    else
+        for (const auto& [v, named] : kVirtualKeys)
+            if (named == q)
+                vk = v;
+    if (vk == 0)
+        return 0;
+    if (k.keyboardModifiers() & Qt::ShiftModifier)
+        vk |= 0x2000;
+    if (k.keyboardModifiers() & Qt::ControlModifier)
+        vk |= 0x4000;
+    if (k.keyboardModifiers() & Qt::AltModifier)
+        vk |= 0x8000;
+    return vk;
+}
+
 std::span<const TShortCutAction> ShortCutActions()
 {
     return kShortCutActions;

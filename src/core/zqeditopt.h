@@ -33,6 +33,11 @@ TColor QColorToColor(const QColor& color);
 // text for no shortcut. A text that names no key gives no shortcut.
 QKeySequence TextToShortCut(const QString& text);
 QString ShortCutToText(const QKeySequence& key);
+// The shortcut codes of the user-command files: a virtual-key number plus 0x2000 for Shift,
+// 0x4000 for Ctrl and 0x8000 for Alt; 0 for none. A code that names no key gives no shortcut, and
+// a key that has no virtual-key number gives 0.
+QKeySequence ShortCutFromCode(int code);
+int ShortCutToCode(const QKeySequence& key);
 
 // The configurable actions in the order they are read and written: the registry value name and
 // the object name of the main window's action.

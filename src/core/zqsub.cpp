@@ -370,3 +370,54 @@ bool IsBlankText(const QString& s)
             return false;
     return true;
 }
+
+// ---- workspace ----
+
+QList<TzqWorkSpace> WorkSpaceList;
+
+namespace {
+
+const QString kWorkSpaceKey = kRegRoot + QStringLiteral("\\WORKSPACE");
+
+} // namespace
+
+void LoadWorkSpace()
+{
+    TzqRegistry reg;
+    QStringList names;
+    if (reg.OpenKey(kWorkSpaceKey, true)) {
+        names = reg.GetKeyNames();
+        reg.CloseKey();
+    }
+    WorkSpaceList.resize(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!reg.OpenKey(kWorkSpaceKey + QLatin1Char('\\') + names[i], false))
+            continue;
+        TzqWorkSpace& w = WorkSpaceList[i];
+        w.ObjectType = reg.GetInteger(QStringLiteral("ObjectType"), 45);
+        w.Title = reg.GetString(QStringLiteral("Title"), QString());
+        w.Schema = reg.GetString(QStringLiteral("Schema"), QString());
+        w.ObjectName = reg.GetString(QStringLiteral("ObjectName"), QString());
+        w.Connect = reg.GetString(QStringLiteral("Connect"), QString());
+        reg.CloseKey();
+    }
+}
+
+void SaveWorkSpace()
+{
+    // The whole key is replaced in the store first and written to the file once, so that a
+    // failure never leaves the file with the old entries deleted and the new ones missing.
+    zq::RegistryStore& store = zq::RegistryStore::instance(zq::RegistryStore::CurrentUser);
+    store.deleteKey(kWorkSpaceKey);
+    store.createKey(kWorkSpaceKey);
+    for (qsizetype i = 0; i < WorkSpaceList.size(); ++i) {
+        const TzqWorkSpace& w = WorkSpaceList[i];
+        const QString key = kWorkSpaceKey + QLatin1Char('\\') + QString::number(i);
+        store.setValue(key, QStringLiteral("ObjectType"), zq::RegValue::fromInteger(w.ObjectType));
+        store.setValue(key, QStringLiteral("Title"), zq::RegValue::fromString(w.Title));
+        store.setValue(key, QStringLiteral("Schema"), zq::RegValue::fromString(w.Schema));
+        store.setValue(key, QStringLiteral("ObjectName"), zq::RegValue::fromString(w.ObjectName));
+        store.setValue(key, QStringLiteral("Connect"), zq::RegValue::fromString(w.Connect));
+    }
+    store.flush();
+}

@@ -93,3 +93,22 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// One favourite object of the workspace pane: the object, its owner and the connection (user
+// " @ " database) it was added through. ObjectType, ObjectName, Schema and Connect identify an
+// entry; Title is free text.
+struct TzqWorkSpace {
+    int ObjectType = 45;
+    QString Title;
+    QString Schema;
+    QString ObjectName;
+    QString Connect;
+};
+// The workspace entries, as last read from or written to the settings (key WORKSPACE).
+extern QList<TzqWorkSpace> WorkSpaceList;
+// WorkSpaceList := the stored entries, one subkey "0", "1", ... each, in the order the store lists
+// them; a subkey that cannot be opened leaves its entry as it was.
+void LoadWorkSpace();
+// The stored entries := WorkSpaceList, replaced in one write: a failing write leaves the entries
+// stored before.
+void SaveWorkSpace();

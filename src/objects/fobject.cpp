@@ -15,6 +15,7 @@
 #include "core/zqsub.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqeditcmd.h"
 #include "objects/zqdispatch.h"
 #include "sql/fexecprc.h"
 
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -112,8 +114,22 @@ QList<int> ColumnWidths(const TzqListView& list)
 class TObjectListView : public TzqListView {
 public:
     std::function<bool(int row)> CanEdit;
+    std::function<QString()> ConnectionText;
 
 protected:
+    // The selected objects leave as our own kind of data, which the workspace pane takes.
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        QList<TzqListItem> items;
+        for (int row : SelectedRows())
+            items << Item(row);
+        if (items.isEmpty())
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(ObjectsMimeData(ConnectionText(), items));
+        drag->exec(supportedActions & Qt::CopyAction ? Qt::CopyAction : supportedActions);
+    }
+
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
         if (trigger != NoEditTriggers && index.isValid() && CanEdit && !CanEdit(index.row()))
@@ -164,6 +180,29 @@ public:
 
 } // namespace
 
+namespace {
+
+// The Edit menu on the object list: copy and paste are those of objects.
+class TObjectListCommands : public TEditCommands {
+public:
+    explicit TObjectListCommands(TfrmObject* window) : w_(window) {}
+    bool ReadOnly() const override { return true; }
+    void Copy() override { run(QStringLiteral("actCopy")); }
+    void Paste() override { run(QStringLiteral("actPaste")); }
+    bool CanPaste() const override { return w_->Action(QStringLiteral("actPaste"))->isEnabled(); }
+    void SelectAll() override { w_->lstObject->selectAll(); }
+
+private:
+    void run(const QString& name)
+    {
+        if (QAction* a = w_->Action(name); a->isEnabled())
+            a->trigger();
+    }
+    TfrmObject* w_;
+};
+
+} // namespace
+
 bool ParseServerVersion(const QString& text, int& ver, int& verEx)
 {
     return SumVersionParts(text, {10000, 100, 1}, ver) && SumVersionParts(text, {1000000, 10000, 100, 1}, verEx);
@@ -188,6 +227,10 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
 
     CreateControls();
     CreateActions();
+    SetShortCut();
+    SetEditCommands(lstObject, std::make_shared<TObjectListCommands>(this));
+    if (QAction* list = frmMain->findChild<QAction*>(QStringLiteral("mnuDispList")); list && list->isChecked())
+        lstObject->SetViewStyle(vsList);
 
     // The client that the discovery found (from the option OracleHome when one is set).
     OracleDriverLink.VendorLib = OciDllPath;
@@ -269,6 +312,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     });
     FormActivate();
     lstTree->setFocus();
+    frmMain->ShowWorkSpace(nullptr);
 }
 
 TfrmObject::~TfrmObject() = default;
@@ -391,10 +435,17 @@ void TfrmObject::SaveWindowState()
 
 bool TfrmObject::CloseQuery()
 {
+    // A tree move still waiting for its list must not query while the questions are open; it
+    // runs when the window stays.
+    const bool pending = FTreeChangeTimer->isActive();
+    FTreeChangeTimer->stop();
     const QList<QWidget*> children = frmMain->ChildWindows();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == this && !form->CloseQuery())
+        if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == this && !form->CloseQuery()) {
+            if (pending)
+                FTreeChangeTimer->start();
             return false;
+        }
     return true;
 }
 
@@ -455,6 +506,7 @@ void TfrmObject::FormClose()
     frmMain->mdiArea->removeSubWindow(FSub);
     FSub->deleteLater();
     SendToChildWindows(WM_DBCHANGE);
+    frmMain->ShowWorkSpace(this);
 }
 
 // ---- SQL helpers ----
@@ -786,6 +838,7 @@ void TfrmObject::CreateControls()
     pnlFind->addWidget(btnShowFragment);
 
     auto* list = new TObjectListView;
+    list->ConnectionText = [this] { return ConnectionText(); };
     list->CanEdit = [this](int row) { return CanRenameObject(lstObject->Item(row), dbsMain.Params().Values(QStringLiteral("User_Name"))); };
     lstObject = list;
     lstObject->setParent(pnlObject);
@@ -889,11 +942,18 @@ void TfrmObject::CreateActions()
     }
     QAction* actNew = NewAction("actNew", QStringLiteral("新建(&N)"));
     OnExecute(actNew, [this, actNew] { actNewExecute(actNew->data().toInt()); });
+    // Copy and paste show the main window's edit keys, which reach them through the list's edit
+    // commands: a key bound twice where both are live would run neither.
     QAction* actCopy = NewAction("actCopy", QStringLiteral("拷贝(&C)"), 21);
-    actCopy->setShortcut(QKeySequence::Copy);
     QAction* actPaste = NewAction("actPaste", QStringLiteral("粘贴(&V)"), 22);
-    actPaste->setShortcut(QKeySequence::Paste);
-    mnuObject->addActions({actNew, actCopy, actPaste, NewAction("actDelete", QStringLiteral("删除(&D)"), 41)});
+    removeAction(actCopy);
+    removeAction(actPaste);
+    // Delete acts in the object list only, not in the tree or the find box.
+    QAction* actDelete = NewAction("actDelete", QStringLiteral("删除(&D)"), 41);
+    removeAction(actDelete);
+    actDelete->setShortcutContext(Qt::WidgetShortcut);
+    lstObject->addAction(actDelete);
+    mnuObject->addActions({actNew, actCopy, actPaste, actDelete});
     mnuObject->addSeparator();
     mnuObject->addActions({NewAction("actOpenDefine", QStringLiteral("打开定义信息"), 17),
                            NewAction("actOpenData", QStringLiteral("打开数据")),
@@ -1086,9 +1146,25 @@ void TfrmObject::lstObjectEnter()
     QAction* actCopy = Action(QStringLiteral("actCopy"));
     QAction* actPaste = Action(QStringLiteral("actPaste"));
     if (actCopy->shortcut().isEmpty() && actPaste->shortcut().isEmpty()) {
-        actCopy->setShortcut(QKeySequence::Copy);
-        actPaste->setShortcut(QKeySequence::Paste);
+        actCopy->setShortcut(frmMain->Action(QStringLiteral("actEditCopy"))->shortcut());
+        actPaste->setShortcut(frmMain->Action(QStringLiteral("actEditPaste"))->shortcut());
     }
+}
+
+void TfrmObject::SetShortCut()
+{
+    static const std::pair<const char*, const char*> kRoles[] = {
+        {"actNew", "actNew"},           {"actDelete", "actDelete"},     {"actOpen", "actOpen"},
+        {"actOpenDefine", "actOpenDefine"}, {"actOpenSource", "actOpenSource"}, {"actOpenData", "actOpenData"},
+        {"actOpenDataTop", "actOpenDataTop"}, {"actExec", "actExec"},   {"actCompile", "actCompile"},
+        {"actScript", "actScript"},     {"actPrint", "actPrint"},       {"actSynonym", "actSynonym"},
+        {"actCross", "actCross"},       {"actMatrix", "actMatrix"},     {"actGrant", "actGrant"},
+        {"actAnalyze", "actAnalyze"},   {"actGrep", "actGrep"},         {"actExport", "actExport"},
+        {"actExportdp", "actExportdp"}, {"actLoad", "actLoad"},         {"actCopy", "actEditCopy"},
+        {"actPaste", "actEditPaste"}};
+    for (const auto& [own, main] : kRoles)
+        if (QAction* from = frmMain->Action(QLatin1String(main)); from && Action(QLatin1String(own)))
+            Action(QLatin1String(own))->setShortcut(from->shortcut());
 }
 
 void TfrmObject::lstObjectEdited(int row, QString& text)
@@ -1177,14 +1253,6 @@ bool TfrmObject::eventFilter(QObject* watched, QEvent* e)
             cmbFindEnter();
         else if (watched == lstObject)
             lstObjectEnter();
-    } else if (e->type() == QEvent::KeyPress && watched == lstObject) {
-        // Enter opens (the list's activation) and the keys of a caption being edited reach its
-        // editor; Delete deletes where deleting exists.
-        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
-            if (QAction* actDelete = Action(QStringLiteral("actDelete")); actDelete->isEnabled())
-                actDelete->trigger();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -118,6 +118,8 @@ public:
     QAction* Action(const QString& name) const;
     // Opens the empty editor of a kind (a type code) for the logged-on user.
     void actNewExecute(int typeCode);
+    // The window's actions take the shortcut keys of the main window's actions of the same role.
+    void SetShortCut();
 
     // Layout: the tree panel beside the object list.
     QWidget* pnlTree = nullptr;

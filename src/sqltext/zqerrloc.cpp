@@ -47,7 +47,8 @@ QString codeOfRow(const QString& row, Within& state)
                 line[j] = u' ';
             break;
         } else if (c == u'/' && next == u'*') {
-            line[i] = line[++i] = u' ';
+            line[i] = line[i + 1] = u' ';
+            ++i;
             state = Within::BlockComment;
         }
     }

@@ -134,7 +134,10 @@ TEST(MainWindow, ABarWithoutButtonsTakesNoRoom)
     TfrmMain w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_TRUE(w.pnlTool->actions().isEmpty() && w.pnlAdmin->actions().isEmpty() && w.pnlTool2->actions().isEmpty());
+    // The second row's bars emptied.
+    for (QToolBar* bar : {w.pnlTool, w.pnlAdmin, w.pnlTool2})
+        for (QAction* a : bar->actions())
+            bar->removeAction(a);
     QApplication::processEvents();
     const int top = w.pnlNewObj->y();
     EXPECT_LE(top, w.pnlDB->geometry().bottom() + 4) << "the row of the empty bars takes no room";

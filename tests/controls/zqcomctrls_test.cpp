@@ -254,3 +254,25 @@ TEST(TreeView, ReportsScrolling)
     f.tree.Clear();
     EXPECT_EQ(f.tree.TopCount(), 0);
 }
+
+TEST(ListView, ViewStylesShowOnlyCaptionsAndKeepTheColumnWidths)
+{
+    TzqListView list;
+    list.AddColumn("标题", 200);
+    list.AddColumn("对象名", 160);
+    list.AddItem("EMP (SCOTT)", {"EMP"});
+    list.header()->resizeSection(1, 90);
+    list.SetViewStyle(vsList);
+    EXPECT_TRUE(list.header()->isHidden());
+    EXPECT_TRUE(list.isColumnHidden(1));
+    EXPECT_EQ(list.Column(1).Width, 90) << "the width the user gave it";
+    list.SetViewStyle(vsIcon);
+    EXPECT_EQ(list.iconSize(), QSize(32, 32));
+    list.AddColumn("SCHEMA", 70);
+    EXPECT_TRUE(list.isColumnHidden(2)) << "a column added meanwhile waits too";
+    list.SetViewStyle(vsReport);
+    EXPECT_FALSE(list.header()->isHidden());
+    EXPECT_FALSE(list.isColumnHidden(1));
+    EXPECT_EQ(list.header()->sectionSize(1), 90);
+    EXPECT_EQ(list.Column(2).Width, 70);
+}

@@ -263,8 +263,8 @@ TEST(EditorSettings, TheMainWindowsActionsAndSettingsLoadAndSaveTogether)
     AppRegistry->WriteString("EditJump", "Ctrl+L");
     AppRegistry->CloseKey();
     TfrmMain main;
-    auto* jump = new QAction(&main);
-    jump->setObjectName("actEditJump");
+    QAction* jump = main.Action("actEditJump");
+    ASSERT_NE(jump, nullptr);
     LoadEditorOptions();
     EXPECT_EQ(main.prpEditor.TabSpaceCount, 3);
     EXPECT_TRUE(main.prpEditor.ReserveWordList.contains("SELECT"));
@@ -285,3 +285,24 @@ TEST(EditorSettings, TheMainWindowsActionsAndSettingsLoadAndSaveTogether)
 }
 
 } // namespace
+
+TEST(ShortCutCodes, ConvertBothWaysAndGiveNothingForUnknownCodes)
+{
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {0x4041, "Ctrl+A"},       {0x2070, "Shift+F1"},   {0x8000 | 0x4000 | 0x7B, "Ctrl+Alt+F12"}, {0x2E, "Del"},
+        {0x4000 | 0xBD, "Ctrl+-"}, {0x0D, "Enter"},       {0x30, "0"},                              {0x21, "PgUp"},
+    };
+    for (const auto& c : cases) {
+        const QKeySequence key = ShortCutFromCode(c.code);
+        EXPECT_EQ(ShortCutToText(key), c.text) << c.code;
+        EXPECT_EQ(ShortCutToCode(key), c.code) << c.text;
+    }
+    for (int code : {0, -1, 0x07, 0xFF, 0x10000, 0x1041})
+        EXPECT_TRUE(ShortCutFromCode(code).isEmpty()) << code;
+    EXPECT_EQ(ShortCutToCode(QKeySequence()), 0);
+    EXPECT_EQ(ShortCutToCode(QKeySequence(Qt::Key_F35)), 0);
+    EXPECT_EQ(ShortCutToText(ShortCutFromCode(0x60 | 0x4000)), "Ctrl+0") << "the number pad's digits";
+}

@@ -180,13 +180,8 @@ TEST(ApplyControlFont, EditorsTakeTheMainWindowsSettingsAndGridsTheAccessMode)
     EXPECT_EQ(plain.Fountain()->ReserveWordList(), QStringList({"SELECT", "FROM"}));
     EXPECT_TRUE(plain.isReadOnly()) << "the read-only state is the editor's own";
     EXPECT_EQ(plain.MacroList(), &SharedMacroList());
-    EXPECT_EQ(plain.PopupMenu, nullptr) << "no editor menu yet";
-
-    auto* popEditor = new QMenu(&main);
-    popEditor->setObjectName("popEditor");
-    TzqMemo memo;
-    ApplyControlFont(&memo);
-    EXPECT_EQ(memo.PopupMenu, popEditor);
+    EXPECT_EQ(plain.PopupMenu, main.popEditor);
+    ASSERT_NE(main.popEditor, nullptr);
 
     TzqStringGrid grid;
     ApplyControlFont(&grid);

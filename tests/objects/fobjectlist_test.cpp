@@ -635,7 +635,9 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
 
     // The window's menu stands in the main menu bar while the window is active.
     EXPECT_TRUE(main->menuBar()->actions().contains(w->mnuObject->menuAction()));
-    EXPECT_EQ(main->menuBar()->actions().last(), main->mnuWindow->menuAction());
+    const QList<QAction*> menus = main->menuBar()->actions();
+    EXPECT_EQ(menus.indexOf(w->mnuObject->menuAction()) + 1, menus.indexOf(main->mnuWindow->menuAction()))
+        << "just before the Window menu";
 
     // A user node: the submenu of every kind; the kinds of 8.0 without Java.
     SelectNode("SCOTT");

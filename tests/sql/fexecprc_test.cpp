@@ -22,7 +22,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QToolBar>
 #include <QMdiSubWindow>
 #include <QElapsedTimer>
@@ -567,3 +569,29 @@ TEST_F(ExecProc, NoValueEditorOnRecordAndObjectRows)
     EXPECT_EQ(NodeByText(f, "O/X")->SubItems().value(0), "NUMBER(10,2)");
 }
 
+
+TEST_F(ExecProc, OpenedFromTheWorkspacePane)
+{
+    Logon();
+    Arguments({});
+    auto item = [](int code, const QString& owner, const QString& name) {
+        TzqListItem i;
+        i.Caption = name;
+        i.SubItems = QStringList{owner, "X"};
+        i.ImageIndex = code;
+        return i;
+    };
+    std::unique_ptr<QMimeData> data(ObjectsMimeData(w->ConnectionText(), {item(52, "HR", "GET_RATE"), item(45, "SCOTT", "ZZ_TABLE")}));
+    ASSERT_TRUE(main->WorkSpaceDrop(data.get(), w->lstObject));
+    for (int row = 0; row < main->lstWorkSpace->Count(); ++row)
+        main->lstWorkSpace->SetSelected(row, true);
+    QMetaObject::invokeMethod(main->lstWorkSpace, "customContextMenuRequested", Q_ARG(QPoint, QPoint(1, 1)));
+    main->popWorkSpace->hide();
+    QAction* run = main->popWorkSpace->findChild<QAction*>("mnuWorkSpaceExec");
+    ASSERT_TRUE(run);
+    run->trigger();
+    ASSERT_EQ(Windows().size(), 1) << "the table is passed over";
+    EXPECT_EQ(Windows()[0]->windowTitle(), "运行存储程序 - HR.GET_RATE @ ORCL");
+    run->trigger();
+    EXPECT_EQ(Windows().size(), 1) << "a second run brings it forward";
+}

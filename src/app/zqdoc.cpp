@@ -1,0 +1,130 @@
+#include "app/zqdoc.h"
+
+#include "core/zqeditopt.h"
+#include "core/zqrepdata.h"
+#include "core/zqsub.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// A document larger than this is no document of ours.
+constexpr qint64 kMaxDocumentSize = 16 * 1024 * 1024;
+
+double versionOf(const QDomElement& root, double missingVersion)
+{
+    if (!root.hasAttribute(QStringLiteral("ZQDOC-VERSION")))
+        return missingVersion;
+    bool ok = false;
+    const double v = root.attribute(QStringLiteral("ZQDOC-VERSION")).trimmed().toDouble(&ok);
+    return ok ? v : missingVersion;
+}
+
+// File names without their extension, in the order of a case-insensitive, locale-aware sort.
+QStringList namesIn(const QString& folder, const QString& pattern)
+{
+    QStringList names;
+    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Readable);
+    for (const QFileInfo& f : files)
+        names << f.completeBaseName();
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return names;
+}
+
+// The first child element named child of a file's root; null when the file cannot be read, has
+// the wrong envelope or no such element.
+QDomElement ChildOf(QDomDocument& doc, const QString& fileName, double missingVersion, const QString& child)
+{
+    try {
+        return LoadZQDoc(doc, fileName, missingVersion).firstChildElement(child);
+    } catch (const std::exception&) {
+        // Listed all the same; running it reports what is wrong.
+        return QDomElement();
+    }
+}
+
+} // namespace
+
+QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missingVersion)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(fileName));
+    if (file.size() > kMaxDocumentSize)
+        throw EzqError(QStringLiteral("文件“%1”太大。").arg(fileName));
+    QString error;
+    int line = 0;
+    if (!doc.setContent(file.readAll(), &error, &line))
+        throw EzqError(QStringLiteral("文件“%1”不是XML文档：%2（第%3行）").arg(fileName, error).arg(line));
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != QLatin1String("ZQDOC") || versionOf(root, missingVersion) > kZQDocVersion)
+        throw EzqError(QStringLiteral("与该版本的文件不对应。"));
+    return root;
+}
+
+int ZQDocInt(const QDomElement& element, const QString& name, int defaultValue)
+{
+    bool ok = false;
+    const int v = element.attribute(name).trimmed().toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+void SortBySeq(QList<TUserCommandItem>& items)
+{
+    for (qsizetype i = 0; i + 1 < items.size(); ++i)
+        for (qsizetype j = i + 1; j < items.size(); ++j)
+            if (items[j].Seq < items[i].Seq)
+                std::swap(items[i], items[j]);
+}
+
+namespace {
+
+// One item per file of folder with the extension (".cmd"), sorted by name: read fills it from the
+// child element of the file's root, which is null when the file cannot be read or has the wrong
+// envelope.
+template <class Item>
+QList<Item> ReadFileList(const QString& folder, const QString& extension, double missingVersion, const QString& child,
+                         const std::function<void(Item&, const QDomElement&)>& read)
+{
+    QList<Item> items;
+    for (const QString& name : namesIn(folder, QLatin1Char('*') + extension)) {
+        Item item;
+        item.Name = name;
+        QDomDocument doc;
+        read(item, ChildOf(doc, folder + name + extension, missingVersion, child));
+        items << item;
+    }
+    return items;
+}
+
+} // namespace
+
+QList<TUserCommandItem> ReadUserCommandList(const QString& folder)
+{
+    QList<TUserCommandItem> items = ReadFileList<TUserCommandItem>(
+        folder, QStringLiteral(".cmd"), kZQDocVersionMissingAccepted, QStringLiteral("USERCMD"),
+        [](TUserCommandItem& item, const QDomElement& command) {
+            if (command.isNull())
+                return;
+            item.Seq = ZQDocInt(command, QStringLiteral("SEQ"), 0);
+            item.ShortCut = ShortCutFromCode(ZQDocInt(command, QStringLiteral("SHORTCUT"), 0));
+        });
+    SortBySeq(items);
+    return items;
+}
+
+QList<TReportItem> ReadReportList(const QString& folder)
+{
+    return ReadFileList<TReportItem>(folder, QStringLiteral(".def"), kZQDocVersionMissingRefused, QStringLiteral("XLSDEF"),
+                                     [](TReportItem& item, const QDomElement& def) {
+                                         if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
+                                             item.Tag = ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0) + 1;
+                                     });
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The program's XML documents: the envelope every one of them has (the root element "ZQDOC" with
+// its "ZQDOC-VERSION", written as 2), and the listing of the user-command and report definition
+// files that the main window's menus show.
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+// The version this program writes and the highest it reads.
+inline constexpr double kZQDocVersion = 2;
+// What a reader takes for a missing or unreadable version: the user-command menu accepts such a
+// file (0), every other reader refuses it.
+inline constexpr double kZQDocVersionMissingAccepted = 0;
+inline constexpr double kZQDocVersionMissingRefused = 99.9;
+
+// Loads fileName into doc and returns its root element. Raises EzqError with
+// "与该版本的文件不对应。" when the root is not "ZQDOC" or its version (missingVersion when the
+// attribute is missing or not a number) is above kZQDocVersion, and with a message naming the
+// file when it cannot be read, is too large or is not XML.
+QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missingVersion);
+
+// An attribute read as a whole number; defaultValue when it is missing or not one.
+int ZQDocInt(const QDomElement& element, const QString& name, int defaultValue);
+
+// One user command of the menu: the file name without ".cmd", its menu order and shortcut.
+struct TUserCommandItem {
+    QString Name;
+    int Seq = 0;
+    QKeySequence ShortCut;
+};
+// The commands of folder ("…/USERCMD/*.cmd", hidden files left out) in menu order: sorted by
+// name without regard to case, then by SEQ with an exchange sort. A file that cannot be read
+// or has the wrong envelope is listed with SEQ 0 and no shortcut.
+QList<TUserCommandItem> ReadUserCommandList(const QString& folder);
+// The exchange sort of the command menu: equal SEQ values may leave their alphabetical order.
+void SortBySeq(QList<TUserCommandItem>& items);
+
+// One report definition of the menu: the file name without ".def" and its kind: 0 a list report,
+// 1 one file per object, 2 one sheet per object.
+struct TReportItem {
+    QString Name;
+    int Tag = 0;
+};
+// The report definitions of folder ("…/xlsdef/*.def") sorted by name without regard to case; a
+// definition that cannot be read runs as a list report.
+QList<TReportItem> ReadReportList(const QString& folder);
