@@ -304,14 +304,8 @@ void TfrmMain::ExecWorkSpaceItems()
 {
     for (int row : lstWorkSpace->SelectedRows()) {
         const TzqListItem item = lstWorkSpace->Item(row);
-        TfrmObject* owner = WorkSpaceForm(item.SubItems.value(2));
-        if (!owner || item.ImageIndex < 51 || item.ImageIndex > 54)
-            continue;
-        try {
-            TfrmExecProc::ShowWindow(owner, item.SubItems.value(1), item.SubItems.value(0), item.ImageIndex);
-        } catch (const EAbort&) {
-            // Already open: it came to the front.
-        }
+        if (TfrmObject* owner = WorkSpaceForm(item.SubItems.value(2)))
+            TfrmExecProc::ShowForObject(owner, item.ImageIndex, item.SubItems.value(1), item.SubItems.value(0));
     }
 }
 

@@ -1221,13 +1221,7 @@ void TfrmObject::actOpenExecute()
 void TfrmObject::actExecExecute()
 {
     RunOnSelected([this](const TzqListItem& item) {
-        if (item.ImageIndex < 51 || item.ImageIndex > 54)
-            return;
-        try {
-            TfrmExecProc::ShowWindow(this, item.SubItems.value(0), item.Caption, item.ImageIndex);
-        } catch (const EAbort&) {
-            // Already open: it came to the front; the run goes on with the next object.
-        }
+        TfrmExecProc::ShowForObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption);
     }, true);
 }
 

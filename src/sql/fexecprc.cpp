@@ -61,6 +61,17 @@ TfrmExecProc* TfrmExecProc::ShowWindow(TfrmObject* AOwner, const QString& Schema
     return new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, caption);
 }
 
+void TfrmExecProc::ShowForObject(TfrmObject* AOwner, int ObjectType, const QString& Schema, const QString& ObjectName)
+{
+    if (ObjectType < 51 || ObjectType > 54)
+        return;
+    try {
+        ShowWindow(AOwner, Schema, ObjectName, ObjectType);
+    } catch (const EAbort&) {
+        // Already open: it came to the front.
+    }
+}
+
 TfrmExecProc::TfrmExecProc(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                            const QString& Caption)
     : TzqForm(AOwner), FObjType(ObjectType)

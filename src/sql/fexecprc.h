@@ -30,6 +30,10 @@ public:
     // leaves no window.
     static TfrmExecProc* ShowWindow(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName,
                                     int ObjectType);
+    // The run window of a listed object, for the lists that offer "执行(&E)": procedures,
+    // functions, packages and package bodies (51 to 54) only, other kinds are passed over; an open
+    // window comes to the front. A dictionary error propagates.
+    static void ShowForObject(TfrmObject* AOwner, int ObjectType, const QString& Schema, const QString& ObjectName);
     // The caption of the window of an object on a connection.
     static QString WindowCaption(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName);
 
