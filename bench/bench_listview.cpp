@@ -1,4 +1,5 @@
-// Fill and sort times of the list view with as many rows as a large object list holds.
+// Fill and sort times of the list view with as many rows as a large object list holds, and the
+// peak memory. Aim: each sort under a second at 1,000,000 rows.
 // Usage: bench_listview [rows] [runs]
 
 #include "controls/zqcomctrls.h"
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QRandomGenerator>
+#include "benchenv.h"
 #include "benchtime.h"
 
 #include <algorithm>
@@ -23,9 +25,7 @@ using bench::timed;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::Environment env(argc, argv);
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     // The users' locale: text columns sort by its collation.
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         item.ImageIndex = 45;
     }
 
-    std::vector<double> fill, paint, byName, byNameDesc, bySize;
+    std::vector<double> fill, paint, byName, byNameDesc, bySize, bySizeDesc;
     for (int run = 0; run < runs; ++run) {
         TzqListView view;
         view.resize(800, 600);
@@ -66,6 +66,7 @@ int main(int argc, char** argv)
         byName.push_back(timed([&] { emit view.header()->sectionClicked(0); QApplication::processEvents(); }));
         byNameDesc.push_back(timed([&] { emit view.header()->sectionClicked(0); QApplication::processEvents(); }));
         bySize.push_back(timed([&] { emit view.header()->sectionClicked(3); QApplication::processEvents(); }));
+        bySizeDesc.push_back(timed([&] { emit view.header()->sectionClicked(3); QApplication::processEvents(); }));
     }
     printf("list view, %d rows, median of %d runs:\n", rows, runs);
     printf("  fill                 %8.1f ms\n", median(fill));
@@ -73,5 +74,7 @@ int main(int argc, char** argv)
     printf("  sort by name         %8.1f ms\n", median(byName));
     printf("  sort by name (desc)  %8.1f ms\n", median(byNameDesc));
     printf("  sort by size (num.)  %8.1f ms\n", median(bySize));
+    printf("  sort by size (desc)  %8.1f ms\n", median(bySizeDesc));
+    printf("  peak memory          %8.1f MB\n", bench::peakMemoryMB());
     return 0;
 }

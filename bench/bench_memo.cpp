@@ -1,10 +1,15 @@
-// Opens a 5 MB SQL script in the code editor, colours all of it, and types into it; prints the
-// time of each step. Aim: opening and colouring under a second, typing well under 50 ms a key.
+// Opens a large SQL script in the code editor, colours all of it, and types into it; prints the
+// time of each step and the peak memory. Aims: opening and colouring under a second, a key
+// (typed, deleted, a line break, an input-method commit) under 5 ms at any size.
+// Usage: bench_memo [megabytes, 5 by default]
 
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include "benchenv.h"
+#include "benchtime.h"
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStringList>
@@ -33,18 +38,18 @@ QString script(qsizetype bytes)
     return text;
 }
 
-void print(const char* step, qint64 ms)
+void print(const char* step, double ms)
 {
-    std::printf("%-40s %6lld ms\n", step, static_cast<long long>(ms));
+    std::printf("%-44s %9.2f ms\n", step, ms);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    const QString text = script(5 * 1024 * 1024);
+    bench::Environment env(argc, argv);
+    const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const QString text = script(qsizetype(megabytes) * 1024 * 1024);
 
     TzqMemo memo;
     TzqMemoProp prop;
@@ -53,45 +58,68 @@ int main(int argc, char** argv)
     memo.resize(1000, 700);
     memo.show();
     QCoreApplication::processEvents();
+    int changes = 0;
+    QObject::connect(&memo, &QsciScintilla::textChanged, [&] { ++changes; });
 
+    std::printf("code editor, %d MB script:\n", megabytes);
     QElapsedTimer t;
     t.start();
     memo.setText(text);
-    const qint64 open = t.elapsed();
-    print("open 5 MB", open);
+    const double open = t.nsecsElapsed() / 1e6;
+    print("open", open);
 
     t.restart();
     memo.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
-    const qint64 colour = t.elapsed();
+    const double colour = t.nsecsElapsed() / 1e6;
     print("colour all of it", colour);
     print("open and colour", open + colour);
 
     t.restart();
     memo.SetRowCol(memo.lines() - 1, 0);
     QCoreApplication::processEvents();
-    print("go to the end and paint", t.elapsed());
+    print("go to the end and paint", t.nsecsElapsed() / 1e6);
 
-    const auto typeKeys = [&](const char* where) {
-        t.restart();
-        for (char c : QByteArray("select")) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
-            QCoreApplication::sendEvent(&memo, &press);
-            QCoreApplication::processEvents();
-        }
-        char label[64];
-        std::snprintf(label, sizeof label, "one key typed at the %s (mean)", where);
-        print(label, t.elapsed() / 6);
+    // Each key is sent and painted; the mean of 20 (the slowest in brackets).
+    const auto press = [&](int key, const QString& keyText) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, keyText);
+        QCoreApplication::sendEvent(&memo, &e);
     };
-    typeKeys("end");
+    const auto perKey = [&](const char* what, const std::function<void(int)>& key) {
+        double total = 0, worst = 0;
+        for (int i = 0; i < 20; ++i) {
+            t.restart();
+            key(i);
+            QCoreApplication::processEvents();
+            const double ms = t.nsecsElapsed() / 1e6;
+            total += ms;
+            worst = std::max(worst, ms);
+        }
+        char label[96];
+        std::snprintf(label, sizeof label, "%s (mean of 20)", what);
+        std::printf("%-44s %9.2f ms  (slowest %.2f)\n", label, total / 20, worst);
+    };
+    const auto typing = [&](int i) { press(Qt::Key_A + i % 26, QString(QChar('a' + i % 26))); };
+    const int before = changes;
+    perKey("a key typed at the end", typing);
+    perKey("Backspace at the end", [&](int) { press(Qt::Key_Backspace, QString()); });
+    perKey("Enter at the end", [&](int) { press(Qt::Key_Return, QStringLiteral("\r")); });
+    perKey("an input-method commit at the end", [&](int) {
+        QInputMethodEvent e;
+        e.setCommitString(QStringLiteral("中"));
+        QCoreApplication::sendEvent(&memo, &e);
+    });
+    perKey("caret moved left at the end", [&](int) { press(Qt::Key_Left, QString()); });
     memo.SetRowCol(memo.lines() / 2, 0);
-    typeKeys("middle");
+    perKey("a key typed in the middle", typing);
     memo.SetRowCol(0, 0);
-    typeKeys("start");
+    perKey("a key typed at the start", typing);
+    std::printf("%-44s %9d (of %d edits)\n", "textChanged signals", changes - before, 120);
 
     t.restart();
     memo.SetRowCol(0, 0);
     memo.insert(QStringLiteral("/*"));
     memo.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
-    print("open a block comment at the top, recolour", t.elapsed());
+    print("open a block comment at the top, recolour", t.nsecsElapsed() / 1e6);
+    std::printf("%-44s %9.1f MB\n", "peak memory", bench::peakMemoryMB());
     return 0;
 }

@@ -102,10 +102,11 @@ int main(int argc, char** argv)
         find.push_back(timed([&] { w->ShowObject(false); }));
         found = w->lstObject->Count();
     }
-    printf("connection window object list, %d rows, median of %d runs:\n", shown, runs);
-    printf("  query, fill and sort   %8.1f ms\n", median(fillAll));
-    printf("  sort by update time    %8.1f ms (two header clicks)\n", median(sortByDate));
-    printf("  find %%PAC_1%% (%6d)  %8.1f ms\n", found, median(find));
+    printf("connection window object list, %d rows, median (best) of %d runs:\n", shown, runs);
+    printf("  query, fill and sort   %8.1f ms (%.1f)\n", median(fillAll), bench::best(fillAll));
+    printf("  sort by update time    %8.1f ms (%.1f; two header clicks)\n", median(sortByDate), bench::best(sortByDate));
+    printf("  find %%PAC_1%% (%6d)  %8.1f ms (%.1f)\n", found, median(find), bench::best(find));
+    printf("  peak memory            %8.1f MB\n", bench::peakMemoryMB());
     w->parentWidget()->close();
     return 0;
 }

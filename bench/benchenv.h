@@ -1,8 +1,8 @@
 #pragma once
-// The program's surroundings for a benchmark that runs windows in its own process: settings,
-// data and documents folders in a temporary folder, an in-memory secret store, offscreen windows
-// when there is no display, the time zone as the program fixes it, the application object and
-// the shared services.
+// The program's surroundings for a benchmark that runs windows in its own process: the process
+// settings of the program's main() (PrepareProcess: the time zone as the program fixes it),
+// settings, data and documents folders in a temporary folder, an in-memory secret store,
+// offscreen windows when there is no display, the application object and the shared services.
 //
 //   int main(int argc, char** argv)
 //   {
@@ -24,10 +24,9 @@ class Environment {
 public:
     Environment(int& argc, char** argv)
     {
+        PrepareProcess();
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qEnvironmentVariableIsSet("TZ")) // as the program sets it (app/zq12.cpp)
-            qputenv("TZ", ":/etc/localtime");
         qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(dir_.path() + "/user.reg"));
         qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(dir_.path() + "/machine.reg"));
         qputenv("ZQ_DATA_DIR", QFile::encodeName(dir_.path() + "/data"));

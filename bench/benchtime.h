@@ -2,6 +2,7 @@
 // Timing helpers shared by the benchmark programs.
 
 #include <QElapsedTimer>
+#include <sys/resource.h>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -14,6 +15,11 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+inline double best(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
 // Milliseconds that f takes.
 inline double timed(const std::function<void()>& f)
 {
@@ -21,6 +27,14 @@ inline double timed(const std::function<void()>& f)
     t.start();
     f();
     return t.nsecsElapsed() / 1e6;
+}
+
+// The process's peak resident memory so far, in MB.
+inline double peakMemoryMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 } // namespace bench

@@ -7,10 +7,7 @@
 
 int main(int argc, char* argv[])
 {
-    // Without TZ the C library looks at /etc/localtime again for every local date-time, which
-    // is most of the cost of reading a large result with dates.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    PrepareProcess();
     TzqApplication app(argc, argv);
     InitSharedServices();
     FirstLogon = TfrmLogon::FirstLogon;

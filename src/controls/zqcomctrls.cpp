@@ -6,7 +6,8 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
-#include <QCollator>
+#include <QDateTime>
+#include <QLocale>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -14,7 +15,217 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
 #include <numeric>
+#include <unicode/ucol.h>
+
+namespace {
+
+// The number a right-aligned cell sorts by: thousands separators removed, 0 when the text is no
+// number. Plain decimal texts are read directly; the others as StrToFloatOrDefault reads them.
+double sortNumber(const QString& text)
+{
+    char buffer[40];
+    int n = 0;
+    bool digits = false, point = false, plain = !text.isEmpty() && text.size() < 40;
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            // A leading zero is left to the general reading, which knows what it allows.
+            plain = !(c == u'0' && !digits && !point && i + 1 < text.size() && text[i + 1] != u'.');
+            buffer[n++] = char(c);
+            digits = true;
+        } else if (c == u',') {
+            plain = digits && !point;
+        } else if (c == u'.') {
+            plain = digits && !point && i + 1 < text.size();
+            point = true;
+            buffer[n++] = '.';
+        } else if (c == u'-') {
+            plain = i == 0 && text.size() > 1;
+            buffer[n++] = '-';
+        } else {
+            plain = false;
+        }
+    }
+    double value = 0;
+    if (plain && digits && std::from_chars(buffer, buffer + n, value).ec == std::errc())
+        return value;
+    return StrToFloatOrDefault(QString(text).remove(QLatin1Char(',')), 0);
+}
+
+// The locale's collation as QCollator applies it (case-sensitive), with the keys written into one
+// buffer: sorting a large list compares keys that lie side by side.
+class Collation {
+public:
+    Collation()
+    {
+        const QLocale locale = QLocale().collation();
+        if (locale.language() == QLocale::C)
+            return; // the C locale orders the UTF-8 bytes
+        UErrorCode status = U_ZERO_ERROR;
+        collator_ = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
+        if (U_FAILURE(status)) {
+            collator_ = nullptr;
+            return;
+        }
+        const auto set = [this](UColAttribute attribute, UColAttributeValue value) {
+            UErrorCode s = U_ZERO_ERROR;
+            ucol_setAttribute(collator_, attribute, value, &s);
+        };
+        set(UCOL_NORMALIZATION_MODE, UCOL_ON);
+        set(UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH);
+        set(UCOL_NUMERIC_COLLATION, UCOL_OFF);
+        set(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE);
+        if (locale.language() == QLocale::Chinese || locale.language() == QLocale::English)
+            LearnNames(locale);
+    }
+    ~Collation()
+    {
+        if (collator_)
+            ucol_close(collator_);
+    }
+    Collation(const Collation&) = delete;
+    Collation& operator=(const Collation&) = delete;
+
+    // Whether every text is a plain name (ASCII letters, digits, "_", "$" and "#"), whose keys
+    // AppendNameKey writes without the collator, in the same order.
+    bool AllNames(const std::vector<QString>& texts) const
+    {
+        if (!names_)
+            return false;
+        for (const QString& t : texts)
+            for (QChar c : t)
+                if (c.unicode() >= 128 || !rank_[c.unicode()])
+                    return false;
+        return true;
+    }
+    // The key of a plain name: each character's rank in the collation's first level, then
+    // (after a 1 byte, below every rank) whether it is an upper-case letter, then the ending 0.
+    void AppendNameKey(const QString& text, std::string& out) const
+    {
+        for (QChar c : text)
+            out += char(rank_[c.unicode()]);
+        out += '\1';
+        for (QChar c : text)
+            out += char(upper_[c.unicode()] ? 3 : 2);
+        out += '\0';
+    }
+
+    // Appends text's key and its ending 0 byte to out.
+    void AppendKey(const QString& text, std::string& out)
+    {
+        if (!collator_) {
+            out += text.toUtf8().constData();
+            out += '\0';
+            return;
+        }
+        const auto* chars = reinterpret_cast<const UChar*>(text.constData());
+        const size_t at = out.size();
+        int32_t room = int32_t(16 + text.size() * 3);
+        for (;;) {
+            out.resize(at + size_t(room));
+            const int32_t size = ucol_getSortKey(collator_, chars, int32_t(text.size()),
+                                                 reinterpret_cast<uint8_t*>(out.data() + at), room);
+            if (size <= room) {
+                out.resize(at + size_t(size)); // the size counts the ending 0
+                return;
+            }
+            room = size;
+        }
+    }
+
+private:
+    // The first-level ranks of the name characters, from the collator itself. These locales
+    // join no two of them into one unit; their lower case comes first.
+    void LearnNames(const QLocale& locale)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* primary = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
+        if (U_FAILURE(status))
+            return;
+        ucol_setStrength(primary, UCOL_PRIMARY);
+        QList<char16_t> chars;
+        for (char16_t c = 0; c < 128; ++c)
+            if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'$' || c == u'#')
+                chars << c;
+        const auto order = [](UCollator* c, char16_t a, char16_t b) { return ucol_strcoll(c, &a, 1, &b, 1); };
+        std::stable_sort(chars.begin(), chars.end(), [&](char16_t a, char16_t b) { return order(primary, a, b) == UCOL_LESS; });
+        quint8 rank = 2;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            if (i > 0 && order(primary, chars[i - 1], chars[i]) != UCOL_EQUAL)
+                ++rank;
+            rank_[chars[i]] = rank;
+        }
+        ucol_close(primary);
+        for (char16_t c = u'a'; c <= u'z'; ++c) {
+            const char16_t u = c - u'a' + u'A';
+            if (order(collator_, c, u) != UCOL_LESS || rank_[c] != rank_[u])
+                return;
+            upper_[u] = true;
+        }
+        names_ = true;
+    }
+
+    UCollator* collator_ = nullptr;
+    bool names_ = false;
+    quint8 rank_[128] = {};
+    bool upper_[128] = {};
+};
+
+} // namespace
+
+// The sort keys of one column, one per row in the rows' order: numbers for a right-aligned
+// column, else collation keys. Built at the column's first sort and kept until the rows change.
+struct TzqColumnKeys {
+    bool numeric = false;
+    bool exact = false;          // ints: whole numbers compared exactly (times)
+    std::vector<qint64> ints;
+    std::vector<double> numbers;
+    // The first sixteen key bytes as two numbers, the first byte the most significant: names
+    // often share long beginnings.
+    std::vector<std::pair<quint64, quint64>> prefix;
+    std::vector<size_t> offset;  // where each key starts in bytes
+    std::string bytes;           // the keys, each ending with a 0 byte (the only 0 in it)
+
+    int Compare(int a, int b) const
+    {
+        if (exact)
+            return ints[a] < ints[b] ? -1 : ints[a] > ints[b] ? 1 : 0;
+        if (numeric) {
+            // Differences up to 0.005 count as equal.
+            const qint64 d = Round((numbers[a] - numbers[b]) * 100);
+            return d < 0 ? -1 : d > 0 ? 1 : 0;
+        }
+        if (prefix[a] != prefix[b])
+            return prefix[a] < prefix[b] ? -1 : 1;
+        if ((prefix[a].second & 0xFF) == 0)
+            return 0; // both keys ended within the prefix
+        const int c = std::strcmp(bytes.data() + offset[a] + 16, bytes.data() + offset[b] + 16);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+
+    template <typename T>
+    static void Permute(std::vector<T>& v, const std::vector<int>& order)
+    {
+        if (v.empty())
+            return;
+        std::vector<T> sorted;
+        sorted.reserve(order.size());
+        for (int from : order)
+            sorted.push_back(std::move(v[size_t(from)]));
+        v.swap(sorted);
+    }
+    void Reorder(const std::vector<int>& order)
+    {
+        Permute(ints, order);
+        Permute(numbers, order);
+        Permute(prefix, order);
+        Permute(offset, order);
+    }
+};
 
 // The rows and columns of a TzqListView.
 class TzqListModel : public QAbstractTableModel {
@@ -22,10 +233,130 @@ public:
     explicit TzqListModel(TzqListView* view) : QAbstractTableModel(view), view_(view) {}
 
     std::vector<TzqListItem> items;
+    // The sub-item values of rows added by AddRows, by row; empty when there are none. A row
+    // with values has no sub-item texts until it is read (materialize).
+    std::vector<QVariantList> values;
+    std::vector<bool> dateOrder; // by column
     QList<TzqListColumn> columns;
+    // The sort keys of the columns sorted since the rows last changed; null for the others.
+    std::vector<std::unique_ptr<TzqColumnKeys>> sortKeys;
+
+    void dropSortKeys() { sortKeys.clear(); }
+
+    bool hasValues(size_t row) const { return row < values.size() && !values[row].isEmpty(); }
+
+    QString cellText(size_t row, int subItem) const
+    {
+        const QVariant& v = values[row].at(subItem);
+        return view_->CellText ? view_->CellText(subItem, v) : v.toString();
+    }
+
+    // Gives a row of values its sub-item texts; the values stay for sorting.
+    TzqListItem& materialize(size_t row)
+    {
+        TzqListItem& item = items[row];
+        if (hasValues(row) && item.SubItems.size() < values[row].size()) {
+            QStringList texts;
+            texts.reserve(values[row].size());
+            for (int i = 0; i < values[row].size(); ++i)
+                texts << cellText(row, i);
+            item.SubItems = std::move(texts);
+        }
+        return item;
+    }
+    void materializeAll()
+    {
+        for (size_t row = 0; row < values.size(); ++row)
+            materialize(row);
+    }
+    void forgetValues(size_t row)
+    {
+        if (row < values.size())
+            values[row].clear();
+    }
+
+    const TzqColumnKeys& keysOf(int column)
+    {
+        if (sortKeys.size() < size_t(columns.size()))
+            sortKeys.resize(size_t(columns.size()));
+        std::unique_ptr<TzqColumnKeys>& keys = sortKeys[size_t(column)];
+        if (keys)
+            return *keys;
+        keys = std::make_unique<TzqColumnKeys>();
+        const size_t n = items.size();
+        if (column > 0 && size_t(column) < dateOrder.size() && dateOrder[column] && timeKeys(column, *keys))
+            return *keys;
+        keys->numeric = bool(columns[column].Alignment & Qt::AlignRight);
+        if (keys->numeric) {
+            keys->numbers.reserve(n);
+            for (size_t row = 0; row < n; ++row)
+                keys->numbers.push_back(sortNumber(text(int(row), column)));
+            return *keys;
+        }
+        Collation collation;
+        keys->prefix.reserve(n);
+        keys->offset.reserve(n);
+        keys->bytes.reserve(n * 24);
+        std::vector<QString> texts;
+        texts.reserve(n);
+        for (size_t row = 0; row < n; ++row)
+            texts.push_back(text(int(row), column));
+        const bool names = collation.AllNames(texts);
+        const QString* previous = nullptr;
+        for (const QString& t : texts) {
+            if (previous && *previous == t) {
+                // Runs of one text (an owner, a type) share a key.
+                keys->offset.push_back(keys->offset.back());
+                keys->prefix.push_back(keys->prefix.back());
+                continue;
+            }
+            previous = &t;
+            const size_t at = keys->bytes.size();
+            if (names)
+                collation.AppendNameKey(t, keys->bytes);
+            else
+                collation.AppendKey(t, keys->bytes);
+            const auto byteAt = [&](size_t i) { return at + i < keys->bytes.size() ? quint8(keys->bytes[at + i]) : 0; };
+            std::pair<quint64, quint64> p{0, 0};
+            for (size_t i = 0; i < 8; ++i) {
+                p.first = (p.first << 8) | byteAt(i);
+                p.second = (p.second << 8) | byteAt(8 + i);
+            }
+            keys->offset.push_back(at);
+            keys->prefix.push_back(p);
+        }
+        return *keys;
+    }
+
     QList<QIcon> images;
     bool checkBoxes = false;
     bool readOnly = false;
+
+    // Date-time values of the column as exact microseconds of the wall clock (whole numbers are
+    // taken as such microseconds already); false (nothing built) when a row has another value
+    // or none.
+    bool timeKeys(int column, TzqColumnKeys& keys) const
+    {
+        const size_t n = items.size();
+        keys.exact = true;
+        keys.ints.reserve(n);
+        for (size_t row = 0; row < n; ++row) {
+            if (!hasValues(row) || column - 1 >= values[row].size())
+                return keys.ints.clear(), keys.exact = false, false;
+            const QVariant& v = values[row][column - 1];
+            if (v.isNull()) {
+                keys.ints.push_back(std::numeric_limits<qint64>::min()); // empty text: first
+            } else if (v.metaType().id() == QMetaType::QDateTime) {
+                const QDateTime d = v.toDateTime();
+                keys.ints.push_back(d.date().toJulianDay() * 86400000000LL + d.time().msecsSinceStartOfDay() * 1000LL);
+            } else if (v.metaType().id() == QMetaType::LongLong) {
+                keys.ints.push_back(v.toLongLong());
+            } else {
+                return keys.ints.clear(), keys.exact = false, false;
+            }
+        }
+        return true;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items.size()); }
     int columnCount(const QModelIndex& parent = {}) const override
@@ -36,6 +367,8 @@ public:
     QString text(int row, int column) const
     {
         const TzqListItem& item = items[row];
+        if (column > 0 && hasValues(size_t(row)) && item.SubItems.isEmpty())
+            return column - 1 < values[row].size() ? cellText(size_t(row), column - 1) : QString();
         return column == 0 ? item.Caption : item.SubItems.value(column - 1);
     }
 
@@ -87,6 +420,7 @@ public:
             QString text = value.toString();
             emit view_->OnEdited(index.row(), text);
             item.Caption = text;
+            dropSortKeys();
         } else if (role == Qt::CheckStateRole && index.column() == 0) {
             item.Checked = value.toInt() == Qt::Checked;
         } else {
@@ -103,6 +437,9 @@ public:
         const int row = int(items.size());
         beginInsertRows(QModelIndex(), row, row);
         items.push_back(item);
+        if (!values.empty())
+            values.emplace_back();
+        dropSortKeys();
         endInsertRows();
     }
 
@@ -110,6 +447,9 @@ public:
     {
         beginRemoveRows(QModelIndex(), row, row);
         items.erase(items.begin() + row);
+        if (size_t(row) < values.size())
+            values.erase(values.begin() + row);
+        dropSortKeys();
         endRemoveRows();
     }
 
@@ -117,6 +457,8 @@ public:
     {
         beginResetModel();
         items.clear();
+        values.clear();
+        dropSortKeys();
         endResetModel();
     }
 
@@ -133,6 +475,10 @@ public:
             sorted.push_back(std::move(items[order[i]]));
         }
         items.swap(sorted);
+        TzqColumnKeys::Permute(values, order);
+        for (const std::unique_ptr<TzqColumnKeys>& keys : sortKeys)
+            if (keys)
+                keys->Reorder(order);
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -142,15 +488,35 @@ public:
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
+    void appendRows(std::vector<TzqListRow>&& rows)
+    {
+        if (rows.empty())
+            return;
+        const size_t first = items.size();
+        beginInsertRows(QModelIndex(), int(first), int(first + rows.size() - 1));
+        values.resize(first); // rows added one by one before have no values
+        for (TzqListRow& row : rows) {
+            TzqListItem item;
+            item.Caption = std::move(row.Caption);
+            item.ImageIndex = row.ImageIndex;
+            items.push_back(std::move(item));
+            values.push_back(std::move(row.Values));
+        }
+        dropSortKeys();
+        endInsertRows();
+    }
+
     void resetColumns(const std::function<void()>& change)
     {
         beginResetModel();
         change();
+        dropSortKeys();
         endResetModel();
     }
 
 private:
     TzqListView* view_;
+    const QString emptyText_;
 };
 
 TzqListView::TzqListView(QWidget* parent) : QTreeView(parent), FModel(new TzqListModel(this))
@@ -226,7 +592,10 @@ TzqListColumn TzqListView::Column(int index) const
 
 void TzqListView::ClearColumns()
 {
-    FModel->resetColumns([&] { FModel->columns.clear(); });
+    FModel->resetColumns([&] {
+        FModel->columns.clear();
+        FModel->dateOrder.clear();
+    });
 }
 
 int TzqListView::Count() const
@@ -236,7 +605,9 @@ int TzqListView::Count() const
 
 const TzqListItem& TzqListView::Item(int row) const
 {
-    return FModel->items.at(row);
+    if (row < 0 || size_t(row) >= FModel->items.size())
+        return FModel->items.at(row); // throws
+    return FModel->materialize(size_t(row));
 }
 
 int TzqListView::AddItem(const TzqListItem& item)
@@ -257,12 +628,30 @@ int TzqListView::AddItem(const QString& caption, const QStringList& subItems, in
 void TzqListView::SetItem(int row, const TzqListItem& item)
 {
     FModel->items.at(row) = item;
+    FModel->forgetValues(size_t(row));
+    FModel->dropSortKeys();
     FModel->rowChanged(row);
 }
 
 void TzqListView::SetItems(std::vector<TzqListItem> items)
 {
-    FModel->resetColumns([&] { FModel->items = std::move(items); });
+    FModel->resetColumns([&] {
+        FModel->items = std::move(items);
+        FModel->values.clear();
+    });
+}
+
+void TzqListView::AddRows(std::vector<TzqListRow>&& rows)
+{
+    FModel->appendRows(std::move(rows));
+}
+
+void TzqListView::SetDateOrder(int column, bool byTime)
+{
+    if (FModel->dateOrder.size() <= size_t(column))
+        FModel->dateOrder.resize(size_t(column) + 1);
+    FModel->dateOrder[size_t(column)] = byTime;
+    FModel->dropSortKeys();
 }
 
 void TzqListView::SetChecked(int row, bool checked)
@@ -379,46 +768,25 @@ void TzqListView::CustomSort()
     if (!keyed && !hooked)
         return; // every comparison gives 0: the order stays
     const int n = Count();
-    const bool numeric = keyed && (FModel->columns[column].Alignment & Qt::AlignRight);
-
-    // Each row's key is computed once: numbers for a right-aligned column, collation keys else.
-    std::vector<double> numbers;
-    std::vector<QCollatorSortKey> keys;
-    if (keyed) {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseSensitive);
-        if (numeric)
-            numbers.reserve(n);
-        else
-            keys.reserve(n);
-        for (int row = 0; row < n; ++row) {
-            const QString text = FModel->text(row, column);
-            if (numeric)
-                numbers.push_back(StrToFloatOrDefault(QString(text).remove(QLatin1Char(',')), 0));
-            else
-                keys.push_back(collator.sortKey(text));
-        }
-    }
-    auto compare = [&](int a, int b) {
-        int result = 0;
-        if (keyed) {
-            const int x = FSortID > 0 ? a : b;
-            const int y = FSortID > 0 ? b : a;
-            if (numeric) {
-                // Differences up to 0.005 count as equal.
-                const qint64 d = Round((numbers[x] - numbers[y]) * 100);
-                result = d < 0 ? -1 : d > 0 ? 1 : 0;
-            } else {
-                result = keys[x].compare(keys[y]);
-            }
-        }
-        if (hooked)
-            emit OnCompare(FModel->items[a], FModel->items[b], result);
-        return result;
-    };
+    const TzqColumnKeys* keys = keyed ? &FModel->keysOf(column) : nullptr;
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    if (!hooked) {
+        if (FSortID > 0)
+            std::stable_sort(order.begin(), order.end(), [keys](int a, int b) { return keys->Compare(a, b) < 0; });
+        else
+            std::stable_sort(order.begin(), order.end(), [keys](int a, int b) { return keys->Compare(b, a) < 0; });
+    } else {
+        FModel->materializeAll(); // the handler reads the rows' texts
+        auto compare = [&](int a, int b) {
+            int result = 0;
+            if (keys)
+                result = FSortID > 0 ? keys->Compare(a, b) : keys->Compare(b, a);
+            emit OnCompare(FModel->items[a], FModel->items[b], result);
+            return result;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    }
     FModel->reorder(order);
 }
 

@@ -9,6 +9,7 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,14 @@ struct TzqListItem {
     int ImageIndex = -1;  // into the view's images; -1 none
     bool Checked = false; // shown when the view has check boxes
     QVariant Data;        // free for the window
+};
+
+// A row whose sub-items are typed values (as a query returns them): they become text only when a
+// cell is painted, sorted as text or the row is read through Item.
+struct TzqListRow {
+    QString Caption;
+    int ImageIndex = -1;
+    QVariantList Values; // one per sub-item
 };
 
 // How a list view shows its rows: large icons, small icons or a list show only the captions;
@@ -54,6 +63,14 @@ public:
     void SetItem(int row, const TzqListItem& item);
     // Replaces every row at once: one reset of the view, however many rows.
     void SetItems(std::vector<TzqListItem> items);
+    // Appends rows of values in one step: the view lays out only the new rows' count once.
+    void AddRows(std::vector<TzqListRow>&& rows);
+    // The text of sub-item subItem's value in rows added by AddRows; QVariant::toString when unset.
+    std::function<QString(int subItem, const QVariant& value)> CellText;
+    // A column whose date values (QDateTime, or whole numbers of microseconds of the wall clock
+    // since the Julian day 0) sort by time: the window says so when that is the order of their
+    // texts. Any row without such a value sorts the column by text.
+    void SetDateOrder(int column, bool byTime);
     void DeleteItem(int row);
     void Clear();
 

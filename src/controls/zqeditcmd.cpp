@@ -50,39 +50,6 @@ void TEditCommands::ChangeCase(bool upper)
 
 namespace {
 
-// The editor control's accessibility support counts the characters up to every changed position,
-// so a command of many changes (Replace All, and undoing it) would take time in proportion to the
-// changes times the text. The change notices rest while such a command runs; the change of the
-// text is told once at its end.
-class QuietChanges {
-public:
-    explicit QuietChanges(TEditor& editor)
-        : editor_(editor), mask_(editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK)), rows_(editor.lines()),
-          length_(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)),
-          undo_(editor.SendScintilla(QsciScintillaBase::SCI_CANUNDO)), redo_(editor.SendScintilla(QsciScintillaBase::SCI_CANREDO))
-    {
-        editor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0L);
-    }
-    ~QuietChanges()
-    {
-        editor_.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask_);
-        // Any change moves the length, the undo or the redo state.
-        if (editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != length_ ||
-            editor_.SendScintilla(QsciScintillaBase::SCI_CANUNDO) != undo_ ||
-            editor_.SendScintilla(QsciScintillaBase::SCI_CANREDO) != redo_ || changed)
-            emit editor_.textChanged();
-        if (editor_.lines() != rows_)
-            emit editor_.linesChanged();
-    }
-    bool changed = false;
-
-private:
-    TEditor& editor_;
-    long mask_;
-    int rows_;
-    long length_, undo_, redo_;
-};
-
 // Qt's edits: the clipboard, undo and select-all of their own.
 template <class Edit>
 class WidgetEditCommands : public TEditCommands {
@@ -143,14 +110,12 @@ public:
     bool ReadOnly() const override { return e_->isReadOnly(); }
     void Undo() override
     {
-        QuietChanges quiet(*e_);
-        quiet.changed = e_->isUndoAvailable();
+        TEditor::ChangeGroup changes(*e_);
         e_->undo();
     }
     void Redo() override
     {
-        QuietChanges quiet(*e_);
-        quiet.changed = e_->isRedoAvailable();
+        TEditor::ChangeGroup changes(*e_);
         e_->redo();
     }
     void Cut() override { e_->cut(); }
@@ -305,7 +270,9 @@ int ReplaceAllText(TEditor& editor, const QString& findText, const QString& repl
     editor.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, matchCase ? QsciScintillaBase::SCFIND_MATCHCASE : 0);
     int count = 0;
     long pos = 0;
-    QuietChanges quiet(editor);
+    // One notice for all the changes: the editor's accessibility hooks would count the characters
+    // up to every one.
+    TEditor::ChangeGroup changes(editor);
     editor.beginUndoAction();
     for (;;) {
         const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
@@ -319,7 +286,6 @@ int ReplaceAllText(TEditor& editor, const QString& findText, const QString& repl
     editor.endUndoAction();
     if (count > 0)
         editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos);
-    quiet.changed = count > 0;
     return count;
 }
 

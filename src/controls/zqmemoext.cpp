@@ -1,12 +1,17 @@
 #include "controls/zqmemoext.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPalette>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -263,10 +268,239 @@ QList<TToken> TokenizeLine(const QString& line)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Accessibility and the cost of a key
+//
+// QScintilla's own accessibility layer counts the characters from the start of the text to the
+// change on every insert and delete, and to the caret on every update of the view, whether or not
+// an assistive program listens: a key at the end of a 20 MB script cost a tenth of a second. The
+// editor's accessible object is ours (the class-name walk of the factories meets "TEditor" before
+// "QsciScintillaBase"), and the edits the user makes through the keyboard, an input method, the
+// mouse or a drop run in a ChangeGroup, with the insert and delete notifications held back; the
+// editor reports them itself when the event is over.
+
+namespace {
+
+// The notification bits that an insert or delete carries; an insert has no other.
+constexpr unsigned long kTextChangeBits = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT
+    | QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO
+    | QsciScintillaBase::SC_PERFORMED_REDO | QsciScintillaBase::SC_MULTISTEPUNDOREDO
+    | QsciScintillaBase::SC_LASTSTEPINUNDOREDO | QsciScintillaBase::SC_MULTILINEUNDOREDO
+    | QsciScintillaBase::SC_STARTACTION;
+
+} // namespace
+
+// The editor's text to assistive programs, offsets in UTF-16 units. Byte positions become
+// offsets through the editor's line index of UTF-16 units, which it keeps from the first time
+// an assistive program asks for the editor (the object lives as long as the editor).
+class TEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+public:
+    explicit TEditorAccessible(TEditor* editor) : QAccessibleWidget(editor, QAccessible::EditableText)
+    {
+        editor->SendScintilla(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    static int Offset(const TEditor* e, long pos)
+    {
+        const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
+        const long lineStart = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        return int(e->SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16)
+                   + e->SendScintilla(QsciScintillaBase::SCI_COUNTCODEUNITS, lineStart, pos));
+    }
+    static long Position(const TEditor* e, int offset)
+    {
+        const long length = e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        if (offset < 0)
+            return length;
+        const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, offset, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+        const long first = e->SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+        const long lineStart = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        return std::min(length, long(e->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, lineStart, offset - first)));
+    }
+
+    // QAccessibleTextInterface
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        const TEditor* e = ed();
+        if (e && selectionIndex == 0 && selectionCount() == 1) {
+            *startOffset = Offset(e, e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+            *endOffset = Offset(e, e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+        }
+    }
+    int selectionCount() const override { return ed() && ed()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int) override
+    {
+        if (TEditor* e = ed())
+            e->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        if (TEditor* e = ed())
+            e->SendScintilla(QsciScintillaBase::SCI_SETSEL, Position(e, startOffset), Position(e, endOffset));
+    }
+    int cursorPosition() const override
+    {
+        const TEditor* e = ed();
+        return e ? Offset(e, e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)) : 0;
+    }
+    void setCursorPosition(int position) override
+    {
+        if (TEditor* e = ed())
+            e->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, Position(e, position));
+    }
+    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const TEditor* e = ed();
+        if (!e)
+            return {};
+        const long from = Position(e, startOffset), to = Position(e, endOffset);
+        if (to <= from)
+            return {};
+        const char* bytes = reinterpret_cast<const char*>(e->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, from, to - from));
+        return QString::fromUtf8(bytes, to - from);
+    }
+    int characterCount() const override
+    {
+        const TEditor* e = ed();
+        return e ? Offset(e, e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)) : 0;
+    }
+    QRect characterRect(int offset) const override
+    {
+        const TEditor* e = ed();
+        if (!e)
+            return {};
+        const long pos = Position(e, offset);
+        const int x = int(e->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, pos));
+        const int y = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, pos));
+        const int next = int(e->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L,
+                                              e->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, pos)));
+        const int height = int(e->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos)));
+        return QRect(e->viewport()->mapToGlobal(QPoint(x, y)), QSize(std::max(1, next - x), height));
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const TEditor* e = ed();
+        if (!e)
+            return -1;
+        const QPoint p = e->viewport()->mapFromGlobal(point);
+        const long pos = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE, long(p.x()), long(p.y()));
+        return pos < 0 ? -1 : Offset(e, pos);
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        if (TEditor* e = ed())
+            e->SendScintilla(QsciScintillaBase::SCI_SCROLLRANGE, Position(e, endIndex), Position(e, startIndex));
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        TEditor* e = ed();
+        if (!e || e->isReadOnly())
+            return;
+        const QByteArray bytes = text.toUtf8();
+        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, Position(e, startOffset), Position(e, endOffset));
+        e->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+    }
+
+private:
+    TEditor* ed() const { return static_cast<TEditor*>(widget()); }
+};
+
+namespace {
+
+QAccessibleInterface* editorAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TEditor") && object && object->isWidgetType())
+        return new TEditorAccessible(static_cast<TEditor*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+TEditor::ChangeGroup::ChangeGroup(TEditor& editor) : e_(editor)
+{
+    if (e_.groupDepth_++ > 0)
+        return;
+    e_.groupChanged_ = false;
+    e_.groupChanges_.clear();
+    lines_ = e_.lines();
+    mask_ = e_.SendScintilla(SCI_GETMODEVENTMASK);
+    e_.SendScintilla(SCI_SETMODEVENTMASK, mask_ & ~kTextChangeBits);
+}
+
+TEditor::ChangeGroup::~ChangeGroup()
+{
+    if (--e_.groupDepth_ > 0)
+        return;
+    e_.SendScintilla(SCI_SETMODEVENTMASK, mask_);
+    if (!e_.groupChanged_)
+        return;
+    const QList<PendingChange> changes = std::exchange(e_.groupChanges_, {});
+    emit e_.textChanged();
+    if (e_.lines() != lines_)
+        emit e_.linesChanged();
+    if (QAccessible::isActive()) {
+        for (const PendingChange& c : changes) {
+            if (c.Inserted) {
+                QAccessibleTextInsertEvent ev(&e_, c.Offset, c.Text);
+                QAccessible::updateAccessibility(&ev);
+            } else {
+                QAccessibleTextRemoveEvent ev(&e_, c.Offset, c.Text);
+                QAccessible::updateAccessibility(&ev);
+            }
+        }
+        QAccessibleTextCursorEvent ev(&e_, TEditorAccessible::Offset(&e_, e_.SendScintilla(SCI_GETCURRENTPOS)));
+        QAccessible::updateAccessibility(&ev);
+    }
+}
+
+void TEditor::NoteModification(int position, int type, const char* text, int length)
+{
+    if (groupDepth_ == 0 || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) || length <= 0)
+        return;
+    groupChanged_ = true;
+    if (!QAccessible::isActive())
+        return;
+    // The offsets of the text as it stands before the change, as each event means.
+    if (type & SC_MOD_BEFOREINSERT) {
+        groupChanges_.append({true, TEditorAccessible::Offset(this, position), QString::fromUtf8(text, length)});
+    } else {
+        const char* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, length));
+        groupChanges_.append({false, TEditorAccessible::Offset(this, position), QString::fromUtf8(bytes, length)});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // TEditor
 
 TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), fountain_(new TFountainParser(this))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(editorAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char* text, int length) { NoteModification(position, type, text, length); });
     setUtf8(true);
     setEolMode(EolUnix);
     setLexer(fountain_);
@@ -620,7 +854,20 @@ void TEditor::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
+    ChangeGroup edit(*this);
     QsciScintilla::keyPressEvent(e);
+}
+
+void TEditor::inputMethodEvent(QInputMethodEvent* e)
+{
+    ChangeGroup edit(*this);
+    QsciScintilla::inputMethodEvent(e);
+}
+
+void TEditor::dropEvent(QDropEvent* e)
+{
+    ChangeGroup edit(*this);
+    QsciScintilla::dropEvent(e);
 }
 
 void TEditor::mousePressEvent(QMouseEvent* e)
@@ -631,6 +878,8 @@ void TEditor::mousePressEvent(QMouseEvent* e)
         if (p > SendScintilla(SCI_GETSELECTIONSTART) && p < SendScintilla(SCI_GETSELECTIONEND))
             SendScintilla(SCI_SETEMPTYSELECTION, p);
     }
+    // The middle button pastes.
+    ChangeGroup edit(*this);
     if (selectionMode_ == smBox && e->button() == Qt::LeftButton) {
         QMouseEvent boxed(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(),
                           e->buttons(), e->modifiers() | kBoxModifier, e->pointingDevice());

@@ -142,6 +142,12 @@ public:
     TSelectionMode SelectionMode() const;
     void SetSelectionMode(TSelectionMode mode) { selectionMode_ = mode; }
 
+    // A group of changes: while one lives, QScintilla's insert and delete notifications (whose
+    // accessibility hooks count the characters up to every change) are held back; textChanged
+    // and linesChanged follow once at its end when the text changed. The user's keys, input-method
+    // commits, drops and pastes run in one; so do commands of many changes (Replace All).
+    class ChangeGroup;
+
     // The editor's pop-up menu; QScintilla's own when none is set.
     QMenu* PopupMenu = nullptr;
 
@@ -159,11 +165,21 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     friend struct TEditorProp;
+    friend class TEditorAccessible;
+    // A change made while a ChangeGroup is open: kept for the accessibility events.
+    struct PendingChange {
+        bool Inserted;
+        int Offset;
+        QString Text;
+    };
+    void NoteModification(int position, int type, const char* text, int length);
     void ApplyProp(const TEditorProp& prop);
     void ReplaceRow(int row, const QString& text);
     void BoxCommentOut();
@@ -171,4 +187,20 @@ private:
     TEditorProp prop_;
     TFountainParser* fountain_;
     TSelectionMode selectionMode_ = smLine;
+    int groupDepth_ = 0;
+    bool groupChanged_ = false;
+    QList<PendingChange> groupChanges_;
+};
+
+class TEditor::ChangeGroup {
+public:
+    explicit ChangeGroup(TEditor& editor);
+    ~ChangeGroup();
+    ChangeGroup(const ChangeGroup&) = delete;
+    ChangeGroup& operator=(const ChangeGroup&) = delete;
+
+private:
+    TEditor& e_;
+    int lines_ = 0;
+    unsigned long mask_ = 0;
 };

@@ -47,6 +47,14 @@ QString folderFrom(const char* variable, QStandardPaths::StandardLocation locati
 
 } // namespace
 
+void PrepareProcess()
+{
+    // Without TZ the C library looks at /etc/localtime again for every local date-time, which
+    // is most of the cost of reading a large result with dates.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 void InitSharedServices()
 {
     SQLLogList.clear();

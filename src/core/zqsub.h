@@ -28,6 +28,9 @@ extern bool DebugSwitch;
 extern QStringList SQLLogList;       // SQL history file names, newest first
 extern QStringList ReservedWordList; // the code editor's reserved words
 
+// The process settings the program makes first thing in main(), before the application object;
+// benchmarks make the same ones.
+void PrepareProcess();
 // Creates the registry object, the folders and the lists; run before the main window exists.
 void InitSharedServices();
 void FinalizeSharedServices();

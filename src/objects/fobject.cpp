@@ -1388,19 +1388,36 @@ void TfrmObject::ShowObject(bool IsGrep)
     const auto ratio = [this](const QString& owner, const QString& name) {
         return GetIndexFragmentRatio(&dbsMain, owner, name);
     };
-    // Esc is looked for, and the growing list shown, every 50 ms rather than every row: each
-    // look lays out all the rows, which for every row would make a large list take minutes.
+    // The rows keep their values; the list makes texts for what it shows. Esc is looked for,
+    // and the growing list shown, every 50 ms; read rows join the list in batches, each at least
+    // a quarter of the list, since the view lays out all its rows at each addition.
+    lstObject->CellText = ObjectListCellText(qryObject, q.Layout);
+    for (int column : ObjectListTimeColumns(qryObject, q.Layout))
+        lstObject->SetDateOrder(column, true);
+    std::vector<TzqListRow> batch;
+    const auto addBatch = [&] {
+        lstObject->AddRows(std::move(batch));
+        batch.clear();
+    };
     QElapsedTimer sinceLook;
     sinceLook.start();
-    for (; !qryObject.Eof(); qryObject.Next()) {
-        lstObject->AddItem(ObjectListItem(qryObject, q.Layout, ratio));
-        if (sinceLook.elapsed() >= 50) {
-            if (progress)
-                lstObject->viewport()->repaint();
-            if (EscPressed())
-                break;
-            sinceLook.restart();
+    try {
+        for (; !qryObject.Eof(); qryObject.Next()) {
+            batch.push_back(ObjectListRow(qryObject, q.Layout, ratio, batch.empty() ? nullptr : &batch.back()));
+            if (sinceLook.elapsed() >= 50) {
+                if (batch.size() * 4 >= size_t(lstObject->Count()))
+                    addBatch();
+                if (progress)
+                    lstObject->viewport()->repaint();
+                if (EscPressed())
+                    break;
+                sinceLook.restart();
+            }
         }
+    } catch (...) {
+        addBatch(); // the rows read so far stay
+        throw;
     }
+    addBatch();
     lstObject->CustomSort();
 }

@@ -3,6 +3,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "objects/zqdispatch.h"
+#include "platform/zqdataset.h"
 #include "platform/zqdb.h"
 
 #include <QRegularExpression>
@@ -140,6 +141,102 @@ TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layo
     for (int i = 0; i < record.FieldCount(); ++i)
         fields << record.Fields(i)->AsString();
     return ObjectListItem(fields, layout, fragmentRatio);
+}
+
+namespace {
+
+// The record fields that become the sub-items, in order: 2 to the last, the placeholder left out
+// unless the ratio takes its place.
+QList<int> subItemFields(int fieldCount, const TObjectListLayout& layout)
+{
+    QList<int> fields;
+    for (int i = 2; i < fieldCount; ++i)
+        if (i != layout.PlaceholderField || layout.Fragment)
+            fields << i;
+    return fields;
+}
+
+} // namespace
+
+TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
+                         const std::function<double(const QString&, const QString&)>& fragmentRatio,
+                         const TzqListRow* previous)
+{
+    // The values as the record store holds them; date-times stay microseconds (a local date-time
+    // object costs a time-zone conversion) until a cell is shown.
+    const zq::RecordStore& store = record.Records();
+    const int r = record.RecNo() - 1;
+    const int count = record.FieldCount();
+    const auto isText = [&](int i) { return store.storage(i) == zq::Storage::Text && !store.isNull(r, i); };
+
+    TzqListRow row;
+    row.Caption = count > 1 ? record.Fields(1)->AsString() : QString();
+    // The type's image is looked up again only when the type changes down the list.
+    static QByteArray lastType;
+    static int lastCode = -1;
+    static bool known = false;
+    if (count > 0 && isText(0)) {
+        const QByteArrayView type = store.bytesAt(r, 0);
+        if (!known || type != lastType) {
+            lastType = type.toByteArray();
+            lastCode = ObjTypeCode(QString::fromUtf8(type));
+            known = true;
+        }
+        row.ImageIndex = lastCode;
+    } else {
+        row.ImageIndex = ObjTypeCode(count > 0 ? record.Fields(0)->AsString() : QString());
+    }
+
+    const QList<int> fields = subItemFields(count, layout);
+    row.Values.reserve(fields.size());
+    for (int s = 0; s < fields.size(); ++s) {
+        const int i = fields[s];
+        if (i == layout.PlaceholderField && fragmentRatio) {
+            row.Values << FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption));
+        } else if (isText(i)) {
+            const QByteArrayView bytes = store.bytesAt(r, i);
+            const QVariant* before = previous && s < previous->Values.size() ? &previous->Values[s] : nullptr;
+            if (before && before->metaType().id() == QMetaType::QString
+                && QAnyStringView::equal(*static_cast<const QString*>(before->constData()), QUtf8StringView(bytes)))
+                row.Values << *before; // shares the text
+            else
+                row.Values << QString::fromUtf8(bytes);
+        } else if (store.isNull(r, i)) {
+            row.Values << QVariant();
+        } else if (store.storage(i) == zq::Storage::DateTime) {
+            row.Values << QVariant::fromValue<qlonglong>(store.microsAt(r, i));
+        } else {
+            row.Values << store.valueAt(r, i);
+        }
+    }
+    return row;
+}
+
+std::function<QString(int, const QVariant&)> ObjectListCellText(const TDataSet& records, const TObjectListLayout& layout)
+{
+    QList<TFieldType> types;
+    for (int i : subItemFields(records.FieldCount(), layout))
+        types << (i == layout.PlaceholderField ? ftString : records.Fields(i)->DataType());
+    return [types](int subItem, const QVariant& value) {
+        return TField::FormatValue(types.value(subItem, ftString), value);
+    };
+}
+
+QList<int> ObjectListTimeColumns(const TDataSet& records, const TObjectListLayout& layout)
+{
+    static const QRegularExpression date(QStringLiteral("^yyyy([^A-Za-z]?)MM\\1dd$"));
+    static const QRegularExpression time(QStringLiteral("^HH:mm(:ss)?$|^hh:mm(:ss)?$"));
+    QList<int> columns;
+    if (!date.match(DbFormats.DateFormat).hasMatch() || !time.match(DbFormats.TimeFormat).hasMatch())
+        return columns;
+    const QList<int> fields = subItemFields(records.FieldCount(), layout);
+    for (int s = 0; s < fields.size(); ++s) {
+        const TFieldType type = records.Fields(fields[s])->DataType();
+        if (fields[s] != layout.PlaceholderField && zq::StorageOf(type) == zq::Storage::DateTime && type != ftTimeStamp
+            && type != ftOraTimeStamp)
+            columns << s + 1;
+    }
+    return columns;
 }
 
 QString ColumnWidthName(const QString& viewType, int column) { return viewType + QString::number(column); }

@@ -60,6 +60,19 @@ TzqListItem ObjectListItem(const QStringList& fields, const TObjectListLayout& l
 TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layout,
                            const std::function<double(const QString&, const QString&)>& fragmentRatio = {});
 
+// The same as a row of values, whose sub-item texts the list makes only when it shows or sorts
+// them (ObjectListCellText), with the same texts as ObjectListItem. Texts equal to those of the
+// previous row share its copies (owners, types and states repeat down a list).
+TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
+                         const std::function<double(const QString&, const QString&)>& fragmentRatio = {},
+                         const TzqListRow* previous = nullptr);
+// The text of sub-item subItem of a row from ObjectListRow of records of that data set.
+std::function<QString(int subItem, const QVariant& value)> ObjectListCellText(const TDataSet& records,
+                                                                               const TObjectListLayout& layout);
+// The list columns whose dates sort by time: the date-time columns (timestamps left out) while
+// the date and time formats make texts that sort in time order (year, month, day, 24 hours).
+QList<int> ObjectListTimeColumns(const TDataSet& records, const TObjectListLayout& layout);
+
 // The registry value of a column's width: the view type followed by the column number.
 QString ColumnWidthName(const QString& viewType, int column);
 // The stored widths of the layout's columns under "GUI\OBJECT"; a missing value keeps the default.

@@ -174,14 +174,19 @@ QString TField::TextAt(int row) const
 
 QString TField::Format(const QVariant& v) const
 {
+    return FormatValue(type_, v);
+}
+
+QString TField::FormatValue(TFieldType type, const QVariant& v)
+{
     if (v.isNull())
         return {};
-    switch (zq::StorageOf(type_)) {
+    switch (zq::StorageOf(type)) {
     case zq::Storage::Float: return QString::number(v.toDouble(), 'g', 15);
     case zq::Storage::DateTime: {
-        const QDateTime d = v.toDateTime();
+        const QDateTime d = v.metaType().id() == QMetaType::LongLong ? zq::FromMicros(v.toLongLong()) : v.toDateTime();
         const qint64 micros = zq::ToMicros(d);
-        if (type_ == ftTimeStamp) {
+        if (type == ftTimeStamp) {
             QString s = d.toString(DbFormats.DateFormat + QLatin1Char(' ') + DbFormats.TimeFormat);
             if (const int f = zq::MicrosFraction(micros))
                 s += QLatin1Char('.') + QString::number(f).rightJustified(6, QLatin1Char('0'));

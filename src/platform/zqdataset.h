@@ -79,6 +79,10 @@ public:
     QVariant Value() const; // null QVariant for NULL
     QVariant OldValue() const; // the value as read
     QString AsString() const;  // "" for NULL; RAW and BLOB values as hexadecimal digits
+    // The AsString text of a value of a field type, date-times also given as their
+    // microseconds (as the record store holds them): a list can keep the values of records and
+    // make texts only for what it shows.
+    static QString FormatValue(TFieldType type, const QVariant& value);
     QString DisplayText() const { return AsString(); }
     // The value and text of any fetched record, without moving to it.
     QVariant ValueAt(int row) const;

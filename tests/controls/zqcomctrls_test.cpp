@@ -1,7 +1,10 @@
 #include "controls/zqcomctrls.h"
+#include "core/zqsub.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCollator>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -10,6 +13,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+QStringList captionsOf(const TzqListView& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.Count(); ++i)
+        out << list.Item(i).Caption;
+    return out;
+}
+
+// The captions of a one-column list of texts after its sort.
+QStringList sortedTexts(const QStringList& texts, Qt::Alignment alignment)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120, alignment);
+    for (const QString& t : texts)
+        list.AddItem(t);
+    list.CustomSort();
+    return captionsOf(list);
+}
 
 // A shown list with the columns "名称", "所有者" and, right-aligned, "大小".
 struct ListFixture {
@@ -34,13 +56,7 @@ struct ListFixture {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, pos);
     }
 
-    QStringList captions() const
-    {
-        QStringList out;
-        for (int i = 0; i < list.Count(); ++i)
-            out << list.Item(i).Caption;
-        return out;
-    }
+    QStringList captions() const { return captionsOf(list); }
 };
 
 } // namespace
@@ -83,6 +99,106 @@ TEST(ListView, RightAlignedColumnsSortAsNumbers)
     ListFixture close({{"x", "", "1.004"}, {"y", "", "1"}, {"z", "", "0.5"}});
     close.clickHeader(2);
     EXPECT_EQ(close.captions(), QStringList({"z", "x", "y"})) << "differences up to 0.005 compare equal";
+}
+
+// The order a list must give: each row's text (or number) compared as the locale's collation
+// (or as numbers within 0.005) compares them, equal rows in their order.
+QStringList expectedOrder(QStringList texts, bool numeric)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    const auto number = [](const QString& t) { return StrToFloatOrDefault(QString(t).remove(','), 0); };
+    std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
+        return numeric ? Round((number(a) - number(b)) * 100) < 0 : collator.compare(a, b) < 0;
+    });
+    return texts;
+}
+
+TEST(ListView, SortOrdersAreTheLocalesCollationAndNumbers)
+{
+    const QStringList texts = {"emp", "EMP", "Emp", "EMP_2", "EMP2", "EMP$", "EMP#1", "_X", "X_", "部门", "员工",
+                               "中文名", "a b", "ab", "", "Ärger", "Zebra", "zebra", "123", "12", "1_A", "A1",
+                               "LONG_NAME_THAT_SHARES_A_PREFIX_A", "LONG_NAME_THAT_SHARES_A_PREFIX_B",
+                               "LONG_NAME_THAT_SHARES_A_PREFIX", "SYS_C00123", "SYS_C0012"};
+    // Plain names (sorted without the collator where it allows) in every mix of case and
+    // punctuation, some sharing long beginnings.
+    QStringList names{"", "_", "$", "#", "A", "a", "Z9", "z_9", "a$b", "A#B", "ab", "AB", "Ab", "aB"};
+    const QString alphabet = "AZaz09_$#BbQq";
+    for (int i = 0; i < 400; ++i) {
+        QString name = i % 3 ? QString() : QStringLiteral("SYS_C00");
+        for (int j = 0, length = 1 + (i * 7) % 9; j < length; ++j)
+            name += alphabet[(i * 31 + j * 17 + j * j) % alphabet.size()];
+        names << name;
+    }
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(sortedTexts(texts, Qt::AlignLeft), expectedOrder(texts, false)) << locale.name().toStdString();
+        EXPECT_EQ(sortedTexts(names, Qt::AlignLeft), expectedOrder(names, false)) << locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
+
+    const QStringList numbers = {"007", "7", "1.", ".5", "1,234.5", "1234.4", "-0.5", "+3", " 12", "1e3", "12abc",
+                                 "0", "0.001", "-", "--1", "1.2.3", "1,,2", "99999999999999999999", "0.0049", "3"};
+    EXPECT_EQ(sortedTexts(numbers, Qt::AlignRight), expectedOrder(numbers, true));
+}
+
+TEST(ListView, KeptSortKeysFollowEveryChangeOfTheRows)
+{
+    ListFixture f({{"C", "b"}, {"A", "c"}, {"B", "a"}});
+    f.clickHeader(0);
+    f.clickHeader(1); // the keys of both columns are kept
+    EXPECT_EQ(f.captions(), QStringList({"B", "C", "A"}));
+    f.clickHeader(0);
+    EXPECT_EQ(f.captions(), QStringList({"A", "B", "C"})) << "kept keys moved with their rows";
+    f.clickHeader(0);
+    EXPECT_EQ(f.captions(), QStringList({"C", "B", "A"}));
+
+    TzqListItem changed = f.list.Item(0);
+    changed.Caption = "D";
+    f.list.SetItem(0, changed);
+    f.list.CustomSort();
+    EXPECT_EQ(f.captions(), QStringList({"D", "B", "A"}));
+    f.list.AddItem("E", {"d"});
+    f.list.AddItem("0", {"e"});
+    f.list.CustomSort();
+    EXPECT_EQ(f.captions(), QStringList({"E", "D", "B", "A", "0"}));
+    f.list.DeleteItem(1);
+    f.clickHeader(1);
+    EXPECT_EQ(f.captions(), QStringList({"B", "A", "E", "0"}));
+    f.list.model()->setData(f.list.model()->index(0, 0), "Z");
+    f.clickHeader(0);
+    EXPECT_EQ(f.captions(), QStringList({"0", "A", "E", "Z"})) << "an edited caption sorts by its new text";
+}
+
+TEST(ListView, RowsOfValuesMixWithRowsOfTexts)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("时间", 120);
+    list.CellText = [](int, const QVariant& v) { return v.toDateTime().toString("yyyy/MM/dd hh:mm"); };
+    list.SetDateOrder(1, true);
+    const QDateTime t(QDate(2024, 5, 1), QTime(9, 30));
+    std::vector<TzqListRow> rows{{"B", 1, {t}}, {"A", 2, {t.addDays(-1)}}, {"C", 3, {t.addSecs(60)}}};
+    list.AddRows(std::move(rows));
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 1)).toString(), "2024/05/01 09:30");
+    const auto captions = [&] { return captionsOf(list); };
+    list.SetSortID(-2);
+    list.CustomSort();
+    EXPECT_EQ(captions(), QStringList({"C", "B", "A"}));
+    EXPECT_EQ(list.Item(2).SubItems, QStringList{"2024/04/30 09:30"});
+
+    // A row of texts among them: the column sorts by text.
+    list.AddItem("D", {"2024/04/30 10:00"});
+    TzqListItem replaced = list.Item(0);
+    replaced.SubItems = {"2023/01/01 00:00"};
+    list.SetItem(0, replaced);
+    list.SetSortID(2);
+    list.CustomSort();
+    EXPECT_EQ(captions(), QStringList({"C", "A", "D", "B"}));
+    list.DeleteItem(1);
+    EXPECT_EQ(list.Item(1).SubItems, QStringList{"2024/04/30 10:00"});
+    EXPECT_EQ(list.Item(2).ImageIndex, 1);
 }
 
 TEST(ListView, SortKeepsTheSelectionOnItsRows)

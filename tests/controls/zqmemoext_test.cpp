@@ -1,8 +1,11 @@
 // The editor control: the comment toggle, line counting, colouring (reserved words, comments,
-// strings and the Statspack phrase mode), phrase selection and character positions.
+// strings and the Statspack phrase mode), phrase selection, character positions, the change
+// signals of the user's edits and the editor's accessible text.
 
 #include "controls/zqmemoext.h"
 
+#include <QAccessible>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -262,6 +265,95 @@ TEST(RowMarks, SetAndRead)
     EXPECT_EQ(e.ed.RowMarks(0), 0);
     e.ed.SetRowMarks(1, 0b100);
     EXPECT_EQ(e.ed.RowMarks(1), 0b100);
+}
+
+TEST(UserEdits, EveryChangeIsReportedOnceTheTextHasIt)
+{
+    Editor e("ab\ncd");
+    e.ed.SetRowCol(0, 2);
+    QStringList seen; // the text as each textChanged listener sees it
+    int lineChanges = 0;
+    QObject::connect(&e.ed, &QsciScintilla::textChanged, [&] { seen << e.ed.text(); });
+    QObject::connect(&e.ed, &QsciScintilla::linesChanged, [&] { ++lineChanges; });
+
+    QTest::keyClick(&e.ed, Qt::Key_X);
+    QTest::keyClick(&e.ed, Qt::Key_Left);
+    QTest::keyClick(&e.ed, Qt::Key_Backspace);
+    QTest::keyClick(&e.ed, Qt::Key_Return);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中"));
+    QCoreApplication::sendEvent(&e.ed, &commit);
+    EXPECT_EQ(seen, QStringList({"abx\ncd", "ax\ncd", "a\nx\ncd", "a\n中x\ncd"}))
+        << "one signal per edit, none for a caret move";
+    EXPECT_EQ(lineChanges, 1);
+
+    // Outside the user's edits the editor reports as before.
+    EXPECT_EQ(e.ed.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), QsciScintillaBase::SC_MODEVENTMASKALL);
+    e.ed.insert(QStringLiteral("y"));
+    EXPECT_EQ(seen.size(), 5);
+    e.ed.undo();
+    EXPECT_EQ(seen.size(), 6);
+
+    e.ed.setReadOnly(true);
+    QTest::keyClick(&e.ed, Qt::Key_Z);
+    EXPECT_EQ(seen.size(), 6) << "a refused key changes nothing";
+}
+
+TEST(UserEdits, AGroupOfChangesIsReportedOnceAtItsEnd)
+{
+    Editor e("ab\ncd");
+    int changes = 0, lineChanges = 0;
+    QObject::connect(&e.ed, &QsciScintilla::textChanged, [&] { ++changes; });
+    QObject::connect(&e.ed, &QsciScintilla::linesChanged, [&] { ++lineChanges; });
+    {
+        TEditor::ChangeGroup outer(e.ed);
+        {
+            TEditor::ChangeGroup inner(e.ed);
+            e.ed.insertAt("x\n", 0, 0);
+        }
+        e.ed.undo();
+        e.ed.redo();
+        EXPECT_EQ(changes, 0) << "held back while the outer group lives";
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(lineChanges, 1);
+    {
+        TEditor::ChangeGroup nothing(e.ed);
+        e.ed.SetRowCol(1, 1);
+    }
+    EXPECT_EQ(changes, 1) << "no change, no signal";
+}
+
+TEST(Accessibility, TheEditorsTextInCharacters)
+{
+    Editor e("中文abc\nxyz");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&e.ed);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->characterCount(), 9);
+    EXPECT_EQ(text->text(1, 5), "文abc");
+    EXPECT_EQ(text->text(6, -1), "xyz");
+    text->setCursorPosition(3);
+    EXPECT_EQ(e.ed.Col(), 3);
+    EXPECT_EQ(text->cursorPosition(), 3);
+    text->setSelection(0, 1, 7);
+    EXPECT_EQ(e.ed.SelText(), "文abc\nx");
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 7));
+
+    // The offsets follow the user's edits.
+    e.ed.SetRowCol(1, 3);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("文字"));
+    QCoreApplication::sendEvent(&e.ed, &commit);
+    EXPECT_EQ(text->characterCount(), 11);
+    EXPECT_EQ(text->cursorPosition(), 11);
+    ASSERT_TRUE(iface->editableTextInterface());
+    iface->editableTextInterface()->replaceText(2, 5, QStringLiteral("ÄB"));
+    EXPECT_EQ(e.ed.text(), "中文ÄB\nxyz文字");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "objects/zqdispatch.h"
+#include "platform/zqdataset.h"
 #include "platform/zqdb.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
@@ -233,6 +234,89 @@ TEST_F(Fragmentation, AnalysesThenTruncatesTheShareOfDeletedRows)
 
     server.OnMatch("^ANALYZE INDEX").Fails(1031, "insufficient privileges");
     EXPECT_THROW(GetIndexFragmentRatio(&db, "SCOTT", "PK_EMP"), std::exception);
+}
+
+namespace {
+
+class ValueRows : public Fragmentation {
+protected:
+    void SetUp() override
+    {
+        Fragmentation::SetUp();
+        const QDateTime day(QDate(2020, 1, 1), QTime(0, 0));
+        server.On("SELECT OBJECTS").Returns(
+            "OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), PLACE CHAR(1), "
+            "N NUMBER, CREATED DATE, NOTE VARCHAR2(20)",
+            {{"INDEX", "I_B", "SCOTT", "0", 1000, day.addSecs(8 * 3600), "中文"},
+             {"INDEX", "I_A", "SCOTT", "0", 0.5, day, QVariant()},
+             {"INDEX", "I_C", "HR", "0", QVariant(), QVariant(), "x"},
+             {"TABLE", "T_D", "HR", "0", -12.25, day.addSecs(-1), ""},
+             {"INDEX", "I_E", "SCOTT", "0", 1e21, day.addDays(400).addSecs(59), " "}});
+        layout.PlaceholderField = 3;
+        layout.Fragment = true;
+    }
+    TObjectListLayout layout;
+    std::function<double(const QString&, const QString&)> ratio = [](const QString&, const QString& name) {
+        return name == "I_A" ? 0.5 : 0.125;
+    };
+
+    static QStringList sortedCaptions(TzqListView& list, int sortID)
+    {
+        list.SetSortID(sortID);
+        list.CustomSort();
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i)
+            out << list.Item(i).Caption;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ValueRows, GiveTheTextsOfTheTextRowsAndSortAlike)
+{
+    TADQuery q(&db);
+    q.SetSQL("SELECT OBJECTS");
+    q.Open();
+    TzqListView byText, byValue, painted;
+    for (TzqListView* list : {&byText, &byValue, &painted})
+        for (int c = 0; c < 6; ++c)
+            list->AddColumn(QString::number(c), 50, c == 3 ? Qt::AlignRight : Qt::AlignLeft);
+    std::vector<TzqListItem> expected;
+    std::vector<TzqListRow> rows;
+    for (; !q.Eof(); q.Next()) {
+        expected.push_back(ObjectListItem(q, layout, ratio));
+        rows.push_back(ObjectListRow(q, layout, ratio));
+        byText.AddItem(expected.back());
+    }
+    for (TzqListView* list : {&byValue, &painted})
+        list->CellText = ObjectListCellText(q, layout);
+    const QList<int> timeColumns = ObjectListTimeColumns(q, layout);
+    EXPECT_EQ(timeColumns, QList<int>{4}) << "CREATED, after the placeholder's ratio";
+    byValue.SetDateOrder(4, true);
+    painted.AddRows(std::vector<TzqListRow>(rows));
+    byValue.AddRows(std::move(rows));
+
+    // Cells are painted from the values, and a row read gets the texts.
+    for (int r = 0; r < painted.Count(); ++r)
+        for (int c = 1; c < 6; ++c)
+            EXPECT_EQ(painted.model()->data(painted.model()->index(r, c)).toString(), expected[r].SubItems.value(c - 1))
+                << r << "," << c;
+    for (int r = 0; r < byValue.Count(); ++r) {
+        EXPECT_EQ(byValue.Item(r).Caption, expected[r].Caption);
+        EXPECT_EQ(byValue.Item(r).ImageIndex, expected[r].ImageIndex);
+        EXPECT_EQ(byValue.Item(r).SubItems, expected[r].SubItems);
+    }
+    EXPECT_EQ(expected[1].SubItems[2], "0.5") << "the ratio takes the placeholder's place";
+
+    // Every column sorts as the texts do, the dates by time, both ways.
+    for (int sortID : {5, -5, 4, -4, 3, -3, 6, -6, 1})
+        EXPECT_EQ(sortedCaptions(byValue, sortID), sortedCaptions(byText, sortID)) << sortID;
+
+    const QString savedDate = DbFormats.DateFormat;
+    DbFormats.DateFormat = "dd/MM/yyyy";
+    EXPECT_TRUE(ObjectListTimeColumns(q, layout).isEmpty()) << "day first: the texts sort as texts";
+    DbFormats.DateFormat = savedDate;
 }
 
 namespace {
