@@ -17,6 +17,7 @@
 #include "core/zqsub.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "tools/foption.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -239,6 +240,7 @@ void TfrmMain::CreateMenus()
         {"actToolScriptOption", "脚本输出选项(&S)...", "脚本输出选项|更改脚本输出的设定。", -1},
     };
     fill(mnuTool, kTools, pnlTool2, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
+    OnExecute(Action(QStringLiteral("actToolOption")), [] { TfrmOption::ShowWindow(); });
     bar->addMenu(mnuTool);
 
     // Window.

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -163,6 +165,37 @@ int ExecDialog(QDialog* dialog)
         beforeDialogHook()();
     const TDialogRunner runner = dialogRunner();
     return runner ? runner(dialog) : dialog->exec();
+}
+
+namespace {
+
+QString RunFileDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setSizeGripEnabled(true);
+    if (ExecDialog(&dialog) != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
+QString SelectFolderDialog(QWidget* parent, const QString& caption, const QString& start)
+{
+    QFileDialog dialog(parent, caption, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return RunFileDialog(dialog);
+}
+
+QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+{
+    const QFileInfo info(start);
+    QFileDialog dialog(parent, caption, start.isEmpty() ? QString() : info.absolutePath(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!start.isEmpty())
+        dialog.selectFile(info.fileName());
+    return RunFileDialog(dialog);
 }
 
 TDialogRunner SetDialogRunner(TDialogRunner runner)

@@ -86,6 +86,12 @@ TDialogRunner SetDialogRunner(TDialogRunner runner);
 // long task runs, which is no longer true while the dialog waits for the user.
 void SetBeforeDialogHook(std::function<void()> hook);
 
+// The file and folder dialogs: Qt's own (not the desktop's), run through ExecDialog so that tests
+// answer them. The chosen folder or file; empty when the user cancelled.
+QString SelectFolderDialog(QWidget* parent, const QString& caption, const QString& start);
+// filter: Qt's form, entries separated by ";;" ("所有文件(*)").
+QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 // The message dialog of MsgBox and MsgDlgChecks. Its result is the id of the pressed button.

@@ -39,15 +39,19 @@ TzqForm::TzqForm(QWidget* AOwner)
 
 TzqForm::~TzqForm() = default;
 
+void AllowLowerCaseNames(QWidget* window)
+{
+    // The designs make name fields upper case; lower-case names are typed as they are.
+    for (TzqStrEdit* edit : window->findChildren<TzqStrEdit*>())
+        edit->SetCharCase(ecNormal);
+    for (TzqComboBox* combo : window->findChildren<TzqComboBox*>())
+        combo->SetCharCase(ecNormal);
+}
+
 void TzqForm::Loaded()
 {
-    if (FUseLowerName) {
-        // The designs make name fields upper case; lower-case names are typed as they are.
-        for (TzqStrEdit* edit : findChildren<TzqStrEdit*>())
-            edit->SetCharCase(ecNormal);
-        for (TzqComboBox* combo : findChildren<TzqComboBox*>())
-            combo->SetCharCase(ecNormal);
-    }
+    if (FUseLowerName)
+        AllowLowerCaseNames(this);
     // Every code editor of the window takes the shared editor settings and completes names from
     // the window's connection.
     for (TzqMemo* memo : findChildren<TzqMemo*>()) {

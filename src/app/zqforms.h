@@ -37,6 +37,9 @@ enum TSourceMode {
     smText  // a hidden instance that only produces DDL text for scripts
 };
 
+// Every edit and combo box of the window takes letters as typed: the option UseLowerName.
+void AllowLowerCaseNames(QWidget* window);
+
 class TzqForm : public QWidget, public TCloseQuery {
     Q_OBJECT
 public:

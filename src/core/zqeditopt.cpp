@@ -268,23 +268,26 @@ QKeySequence ShortCutFromCode(int code)
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
 }
 
+int VirtualKeyOf(int q)
+{
+    if ((q >= Qt::Key_A && q <= Qt::Key_Z) || (q >= Qt::Key_0 && q <= Qt::Key_9))
+        return q;
+    if (q >= Qt::Key_F1 && q <= Qt::Key_F24)
+        return 0x70 + q - Qt::Key_F1;
+    if (q == Qt::Key_Enter)
+        return 0x0D;
+    for (const auto& [v, named] : kVirtualKeys)
+        if (named == q)
+            return v;
+    return 0;
+}
+
 int ShortCutToCode(const QKeySequence& key)
 {
     if (key.isEmpty())
         return 0;
     const QKeyCombination k = key[0];
-    const int q = k.key();
-    int vk = 0;
-    if ((q >= Qt::Key_A && q <= Qt::Key_Z) || (q >= Qt::Key_0 && q <= Qt::Key_9))
-        vk = q;
-    else if (q >= Qt::Key_F1 && q <= Qt::Key_F24)
-        vk = 0x70 + q - Qt::Key_F1;
-    else if (q == Qt::Key_Enter)
-        vk = 0x0D;
-    else
-        for (const auto& [v, named] : kVirtualKeys)
-            if (named == q)
-                vk = v;
+    int vk = VirtualKeyOf(k.key());
     if (vk == 0)
         return 0;
     if (k.keyboardModifiers() & Qt::ShiftModifier)

@@ -38,6 +38,8 @@ QString ShortCutToText(const QKeySequence& key);
 // a key that has no virtual-key number gives 0.
 QKeySequence ShortCutFromCode(int code);
 int ShortCutToCode(const QKeySequence& key);
+// The virtual-key number of a Qt key (Qt::Key_F1 gives 112, Qt::Key_Minus 189); 0 for none.
+int VirtualKeyOf(int qtKey);
 
 // The configurable actions in the order they are read and written: the registry value name and
 // the object name of the main window's action.

@@ -25,14 +25,23 @@ TDBTestOption DBTestOption;
 QDateTime LastAutoSave;
 QStringList LockAlertPath;
 
-namespace {
-
 QString TimeToOracle(QString format)
 {
     format.replace(QStringLiteral("hh"), QStringLiteral("hh24"), Qt::CaseInsensitive);
     format.replace(QStringLiteral("mm"), QStringLiteral("mi"), Qt::CaseInsensitive);
     return format;
 }
+
+void ApplyDateTimeFormats()
+{
+    FormatSettings.ShortDateFormat = FormatSettings.LongDateFormat = zqOption.DateFormat;
+    FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = zqOption.TimeDelphi;
+    // Date-time values shown as text by the data sets follow the same formats.
+    DbFormats.DateFormat = QtDateTimeFormat(zqOption.DateFormat);
+    DbFormats.TimeFormat = QtDateTimeFormat(zqOption.TimeDelphi);
+}
+
+namespace {
 
 // A string list is kept as its text, one line per entry, lines separated by CR LF.
 QStringList ListFromText(const QString& text)
@@ -511,11 +520,7 @@ void LoadOption()
         GeneralValues(io, zqOption);
     });
     zqOption.TimeOracle = TimeToOracle(zqOption.TimeDelphi);
-    FormatSettings.ShortDateFormat = FormatSettings.LongDateFormat = zqOption.DateFormat;
-    FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = zqOption.TimeDelphi;
-    // Date-time values shown as text by the data sets follow the same formats.
-    DbFormats.DateFormat = QtDateTimeFormat(zqOption.DateFormat);
-    DbFormats.TimeFormat = QtDateTimeFormat(zqOption.TimeDelphi);
+    ApplyDateTimeFormats();
     RecordValues(io);
 }
 

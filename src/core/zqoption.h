@@ -365,6 +365,11 @@ inline constexpr int kSettingsVersion = 80004;
 
 // The program's own work folder under the data folder: the default of the option TempDir.
 QString DefaultTempFolder();
+// A time format of the program as an Oracle format mask: "hh" becomes "hh24", then "mm" "mi",
+// letter case aside ("HH:mm:ss" gives "hh24:mi:ss").
+QString TimeToOracle(QString format);
+// The process's date and time formats, and the data sets', from DateFormat and TimeDelphi.
+void ApplyDateTimeFormats();
 void LoadOption();
 void SaveOption();
 // Back to the state of a process that has not loaded its options yet.

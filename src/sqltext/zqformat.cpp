@@ -1188,5 +1188,10 @@ void Formatter::tracking(qsizetype p)
 
 QString FormatSQL(const QString& Text)
 {
-    return Formatter(Text, FormatOption).run();
+    return FormatSQL(Text, FormatOption);
+}
+
+QString FormatSQL(const QString& Text, const TFormatOption& Option)
+{
+    return Formatter(Text, Option).run();
 }

@@ -8,4 +8,8 @@
 
 #include <QString>
 
+struct TFormatOption;
+
 QString FormatSQL(const QString& Text);
+// The same under the settings given, leaving FormatOption alone: the options dialog's sample.
+QString FormatSQL(const QString& Text, const TFormatOption& Option);

@@ -132,7 +132,7 @@ TEST_F(MainMenu, WithoutAConnectionOnlyWhatNeedsNoneIsEnabled)
 {
     main->UpdateActions();
     for (const char* name : {"actDBLogon", "actFileExit", "actWindowCascade", "actWindowTileH", "actWindowTileV",
-                             "actWindowMinimizeAll", "actHelpAbout", "actEditCopy", "actEditSelectAll"})
+                             "actWindowMinimizeAll", "actHelpAbout", "actEditCopy", "actEditSelectAll", "actToolOption"})
         EXPECT_TRUE(A(name)->isEnabled()) << name;
     for (const char* name : {"actDBCommit", "actDBRollback", "actDBLogoff", "actViewSQL", "actViewField", "actAdminUser",
                              "actAdminDustBox", "actAdminStatsPack", "actToolIndexAdviser", "actToolReportSetup"})
@@ -154,7 +154,7 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
     EXPECT_TRUE(A("actAdminJob")->isVisible());
     EXPECT_TRUE(main->mnuCommandMenu->menuAction()->isEnabled());
     // Windows that come with later work stay disabled whatever the connection.
-    for (const char* name : {"actViewSQL", "actAdminUser", "actAdminDustBox", "actAdminStatsPack", "actToolOption"})
+    for (const char* name : {"actViewSQL", "actAdminUser", "actAdminDustBox", "actAdminStatsPack"})
         EXPECT_FALSE(A(name)->isEnabled()) << name;
 
     // Logging off the last connection disables them again.

@@ -44,6 +44,19 @@ TEST(ShortCutText, ReadsAnyLetterCaseAndRefusesUnknownKeys)
         EXPECT_TRUE(TextToShortCut(bad).isEmpty()) << bad;
 }
 
+TEST(ShortCutText, QtKeysHaveTheirVirtualKeyNumbers)
+{
+    const std::pair<int, int> cases[] = {
+        {Qt::Key_A, 65},          {Qt::Key_Z, 90},           {Qt::Key_0, 48},         {Qt::Key_9, 57},
+        {Qt::Key_F1, 112},        {Qt::Key_F10, 121},        {Qt::Key_F12, 123},      {Qt::Key_Minus, 189},
+        {Qt::Key_Semicolon, 186}, {Qt::Key_Period, 190},     {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketRight, 221},
+        {Qt::Key_Delete, 46},     {Qt::Key_Enter, 13},       {Qt::Key_Space, 32},     {Qt::Key_Exclam, 0},
+        {Qt::Key_Shift, 0},
+    };
+    for (const auto& [key, vk] : cases)
+        EXPECT_EQ(VirtualKeyOf(key), vk) << key;
+}
+
 TEST(ColourNumbers, PlainSystemAndNone)
 {
     EXPECT_FALSE(ColorToQColor(clNone).isValid());
