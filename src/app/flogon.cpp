@@ -272,10 +272,19 @@ void TfrmLogon::LoadConnectionList()
 {
     const QString database = cmbDatabase->currentText();
     QStringList names;
-    GetTnsNames(names);
+    QString tnsFault;
+    try {
+        GetTnsNames(names);
+    } catch (const EzqError& e) {
+        // A damaged tnsnames.ora must not keep the user from logging on: offer the names before
+        // the fault and say where it is.
+        tnsFault = e.message();
+    }
     cmbDatabase->clear();
     cmbDatabase->addItems(names);
     cmbDatabase->setEditText(database);
+    if (!tnsFault.isEmpty())
+        MsgBox(tnsFault, MB_ICONERROR);
 
     TzqRegistry reg;
     QStringList keys, sorted;
@@ -332,6 +341,7 @@ int TfrmLogon::FindItem(const QString& user, const QString& database, Qt::CaseSe
 void TfrmLogon::SaveConnectionList(bool AfterLogon)
 {
     TzqRegistry reg;
+    reg.Refresh(); // a logon another running copy saved keeps its key
     if (!reg.OpenKey(kDatabaseKey, true))
         return;
     const QString user = txtUserID->text();
@@ -432,7 +442,7 @@ void TfrmLogon::actDelExecute()
     TzqRegistry reg;
     // The saved password leaves the secret store with its logon.
     if (reg.OpenKey(key, false))
-        reg.WritePassword(QStringLiteral("Password"), QString());
+        reg.DeletePassword(QStringLiteral("Password"));
     reg.CloseKey();
     reg.DeleteKey(key);
     lstUserID->DeleteItem(row);

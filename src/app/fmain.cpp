@@ -6,6 +6,7 @@
 #include "app/zqimages.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
+#include "core/zqrunner.h"
 #include "app/zqstsbar.h"
 #include "core/zqsub.h"
 #include "app/zqapplication.h"
@@ -94,22 +95,10 @@ TCommandLine ParseCommandLine(const QStringList& parameters)
     for (const QString& parameter : parameters) {
         const QString p = parameter.toUpper();
         if (p.startsWith(QLatin1String("/U="))) {
-            const QString v = parameter.mid(3);
-            c.User.clear();
-            c.Password.clear();
-            c.Database.clear();
-            const int slash = v.indexOf(QLatin1Char('/'));
-            const int at = v.indexOf(QLatin1Char('@'));
-            if (slash >= 0) {
-                c.User = v.left(slash);
-                const QString rest = v.mid(slash + 1);
-                const int restAt = rest.indexOf(QLatin1Char('@'));
-                c.Password = restAt >= 0 ? rest.left(restAt) : rest;
-            } else {
-                c.User = at >= 0 ? v.left(at) : v;
-            }
-            if (at >= 0)
-                c.Database = v.mid(at + 1);
+            const TzqConnectParts logon = SplitConnectString(parameter.mid(3));
+            c.User = logon.User;
+            c.Password = logon.Password;
+            c.Database = logon.Database;
         } else if (p == QLatin1String("/SYSDBA")) {
             c.Mode = 1;
         } else if (p == QLatin1String("/SYSOPER")) {
@@ -123,6 +112,25 @@ TCommandLine ParseCommandLine(const QStringList& parameters)
         }
     }
     return c;
+}
+
+std::optional<TCommandLine> StartCommandLine;
+
+TCommandLine TakeCommandLine(int argc, char* argv[])
+{
+    QStringList parameters;
+    for (int i = 1; i < argc; ++i) {
+        parameters << QString::fromLocal8Bit(argv[i]);
+        // Blank the password where the process list shows it, as database command-line clients
+        // do. Read byte for byte: "/", "@" and '"' are single bytes in every multi-byte encoding
+        // the program runs in, so the positions are the bytes' own.
+        const QString bytes = QString::fromLatin1(argv[i]);
+        if (bytes.startsWith(QLatin1String("/U="), Qt::CaseInsensitive)) {
+            const TzqConnectParts logon = SplitConnectString(bytes.mid(3));
+            std::fill_n(argv[i] + 3 + logon.PasswordFrom, logon.PasswordLength, 'x');
+        }
+    }
+    return ParseCommandLine(parameters);
 }
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
@@ -258,6 +266,7 @@ void TfrmMain::FormCreate()
     SecretStoreUnavailable = [] {
         MsgBox(QStringLiteral("没有可用的密码保存服务（桌面的密钥环），密码没有被保存。"), MB_ICONWARNING);
     };
+    zq::RegistryStore::setWriteFailureHandler([](const QString& message) { MsgBox(message, MB_ICONERROR); });
 
     // The Oracle home the machine's settings name, the default of the Oracle program paths.
     try {
@@ -326,7 +335,7 @@ void TfrmMain::FormPaint()
         !warning.isEmpty())
         MsgBox(warning, MB_ICONWARNING);
 
-    const TCommandLine c = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    const TCommandLine c = StartCommandLine ? *StartCommandLine : ParseCommandLine(QCoreApplication::arguments().mid(1));
     ForcedServerVersion = c.ForcedServerVersion;
     DebugSwitch = c.DebugSwitch;
     if (FirstLogon)
@@ -614,10 +623,11 @@ void TfrmMain::FormClose()
     SaveEditorOptions();
     QDir().mkpath(zqOption.TempDir);
     QSaveFile index(zqOption.TempDir + QStringLiteral("SQLLOG.IDX"));
-    if (index.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        index.write((SQLLogList.join(QLatin1Char('\n')) + (SQLLogList.isEmpty() ? "" : "\n")).toUtf8());
-        index.commit();
-    }
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Text)
+        || index.write((SQLLogList.join(QLatin1Char('\n')) + (SQLLogList.isEmpty() ? "" : "\n")).toUtf8()) < 0
+        || !index.commit())
+        throw EzqError(QStringLiteral("无法保存 SQL 历史的索引文件“%1”：%2")
+                           .arg(QDir::toNativeSeparators(index.fileName()), index.errorString()));
 }
 
 void TfrmMain::LoadMainLayout()

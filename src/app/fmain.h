@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -38,7 +39,8 @@ public:
     virtual bool CloseQuery() = 0;
 };
 
-// The command line: "/U=user[/password][@database]", "/SYSDBA", "/SYSOPER", "/V=n", "/D".
+// The command line: "/U=user[/password][@database]" (a password in double quotes may hold "/",
+// "@" and blanks), "/SYSDBA", "/SYSOPER", "/V=n", "/D".
 struct TCommandLine {
     QString User, Password, Database;
     int Mode = 0; // 0 normal, 1 SYSDBA, 2 SYSOPER
@@ -46,6 +48,12 @@ struct TCommandLine {
     bool DebugSwitch = false;
 };
 TCommandLine ParseCommandLine(const QStringList& parameters);
+// The program's own command line, read at the start before anything else; the password is then
+// overwritten in the process's argument memory, so that the process list no longer shows it.
+TCommandLine TakeCommandLine(int argc, char* argv[]);
+// What TakeCommandLine read; the main window's first logon uses it (else the application's
+// arguments).
+extern std::optional<TCommandLine> StartCommandLine;
 
 // Gives a control the program's shared look by its class: a code editor every setting of the main
 // window's editor properties (prpEditor), the main window's editor menu "popEditor" when it has

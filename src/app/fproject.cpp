@@ -35,7 +35,7 @@ TfrmProject::TfrmProject(QWidget* parent) : QDialog(parent)
 bool TfrmProject::ShowWindow(TfrmObject* AOwner)
 {
     const QString key =
-        kRegRoot + QStringLiteral("\\OBJECTTREE\\") + AOwner->dbsMain.Params().Values(QStringLiteral("Database"));
+        kRegRoot + QStringLiteral("\\OBJECTTREE\\") + RegKeyName(AOwner->dbsMain.Params().Values(QStringLiteral("Database")));
     QStringList chosen;
     {
         TzqRegistry reg;

@@ -134,24 +134,17 @@ QString TzqForm::SchemaPrefix(const QString& Schema) const
 
 QString TzqForm::SchemaPrefixEx(const QString& Schema, const QString& Other) const
 {
-    const QString schema = TrimBlanks(Schema);
-    if (schema.isEmpty())
-        return QString();
-    const QString prefix = QuoteName(Schema) + QLatin1Char('.');
-    if (SourceMode == smShow)
-        return prefix;
-    switch (ScriptOption.Owner) {
-    case 0:
-        return prefix;
-    case 1: {
-        const QString user = FOwnerForm ? FOwnerForm->dbsMain.Params().Values(QStringLiteral("User_Name")) : QString();
-        return schema != user ? prefix : QString();
-    }
-    case 2:
-        return schema != TrimBlanks(Other) ? prefix : QString();
-    default:
-        return QString();
-    }
+    return PrefixRule().Of(Schema, Other);
+}
+
+TPrefixRule TzqForm::PrefixRule() const
+{
+    TPrefixRule rule;
+    rule.Script = SourceMode != smShow;
+    rule.Owner = ScriptOption.Owner;
+    if (rule.Script && FOwnerForm)
+        rule.LoginUser = FOwnerForm->dbsMain.Params().Values(QStringLiteral("User_Name"));
+    return rule;
 }
 
 bool TzqForm::CloseQuery()

@@ -15,6 +15,7 @@
 //   }
 
 #include "app/fmain.h"
+#include "core/zqsub.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -62,7 +63,13 @@ public:
     void SetIsNew(bool value);
     // The window holds changes not yet applied.
     bool Modified() const { return FModified; }
-    void SetModified(bool value) { FModified = value; }
+    void SetModified(bool value)
+    {
+        if (value == FModified)
+            return;
+        FModified = value;
+        ChangedModified();
+    }
     // The option UseLowerName as it was when the window was created.
     bool UseLowerName() const { return FUseLowerName; }
     // The text of the task button: longer than 12 characters it shows the first 12 and "…".
@@ -80,6 +87,8 @@ public:
     // differs from Other, else never). Never for a blank Schema.
     QString SchemaPrefix(const QString& Schema) const;
     QString SchemaPrefixEx(const QString& Schema, const QString& Other) const;
+    // The same rule as a value, for the generators of statements.
+    TPrefixRule PrefixRule() const;
 
     // A query of this window, bound to its owner's main session and re-bound with the owner.
     TADQuery* CreateQuery();
@@ -90,6 +99,7 @@ public:
 
     // Hooks of the descendants, empty here.
     virtual void ChangedIsNew() {}       // after every write of IsNew: create or alter mode
+    virtual void ChangedModified() {}    // after Modified changed
     virtual void Compile() {}            // build and run the DDL of the change
     virtual void Reload() {}             // on WM_RELOAD: read the data again
     virtual void DBChange() {}           // on WM_DBCHANGE: refresh lists of connections

@@ -220,24 +220,18 @@ qint64 VersionToNumber(const QString& text)
     return result;
 }
 
-void GetTnsNames(QStringList& list)
+int ReadTnsNames(const QString& text, QStringList& list)
 {
-    FindOracleClient();
-    list.clear();
-    if (HasLocalDatabase)
-        list << QStringLiteral("<LOCAL>");
-    QFile file(TnsNamesPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QString text = zq::AnsiDecode(file.readAll());
     bool comment = false, quoted = false;
-    int depth = 0;
+    int depth = 0, line = 1;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c == u'\0')
             break;
         if (c == u'\n' || c == u'\r') {
+            if (c == u'\n')
+                ++line;
             comment = false;
             continue;
         }
@@ -253,7 +247,7 @@ void GetTnsNames(QStringList& list)
             ++depth;
         } else if (c == u')') {
             if (depth == 0)
-                throw EzqError(QStringLiteral("内部错误($156)"));
+                return line;
             --depth;
         } else if (depth == 0 && c.unicode() < 128 && c.isLetterOrNumber()) {
             qsizetype j = i;
@@ -274,6 +268,25 @@ void GetTnsNames(QStringList& list)
             i = j - 1;
         }
     }
+    return 0;
+}
+
+void GetTnsNames(QStringList& list)
+{
+    FindOracleClient();
+    list.clear();
+    if (HasLocalDatabase)
+        list << QStringLiteral("<LOCAL>");
+    // Only a regular file: a named pipe in its place would block the logon dialog.
+    if (!QFileInfo(TnsNamesPath).isFile())
+        return;
+    QFile file(TnsNamesPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (const int line = ReadTnsNames(zq::AnsiDecode(file.readAll()), list))
+        throw EzqError(QStringLiteral("内部错误($156)：文件“%1”的第 %2 行多了一个“)”，其后的网络服务名没有读入。")
+                           .arg(QDir::toNativeSeparators(TnsNamesPath))
+                           .arg(line));
 }
 
 QString OracleProgramPath(const QString& program)

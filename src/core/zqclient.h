@@ -24,9 +24,12 @@ extern qint64 OciClientVersion;
 // cannot be read raises EzqError "有可能OCI.DLL 的版本无效、读取失败了。".
 void FindOracleClient();
 // FindOracleClient, then "<LOCAL>" when HasLocalDatabase, then the net service names of
-// TnsNamesPath in file order. One ")" too many raises EzqError "内部错误($156)" after the names
-// read so far.
+// TnsNamesPath in file order. One ")" too many raises EzqError "内部错误($156)..." naming the file
+// and the line, the names read before it kept in the list.
 void GetTnsNames(QStringList& list);
+// Appends the net service names of a tnsnames.ora text; returns the line (from 1) of a ")" too
+// many, whose names after it are not read, or 0.
+int ReadTnsNames(const QString& text, QStringList& list);
 // "9.2.0.1.0" gives 902000100, "11.2" 1102000000; parts that are no number count 0.
 qint64 VersionToNumber(const QString& text);
 // Examines one key of the machine settings as a candidate home; false when it does not exist.

@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <optional>
 
 TzqRegistry* AppRegistry = nullptr;
 int WindowsMajorVersion = 10;
@@ -43,14 +45,26 @@ QDateTime DoubleToDateTime(double days)
     return QDateTime(date, time);
 }
 
+QString RegKeyName(const QString& name)
+{
+    const bool plain = !name.contains(QLatin1Char('\\')) && !name.startsWith(QLatin1Char('"'));
+    return plain ? name : zq::QuoteEscaped(name);
+}
+
 TzqRegistry::TzqRegistry(TRootKey root) : root_(root) {}
 
 TzqRegistry::~TzqRegistry()
 {
-    try {
-        CloseKey();
-    } catch (const ERegistryException&) {
-    }
+    CloseKeyOrReport();
+}
+
+void TzqRegistry::CloseKeyOrReport() noexcept
+{
+    if (!open_)
+        return;
+    open_ = false;
+    current_.clear();
+    store().flushOrReport();
 }
 
 zq::RegistryStore& TzqRegistry::store() const
@@ -72,11 +86,9 @@ TCloseKeyAtEnd::~TCloseKeyAtEnd() noexcept(false)
         reg_.CloseKey();
         return;
     }
-    try {
-        reg_.CloseKey();
-    } catch (const ERegistryException&) {
-        // The error already on its way is the one to report.
-    }
+    // The error already on its way is the one the caller reports; a failed write goes to the
+    // user by itself.
+    reg_.CloseKeyOrReport();
 }
 
 bool TzqRegistry::OpenKey(const QString& key, bool canCreate)
@@ -111,6 +123,11 @@ void TzqRegistry::CloseKey()
     open_ = false;
     current_.clear();
     store().flush();
+}
+
+void TzqRegistry::Refresh()
+{
+    store().refresh();
 }
 
 bool TzqRegistry::KeyExists(const QString& key) const
@@ -227,10 +244,30 @@ QDateTime TzqRegistry::GetDateTime(const QString& name, const QDateTime& d) cons
     return readOr([&] { return ReadDateTime(name); }, d);
 }
 
+namespace {
+
+// The passwords as this process read them, by secret key; no value when the secret store did
+// not answer. A save writes only what differs, so that a locked or absent secret service never
+// costs a saved password.
+std::map<QString, std::optional<QString>> g_passwordsRead;
+
+} // namespace
+
+void ForgetPasswordsRead()
+{
+    g_passwordsRead.clear();
+}
+
 void TzqRegistry::WritePassword(const QString& name, const QString& password)
 {
     auto& secrets = zq::SecretStore::instance();
     const QString key = current_ + QLatin1Char('\\') + name;
+    if (auto it = g_passwordsRead.find(key); it != g_passwordsRead.end()) {
+        const std::optional<QString> read = it->second;
+        if (read ? *read == password : password.isEmpty())
+            return; // unchanged, or not read and not typed anew
+        g_passwordsRead.erase(it);
+    }
     if (password.isEmpty()) {
         secrets.remove(key);
         WriteString(name, QString());
@@ -248,11 +285,22 @@ void TzqRegistry::WritePassword(const QString& name, const QString& password)
     }
 }
 
+void TzqRegistry::DeletePassword(const QString& name)
+{
+    const QString key = current_ + QLatin1Char('\\') + name;
+    g_passwordsRead.erase(key);
+    zq::SecretStore::instance().remove(key);
+    WriteString(name, QString());
+}
+
 QString TzqRegistry::ReadPassword(const QString& name) const
 {
     if (GetString(name, QString()) != kSecretMarker)
         return QString();
-    return zq::SecretStore::instance().read(current_ + QLatin1Char('\\') + name).value_or(QString());
+    const QString key = current_ + QLatin1Char('\\') + name;
+    const std::optional<QString> password = zq::SecretStore::instance().read(key);
+    g_passwordsRead[key] = password;
+    return password.value_or(QString());
 }
 
 // ---- the scrambled form of earlier versions ----

@@ -32,7 +32,12 @@ public:
     bool OpenKeyReadOnly(const QString& key);
     // Closing writes what changed to the settings file.
     void CloseKey();
+    // CloseKey where no caller could catch a write error: it goes to the user by itself.
+    void CloseKeyOrReport() noexcept;
     bool KeyExists(const QString& key) const;
+    // Takes in what other running copies of the program saved since (before choosing a new key
+    // name, so that two copies do not choose the same).
+    void Refresh();
     bool DeleteKey(const QString& key);
     bool ValueExists(const QString& name) const;
     bool DeleteValue(const QString& name);
@@ -73,8 +78,12 @@ public:
 
     // A password under the open key: the secret store keeps it, the value holds only a marker.
     // Where no secret service answers the password is not kept (and the user is told once).
+    // A password read before is written only when it changed, and one that could not be read
+    // (an empty read) is left alone unless a new one is given.
     void WritePassword(const QString& name, const QString& password);
     QString ReadPassword(const QString& name) const;
+    // Removes the password and its marker whatever was read: the logon it belongs to is deleted.
+    void DeletePassword(const QString& name);
 
 private:
     zq::RegistryStore& store() const;
@@ -102,6 +111,10 @@ private:
     int errors_;
 };
 
+// A name of one key for a key path, whatever it holds (a database name may be a whole connect
+// descriptor): names holding "\" or beginning with a double quote are written quoted.
+QString RegKeyName(const QString& name);
+
 // The process-wide registry object on HKEY_CURRENT_USER.
 extern TzqRegistry* AppRegistry;
 
@@ -116,6 +129,9 @@ QString DecodePassword(const QString& text);
 
 // The marker a password value holds when the secret store has the password.
 inline const QString kSecretMarker = QStringLiteral("<secret-store>");
+
+// Forgets which passwords were read (a new set of settings is in use).
+void ForgetPasswordsRead();
 
 // Told once per process when a password could not be kept; the main window shows it.
 extern void (*SecretStoreUnavailable)();

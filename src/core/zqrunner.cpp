@@ -4,22 +4,60 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
+#include "platform/registrystore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 
 
 
 QString MakeConnectString(const QString& userName, const QString& password, const QString& database,
                           const QString& authMode)
 {
-    QString s = userName + QLatin1Char('/') + password + QLatin1Char('@') + database;
+    const bool plain = std::all_of(password.begin(), password.end(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == u'_' || c == u'$' || c == u'#';
+    });
+    QString s = userName + QLatin1Char('/') + (plain ? password : QLatin1Char('"') + password + QLatin1Char('"'))
+        + QLatin1Char('@') + database;
     // No mode is the normal one.
     if (!authMode.isEmpty() && authMode.toUpper() != QLatin1String("NORMAL"))
         s += QStringLiteral(" AS ") + authMode;
     return s;
+}
+
+TzqConnectParts SplitConnectString(const QString& text)
+{
+    TzqConnectParts parts;
+    const qsizetype userEnd = [&] {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == u'/' || text[i] == u'@')
+                return i;
+        return text.size();
+    }();
+    parts.User = text.left(userEnd);
+    qsizetype rest = userEnd;
+    if (rest < text.size() && text[rest] == u'/') {
+        ++rest;
+        if (rest < text.size() && text[rest] == u'"') {
+            // Oracle's passwords hold no double quote: the next one closes it.
+            const qsizetype close = text.indexOf(QLatin1Char('"'), rest + 1);
+            parts.PasswordFrom = rest + 1;
+            parts.PasswordLength = (close < 0 ? text.size() : close) - parts.PasswordFrom;
+            rest = close < 0 ? text.size() : close + 1;
+        } else {
+            const qsizetype at = text.indexOf(QLatin1Char('@'), rest);
+            parts.PasswordFrom = rest;
+            parts.PasswordLength = (at < 0 ? text.size() : at) - rest;
+            rest = at < 0 ? text.size() : at;
+        }
+        parts.Password = text.mid(parts.PasswordFrom, parts.PasswordLength);
+    }
+    if (const qsizetype at = text.indexOf(QLatin1Char('@'), rest); at >= 0)
+        parts.Database = text.mid(at + 1);
+    return parts;
 }
 
 const zq::TextEncoding& GetTextEncoding()
@@ -32,6 +70,31 @@ const zq::TextEncoding& GetTextEncoding()
     default: return zq::TextEncoding::of(zq::TextEncoding::Ansi);
     }
 }
+
+namespace {
+
+// A value that the line format would change (line breaks, blanks at either end, a value that
+// itself reads as quoted) is written quoted with escapes; any other value is written as it is,
+// as before.
+QString iniValueText(const QString& value)
+{
+    const bool quote = value != value.trimmed() || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
+        || (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')));
+    return quote ? zq::QuoteEscaped(value) : value;
+}
+
+QString iniValueOf(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))) {
+        qsizetype pos = 0;
+        QString value;
+        if (zq::UnquoteEscaped(text, pos, value) && pos == text.size())
+            return value;
+    }
+    return text;
+}
+
+} // namespace
 
 TzqIniFile::TzqIniFile(const QString& fileName, const zq::TextEncoding& encoding)
     : fileName_(fileName), encoding_(encoding)
@@ -50,7 +113,7 @@ TzqIniFile::TzqIniFile(const QString& fileName, const zq::TextEncoding& encoding
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (current && eq > 0)
-            current->values.append({line.left(eq).trimmed(), line.mid(eq + 1)});
+            current->values.append({line.left(eq).trimmed(), iniValueOf(line.mid(eq + 1))});
     }
 }
 
@@ -93,7 +156,7 @@ void TzqIniFile::UpdateFile() const
     for (const Section& s : sections_) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const auto& [k, v] : s.values)
-            text += k + QLatin1Char('=') + v + QLatin1Char('\n');
+            text += k + QLatin1Char('=') + iniValueText(v) + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
     WriteTextFile(fileName_, text, encoding_, true);

@@ -17,11 +17,21 @@
 using TzqQueryRows = QList<QVariantList>;
 using TzqQueryFunc = std::function<TzqQueryRows(const QString& sql, const QVariantList& params)>;
 
-// user/password@database, followed by " AS " and the mode for a mode other than normal. The text
-// holds the password: it belongs in a parameter file readable by the user alone, never on a
-// command line.
+// user/password@database, followed by " AS " and the mode for a mode other than normal. A
+// password holding anything but letters, digits, "_", "$" and "#" is written in Oracle's quoted
+// form user/"password"@database. The text holds the password: it belongs in a parameter file
+// readable by the user alone, never on a command line.
 QString MakeConnectString(const QString& userName, const QString& password, const QString& database,
                           const QString& authMode);
+
+// The parts of "user[/password][@database]" as MakeConnectString writes it: a password in
+// double quotes may hold "/", "@" and blanks; an unquoted one ends at the first "@".
+// PasswordFrom and PasswordLength give where the password's characters stand in the text.
+struct TzqConnectParts {
+    QString User, Password, Database;
+    qsizetype PasswordFrom = 0, PasswordLength = 0;
+};
+TzqConnectParts SplitConnectString(const QString& text);
 
 // The encoding of the option Encoding: 1 UTF-7, 2 UTF-8, 3 UTF-16 little-endian, 4 UTF-16
 // big-endian, anything else the ANSI code page.
@@ -35,7 +45,8 @@ public:
     TzqIniFile(const QString& fileName, const zq::TextEncoding& encoding);
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
     void WriteString(const QString& section, const QString& key, const QString& value);
-    // Writes the whole file through a temporary file; raises EzqError when it cannot.
+    // Writes the whole file through a temporary file; raises EzqError when it cannot. A value with
+    // line breaks or blanks at either end is written quoted with escapes and reads back exactly.
     void UpdateFile() const;
 
 private:

@@ -61,6 +61,7 @@ void InitSharedServices()
     ReservedWordList.clear();
     delete AppRegistry;
     AppRegistry = new TzqRegistry(HKEY_CURRENT_USER);
+    ForgetPasswordsRead();
 
     ProgramFolder = withSlash(QCoreApplication::applicationDirPath());
     DocumentsFolder = folderFrom("ZQ_DOCUMENTS_DIR", QStandardPaths::DocumentsLocation, QString());
@@ -75,6 +76,9 @@ void FinalizeSharedServices()
 {
     delete AppRegistry;
     AppRegistry = nullptr;
+    // The last writes, while a message can still be shown; nothing is shown after this.
+    zq::RegistryStore::flushAll();
+    zq::RegistryStore::setWriteFailureHandler(nullptr);
     SQLLogList.clear();
     ReservedWordList.clear();
     ClearOptions();
@@ -377,6 +381,26 @@ bool IsBlankText(const QString& s)
         if (c.unicode() > u' ')
             return false;
     return true;
+}
+
+QString TPrefixRule::Of(const QString& Schema, const QString& Other) const
+{
+    const QString schema = TrimBlanks(Schema);
+    if (schema.isEmpty())
+        return QString();
+    const QString prefix = QuoteName(Schema) + QLatin1Char('.');
+    if (!Script)
+        return prefix;
+    switch (Owner) {
+    case 0:
+        return prefix;
+    case 1:
+        return schema != LoginUser ? prefix : QString();
+    case 2:
+        return schema != TrimBlanks(Other) ? prefix : QString();
+    default:
+        return QString();
+    }
 }
 
 // ---- workspace ----

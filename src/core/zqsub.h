@@ -80,6 +80,17 @@ QDateTime VarToDateTimeDef(const QVariant& v, const QDateTime& defaultValue);
 // blanks stays); otherwise leaves the lines alone.
 void RemoveEmptyLines(QStringList& lines);
 
+// The schema prefix ("SCOTT.") of a generated statement: always in a window; in script text by
+// the script option Owner (0 always, 1 for other users than the logged-on one, 2 when the schema
+// differs from Other, the object's own schema, else never). Never for a blank schema.
+struct TPrefixRule {
+    bool Script = false;
+    int Owner = 0;
+    QString LoginUser;
+    QString Of(const QString& Schema, const QString& Other) const;
+    QString Of(const QString& Schema) const { return Of(Schema, Schema); }
+};
+
 // Object type codes and the dictionary's OBJECT_TYPE texts.
 int ObjTypeCode(const QString& typeName);
 QString ObjTypeName(int code);

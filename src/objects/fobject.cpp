@@ -376,7 +376,7 @@ QString TfrmObject::ConnectionText() const
 
 QString TfrmObject::ObjectTreeKey() const
 {
-    return kRegRoot + QStringLiteral("\\OBJECTTREE\\") + dbsMain.Params().Values(QStringLiteral("Database"));
+    return kRegRoot + QStringLiteral("\\OBJECTTREE\\") + RegKeyName(dbsMain.Params().Values(QStringLiteral("Database")));
 }
 
 void TfrmObject::SendToChildWindows(QEvent::Type type)

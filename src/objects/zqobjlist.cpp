@@ -54,7 +54,7 @@ QList<int> ShownKinds(const TzqOption& o, int dbVer)
 QStringList ChosenOwners(const QString& database)
 {
     TzqRegistry reg;
-    if (!reg.OpenKeyReadOnly(kRegRoot + QStringLiteral("\\OBJECTTREE\\") + database))
+    if (!reg.OpenKeyReadOnly(kRegRoot + QStringLiteral("\\OBJECTTREE\\") + RegKeyName(database)))
         return {};
     const QString text = reg.GetString(QStringLiteral("Schema"), QString());
     reg.CloseKey();

@@ -4,113 +4,128 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace zq {
 
 namespace {
 
-const char* const kHeader = "ZQ12 REGISTRY 1";
+// Version 2 writes key names escaped; version 1 files (names raw) are still read.
+const char* const kHeader = "ZQ12 REGISTRY 2";
+const char* const kHeaderV1 = "ZQ12 REGISTRY 1";
+// As deep as the system registry goes. A deeper path is damage: written out, every level repeats
+// the whole path, and the tree is freed by recursion.
+constexpr qsizetype kMaxKeyDepth = 512;
+
+// The names of a key path: "\" divides them; a name in double quotes (QuoteEscaped) may hold
+// anything, "\" included. Strictly (a key line of the file) a quoted name must be well formed;
+// otherwise (a path the program gives) a name that does not read as quoted stands as written.
+bool readPath(const QString& path, bool strict, QStringList& names)
+{
+    names.clear();
+    qsizetype pos = 0;
+    while (pos < path.size()) {
+        if (path[pos] == QLatin1Char('\\')) {
+            ++pos;
+            continue;
+        }
+        qsizetype end = pos;
+        QString name;
+        if (path[pos] == QLatin1Char('"') && UnquoteEscaped(path, end, name)
+            && (end == path.size() || path[end] == QLatin1Char('\\'))) {
+            names << name;
+        } else if (strict && path[pos] == QLatin1Char('"')) {
+            return false;
+        } else {
+            end = path.indexOf(QLatin1Char('\\'), pos);
+            if (end < 0)
+                end = path.size();
+            names << path.mid(pos, end - pos);
+        }
+        pos = end;
+    }
+    return true;
+}
 
 QStringList splitPath(const QString& key)
 {
-    QStringList parts;
-    for (const QString& p : key.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
-        parts << p;
-    return parts;
+    QStringList names;
+    readPath(key, false, names);
+    return names;
 }
 
-QString quoted(const QString& s)
+bool isLoneSurrogate(const QString& s, qsizetype i)
 {
-    QString out;
-    out.reserve(s.size() + 2);
-    out += QLatin1Char('"');
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out;
-}
-
-// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
-bool unquote(const QString& line, int& pos, QString& out)
-{
-    out.clear();
-    if (pos >= line.size() || line[pos] != QLatin1Char('"'))
-        return false;
-    ++pos;
-    while (pos < line.size()) {
-        QChar c = line[pos++];
-        if (c == QLatin1Char('"'))
-            return true;
-        if (c != QLatin1Char('\\')) {
-            out += c;
-            continue;
-        }
-        if (pos >= line.size())
-            return false;
-        QChar e = line[pos++];
-        switch (e.unicode()) {
-        case '\\': out += QLatin1Char('\\'); break;
-        case '"': out += QLatin1Char('"'); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'x': {
-            bool ok = false;
-            uint code = line.mid(pos, 2).toUInt(&ok, 16);
-            if (!ok || pos + 2 > line.size())
-                return false;
-            out += QChar(code);
-            pos += 2;
-            break;
-        }
-        default: return false;
-        }
-    }
+    const QChar c = s[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= s.size() || !s[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !s[i - 1].isHighSurrogate();
     return false;
 }
 
-void writeKey(const RegistryStore::Key& key, const QString& path, QString& out)
+// A key name written without quotes: nothing that the key line's syntax or the line split
+// would take for its own.
+bool isBareName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == u'\\' || u == u'"' || u == u'[' || u == u']' || c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+QString keyNameText(const QString& name)
+{
+    return isBareName(name) ? name : QuoteEscaped(name);
+}
+
+// The names of a key line's path (between "[" and "]").
+bool parseKeyPath(const QString& path, int version, QStringList& names)
+{
+    if (version == 1) {
+        names = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+        return true;
+    }
+    return readPath(path, true, names);
+}
+
+QString valueText(const QString& name, const RegValue& v)
+{
+    QString out = name.isEmpty() ? QStringLiteral("@") : QuoteEscaped(name);
+    out += QLatin1Char('=');
+    switch (v.kind) {
+    case RegValue::String: out += QuoteEscaped(v.text); break;
+    case RegValue::Integer: out += QStringLiteral("dword:%1").arg(quint32(v.integer), 8, 16, QLatin1Char('0')); break;
+    case RegValue::Binary: {
+        out += QLatin1String("hex:");
+        QStringList bytes;
+        for (unsigned char b : v.bytes)
+            bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+        out += bytes.join(QLatin1Char(','));
+        break;
+    }
+    }
+    return out;
+}
+
+// path: the key's path as its line writes it, each name written once on the way down.
+void writeKey(const RegistryStore::Key& key, const QByteArray& path, QByteArray& out)
 {
     if (!path.isEmpty() || !key.values.empty()) {
-        out += QLatin1Char('[') + (path.isEmpty() ? QStringLiteral("\\") : path) + QLatin1String("]\n");
-        for (const auto& [upper, entry] : key.values) {
-            const auto& [name, v] = entry;
-            out += name.isEmpty() ? QStringLiteral("@") : quoted(name);
-            out += QLatin1Char('=');
-            switch (v.kind) {
-            case RegValue::String: out += quoted(v.text); break;
-            case RegValue::Integer:
-                out += QStringLiteral("dword:%1").arg(quint32(v.integer), 8, 16, QLatin1Char('0'));
-                break;
-            case RegValue::Binary: {
-                out += QLatin1String("hex:");
-                QStringList bytes;
-                for (unsigned char b : v.bytes)
-                    bytes << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
-                out += bytes.join(QLatin1Char(','));
-                break;
-            }
-            }
-            out += QLatin1Char('\n');
-        }
-        out += QLatin1Char('\n');
+        out += '[' + (path.isEmpty() ? QByteArray("\\") : path) + "]\n";
+        for (const auto& [upper, entry] : key.values)
+            out += (entry.rawLine.isNull() ? valueText(entry.name, entry.value).toUtf8() : entry.rawLine) + '\n';
+        out += '\n';
     }
     for (const auto& [upper, sub] : key.keys)
-        writeKey(*sub, path.isEmpty() ? sub->name : path + QLatin1Char('\\') + sub->name, out);
+        writeKey(*sub, (path.isEmpty() ? QByteArray() : path + '\\') + keyNameText(sub->name).toUtf8(), out);
 }
 
 RegistryStore::Key* childOf(RegistryStore::Key* key, const QString& name, bool create)
@@ -124,6 +139,15 @@ RegistryStore::Key* childOf(RegistryStore::Key* key, const QString& name, bool c
     auto child = std::make_unique<RegistryStore::Key>();
     child->name = name;
     return key->keys.emplace(upper, std::move(child)).first->second.get();
+}
+
+RegistryStore::Key* findIn(RegistryStore::Key* root, const QStringList& names, bool create)
+{
+    RegistryStore::Key* k = root;
+    for (const QString& name : names)
+        if (!(k = childOf(k, name, create)))
+            return nullptr;
+    return k;
 }
 
 QString defaultFile(RegistryStore::Root root)
@@ -140,8 +164,99 @@ QString defaultFile(RegistryStore::Root root)
 }
 
 std::unique_ptr<RegistryStore> g_stores[2];
+std::function<void(const QString&)> g_writeFailureHandler;
+
+// What stands at the settings file's place. Only a regular file is read: a named pipe would
+// block the start and a device or folder is no settings file.
+enum class FileState { Missing, Regular, Other };
+
+FileState fileState(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return FileState::Regular;
+    return info.exists() || info.isSymLink() ? FileState::Other : FileState::Missing;
+}
 
 } // namespace
+
+QString QuoteEscaped(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    out += QLatin1Char('"');
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else if (isLoneSurrogate(s, i)) // UTF-8 has no form for it
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+bool UnquoteEscaped(const QString& line, qsizetype& pos, QString& out)
+{
+    out.clear();
+    if (pos >= line.size() || line[pos] != QLatin1Char('"'))
+        return false;
+    ++pos;
+    auto hex = [&](int digits, char16_t& code) {
+        if (pos + digits > line.size())
+            return false;
+        for (int i = 0; i < digits; ++i) {
+            const char16_t d = line[pos + i].unicode();
+            if (!((d >= u'0' && d <= u'9') || (d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F')))
+                return false;
+        }
+        code = char16_t(line.mid(pos, digits).toUInt(nullptr, 16));
+        pos += digits;
+        return true;
+    };
+    while (pos < line.size()) {
+        QChar c = line[pos++];
+        if (c == QLatin1Char('"'))
+            return true;
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (pos >= line.size())
+            return false;
+        QChar e = line[pos++];
+        char16_t code = 0;
+        switch (e.unicode()) {
+        case '\\': out += QLatin1Char('\\'); break;
+        case '"': out += QLatin1Char('"'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'x':
+            if (!hex(2, code))
+                return false;
+            out += QChar(code);
+            break;
+        case 'u':
+            if (!hex(4, code))
+                return false;
+            out += QChar(code);
+            break;
+        default: return false;
+        }
+    }
+    return false;
+}
 
 RegistryStore& RegistryStore::instance(Root root)
 {
@@ -157,6 +272,18 @@ void RegistryStore::resetAll()
         s.reset();
 }
 
+void RegistryStore::flushAll() noexcept
+{
+    for (auto& s : g_stores)
+        if (s)
+            s->flushOrReport();
+}
+
+void RegistryStore::setWriteFailureHandler(std::function<void(const QString&)> handler)
+{
+    g_writeFailureHandler = std::move(handler);
+}
+
 RegistryStore::RegistryStore(const QString& filePath, bool readOnly)
     : path_(filePath), readOnly_(readOnly), root_(std::make_unique<Key>())
 {
@@ -165,11 +292,7 @@ RegistryStore::RegistryStore(const QString& filePath, bool readOnly)
 
 RegistryStore::~RegistryStore()
 {
-    try {
-        flush();
-    } catch (const RegistryError&) {
-        // Nothing can report it any more; the earlier flushes reported theirs.
-    }
+    flushOrReport();
 }
 
 QString RegistryStore::takeLoadWarning()
@@ -177,38 +300,65 @@ QString RegistryStore::takeLoadWarning()
     return std::exchange(loadWarning_, QString());
 }
 
-void RegistryStore::load()
+QString RegistryStore::moveAside(const QString& error)
 {
-    QFile file(path_);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    QString error;
-    auto parsed = parse(QString::fromUtf8(file.readAll()), &error);
-    file.close();
-    if (parsed) {
-        root_ = std::move(parsed);
-        return;
-    }
-    // Keep the unreadable file for the user to look at and start with defaults.
+    // Keep the damaged file for the user to look at.
     QString aside = path_ + QStringLiteral(".bad-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (readOnly_ || !QFile::rename(path_, aside))
         aside.clear();
-    loadWarning_ = aside.isEmpty()
+    return aside.isEmpty()
         ? QStringLiteral("设置文件 %1 无法读取（%2），本次使用默认设置。").arg(path_, error)
         : QStringLiteral("设置文件 %1 无法读取（%2），已改名为 %3，本次使用默认设置。").arg(path_, error, aside);
 }
 
-std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QString& text, QString* error)
+void RegistryStore::load()
+{
+    const FileState state = fileState(path_);
+    if (state == FileState::Missing)
+        return;
+    QFile file(path_);
+    QString reason;
+    QByteArray bytes;
+    if (state == FileState::Other) {
+        reason = QStringLiteral("它不是普通文件");
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            reason = file.errorString();
+    }
+    if (!reason.isEmpty()) {
+        // What cannot be read is never replaced: the program runs on defaults and keeps its hands off.
+        saving_ = false;
+        loadWarning_ = QStringLiteral("设置文件 %1 无法读取（%2）。本次使用默认设置，设置的更改不会被保存。")
+                           .arg(path_, reason);
+        return;
+    }
+    QString error;
+    if (auto parsed = parse(bytes, &error)) {
+        root_ = std::move(parsed);
+        return;
+    }
+    loadWarning_ = moveAside(error);
+}
+
+std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text, QString* error)
 {
     auto root = std::make_unique<Key>();
     Key* current = nullptr;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    bool headerSeen = false;
+    QByteArrayList lines = text.split('\n');
+    if (!lines.isEmpty() && lines[0].startsWith("\xEF\xBB\xBF"))
+        lines[0].remove(0, 3);
+    int version = 0;
     for (int n = 0; n < lines.size(); ++n) {
-        QString line = lines[n];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        QByteArray raw = lines[n];
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString line = utf8.decode(raw);
+        const bool undecodable = utf8.hasError();
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         auto fail = [&](const QString& what) {
@@ -216,27 +366,32 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QString& text, QS
                 *error = QStringLiteral("第 %1 行：%2").arg(n + 1).arg(what);
             return nullptr;
         };
-        if (!headerSeen) {
-            if (line.trimmed() != QLatin1String(kHeader))
+        if (version == 0) {
+            if (line.trimmed() == QLatin1String(kHeader))
+                version = 2;
+            else if (line.trimmed() == QLatin1String(kHeaderV1))
+                version = 1;
+            else
                 return fail(QStringLiteral("文件头不对"));
-            headerSeen = true;
             continue;
         }
         if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']')))
+            QStringList names;
+            if (!line.endsWith(QLatin1Char(']')) || line.size() < 2
+                || !parseKeyPath(line.mid(1, line.size() - 2), version, names))
                 return fail(QStringLiteral("键名没有结束"));
-            current = root.get();
-            for (const QString& part : splitPath(line.mid(1, line.size() - 2)))
-                current = childOf(current, part, true);
+            if (names.size() > kMaxKeyDepth)
+                return fail(QStringLiteral("键的层次太深"));
+            current = findIn(root.get(), names, true);
             continue;
         }
         if (!current)
             return fail(QStringLiteral("值不在键之下"));
         QString name;
-        int pos = 0;
+        qsizetype pos = 0;
         if (line.startsWith(QLatin1Char('@'))) {
             pos = 1;
-        } else if (!unquote(line, pos, name)) {
+        } else if (!UnquoteEscaped(line, pos, name)) {
             return fail(QStringLiteral("值名无效"));
         }
         if (pos >= line.size() || line[pos] != QLatin1Char('='))
@@ -245,9 +400,9 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QString& text, QS
         RegValue v;
         const QString rest = line.mid(pos);
         if (rest.startsWith(QLatin1Char('"'))) {
-            int p = pos;
+            qsizetype p = pos;
             QString s;
-            if (!unquote(line, p, s) || p != line.size())
+            if (!UnquoteEscaped(line, p, s) || p != line.size())
                 return fail(QStringLiteral("字符串值无效"));
             v = RegValue::fromString(s);
         } else if (rest.startsWith(QLatin1String("dword:"))) {
@@ -273,9 +428,9 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QString& text, QS
         } else {
             return fail(QStringLiteral("未知的值类型"));
         }
-        current->values[name.toUpper()] = {name, v};
+        current->values[name.toUpper()] = {name, v, undecodable ? raw : QByteArray()};
     }
-    if (!headerSeen && !text.trimmed().isEmpty()) {
+    if (version == 0 && !text.trimmed().isEmpty()) {
         if (error)
             *error = QStringLiteral("文件头不对");
         return nullptr;
@@ -283,70 +438,62 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QString& text, QS
     return root;
 }
 
-QString RegistryStore::serialize(const Key& root)
+QByteArray RegistryStore::serialize(const Key& root)
 {
-    QString out = QLatin1String(kHeader) + QLatin1String("\n; Zequora for Oracle settings\n\n");
-    writeKey(root, QString(), out);
+    QByteArray out = QByteArray(kHeader) + "\n; Zequora for Oracle settings\n\n";
+    writeKey(root, QByteArray(), out);
     return out;
 }
 
-RegistryStore::Key* RegistryStore::find(const QString& key) const
+void RegistryStore::apply(Key& root, const Change& c)
 {
-    Key* k = root_.get();
-    for (const QString& part : splitPath(key)) {
-        k = childOf(k, part, false);
-        if (!k)
-            return nullptr;
+    switch (c.kind) {
+    case Change::CreateKey: findIn(&root, c.path, true); break;
+    case Change::DeleteKey:
+        if (Key* parent = findIn(&root, c.path.mid(0, c.path.size() - 1), false))
+            parent->keys.erase(c.path.last().toUpper());
+        break;
+    case Change::SetValue: findIn(&root, c.path, true)->values[c.name.toUpper()] = {c.name, c.value, {}}; break;
+    case Change::DeleteValue:
+        if (Key* k = findIn(&root, c.path, false))
+            k->values.erase(c.name.toUpper());
+        break;
     }
-    return k;
 }
 
-RegistryStore::Key* RegistryStore::findOrCreate(const QString& key)
+void RegistryStore::change(Change c)
 {
-    Key* k = root_.get();
-    for (const QString& part : splitPath(key)) {
-        Key* child = childOf(k, part, false);
-        if (!child) {
-            child = childOf(k, part, true);
-            dirty_ = true;
-        }
-        k = child;
-    }
-    return k;
+    apply(*root_, c);
+    changes_.push_back(std::move(c));
 }
 
 bool RegistryStore::keyExists(const QString& key) const
 {
-    return find(key) != nullptr;
+    return findIn(root_.get(), splitPath(key), false) != nullptr;
 }
 
 bool RegistryStore::createKey(const QString& key)
 {
     if (readOnly_)
         return keyExists(key);
-    findOrCreate(key);
+    if (!keyExists(key))
+        change({Change::CreateKey, splitPath(key), {}, {}});
     return true;
 }
 
 bool RegistryStore::deleteKey(const QString& key)
 {
-    if (readOnly_)
+    const QStringList parts = splitPath(key);
+    if (readOnly_ || parts.isEmpty() || !keyExists(key))
         return false;
-    QStringList parts = splitPath(key);
-    if (parts.isEmpty())
-        return false;
-    const QString last = parts.takeLast();
-    Key* parent = find(parts.join(QLatin1Char('\\')));
-    if (!parent || !parent->keys.erase(last.toUpper()))
-        return false;
-    dirty_ = true;
+    change({Change::DeleteKey, parts, {}, {}});
     return true;
 }
 
 QStringList RegistryStore::keyNames(const QString& key) const
 {
     QStringList names;
-    if (const Key* k = find(key))
+    if (const Key* k = findIn(root_.get(), splitPath(key), false))
         for (const auto& [upper, sub] : k->keys)
             names << sub->name;
     return names;
@@ -355,59 +502,140 @@ QStringList RegistryStore::keyNames(const QString& key) const
 QStringList RegistryStore::valueNames(const QString& key) const
 {
     QStringList names;
-    if (const Key* k = find(key))
+    if (const Key* k = findIn(root_.get(), splitPath(key), false))
         for (const auto& [upper, entry] : k->values)
-            names << entry.first;
+            names << entry.name;
     return names;
 }
 
 std::optional<RegValue> RegistryStore::value(const QString& key, const QString& name) const
 {
-    const Key* k = find(key);
+    const Key* k = findIn(root_.get(), splitPath(key), false);
     if (!k)
         return std::nullopt;
     auto it = k->values.find(name.toUpper());
     if (it == k->values.end())
         return std::nullopt;
-    return it->second.second;
+    return it->second.value;
 }
 
 void RegistryStore::setValue(const QString& key, const QString& name, const RegValue& value)
 {
     if (readOnly_)
         throw RegistryError(QStringLiteral("无法写入值 %1：设置是只读的。").arg(name));
-    Key* k = findOrCreate(key);
-    auto& slot = k->values[name.toUpper()];
-    if (slot.first == name && slot.second == value)
-        return;
-    slot = {name, value};
-    dirty_ = true;
+    if (const Key* k = findIn(root_.get(), splitPath(key), false)) {
+        auto it = k->values.find(name.toUpper());
+        if (it != k->values.end() && it->second.name == name && it->second.value == value)
+            return;
+    }
+    change({Change::SetValue, splitPath(key), name, value});
 }
 
 bool RegistryStore::deleteValue(const QString& key, const QString& name)
 {
-    if (readOnly_)
+    if (readOnly_ || !this->value(key, name))
         return false;
-    Key* k = find(key);
-    if (!k || !k->values.erase(name.toUpper()))
-        return false;
-    dirty_ = true;
+    change({Change::DeleteValue, splitPath(key), name, {}});
     return true;
+}
+
+// The tree of the file as it is now: empty for a missing file; none, the file set aside, for
+// one that does not parse; none with the failure for one that cannot be read.
+std::unique_ptr<RegistryStore::Key> RegistryStore::readCurrent(QString* failure)
+{
+    switch (fileState(path_)) {
+    case FileState::Missing: return std::make_unique<Key>();
+    case FileState::Other: *failure = QStringLiteral("它不是普通文件。"); return nullptr;
+    case FileState::Regular: break;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *failure = file.errorString();
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *failure = file.errorString();
+        return nullptr;
+    }
+    QString error;
+    auto tree = parse(bytes, &error);
+    if (!tree)
+        moveAside(error);
+    return tree;
+}
+
+void RegistryStore::refresh()
+{
+    if (readOnly_ || !saving_)
+        return;
+    QString failure;
+    std::unique_ptr<Key> current = readCurrent(&failure);
+    if (!current)
+        return;
+    for (const Change& c : changes_)
+        apply(*current, c);
+    root_ = std::move(current);
 }
 
 void RegistryStore::flush()
 {
-    if (!dirty_ || readOnly_)
+    if (changes_.empty() || readOnly_ || !saving_)
         return;
+    auto failed = [this](const QString& why) {
+        lastFailure_ = QStringLiteral("无法写入设置文件 %1：%2").arg(path_, why);
+        throw RegistryError(lastFailure_);
+    };
     QDir().mkpath(QFileInfo(path_).absolutePath());
+    // Another copy of the program may write the file at the same time.
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000))
+        failed(lock.error() == QLockFile::LockFailedError ? QStringLiteral("另一个程序锁住了它。")
+                                                          : QStringLiteral("无法建立锁文件。"));
+
+    // The file as it is now, so that what other copies saved since stays.
+    QString failure;
+    std::unique_ptr<Key> merged = readCurrent(&failure);
+    if (!failure.isEmpty())
+        failed(failure);
+    if (merged) {
+        for (const Change& c : changes_)
+            apply(*merged, c);
+    } else {
+        // Damaged since it was read: it was set aside, and what this copy knows is written.
+        merged = parse(serialize(*root_), nullptr);
+    }
+
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
-        throw RegistryError(QStringLiteral("无法写入设置文件 %1：%2").arg(path_, file.errorString()));
+        failed(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(serialize(*root_).toUtf8());
+    file.write(serialize(*merged));
     if (!file.commit())
-        throw RegistryError(QStringLiteral("无法写入设置文件 %1：%2").arg(path_, file.errorString()));
-    dirty_ = false;
+        failed(file.errorString());
+    root_ = std::move(merged);
+    changes_.clear();
+    lastFailure_.clear();
+}
+
+void RegistryStore::flushOrReport() noexcept
+{
+    const QString before = lastFailure_;
+    try {
+        flush();
+    } catch (const RegistryError& e) {
+        // The same failure already reached the user.
+        if (e.message() == before)
+            return;
+        try {
+            if (g_writeFailureHandler)
+                g_writeFailureHandler(e.message());
+            else
+                qWarning("%s", e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
 }
 
 } // namespace zq

@@ -2,14 +2,20 @@
 // The settings store: a tree of keys holding typed values (integer, string, binary), kept in
 // one human-readable text file and written atomically. It stands in for the system registry:
 // the current user's tree is writable, the machine's tree is read-only.
+//
+// Several running copies of the program share the file. Each store keeps a list of its own
+// changes; a write locks the file, reads it as it is now, applies only those changes and
+// writes it whole, so that no copy erases what another saved.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace zq {
 
@@ -32,7 +38,15 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-// Key paths use "\" between names, with or without a leading "\"; names match without regard to case.
+// A text between double quotes, with "\" escapes for "\", the quote, control characters and
+// lone surrogates, so that any text fits on one line and reads back exactly. The settings file
+// and the INI files of the work folder use it.
+QString QuoteEscaped(const QString& text);
+// Reads such a text starting at text[pos] == '"'; pos ends after the closing quote.
+bool UnquoteEscaped(const QString& text, qsizetype& pos, QString& out);
+
+// Key paths use "\" between names, with or without a leading "\"; names match without regard to
+// case. A name written in double quotes (QuoteEscaped) may hold any character, "\" included.
 class RegistryStore {
 public:
     enum Root { CurrentUser, LocalMachine };
@@ -42,13 +56,18 @@ public:
     static RegistryStore& instance(Root root);
     // Drops both stores so that the next use reads the files again (tests switch files with it).
     static void resetAll();
+    // Writes what the stores still hold, reporting a failure (flushOrReport).
+    static void flushAll() noexcept;
 
     RegistryStore(const QString& filePath, bool readOnly);
     ~RegistryStore();
 
     QString filePath() const { return path_; }
     bool readOnly() const { return readOnly_; }
-    // Non-empty once after a file that could not be read was moved aside; cleared by takeLoadWarning.
+    // False when the file exists but could not be read: the store runs on defaults in memory
+    // and never writes, so that the file stays as it is.
+    bool saving() const { return saving_; }
+    // Non-empty once after a file that could not be read; cleared by takeLoadWarning.
     QString takeLoadWarning();
 
     bool keyExists(const QString& key) const;
@@ -60,30 +79,57 @@ public:
     void setValue(const QString& key, const QString& name, const RegValue& value); // creates the key
     bool deleteValue(const QString& key, const QString& name);
 
-    // Writes the file when something changed since the last write; raises RegistryError on failure.
+    // Reads what other copies of the program saved since, this store's own changes kept on top:
+    // before a new key name is chosen, so that two copies do not choose the same. A file that
+    // cannot be read now leaves the store as it is.
+    void refresh();
+    // Writes this store's changes since the last write into the file as it is now; raises
+    // RegistryError on failure (the changes stay for the next write).
     void flush();
+    // flush for the places where nothing could catch the error (destructors, the end of the
+    // program): a failure goes to the write-failure handler, once for the same failure.
+    void flushOrReport() noexcept;
+    // Shows a failure that no caller can catch; without a handler it goes to the log.
+    static void setWriteFailureHandler(std::function<void(const QString&)> handler);
 
     // The file format, public so that tests and imports can use it directly.
     struct Key;
-    static QString serialize(const Key& root);
-    static std::unique_ptr<Key> parse(const QString& text, QString* error);
+    static QByteArray serialize(const Key& root);
+    static std::unique_ptr<Key> parse(const QByteArray& text, QString* error);
 
 private:
-    Key* find(const QString& key) const;
-    Key* findOrCreate(const QString& key);
+    struct Change {
+        enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
+        QStringList path;
+        QString name;
+        RegValue value;
+    };
+    static void apply(Key& root, const Change& change);
+    void change(Change c);
     void load();
+    std::unique_ptr<Key> readCurrent(QString* failure);
+    QString moveAside(const QString& error);
 
     QString path_;
     bool readOnly_;
-    bool dirty_ = false;
+    bool saving_ = true;
     QString loadWarning_;
+    QString lastFailure_; // thrown or reported since the last good write
     std::unique_ptr<Key> root_;
+    std::vector<Change> changes_;
 };
 
 struct RegistryStore::Key {
+    struct Entry {
+        QString name;
+        RegValue value;
+        // The file's line of a value whose text was no valid UTF-8: written back as read while
+        // the value stays unchanged, so that nothing is replaced by a guess.
+        QByteArray rawLine;
+    };
     QString name;
-    std::map<QString, std::unique_ptr<Key>> keys;               // by upper-cased name
-    std::map<QString, std::pair<QString, RegValue>> values;     // by upper-cased name: (name, value)
+    std::map<QString, std::unique_ptr<Key>> keys; // by upper-cased name
+    std::map<QString, Entry> values;              // by upper-cased name
 };
 
 } // namespace zq

@@ -149,9 +149,12 @@ QString TextEncoding::decode(const QByteArray& bytes) const
     switch (kind_) {
     case Ansi: return AnsiDecode(bytes);
     case Utf7: return Utf7Decode(bytes);
-    case Utf8: return QString::fromUtf8(bytes);
-    case Utf16LE: return QStringDecoder(QStringConverter::Utf16LE).decode(bytes);
-    case Utf16BE: return QStringDecoder(QStringConverter::Utf16BE).decode(bytes);
+    // A leading U+FEFF here is text: the byte-order mark is decodeFile's business.
+    case Utf8: return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom).decode(bytes);
+    case Utf16LE:
+        return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::ConvertInitialBom).decode(bytes);
+    case Utf16BE:
+        return QStringDecoder(QStringConverter::Utf16BE, QStringConverter::Flag::ConvertInitialBom).decode(bytes);
     }
     return QString();
 }

@@ -13,6 +13,27 @@ bool isDelimiter(QChar c)
     return QStringLiteral(" ()%;.,+-<>{}[]\"'\r\n\t").contains(c);
 }
 
+// Upper case letter for letter: "ß" stays one letter, so that positions in the result are
+// positions in the row.
+QString upperInPlace(const QString& s)
+{
+    QString out = s;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (!c.isSurrogate()) {
+            out[i] = c.toUpper();
+        } else if (c.isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate()) {
+            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, out[i + 1]));
+            if (QChar::requiresSurrogates(upper)) {
+                out[i] = QChar::highSurrogate(upper);
+                out[i + 1] = QChar::lowSurrogate(upper);
+            }
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Where a row is inside a comment or a string literal when it begins.
 enum class Within { Code, BlockComment, Literal };
 
@@ -20,7 +41,7 @@ enum class Within { Code, BlockComment, Literal };
 // names stay, since an identifier may be written quoted. `state` carries over to the next row.
 QString codeOfRow(const QString& row, Within& state)
 {
-    QString line = row.toUpper();
+    QString line = upperInPlace(row);
     bool inName = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
@@ -137,7 +158,7 @@ TzqErrorTarget FindSQLErrorTarget(const TzqRowText& RowText, int RowCount, const
             const TzqQueryRows listed = Query(
                 QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :TABLE_NAME"),
                 {owner, name});
-            if (listed.isEmpty() && wordSearch(RowText, RowCount, table.toUpper(), FirstLine, LastLine, target))
+            if (listed.isEmpty() && wordSearch(RowText, RowCount, upperInPlace(table), FirstLine, LastLine, target))
                 return target;
         }
         return target;

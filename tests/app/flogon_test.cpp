@@ -133,6 +133,28 @@ TEST_F(LogonDialog, ALogonThroughTheDialogOpensAConnectionAndKeepsTheLogon)
     EXPECT_NE(Value(kRegRoot + "\\GUI\\LOGON", "Width"), "<no key>");
 }
 
+TEST_F(LogonDialog, ALogonSavedWhileAnotherRunningCopySavedOneKeepsBoth)
+{
+    DialogResponder r;
+    r.AnswerWith([](QDialog& dialog) {
+        // Meanwhile another copy of the program saves its first logon into the same file.
+        zq::RegistryStore other(zqtest::TestDir() + "/user.reg", false);
+        other.setValue(kDatabase + "\\DB000", "UserID", zq::RegValue::fromString("hr"));
+        other.setValue(kDatabase + "\\DB000", "Database", zq::RegValue::fromString("TEST"));
+        other.flush();
+
+        TfrmLogon& d = AsLogon(dialog);
+        Type(d, "scott", "tiger", "orcl");
+        d.chkSave->setChecked(true);
+        d.btnOk->click();
+    });
+    EXPECT_TRUE(TfrmLogon::ShowWindow("", "", "", 0, false, false));
+    zqtest::ReloadRegistry();
+    EXPECT_EQ(SavedKeys(), QStringList({"DB000", "DB001"}));
+    EXPECT_EQ(Value(kDatabase + "\\DB000", "UserID"), "hr");
+    EXPECT_EQ(Value(kDatabase + "\\DB001", "UserID"), "scott");
+}
+
 TEST_F(LogonDialog, TheNextOpeningOffersTheLastLogonWithItsSavedPasswordHiddenFromTheList)
 {
     Save({"DB000", "scott", "ORCL", "tiger", 2, "0"});
@@ -444,22 +466,18 @@ TEST_F(LogonDialog, TheSysdbaEntryKeepsItsModeAndOpensTheGivenSession)
 
 namespace {
 
-TEST_F(LogonDialog, OffersTheNetServiceNamesOfTheClientsTnsnames)
+// The names the logon dialog offers with this tnsnames.ora; r answers what is asked before.
+QStringList OfferedNames(TfrmMain& main, const QByteArray& tnsnames, DialogResponder& r)
 {
     const QString folder = zqtest::TestDir() + "/tns";
     QDir().mkpath(folder);
     QFile tns(folder + "/tnsnames.ora");
-    ASSERT_TRUE(tns.open(QIODevice::WriteOnly));
-    tns.write("# our databases\n"
-              "ORCL =\n  (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db1)(PORT = 1521))\n"
-              "    (CONNECT_DATA = (SERVICE_NAME = orcl)))\n"
-              "PROD.WORLD = (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db2)(PORT = 1521)))\n"
-              "IFILE = /etc/other/tnsnames.ora\n");
+    EXPECT_TRUE(tns.open(QIODevice::WriteOnly));
+    tns.write(tnsnames);
     tns.close();
     const QByteArray saved = qgetenv("TNS_ADMIN");
     qputenv("TNS_ADMIN", QFile::encodeName(folder));
 
-    DialogResponder r;
     QStringList offered;
     r.AnswerWith([&](QDialog& dialog) {
         TfrmLogon& d = static_cast<TfrmLogon&>(dialog);
@@ -467,12 +485,40 @@ TEST_F(LogonDialog, OffersTheNetServiceNamesOfTheClientsTnsnames)
             offered << d.cmbDatabase->itemText(i);
         d.reject();
     });
-    main->actDBLogon->trigger();
+    main.actDBLogon->trigger();
     if (saved.isNull())
         qunsetenv("TNS_ADMIN");
     else
         qputenv("TNS_ADMIN", saved);
-    EXPECT_EQ(offered, QStringList({"ORCL", "PROD.WORLD"}));
+    return offered;
+}
+
+TEST_F(LogonDialog, OffersTheNetServiceNamesOfTheClientsTnsnames)
+{
+    DialogResponder r;
+    EXPECT_EQ(OfferedNames(*main,
+                           "# our databases\n"
+                           "ORCL =\n  (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db1)(PORT = 1521))\n"
+                           "    (CONNECT_DATA = (SERVICE_NAME = orcl)))\n"
+                           "PROD.WORLD = (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = db2)(PORT = 1521)))\n"
+                           "IFILE = /etc/other/tnsnames.ora\n",
+                           r),
+              QStringList({"ORCL", "PROD.WORLD"}));
+}
+
+TEST_F(LogonDialog, ABracketTooManyInTnsnamesStillOpensTheDialogWithTheNamesBeforeIt)
+{
+    DialogResponder r;
+    r.Answer(IDOK);
+    EXPECT_EQ(OfferedNames(*main,
+                           "ORCL = (DESCRIPTION = (ADDRESS = (HOST = db1)))\n"
+                           "TEST = (DESCRIPTION = (ADDRESS = (HOST = db2))))\n"
+                           "PROD = (DESCRIPTION = (ADDRESS = (HOST = db3)))\n",
+                           r),
+              QStringList({"ORCL", "TEST"}));
+    ASSERT_GE(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains(zqtest::TestDir() + "/tns/tnsnames.ora")) << r.Asked(0).text.toStdString();
+    EXPECT_TRUE(r.Asked(0).text.contains("第 2 行"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "objects/fobject.h"
 #include "support/testserver.h"
 #include "app/zqdialogs.h"
+#include "platform/registrystore.h"
 #include "platform/secretstore.h"
 #include "support/dialogresponder.h"
 #include "support/zqtest.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -39,6 +41,9 @@ TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
         {{"/U=scott/tiger@ORCL"}, "scott", "tiger", "ORCL", 0, 0, false},
         {{"/U=scott@orcl"}, "scott", "", "orcl", 0, 0, false},
         {{"/u=Scott/p@w@db"}, "Scott", "p", "w@db", 0, 0, false},
+        {{"/U=scott/\"p@ss/w rd\"@db"}, "scott", "p@ss/w rd", "db", 0, 0, false},
+        {{"/U=scott/\"tiger\""}, "scott", "tiger", "", 0, 0, false},
+        {{"/U=scott@host:1521/orcl"}, "scott", "", "host:1521/orcl", 0, 0, false},
         {{"/U=a/b@c", "/U=x"}, "x", "", "", 0, 0, false},
         {{"/sysoper", "/SYSDBA"}, "", "", "", 1, 0, false},
         {{"/SYSDBA", "/SysOper"}, "", "", "", 2, 0, false},
@@ -56,6 +61,28 @@ TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
         EXPECT_EQ(r.ForcedServerVersion, c.version) << where;
         EXPECT_EQ(r.DebugSwitch, c.debug) << where;
     }
+}
+
+TEST(CommandLine, ThePasswordIsReadThenOverwrittenInTheArgumentMemory)
+{
+    char program[] = "zq12";
+    char logon[] = "/U=scott/\"p@ss w\xC3\xB6rd\"@orcl";
+    char plain[] = "/u=hr/secret";
+    char other[] = "/SYSDBA";
+    char* argv[] = {program, logon, plain, other, nullptr};
+    const TCommandLine c = TakeCommandLine(4, argv);
+    EXPECT_EQ(c.User, "hr");
+    EXPECT_EQ(c.Password, "secret");
+    EXPECT_EQ(c.Mode, 1);
+    EXPECT_STREQ(logon, "/U=scott/\"xxxxxxxxxx\"@orcl");
+    EXPECT_STREQ(plain, "/u=hr/xxxxxx");
+    EXPECT_STREQ(other, "/SYSDBA");
+
+    char quoted[] = "/U=scott/\"p@ss w\xC3\xB6rd\"@orcl";
+    char* one[] = {program, quoted, nullptr};
+    const TCommandLine q = TakeCommandLine(2, one);
+    EXPECT_EQ(q.Password, "p@ss wörd");
+    EXPECT_EQ(q.Database, "orcl");
 }
 
 namespace {
@@ -114,6 +141,39 @@ TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
     EXPECT_EQ(again.size(), QSize(900, 600));
     EXPECT_TRUE(again.pnlEdit->isHidden());
     EXPECT_FALSE(again.pnlDB->isHidden());
+}
+
+TEST(MainWindow, ASettingsFileThatCannotBeReadIsToldOnceAndLeftAlone)
+{
+    const QString path = zqtest::TestDir() + "/user.reg";
+    QDir().mkpath(path); // a folder in the file's place
+    zq::RegistryStore::resetAll();
+    DialogResponder r;
+    r.Answer(IDOK);
+    {
+        TfrmMain w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; })) << "told after the first paint";
+        w.resize(700, 500);
+        EXPECT_TRUE(w.close());
+    }
+    ASSERT_EQ(r.Count(), 1) << "told at the start, nothing at the close";
+    EXPECT_TRUE(r.Asked(0).text.contains(path) && r.Asked(0).text.contains("不会被保存")) << r.Asked(0).text.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST(MainWindow, AHistoryIndexThatCannotBeWrittenIsReported)
+{
+    TfrmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QDir().mkpath(zqOption.TempDir + "SQLLOG.IDX"); // a folder in the file's place
+    DialogResponder r;
+    r.Answer(IDOK);
+    EXPECT_TRUE(w.close());
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains("SQLLOG.IDX")) << r.Asked(0).text.toStdString();
 }
 
 TEST(MainWindow, EachObjectKindHasItsOwnPicture)

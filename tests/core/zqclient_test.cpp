@@ -12,6 +12,7 @@
 #include <QFile>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -228,14 +229,21 @@ TEST_F(Client, NetServiceNamesOfTnsnamesOra)
     GetTnsNames(names);
     EXPECT_EQ(names, QStringList({"ORCL", "orcl.World", "DEV$1#-A.B", "ORCL"}));
 
-    writeFile(home + "/network/admin/tnsnames.ora", "A = (x)\nB = (y))\nC = (z)\n");
+    writeFile(home + "/network/admin/tnsnames.ora", "A = (x)\r\nB = (y\r\n)\r\n)\nC = (z)\n");
     try {
         GetTnsNames(names);
         FAIL();
     } catch (const EzqError& e) {
-        EXPECT_EQ(e.message(), "内部错误($156)");
+        EXPECT_EQ(e.message(), "内部错误($156)：文件“" + home + "/network/admin/tnsnames.ora”的第 4 行多了一个“)”，"
+                               "其后的网络服务名没有读入。");
     }
     EXPECT_EQ(names, QStringList({"A", "B"}));
+
+    // A named pipe in the file's place reads as no file instead of blocking.
+    QFile::remove(home + "/network/admin/tnsnames.ora");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home + "/network/admin/tnsnames.ora").constData(), 0600), 0);
+    GetTnsNames(names);
+    EXPECT_TRUE(names.isEmpty());
 }
 
 TEST_F(Client, ProgramsOfTheClient)

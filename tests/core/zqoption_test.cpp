@@ -590,6 +590,33 @@ TEST(Option, WithoutASecretServiceNoPasswordIsKept)
     EXPECT_TRUE(TrcOption.PlanPass.isEmpty());
 }
 
+TEST(Option, APasswordThatCouldNotBeReadIsLeftAloneAtTheSave)
+{
+    LoadOption();
+    for (const PasswordEntry& p : kPasswords)
+        *p.field = QString("kept-%1").arg(p.key);
+    SaveOption();
+
+    // A session whose secret service is locked reads no passwords ...
+    auto locked = std::make_unique<zq::MemorySecretStore>();
+    auto* store = locked.get();
+    store->secrets = static_cast<zq::MemorySecretStore&>(zq::SecretStore::instance()).secrets;
+    store->available = false;
+    zq::SecretStore::setInstance(std::move(locked));
+    LoadFresh();
+    EXPECT_TRUE(ExpOption.Pass.isEmpty());
+    ImpOption.Pass = "typed anew"; // ... and the user gives one again, which is kept.
+    store->available = true;
+    SaveOption();
+
+    LoadFresh();
+    for (const PasswordEntry& p : kPasswords) {
+        if (p.field != &ImpOption.Pass)
+            EXPECT_EQ(*p.field, QString("kept-%1").arg(p.key)) << p.key;
+    }
+    EXPECT_EQ(ImpOption.Pass, "typed anew");
+}
+
 TEST(Option, TheVersionStampDiscardsOldWindowLayoutsOnce)
 {
     for (int version : {0, 80003}) {

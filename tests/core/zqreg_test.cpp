@@ -3,6 +3,7 @@
 #include "platform/secretstore.h"
 #include "support/zqtest.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -184,4 +185,39 @@ TEST(IsVistaOrLater, ComparesTheMajorVersion)
     EXPECT_TRUE(IsVistaOrLater(true));
     EXPECT_FALSE(IsVistaOrLater(false));
     WindowsMajorVersion = saved;
+}
+
+TEST(TzqRegistry, AWriteThatFailsWhereNoCallerCanHearOfItReachesTheUserOnce)
+{
+    // The settings file's folder is a file: every write fails.
+    QFile blocker(zqtest::TestDir() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray saved = qgetenv("ZQ_REGISTRY_FILE");
+    qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(blocker.fileName() + "/user.reg"));
+    zq::RegistryStore::resetAll();
+    QStringList reported;
+    zq::RegistryStore::setWriteFailureHandler([&](const QString& m) { reported << m; });
+
+    {
+        TzqRegistry reg; // closed by its destructor
+        ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\A", true));
+        reg.WriteInteger("X", 1);
+    }
+    EXPECT_EQ(reported.size(), 1);
+    try {
+        TzqRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\B", true));
+        TCloseKeyAtEnd closer(reg); // closes while another error unwinds
+        reg.WriteInteger("Y", 2);
+        throw std::runtime_error("another error");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(reported.size(), 1) << "the same failure is not shown again";
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_TRUE(reported[0].contains(blocker.fileName()));
+
+    zq::RegistryStore::setWriteFailureHandler(nullptr);
+    zq::RegistryStore::resetAll();
+    qputenv("ZQ_REGISTRY_FILE", saved);
 }

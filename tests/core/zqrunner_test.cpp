@@ -24,6 +24,19 @@ TEST(MakeConnectString, AddsTheModeWhenNotNormal)
     EXPECT_EQ(MakeConnectString("scott", "tiger", "", "NORMAL"), "scott/tiger@");
 }
 
+TEST(MakeConnectString, QuotesAPasswordThatWouldSplitAtTheWrongPlace)
+{
+    EXPECT_EQ(MakeConnectString("scott", "Ti_g$r#9", "orcl", ""), "scott/Ti_g$r#9@orcl");
+    for (const QString& password : {QString("p@ss"), QString("a/b"), QString("two words"), QString("密码")}) {
+        const QString text = MakeConnectString("scott", password, "host:1521/orcl", "");
+        EXPECT_EQ(text, "scott/\"" + password + "\"@host:1521/orcl");
+        const TzqConnectParts parts = SplitConnectString(text);
+        EXPECT_EQ(parts.User, "scott");
+        EXPECT_EQ(parts.Password, password);
+        EXPECT_EQ(parts.Database, "host:1521/orcl");
+    }
+}
+
 TEST(GetTextEncoding, FollowsTheOption)
 {
     const std::pair<int, zq::TextEncoding::Kind> cases[] = {
@@ -67,6 +80,29 @@ TEST_F(WhereHistory, KeepsTwentyConditionsPerTable)
     LoadWhereHistory("SCOTT", "EMP", loaded);
     EXPECT_EQ(loaded.mid(0, 3), QStringList({"NAME = '中文'", "ID > 0", "ID = 2"}));
     EXPECT_EQ(loaded.size(), 20);
+}
+
+TEST_F(WhereHistory, ConditionsReadBackAsSavedWithLineBreaksAndBlanks)
+{
+    const QStringList items = {"A = 1\r\nAND B = 2", "C = 'x'  ", "  D IS NULL", "\"E\" = \"F\"",
+                               "G LIKE '%\\n%' ESCAPE '\\'", "\ttab\t", "\"H\" = 1 OR \"I\" = 2"};
+    for (int encoding : {0, 1, 2, 3, 4}) {
+        zqOption.Encoding = encoding;
+        QFile::remove(WhereHistoryFile("S", "T"));
+        SaveWhereHistory("S", "T", items);
+        QStringList loaded;
+        LoadWhereHistory("S", "T", loaded);
+        EXPECT_EQ(loaded, items) << encoding;
+    }
+    // What earlier versions wrote reads as before.
+    zqOption.Encoding = 0;
+    QFile f(WhereHistoryFile("S", "T"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[WHERE]\r\n00=\"A\" = \"B\"\r\n01=X LIKE 'a\\nb'\r\n");
+    f.close();
+    QStringList loaded;
+    LoadWhereHistory("S", "T", loaded);
+    EXPECT_EQ(loaded, QStringList({"\"A\" = \"B\"", "X LIKE 'a\\nb'"}));
 }
 
 TEST_F(WhereHistory, WritesInTheOptionsEncodingAndKeepsOtherSections)

@@ -445,6 +445,22 @@ TEST_F(ConnectionWindow, DataTypesFollowTheObjectKindAndTheServerVersion)
     }
 }
 
+TEST_F(ConnectionWindow, AConnectDescriptorAsDatabaseNameKeepsItsTreeSettingsAndTheFileReadable)
+{
+    // Pasted into the logon dialog with its line breaks; "\\", "]" and quotes included.
+    const QString descriptor = "(DESCRIPTION=\r\n  (ADDRESS=(HOST=db\\1)(PORT=1521))\n  (CONNECT_DATA=(SID=\"o]rcl\")))";
+    TfrmObject* w = Logon("scott", descriptor);
+    w->Disp = 2;
+    ASSERT_TRUE(w->parentWidget()->close());
+    FreeClosed();
+    zqtest::ReloadRegistry();
+    EXPECT_TRUE(zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).takeLoadWarning().isEmpty());
+    EXPECT_EQ(IntValue(kRegRoot + "\\OBJECTTREE\\" + RegKeyName(descriptor), "Disp"), 2);
+    TzqRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\OBJECTTREE", false));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({descriptor}));
+}
+
 TEST_F(ConnectionWindow, ClosingStoresTheLayoutAndFilterAndLeavesTheMainWindow)
 {
     {

@@ -713,10 +713,13 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
         const char* version;
         bool java, type;
     } cases[] = {{"8.0.5.0.0", false, true}, {"8.1.7.0.0", true, true}, {"7.3.4.0.0", false, false}};
-    // Only kinds with a registered editor: none yet.
+    // Only kinds with a registered editor.
     Logon();
     for (QAction* b : main->btnNew)
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString() << " without an editor";
+        EXPECT_EQ(b->isEnabled(), EditorRegistered(b->data().toInt())) << b->objectName().toStdString();
+    EXPECT_TRUE(NewButton(*main, "btnNewIndex")->isEnabled());
+    EXPECT_TRUE(NewButton(*main, "btnNewSynonym")->isEnabled());
+    EXPECT_FALSE(NewButton(*main, "btnNewView")->isEnabled());
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

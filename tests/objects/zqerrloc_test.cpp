@@ -55,6 +55,15 @@ TEST_F(Locate, InvalidIdentifierSelectsTheWholeWord)
     EXPECT_EQ(memo.SelStart(), 16) << "not inside EMPNO1X";
 }
 
+TEST_F(Locate, LettersWhoseUpperCaseIsLongerKeepThePositions)
+{
+    // "ß" upper-cases to "SS" in full case mapping; the rows must not grow under the search.
+    locate("select straße, x from t", "ORA-00904: \"X\": invalid identifier");
+    EXPECT_EQ(memo.SelText(), "x");
+    locate("select * from straße_ﬁ", "ORA-00942: table or view does not exist", tablesOf({"straße_ﬁ"}));
+    EXPECT_EQ(memo.SelText(), "straße_ﬁ");
+}
+
 TEST_F(Locate, AQualifiedIdentifierIsFoundWithItsDot)
 {
     locate("select e.sal,\n       e.salx\n  from emp e", "ORA-00904: \"E\".\"SALX\": invalid identifier");

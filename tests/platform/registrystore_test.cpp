@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using zq::RegistryStore;
 using zq::RegValue;
@@ -48,7 +50,10 @@ TEST(RegistryStore, AnUnreadableFileIsMovedAsideAndDefaultsAreUsed)
     const QString path = zqtest::TestDir() + "/r.reg";
     for (const QByteArray& bad : {QByteArray("garbage\n"), QByteArray("ZQ12 REGISTRY 1\n[A]\n\"x\"=dword:zz\n"),
                                   QByteArray("ZQ12 REGISTRY 1\n\"x\"=\"no key\"\n"),
-                                  QByteArray("ZQ12 REGISTRY 1\n[A]\n\"x\"=\"unterminated\n")}) {
+                                  QByteArray("ZQ12 REGISTRY 1\n[A]\n\"x\"=\"unterminated\n"),
+                                  // Found by fuzzing: every level of a path written out repeats
+                                  // the whole path, so this would take hours to save.
+                                  "ZQ12 REGISTRY 1\n[" + QByteArray("A\\").repeated(100000) + "]\n\"x\"=dword:1\n"}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bad);
@@ -72,4 +77,184 @@ TEST(RegistryStore, TheMachineStoreIsReadOnly)
     EXPECT_THROW(s.setValue("X", "y", RegValue::fromInteger(1)), zq::RegistryError);
     EXPECT_FALSE(s.deleteKey("SOFTWARE\\ORACLE"));
     EXPECT_FALSE(s.createKey("NEW"));
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The failures the stores hand to the user while it lives.
+struct Reported {
+    QStringList messages;
+    Reported()
+    {
+        RegistryStore::setWriteFailureHandler([this](const QString& m) { messages << m; });
+    }
+    ~Reported() { RegistryStore::setWriteFailureHandler(nullptr); }
+};
+
+} // namespace
+
+TEST(RegistryStore, KeyNamesWithAnyCharacterReadBackExactly)
+{
+    // A connect descriptor pasted as a database name becomes a key name.
+    const QStringList names = {"(DESCRIPTION=\n  (ADDRESS=(HOST=h)))\r\n", "a]b", "[x]", "\"quoted\"", "tab\there",
+                               "  blanks  ", "中文", QString(QChar(0xD800)) + "lone", "@", ";starts like a comment",
+                               "back\\slash"};
+    const QString path = zqtest::TestDir() + "/r.reg";
+    {
+        RegistryStore s(path, false);
+        for (const QString& name : names)
+            s.setValue("Software\\Tree\\" + zq::QuoteEscaped(name), "Disp", RegValue::fromInteger(int(name.size())));
+        s.flush();
+    }
+    RegistryStore s(path, false);
+    EXPECT_TRUE(s.takeLoadWarning().isEmpty()) << "the file reads";
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
+    EXPECT_EQ(s.keyNames("Software\\Tree"), expected);
+    for (const QString& name : names)
+        EXPECT_EQ(s.value("Software\\Tree\\" + zq::QuoteEscaped(name), "Disp").value_or(RegValue()).integer, name.size())
+            << name.toStdString();
+}
+
+TEST(RegistryStore, FilesOfTheFirstFormatStillRead)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    writeBytes(path, "ZQ12 REGISTRY 1\n[Software\\\"Q\"\\a]b]\n\"v\"=dword:00000001\n");
+    RegistryStore s(path, false);
+    EXPECT_EQ(s.value("Software\\" + zq::QuoteEscaped("\"Q\"") + "\\a]b", "v").value_or(RegValue()).integer, 1);
+}
+
+TEST(RegistryStore, TwoCopiesKeepEachOthersChangesWhicheverClosesLast)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    for (bool firstClosesFirst : {true, false}) {
+        QFile::remove(path);
+        {
+            RegistryStore setup(path, false);
+            setup.setValue("Logons\\DB000", "UserID", RegValue::fromString("scott"));
+            setup.setValue("Logons\\DB001", "UserID", RegValue::fromString("hr"));
+            setup.setValue("Options", "Shared", RegValue::fromInteger(1));
+        }
+        auto first = std::make_unique<RegistryStore>(path, false);
+        auto second = std::make_unique<RegistryStore>(path, false);
+        first->setValue("Logons\\DB002", "UserID", RegValue::fromString("first's logon"));
+        first->deleteKey("Logons\\DB001");
+        first->setValue("Options", "Shared", RegValue::fromInteger(2));
+        second->setValue("Logons\\DB003", "UserID", RegValue::fromString("second's logon"));
+        second->setValue("Options", "Other", RegValue::fromInteger(3));
+        // What the second copy writes back unchanged is no change of its own.
+        second->setValue("Options", "Shared", RegValue::fromInteger(1));
+        if (firstClosesFirst) {
+            first.reset();
+            second.reset();
+        } else {
+            second.reset();
+            first.reset();
+        }
+        RegistryStore after(path, false);
+        EXPECT_EQ(after.keyNames("Logons"), QStringList({"DB000", "DB002", "DB003"})) << firstClosesFirst;
+        EXPECT_EQ(after.value("Options", "Shared")->integer, 2) << firstClosesFirst;
+        EXPECT_EQ(after.value("Options", "Other")->integer, 3) << firstClosesFirst;
+    }
+    EXPECT_FALSE(QFile::exists(path + ".lock")) << "the lock goes with the write";
+}
+
+TEST(RegistryStore, ARefreshTakesInWhatAnotherCopySavedAndKeepsOwnChanges)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    RegistryStore first(path, false), second(path, false);
+    first.setValue("Logons\\DB000", "UserID", RegValue::fromString("first"));
+    first.deleteValue("Missing", "x");
+    second.setValue("Logons\\DB000", "UserID", RegValue::fromString("second"));
+    second.flush();
+    first.refresh();
+    // A new key name chosen now does not take the other copy's.
+    EXPECT_EQ(first.keyNames("Logons"), QStringList({"DB000"}));
+    EXPECT_EQ(first.value("Logons\\DB000", "UserID")->text, "first") << "its own change stays on top";
+}
+
+TEST(RegistryStore, WhatCannotBeReadIsReportedOnceAndNeverOverwritten)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    auto usesDefaults = [&](const char* what) {
+        RegistryStore s(path, false);
+        const QString warning = s.takeLoadWarning();
+        EXPECT_TRUE(warning.contains(path) && warning.contains("不会被保存")) << what << warning.toStdString();
+        EXPECT_TRUE(s.takeLoadWarning().isEmpty()) << what;
+        EXPECT_FALSE(s.saving()) << what;
+        s.setValue("A", "x", RegValue::fromInteger(1)); // works in memory
+        EXPECT_EQ(s.value("A", "x")->integer, 1) << what;
+        EXPECT_NO_THROW(s.flush()) << what;
+    };
+
+    QDir().mkpath(path);
+    usesDefaults("a folder");
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    QDir().rmdir(path);
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    usesDefaults("a named pipe"); // reading it would block the start
+    EXPECT_FALSE(QFileInfo(path).isFile());
+    QFile::remove(path);
+
+    ASSERT_TRUE(QFile::link(zqtest::TestDir() + "/nowhere/r.reg", path));
+    usesDefaults("a link to nothing");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+}
+
+TEST(RegistryStore, AFailedWriteInADestructorReachesTheUserOnce)
+{
+    writeBytes(zqtest::TestDir() + "/file", "not a folder");
+    const QString path = zqtest::TestDir() + "/file/r.reg";
+    Reported reported;
+    {
+        RegistryStore s(path, false);
+        s.setValue("A", "x", RegValue::fromInteger(1));
+        EXPECT_THROW(s.flush(), zq::RegistryError) << "a caller hears of it";
+        s.flushOrReport();
+        EXPECT_TRUE(reported.messages.isEmpty()) << "the same failure was reported by the throw";
+    }
+    EXPECT_TRUE(reported.messages.isEmpty());
+
+    {
+        RegistryStore s(path, false);
+        s.setValue("A", "x", RegValue::fromInteger(1));
+    }
+    ASSERT_EQ(reported.messages.size(), 1);
+    EXPECT_TRUE(reported.messages[0].contains(path));
+}
+
+TEST(RegistryStore, TextThatIsNoValidUtf8IsKeptAsItWas)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    const QByteArray bad = "\"Legacy\"=\"\xD6\xD0\xCE\xC4 GBK \xFF\"";
+    writeBytes(path, "ZQ12 REGISTRY 1\n[A]\n" + bad + "\n\"Other\"=dword:00000001\n");
+    {
+        RegistryStore s(path, false);
+        EXPECT_TRUE(s.value("A", "Legacy").has_value());
+        s.setValue("A", "Other", RegValue::fromInteger(2));
+        // Read and written back unchanged, as the option records do at close.
+        s.setValue("A", "Legacy", *s.value("A", "Legacy"));
+    }
+    const QByteArray after = fileBytes(path);
+    EXPECT_TRUE(after.contains(bad + "\n")) << after.constData();
+    EXPECT_TRUE(after.contains("dword:00000002"));
+
+    RegistryStore s(path, false);
+    s.setValue("A", "Legacy", RegValue::fromString("新"));
+    s.flush();
+    EXPECT_FALSE(fileBytes(path).contains("GBK")) << "a value the user changed is written anew";
 }

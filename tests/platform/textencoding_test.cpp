@@ -28,11 +28,14 @@ TEST(Utf7, MalformedInputDecodesWithoutFailing)
 
 TEST(TextEncoding, EveryEncodingRoundTrips)
 {
-    const QString text = QStringLiteral("SELECT '中文', \"+-\" FROM DUAL;\r\n-- ~!@#$%^&*\t\U0001F600");
-    for (TextEncoding::Kind k : {TextEncoding::Utf7, TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
-        const TextEncoding& e = TextEncoding::of(k);
-        EXPECT_EQ(e.decode(e.encode(text)), text) << k;
-        EXPECT_EQ(e.decodeFile(e.preamble() + e.encode(text)), text) << k;
+    // A leading U+FEFF is text, not a byte-order mark: it stays (after the file's own mark).
+    for (const QString& text : {QStringLiteral("SELECT '中文', \"+-\" FROM DUAL;\r\n-- ~!@#$%^&*\t\U0001F600"),
+                                QStringLiteral("\uFEFFSELECT 1")}) {
+        for (TextEncoding::Kind k : {TextEncoding::Utf7, TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+            const TextEncoding& e = TextEncoding::of(k);
+            EXPECT_EQ(e.decode(e.encode(text)), text) << k;
+            EXPECT_EQ(e.decodeFile(e.preamble() + e.encode(text)), text) << k;
+        }
     }
     const TextEncoding& ansi = TextEncoding::of(TextEncoding::Ansi);
     EXPECT_EQ(ansi.encode(QStringLiteral("中文")), "\xD6\xD0\xCE\xC4");

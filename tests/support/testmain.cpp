@@ -7,6 +7,7 @@
 
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
+#include "objects/zqeditors.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     TzqApplication app(argc, argv);
     InstallDialogGuard();
+    RegisterEditors();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,607 @@
+#include "frames/zqobjform.h"
+
+#include "app/zqapplication.h"
+#include "app/zqdialogs.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "core/zqclient.h"
+#include "core/zqreg.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
+#include "frames/fddlexec.h"
+#include "frames/rgrant.h"
+#include "frames/rstorage.h"
+#include "objects/fobject.h"
+#include "objects/zqdispatch.h"
+#include "platform/zqdb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIODevice>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const Qt::CursorShape kSQLWait = Qt::BusyCursor;
+
+// Runs fill before a combo box's list opens, by the mouse or by the keys that open it.
+class TDropDownFiller : public QObject {
+public:
+    TDropDownFiller(TzqComboBox* box, std::function<void()> fill) : QObject(box), FFill(std::move(fill))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        bool opens = e->type() == QEvent::MouseButtonPress;
+        if (e->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            opens = key->key() == Qt::Key_F4 ||
+                    ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && (key->modifiers() & Qt::AltModifier));
+        }
+        if (opens)
+            Guarded(FFill);
+        return false;
+    }
+
+private:
+    std::function<void()> FFill;
+};
+
+} // namespace
+
+TQueryCloser::~TQueryCloser()
+{
+    Query->Close();
+}
+
+void TzqObjForm::RefillOnDropDown(TzqComboBox* box, std::function<QStringList()> fill)
+{
+    new TDropDownFiller(box, [box, fill] {
+        const QString text = box->currentText();
+        const QStringList items = fill();
+        const QSignalBlocker block(box);
+        box->clear();
+        box->addItems(items);
+        if (box->isEditable())
+            box->setEditText(text);
+        else
+            box->setCurrentIndex(box->findText(text));
+    });
+}
+
+QStringList TzqObjForm::Users(bool addPublic) const
+{
+    QStringList users;
+    if (OwnerForm())
+        OwnerForm()->GetUser(users, addPublic);
+    return users;
+}
+
+TzqObjForm::TzqObjForm(TfrmObject* owner, const TObjEditorKind& kind, const QString& schema, const QString& name,
+                       TSourceMode sourceMode, bool (*findOpen)(const QString& caption))
+    : TzqForm(owner), FKind(kind)
+{
+    if (!owner)
+        throw EzqError(QStringLiteral("没有连接。"));
+    FDatabase = owner->dbsMain.Params().Values(QStringLiteral("Database"));
+    SourceMode = sourceMode;
+    // An object opens in one window; a new object's caption never matches.
+    if (sourceMode == smShow && findOpen && findOpen(ObjectCaption(schema, name)))
+        Abort();
+    CreateControls();
+    if (cmbSchema)
+        cmbSchema->setEditText(schema);
+    txtName->setText(name);
+}
+
+TzqObjForm::~TzqObjForm()
+{
+    if (mnuObject && FMenuBar)
+        FMenuBar->removeAction(mnuObject->menuAction());
+}
+
+void TzqObjForm::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto image = [](int index) { return frmMain->imgMain.value(index); };
+    auto newAction = [&](const char* objName, const QString& caption, const QString& hint, int img) {
+        auto* a = new QAction(image(img), caption, this);
+        a->setObjectName(QLatin1String(objName));
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // The tool buttons show the captions; their letters work with Alt as on the buttons.
+        if (img != 98)
+            a->setShortcut(QKeySequence::mnemonic(caption));
+        addAction(a);
+        return a;
+    };
+    actCompile = newAction("actCompile", QStringLiteral("创建(&C)"), QStringLiteral("以当前设定值为标准创建・修改对象。"), 15);
+    actRefresh = newAction("actRefresh", QStringLiteral("返回(&R)"), QStringLiteral("显示中的信息还原到更改前的状态。"), 16);
+    actDelete = newAction("actDelete", FKind.DeleteCaption, QStringLiteral("删除对象。"), 41);
+    actExit = newAction("actExit", QStringLiteral("退出(&X)"), QStringLiteral("关闭当前画面。"), 42);
+    connect(actCompile, &QAction::triggered, this, [this] { Guarded([this] { Compile(); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { Guarded([this] { Reload(); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { Guarded([this] { actDeleteExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { close(); });
+
+    tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolCmd->addAction(actCompile);
+    if (FKind.HasOutput) {
+        actOutput = newAction("actOutput", QStringLiteral("输出(&P)"), QString(), 36);
+        // Printing comes with the print dialog: present and disabled until then.
+        actPrint = newAction("actPrint", QStringLiteral("打印(&P)"), QString(), 98);
+        actSave = newAction("actSave", QStringLiteral("保存文件(&S)"), QString(), 18);
+        connect(actSave, &QAction::triggered, this, [this] { Guarded([this] { actSaveExecute(); }); });
+        auto* popOutput = new QMenu(this);
+        popOutput->setObjectName(QStringLiteral("popOutput"));
+        popOutput->addActions({actPrint, actSave});
+        actOutput->setMenu(popOutput);
+        tolCmd->addAction(actOutput);
+        if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
+    tolCmd->addAction(actDelete);
+    tolCmd->addAction(actRefresh);
+    tolCmd->addAction(actExit);
+    tolCmd->addSeparator();
+
+    pnlName = new QWidget(tolCmd);
+    pnlName->setObjectName(QStringLiteral("pnlName"));
+    auto* nameLayout = new QHBoxLayout(pnlName);
+    nameLayout->setContentsMargins(4, 0, 4, 0);
+    if (FKind.HasSchema) {
+        nameLayout->addWidget(new QLabel(QStringLiteral("SCHEMA"), pnlName));
+        cmbSchema = new TzqComboBox(pnlName);
+        cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+        cmbSchema->setEditable(true);
+        cmbSchema->SetCharCase(ecUpperCase);
+        cmbSchema->setMinimumWidth(140);
+        nameLayout->addWidget(cmbSchema);
+        WatchChanges(cmbSchema);
+        RefillOnDropDown(cmbSchema, [this] { return Users(false); });
+        connect(cmbSchema, &QComboBox::activated, this, [this] { OnChange(); });
+    }
+    nameLayout->addWidget(new QLabel(FKind.HasSchema ? QStringLiteral("NAME") : QStringLiteral("\u3000NAME"), pnlName));
+    txtName = new TzqStrEdit(pnlName);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->SetCharCase(ecUpperCase);
+    txtName->setMinimumWidth(180);
+    nameLayout->addWidget(txtName);
+    WatchChanges(txtName);
+    tolCmd->addWidget(pnlName);
+    layout->addWidget(tolCmd);
+
+    pagObject = new QTabWidget(this);
+    pagObject->setObjectName(QStringLiteral("pagObject"));
+    tabDefine = new QWidget(pagObject);
+    tabDefine->setObjectName(QStringLiteral("tabDefine"));
+    pagObject->addTab(tabDefine, QStringLiteral("定义信息"));
+    tabSource = new QWidget(pagObject);
+    tabSource->setObjectName(QStringLiteral("tabSource"));
+    auto* sourceLayout = new QVBoxLayout(tabSource);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
+    txtSource = new TzqMemo(tabSource);
+    txtSource->setObjectName(QStringLiteral("txtSource"));
+    sourceLayout->addWidget(txtSource);
+    WatchChanges(txtSource);
+    pagObject->addTab(tabSource, QStringLiteral("源代码"));
+    layout->addWidget(pagObject, 1);
+    connect(pagObject, &QTabWidget::currentChanged, this, [this](int index) { Guarded([&] { pagObjectChange(index); }); });
+
+    mnuObject = new QMenu(FKind.Word + QStringLiteral("(&O)"), this);
+    mnuObject->setObjectName(QStringLiteral("mnuObject"));
+    mnuObject->addAction(actCompile);
+    mnuObject->addAction(actDelete);
+    if (FKind.HasOutput) {
+        mnuObject->addSeparator();
+        mnuObject->addActions({actPrint, actSave});
+    }
+    qrySQL = CreateQuery();
+}
+
+void TzqObjForm::AddMenuAction(QAction* action)
+{
+    // Before the delete item, as the editors' own actions stand.
+    mnuObject->insertAction(actDelete, action);
+}
+
+QWidget* TzqObjForm::StartPage(TOpenMode mode) const
+{
+    switch (mode) {
+    case omDefine:
+    case omData:
+        return tabDefine;
+    case omSource:
+        return tabSource;
+    default:
+        return nullptr;
+    }
+}
+
+QWidget* TzqObjForm::DesignPage() const
+{
+    return tabSource;
+}
+
+void TzqObjForm::Start(TOpenMode mode)
+{
+    const bool window = SourceMode == smShow;
+    if (window)
+        CreateTaskButton();
+    SetObjType(FKind.ObjType);
+    PrepareQueries();
+    Presets();
+    QWidget* page = window ? StartPage(mode) : tabDefine;
+    if (!page)
+        page = DesignPage();
+    {
+        const QSignalBlocker block(pagObject);
+        pagObject->setCurrentWidget(page);
+    }
+    FPage = pagObject->currentIndex();
+    SetIsNew(window && ObjectName().isEmpty());
+    LoadDefinition();
+    FStarted = true;
+    if (!window)
+        return;
+    Loaded();
+    // The sub-window's frame around the size the settings gave.
+    if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
+        frame->resize(frame->size() + FSavedSize - size());
+    FMenuBar = frmMain->menuBar();
+    FWindowMenu = frmMain->mnuWindow;
+    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* sub) { MergeMenu(sub && sub->widget() == this); });
+    if (frmMain->mdiArea->activeSubWindow() && frmMain->mdiArea->activeSubWindow()->widget() == this)
+        MergeMenu(true);
+    if (IsNew())
+        txtName->setFocus();
+    UpdateActions();
+}
+
+void TzqObjForm::MergeMenu(bool active)
+{
+    // The bar is kept from the start: the main window may be half destroyed when its last child
+    // window is deactivated.
+    if (!FMenuBar || !FWindowMenu)
+        return;
+    const bool shown = FMenuBar->actions().contains(mnuObject->menuAction());
+    if (active && !shown)
+        FMenuBar->insertMenu(FWindowMenu->menuAction(), mnuObject);
+    else if (!active && shown)
+        FMenuBar->removeAction(mnuObject->menuAction());
+}
+
+QString TzqObjForm::Schema() const
+{
+    return cmbSchema ? cmbSchema->currentText() : QString();
+}
+
+QString TzqObjForm::ObjectName() const
+{
+    return txtName->text();
+}
+
+QString TzqObjForm::ObjectCaption(const QString& schema, const QString& name) const
+{
+    QString caption = FKind.Word + QStringLiteral(" - ");
+    if (FKind.HasSchema)
+        caption += schema + QLatin1Char('.');
+    return caption + name + QStringLiteral(" @ ") + FDatabase;
+}
+
+void TzqObjForm::ChangedIsNew()
+{
+    if (IsNew()) {
+        setWindowTitle(FKind.Word + QStringLiteral(" - 新建"));
+        SetTaskCaption(QStringLiteral("新建"));
+    } else {
+        setWindowTitle(ObjectCaption(Schema(), ObjectName()));
+        SetTaskCaption(ObjectName());
+    }
+    pnlName->setEnabled(IsNew());
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    if (tabGrant)
+        pagObject->setTabVisible(pagObject->indexOf(tabGrant), !IsNew());
+    if (IsNew() && FStarted)
+        txtName->setFocus();
+    UpdateActions();
+}
+
+void TzqObjForm::OpenQuery(TADQuery* query, const QStringList& values)
+{
+    query->Close();
+    for (int i = 0; i < values.size() && i < query->Params().Count(); ++i) {
+        if (OciClientVersion < 900000000)
+            query->Params()[i]->SetAsString(values[i]);
+        else
+            query->Params()[i]->SetAsWideString(values[i]);
+    }
+    query->Open();
+}
+
+void TzqObjForm::NotFound()
+{
+    if (SourceMode == smShow)
+        MsgBox(QStringLiteral("无法读取定义信息。"), MB_ICONERROR);
+    Abort();
+}
+
+void TzqObjForm::Fail(QWidget* control, const QString& message)
+{
+    MsgBox(message, MB_ICONWARNING);
+    if (control) {
+        // A hidden page's control cannot take the focus: show its page first.
+        for (QWidget* w = control; w; w = w->parentWidget()) {
+            const int index = pagObject->indexOf(w);
+            if (index >= 0) {
+                const QSignalBlocker block(pagObject);
+                pagObject->setCurrentIndex(index);
+                FPage = index;
+                break;
+            }
+        }
+        control->setFocus();
+    }
+    Abort();
+}
+
+void TzqObjForm::LoadDefinition()
+{
+    TWaitCursor wait(kSQLWait);
+    struct Done {
+        TzqObjForm* form;
+        ~Done() { form->SetModified(false); }
+    } done{this};
+    ResetControls();
+    if (!IsNew())
+        ReadDefinition();
+    SaveControls();
+    txtSource->clear();
+    if (OnPage(tabSource) || SourceMode == smText) {
+        QStringList lines;
+        MakeCreateSQL(lines);
+        txtSource->setText(lines.join(QLatin1Char('\n')));
+        txtSource->ClearUndo();
+        txtSource->setCursorPosition(0, 0);
+    }
+    if (fraGrant && OnPage(tabGrant))
+        fraGrant->ShowData(FrameSchema(), ObjectName());
+}
+
+bool TzqObjForm::OnPage(const QWidget* page) const
+{
+    return page && pagObject->currentWidget() == page;
+}
+
+QStringList TzqObjForm::SourceLines() const
+{
+    QStringList lines;
+    for (int row = 0; row < txtSource->RowCount(); ++row)
+        lines << txtSource->RowText(row);
+    return lines;
+}
+
+void TzqObjForm::Compile()
+{
+    CommitActiveControl();
+    if (txtName->IsNull())
+        Fail(txtName, QStringLiteral("请输入名称。"));
+    if (cmbSchema && cmbSchema->IsNull())
+        Fail(cmbSchema, FKind.EmptySchema);
+    CheckInput();
+    if (fraStorage && OnPage(tabStorage))
+        fraStorage->Check();
+
+    QStringList script;
+    const bool recreate = FKind.ChangeBy == cbRecreate || (FKind.ChangeBy == cbAlter && NeedsRecreate());
+    if (!IsNew() && recreate && FKind.ChangeBy != cbReplace)
+        MakeDropSQL(script);
+    if (OnPage(tabDefine) || OnPage(tabStorage)) {
+        if (IsNew() || recreate || FKind.ChangeBy == cbReplace)
+            MakeCreateSQL(script);
+        else
+            MakeAlterSQL(script);
+    } else if (fraGrant && OnPage(tabGrant)) {
+        fraGrant->GetSource(script);
+    } else if (OnPage(tabSource)) {
+        script << SourceLines();
+    }
+
+    if (TrimBlanks(script.join(QStringLiteral("\r\n"))).isEmpty()) {
+        MsgBox(QStringLiteral("没有找到更改的地方。"), FKind.NoChangeIcon);
+        SetIsNew(false);
+        LoadDefinition();
+        return;
+    }
+    TDDLRun run;
+    run.Schema = Schema();
+    run.ObjName = ObjectName();
+    run.ObjType = FKind.ObjType;
+    run.IsNew = IsNew();
+    run.AfterRun = [this] {
+        AfterRun();
+        SetIsNew(false);
+        LoadDefinition();
+    };
+    RunDDLScript(OwnerForm(), script, run);
+}
+
+void TzqObjForm::Reload()
+{
+    if (Modified() && MsgBox(FKind.AskReload, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    LoadDefinition();
+}
+
+void TzqObjForm::pagObjectChange(int index)
+{
+    if (FSwitching || index == FPage)
+        return;
+    if (Modified()) {
+        // The change is asked before it happens: the page shown stays until the answer allows it.
+        {
+            const QSignalBlocker block(pagObject);
+            pagObject->setCurrentIndex(FPage);
+        }
+        const int answer = MsgBox(QStringLiteral("当前信息已被改变，需要重新编译吗？"), MB_ICONQUESTION | MB_YESNOCANCEL);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES) {
+            try {
+                Compile();
+            } catch (const EAbort&) {
+            }
+        } else {
+            SetModified(false);
+        }
+        if (Modified())
+            return;
+        const QSignalBlocker block(pagObject);
+        pagObject->setCurrentIndex(index);
+    }
+    FPage = pagObject->currentIndex();
+    UpdateActions();
+    LoadDefinition();
+}
+
+void TzqObjForm::actDeleteExecute()
+{
+    if (IsNew())
+        return;
+    if (MsgBox(FKind.AskDelete, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    {
+        TWaitCursor wait(kSQLWait);
+        OwnerForm()->ExecuteSQL(DeleteSQL());
+    }
+    MsgBox(QStringLiteral("对象已经被删除。"), MB_ICONINFORMATION);
+    SetModified(false);
+    close();
+}
+
+void TzqObjForm::actSaveExecute()
+{
+    QFileDialog dialog(this, QStringLiteral("保存文件"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("SQL文件(*.sql)"), QStringLiteral("所有文件(*.*)")});
+    if (!zqOption.FileDir.isEmpty())
+        dialog.setDirectory(zqOption.FileDir);
+    dialog.selectFile(SafeFileName(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql")));
+    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    QStringList lines;
+    MakeCreateSQL(lines);
+    WriteTextFile(file, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetTextEncoding(), false);
+    MsgBox(QStringLiteral("脚本已输出。"), MB_ICONINFORMATION);
+    zqOption.FileDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
+}
+
+void TzqObjForm::WriteScript(QIODevice* stream)
+{
+    QStringList lines = SourceLines();
+    RemoveEmptyLines(lines);
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    stream->write(ScriptEncoding(stream).encode(text));
+    Abort();
+}
+
+void TzqObjForm::OnChange()
+{
+    SetModified(true);
+}
+
+void TzqObjForm::WatchChanges(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        connect(edit, &QLineEdit::textChanged, this, &TzqObjForm::OnChange);
+    else if (auto* box = qobject_cast<QComboBox*>(control))
+        connect(box, &QComboBox::currentTextChanged, this, &TzqObjForm::OnChange);
+    else if (auto* check = qobject_cast<QCheckBox*>(control))
+        connect(check, &QCheckBox::clicked, this, &TzqObjForm::OnChange);
+    else if (auto* memo = qobject_cast<TzqMemo*>(control))
+        connect(memo, &QsciScintilla::textChanged, this, &TzqObjForm::OnChange);
+}
+
+void TzqObjForm::ChangedModified()
+{
+    UpdateActions();
+}
+
+void TzqObjForm::UpdateActions()
+{
+    if (!actCompile)
+        return;
+    actCompile->setEnabled(Modified() || OnPage(tabSource));
+    actRefresh->setEnabled(true);
+    actDelete->setEnabled(!IsNew());
+    if (actOutput) {
+        const bool idle = !Modified() && !IsNew();
+        actOutput->setEnabled(idle);
+        actSave->setEnabled(idle);
+        actPrint->setEnabled(false);
+    }
+}
+
+bool TzqObjForm::OpenSettingsKey(TzqRegistry& reg) const
+{
+    // A maximized or minimized window neither takes nor keeps a size.
+    const QWidget* frame = parentWidget() ? parentWidget() : this;
+    if (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        return false;
+    return reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\") + FKind.GuiKey, true);
+}
+
+void TzqObjForm::LoadFormSettings()
+{
+    TzqRegistry reg;
+    if (!OpenSettingsKey(reg))
+        return;
+    FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    resize(FSavedSize);
+}
+
+void TzqObjForm::SaveFormSettings()
+{
+    TzqRegistry reg;
+    if (!OpenSettingsKey(reg))
+        return;
+    reg.WriteInteger(QStringLiteral("Width"), width());
+    reg.WriteInteger(QStringLiteral("Height"), height());
+}
+
+QWidget* TzqObjForm::OpenOrNothing(const std::function<QWidget*()>& create)
+{
+    try {
+        return create();
+    } catch (const EAbort&) {
+        return nullptr;
+    }
+}

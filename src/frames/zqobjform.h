@@ -1,0 +1,207 @@
+#pragma once
+// The base of every object editor: the window that reads one database object from the dictionary
+// into its controls, turns the user's changes into DDL, applies it through the DDL preview and run
+// windows, reloads, deletes the object, and, created hidden in text mode, writes the object's
+// CREATE script. An editor builds its own controls on tabDefine and the pages it adds, supplies
+// the role operations (PrepareQueries, ReadDefinition, MakeCreateSQL, ...) and its checks, and
+// ends its constructor with Start:
+//
+//   TfrmSynonym::TfrmSynonym(TfrmObject* owner, const QString& schema, const QString& name,
+//                            TOpenMode mode, TSourceMode sourceMode)
+//       : TzqObjForm(owner, kSynonymKind, schema, name, sourceMode, &FindOpen<TfrmSynonym>)
+//   {
+//       ... controls ...
+//       Start(mode);   // duplicate check done; presets, first page, IsNew, load, into the main window
+//   }
+//
+// A constructor that ends with the silent abort (the object is open already, or cannot be read)
+// leaves nothing behind.
+
+// The connection window first: the base window keeps a guarded pointer to it.
+#include "objects/fobject.h"
+#include "app/zqforms.h"
+#include "core/zqoption.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class QIODevice;
+class QMenu;
+class QMenuBar;
+class QTabWidget;
+class QToolBar;
+class TfraGrant;
+class TzqRegistry;
+class TfraStorage;
+class TzqComboBox;
+class TzqMemo;
+class TzqStrEdit;
+
+// How an editor changes an existing object.
+enum TChangeBy {
+    cbAlter,    // ALTER, or DROP and CREATE when NeedsRecreate
+    cbRecreate, // always DROP and CREATE
+    cbReplace   // CREATE OR REPLACE: nothing is dropped
+};
+
+// What differs between the editors in the shared cycle.
+struct TObjEditorKind {
+    QString Word;          // the caption's kind: "INDEX"
+    int ObjType = 0;       // type code
+    QString GuiKey;        // subkey of GUI holding Width and Height
+    bool HasSchema = true; // a schema box; otherwise the caption has the name alone
+    TChangeBy ChangeBy = cbAlter;
+    // Message near-twins of the editors.
+    QString AskReload = QStringLiteral("取消所有的变更吗？");
+    QString AskDelete = QStringLiteral("删除对象吗？");
+    QString EmptySchema = QStringLiteral("请输入schema名。");
+    int NoChangeIcon = 0x0030; // MB_ICONWARNING
+    // The delete action's caption ("删除对象(&D)" in the index editor).
+    QString DeleteCaption = QStringLiteral("删除(&D)");
+    // Output actions (print, save) on a drop-down button and in the menu.
+    bool HasOutput = false;
+};
+
+// Closes a query on every way out of a block.
+struct TQueryCloser {
+    TADQuery* Query;
+    ~TQueryCloser();
+};
+
+class TzqObjForm : public TzqForm {
+    Q_OBJECT
+public:
+    ~TzqObjForm() override;
+
+    const TObjEditorKind& Kind() const { return FKind; }
+    // The texts of the schema and name boxes.
+    QString Schema() const;
+    QString ObjectName() const;
+    // The caption of an existing object's window: kind, " - ", [schema "."] name, " @ " database.
+    QString ObjectCaption(const QString& schema, const QString& name) const;
+
+    // The window create builds; nothing when it ended with the silent abort (the dispatch's Open).
+    static QWidget* OpenOrNothing(const std::function<QWidget*()>& create);
+
+    // The cycle: reading the object into the controls (Modified is False on every way out),
+    // compiling the change, reloading after a question, deleting.
+    void LoadDefinition();
+    void Compile() override;
+    void Reload() override;
+    void ChangedIsNew() override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
+    void actDeleteExecute();
+    void actSaveExecute();
+
+    // Controls every editor has.
+    QToolBar* tolCmd = nullptr;
+    QWidget* pnlName = nullptr;
+    TzqComboBox* cmbSchema = nullptr; // none for objects without a schema
+    TzqStrEdit* txtName = nullptr;
+    QTabWidget* pagObject = nullptr;
+    QWidget* tabDefine = nullptr;
+    QWidget* tabSource = nullptr;
+    TzqMemo* txtSource = nullptr;
+    QAction* actCompile = nullptr;
+    QAction* actRefresh = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actOutput = nullptr; // editors with output
+    QAction* actPrint = nullptr;
+    QAction* actSave = nullptr;
+    QMenu* mnuObject = nullptr; // "KIND(&O)", in the main menu bar while the window is active
+    TADQuery* qrySQL = nullptr;
+    // Pages of the frames an editor may have.
+    QWidget* tabGrant = nullptr;
+    TfraGrant* fraGrant = nullptr;
+    QWidget* tabStorage = nullptr;
+    TfraStorage* fraStorage = nullptr;
+
+protected:
+    // smText builds a hidden instance for GetScript. findOpen looks for an open window of the
+    // editor's class with a caption (FindOpen<T>); found, the constructor ends with the silent
+    // abort.
+    TzqObjForm(TfrmObject* owner, const TObjEditorKind& kind, const QString& schema, const QString& name,
+               TSourceMode sourceMode, bool (*findOpen)(const QString& caption));
+    template <class T>
+    static bool FindOpen(const QString& caption)
+    {
+        return frmMain->FindWindow<T>(caption, true) != nullptr;
+    }
+
+    // The end of the editor's constructor.
+    void Start(TOpenMode mode);
+    // Text mode: the generated source into stream in ScriptEncoding(stream), then the silent abort.
+    [[noreturn]] void WriteScript(QIODevice* stream);
+
+    // Role operations.
+    virtual void PrepareQueries() {}
+    // Presets that depend on the schema and name (before the load).
+    virtual void Presets() {}
+    // The page an open mode starts on; none leaves the page the form is designed with.
+    virtual QWidget* StartPage(TOpenMode mode) const;
+    // The page active in the form's design.
+    virtual QWidget* DesignPage() const;
+    // Empties the controls the load fills.
+    virtual void ResetControls() {}
+    // Reads an existing object into the controls; NotFound when the dictionary has no row.
+    virtual void ReadDefinition() = 0;
+    // Every value control remembers its value as loaded.
+    virtual void SaveControls() {}
+    virtual bool NeedsRecreate() { return true; }
+    virtual void MakeCreateSQL(QStringList& Lines) = 0;
+    virtual void MakeAlterSQL(QStringList& Lines) { Q_UNUSED(Lines); }
+    virtual void MakeDropSQL(QStringList& Lines) { Q_UNUSED(Lines); }
+    // The statement Delete runs.
+    virtual QString DeleteSQL() const = 0;
+    // The control being edited delivers its value.
+    virtual void CommitActiveControl() {}
+    // The editor's own input checks (Fail on the first error).
+    virtual void CheckInput() {}
+    // After a run that ended normally, before the object is read again.
+    virtual void AfterRun() {}
+    // The schema of the privilege and dependency frames.
+    virtual QString FrameSchema() const { return Schema(); }
+
+    // Warning, focus on the control, silent abort.
+    [[noreturn]] void Fail(QWidget* control, const QString& message);
+    // "无法读取定义信息。" (in a window) and the silent abort.
+    [[noreturn]] void NotFound();
+    // Binds values to the query's parameters in order (strings or wide strings by the client's
+    // version) and opens it.
+    void OpenQuery(TADQuery* query, const QStringList& values);
+    // The shared change handler of the value controls.
+    void OnChange();
+    // Connects the change signal of an edit, box, check box or memo to OnChange.
+    void WatchChanges(QWidget* control);
+    bool OnPage(const QWidget* page) const;
+    // Recomputes the actions' states.
+    virtual void UpdateActions();
+    void ChangedModified() override;
+    void AddMenuAction(QAction* action);
+    // Refills a box's list from fill each time the list opens; the text stays.
+    void RefillOnDropDown(TzqComboBox* box, std::function<QStringList()> fill);
+    // All users, with PUBLIC when asked (the connection window's list).
+    QStringList Users(bool addPublic) const;
+
+
+private:
+    bool OpenSettingsKey(TzqRegistry& reg) const;
+    void CreateControls();
+    void pagObjectChange(int index);
+    void MergeMenu(bool active);
+    QStringList SourceLines() const;
+
+    TObjEditorKind FKind;
+    QPointer<QMenuBar> FMenuBar;
+    QPointer<QMenu> FWindowMenu;
+    QString FDatabase;
+    QSize FSavedSize;
+    int FPage = 0;
+    bool FSwitching = false;
+    bool FStarted = false;
+};

@@ -1,0 +1,12 @@
+#include "objects/zqeditors.h"
+
+#include "frames/fdir.h"
+#include "schema/fsynonym.h"
+#include "tables/findex.h"
+
+void RegisterEditors()
+{
+    RegisterIndexEditor();
+    RegisterDirectoryEditor();
+    RegisterSynonymEditor();
+}

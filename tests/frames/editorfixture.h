@@ -1,0 +1,77 @@
+#pragma once
+// The host of the object editors' window tests: FrameTest with the DDL windows set to run without
+// a preview and to close after a clean run, and helpers to watch what reached the server.
+
+#include "app/zqdialogs.h"
+#include "core/zqreg.h"
+#include "frames/fddlexec.h"
+#include "frames/framefixture.h"
+#include "frames/zqobjform.h"
+#include "objects/zqdispatch.h"
+#include "support/dialogresponder.h"
+
+#include <QBuffer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+class EditorTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        savedScriptOption = ScriptOption;
+        ScriptOption.Owner = 0;
+        zqOption.ShowDDL = false;
+        zqOption.CloseDDL = true;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(server.Unanswered(), QStringList()) << "every query of the editors is known";
+        // Nothing asks about unsaved changes when the windows go.
+        for (QWidget* w : main->ChildWindows())
+            if (auto* form = dynamic_cast<TzqForm*>(w))
+                form->SetModified(false);
+        FrameTest::TearDown();
+        ScriptOption = savedScriptOption;
+    }
+    TScriptOption savedScriptOption;
+    // The DDL that reached the server since the journal was cleared.
+    QStringList Ran() const
+    {
+        QStringList ran;
+        for (const QString& s : server.Statements().filter(QRegularExpression("^(CREATE|DROP|ALTER|GRANT|REVOKE)")))
+            ran << QString(s).replace("\r\n", "\n").trimmed();
+        return ran;
+    }
+    template <class T>
+    T* Open(int code, const QString& schema, const QString& name, TOpenMode mode = omDefine)
+    {
+        return dynamic_cast<T*>(OpenObject(Logon(), code, schema, name, mode, false, 0));
+    }
+    int Windows() const { return int(main->ChildWindows().size()); }
+    // The script output of an object into memory, decoded.
+    QString Script(int code, const QString& schema, const QString& name)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        OutputScript(Logon(), code, schema, name, &buffer, {}, {});
+        const QByteArray bytes = buffer.data();
+        EXPECT_FALSE(bytes.startsWith("\xFF\xFE")) << "no byte-order mark";
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+    // Acts on the run window once it has stopped at an error (the caller waits for it meanwhile).
+    static void WhenStopped(std::function<void(TfrmDDLExec*)> act)
+    {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            TfrmDDLExec* w = TfrmDDLExec::Instance();
+            if (!w || !w->btnOK->isEnabled())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        });
+        timer->start(1);
+    }
+};
