@@ -249,6 +249,8 @@ private:
     TEditor* FocusedEditor() const;
     bool WorkSpaceAccepts(const QMimeData* data, QObject* source) const;
     void OpenWorkSpaceItems(int mode);
+    // The run window of each selected procedure, function, package or package body.
+    void ExecWorkSpaceItems();
     void mnuWorkSpaceRenameClick();
     void lstWorkSpaceEdited(int row, QString& text);
     void mnuWorkSpaceDeleteClick();

@@ -10,6 +10,7 @@
 #include "core/zqsub.h"
 #include "objects/fobject.h"
 #include "objects/zqdispatch.h"
+#include "sql/fexecprc.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -178,8 +179,7 @@ void TfrmMain::CreateWorkSpace()
     add(popWorkSpace, "mnuWorkSpaceOpenSource", QStringLiteral("打开代码(&S)"), [this] { OpenWorkSpaceItems(omSource); });
     add(popWorkSpace, "mnuWorkSpaceOpenData", QStringLiteral("打开数据(&T)"), [this] { OpenWorkSpaceItems(omData); });
     add(popWorkSpace, "mnuWorkSpaceOpenDataTop", QStringLiteral("打开数据(指定件数)(&M)"), [this] { OpenWorkSpaceItems(-2); });
-    // The run-procedure window is still to come: the item stays disabled until it connects.
-    add(popWorkSpace, "mnuWorkSpaceExec", QStringLiteral("执行(&E)"), nullptr);
+    add(popWorkSpace, "mnuWorkSpaceExec", QStringLiteral("执行(&E)"), [this] { ExecWorkSpaceItems(); });
     add(popWorkSpace, "mnuWorkSpaceRename", QStringLiteral("更改名称(&R)"), [this] { mnuWorkSpaceRenameClick(); });
     popWorkSpace->addSeparator();
     add(popWorkSpace, "mnuWorkSpaceDelete", QStringLiteral("从工作区删除对象(&D)"), [this] { mnuWorkSpaceDeleteClick(); });
@@ -297,6 +297,15 @@ void TfrmMain::OpenWorkSpaceItems(int mode)
                 zqOption.DefTopRecord = top;
         }
         OpenObject(owner, item.ImageIndex, item.SubItems.value(1), item.SubItems.value(0), openMode, true, top);
+    }
+}
+
+void TfrmMain::ExecWorkSpaceItems()
+{
+    for (int row : lstWorkSpace->SelectedRows()) {
+        const TzqListItem item = lstWorkSpace->Item(row);
+        if (TfrmObject* owner = WorkSpaceForm(item.SubItems.value(2)))
+            TfrmExecProc::ShowForObject(owner, item.ImageIndex, item.SubItems.value(1), item.SubItems.value(0));
     }
 }
 

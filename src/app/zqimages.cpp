@@ -78,6 +78,9 @@ const Picture kPictures[] = {
     {106, "矩", 0x2A8C8C},   {107, "性", 0x2A8C8C},   {111, "收", 0x8A6A3A},   {116, "报", 0x2A8C8C},
     {119, "比", 0x3C8D3C},   {120, "建", 0x2A8C8C},   {122, "碎", 0x8A6A3A},   {124, "泵", 0x3C8D3C},
     {125, "泵", 0x3C8D3C},
+    // The run window's exit and debug buttons, and the directions of its parameters.
+    {42, "退", 0x6B6B6B},    {43, "调", 0xD98A1E},    {79, "返", 0x3C8D3C},    {80, "入", 0x2E6DB4},
+    {81, "出", 0xD98A1E},    {82, "双", 0x7B4FA0},
 };
 
 } // namespace

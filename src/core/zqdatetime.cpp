@@ -1,6 +1,7 @@
 #include "core/zqdatetime.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 TFormatSettings FormatSettings;
 
@@ -145,4 +146,29 @@ QString DateTimeToStr(const QDateTime& value)
     if (value.time() != QTime(0, 0))
         format += u' ' + FormatSettings.LongTimeFormat;
     return QLocale().toString(value, QtDateTimeFormat(format));
+}
+
+bool TryStrToDateTime(const QString& text, QDateTime& value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    // Qt reads "d" as one or two digits, "dd" as exactly two: the relaxed form takes both.
+    static const QRegularExpression doubled(QStringLiteral("(d|M|h|H|m|s)\\1(?!\\1)"));
+    const QString date = QtDateTimeFormat(FormatSettings.ShortDateFormat);
+    QStringList formats;
+    for (const QString& time : {FormatSettings.LongTimeFormat, FormatSettings.ShortTimeFormat})
+        if (!time.isEmpty())
+            formats << date + u' ' + QtDateTimeFormat(time);
+    formats << date;
+    for (const QString& f : std::as_const(formats)) {
+        for (const QString& format : {f, QString(f).replace(doubled, QStringLiteral("\\1"))}) {
+            const QDateTime v = QDateTime::fromString(t, format);
+            if (v.isValid()) {
+                value = v;
+                return true;
+            }
+        }
+    }
+    return false;
 }

@@ -24,3 +24,7 @@ QString QtDateTimeFormat(const QString& format);
 
 // The short date format followed by the long time format; the time is left out at midnight exactly.
 QString DateTimeToStr(const QDateTime& value);
+
+// Reads a date typed by the user in the process's formats: the short date, optionally followed by
+// the long or the short time; leading zeros may be left out. False when the text is no such date.
+bool TryStrToDateTime(const QString& text, QDateTime& value);

@@ -13,6 +13,7 @@
 #include "frames/fddlexec.h"
 #include "frames/fddlpreview.h"
 #include "objects/fanalyze.h"
+#include "sql/fexecprc.h"
 #include "objects/zqdispatch.h"
 
 #include <QAction>
@@ -201,6 +202,7 @@ void TfrmObject::ConnectObjectActions()
     OnExecute(Action(QStringLiteral("actConstDisable")), [this] { actConstStateExecute(false); });
     OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
     OnExecute(Action(QStringLiteral("actAnalyze")), [this] { TfrmAnalyze::ShowWindow(this); });
+    OnExecute(Action(QStringLiteral("actExec")), [this] { actExecExecute(); });
 }
 
 // ---- open ----
@@ -215,6 +217,16 @@ void TfrmObject::actOpenModeExecute(TOpenMode mode)
     RunSelected(false, false, [&](int row) {
         const TzqListItem& item = lstObject->Item(row);
         OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, mode, false, 0);
+        return TRunStep::Done;
+    });
+}
+
+// The run window of each selected procedure, function or package; other kinds are passed over.
+void TfrmObject::actExecExecute()
+{
+    RunSelected(true, false, [&](int row) {
+        const TzqListItem& item = lstObject->Item(row);
+        TfrmExecProc::ShowForObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption);
         return TRunStep::Done;
     });
 }

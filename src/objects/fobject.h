@@ -141,6 +141,7 @@ public:
     void actOpenExecute();
     void actOpenModeExecute(TOpenMode mode);
     void actOpenDataTopExecute();
+    void actExecExecute();
     void actCompileExecute();
     void actDeleteExecute();
     void actIndexMonitoringExecute(bool monitoring);

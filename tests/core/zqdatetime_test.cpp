@@ -67,4 +67,27 @@ TEST_F(DateTimeFormat, DateTimeToStrLeavesOutTheTimeAtMidnightExactly)
     EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1))), "2024/03/05 00:00:01");
 }
 
+TEST_F(DateTimeFormat, TypedDatesReadInTheProcessFormats)
+{
+    const struct {
+        const char* text;
+        QDateTime value; // invalid: no date
+    } cases[] = {
+        {"2024/03/05", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {" 2024/3/5 ", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},            // leading zeros left out
+        {"2024/03/05 14:07:09", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))}, // the long time
+        {"2024/03/05 9:07", QDateTime(QDate(2024, 3, 5), QTime(9, 7))},         // the short time
+        {"2024-03-05", QDateTime()},
+        {"2024/02/30", QDateTime()},
+        {"SYSDATE", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto& c : cases) {
+        QDateTime value;
+        EXPECT_EQ(TryStrToDateTime(c.text, value), c.value.isValid()) << c.text;
+        if (c.value.isValid())
+            EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 } // namespace

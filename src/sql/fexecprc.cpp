@@ -1,0 +1,566 @@
+#include "sql/fexecprc.h"
+
+#include "app/fmain.h"
+#include "app/zqapplication.h"
+#include "app/zqdbcall.h"
+#include "app/zqdialogs.h"
+#include "app/zqstsbar.h"
+#include "controls/zqcomctrls.h"
+#include "controls/zqstdctl.h"
+#include "core/zqclient.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
+#include "objects/fobject.h"
+#include "objects/zqdictquery.h"
+#include "platform/zqdb.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECPROC");
+
+QString userName(TfrmObject* owner)
+{
+    return owner ? owner->dbsMain.Params().Values(QStringLiteral("User_Name")) : QString();
+}
+
+} // namespace
+
+std::function<void(TfrmExecProc*)> TfrmExecProc::DebugRun;
+
+bool TfrmExecProc::DebugAllowed(double debugVersion, int dbVer)
+{
+    return debugVersion > 2 && dbVer >= 80000;
+}
+
+QString TfrmExecProc::WindowCaption(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName)
+{
+    return QStringLiteral("运行存储程序 - ") + Schema + QLatin1Char('.') + ObjectName + QStringLiteral(" @ ") +
+           AOwner->dbsMain.Params().Values(QStringLiteral("Database"));
+}
+
+TfrmExecProc* TfrmExecProc::ShowWindow(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName,
+                                       int ObjectType)
+{
+    const QString caption = WindowCaption(AOwner, Schema, ObjectName);
+    if (frmMain->FindWindow<TfrmExecProc>(caption, true))
+        Abort();
+    return new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, caption);
+}
+
+void TfrmExecProc::ShowForObject(TfrmObject* AOwner, int ObjectType, const QString& Schema, const QString& ObjectName)
+{
+    if (ObjectType < 51 || ObjectType > 54)
+        return;
+    try {
+        ShowWindow(AOwner, Schema, ObjectName, ObjectType);
+    } catch (const EAbort&) {
+        // Already open: it came to the front.
+    }
+}
+
+TfrmExecProc::TfrmExecProc(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
+                           const QString& Caption)
+    : TzqForm(AOwner), FObjType(ObjectType)
+{
+    CreateControls();
+    setWindowTitle(Caption);
+    cmbSchema->addItem(Schema);
+    txtName->setText(ObjectName);
+    qryExec = CreateQuery();
+    qryOutput = CreateQuery();
+    qryOutput->SetSQL(QStringLiteral("BEGIN\n  DBMS_OUTPUT.GET_LINE(:LINE, :STATUS);\nEND;"));
+    // A line of DBMS_OUTPUT holds up to 32767 characters; a shorter buffer fails GET_LINE.
+    TADParam* line = qryOutput->ParamByName(QStringLiteral("LINE"));
+    line->ParamType = ptOutput;
+    line->DataType = ftWideString;
+    line->Size = 32767;
+    TADParam* status = qryOutput->ParamByName(QStringLiteral("STATUS"));
+    status->ParamType = ptOutput;
+    status->DataType = ftFloat;
+    qryProbeVersion = CreateQuery();
+    qryProbeVersion->SetSQL(QStringLiteral("BEGIN\n  DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR);\nEND;"));
+    for (const char* name : {"MAJOR", "MINOR"}) {
+        TADParam* p = qryProbeVersion->ParamByName(QLatin1String(name));
+        p->ParamType = ptInputOutput;
+        p->SetAsInteger(0);
+    }
+
+    if (ObjectType == 51 || ObjectType == 52 || ObjectType == 57) {
+        pnlObj->hide();
+        cmbObj->clear();
+    } else {
+        pnlObj->show();
+        LoadSubPrograms(Schema, ObjectName);
+        if (cmbObj->count() > 0)
+            cmbObj->setCurrentIndex(0);
+    }
+    LoadArguments();
+    ProbeDebugVersion();
+
+    CreateTaskButton();
+    ShowObjTypeIcon(28);
+    SetTaskCaption(ObjectName);
+    Loaded();
+    if (FSavedSize.isValid() && parentWidget())
+        parentWidget()->resize(FSavedSize);
+}
+
+void TfrmExecProc::CreateControls()
+{
+    const QList<QIcon>& images = frmMain->imgMain;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto newAction = [&](const char* name, const QString& caption, int image) {
+        auto* a = new QAction(images.value(image), caption, this);
+        a->setObjectName(QLatin1String(name));
+        // The caption's mnemonic works anywhere in the window, as the button's would.
+        a->setShortcut(QKeySequence::mnemonic(caption));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        tolCmd->addAction(a);
+        return a;
+    };
+    btnExec = newAction("btnExec", QStringLiteral("执行(&E)"), 28);
+    btnDebug = newAction("btnDebug", QStringLiteral("&DEBUG"), 43);
+    btnExit = newAction("btnExit", QStringLiteral("退出(&X)"), 42);
+    btnDebug->setEnabled(false);
+    connect(btnExec, &QAction::triggered, this, [this] { Guarded([this] { btnExecClick(); }); });
+    connect(btnDebug, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (DebugRun)
+                DebugRun(this);
+        });
+    });
+    connect(btnExit, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+    tolCmd->addSeparator();
+    auto* pnlName = new QWidget(tolCmd);
+    pnlName->setObjectName(QStringLiteral("pnlName"));
+    auto* nameLayout = new QHBoxLayout(pnlName);
+    nameLayout->setContentsMargins(4, 0, 4, 0);
+    nameLayout->addWidget(new QLabel(QStringLiteral("SCHEMA"), pnlName));
+    cmbSchema = new TzqComboBox(pnlName);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    cmbSchema->SetCharCase(ecUpperCase);
+    cmbSchema->setMinimumWidth(120);
+    nameLayout->addWidget(cmbSchema);
+    nameLayout->addWidget(new QLabel(QStringLiteral("NAME"), pnlName));
+    txtName = new TzqStrEdit(pnlName);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->SetCharCase(ecUpperCase);
+    txtName->setMinimumWidth(180);
+    nameLayout->addWidget(txtName);
+    pnlName->setEnabled(false); // shown, not edited
+    tolCmd->addWidget(pnlName);
+    layout->addWidget(tolCmd);
+
+    pnlObj = new QWidget(this);
+    pnlObj->setObjectName(QStringLiteral("pnlObj"));
+    auto* objLayout = new QHBoxLayout(pnlObj);
+    objLayout->setContentsMargins(4, 2, 4, 2);
+    objLayout->addWidget(new QLabel(QStringLiteral(" 子程序"), pnlObj));
+    cmbObj = new TzqComboBox(pnlObj);
+    cmbObj->setObjectName(QStringLiteral("cmbObj"));
+    cmbObj->setEditable(false);
+    cmbObj->SetCharCase(ecUpperCase);
+    cmbObj->setMaxVisibleItems(20);
+    cmbObj->setMinimumWidth(240);
+    objLayout->addWidget(cmbObj, 1);
+    connect(cmbObj, &QComboBox::activated, this, [this] { Guarded([this] { cmbObjChange(); }); });
+    layout->addWidget(pnlObj);
+
+    spl1 = new QSplitter(Qt::Vertical, this);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->setChildrenCollapsible(false);
+    lstParam = new TzqTreeView(spl1);
+    lstParam->setObjectName(QStringLiteral("lstParam"));
+    lstParam->AddSection(QStringLiteral("名称"), 200);
+    lstParam->AddSection(QStringLiteral("类型"), 110);
+    lstParam->AddSection(QStringLiteral("值"), 416);
+    lstParam->header()->setStretchLastSection(true);
+    lstParam->setFrameShape(QFrame::NoFrame);
+    lstParam->SetImages(images);
+    // The selected node stays marked when the focus is in the value editor.
+    QPalette palette = lstParam->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    lstParam->setPalette(palette);
+    connect(lstParam, &TzqTreeView::OnScroll, this, [this] { pnlParamResize(); });
+    connect(lstParam->header(), &QHeaderView::sectionResized, this, [this] { pnlParamResize(); });
+
+    txtParam = new TzqStrEdit(lstParam->viewport());
+    txtParam->setObjectName(QStringLiteral("txtParam"));
+    txtParam->setFrame(false);
+    txtParam->hide();
+    txtParam->SetWantTabs(true);
+    txtParam->SetWantArrow(false);
+    txtParam->SetWantReturns(false);
+
+    txtOutput = new QPlainTextEdit(spl1);
+    txtOutput->setObjectName(QStringLiteral("txtOutput"));
+    txtOutput->setReadOnly(true);
+    txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtOutput->setPlainText(QStringLiteral("【 Debug信息 】\n\n显示使用了DBMS_OUTPUT.PUT_LINE函数的Debug信息。"));
+    spl1->addWidget(lstParam);
+    spl1->addWidget(txtOutput);
+    spl1->setStretchFactor(0, 1);
+    spl1->setStretchFactor(1, 0);
+    layout->addWidget(spl1, 1);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    resize(760, 520);
+    spl1->setSizes({300, 180});
+}
+
+// ---- dictionary ----
+
+void TfrmExecProc::LoadSubPrograms(const QString& Schema, const QString& ObjectName)
+{
+    const TzqQueryRows rows = ConnectionQuery(OwnerForm())(SubProgramsSQL(), {Schema, ObjectName});
+    QStringList names;
+    for (const QVariantList& row : rows)
+        names << row.value(0).toString();
+    cmbObj->clear();
+    cmbObj->addItems(names);
+}
+
+void TfrmExecProc::LoadArguments()
+{
+    txtParam->hide();
+    FPreNode = nullptr;
+    TWaitCursor wait(Qt::BusyCursor);
+    QSignalBlocker block(lstParam->selectionModel());
+
+    TArgumentSource source;
+    source.Owner = cmbSchema->currentText();
+    source.Name = txtName->text();
+    source.Packaged = !pnlObj->isHidden();
+    if (source.Packaged) {
+        source.SubProgram = cmbObj->currentText();
+        QStringList items;
+        for (int i = 0; i < cmbObj->count(); ++i)
+            items << cmbObj->itemText(i);
+        source.Overload = OverloadOrdinal(items, cmbObj->currentIndex());
+    }
+    source.UserName = userName(OwnerForm());
+    source.DBVer = OwnerForm() ? OwnerForm()->DBVer : 0;
+    const TExecTree tree = LoadArgumentTree(ConnectionQuery(OwnerForm()), source);
+
+    lstParam->Clear();
+    FNodes.clear();
+    for (const TExecNode& n : tree) {
+        TzqTreeNode* node = lstParam->AddChild(n.Parent >= 0 ? FNodes[size_t(n.Parent)] : nullptr, n.Text);
+        node->SetSubItems(n.SubItems);
+        node->SetImageIndex(n.ImageIndex);
+        node->Data = n.Parent;
+        FNodes.push_back(node);
+    }
+    lstParam->expandAll();
+}
+
+void TfrmExecProc::ProbeDebugVersion()
+{
+    FMajor = FMinor = 0;
+    try {
+        qryProbeVersion->ExecSQL();
+        FMajor = qryProbeVersion->ParamByName(QStringLiteral("MAJOR"))->AsInteger();
+        FMinor = qryProbeVersion->ParamByName(QStringLiteral("MINOR"))->AsInteger();
+    } catch (...) {
+        // Without the debug package there is no debug run; the plain run works as ever.
+        FMajor = FMinor = 0;
+    }
+    btnDebug->setEnabled(DebugRun && DebugAllowed(DebugVersion(), OwnerForm() ? OwnerForm()->DBVer : 0));
+}
+
+void TfrmExecProc::cmbObjChange()
+{
+    if (cmbObj->count() > 0)
+        LoadArguments();
+}
+
+TExecTree TfrmExecProc::ParamTree() const
+{
+    TExecTree tree;
+    tree.reserve(FNodes.size());
+    for (const TzqTreeNode* node : FNodes) {
+        TExecNode n;
+        n.Text = node->Text();
+        n.SubItems = node->SubItems();
+        n.ImageIndex = node->ImageIndex();
+        n.Parent = node->Data.toInt();
+        tree.push_back(n);
+    }
+    return tree;
+}
+
+// ---- the value editor ----
+
+void TfrmExecProc::StoreEditorValue()
+{
+    if (FPreNode)
+        FPreNode->SetSubItem(1, txtParam->text());
+}
+
+void TfrmExecProc::PlaceEditor()
+{
+    const QModelIndex index = lstParam->currentIndex().siblingAtColumn(2);
+    const QRect rect = lstParam->visualRect(index);
+    QHeaderView* header = lstParam->header();
+    const int left = header->sectionViewportPosition(2);
+    const int right = std::min(lstParam->viewport()->width(), left + header->sectionSize(2));
+    txtParam->setGeometry(left + 2, rect.top(), std::max(right - left - 2, 10), rect.height());
+}
+
+void TfrmExecProc::lstParamChange()
+{
+    StoreEditorValue();
+    TzqTreeNode* node = lstParam->Selected();
+    if (!node) {
+        txtParam->hide();
+        FPreNode = nullptr;
+        return;
+    }
+    PlaceEditor();
+    txtParam->setText(node->SubItems().value(1));
+    txtParam->show();
+    txtParam->raise();
+    txtParam->setFocus();
+    txtParam->selectAll();
+    FPreNode = node;
+    const QString t0 = node->SubItems().value(0);
+    if (t0 == QLatin1String("VARRAY") || t0 == QLatin1String("PL/SQL RECORD") ||
+        (node->Level() == 0 && node->SubItems().value(2) == QLatin1String("OBJECT"))) {
+        txtParam->hide();
+        lstParam->setFocus();
+    }
+}
+
+void TfrmExecProc::pnlParamResize()
+{
+    if (!FPreNode) {
+        txtParam->hide();
+        return;
+    }
+    if (txtParam->isVisible())
+        PlaceEditor();
+}
+
+void TfrmExecProc::MoveSelection(int step)
+{
+    TzqTreeNode* node = lstParam->Selected();
+    const auto it = std::find(FNodes.begin(), FNodes.end(), node);
+    if (it == FNodes.end())
+        return;
+    const qsizetype next = (it - FNodes.begin()) + step;
+    if (next >= 0 && next < qsizetype(FNodes.size()))
+        lstParam->SetSelected(FNodes[size_t(next)]);
+}
+
+bool TfrmExecProc::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        // The buttons' mnemonics belong to this window wherever its focus is, also when a menu of
+        // the main window uses the same letter.
+        const QKeySequence sequence(static_cast<QKeyEvent*>(e)->keyCombination());
+        for (QAction* a : {btnExec, btnDebug, btnExit}) {
+            if (a->shortcut() != sequence || !a->isEnabled())
+                continue;
+            e->accept();
+            if (e->type() == QEvent::KeyPress)
+                a->trigger();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::KeyPress && watched == lstParam && !lstParam->Selected() && !FNodes.empty()) {
+        // Nothing selected yet: the first move selects the first node.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Tab) {
+            lstParam->SetSelected(FNodes.front());
+            return true;
+        }
+    }
+    if (e->type() == QEvent::KeyPress && (watched == txtParam || watched == lstParam) && lstParam->Selected()) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool shift = key->modifiers() & Qt::ShiftModifier;
+        if ((key->key() == Qt::Key_Tab && !shift) || key->key() == Qt::Key_Down) {
+            MoveSelection(1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && shift) || key->key() == Qt::Key_Up) {
+            MoveSelection(-1);
+            return true;
+        }
+    }
+    if (watched == lstParam && e->type() == QEvent::FocusIn && lstParam->Selected() && txtParam->isVisible())
+        txtParam->setFocus();
+    if (watched == lstParam->viewport() && e->type() == QEvent::Resize)
+        pnlParamResize();
+    return TzqForm::eventFilter(watched, e);
+}
+
+void TfrmExecProc::showEvent(QShowEvent* e)
+{
+    TzqForm::showEvent(e);
+    if (FShown)
+        return;
+    FShown = true;
+    for (QAction* a : tolCmd->actions())
+        if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
+            button->setMinimumWidth(78);
+    connect(lstParam->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Guarded([this] { lstParamChange(); }); });
+    lstParam->setFocus();
+}
+
+// ---- the run ----
+
+QString TfrmExecProc::CallName() const
+{
+    return ExecCallName(cmbSchema->currentText(), txtName->text(), pnlObj->isHidden() ? QString() : cmbObj->currentText(),
+                        userName(OwnerForm()));
+}
+
+void TfrmExecProc::btnExecClick()
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return;
+    TWaitCursor wait(Qt::BusyCursor);
+    StoreEditorValue();
+    owner->ExecuteSQL(QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;").arg(zqOption.OutputBuf));
+    const TExecCall call = MakeExecSQL(ParamTree(), CallName(), false, OciClientVersion);
+    ApplyExecCall(*qryExec, call);
+    frmMain->stsMain->SetPanelText(2, QStringLiteral("存储程序运行中..."));
+    try {
+        RunDbCall(owner->dbsMain, [this, canOpen = call.CanOpen] {
+            // A table function's rows are read here too, so that Esc also breaks a long fetch.
+            if (canOpen) {
+                qryExec->Open();
+                qryExec->FetchAll();
+            } else {
+                qryExec->ExecSQL();
+            }
+        });
+        ExecStatus = esEndComplite;
+    } catch (...) {
+        ExecStatus = esEndError;
+        ShowException(std::current_exception());
+    }
+    ShowExecResult();
+}
+
+void TfrmExecProc::ShowExecResult()
+{
+    struct AtEnd {
+        ~AtEnd() { frmMain->SetDefMessage(); }
+    } atEnd;
+    const TExecTree tree = ParamTree();
+    QStringList out{QStringLiteral("【 执行后参数值 】")};
+    for (int i = 0; i < int(tree.size()); ++i) {
+        const TExecNode& n = tree[size_t(i)];
+        const QString t0 = n.T0();
+        const bool recordKind = t0 == QLatin1String("PL/SQL RECORD") || t0 == QLatin1String("PL/SQL TABLE") ||
+                                t0 == QLatin1String("TABLE");
+        if (n.Parent >= 0 && recordKind)
+            continue;
+        // An element's bind carries the value passed in, not one read back.
+        if (n.Parent >= 0 && tree[size_t(n.Parent)].T0() == QLatin1String("VARRAY"))
+            continue;
+        const QString name = ParamDisplayName(tree, i);
+        if (n.Parent < 0 && t0 == QLatin1String("TABLE") && qryExec->Active()) {
+            out << name + QStringLiteral(" :");
+            if (qryExec->Eof()) {
+                out << QStringLiteral("(找不到记录)");
+            } else {
+                QStringList header;
+                for (int f = 0; f < qryExec->FieldCount(); ++f)
+                    header << qryExec->Fields(f)->FieldName();
+                out << header.join(QLatin1Char('\t'));
+                QStringList items;
+                for (; !qryExec->Eof(); qryExec->Next()) {
+                    items.clear();
+                    for (int f = 0; f < qryExec->FieldCount(); ++f)
+                        items << qryExec->Fields(f)->AsString();
+                    out << items.join(QLatin1Char('\t'));
+                }
+            }
+            qryExec->Close();
+            out << QString();
+        }
+        const TADParam* p = qryExec->FindParam(QString::number(i));
+        if (!p)
+            continue;
+        if (const std::optional<QString> value = ExecResultText(t0, p->Value))
+            out << name + QStringLiteral(" : ") + *value;
+    }
+    qryExec->Close();
+
+    out << QString() << QStringLiteral("【 DBMS_OUTPUT 值 】");
+    try {
+        TADParam* line = qryOutput->ParamByName(QStringLiteral("LINE"));
+        TADParam* status = qryOutput->ParamByName(QStringLiteral("STATUS"));
+        for (;;) {
+            qryOutput->ExecSQL();
+            if (status->IsNull() || status->AsInteger() != 0)
+                break;
+            out << line->AsString();
+        }
+    } catch (...) {
+        // The lines read so far are listed; the run's own error was shown already.
+    }
+    // One setting of the whole text: a long listing is laid out once, not once per line.
+    txtOutput->setPlainText(out.join(QLatin1Char('\n')));
+
+    if (ExecStatus == esEndComplite) {
+        OwnerForm()->ExecuteSQL(QStringLiteral("BEGIN DBMS_OUTPUT.DISABLE; END;"));
+        MsgBox(QStringLiteral("程序已经运行。"), MB_ICONINFORMATION);
+    }
+}
+
+// ---- settings ----
+
+void TfrmExecProc::LoadFormSettings()
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSettingsKey, true))
+        return;
+    // The frame's size, set once the window stands in the main window.
+    FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), -1), reg.GetInteger(QStringLiteral("Height"), -1));
+    const int output = std::max(reg.GetInteger(QStringLiteral("OutputHeight"), txtOutput->height()), 20);
+    const QList<int> sizes = spl1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    spl1->setSizes({std::max(total - output, 20), output});
+}
+
+void TfrmExecProc::SaveFormSettings()
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSettingsKey, true))
+        return;
+    const QWidget* frame = parentWidget();
+    if (frame && !frame->isMaximized() && !frame->isMinimized()) {
+        reg.WriteInteger(QStringLiteral("Width"), frame->width());
+        reg.WriteInteger(QStringLiteral("Height"), frame->height());
+    }
+    reg.WriteInteger(QStringLiteral("OutputHeight"), txtOutput->height());
+}
