@@ -1,6 +1,6 @@
 #pragma once
 // The storage part of an object's DDL, without a window: the storage frame (frames/rstorage)
-// reads its controls into a TStorageSpec, and the spec answers whether a change needs the object
+// reads its controls into a TStorageSpec, which answers whether a change needs the object
 // created again, checks the input, and writes the clauses of the CREATE statement, the clause
 // lines of the owner's ALTER statement and the partition maintenance statements. The method lists
 // and the dictionary texts of each kind and server version live here too.
