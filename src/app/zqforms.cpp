@@ -37,7 +37,12 @@ TzqForm::TzqForm(QWidget* AOwner)
     }
 }
 
-TzqForm::~TzqForm() = default;
+TzqForm::~TzqForm()
+{
+    // Frames and controls of the window may use its queries while they close: they go before the
+    // queries do.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 void AllowLowerCaseNames(QWidget* window)
 {

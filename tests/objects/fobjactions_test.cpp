@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
+#include <QInputDevice>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +40,9 @@ protected:
     void SetUp() override
     {
         OciClientVersion = 1902000000;
+        // A server rule may post a key from the database worker thread: the keyboard device the
+        // key event names is made here, on the user-interface thread, not there.
+        QInputDevice::primaryKeyboard();
         server.Dictionary().User("HR").User("SCOTT");
         main = std::make_unique<TfrmMain>();
         main->show();
