@@ -300,23 +300,24 @@ void TfrmComment::Reload()
     qrySource->SetSQL(QStringLiteral(
         "SELECT LINE, TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE"));
     const int total = int(FProgramList.size());
-    for (int p = 0; p < total; ++p) {
-        if (EscPressed())
-            break;
-        if (frmMain)
-            frmMain->SetLoopMessage(p + 1, total);
-        const TCommentProgram& program = FProgramList[size_t(p)];
-        const std::pair<const char*, QString> values[] = {
-            {"OWNER", program.Owner}, {"NAME", program.Name}, {"TYPE", program.TypeText}};
-        for (const auto& [param, value] : values) {
-            if (OciClientVersion < 900000000)
-                qrySource->ParamByName(QLatin1String(param))->SetAsString(value);
-            else
-                qrySource->ParamByName(QLatin1String(param))->SetAsWideString(value);
-        }
-        std::vector<TCommentRow> rows;
-        TCommentState state = csNone;
-        DbWait(owner->dbsMain, [&] {
+    // One wait for all programs: its worker thread serves every query.
+    DbWait(owner->dbsMain, [&] {
+        for (int p = 0; p < total; ++p) {
+            if (EscPressed())
+                break;
+            if (frmMain)
+                frmMain->SetLoopMessage(p + 1, total);
+            const TCommentProgram& program = FProgramList[size_t(p)];
+            const std::pair<const char*, QString> values[] = {
+                {"OWNER", program.Owner}, {"NAME", program.Name}, {"TYPE", program.TypeText}};
+            for (const auto& [param, value] : values) {
+                if (OciClientVersion < 900000000)
+                    qrySource->ParamByName(QLatin1String(param))->SetAsString(value);
+                else
+                    qrySource->ParamByName(QLatin1String(param))->SetAsWideString(value);
+            }
+            std::vector<TCommentRow> rows;
+            TCommentState state = csNone;
             qrySource->Open();
             const TField* line = qrySource->Fields(0);
             const TField* text = qrySource->Fields(1);
@@ -329,12 +330,12 @@ void TfrmComment::Reload()
                 if (ScanCommentLine(s, state))
                     rows.push_back({p, line->AsInteger(), rows.empty(), start, std::move(s)});
             }
-        });
-        qrySource->Close();
-        if (rows.empty())
-            rows.push_back({p, 0, true, csNone, QString()});
-        FModel->Append(std::move(rows));
-    }
+            qrySource->Close();
+            if (rows.empty())
+                rows.push_back({p, 0, true, csNone, QString()});
+            FModel->Append(std::move(rows));
+        }
+    });
 }
 
 int TfrmComment::CurrentRow() const
