@@ -8,6 +8,7 @@
 #include "core/zqoption.h"
 #include "frames/fcomment.h"
 #include "objects/fobject.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 
 #include "benchenv.h"
@@ -29,9 +30,7 @@ int main(int argc, char** argv)
 
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT");
-    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME \\|\\|")
-        .Returns("OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), "
-                 "OBJECT_TYPE VARCHAR2(19), STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE");
+    zqtest::AnswerEmptyObjectLists(server);
     // A third of the lines hold comments: of every nine, one opens a block that the next closes,
     // one holds a line comment after a string with a comment mark in it.
     server.On("SELECT LINE, TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE ORDER BY LINE")

@@ -7,6 +7,7 @@
 #include "core/zqclient.h"
 #include "frames/ftablelist.h"
 #include "objects/fobject.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 
 #include "benchenv.h"
@@ -24,9 +25,7 @@ int main(int argc, char** argv)
 
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT");
-    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME \\|\\|")
-        .Returns("OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), "
-                 "OBJECT_TYPE VARCHAR2(19), STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE");
+    zqtest::AnswerEmptyObjectLists(server);
     server.OnMatch("^SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_TYPE IN")
         .Answers([objects](const zqtest::Call&) {
             zqtest::Reply reply;

@@ -63,16 +63,24 @@ private:
 
 } // namespace
 
+QList<TzqTreeNode*> TreeNodes(const TzqTreeView* tree)
+{
+    QList<TzqTreeNode*> nodes;
+    std::function<void(TzqTreeNode*)> walk = [&](TzqTreeNode* node) {
+        nodes << node;
+        for (int i = 0; i < node->Count(); ++i)
+            walk(node->Item(i));
+    };
+    for (int i = 0; i < tree->TopCount(); ++i)
+        walk(tree->TopItem(i));
+    return nodes;
+}
+
 QStringList TreeLines(const TzqTreeView* tree)
 {
     QStringList lines;
-    std::function<void(const TzqTreeNode*, int)> walk = [&](const TzqTreeNode* node, int level) {
-        lines << QString(level, QLatin1Char('\t')) + node->Text();
-        for (int i = 0; i < node->Count(); ++i)
-            walk(node->Item(i), level + 1);
-    };
-    for (int i = 0; i < tree->TopCount(); ++i)
-        walk(tree->TopItem(i), 0);
+    for (const TzqTreeNode* node : TreeNodes(tree))
+        lines << QString(node->Level(), QLatin1Char('\t')) + node->Text();
     return lines;
 }
 

@@ -20,6 +20,8 @@ class TzqTreeView;
 
 // A tree as text: one line per node in display order, indented by one TAB per level.
 QStringList TreeLines(const TzqTreeView* tree);
+// The nodes of a tree in display order.
+QList<TzqTreeNode*> TreeNodes(const TzqTreeView* tree);
 
 class TfraCross : public QWidget {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "frames/fmemo.h"
 #include "frames/zqdatasql.h"
 #include "objects/fobject.h"
+#include "frames/zqlistout.h"
 #include "platform/workbook.h"
 #include "platform/zqdb.h"
 #include "sql/fxlssql.h"
@@ -36,15 +37,6 @@
 #include <algorithm>
 
 namespace {
-
-QAction* AddButton(QToolBar* bar, const QString& hint, int image)
-{
-    QAction* a = bar->addAction(hint);
-    a->setToolTip(hint);
-    if (frmMain && image < frmMain->imgMain.size() && !frmMain->imgMain.value(image).isNull())
-        a->setIcon(frmMain->imgMain.value(image));
-    return a;
-}
 
 bool IsEllipsisType(TFieldType t)
 {
@@ -84,19 +76,19 @@ TfraData::TfraData(QWidget* AOwner) : QWidget(AOwner)
     tolLeft->setIconSize(QSize(16, 16));
     tolLeft->setFixedWidth(24);
     tolLeft->setFocusPolicy(Qt::StrongFocus);
-    btnUpdate = AddButton(tolLeft, QStringLiteral("结果设置为可编辑"), 88);
+    btnUpdate = AddToolButton(tolLeft, QStringLiteral("结果设置为可编辑"), 88);
     btnUpdate->setCheckable(true);
-    btnGridType = AddButton(tolLeft, QStringLiteral("更改输出方向"), 87);
-    btnExcel = AddButton(tolLeft, QStringLiteral("结果输出到EXCEL。"), 44);
-    btnCopy = AddButton(tolLeft, QStringLiteral("结果输出到剪贴板。"), 21);
+    btnGridType = AddToolButton(tolLeft, QStringLiteral("更改输出方向"), 87);
+    btnExcel = AddToolButton(tolLeft, QStringLiteral("结果输出到EXCEL。"), 44);
+    btnCopy = AddToolButton(tolLeft, QStringLiteral("结果输出到剪贴板。"), 21);
     tolLeft->addSeparator();
-    btnIns = AddButton(tolLeft, QStringLiteral("插入记录"), 39);
-    btnDel = AddButton(tolLeft, QStringLiteral("删除记录"), 40);
+    btnIns = AddToolButton(tolLeft, QStringLiteral("插入记录"), 39);
+    btnDel = AddToolButton(tolLeft, QStringLiteral("删除记录"), 40);
     tolLeft->addSeparator();
-    btnFirst = AddButton(tolLeft, QStringLiteral("第一条记录"), 37);
-    btnPrev = AddButton(tolLeft, QStringLiteral("上一条记录"), 35);
-    btnNext = AddButton(tolLeft, QStringLiteral("下一条记录"), 36);
-    btnLast = AddButton(tolLeft, QStringLiteral("最后一条记录"), 38);
+    btnFirst = AddToolButton(tolLeft, QStringLiteral("第一条记录"), 37);
+    btnPrev = AddToolButton(tolLeft, QStringLiteral("上一条记录"), 35);
+    btnNext = AddToolButton(tolLeft, QStringLiteral("下一条记录"), 36);
+    btnLast = AddToolButton(tolLeft, QStringLiteral("最后一条记录"), 38);
     for (QAction* a : {btnFirst, btnPrev, btnNext, btnLast})
         a->setToolTip(QString());
     layout->addWidget(tolLeft);

@@ -9,6 +9,7 @@
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
+#include "frames/rcross.h"
 #include "frames/zqexplansql.h"
 #include "frames/zqlistout.h"
 #include "objects/fobject.h"
@@ -428,22 +429,9 @@ QColor TfraExplan::CaptionColor(const TzqTreeNode* node, bool selected)
     return {};
 }
 
-QList<TzqTreeNode*> TfraExplan::PlanNodes() const
-{
-    QList<TzqTreeNode*> nodes;
-    std::function<void(TzqTreeNode*)> walk = [&](TzqTreeNode* n) {
-        nodes << n;
-        for (int i = 0; i < n->Count(); ++i)
-            walk(n->Item(i));
-    };
-    for (int i = 0; i < lstPlan->TopCount(); ++i)
-        walk(lstPlan->TopItem(i));
-    return nodes;
-}
-
 QString TfraExplan::PlanText(const QString& sep)
 {
-    const QList<TzqTreeNode*> nodes = PlanNodes();
+    const QList<TzqTreeNode*> nodes = TreeNodes(lstPlan);
     const int sections = lstPlan->SectionCount();
     QString text;
     for (int i = 0; i < nodes.size(); ++i) {
@@ -492,7 +480,7 @@ void TfraExplan::btnExcelClick()
         book->SetColumnWidth(1, 50);
         for (int k = 0; k < lstPlan->SectionCount(); ++k)
             book->WriteText(0, k, ExcelCell(lstPlan->model()->headerData(k, Qt::Horizontal).toString()));
-        const QList<TzqTreeNode*> nodes = PlanNodes();
+        const QList<TzqTreeNode*> nodes = TreeNodes(lstPlan);
         for (int i = 0; i < nodes.size(); ++i) {
             const TzqTreeNode* n = nodes[i];
             book->WriteText(i + 1, 0, ExcelCell(PlanOutputCaption(n->Text(), n->Level())));

@@ -70,8 +70,6 @@ public:
 
 private:
     TfrmObject* GetOwnerForm() const;
-    // The nodes in tree order with their levels.
-    QList<TzqTreeNode*> PlanNodes() const;
 
     QString FSQL;
     std::unique_ptr<TADQuery> FOwnData;

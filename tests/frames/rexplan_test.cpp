@@ -61,17 +61,19 @@ protected:
         server.ClearJournal();
         return host;
     }
+    // The frame with the plan of a query shown, the statistics off.
+    TfraExplan& PlanShown()
+    {
+        TfraExplan& f = *Host()->frame;
+        f.btnStat->setChecked(false);
+        f.SetSQL("SELECT * FROM EMP");
+        f.ShowData();
+        return f;
+    }
     static QStringList Tree(const TzqTreeView* tree)
     {
         QStringList lines = TreeLines(tree);
-        QList<const TzqTreeNode*> nodes;
-        std::function<void(const TzqTreeNode*)> walk = [&](const TzqTreeNode* n) {
-            nodes << n;
-            for (int i = 0; i < n->Count(); ++i)
-                walk(n->Item(i));
-        };
-        for (int i = 0; i < tree->TopCount(); ++i)
-            walk(tree->TopItem(i));
+        const QList<TzqTreeNode*> nodes = TreeNodes(tree);
         for (int i = 0; i < lines.size(); ++i)
             lines[i] += " | " + nodes[i]->SubItems().join(" | ");
         return lines;
@@ -147,11 +149,7 @@ TEST_F(ExplainFrame, ServersBefore73GetBlanksInPlaceOfCostAndBytes)
 
 TEST_F(ExplainFrame, ARefusedStatementIsRolledBackAndItsErrorReachesTheHost)
 {
-    ExplainHost* host = Host();
-    TfraExplan& f = *host->frame;
-    f.btnStat->setChecked(false);
-    f.SetSQL("SELECT * FROM EMP");
-    f.ShowData();
+    TfraExplan& f = PlanShown();
     const QStringList before = Tree(f.lstPlan);
     server.OnMatch("^EXPLAIN PLAN").Fails(942, "ORA-00942: table or view does not exist");
     server.ClearJournal();
@@ -169,11 +167,7 @@ TEST_F(ExplainFrame, ARefusedStatementIsRolledBackAndItsErrorReachesTheHost)
 
 TEST_F(ExplainFrame, AnUnusablePlanTableWarnsAndKeepsThePreviousTree)
 {
-    ExplainHost* host = Host();
-    TfraExplan& f = *host->frame;
-    f.btnStat->setChecked(false);
-    f.SetSQL("SELECT * FROM EMP");
-    f.ShowData();
+    TfraExplan& f = PlanShown();
     const QStringList before = Tree(f.lstPlan);
     const QString warning = "%1不能使用。\r\n执行附加的脚本新建 PLAN_TABLE 吗\r\n请在选项画面设置现有的 PLAN_TABLE 名称。";
 
@@ -330,11 +324,7 @@ TEST_F(ExplainFrame, TheButtonsChooseWhatIsShownAndRun)
 
 TEST_F(ExplainFrame, TheClipboardGetsTheIndentedPlanWithoutHeader)
 {
-    ExplainHost* host = Host();
-    TfraExplan& f = *host->frame;
-    f.btnStat->setChecked(false);
-    f.SetSQL("SELECT * FROM EMP");
-    f.ShowData();
+    TfraExplan& f = PlanShown();
     {
         DialogResponder r;
         r.Answer(IDOK);
@@ -379,11 +369,7 @@ TEST_F(ExplainFrame, TheWorkbookHoldsTheHeaderAndThePlan)
     QDir(dir.path()).mkpath("sub");
     zqOption.ExcelDir = dir.path() + "/out";
     zqOption.ExcelExt = ".XLSX";
-    ExplainHost* host = Host();
-    TfraExplan& f = *host->frame;
-    f.btnStat->setChecked(false);
-    f.SetSQL("SELECT * FROM EMP");
-    f.ShowData();
+    TfraExplan& f = PlanShown();
     const QString target = dir.path() + "/sub/plan.xlsx";
     QString proposed;
     {
@@ -441,11 +427,7 @@ TEST_F(ExplainFrame, ADoubleClickOpensEveryObjectOfTheNameButPartitions)
         RegisterEditor(46, index);
         RegisterEditor(60, synonym);
     });
-    ExplainHost* host = Host();
-    TfraExplan& f = *host->frame;
-    f.btnStat->setChecked(false);
-    f.SetSQL("SELECT * FROM EMP");
-    f.ShowData();
+    TfraExplan& f = PlanShown();
     server.On("SELECT OWNER, OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_NAME = :NAME AND OWNER = :OWNER")
         .Returns("OWNER VARCHAR2(30), OBJECT_TYPE VARCHAR2(30)", {{"SCOTT", "TABLE"}, {"SCOTT", "TABLE PARTITION"}});
     server.On("SELECT OWNER, OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_NAME = :NAME "
