@@ -314,12 +314,7 @@ TEST_F(CommentWindow, TheClipboardLeavesOutTheHeaderAndTheWorkbookHoldsIt)
     QString proposed;
     {
         DialogResponder r;
-        r.AnswerWith([&](QDialog& d) {
-            auto& f = static_cast<QFileDialog&>(d);
-            proposed = f.selectedFiles().value(0);
-            f.selectFile(target);
-            d.accept();
-        });
+        AnswerFileDialog(r, target, &proposed);
         r.Answer(IDOK);
         c->actExcel->trigger();
         EXPECT_EQ(r.Asked(1).text, "已经输出到文件。");

@@ -7,10 +7,12 @@
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"
+#include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -51,6 +53,18 @@ protected:
     TfrmObject* connection = nullptr;
     TzqOption savedOption;
 };
+
+// Answers the next dialog, a file dialog, with file; proposed receives the name it offered.
+inline void AnswerFileDialog(DialogResponder& r, const QString& file, QString* proposed = nullptr)
+{
+    r.AnswerWith([file, proposed](QDialog& d) {
+        auto& dialog = static_cast<QFileDialog&>(d);
+        if (proposed)
+            *proposed = dialog.selectedFiles().value(0);
+        dialog.selectFile(file);
+        d.accept();
+    });
+}
 
 // An editor of an object type holding one frame; its reload (WM_RELOAD) runs OnReload.
 template <class Frame>

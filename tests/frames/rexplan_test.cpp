@@ -374,12 +374,7 @@ TEST_F(ExplainFrame, TheWorkbookHoldsTheHeaderAndThePlan)
     QString proposed;
     {
         DialogResponder r;
-        r.AnswerWith([&](QDialog& d) {
-            auto& fd = static_cast<QFileDialog&>(d);
-            proposed = fd.selectedFiles().value(0);
-            fd.selectFile(target);
-            d.accept();
-        });
+        AnswerFileDialog(r, target, &proposed);
         r.Answer(IDOK);
         f.btnExcel->trigger();
         EXPECT_EQ(r.Asked(1).text, "文件已经输出。");
