@@ -324,8 +324,10 @@ void TfraExplan::ShowStat()
     }
     WithinSavepoint(owner, QStringLiteral("SV2"), [&] {
         if (!owner->dbsBG.Connected()) {
+            // Connected on first use; the windows paint while it logs on.
             try {
                 TWaitCursor wait(kSQLWait);
+                const TzqDbWait logon(owner->dbsBG);
                 owner->dbsBG.Open();
             } catch (const std::exception&) {
             }

@@ -11,6 +11,7 @@
 #include "objects/fobject.h"
 #include "objects/zqdispatch.h"
 #include "support/dialogresponder.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -30,6 +31,8 @@ class WorkSpace : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The object list a logon fills after a moment, whenever the test is at that point.
+        zqtest::AnswerEmptyObjectLists(server);
         main = std::make_unique<TfrmMain>();
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
