@@ -255,7 +255,8 @@ TfrmComment::TfrmComment(QWidget* AOwner) : TzqForm(AOwner)
     // The sub-window's frame around the size the settings gave.
     if (QWidget* frame = parentWidget())
         frame->resize(frame->size() + FSavedSize - size());
-    Reload();
+    // A database error is shown and the window keeps the rows read so far; Esc ends it silently.
+    Guarded([this] { Reload(); });
 }
 
 void TfrmComment::FitTextColumn()

@@ -346,3 +346,26 @@ TEST_F(CommentWindow, KeepsItsSizeWithTheLongTextDialog)
     TfrmComment* again = Open({1});
     EXPECT_EQ(again->size(), QSize(640, 380));
 }
+
+TEST_F(CommentWindow, ADatabaseErrorIsShownAndTheRowsReadSoFarStay)
+{
+    server.On("SELECT LINE, TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE "
+              "ORDER BY LINE")
+        .Answers([this](const zqtest::Call& call) {
+            zqtest::Reply reply;
+            if (call.binds["NAME"].toString() == "QUIET") {
+                reply.errorCode = 942;
+                reply.errorText = "ORA-00942: table or view does not exist";
+                return reply;
+            }
+            reply.result = zqtest::ResultSet("LINE NUMBER, TEXT VARCHAR2(4000)", {{7, "-- only\n"}});
+            return reply;
+        });
+    DialogResponder r;
+    r.Answer(IDOK);
+    TfrmComment* c = Open({0, 1, 2});
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(r.Asked(0).text.contains("ORA-00942")) << r.Asked(0).text.toStdString();
+    EXPECT_EQ(Rows(c).mid(1), QStringList({"PKG | PACKAGE BODY | 7 | -- only"}));
+    EXPECT_FALSE(c->qrySource->Active());
+}
