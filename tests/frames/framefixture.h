@@ -45,8 +45,10 @@ protected:
                          "OBJECT_TYPE VARCHAR2(19), STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE");
             connection = new TfrmObject("ORCL", "scott", "tiger", 0);
             // The list fills shortly after the logon: done before a test reads the journal.
-            (void)QTest::qWaitFor([this] { return !server.Statements().filter("SELECT OBJECT_TYPE, OBJECT_NAME ||").isEmpty(); },
-                            2000);
+            const auto listed = [this] {
+                return !server.Statements().filter("SELECT OBJECT_TYPE, OBJECT_NAME ||").isEmpty();
+            };
+            (void)QTest::qWaitFor(listed, 2000);
         }
         return connection;
     }
