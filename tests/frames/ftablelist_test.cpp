@@ -53,7 +53,8 @@ protected:
         server.Dictionary().User("HR").User("SCOTT").User("sys_lower");
         objects = {{"SCOTT", "EMP", "TABLE"},     {"SCOTT", "XEMP", "VIEW"},   {"SCOTT", "EMPX", "SYNONYM"},
                    {"SCOTT", "A_B", "TABLE"},     {"SCOTT", "AXB", "TABLE"},   {"SCOTT", "PCT%", "VIEW"},
-                   {"SCOTT", "dept", "TABLE"},    {"HR", "JOBS", "TABLE"},     {"HR", "EMP", "SYNONYM"}};
+                   {"SCOTT", "dept", "TABLE"},    {"HR", "JOBS", "TABLE"},     {"HR", "EMP", "SYNONYM"},
+                   {"", "LONE", "TABLE"}};
         server.OnMatch("^SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_TYPE IN")
             .Answers([this](const zqtest::Call& call) {
                 zqtest::Reply reply;
@@ -238,6 +239,7 @@ TEST_F(TablePicker, OneKindStaysDownAndAnotherOwnerReloadsAtOnce)
     });
     EXPECT_EQ(lines, QStringList({"HR.EMP"}));
 
+
     // The kind buttons come back as they were left.
     Pick([&](TfrmTableList& t) {
         EXPECT_FALSE(t.btnTable->isChecked());
@@ -256,4 +258,13 @@ TEST_F(TablePicker, OneKindStaysDownAndAnotherOwnerReloadsAtOnce)
         EXPECT_TRUE(ListQueries().value(0).contains("('TABLE')"));
         t.reject();
     });
+
+    // No owner in the box: the names alone.
+    EXPECT_EQ(Pick([&](TfrmTableList& t) {
+                  t.cmbOwner->setCurrentIndex(-1);
+                  t.LoadList();
+                  Select(t, {"LONE"});
+                  t.accept();
+              }),
+              QStringList({"LONE"}));
 }
