@@ -298,14 +298,29 @@ void TfrmTable::ResetControls()
 void TfrmTable::ReadDefinition()
 {
     // The message of a missing table is shown after the wait.
-    const bool found = DbWait(OwnerForm()->dbsMain, [this] {
-        if (!ReadTable())
-            return false;
-        ReadColumns();
-        return true;
-    });
-    if (!found)
+    if (!DbWait(OwnerForm()->dbsMain, [this] { return ReadTable(); }))
         NotFound();
+    // The table exists: what cannot be read of the rest (comments, partitions the user may not
+    // see) is shown and the window stays, with what could be read.
+    KeepLoading([this] {
+        fraStorage->ShowDefine();
+        DbWait(OwnerForm()->dbsMain, [this] { ReadColumns(); });
+    });
+}
+
+void TfrmTable::KeepLoading(const std::function<void()>& read)
+{
+    if (SourceMode != smShow) {
+        read();
+        return;
+    }
+    try {
+        read();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
 }
 
 bool TfrmTable::ReadTable()
@@ -351,7 +366,6 @@ bool TfrmTable::ReadTable()
     else
         s->rdoTransaction->setChecked(true);
     qryTable->Close();
-    s->ShowDefine();
     return true;
 }
 
@@ -389,7 +403,7 @@ void TfrmTable::ReadColumns()
 
 void TfrmTable::SaveControls()
 {
-    LoadConstTree();
+    KeepLoading([this] { LoadConstTree(); });
     txtComment->Save();
     fraStorage->Save();
     grdColumn->Save();

@@ -10,6 +10,7 @@
 #include "frames/zqobjform.h"
 
 #include <QStringList>
+#include <functional>
 
 class QHeaderView;
 class QSplitter;
@@ -101,6 +102,8 @@ private:
     void FormResize();
     bool ReadTable(); // false when the dictionary has no such table
     void ReadColumns();
+    // Runs a read of the loaded table; in a window an error is shown and the load goes on.
+    void KeepLoading(const std::function<void()>& read);
     QStringList ConstColumns(const QString& constraint);
     QString IndexColumns(const QString& owner, const QString& name, bool functionBased);
     TzqTreeNode* AddNode(TzqTreeNode* parent, int index, const QString& name, int image, const QStringList& data);
