@@ -64,7 +64,10 @@ protected:
             .Partition("P1", "TO_DATE('2010-01-01', 'YYYY-MM-DD')")
             .IndexOrganizedTable("IOT", "ID NUMBER, V VARCHAR2(10)")
             .TemporaryTable("GTT", "A NUMBER", false)
-            .ObjectTable("PERSONS", "SCOTT", "PERSON_T", "NAME VARCHAR2(30)");
+            .ObjectTable("PERSONS", "SCOTT", "PERSON_T", "NAME VARCHAR2(30)")
+            .Table("Mixed", "\"id\" NUMBER NOT NULL, \"Parent\" NUMBER")
+            .PrimaryKey("Mixed_pk", "Mixed", {"id"})
+            .ForeignKey("Mixed_fk", "Mixed", {"Parent"}, "SCOTT", "Mixed_pk");
         EditorTest::SetUp();
     }
     TfrmTable* Table(const QString& name, TOpenMode mode = omDefine, int code = 45)
@@ -222,6 +225,18 @@ TEST_F(TableEditor, KindsOfTables)
     EXPECT_TRUE(server.Statements().filter("FROM ALL_TABLES A").isEmpty());
 }
 
+TEST_F(TableEditor, LowerCaseNamesComeBackQuoted)
+{
+    TfrmTable* t = Table("Mixed");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->windowTitle(), "TABLE - SCOTT.Mixed @ ORCL");
+    EXPECT_EQ(t->grdColumn->Cols(0).mid(1, 2), QStringList({"id", "Parent"}));
+    EXPECT_EQ(Tree(t->lstConst).mid(0, 3),
+              QStringList({"CONSTRAINT @66", "  Mixed_pk | PRIMARY KEY | (\"id\") | ENABLED @66",
+                           "  Mixed_fk | FOREIGN KEY | (\"Parent\") REFERENCES SCOTT.\"Mixed\" (\"id\") | ENABLED | SCOTT @66"}));
+    EXPECT_EQ(t->FPrimary, QStringList({"id"})) << "as the dictionary spells them";
+}
+
 TEST_F(TableEditor, ServerGenerations)
 {
     struct Case {
@@ -263,6 +278,7 @@ TEST_F(TableEditor, AMissingTableOpensNoWindow)
     ASSERT_EQ(r.Count(), 1);
     EXPECT_EQ(r.Asked(0).text, "无法读取定义信息。");
     EXPECT_EQ(Windows(), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(server.Statements().filter("ALL_OBJECT_TABLES").size(), 1) << "the object-table fallback was tried";
 }
 
@@ -284,12 +300,14 @@ TEST_F(TableEditor, ANewTable)
 {
     TfrmObject* conn = Logon();
     server.ClearJournal();
+    zqOption.flgCallFromTbl = true;
     conn->actNewExecute(45);
     auto* t = dynamic_cast<TfrmTable*>(main->mdiArea->activeSubWindow()->widget());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->windowTitle(), "TABLE - 新建");
     EXPECT_EQ(t->TaskCaption(), "新建");
     EXPECT_TRUE(t->IsNew());
+    EXPECT_FALSE(zqOption.flgCallFromTbl) << "a table editor starts with the dependants' scripts done";
     EXPECT_TRUE(t->pnlName->isEnabled());
     EXPECT_EQ(Tree(t->lstConst), QStringList({"CONSTRAINT @66", "INDEX @46", "TRIGGER @57"}));
     EXPECT_FALSE(t->lstConst->TopItem(0)->Expanded());
