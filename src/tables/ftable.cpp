@@ -7,7 +7,6 @@
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
-#include "core/zqreg.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/rcross.h"
@@ -165,14 +164,6 @@ void TfrmTable::CreateDefinePage()
     grdColumn->SetEditStyles(5, geEllipsis);
     grdColumn->installEventFilter(this);
     connect(grdColumn, &TzqStringGrid::OnSetEditText, this, [this] { OnChange(); });
-    // The type column's choices: the connection's data types of a table, read once.
-    connect(grdColumn, &TzqStringGrid::OnGetPickListitems, this, [this](int col, int, QStringList& items) {
-        if (col != 1)
-            return;
-        if (FDataType.isEmpty())
-            Guarded([this] { OwnerForm()->GetDataType(FDataType, 45); });
-        items = FDataType;
-    });
 
     pnlConst = new QWidget(spl1);
     pnlConst->setObjectName(QStringLiteral("pnlConst"));
@@ -613,25 +604,6 @@ void TfrmTable::showEvent(QShowEvent* e)
     for (QAction* a : tolCmd->actions())
         if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
             b->setMinimumWidth(78);
-}
-
-void TfrmTable::LoadFormSettings()
-{
-    TzqObjForm::LoadFormSettings();
-    TzqRegistry reg;
-    if (!reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\TABLE"), true))
-        return;
-    const int total = spl1->height() > 0 ? spl1->height() : 400;
-    const int constHeight = std::clamp(reg.GetInteger(QStringLiteral("ConstHeight"), total / 3), 40, std::max(40, total - 40));
-    spl1->setSizes({total - constHeight, constHeight});
-}
-
-void TfrmTable::SaveFormSettings()
-{
-    TzqObjForm::SaveFormSettings();
-    TzqRegistry reg;
-    if (reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\TABLE"), true))
-        reg.WriteInteger(QStringLiteral("ConstHeight"), pnlConst->height());
 }
 
 void RegisterTableEditor()

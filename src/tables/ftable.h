@@ -4,8 +4,8 @@
 // partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
 // opens its table); an empty name opens a new table.
 //
-// Applying a change, the scripts, the data page and the column and tree editing come later; their
-// actions are here and stay disabled, the pages they need hidden.
+// Applying a change, the scripts, the data page, the column and tree editing and the saved splitter
+// come later; their actions are here and stay disabled, the pages they need hidden.
 
 #include "frames/zqobjform.h"
 
@@ -31,8 +31,6 @@ public:
     // Nothing is applied yet: the change comes with the table scripts.
     void Compile() override;
     void ChangedIsNew() override;
-    void LoadFormSettings() override;
-    void SaveFormSettings() override;
     // Opens the selected tree node's object in its editor.
     void mnuConstOpenClick();
 
