@@ -80,6 +80,9 @@ TfrmTable::TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& O
     SetHint(actExit, QStringLiteral("关闭当前画面。|关闭当前画面。"));
     actDataGenerate = newAction("actDataGenerate", QStringLiteral("生成(&W)"),
                                 QStringLiteral("自动生成表数据。|自动生成表数据。"), 103);
+    // As on the other tool buttons, the caption's letter works with Alt.
+    actDataGenerate->setShortcut(QKeySequence::mnemonic(actDataGenerate->text()));
+    actDataGenerate->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     actColUp = newAction("actColUp", QStringLiteral("向上移动"), QStringLiteral("向上移动|向上移动"), 35);
     actColDown = newAction("actColDown", QStringLiteral("向下移动"), QStringLiteral("向下移动|向下移动"), 36);
     tolCmd->insertAction(actOutput, actDataGenerate);
