@@ -241,22 +241,33 @@ TEST_F(TableEditor, ServerGenerations)
 {
     struct Case {
         const char* version;
+        qint64 client;
         QString enameSize;
         QString indexStatus;
         QString yearlyType;
+        bool compress; // read only while its box is shown
     } cases[] = {
-        {"7.3.4.0.0", "10", "ENABLED", "NUMBER"},  {"8.0.5.0.0", "10", "ENABLED", "NUMBER"},
-        {"8.1.7.0.0", "10", "ENABLED", "NUMBER"},  {"9.2.0.3.0", "10 CHAR", "ENABLED", "NUMBER"},
-        {"10.2.0.4.0", "10 CHAR", "ENABLED", "NUMBER"}, {"11.2.0.1.0", "10 CHAR", "INVISIBLE", "VIRTUAL"},
+        {"7.3.4.0.0", 902000000, "10", "ENABLED", "NUMBER", false},
+        {"8.0.5.0.0", 1002000000, "10", "ENABLED", "NUMBER", false},
+        {"8.1.7.0.0", 1002000000, "10", "ENABLED", "NUMBER", false},
+        {"9.2.0.1.0", 902000000, "10 CHAR", "ENABLED", "NUMBER", false},
+        {"9.2.0.3.0", 902000000, "10 CHAR", "ENABLED", "NUMBER", true},
+        {"10.2.0.4.0", 1102000000, "10 CHAR", "ENABLED", "NUMBER", true},
+        {"11.2.0.1.0", 1102000000, "10 CHAR", "INVISIBLE", "VIRTUAL", true},
     };
+    server.Dictionary().User("SCOTT").Set("ALL_TABLES", "EMP", "COMPRESSION", "ENABLED");
     zqtest::AnswerEmptyObjectLists(server);
     Logon();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
+        OciClientVersion = c.client;
         TfrmObject* conn = Connect(c.version);
         auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "EMP", omDefine, false, 0));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->grdColumn->Rows(2).mid(0, 3), QStringList({"ENAME", "VARCHAR2", c.enameSize}));
+        EXPECT_EQ(t->grdColumn->Cells(4, 4), "SYSDATE") << "the LONG default, whatever the client";
+        EXPECT_EQ(t->fraStorage->chkCompress->isChecked(), c.compress);
+        EXPECT_EQ(t->fraStorage->chkCompress->isHidden(), !c.compress);
         const QStringList tree = Tree(t->lstConst);
         EXPECT_EQ(tree.mid(0, 5), kEmpTree.mid(0, 5)) << "the server's NOT NULL check is left out everywhere";
         EXPECT_TRUE(tree.filter("EMP_IX").value(0).contains("| " + c.indexStatus + " |"));
