@@ -165,7 +165,8 @@ void TfrmTable::CreateDefinePage()
     grdColumn->SetEditStyles(3, geCheckBox);
     grdColumn->SetEditStyles(4, geEllipsis);
     grdColumn->SetEditStyles(5, geEllipsis);
-    grdColumn->installEventFilter(this);
+    FColumnViewport = grdColumn->viewport();
+    FColumnViewport->installEventFilter(this);
     connect(grdColumn, &TzqStringGrid::OnSetEditText, this, [this] { OnChange(); });
 
     pnlConst = new QWidget(spl1);
@@ -593,7 +594,7 @@ void TfrmTable::FormResize()
 
 bool TfrmTable::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == grdColumn && e->type() == QEvent::Resize)
+    if (watched == FColumnViewport && e->type() == QEvent::Resize)
         FormResize();
     return TzqObjForm::eventFilter(watched, e);
 }

@@ -108,6 +108,7 @@ private:
 
     QString FObjectTableSQL; // the text that replaces qryTable's for an object table
     bool FShown = false;
+    QObject* FColumnViewport = nullptr; // compared only, never used: its size lays out the grid
 };
 
 // Registers the editor for type codes 45 and 73 (a table partition opens its table).

@@ -145,6 +145,13 @@ TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
     EXPECT_FALSE(t->grdColumn->IsChanged()) << "the snapshot is taken after the load";
     EXPECT_EQ(t->grdColumn->SaveRowCount(), 8);
     EXPECT_FALSE(t->FNested);
+    // The comment column takes the width the others leave.
+    t->parentWidget()->resize(1100, 700);
+    QApplication::processEvents();
+    const int others = 180 + 100 + 100 + 60 + 100;
+    EXPECT_EQ(t->grdColumn->ColWidths(0), 180);
+    EXPECT_EQ(t->grdColumn->ColWidths(5), std::max(60, t->grdColumn->viewport()->width() - others - 5));
+    EXPECT_GT(t->grdColumn->ColWidths(5), 107);
     EXPECT_EQ(t->fraStorage->txtPctFree->text(), "10");
     EXPECT_EQ(t->fraStorage->cmbTBS->currentText(), "USERS");
     EXPECT_TRUE(t->fraStorage->chkLogging->isChecked());
