@@ -19,7 +19,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QHash>
+#include <QSet>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -455,89 +455,95 @@ void TfrmTable::LoadConstTree()
         explicit Bracket(TzqTreeView* t) : tree(t) { tree->BeginUpdate(); }
         ~Bracket() { tree->EndUpdate(); }
     };
-    TzqTreeNode* constraints = nullptr;
     {
         Bracket bracket(lstConst);
         lstConst->Clear();
-        constraints = AddNode(nullptr, -1, QStringLiteral("CONSTRAINT"), ciConstraint, {});
+        TzqTreeNode* constraints = AddNode(nullptr, -1, QStringLiteral("CONSTRAINT"), ciConstraint, {});
         TzqTreeNode* indexes = AddNode(nullptr, -1, QStringLiteral("INDEX"), ciIndex, {});
         TzqTreeNode* triggers = AddNode(nullptr, -1, QStringLiteral("TRIGGER"), ciTrigger, {});
         if (IsNew())
             return;
-        const QString schema = Schema();
-        const QString table = ObjectName();
-        const int dbVer = OwnerForm()->DBVer;
         DbWait(OwnerForm()->dbsMain, [&] {
-            // The keys an index of the same name and owner stands for.
-            QHash<QString, QString> keys;
-            {
-                OpenQuery(qryConst1, {schema, table});
-                TQueryCloser closer{qryConst1};
-                for (; !qryConst1->Eof(); qryConst1->Next()) {
-                    const QString name = Field(qryConst1, 0);
-                    const QString type = Field(qryConst1, 1);
-                    const QString status = Field(qryConst1, 6);
-                    if (type == u"C") {
-                        const QString condition = DecodeLong(qryConst1->Fields(2)->Value(), OciClientVersion);
-                        if (CheckConstraintListed(name, condition, Field(qryConst1, 7), dbVer))
-                            AddNode(constraints, -1, name, ciConstraint,
-                                    {QStringLiteral("CHECK"), QLatin1Char('(') + condition + QLatin1Char(')'), status});
-                    } else if (type == u"P") {
-                        FPrimary = ConstColumns(name);
-                        AddNode(constraints, 0, name, ciConstraint,
-                                {QStringLiteral("PRIMARY KEY"), KeyColumnsText(FPrimary), status});
-                        keys.insert(name, type);
-                    } else if (type == u"U") {
-                        AddNode(constraints, -1, name, ciConstraint,
-                                {QStringLiteral("UNIQUE"), KeyColumnsText(ConstColumns(name)), status});
-                        keys.insert(name, type);
-                    } else if (type == u"R") {
-                        const QStringList local = ConstColumns(name);
-                        QString refOwner, refTable;
-                        QStringList refColumns;
-                        {
-                            TADQuery* q = OwnerForm()->OpenSQL(RefColumnsSQL(), {Field(qryConst1, 3), Field(qryConst1, 4)});
-                            TQueryCloser refCloser{q};
-                            for (; !q->Eof(); q->Next()) {
-                                if (refColumns.isEmpty() && refTable.isEmpty()) {
-                                    refOwner = Field(q, 0);
-                                    refTable = Field(q, 1);
-                                }
-                                refColumns << Field(q, 2);
-                            }
-                        }
-                        const QString prefix = refTable.isEmpty() ? QString() : SchemaPrefixEx(refOwner, schema);
-                        AddNode(constraints, -1, name, ciConstraint,
-                                {QStringLiteral("FOREIGN KEY"),
-                                 ReferenceText(local, prefix, refTable, refColumns, Field(qryConst1, 5)), status,
-                                 schema});
-                    }
-                }
-            }
-            {
-                OpenQuery(qryConst2, {schema, table});
-                TQueryCloser closer{qryConst2};
-                for (; !qryConst2->Eof(); qryConst2->Next()) {
-                    const QString owner = Field(qryConst2, 0);
-                    const QString name = Field(qryConst2, 1);
-                    if (owner == schema && keys.contains(name))
-                        continue; // the index of a key of the same name
-                    const QString visibility = Field(qryConst2, 4);
-                    const bool functionBased = Field(qryConst2, 3).contains(u"FUNCTION-BASED");
-                    AddNode(indexes, -1, name, IndexImage(visibility),
-                            {IndexKindText(Field(qryConst2, 2)), IndexColumns(owner, name, functionBased),
-                             IndexStatus(visibility, dbVer), owner});
-                }
-            }
-            OpenQuery(qryConst3, {schema, table});
-            TQueryCloser closer{qryConst3};
-            for (; !qryConst3->Eof(); qryConst3->Next())
-                AddNode(triggers, -1, Field(qryConst3, 1), ciTrigger,
-                        {QStringLiteral("TRIGGER"), QString(), Field(qryConst3, 2), Field(qryConst3, 0)});
+            const QSet<QString> keys = AddConstraintNodes(constraints);
+            AddIndexNodes(indexes, keys);
+            AddTriggerNodes(triggers);
         });
     }
     lstConst->expandAll();
     lstConst->scrollToTop();
+}
+
+QSet<QString> TfrmTable::AddConstraintNodes(TzqTreeNode* parent)
+{
+    const QString schema = Schema();
+    QSet<QString> keys;
+    OpenQuery(qryConst1, {schema, ObjectName()});
+    TQueryCloser closer{qryConst1};
+    for (; !qryConst1->Eof(); qryConst1->Next()) {
+        const QString name = Field(qryConst1, 0);
+        const QString type = Field(qryConst1, 1);
+        const QString status = Field(qryConst1, 6);
+        if (type == u"C") {
+            const QString condition = DecodeLong(qryConst1->Fields(2)->Value(), OciClientVersion);
+            if (CheckConstraintListed(name, condition, Field(qryConst1, 7), OwnerForm()->DBVer))
+                AddNode(parent, -1, name, ciConstraint,
+                        {QStringLiteral("CHECK"), QLatin1Char('(') + condition + QLatin1Char(')'), status});
+        } else if (type == u"P") {
+            FPrimary = ConstColumns(name);
+            AddNode(parent, 0, name, ciConstraint, {QStringLiteral("PRIMARY KEY"), KeyColumnsText(FPrimary), status});
+            keys.insert(name);
+        } else if (type == u"U") {
+            AddNode(parent, -1, name, ciConstraint, {QStringLiteral("UNIQUE"), KeyColumnsText(ConstColumns(name)), status});
+            keys.insert(name);
+        } else if (type == u"R") {
+            const QStringList local = ConstColumns(name);
+            QString refOwner, refTable;
+            QStringList refColumns;
+            {
+                TADQuery* q = OwnerForm()->OpenSQL(RefColumnsSQL(), {Field(qryConst1, 3), Field(qryConst1, 4)});
+                TQueryCloser refCloser{q};
+                for (bool first = true; !q->Eof(); q->Next(), first = false) {
+                    if (first) {
+                        refOwner = Field(q, 0);
+                        refTable = Field(q, 1);
+                    }
+                    refColumns << Field(q, 2);
+                }
+            }
+            const QString prefix = refTable.isEmpty() ? QString() : SchemaPrefixEx(refOwner, schema);
+            AddNode(parent, -1, name, ciConstraint,
+                    {QStringLiteral("FOREIGN KEY"), ReferenceText(local, prefix, refTable, refColumns, Field(qryConst1, 5)),
+                     status, schema});
+        }
+    }
+    return keys;
+}
+
+void TfrmTable::AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys)
+{
+    const QString schema = Schema();
+    OpenQuery(qryConst2, {schema, ObjectName()});
+    TQueryCloser closer{qryConst2};
+    for (; !qryConst2->Eof(); qryConst2->Next()) {
+        const QString owner = Field(qryConst2, 0);
+        const QString name = Field(qryConst2, 1);
+        if (owner == schema && keys.contains(name))
+            continue; // the index of a key of the same name
+        const QString visibility = Field(qryConst2, 4);
+        const bool functionBased = Field(qryConst2, 3).contains(u"FUNCTION-BASED");
+        AddNode(parent, -1, name, IndexImage(visibility),
+                {IndexKindText(Field(qryConst2, 2)), IndexColumns(owner, name, functionBased),
+                 IndexStatus(visibility, OwnerForm()->DBVer), owner});
+    }
+}
+
+void TfrmTable::AddTriggerNodes(TzqTreeNode* parent)
+{
+    OpenQuery(qryConst3, {Schema(), ObjectName()});
+    TQueryCloser closer{qryConst3};
+    for (; !qryConst3->Eof(); qryConst3->Next())
+        AddNode(parent, -1, Field(qryConst3, 1), ciTrigger,
+                {QStringLiteral("TRIGGER"), QString(), Field(qryConst3, 2), Field(qryConst3, 0)});
 }
 
 void TfrmTable::mnuConstOpenClick()

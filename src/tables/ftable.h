@@ -9,6 +9,7 @@
 
 #include "frames/zqobjform.h"
 
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -105,6 +106,11 @@ private:
     QStringList ConstColumns(const QString& constraint);
     QString IndexColumns(const QString& owner, const QString& name, bool functionBased);
     TzqTreeNode* AddNode(TzqTreeNode* parent, int index, const QString& name, int image, const QStringList& data);
+    // The tree's children of each root; the constraints return the names of the keys (primary and
+    // unique), whose index of the same name and owner is left out.
+    QSet<QString> AddConstraintNodes(TzqTreeNode* parent);
+    void AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys);
+    void AddTriggerNodes(TzqTreeNode* parent);
 
     QString FObjectTableSQL; // the text that replaces qryTable's for an object table
     bool FShown = false;
