@@ -167,7 +167,11 @@ void TfrmTable::CreateDefinePage()
     grdColumn->SetEditStyles(5, geEllipsis);
     FColumnViewport = grdColumn->viewport();
     FColumnViewport->installEventFilter(this);
-    connect(grdColumn, &TzqStringGrid::OnSetEditText, this, [this] { OnChange(); });
+    // An editor that closes stores its text again: only a cell that differs from the load counts.
+    connect(grdColumn, &TzqStringGrid::OnSetEditText, this, [this](int col, int row) {
+        if (grdColumn->IsChangedCell(col, row))
+            OnChange();
+    });
 
     pnlConst = new QWidget(spl1);
     pnlConst->setObjectName(QStringLiteral("pnlConst"));

@@ -402,7 +402,9 @@ TEST_F(TableEditor, PagesByOpenModeAndKeys)
     QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(t->pagObject->currentWidget(), t->tabDefine) << "the data and source pages are not shown yet";
     EXPECT_EQ(Tree(t->lstConst), kEmpTree);
-    QTest::keyClick(t->pagObject, Qt::Key_PageDown, Qt::ControlModifier);
+    // From the column grid too.
+    t->grdColumn->setFocus();
+    QTest::keyClick(t->grdColumn, Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(t->pagObject->currentWidget(), t->tabStorage);
     EXPECT_FALSE(t->Modified());
 
