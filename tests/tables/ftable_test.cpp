@@ -298,6 +298,19 @@ TEST_F(TableEditor, AMissingTableOpensNoWindow)
     EXPECT_EQ(Windows(), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(server.Statements().filter("ALL_OBJECT_TABLES").size(), 1) << "the object-table fallback was tried";
+
+    // Dropped while its window is open: the reload says so and the window stays.
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    server.OnMatch("FROM ALL_TABLES A, ALL_TAB_COMMENTS B").Returns(zqtest::ResultSet(
+        "COMMENTS VARCHAR2(4000), CLUSTER_NAME VARCHAR2(30)"));
+    DialogResponder again;
+    again.Answer(IDOK);
+    EXPECT_THROW(t->Reload(), EAbort);
+    EXPECT_EQ(again.Asked(0).text, "无法读取定义信息。");
+    EXPECT_EQ(Windows(), before + 1);
+    EXPECT_FALSE(t->Modified());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(TableEditor, UnreadableCommentsLeaveAUsableWindow)
