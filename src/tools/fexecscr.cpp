@@ -246,7 +246,9 @@ TfrmExecScript::TfrmExecScript(TfrmObject* AOwner) : TzqForm(AOwner)
     connect(lstScript, &QListWidget::itemSelectionChanged, this, &TfrmExecScript::UpdateActions);
     connect(lstScript->model(), &QAbstractItemModel::rowsInserted, this, &TfrmExecScript::UpdateActions);
     connect(lstScript->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmExecScript::UpdateActions);
-    connect(lstFile, &QTreeView::doubleClicked, this, guarded(&TfrmExecScript::lstFileDblClick));
+    connect(lstScript->model(), &QAbstractItemModel::modelReset, this, &TfrmExecScript::UpdateActions);
+    connect(lstFile, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { Guarded([&] { lstFileDblClick(index); }); });
     connect(lstFile->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmExecScript::UpdateActions);
     connect(lstFile->header(), &QHeaderView::sectionClicked, this, [this](int column) { lstFileColumnClick(column); });
     connect(cmbFolder, &QComboBox::activated, this, [this](int index) {
@@ -281,6 +283,14 @@ TfrmExecScript::TfrmExecScript(TfrmObject* AOwner) : TzqForm(AOwner)
         SetFolder(QDir::homePath());
     UpdateActions();
     lstFile->setFocus();
+}
+
+TfrmExecScript::~TfrmExecScript()
+{
+    // The controls go one by one: none may tell the window of its end.
+    lstScript->model()->disconnect(this);
+    lstScript->disconnect(this);
+    lstFile->selectionModel()->disconnect(this);
 }
 
 int TfrmExecScript::RunMark(const QListWidgetItem* item)
@@ -418,11 +428,10 @@ QString TfrmExecScript::Folder() const
     return FFileModel->rootPath();
 }
 
-void TfrmExecScript::lstFileDblClick()
+void TfrmExecScript::lstFileDblClick(const QModelIndex& index)
 {
-    const QModelIndex current = lstFile->currentIndex();
-    if (current.isValid() && FFileModel->isDir(current)) {
-        SetFolder(FFileModel->filePath(current));
+    if (index.isValid() && FFileModel->isDir(index)) {
+        SetFolder(FFileModel->filePath(index));
         return;
     }
     if (lstFile->selectionModel()->hasSelection())

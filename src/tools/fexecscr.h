@@ -15,6 +15,7 @@ class QFileSystemModel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QModelIndex;
 class QSplitter;
 class QToolBar;
 class QTreeView;
@@ -27,6 +28,7 @@ class TfrmExecScript : public TzqForm {
 public:
     // A new window for AOwner (every call opens another one).
     static TfrmExecScript* ShowWindow(TfrmObject* AOwner);
+    ~TfrmExecScript() override;
 
     QToolBar* tolCmd;
     QToolBar* tolOption;
@@ -67,7 +69,7 @@ public:
     void actDeleteExecute();
     // Opens the selected list entries with the desktop's program for their type.
     void lstScriptDblClick();
-    void lstFileDblClick();
+    void lstFileDblClick(const QModelIndex& index);
     void lstFileColumnClick(int column);
     void cmbDBNameChange();
 
