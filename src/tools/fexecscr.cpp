@@ -88,6 +88,10 @@ QString ReadScript(const QString& path)
     bool clean = false;
     zq::TextEncoding::Kind used = zq::TextEncoding::Ansi;
     QString text = GetTextEncoding().decodeFile(bytes, &clean, &used);
+    // SQL's words and signs are ASCII: a script without one was read in the wrong encoding (a
+    // UTF-8 file read as UTF-16 decodes cleanly into other scripts' letters).
+    if (clean && !text.isEmpty())
+        clean = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     if (!clean)
         throw EzqError(QStringLiteral("脚本文件 [ %1 ] 不是 %2 编码的文本，没有执行。")
                            .arg(path, zq::TextEncoding::of(used).name()));

@@ -358,11 +358,16 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncoding)
     le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     const QString utf16 = Write("bom16.sql", le);
     const QString odd = Write("odd.sql", QByteArray("SEL", 3));
+    const QString plain = Write("plain.sql", QByteArray("SELECT 1 FROM DUAL\n"));
     TfrmExecScript* w = Open();
-    Add(w, {utf8, utf16, odd});
-    const QStringList messages = Run(w, false, false, true);
-    EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')"}));
-    EXPECT_EQ(messages.value(2), "脚本文件 [ " + odd + " ] 不是 UTF-16LE 编码的文本，没有执行。");
+    for (const QString& unreadable : {odd, plain}) {
+        w->lstScript->clear();
+        Add(w, {utf8, utf16, unreadable});
+        const QStringList messages = Run(w, false, false, true);
+        EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')"}));
+        EXPECT_EQ(messages.value(2), "脚本文件 [ " + unreadable + " ] 不是 UTF-16LE 编码的文本，没有执行。")
+            << "a UTF-8 file without a mark read as UTF-16 holds no ASCII at all";
+    }
 }
 
 TEST_F(ExecScript, ScriptsComeFromTheFileViewAndFromDrops)
