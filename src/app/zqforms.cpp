@@ -41,6 +41,7 @@ TzqForm::TzqForm(QWidget* AOwner)
 
 TzqForm::~TzqForm()
 {
+    MergeFormMenu(false);
     // Frames and controls of the window may use its queries while they close: they go before the
     // queries do.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));

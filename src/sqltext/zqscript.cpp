@@ -1,21 +1,12 @@
 #include "sqltext/zqscript.h"
 
+#include "core/zqsub.h"
+
 namespace {
 
-// TrimBlanks's set: the remark test trims these only.
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-QStringView trimBlanks(QStringView s)
-{
-    qsizetype from = 0, to = s.size();
-    while (from < to && isBlank(s[from]))
-        ++from;
-    while (to > from && isBlank(s[to - 1]))
-        --to;
-    return s.mid(from, to - from);
 }
 
 bool isSpace(QChar c)
@@ -82,7 +73,7 @@ bool IsSlashLine(QStringView line)
 
 bool IsRemarkLine(QStringView line)
 {
-    const QStringView s = trimBlanks(line);
+    const QStringView s = TrimBlanksView(line);
     if (s.isEmpty())
         return true;
     return isRemarkWord(s, QLatin1String("REM")) || isRemarkWord(s, QLatin1String("REMARK"));

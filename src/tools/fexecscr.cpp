@@ -269,6 +269,13 @@ TfrmExecScript::TfrmExecScript(TfrmObject* AOwner) : TzqForm(AOwner)
         });
     });
     connect(cmbDBName, &TzqDBNameBox::ConnectionChanged, this, guarded(&TfrmExecScript::cmbDBNameChange));
+    // The order of the list from the keyboard.
+    actUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    actDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    for (QAction* a : {actUp, actDown}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        lstScript->addAction(a);
+    }
     lstScript->installEventFilter(this);
     lstFile->installEventFilter(this);
 

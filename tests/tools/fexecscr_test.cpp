@@ -470,6 +470,10 @@ TEST_F(ExecScript, TheListIsEditedAndOpenedWithTheKeyboard)
     w->actUp->trigger();
     w->actUp->trigger(); // at the top: nothing
     EXPECT_EQ(List(w), QStringList({c, a, b}));
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(List(w), QStringList({a, c, b}));
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(List(w), QStringList({c, a, b}));
     w->actDown->trigger();
     EXPECT_EQ(List(w), QStringList({a, c, b}));
     list->selectAll();
@@ -537,6 +541,10 @@ TEST_F(ExecScript, MenuAndLayoutAreTheWindowsOwn)
     TfrmExecScript* w = Open();
     ASSERT_TRUE(w);
     EXPECT_TRUE(main->menuBar()->actions().contains(w->mnuTool->menuAction())) << "merged while active";
+    int altO = 0;
+    for (QAction* menu : main->menuBar()->actions())
+        altO += menu->text().contains("(&O)");
+    EXPECT_EQ(altO, 1) << "Alt+O reaches 执行(&E) unambiguously";
     EXPECT_EQ(w->mnuTool->title(), "执行脚本(&O)");
     EXPECT_TRUE(w->mnuTool->actions().contains(w->actExec));
     main->ShowChildWindow(conn);
