@@ -536,6 +536,12 @@ TEST_F(ExecScript, TheConnectionBoxChoosesTheSessionTheScriptsRunOn)
     second->parentWidget()->close();
     QTest::qWait(10);
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+
+    // 执行脚本 needs a connection.
+    EXPECT_TRUE(A("actViewScript")->isEnabled());
+    conn->parentWidget()->close();
+    QTest::qWait(10);
+    EXPECT_FALSE(A("actViewScript")->isEnabled());
 }
 
 TEST_F(ExecScript, MenuAndLayoutAreTheWindowsOwn)
