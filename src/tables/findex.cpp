@@ -237,27 +237,10 @@ void TfrmIndex::ReadDefinition()
     chkReverse->setChecked(kind.Reverse);
     cmbTableOwner->setEditText(field(3));
     cmbTableName->setEditText(field(4));
-    TfraStorage* s = fraStorage;
-    s->txtPctFree->setText(field(5));
-    s->txtTrnInit->setText(field(6));
-    s->txtTrnMax->setText(field(7));
-    s->cmbTBS->setEditText(field(8));
-    ShowSizeWithUnit(field(9), s->txtInit, s->cmbInit);
-    ShowSizeWithUnit(field(10), s->txtNext, s->cmbNext);
-    s->txtMin->setText(field(11));
-    s->txtMax->setText(field(12));
-    s->txtPctInc->setText(field(13));
-    s->txtList->setText(TrimBlanks(field(14)));
-    s->txtListG->setText(TrimBlanks(field(15)));
-    s->cmbBufPool->setCurrentIndex(s->cmbBufPool->findText(field(16)));
-    s->chkLogging->setChecked(field(17) == u"YES");
-    if (field(18) == u"SYS$SESSION")
-        s->rdoSession->setChecked(true);
-    else
-        s->rdoTransaction->setChecked(true);
+    fraStorage->ShowIndexAttributes(field, 5);
     chkVisibility->setChecked(field(19) == u"VISIBLE");
     qryIndex->Close();
-    s->ShowDefine();
+    fraStorage->ShowDefine();
 
     LoadTableColumns();
     if (kind.Kind == ikCluster)
