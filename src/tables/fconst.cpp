@@ -20,7 +20,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -60,13 +59,7 @@ TfrmConst::TfrmConst(TfrmObject* AOwner, const QString& Schema, const QString& O
     // Every change drops and adds the constraint: there is no source page.
     pagObject->removeTab(pagObject->indexOf(tabSource));
     CreateDefinePage();
-    tabStorage = new QWidget(pagObject);
-    tabStorage->setObjectName(QStringLiteral("tabStorage"));
-    auto* storageLayout = new QVBoxLayout(tabStorage);
-    storageLayout->setContentsMargins(0, 0, 0, 0);
-    fraStorage = new TfraStorage(this, tabStorage);
-    storageLayout->addWidget(fraStorage);
-    pagObject->addTab(tabStorage, QStringLiteral("空间信息"));
+    AddStoragePage();
     resize(680, 480);
     Start(omDefine);
 }
@@ -147,10 +140,8 @@ QWidget* TfrmConst::CreateKeySheet(QWidget* parent)
     lstIdxCol->setObjectName(QStringLiteral("lstIdxCol"));
     lstTabCol = new QListWidget(panel);
     lstTabCol->setObjectName(QStringLiteral("lstTabCol"));
-    for (QListWidget* list : {lstIdxCol, lstTabCol}) {
+    for (QListWidget* list : {lstIdxCol, lstTabCol})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->installEventFilter(this);
-    }
     auto* tolInsDel = new QVBoxLayout;
     auto button = [&](const char* name, const QString& hint, int image, void (TfrmConst::*click)()) {
         auto* b = new QToolButton(panel);
@@ -171,8 +162,7 @@ QWidget* TfrmConst::CreateKeySheet(QWidget* parent)
     grid->addWidget(lstTabCol, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
-    connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { btnInsClick(); });
-    connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { btnDelClick(); });
+    ConnectColumnLists(lstTabCol, lstIdxCol, [this] { btnInsClick(); }, [this] { btnDelClick(); });
     return panel;
 }
 
@@ -506,23 +496,13 @@ void TfrmConst::LoadTableColumns()
 {
     lstTabCol->clear();
     FReadTable = cmbTableName->currentText();
-    OpenQuery(qryTabCol, {Schema(), FReadTable});
-    TQueryCloser closer{qryTabCol};
-    QStringList columns;
-    for (; !qryTabCol->Eof(); qryTabCol->Next())
-        columns << qryTabCol->Fields(0)->AsString();
-    lstTabCol->addItems(columns);
+    lstTabCol->addItems(ReadColumn(qryTabCol, {Schema(), FReadTable}));
 }
 
 void TfrmConst::LoadConstColumns()
 {
     lstIdxCol->clear();
-    OpenQuery(qryIdxCol, {Schema(), ObjectName()});
-    TQueryCloser closer{qryIdxCol};
-    QStringList columns;
-    for (; !qryIdxCol->Eof(); qryIdxCol->Next())
-        columns << qryIdxCol->Fields(2)->AsString();
-    lstIdxCol->addItems(columns);
+    lstIdxCol->addItems(ReadColumn(qryIdxCol, {Schema(), ObjectName()}, 2));
 }
 
 void TfrmConst::cmbTableNameExit()
@@ -535,56 +515,26 @@ void TfrmConst::cmbTableNameExit()
 
 void TfrmConst::btnInsAllClick()
 {
-    for (int i = 0; i < lstTabCol->count(); ++i) {
-        const QString column = lstTabCol->item(i)->text();
-        if (lstIdxCol->findItems(column, Qt::MatchExactly).isEmpty()) {
-            lstIdxCol->addItem(column);
-            SetModified(true);
-        }
-    }
+    if (CopyListItems(lstTabCol, lstIdxCol, false))
+        SetModified(true);
 }
 
 void TfrmConst::btnInsClick()
 {
-    for (int i = 0; i < lstTabCol->count(); ++i) {
-        QListWidgetItem* item = lstTabCol->item(i);
-        if (item->isSelected() && lstIdxCol->findItems(item->text(), Qt::MatchExactly).isEmpty()) {
-            lstIdxCol->addItem(item->text());
-            SetModified(true);
-        }
-    }
+    if (CopyListItems(lstTabCol, lstIdxCol, true))
+        SetModified(true);
 }
 
 void TfrmConst::btnDelClick()
 {
-    for (int i = lstIdxCol->count() - 1; i >= 0; --i) {
-        if (lstIdxCol->item(i)->isSelected()) {
-            delete lstIdxCol->takeItem(i);
-            SetModified(true);
-        }
-    }
+    if (DeleteSelectedItems(lstIdxCol))
+        SetModified(true);
 }
 
 void TfrmConst::btnDelAllClick()
 {
     lstIdxCol->clear();
     SetModified(true);
-}
-
-bool TfrmConst::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (watched == lstTabCol && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            btnInsClick();
-            return true;
-        }
-        if (watched == lstIdxCol && key == Qt::Key_Delete) {
-            btnDelClick();
-            return true;
-        }
-    }
-    return TzqObjForm::eventFilter(watched, e);
 }
 
 void TfrmConst::CommitActiveControl()

@@ -81,7 +81,6 @@ protected:
     void MakeDropSQL(QStringList& Lines) override;
     QString DeleteSQL() const override;
     void CommitActiveControl() override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void CreateDefinePage();

@@ -273,11 +273,9 @@ void TfrmTrigger::ReadDefinition()
     chkUpdate->setChecked(events.contains(u"UPDATE"));
     chkUpdateClick();
     if (chkUpdate->isChecked()) {
-        OpenQuery(qryTriggerColumns, {Schema(), ObjectName()});
-        TQueryCloser columnsCloser{qryTriggerColumns};
         QStringList columns;
-        for (; !qryTriggerColumns->Eof(); qryTriggerColumns->Next())
-            columns << QuoteName(qryTriggerColumns->Fields(4)->AsString());
+        for (const QString& column : ReadColumn(qryTriggerColumns, {Schema(), ObjectName()}, 4))
+            columns << QuoteName(column);
         txtUpdCol->setText(columns.join(QLatin1Char(',')));
     }
     cmbTableOwner->setEditText(field(4));
