@@ -8,9 +8,11 @@
 
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "frames/ffldlist.h"
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -290,4 +292,30 @@ TEST_F(TriggerEditor, SourcePageRunsAsTypedWithoutPreviewAndDelete)
     t->actDelete->trigger();
     EXPECT_EQ(Ran(), QStringList({"DROP TRIGGER SCOTT.EMP_AS"}));
     EXPECT_EQ(Windows(), windows - 1);
+}
+
+TEST_F(TriggerEditor, UpdateColumnsFromTheColumnPicker)
+{
+    TfrmTrigger* t = Trg("EMP_AS");
+    ASSERT_NE(t, nullptr);
+    t->chkUpdate->click();
+    EXPECT_TRUE(t->btnField->isEnabled());
+    DialogResponder r;
+    r.AnswerWith([](QDialog& d) {
+        auto* picker = qobject_cast<TfrmFieldList*>(&d);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(picker->lstAll->count(), 4);
+        picker->lstAll->item(1)->setSelected(true);
+        picker->lstAll->item(2)->setSelected(true);
+        picker->btnIns->click();
+        picker->btnSelect->click();
+    });
+    t->btnField->click();
+    EXPECT_EQ(t->txtUpdCol->text(), "ENAME, SAL");
+    EXPECT_TRUE(t->Modified());
+    server.ClearJournal();
+    DialogResponder ok;
+    ok.Answer(IDOK);
+    t->Compile();
+    EXPECT_EQ(Ran().value(0).section('\n', 1, 1), "AFTER DELETE OR UPDATE OF ENAME, SAL");
 }
