@@ -335,21 +335,32 @@ TEST_F(ConstEditor, ForeignKeyIntoAnotherSchemaWithItsPairing)
 
 TEST_F(ConstEditor, NewForeignKeyPicksItsReferencedKey)
 {
-    auto* fk = new TfrmConst(Logon(), "SCOTT", "", "EMP");
-    EXPECT_EQ(Items(fk->lstTabCol).size(), 5) << "the preset table's columns at once";
+    // Opened with a table, as the table editor opens a new one: its columns at once.
+    auto* preset = new TfrmConst(Logon(), "SCOTT", "", "EMP");
+    EXPECT_EQ(Items(preset->lstTabCol).size(), 5);
+    EXPECT_EQ(preset->cmbTableName->currentText(), "EMP");
+    preset->close();
+
+    main->btnNewClick(66);
+    auto* fk = dynamic_cast<TfrmConst*>(main->ChildWindows().last());
+    ASSERT_NE(fk, nullptr);
+    Leave(fk->cmbTableName, "EMP");
     fk->cmbConstType->setCurrentIndex(2);
     fk->cmbConstTypeChange();
     fk->txtName->setText("EMP_DEPT_FK2");
     DialogResponder r;
-    r.Answer(IDOK).Answer(IDOK);
+    r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
     Leave(fk->cmbRefSchema, "");
     EXPECT_THROW(fk->Compile(), EAbort);
     Leave(fk->cmbRefSchema, "HR");
     EXPECT_THROW(fk->Compile(), EAbort);
+    Leave(fk->cmbRefTable, "DEPT");
+    EXPECT_THROW(fk->Compile(), EAbort);
     EXPECT_EQ(r.Asked(0).text, "请设置SCHEMA。");
     EXPECT_EQ(r.Asked(1).text, "请设置母表。");
+    EXPECT_EQ(r.Asked(2).text, "请设置索引。");
+    EXPECT_EQ(Column(fk->grdForeign, 0), QStringList({""})) << "no key yet, no rows";
 
-    Leave(fk->cmbRefTable, "DEPT");
     Leave(fk->cmbRefIndex, "DEPT_UK");
     EXPECT_EQ(Column(fk->grdForeign, 0), QStringList({"DNAME"}));
     EXPECT_EQ(Column(fk->grdForeign, 1), QStringList({""}));

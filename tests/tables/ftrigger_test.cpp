@@ -62,13 +62,13 @@ protected:
                                    {{"SCOTT", "EMP_BIU", "SCOTT", "EMP", "SAL", "YES", "NEW IN OUT"},
                                     {"SCOTT", "EMP_BIU", "SCOTT", "EMP", "ENAME", "NO", "NEW IN"},
                                     {"SCOTT", "EMP_BIU", "SCOTT", "EMP", "comm", "YES", "NONE"}});
-        // A package of the trigger's name lends it no errors.
+        // A package of the trigger's name lends it no errors; they list in their order.
         server.Dictionary().Define(
             "ALL_ERRORS", kErrors,
-            {{"SCOTT", "EMP_BIU", "TRIGGER", 2, 2, 3, "PL/SQL: Statement ignored"},
-             {"SCOTT", "EMP_BIU", "TRIGGER", 1, 2, 3, "PLS-00049: bad bind variable 'N.SAL'"},
+            {{"SCOTT", "EMP_BIU", "TRIGGER", 3, 99, 4, "PLS-00103: beyond the text"},
+             {"SCOTT", "EMP_BIU", "TRIGGER", 2, 2, 3, "PL/SQL: Statement ignored"},
              {"SCOTT", "EMP_BIU", "PACKAGE", 1, 9, 1, "PLS-00103: Encountered the symbol \"END\""},
-             {"SCOTT", "EMP_BIU", "TRIGGER", 3, 99, 4, "PLS-00103: beyond the text"}});
+             {"SCOTT", "EMP_BIU", "TRIGGER", 1, 2, 3, "PLS-00049: bad bind variable 'N.SAL'"}});
         EditorTest::SetUp();
     }
     TfrmTrigger* Trg(const QString& name, TOpenMode mode = omDefine) { return Open<TfrmTrigger>(57, "SCOTT", name, mode); }
