@@ -6,7 +6,6 @@
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
-#include "core/zqlongtext.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
@@ -14,6 +13,8 @@
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "tables/zqconstsql.h"
+#include "tables/zqindexsql.h"
+#include "tables/ztabledefsql.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -294,9 +295,9 @@ void TfrmConst::PrepareQueries()
     qryIndex = CreateQuery();
     qryIndex->SetSQL(ConstIndexSQL(OwnerForm()->DBVer, OwnerForm()->DBAMODE));
     qryTabCol = CreateQuery();
-    qryTabCol->SetSQL(ConstTableColumnsSQL());
+    qryTabCol->SetSQL(IndexTableColumnsSQL());
     qryIdxCol = CreateQuery();
-    qryIdxCol->SetSQL(ConstColumnsSQL());
+    qryIdxCol->SetSQL(RefColumnsSQL());
 }
 
 void TfrmConst::Presets()
@@ -340,7 +341,7 @@ void TfrmConst::ReadDefinition()
     const int deleteRule = DeleteRuleItem(qryConst->Fields(5)->AsString());
     chkEnabled->setChecked(qryConst->Fields(6)->AsString() == u"ENABLED");
     if (kind == ckCheck)
-        txtCheck->setText(DictionaryLongText(qryConst->Fields(2), OciClientVersion));
+        txtCheck->setText(DecodeLong(qryConst->Fields(2)->Value(), OciClientVersion));
     qryConst->Close();
 
     if (kind == ckPrimary || kind == ckUnique) {
@@ -392,7 +393,7 @@ void TfrmConst::LoadForeignKey(const QString& refOwner, const QString& refConstr
     }
     grdForeign->SetRowCount(std::max(row, 2));
     // The own columns pair with the referenced ones by position.
-    TADQuery* own = OwnerForm()->OpenSQL(ForeignKeyColumnsSQL(), {Schema(), cmbTableName->currentText(), ObjectName()});
+    TADQuery* own = OwnerForm()->OpenSQL(ConstColumnsSQL(), {Schema(), cmbTableName->currentText(), ObjectName()});
     TQueryCloser ownCloser{own};
     for (int r = 1; !own->Eof(); own->Next(), ++r)
         grdForeign->SetCells(1, r, own->Fields(0)->AsString());

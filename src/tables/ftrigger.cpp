@@ -5,7 +5,6 @@
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
-#include "core/zqlongtext.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
 #include "frames/fddlpreview.h"
@@ -15,6 +14,7 @@
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "tables/zqtrigsql.h"
+#include "tables/ztabledefsql.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -288,7 +288,7 @@ void TfrmTrigger::ReadDefinition()
     if (chkRow->isChecked())
         txtWhen->setText(field(7));
     chkRowClick();
-    const QString body = DictionaryLongText(qryTrigger->Fields(10), OciClientVersion);
+    const QString body = DecodeLong(qryTrigger->Fields(10)->Value(), OciClientVersion);
     if (field(11) != u"CALL") {
         txtBody->setText(body);
     } else {

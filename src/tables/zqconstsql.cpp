@@ -59,24 +59,6 @@ QString ConstIndexSQL(int dbVer, bool dba)
                 : QStringLiteral("FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"));
 }
 
-QString ConstTableColumnsSQL()
-{
-    return QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
-                          "ORDER BY COLUMN_ID");
-}
-
-QString ConstColumnsSQL()
-{
-    return QStringLiteral("SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :OWNER AND "
-                          "CONSTRAINT_NAME = :NAME ORDER BY POSITION");
-}
-
-QString ForeignKeyColumnsSQL()
-{
-    return QStringLiteral("SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
-                          "AND CONSTRAINT_NAME = :CONST ORDER BY POSITION");
-}
-
 QString ReferencedIndexesSQL()
 {
     return QStringLiteral("SELECT INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME");

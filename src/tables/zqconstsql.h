@@ -19,12 +19,6 @@ QString ConstQuerySQL();
 // The physical attributes of the index (:OWNER, :NAME) behind a key, under the server's columns;
 // DBA_INDEXES for a DBA, else ALL_INDEXES.
 QString ConstIndexSQL(int dbVer, bool dba);
-// The table's columns (:OWNER, :NAME) in column order.
-QString ConstTableColumnsSQL();
-// The constraint's columns (:OWNER, :NAME) in key order, with their table.
-QString ConstColumnsSQL();
-// A foreign key's own columns (:OWNER, :NAME, :CONST) in key order.
-QString ForeignKeyColumnsSQL();
 // The indexes of a referenced table (:OWNER, :NAME).
 QString ReferencedIndexesSQL();
 
