@@ -369,3 +369,35 @@ TEST_F(CommentWindow, ADatabaseErrorIsShownAndTheRowsReadSoFarStay)
     EXPECT_EQ(Rows(c).mid(1), QStringList({"PKG | PACKAGE BODY | 7 | -- only"}));
     EXPECT_FALSE(c->qrySource->Active());
 }
+
+TEST_F(CommentWindow, ADoubleClickOpensATriggerInTheTriggerEditorAtItsLine)
+{
+    server.Dictionary().Define(
+        "ALL_TRIGGERS",
+        "OWNER VARCHAR2(30), TRIGGER_NAME VARCHAR2(30), TRIGGER_TYPE VARCHAR2(16), TRIGGERING_EVENT VARCHAR2(227), "
+        "TABLE_OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), REFERENCING_NAMES VARCHAR2(128), "
+        "WHEN_CLAUSE VARCHAR2(4000), STATUS VARCHAR2(8), DESCRIPTION VARCHAR2(4000), TRIGGER_BODY LONG, "
+        "ACTION_TYPE VARCHAR2(11)",
+        {{"SCOTT", "TRG", "BEFORE STATEMENT", "INSERT", "SCOTT", "EMP", "REFERENCING NEW AS NEW OLD AS OLD",
+          QVariant(), "ENABLED", QString(), "BEGIN -- stamp\nNULL;\nEND;", "PL/SQL     "}});
+    server.Dictionary().Define("ALL_TRIGGER_COLS",
+                               "TRIGGER_OWNER VARCHAR2(30), TRIGGER_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30), "
+                               "TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(4000), COLUMN_LIST VARCHAR2(3), "
+                               "COLUMN_USAGE VARCHAR2(17)");
+    server.Dictionary().Define("ALL_ERRORS", "OWNER VARCHAR2(30), NAME VARCHAR2(30), TYPE VARCHAR2(12), "
+                                             "SEQUENCE NUMBER, LINE NUMBER, POSITION NUMBER, TEXT VARCHAR2(4000)");
+    ASSERT_TRUE(EditorRegistered(57));
+    TfrmComment* c = Open({2});
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(Rows(c).value(1), "TRG | TRIGGER | 3 | BEGIN -- stamp");
+    c->SetCurrentRow(1);
+    emit c->grdComment->doubleClicked(c->Model()->index(0, 3));
+    auto* editor = qobject_cast<TzqObjForm*>(main->ChildWindows().last());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "TRIGGER - SCOTT.TRG @ ORCL");
+    EXPECT_EQ(editor->pagObject->currentWidget(), editor->tabSource);
+    int line = -1, index = -1;
+    editor->txtSource->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(index, 0);
+}
