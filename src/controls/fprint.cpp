@@ -314,6 +314,13 @@ void TfrmPrint::EndPrint()
     prtData().EndDoc();
 }
 
+void TfrmPrint::Record(const std::function<void()>& proc)
+{
+    BeginPrint();
+    auto end = qScopeGuard([] { EndPrint(); });
+    proc();
+}
+
 void TfrmPrint::PrintSource(const QString& Title, const QStringList& Source, bool ResetPageNumber)
 {
     TSourcePrinter printer(Title, ResetPageNumber);

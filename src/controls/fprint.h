@@ -66,6 +66,8 @@ public:
     static void BeginPrint();
     // Ends recording; print procedures call it also when they fail.
     static void EndPrint();
+    // Runs proc between BeginPrint and EndPrint, the end also when proc fails.
+    static void Record(const std::function<void()>& proc);
     // Records a text on pages: the title above each page's text, the page number below, the
     // lines wrapped at the margins of the print options. ResetPageNumber numbers this text's
     // pages from 1; otherwise the numbers go on from the pages before it.

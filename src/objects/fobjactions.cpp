@@ -218,32 +218,30 @@ void TfrmObject::PrintSelected()
 {
     if (SelectedCount() == 0)
         return;
-    TfrmPrint::BeginPrint();
-    struct EndPrint {
-        ~EndPrint() { TfrmPrint::EndPrint(); }
-    } endPrint;
-    RunSelected(true, false, [&](int row) {
-        const TzqListItem& item = lstObject->Item(row);
-        const QString owner = item.SubItems.value(0);
-        if (item.ImageIndex == 73 || item.ImageIndex == 74)
-            return TRunStep::Done;
-        if (item.ImageIndex == 46) {
-            // The index of a primary or unique key prints with its table.
-            const bool ofKey =
-                !FirstField(OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
-                                                   "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
-                                    {owner, item.Caption}))
-                     .isEmpty();
-            if (ofKey)
+    TfrmPrint::Record([this] {
+        RunSelected(true, false, [&](int row) {
+            const TzqListItem& item = lstObject->Item(row);
+            const QString owner = item.SubItems.value(0);
+            if (item.ImageIndex == 73 || item.ImageIndex == 74)
                 return TRunStep::Done;
-        }
-        QBuffer stream;
-        stream.open(QIODevice::ReadWrite);
-        OutputScript(this, ObjTypeCode(item.SubItems.value(1)), owner, item.Caption, &stream, QString(), QString());
-        const QString text = ScriptEncoding(&stream).decode(stream.data());
-        TfrmPrint::PrintSource(owner + QStringLiteral(".") + item.Caption,
-                               MaskPasswords(text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")))), true);
-        return TRunStep::Done;
+            if (item.ImageIndex == 46) {
+                // The index of a primary or unique key prints with its table.
+                const bool ofKey =
+                    !FirstField(OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
+                                                       "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
+                                        {owner, item.Caption}))
+                         .isEmpty();
+                if (ofKey)
+                    return TRunStep::Done;
+            }
+            QBuffer stream;
+            stream.open(QIODevice::ReadWrite);
+            OutputScript(this, ObjTypeCode(item.SubItems.value(1)), owner, item.Caption, &stream, QString(), QString());
+            const QString text = ScriptEncoding(&stream).decode(stream.data());
+            TfrmPrint::PrintSource(owner + QStringLiteral(".") + item.Caption,
+                                   MaskPasswords(text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")))), true);
+            return TRunStep::Done;
+        });
     });
 }
 
