@@ -126,18 +126,22 @@ public:
     qreal LineSpacing() const { return FLineSpacing; }
 
     // The lines a text (of one source line) takes.
-    int Lines(const QString& text) const
+    int Lines(const QString& text) const { return int(LineStarts(text).size()); }
+    // Where each of its printed lines starts; one line at least.
+    QList<int> LineStarts(const QString& text) const
     {
         QTextLayout layout(text, FFont);
         layout.setTextOption(FOption);
         layout.beginLayout();
-        int n = 0;
+        QList<int> starts;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(FWidth);
-            ++n;
+            starts << line.textStart();
         }
         layout.endLayout();
-        return std::max(1, n);
+        if (starts.isEmpty())
+            starts << 0;
+        return starts;
     }
 
     // Draws the lines from the top of the text area; returns the height used.
@@ -249,22 +253,35 @@ private:
         TPending rest;
         const QString& cut = FPending.lines[k];
         int fit = 0;
+        int restCount = -1;
         if (room > 0) {
-            // The longest start of the line that takes at most room lines.
-            int lo = 0, hi = int(cut.size());
-            while (lo < hi) {
-                const int mid = (lo + hi + 1) / 2;
-                if (FLayout.Lines(cut.left(mid)) <= room)
-                    lo = mid;
-                else
-                    hi = mid - 1;
+            // The longest start of the line that takes at most room lines. Lines wrap the same
+            // whatever follows them, so it ends within the first line that does not fit, and
+            // whether it fits shows in the layout of the page's last line alone.
+            const QList<int> starts = FLayout.LineStarts(cut);
+            if (room >= starts.size()) {
+                fit = int(cut.size());
+            } else {
+                const int from = starts[room - 1];
+                int lo = starts[room];
+                int hi = (room + 1 < starts.size() ? starts[room + 1] : int(cut.size())) - 1;
+                while (lo < hi) {
+                    const int mid = (lo + hi + 1) / 2;
+                    if (FLayout.Lines(cut.mid(from, mid - from)) <= 1)
+                        lo = mid;
+                    else
+                        hi = mid - 1;
+                }
+                fit = lo;
+                if (fit == starts[room])
+                    restCount = int(starts.size()) - room;
             }
-            fit = std::max(lo, k == 0 ? std::min<int>(1, int(cut.size())) : lo);
-            if (fit > 0 || k == 0)
-                page << cut.left(fit);
+            page << cut.left(fit);
         }
-        if (fit < cut.size())
-            rest.Append(cut.mid(fit), FLayout.Lines(cut.mid(fit)));
+        if (fit < cut.size()) {
+            const QString tail = cut.mid(fit);
+            rest.Append(tail, restCount >= 0 ? restCount : FLayout.Lines(tail));
+        }
         for (int i = k + 1; i < FPending.lines.size(); ++i) {
             // Keep the lines as they are, an empty first one included.
             rest.lines << FPending.lines[i];
