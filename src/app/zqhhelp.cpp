@@ -184,10 +184,7 @@ THTMLHelp::THTMLHelp(QObject* owner) : QObject(owner)
     PrintServices().Help = [](QWidget* window) { ShowHelpFor(window); };
 }
 
-THTMLHelp::~THTMLHelp()
-{
-    PrintServices().Help = nullptr;
-}
+THTMLHelp::~THTMLHelp() = default;
 
 bool THTMLHelp::OnApplicationHelp(int Command, qintptr Data)
 {
