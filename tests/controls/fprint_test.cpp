@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,6 +209,86 @@ TEST_F(Pagination, LongLinesWrapAcrossPagesAndNothingIsLost)
     got.remove(QLatin1Char(' '));
     EXPECT_EQ(got, expected);
     EXPECT_EQ(pages.last().value(pages.last().size() - 2), "/");
+}
+
+// The pages as moving one character at a time from the end of the pending text would give them.
+QList<QStringList> ReferencePages(const QStringList& source, const QFont& font, int width, int height)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const qreal spacing = QFontMetricsF(font).lineSpacing();
+    auto lines = [&](const QString& text) {
+        int n = 0;
+        for (const QString& part : text.split("\r\n")) {
+            QTextLayout layout(part, font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            int k = 0;
+            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                l.setLineWidth(width);
+                ++k;
+            }
+            layout.endLayout();
+            n += std::max(1, k);
+        }
+        return n;
+    };
+    QList<QStringList> pages;
+    QString pending;
+    auto fits = [&](const QString& t) { return lines(t) * spacing <= height; };
+    for (const QString& line : source) {
+        pending = pending.isEmpty() ? line : pending + "\r\n" + line;
+        if (lines(pending) * spacing < height)
+            continue;
+        while (!fits(pending)) {
+            QString carry;
+            while (!fits(pending)) {
+                carry.prepend(pending.back());
+                pending.chop(1);
+            }
+            pages << pending.split("\r\n");
+            if (carry.startsWith('\r'))
+                carry.remove(0, 1);
+            if (carry.startsWith('\n'))
+                carry.remove(0, 1);
+            pending = carry;
+        }
+    }
+    while (!pending.isEmpty()) {
+        QString carry;
+        while (!fits(pending)) {
+            carry.prepend(pending.back());
+            pending.chop(1);
+        }
+        pages << pending.split("\r\n");
+        if (carry.startsWith('\r'))
+            carry.remove(0, 1);
+        if (carry.startsWith('\n'))
+            carry.remove(0, 1);
+        pending = carry;
+    }
+    return pages;
+}
+
+TEST_F(Pagination, PagesAreThoseOfMovingOneCharacterAtATime)
+{
+    QStringList source;
+    for (int i = 0; i < 30; ++i)
+        source << QStringLiteral("SELECT COLUMN_%1, 数据库对象 FROM TABLE_%1 WHERE X = %1").arg(i).repeated(1 + i % 4);
+    const QFont font = zqPrinter().PrinterFont(PrintFontFamily(zqPrintOption.FontName), 10);
+    const QList<QStringList> expected =
+        ReferencePages(source, font, zqPrinter().GetPrintableWidth(5, 5), zqPrinter().GetPrintableHeight(5, 5));
+    const QList<QStringList> pages = Record([&] { TfrmPrint::PrintSource(QStringLiteral("T"), source, true); });
+    ASSERT_EQ(pages.size(), expected.size());
+    for (int i = 0; i < pages.size(); ++i) {
+        // What each page begins and ends with; blanks at the wraps are not drawn, and a line
+        // break cut in half leaves an invisible carriage return.
+        QString want = expected[i].join(QString());
+        QString got = pages[i].mid(1, pages[i].size() - 2).join(QString());
+        want.remove(' ').remove('\r');
+        got.remove(' ');
+        EXPECT_EQ(got, want) << "page " << i + 1;
+    }
 }
 
 TEST_F(Pagination, APageTooSmallForALineStillMovesOn)
