@@ -143,6 +143,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     SetHelpContext(this, 100);
     // Printed text has the code editor's tab stops.
     PrintServices().TabWidth = [] { return frmMain ? frmMain->prpEditor.TabSpaceCount : 8; };
+    PrintServices().Image = [](int index) { return frmMain ? frmMain->imgMain.value(index) : QIcon(); };
     SetBeforeDialogHook([this] {
         if (FLoopMessage)
             SetDefMessage();

@@ -110,6 +110,13 @@ TfrmSupport::TfrmSupport(const QStringList& lines, QWidget* parent) : QDialog(pa
     btnOutput->setObjectName(QStringLiteral("btnOutput"));
     btnOutput->setText(QStringLiteral("导出(&P)"));
     btnOutput->setMenu(popOutput);
+    // The main window's images, as its own actions show them.
+    if (const auto& image = PrintServices().Image) {
+        btnOutput->setIcon(image(36));
+        btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        actCopy->setIcon(image(21));
+        actPrint->setIcon(image(98));
+    }
     btnOutput->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(btnOutput);
     layout->addWidget(bar);

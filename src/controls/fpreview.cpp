@@ -23,21 +23,23 @@ TfrmPreview::TfrmPreview(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     tolCmd = new QToolBar(this);
     tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto add = [&](const char* name, const QString& caption) {
-        auto* a = new QAction(caption, this);
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto image = [](int index) { return PrintServices().Image ? PrintServices().Image(index) : QIcon(); };
+    setWindowIcon(image(99));
+    auto add = [&](const char* name, const QString& caption, int imageIndex) {
+        auto* a = new QAction(image(imageIndex), caption, this);
         a->setObjectName(QLatin1String(name));
         tolCmd->addAction(a);
         if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
             b->setMinimumWidth(78);
         return a;
     };
-    actPrint = add("actPrint", QStringLiteral("打印(&P)"));
-    actPrevPage = add("actPrevPage", QStringLiteral("上一页(&R)"));
-    actNextPage = add("actNextPage", QStringLiteral("下一页(&N)"));
-    actZoomUp = add("actZoomUp", QStringLiteral("扩大(&U)"));
-    actZoomDown = add("actZoomDown", QStringLiteral("缩小(&D)"));
-    actExit = add("actExit", QStringLiteral("退出(&X)"));
+    actPrint = add("actPrint", QStringLiteral("打印(&P)"), 98);
+    actPrevPage = add("actPrevPage", QStringLiteral("上一页(&R)"), 32);
+    actNextPage = add("actNextPage", QStringLiteral("下一页(&N)"), 33);
+    actZoomUp = add("actZoomUp", QStringLiteral("扩大(&U)"), 100);
+    actZoomDown = add("actZoomDown", QStringLiteral("缩小(&D)"), 101);
+    actExit = add("actExit", QStringLiteral("退出(&X)"), 42);
     layout->addWidget(tolCmd);
     scrPreview = new QScrollArea(this);
     scrPreview->setObjectName(QStringLiteral("scrPreview"));

@@ -47,6 +47,7 @@ TPrintServices& PrintServices()
         },
         [](QWidget*) {},
         [] { return 8; },
+        [](int) { return QIcon(); },
     };
     return services;
 }

@@ -7,6 +7,7 @@
 #include "controls/zqprinter.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -28,6 +29,8 @@ struct TPrintServices {
     std::function<QString(QWidget* parent, const QString& proposed)> PdfFileName;
     std::function<void(QWidget* window)> Help;
     std::function<int()> TabWidth;
+    // An image of the main window's list by its index (none: no image).
+    std::function<QIcon(int index)> Image;
 };
 TPrintServices& PrintServices();
 
