@@ -1,5 +1,6 @@
 #include "frames/fddlexec.h"
 
+#include "app/zqhhelp.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -60,6 +61,7 @@ int TfrmDDLExec::ErrorCount()
 TfrmDDLExec::TfrmDDLExec(TfrmObject* AOwner, QStringList& ASQL) : QWidget(nullptr), FOwner(AOwner), FSQL(ASQL)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
+    SetHelpContext(this, 50700);
     setWindowTitle(QStringLiteral("脚本运行"));
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
