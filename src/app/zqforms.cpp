@@ -92,6 +92,11 @@ TADQuery* TzqForm::CreateQuery()
     return FQueries.back().get();
 }
 
+void TzqForm::FreeQuery(TADQuery* query)
+{
+    std::erase_if(FQueries, [query](const std::unique_ptr<TADQuery>& q) { return q.get() == query; });
+}
+
 void TzqForm::SetObjType(int value)
 {
     if (value == FObjType)

@@ -92,6 +92,8 @@ public:
 
     // A query of this window, bound to its owner's main session and re-bound with the owner.
     TADQuery* CreateQuery();
+    // Frees a query of CreateQuery before the window goes (a result frame freed on its own).
+    void FreeQuery(TADQuery* query);
 
     // Asks about unsaved changes (Yes compiles, Cancel keeps the window) and stores the window's
     // settings when it may close.
