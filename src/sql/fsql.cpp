@@ -13,6 +13,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
+#include "frames/rexplan.h"
 #include "objects/fobject.h"
 #include "objects/zqdictquery.h"
 #include "platform/zqdb.h"
@@ -66,6 +67,7 @@ struct TfrmSQL::TRun {
     bool quiet = false;
     qint64 elapsed = 0;     // ms spent in statements that ran
     QElapsedTimer sinceTurn;
+    bool askedForValues = false; // the status bar asks for bind values
     TzqDbWait* wait = nullptr;
     // More lines follow the current statement.
     bool MoreFollow() const { return end < lines.size() - 1; }
@@ -107,7 +109,7 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     btnExplan = action("btnExplan", QStringLiteral("执行计划"), QStringLiteral("执行计划|显示执行计划。"), 112);
     btnExplan->setCheckable(true);
     // Their windows are still to come.
-    for (QAction* a : {actInsTable, actDelTable, actSQLPlus, btnShowDesign, btnExplan})
+    for (QAction* a : {actInsTable, actDelTable, actSQLPlus, btnShowDesign})
         a->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -177,7 +179,10 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     pagExplan = new QTabWidget(splSQL);
     pagExplan->setObjectName(QStringLiteral("pagExplan"));
     tabExplan = new QWidget;
+    (new QVBoxLayout(tabExplan))->setContentsMargins(0, 0, 0, 0);
     pagExplan->addTab(tabExplan, QStringLiteral("执行计划"));
+    fraExplan = new TfraExplan(tabExplan);
+    tabExplan->layout()->addWidget(fraExplan);
     pagExplan->hide();
     splSQL->addWidget(pagExplan);
     layout->addWidget(splSQL, 1);
@@ -505,11 +510,11 @@ void TfrmSQL::ClearResults()
     FTab = 0;
 }
 
-void TfrmSQL::BindParams(TADParams& params)
+bool TfrmSQL::BindParams(TADParams& params)
 {
     if (params.Count() == 0) {
         grdParam->hide();
-        return;
+        return true;
     }
     bool changed = false;
     if (grdParam->isHidden()) {
@@ -536,7 +541,7 @@ void TfrmSQL::BindParams(TADParams& params)
     if (changed) {
         grdParam->FocusCell(1, 1);
         frmMain->stsMain->SetPanelText(2, QStringLiteral("请输入绑定参数值。"));
-        Abort();
+        return false;
     }
     grdParam->SetEditorMode(false);
     for (int r = 1; r <= params.Count(); ++r) {
@@ -551,6 +556,7 @@ void TfrmSQL::BindParams(TADParams& params)
         p->ParamType = ptInputOutput;
         p->Size = std::max(int(value.size()) + 1, 255);
     }
+    return true;
 }
 
 void TfrmSQL::actExecExecute()
@@ -582,8 +588,10 @@ void TfrmSQL::actExecExecute()
         run.lines = selected.split(u'\n');
     }
 
-    if (btnExplan->isChecked())
-        return; // explain mode lands with the plan frame
+    if (btnExplan->isChecked()) {
+        ExplainStatement(run);
+        return;
+    }
 
     FIsSelect = false;
     TzqDbWait wait(OwnerForm()->dbsMain);
@@ -604,7 +612,43 @@ void TfrmSQL::actExecExecute()
                 break;
         }
     }
-    ShowElapsed(run.elapsed);
+    if (!run.askedForValues)
+        ShowElapsed(run.elapsed);
+}
+
+void TfrmSQL::ExplainStatement(const TRun& run)
+{
+    QStringList statement;
+    for (const QString& line : run.lines) {
+        if (IsStatementEndLine(line))
+            break;
+        statement << line;
+    }
+    TrimStatement(statement);
+    const QString text = WithoutFinalSemicolon(statement.join(u'\n'));
+    if (text.isEmpty())
+        return;
+    fraExplan->SetSQL(text);
+    if (!BindParams(fraExplan->qryData->Params()))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        fraExplan->ShowData();
+        ShowElapsed(timer.elapsed());
+    } catch (const EAbort&) {
+        ShowElapsed(timer.elapsed());
+        throw;
+    } catch (const std::exception& e) {
+        ShowElapsed(timer.elapsed());
+        const QString message = QString::fromUtf8(e.what());
+        txtSQL->setFocus();
+        try {
+            LocateSQLError(txtSQL, OwnerForm(), 0, txtSQL->lines() - 1, message);
+        } catch (const std::exception&) {
+        }
+        MsgBox(message, MB_ICONERROR);
+    }
 }
 
 bool TfrmSQL::ExecuteStatement(TRun& run)
@@ -648,7 +692,10 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
         } else {
             query->SetSQL(WithoutFinalSemicolon(text));
         }
-        BindParams(query->Params());
+        if (!BindParams(query->Params())) {
+            run.askedForValues = true;
+            return true;
+        }
         if (frame) {
             frame->Open();
             for (int i = 0; i < query->FieldCount(); ++i) {

@@ -21,6 +21,7 @@ class QSplitter;
 class QTabWidget;
 class QToolBar;
 class TADParams;
+class TfraExplan;
 class TADQuery;
 class TzqDbWait;
 class TzqMemo;
@@ -87,6 +88,7 @@ public:
     TfraData* fraData;
     QTabWidget* pagExplan;
     QWidget* tabExplan;
+    TfraExplan* fraExplan;
     TADQuery* qrySQL;     // what is not a query runs here
     QMenu* mnuSQL;
 
@@ -98,9 +100,11 @@ private:
     struct TRun;
     // One statement of a run; true stops the run.
     bool ExecuteStatement(TRun& run);
-    // Shows the bind grid for params and binds its values; ends the run silently when the user
-    // must first type values.
-    void BindParams(TADParams& params);
+    // Explain mode: the plan and statistics of the text before the first "/" line.
+    void ExplainStatement(const TRun& run);
+    // Shows the bind grid for params and binds its values; false, with the request in the status
+    // bar, when the user must first type values.
+    bool BindParams(TADParams& params);
     void ClearResults();
     void ShowElapsed(qint64 ms);
     void MergeMenu(bool active);
