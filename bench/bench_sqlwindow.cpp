@@ -1,6 +1,7 @@
 // The SQL window against the scripted test server, offscreen, driven through its Execute action.
 // (a) A script of INSERT, UPDATE and PL/SQL block statements separated by "/" lines (100,000
-//     statements, about 10 MB, by default), the first row-count dialog answered with its
+//     statements, about 10 MB, by default), saved in the history first, the first row-count
+//     dialog answered with its
 //     "不显示以下的结果对话框。" box ticked: statements per second for a tenth of the script and for
 //     all of it (a run linear in the script's size keeps the rate), and the longest interval
 //     between two turns of the event loop during the run.
@@ -34,40 +35,45 @@
 
 namespace {
 
-// The longest time between two turns of the event loop while it is watched.
+// The longest time between two turns of the event loop while it is watched; the time the loop
+// sleeps waiting for events is no wait for the user.
 class LoopWatch {
 public:
     LoopWatch()
     {
         auto* dispatcher = QAbstractEventDispatcher::instance();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Turn(); });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Turn(); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Turn(false); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Turn(true); });
     }
     void Start()
     {
         longest_ = 0;
         clock_.start();
         last_ = 0;
+        sleeping_ = false;
         on_ = true;
     }
     double Stop()
     {
-        Turn();
+        Turn(false);
         on_ = false;
         return longest_ / 1e6;
     }
 
 private:
-    void Turn()
+    void Turn(bool goesToSleep)
     {
         if (!on_)
             return;
         const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
+        if (!sleeping_)
+            longest_ = std::max(longest_, now - last_);
         last_ = now;
+        sleeping_ = goesToSleep;
     }
     QElapsedTimer clock_;
     qint64 last_ = 0, longest_ = 0;
+    bool sleeping_ = false;
     bool on_ = false;
 };
 
@@ -122,7 +128,7 @@ int main(int argc, char** argv)
     main.resize(1200, 800);
     main.show();
     QApplication::processEvents();
-    zqOption.SQLBuf = 0;
+    zqOption.SQLBuf = 32; // each run first saves its text in the history
     zqOption.UpdateMode = false;
     new TfrmObject("ORCL", "SCOTT", "tiger", 0);
     QApplication::processEvents();
@@ -146,6 +152,7 @@ int main(int argc, char** argv)
     for (const int n : {count / 10, count}) {
         const QString text = Script(n);
         f->txtSQL->setText(text);
+        f->txtSQL->setModified(true);
         QApplication::processEvents();
         ran = 0;
         dialogs = 0;

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -41,6 +42,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -49,6 +52,43 @@ const QString kFilter = QStringLiteral("SQL文件(*.sql);;文本文件(*.txt);;�
 const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 // Status texts and Esc are looked at this often while a script runs.
 constexpr qint64 kTurnMs = 50;
+
+// The editor's rows, read in one piece: a row at a time costs a search per row.
+QStringList EditorLines(const TzqMemo* editor)
+{
+    QString text = editor->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n');
+}
+
+// Runs work on a thread of its own while this one paints the windows and holds other input back:
+// a large text's history save takes longer than a frame.
+bool OffThread(const std::function<bool()>& work)
+{
+    bool result = false;
+    std::exception_ptr error;
+    std::atomic<bool> done = false;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            result = work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    {
+        TzqInputHold hold(nullptr, true);
+        if (!done)
+            loop.exec(QEventLoop::X11ExcludeTimers);
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+    return result;
+}
 
 QString ElapsedText(qint64 ms)
 {
@@ -421,9 +461,7 @@ void TfrmSQL::actSaveExecute()
     dialog.selectFile(QStringLiteral("Script.sql"));
     if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QStringList lines;
-    for (int row = 0; row < txtSQL->lines(); ++row)
-        lines << txtSQL->RowText(row);
+    const QStringList lines = EditorLines(txtSQL);
     WriteTextFile(dialog.selectedFiles().first(), lines.join(QStringLiteral("\r\n")), GetTextEncoding(), false);
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
 }
@@ -570,9 +608,19 @@ void TfrmSQL::actExecExecute()
 
     // The text goes into the history first; a write error stops the run before anything runs.
     TRun run;
-    for (int row = 0; row < txtSQL->lines(); ++row)
-        run.lines << txtSQL->RowText(row);
-    if (txtSQL->isModified() && zqOption.SQLBuf > 0 && SaveSQLLog(run.lines))
+    run.sinceTurn.start();
+    // A large script takes a while to read and split: the windows paint in between, and Esc
+    // stops the run before anything ran.
+    const auto turn = [&run] {
+        if (run.sinceTurn.elapsed() < kTurnMs)
+            return false;
+        run.sinceTurn.restart();
+        return EscPressed();
+    };
+    run.lines = EditorLines(txtSQL);
+    if (turn())
+        return;
+    if (txtSQL->isModified() && zqOption.SQLBuf > 0 && OffThread([&] { return SaveSQLLog(run.lines); }))
         FLog = 0;
     txtSQL->setModified(false);
 
@@ -596,8 +644,9 @@ void TfrmSQL::actExecExecute()
     FIsSelect = false;
     TzqDbWait wait(OwnerForm()->dbsMain);
     run.wait = &wait;
-    run.sinceTurn.start();
     const QList<TzqScriptStatement> statements = SplitScript(run.lines);
+    if (turn())
+        return;
     for (const TzqScriptStatement& s : statements) {
         run.start = s.From;
         run.end = s.End;
@@ -606,9 +655,8 @@ void TfrmSQL::actExecExecute()
             break;
         // The windows paint and Esc is heard between statements too.
         if (run.sinceTurn.elapsed() >= kTurnMs) {
-            run.sinceTurn.restart();
             ShowElapsed(run.elapsed);
-            if (EscPressed())
+            if (turn())
                 break;
         }
     }
