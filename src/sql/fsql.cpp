@@ -284,6 +284,16 @@ TfrmSQL::~TfrmSQL()
     fraData->grdData2->SetDataSet(nullptr);
 }
 
+TfrmSQL* TfrmSQL::RunText(TfrmObject* AOwner, const QString& text, bool Explain)
+{
+    auto* window = new TfrmSQL(AOwner);
+    window->txtSQL->setText(text);
+    window->txtSQL->setModified(true);
+    window->btnExplan->setChecked(Explain);
+    window->actExecExecute();
+    return window;
+}
+
 void TfrmSQL::MergeMenu(bool active)
 {
     if (!FMenuBar || !frmMain || !frmMain->mnuWindow)
@@ -577,7 +587,11 @@ bool TfrmSQL::BindParams(TADParams& params)
     }
     grdParam->show();
     if (changed) {
+        // The first value is typed at once.
+        grdParam->SetOptions(grdParam->Options() | goEditing);
         grdParam->FocusCell(1, 1);
+        grdParam->setFocus();
+        grdParam->SetEditorMode(true);
         frmMain->stsMain->SetPanelText(2, QStringLiteral("请输入绑定参数值。"));
         return false;
     }

@@ -542,3 +542,44 @@ TEST_F(SQLWindow, ItFollowsTheChosenConnectionAndClosesWithIt)
     EXPECT_TRUE(reg.ValueExists("DesignHeight"));
     EXPECT_FALSE(reg.GetBool("ShowBuild", true));
 }
+
+TEST_F(SQLWindow, ADayOfWorkWithTheKeyboardAlone)
+{
+    TfrmSQL* f = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    EXPECT_EQ(QApplication::focusWidget(), f->txtSQL) << "the editor takes the focus";
+    server.On("SELECT ENAME FROM EMP WHERE DEPTNO = :D").Returns("ENAME VARCHAR2(10)", {{"CLARK"}});
+    QTest::keyClicks(f->txtSQL, "SELECT ENAME FROM EMP WHERE DEPTNO = :D");
+    QTest::keyClick(f->txtSQL, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Status(), "请输入绑定参数值。");
+    // The value cell has the focus: type, run again.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == f->grdParam || f->grdParam->isAncestorOf(focus));
+    QTest::keyClicks(focus, "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(server.LastCall().binds["D"], "10");
+    EXPECT_EQ(Cell(f->fraData, 0), "CLARK");
+    EXPECT_EQ(SQLLogList.size(), 1) << "the typed text is in the history";
+
+    // The history walk by keys.
+    f->txtSQL->setFocus();
+    QTest::keyClick(f->txtSQL, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(f->txtSQL->text(), "");
+    QTest::keyClick(f->txtSQL, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(f->txtSQL->text(), "SELECT ENAME FROM EMP WHERE DEPTNO = :D");
+}
+
+TEST_F(SQLWindow, AChosenStatementOpensInANewWindowInExplainMode)
+{
+    zqOption.PlanTable = "PLAN_TABLE";
+    zqOption.PlanTableID = "ZQX";
+    TfrmObject* owner = Logon();
+    server.ClearJournal();
+    DialogResponder r;
+    r.Answer(IDOK); // the statistics are refused for DDL
+    TfrmSQL* f = TfrmSQL::RunText(owner, "DROP TABLE EMP", true);
+    EXPECT_TRUE(f->btnExplan->isChecked());
+    EXPECT_FALSE(f->pagExplan->isHidden());
+    EXPECT_TRUE(Sent().contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR DROP TABLE EMP"));
+    EXPECT_FALSE(Sent().contains("DROP TABLE EMP"));
+}
