@@ -28,6 +28,7 @@ class QMdiSubWindow;
 class QTabWidget;
 class TADQuery;
 class TfrmObject;
+class TzqRegistry;
 
 // Application messages, sent (not posted) to the child windows.
 inline const QEvent::Type WM_DBCHANGE = QEvent::Type(0x8001); // connection windows were added or closed
@@ -92,6 +93,9 @@ public:
 
     // A query of this window, bound to its owner's main session and re-bound with the owner.
     TADQuery* CreateQuery();
+    // Writes the size of the window's frame as "Width" and "Height" into the open key of reg, in
+    // the normal window state only.
+    void SaveWindowSize(TzqRegistry& reg) const;
     // Frees a query of CreateQuery before the window goes (a result frame freed on its own).
     void FreeQuery(TADQuery* query);
 

@@ -396,11 +396,7 @@ void TfrmSQL::SaveFormSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kSettingsKey, true))
         return;
-    const QWidget* frame = parentWidget();
-    if (frame && !frame->isMaximized() && !frame->isMinimized()) {
-        reg.WriteInteger(QStringLiteral("Width"), frame->width());
-        reg.WriteInteger(QStringLiteral("Height"), frame->height());
-    }
+    SaveWindowSize(reg);
     reg.WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
     reg.WriteInteger(QStringLiteral("SQLHeight"), pnlSQL->height());
     reg.WriteInteger(QStringLiteral("BuildHeight"), FBuildHeight);

@@ -65,6 +65,18 @@ bool IsRemarkOrBlankLine(const QString& line)
         || startsWithRemark(s, QLatin1String("REMARK"));
 }
 
+void DropRemarkLinesAtEnds(QStringList& lines)
+{
+    qsizetype first = 0;
+    while (first < lines.size() && IsRemarkOrBlankLine(lines[first]))
+        ++first;
+    lines.remove(0, first);
+    qsizetype last = lines.size();
+    while (last > 0 && IsRemarkOrBlankLine(lines[last - 1]))
+        --last;
+    lines.resize(last);
+}
+
 bool IsStatementEndLine(const QString& line)
 {
     return trimmed(line) == u"/";
@@ -94,14 +106,7 @@ void TrimStatement(QStringList& lines)
             ++i;
         return QStringView(line).mid(i).startsWith(u"select", Qt::CaseInsensitive);
     };
-    qsizetype first = 0;
-    while (first < lines.size() && IsRemarkOrBlankLine(lines[first]))
-        ++first;
-    lines.remove(0, first);
-    qsizetype last = lines.size();
-    while (last > 0 && IsRemarkOrBlankLine(lines[last - 1]))
-        --last;
-    lines.resize(last);
+    DropRemarkLinesAtEnds(lines);
     if (!lines.isEmpty() && (isSelect(lines.first()) || isSelect(lines.last())))
         for (QString& line : lines)
             line.replace(u'\t', u' ');
@@ -148,14 +153,7 @@ QString WithoutFinalSemicolon(const QString& statement)
 
 void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
 {
-    qsizetype first = 0;
-    while (first < Lines.size() && IsRemarkOrBlankLine(Lines[first]))
-        ++first;
-    Lines.remove(0, first);
-    qsizetype last = Lines.size();
-    while (last > 0 && IsRemarkOrBlankLine(Lines[last - 1]))
-        --last;
-    Lines.resize(last);
+    DropRemarkLinesAtEnds(Lines);
 
     // Scan state carried from line to line.
     bool inSingle = false, inDouble = false, inComment = false;

@@ -11,6 +11,8 @@ void StripSQLComments(QStringList& Lines, bool CutAtSemicolon);
 
 // Empty, or "REM" or "REMARK" alone or followed by white space, once trimmed.
 bool IsRemarkOrBlankLine(const QString& line);
+// Drops such lines at both ends.
+void DropRemarkLinesAtEnds(QStringList& lines);
 
 // A line that ends a statement of a script: "/" once trimmed of blanks, tabs, CR and LF.
 bool IsStatementEndLine(const QString& line);
