@@ -43,6 +43,11 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+using zqtest::Call;
+using zqtest::Reply;
 
 namespace {
 
@@ -310,6 +315,31 @@ TEST_F(SQLWindow, EscBreaksTheWaitingCallAndStopsTheRun)
     r.Answer(IDOK);
     f->actExec->trigger();
     EXPECT_EQ(Sent(), QStringList({"UPDATE T SET A = 1"}));
+}
+
+TEST_F(SQLWindow, EscPressedWhileCallsEndQuicklyStopsBeforeTheNextStatement)
+{
+    TfrmSQL* f = Open();
+    // Esc comes while the first query is answered; it is heard between two calls.
+    server.On("SELECT 1 FROM DUAL").Answers([&](const Call&) {
+        QMetaObject::invokeMethod(
+            f->txtSQL,
+            [f] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(f->txtSQL, &press);
+            },
+            Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        Reply reply;
+        reply.result = zqtest::ResultSet("X NUMBER", {{1}});
+        return reply;
+    });
+    Type(f, "SELECT 1 FROM DUAL\n/\nSELECT 2 FROM DUAL\n/\nSELECT 3 FROM DUAL");
+    DialogResponder r;
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"SELECT 1 FROM DUAL"}));
+    EXPECT_EQ(r.Count(), 0) << "a stop by Esc asks nothing";
+    EXPECT_TRUE(f->fraData->qryData->Active()) << "what ran stays";
 }
 
 TEST_F(SQLWindow, ExplainModeShowsThePlanAndRunsOnlyDml)
