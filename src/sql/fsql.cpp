@@ -542,15 +542,17 @@ void TfrmSQL::ShowElapsed(qint64 ms)
 
 void TfrmSQL::ClearResults()
 {
-    for (const QPointer<TfraData>& frame : std::exchange(FFrames, {})) {
-        if (!frame)
-            continue;
-        TADQuery* query = frame->qryData;
-        delete frame.data();
-        FreeQuery(query);
+    // A frame may be the one whose Excel output runs the statements again: its tab leaves now and
+    // goes, with the frame and its query, once control is back in the event loop.
+    for (const QPointer<TfraData>& frame : std::exchange(FFrames, {}))
+        if (frame)
+            frame->qryData->Close();
+    while (pagData->count() > 1) {
+        QWidget* tab = pagData->widget(pagData->count() - 1);
+        pagData->removeTab(pagData->count() - 1);
+        tab->hide();
+        tab->deleteLater();
     }
-    while (pagData->count() > 1)
-        delete pagData->widget(pagData->count() - 1);
     FTab = 0;
 }
 
@@ -734,6 +736,7 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
             if (frame->GridType() != fraData->GridType())
                 frame->btnGridTypeClick();
             frame->btnUpdate->setChecked(fraData->btnUpdate->isChecked());
+            connect(frame, &QObject::destroyed, this, [this, query = frame->qryData] { FreeQuery(query); });
             FFrames << frame;
         }
         ++FTab;

@@ -172,12 +172,18 @@ TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
     EXPECT_TRUE(Status().startsWith("处理时间(HH:MM:SS.Ms)：00:00:")) << Status().toStdString();
     EXPECT_FALSE(server.Journal(1).contains("COMMIT")) << "the window ends no transaction";
 
-    // The next run frees the extra tabs; a last statement offers no check box.
+    // The next run frees the extra tabs; a last statement offers no check box. A frame whose own
+    // action ran the statements again (its Excel output) lives until its handler has returned.
+    QPointer<TfraData> second = f->ResultFrames()[1];
     server.ClearJournal();
     Type(f, "UPDATE EMP SET SAL = SAL * 2");
     r.Answer(IDOK);
-    f->actExec->trigger();
+    static_cast<TDataFrameOwner*>(f)->ExecuteQuery();
     EXPECT_EQ(Tabs(f), QStringList({"结果"}));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_FALSE(second->qryData->Active());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
     EXPECT_EQ(Cell(f->fraData, 0), "(closed)");
     ASSERT_EQ(r.Count(), 2);
     EXPECT_EQ(r.Asked(1).checks, QStringList());
