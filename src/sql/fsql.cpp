@@ -307,9 +307,11 @@ void TfrmSQL::MergeMenu(bool active)
 
 void TfrmSQL::UpdateActions()
 {
-    const QString text = txtSQL->text();
-    actExec->setEnabled(!text.isEmpty() && text != QLatin1String("\r\n") && text != QLatin1String("\n"));
-    actSave->setEnabled(!text.isEmpty());
+    // By the length: a key must not copy a large text.
+    const int length = txtSQL->length();
+    const QString text = length <= 2 ? txtSQL->text() : QString();
+    actExec->setEnabled(length > 2 || (!text.isEmpty() && text != QLatin1String("\r\n") && text != QLatin1String("\n")));
+    actSave->setEnabled(length > 0);
 }
 
 void TfrmSQL::showEvent(QShowEvent* e)
@@ -456,7 +458,7 @@ void TfrmSQL::actOpenExecute()
 
 void TfrmSQL::actSaveExecute()
 {
-    if (txtSQL->text().isEmpty())
+    if (txtSQL->length() == 0)
         return;
     QFileDialog dialog(this, QStringLiteral("保存"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
