@@ -2,11 +2,17 @@
 
 #include "frames/fdir.h"
 #include "schema/fsynonym.h"
+#include "tables/fconst.h"
 #include "tables/findex.h"
+#include "tables/ftable.h"
+#include "tables/ftrigger.h"
 
 void RegisterEditors()
 {
     RegisterIndexEditor();
+    RegisterTableEditor();
     RegisterDirectoryEditor();
     RegisterSynonymEditor();
+    RegisterConstraintEditor();
+    RegisterTriggerEditor();
 }
