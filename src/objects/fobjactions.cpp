@@ -13,6 +13,7 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
+#include "frames/fcomment.h"
 #include "frames/fddlpreview.h"
 #include "objects/fanalyze.h"
 #include "sql/fexecprc.h"
@@ -207,6 +208,10 @@ void TfrmObject::ConnectObjectActions()
     OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
     OnExecute(Action(QStringLiteral("actAnalyze")), [this] { TfrmAnalyze::ShowWindow(this); });
     OnExecute(Action(QStringLiteral("actExec")), [this] { actExecExecute(); });
+    OnExecute(Action(QStringLiteral("actComment")), [this] {
+        if (lstObject->SelCount() > 0)
+            new TfrmComment(this);
+    });
     OnExecute(Action(QStringLiteral("actPrint")), [this] {
         TfrmPrint::ShowWindow(QStringLiteral("所选对象"), [this] { PrintSelected(); });
     });
