@@ -13,6 +13,7 @@
 #include "frames/fddlexec.h"
 #include "frames/fddlpreview.h"
 #include "objects/fanalyze.h"
+#include "objects/fmatrix.h"
 #include "sql/fexecprc.h"
 #include "objects/zqdispatch.h"
 
@@ -202,6 +203,10 @@ void TfrmObject::ConnectObjectActions()
     OnExecute(Action(QStringLiteral("actConstDisable")), [this] { actConstStateExecute(false); });
     OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
     OnExecute(Action(QStringLiteral("actAnalyze")), [this] { TfrmAnalyze::ShowWindow(this); });
+    OnExecute(Action(QStringLiteral("actMatrix")), [this] {
+        if (SelectedCount() > 0)
+            TfrmMatrix::ShowWindow(this);
+    });
     OnExecute(Action(QStringLiteral("actExec")), [this] { actExecExecute(); });
 }
 

@@ -253,6 +253,10 @@ public:
     {
         cells_[{row, col}] = {QString::number(value, 'g', 17), true};
     }
+    void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol) override
+    {
+        copies_.push_back({row, col, rows, cols, toRow, toCol});
+    }
     void Save() override
     {
         const QString temp = TempName(target_);
@@ -403,6 +407,36 @@ private:
             rows[row] = r;
             return r;
         };
+        // The copied blocks: their source cells are read before any copy lands.
+        for (const TCopy& k : copies_) {
+            std::vector<std::pair<QPair<int, int>, QDomElement>> source;
+            std::map<int, QDomElement> sourceRows;
+            for (auto it = rows.lower_bound(k.row); it != rows.end() && it->first < k.row + k.rows; ++it) {
+                sourceRows[it->first] = it->second;
+                for (QDomElement e = it->second.firstChildElement(QStringLiteral("c")); !e.isNull();
+                     e = e.nextSiblingElement(QStringLiteral("c"))) {
+                    int er = 0, ec = 0;
+                    if (ParseCellRef(e.attribute(QStringLiteral("r")), er, ec) && ec >= k.col && ec < k.col + k.cols)
+                        source.push_back({{it->first, ec}, e.cloneNode(true).toElement()});
+                }
+            }
+            for (const auto& [from, r] : sourceRows) {
+                QDomElement to = rowElement(from - k.row + k.toRow);
+                for (const char* a : {"ht", "customHeight", "s", "customFormat"})
+                    if (r.hasAttribute(QLatin1String(a)) && !to.hasAttribute(QLatin1String(a)))
+                        to.setAttribute(QLatin1String(a), r.attribute(QLatin1String(a)));
+            }
+            for (const auto& [at, cell] : source) {
+                const int row = at.first - k.row + k.toRow, col = at.second - k.col + k.toCol;
+                QDomElement c = cell.cloneNode(true).toElement();
+                c.setAttribute(QStringLiteral("r"), CellRef(row, col));
+                // A formula would refer to the source's cells: the copy keeps its value only.
+                QDomElement formula = c.firstChildElement(QStringLiteral("f"));
+                if (!formula.isNull())
+                    c.removeChild(formula);
+                PlaceCell(rowElement(row), c, col);
+            }
+        }
         for (const auto& t : textRows_) {
             QDomElement r = rowElement(t.first);
             if (textStyle > 0) {
@@ -459,6 +493,29 @@ private:
         return doc.toByteArray(-1);
     }
 
+    // Puts cell c at column col of row r, in column order, in place of one already there.
+    static void PlaceCell(QDomElement r, const QDomElement& c, int col)
+    {
+        r.removeAttribute(QStringLiteral("spans"));
+        for (QDomElement e = r.firstChildElement(QStringLiteral("c")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("c"))) {
+            int er = 0, ec = 0;
+            ParseCellRef(e.attribute(QStringLiteral("r")), er, ec);
+            if (ec == col) {
+                r.replaceChild(c, e);
+                return;
+            }
+            if (ec > col) {
+                r.insertBefore(c, e);
+                return;
+            }
+        }
+        r.appendChild(c);
+    }
+
+    struct TCopy {
+        int row, col, rows, cols, toRow, toCol;
+    };
+    std::vector<TCopy> copies_;
     QString target_, template_, sheet_;
     std::map<int, double> widths_;
     std::map<int, bool> textCols_, textRows_;
@@ -481,6 +538,10 @@ public:
     void SetRowText(int row) override { writer_->SetRowText(row); }
     void WriteText(int row, int col, const QString& text) override { writer_->WriteText(row, col, text); }
     void WriteNumber(int row, int col, double value) override { writer_->WriteNumber(row, col, value); }
+    void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol) override
+    {
+        writer_->CopyRange(row, col, rows, cols, toRow, toCol);
+    }
     void Save() override { writer_->Save(); }
 
 private:
@@ -494,6 +555,11 @@ TWorkbookWriterFactory& factory()
 }
 
 } // namespace
+
+void TWorkbookWriter::CopyRange(int, int, int, int, int, int)
+{
+    throw EWorkbookError(QStringLiteral("只有框架文件上的工作簿可以复制单元格。"));
+}
 
 std::unique_ptr<TWorkbookWriter> CreateWorkbookWriter()
 {
