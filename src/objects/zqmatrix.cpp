@@ -90,6 +90,23 @@ void TMatrixTable::InsertRow(int row)
     FRowTypes.insert(FRowTypes.begin() + row, 0);
 }
 
+// The first of the data columns (rows) from 2 whose key is not before key: the columns and
+// rows are kept sorted, so a binary search finds it.
+static int FirstNotBefore(const TMatrixTable& t, bool cols, const QString& key)
+{
+    int lo = 2, hi = cols ? t.ColCount() : t.RowCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QString k = cols ? t.Cell(mid, 0) + QLatin1Char('\t') + t.Cell(mid, 1)
+                               : t.Cell(0, mid) + QLatin1Char('\t') + t.Cell(1, mid);
+        if (k < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 void TMatrixTable::AddObjectRow(const QString& owner, const QString& name, int typeCode, const QStringList& found)
 {
     const int r = RowCount();
@@ -102,26 +119,18 @@ void TMatrixTable::AddObjectRow(const QString& owner, const QString& name, int t
         const QString& n = found[i + 1];
         const int code = ObjTypeCode(found[i + 2]);
         const QString key = o + QLatin1Char('\t') + n;
+        const int first = FirstNotBefore(*this, true, key);
+        // Objects of one owner and name but of other types stand side by side: the column of
+        // this type among them, else a new one before them.
         int chosen = -1;
-        for (int c = 2; c < FCols; ++c) {
-            const QString colKey = Cell(c, 0) + QLatin1Char('\t') + Cell(c, 1);
-            if (key == colKey) {
-                if (ColType(c) != code)
-                    InsertCol(c);
+        for (int c = first; c < FCols && Cell(c, 0) == o && Cell(c, 1) == n; ++c)
+            if (ColType(c) == code) {
                 chosen = c;
                 break;
             }
-            if (key < colKey) {
-                InsertCol(c);
-                chosen = c;
-                break;
-            }
-        }
         if (chosen < 0) {
-            chosen = FCols;
+            chosen = first;
             InsertCol(chosen);
-        }
-        if (Cell(chosen, 1).isEmpty() && Cell(chosen, 0).isEmpty()) {
             SetCell(chosen, 0, o);
             SetCell(chosen, 1, n);
             SetColType(chosen, code);
@@ -139,24 +148,8 @@ void TMatrixTable::AddColumnCol(const QString& owner, const QString& name, int t
     SetCell(c, 1, name);
     SetColType(c, typeCode);
     for (const auto& [column, label] : columns) {
-        const QString key = column + QLatin1Char('\t') + label;
-        int chosen = -1;
-        for (int r = 2; r < RowCount(); ++r) {
-            const QString rowKey = Cell(0, r) + QLatin1Char('\t') + Cell(1, r);
-            if (key == rowKey) {
-                chosen = r;
-                break;
-            }
-            if (key < rowKey) {
-                InsertRow(r);
-                chosen = r;
-                SetCell(0, r, column);
-                SetCell(1, r, label);
-                break;
-            }
-        }
-        if (chosen < 0) {
-            chosen = RowCount();
+        const int chosen = FirstNotBefore(*this, false, column + QLatin1Char('\t') + label);
+        if (chosen >= RowCount() || Cell(0, chosen) != column || Cell(1, chosen) != label) {
             InsertRow(chosen);
             SetCell(0, chosen, column);
             SetCell(1, chosen, label);

@@ -426,15 +426,21 @@ private:
                     if (r.hasAttribute(QLatin1String(a)) && !to.hasAttribute(QLatin1String(a)))
                         to.setAttribute(QLatin1String(a), r.attribute(QLatin1String(a)));
             }
+            int hintRow = -1;
+            QDomElement hint;
             for (const auto& [at, cell] : source) {
                 const int row = at.first - k.row + k.toRow, col = at.second - k.col + k.toCol;
+                if (row != hintRow)
+                    hint = QDomElement();
+                hintRow = row;
                 QDomElement c = cell.cloneNode(true).toElement();
                 c.setAttribute(QStringLiteral("r"), CellRef(row, col));
                 // A formula would refer to the source's cells: the copy keeps its value only.
                 QDomElement formula = c.firstChildElement(QStringLiteral("f"));
                 if (!formula.isNull())
                     c.removeChild(formula);
-                PlaceCell(rowElement(row), c, col);
+                PlaceCell(rowElement(row), c, col, hint);
+                hint = c;
             }
         }
         for (const auto& t : textRows_) {
@@ -444,12 +450,17 @@ private:
                 r.setAttribute(QStringLiteral("customFormat"), 1);
             }
         }
+        // The cells come by row and column: the search in a row starts after the cell placed last.
+        int hintRow = -1;
+        QDomElement hint;
         for (auto it = cells_.begin(); it != cells_.end(); ++it) {
             const int row = it.key().first, col = it.key().second;
             QDomElement r = rowElement(row);
             r.removeAttribute(QStringLiteral("spans"));
             QDomElement c, after;
-            for (QDomElement e = r.firstChildElement(QStringLiteral("c")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("c"))) {
+            QDomElement start = row == hintRow && !hint.isNull() ? hint.nextSiblingElement(QStringLiteral("c"))
+                                                                 : r.firstChildElement(QStringLiteral("c"));
+            for (QDomElement e = start; !e.isNull(); e = e.nextSiblingElement(QStringLiteral("c"))) {
                 int er = 0, ec = 0;
                 ParseCellRef(e.attribute(QStringLiteral("r")), er, ec);
                 if (ec == col) {
@@ -469,6 +480,8 @@ private:
                 else
                     r.insertBefore(c, after);
             }
+            hintRow = row;
+            hint = c;
             while (!c.firstChild().isNull())
                 c.removeChild(c.firstChild());
             if (it.value().second) {
@@ -493,11 +506,14 @@ private:
         return doc.toByteArray(-1);
     }
 
-    // Puts cell c at column col of row r, in column order, in place of one already there.
-    static void PlaceCell(QDomElement r, const QDomElement& c, int col)
+    // Puts cell c at column col of row r, in column order, in place of one already there; the
+    // search starts after hint, a cell of the row before col, when there is one.
+    static void PlaceCell(QDomElement r, const QDomElement& c, int col, const QDomElement& hint)
     {
         r.removeAttribute(QStringLiteral("spans"));
-        for (QDomElement e = r.firstChildElement(QStringLiteral("c")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("c"))) {
+        const QDomElement start = hint.isNull() ? r.firstChildElement(QStringLiteral("c"))
+                                                : hint.nextSiblingElement(QStringLiteral("c"));
+        for (QDomElement e = start; !e.isNull(); e = e.nextSiblingElement(QStringLiteral("c"))) {
             int er = 0, ec = 0;
             ParseCellRef(e.attribute(QStringLiteral("r")), er, ec);
             if (ec == col) {

@@ -100,9 +100,11 @@ TEST(MatrixTable, ObjectColumnsStaySortedSharedAndSplitByType)
     t.AddObjectRow("SCOTT", "V1", 43, {"SCOTT", "EMP", "TABLE", "SCOTT", "PK", "PACKAGE"});
     t.AddObjectRow("SCOTT", "V2", 43, {"HR", "DEPT", "TABLE", "SCOTT", "EMP", "TABLE", "SCOTT", "PK", "PACKAGE BODY"});
     t.AddObjectRow("SCOTT", "T9", kTable, {});
+    // The package again, now behind its body: its own column, not a third one.
+    t.AddObjectRow("SCOTT", "V3", 43, {"SCOTT", "PK", "PACKAGE"});
     t.Finish();
     EXPECT_EQ(Rows(t), QStringList({"||HR|SCOTT|SCOTT|SCOTT", "||DEPT|EMP|PK|PK", "V1|SCOTT||○||○",
-                                    "V2|SCOTT|○|○|○|", "T9|SCOTT||||"}));
+                                    "V2|SCOTT|○|○|○|", "T9|SCOTT||||", "V3|SCOTT||||○"}));
     EXPECT_EQ(t.ColType(3), ObjTypeCode("TABLE"));
     EXPECT_EQ(t.ColType(4), ObjTypeCode("PACKAGE BODY"));
     EXPECT_EQ(t.ColType(5), ObjTypeCode("PACKAGE"));
