@@ -76,11 +76,15 @@ public:
     {
         buffers_.push_back(data);
         zip_source_t* src = zip_source_buffer(zip_, buffers_.back().constData(), zip_uint64_t(buffers_.back().size()), 0);
-        if (!src || zip_file_add(zip_, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index =
+            src ? zip_file_add(zip_, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (src)
                 zip_source_free(src);
             throw EWorkbookError(QStringLiteral("无法写入工作簿的 %1。").arg(name));
         }
+        // Sheets of many cells: the fastest deflate, which still packs the repetitive XML well.
+        zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     void Close(const QString& file)
     {
