@@ -226,6 +226,19 @@ protected:
         a->trigger();
         return main->findChild<TfrmMatrix*>();
     }
+    // Runs the Excel output into file, the save dialog answered with it; then the message.
+    void ExportTo(TfrmMatrix* m, DialogResponder& r, const QString& file, QString* proposed = nullptr)
+    {
+        r.AnswerWith([=](QDialog& d) {
+            auto& f = static_cast<QFileDialog&>(d);
+            if (proposed)
+                *proposed = f.selectedFiles().value(0);
+            f.selectFile(file);
+            d.accept();
+        });
+        r.Answer(IDOK);
+        m->actExcel->trigger();
+    }
     QStringList GridRows(TfrmMatrix* m)
     {
         QStringList out;
@@ -336,13 +349,7 @@ TEST_F(MatrixWindow, ExcelOutputOnTheTemplateOrANewWorkbook)
     zqOption.ExcelFormMatrix = dir.path() + "/tmpl.xls";
     DialogResponder r;
     QString proposed;
-    r.AnswerWith([&](QDialog& d) {
-        proposed = static_cast<QFileDialog&>(d).selectedFiles().value(0);
-        static_cast<QFileDialog&>(d).selectFile(dir.path() + "/out/m.xlsx");
-        d.accept();
-    });
-    r.Answer(IDOK);
-    m->actExcel->trigger();
+    ExportTo(m, r, dir.path() + "/out/m.xlsx", &proposed);
     ASSERT_EQ(r.Count(), 2);
     EXPECT_EQ(proposed, dir.path() + "/MATRIX.xlsx");
     EXPECT_EQ(r.Asked(1).text, "文件已经被输出。");
@@ -357,12 +364,7 @@ TEST_F(MatrixWindow, ExcelOutputOnTheTemplateOrANewWorkbook)
     // Without a template: a new workbook with exactly the table's values.
     zqOption.ExcelFormMatrix = dir.path() + "/none.xlsx";
     DialogResponder r2;
-    r2.AnswerWith([&](QDialog& d) {
-        static_cast<QFileDialog&>(d).selectFile(dir.path() + "/plain.xlsx");
-        d.accept();
-    });
-    r2.Answer(IDOK);
-    m->actExcel->trigger();
+    ExportTo(m, r2, dir.path() + "/plain.xlsx");
     const zq::TWorkbookSheet p = zq::ReadWorkbookSheet(dir.path() + "/plain.xlsx");
     EXPECT_EQ(p.cells.size(), 12); // the non-empty cells of the 4 x 4 table, the caption in A1
     EXPECT_EQ(p.Cell(3, 0), "V2");
@@ -376,12 +378,7 @@ TEST_F(MatrixWindow, ExcelOutputOnTheTemplateOrANewWorkbook)
     old.close();
     zqOption.ExcelFormMatrix = dir.path() + "/tmpl.xls";
     DialogResponder r3;
-    r3.AnswerWith([&](QDialog& d) {
-        static_cast<QFileDialog&>(d).selectFile(dir.path() + "/x.xlsx");
-        d.accept();
-    });
-    r3.Answer(IDOK);
-    m->actExcel->trigger();
+    ExportTo(m, r3, dir.path() + "/x.xlsx");
     ASSERT_EQ(r3.Count(), 2);
     EXPECT_TRUE(r3.Asked(1).text.contains("tmpl.xls"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/x.xlsx"));
