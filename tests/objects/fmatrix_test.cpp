@@ -382,6 +382,14 @@ TEST_F(MatrixWindow, ExcelOutputOnTheTemplateOrANewWorkbook)
     ASSERT_EQ(r3.Count(), 2);
     EXPECT_TRUE(r3.Asked(1).text.contains("tmpl.xls"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/x.xlsx"));
+
+    // A folder that cannot be made (a file stands in its way) is named, and nothing is written.
+    zqOption.ExcelFormMatrix.clear();
+    DialogResponder r4;
+    ExportTo(m, r4, dir.path() + "/tmpl.xls/y.xlsx");
+    ASSERT_EQ(r4.Count(), 2);
+    EXPECT_TRUE(r4.Asked(1).text.contains("tmpl.xls")) << r4.Asked(1).text.toStdString();
+    EXPECT_EQ(zqOption.ExcelDir, dir.path() + "/"); // left where the last good output went
     m->close();
 }
 
