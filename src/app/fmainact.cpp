@@ -17,6 +17,7 @@
 #include "core/zqsub.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "tools/fexecscr.h"
 #include "tools/foption.h"
 
 #include <QAction>
@@ -121,6 +122,10 @@ void TfrmMain::CreateMenus()
                                       QKeySequence(Qt::CTRL | Qt::Key_T));
     QAction* actViewTemplate = NewAction("actViewTemplate", QStringLiteral("SQL模板"), QStringLiteral("SQL模板|打开SQL模板画面。"),
                                          -1, QKeySequence(Qt::CTRL | Qt::Key_J));
+    OnExecute(actViewScript, [this] {
+        if (TfrmObject* current = CurrentForm())
+            TfrmExecScript::ShowWindow(current);
+    });
     mnuDisplay = addMenu(bar, "mnuDisplay", QStringLiteral("显示(&V)"));
     mnuDisplay->addActions({actViewSQL, actViewScript, actViewField, actViewTemplate});
     mnuDisplay->addSeparator();
