@@ -394,12 +394,7 @@ void TfrmMatrix::LoadFormSettings()
 
 void TfrmMatrix::SaveFormSettings()
 {
-    const QWidget* frame = parentWidget();
-    if (!frame || frame->isMaximized() || frame->isMinimized())
-        return;
     TzqRegistry reg;
-    if (!reg.OpenKey(kSettingsKey, true))
-        return;
-    reg.WriteInteger(QStringLiteral("Width"), frame->width());
-    reg.WriteInteger(QStringLiteral("Height"), frame->height());
+    if (reg.OpenKey(kSettingsKey, true))
+        SaveWindowSize(reg);
 }
