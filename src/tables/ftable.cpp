@@ -643,7 +643,8 @@ void TfrmTable::MakeCreateSQL(QStringList& Lines)
 
 QString TfrmTable::DeleteSQL() const
 {
-    return QString(); // the delete action stays disabled until the table's DROP statement exists
+    // Other tables' foreign keys onto this one would stop the drop: they go with it.
+    return TableDropStatement(Schema(), ObjectName(), true, zqOption.PurgeTable, OwnerForm()->DBVer);
 }
 
 void TfrmTable::UpdateActions()
@@ -651,11 +652,11 @@ void TfrmTable::UpdateActions()
     TzqObjForm::UpdateActions();
     if (!actCompile)
         return;
-    // Compile creates a new table only; changing and dropping an existing one, generating data,
-    // printing and the column moves come later.
+    // Compile creates a new table only; changing an existing one, generating data, printing and
+    // the column moves come later.
     if (!IsNew())
         actCompile->setEnabled(false);
-    for (QAction* a : {actDelete, actDataGenerate, actPrint, actColUp, actColDown})
+    for (QAction* a : {actDataGenerate, actPrint, actColUp, actColDown})
         if (a)
             a->setEnabled(false);
     if (btnColInsert) {

@@ -1,5 +1,7 @@
 #include "tables/zqtablesql.h"
 
+#include "objects/zqobjaction.h"
+
 namespace {
 
 const QString kSlash = QStringLiteral("/");
@@ -125,4 +127,12 @@ void TableCreateSQL(const TTableSpec& spec, QStringList& lines)
             lines << QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + QuoteName(c.Name) +
                          QStringLiteral(" IS ") + QuoteSingle(c.Comment)
                   << kSlash;
+}
+
+QString TableDropStatement(const QString& schema, const QString& name, bool cascade, bool purgeOption, int dbVer)
+{
+    TDropOptions options;
+    options.CascadeConstraints = cascade;
+    options.Purge = purgeOption && dbVer > 99999;
+    return DropObjectSQL({45, schema, name, {}}, options, {}).SQL;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The table editor's (tables/ftable) scripts without a window: the CREATE TABLE statement with its
-// comments from a plain description of what the window shows.
+// comments from a plain description of what the window shows, and the DROP TABLE statement.
 
 #include "core/zqsub.h"
 
@@ -65,3 +65,7 @@ struct TTableSpec {
 QString TableColumnHead(const QString& name);
 // Appends the CREATE TABLE statement, "/", and the table's and columns' COMMENT statements.
 void TableCreateSQL(const TTableSpec& spec, QStringList& lines);
+
+// DROP TABLE schema.name, with CASCADE CONSTRAINTS when cascade is set and PURGE when the option
+// asks for it on a server from 10.
+QString TableDropStatement(const QString& schema, const QString& name, bool cascade, bool purgeOption, int dbVer);

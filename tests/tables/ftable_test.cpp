@@ -202,10 +202,11 @@ TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
     EXPECT_TRUE(Shown(t, t->tabCross));
 
     // The actions of later parts are there and disabled; the menu and hints as the window names them.
-    for (QAction* a : {t->actCompile, t->actDelete, t->actDataGenerate, t->actPrint, t->actColUp})
+    for (QAction* a : {t->actCompile, t->actDataGenerate, t->actPrint, t->actColUp})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(t->actRefresh->isEnabled());
     EXPECT_TRUE(t->actSave->isEnabled()) << "the CREATE script can be saved";
+    EXPECT_TRUE(t->actDelete->isEnabled());
     EXPECT_EQ(t->mnuObject->title(), "TABLE(&O)");
     QStringList menu;
     for (QAction* a : t->mnuObject->actions())
@@ -571,4 +572,30 @@ TEST_F(TableEditor, ANewTableIsCreatedFromItsDefinition)
     EXPECT_EQ(t->windowTitle(), "TABLE - SCOTT.NOTES @ ORCL");
     EXPECT_TRUE(Shown(t, t->tabSource));
     EXPECT_FALSE(t->actCompile->isEnabled()) << "an existing table is not changed yet";
+}
+
+TEST_F(TableEditor, TheDeleteActionDropsTheTable)
+{
+    zqtest::AnswerEmptyObjectLists(server);
+    Logon();
+    TfrmObject* conn = Connect("10.2.0.4.0");
+    zqOption.PurgeTable = true;
+    auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "Mixed", omDefine, false, 0));
+    ASSERT_NE(t, nullptr);
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDNO);
+        t->actDeleteExecute();
+        EXPECT_EQ(r.Asked(0).text, "删除对象吗？");
+    }
+    EXPECT_TRUE(Ran().isEmpty()) << "No keeps the table";
+    {
+        DialogResponder r;
+        r.Answer(IDYES).Answer(IDOK);
+        t->actDeleteExecute();
+        EXPECT_EQ(r.Asked(1).text, "对象已经被删除。");
+    }
+    EXPECT_EQ(Ran(), QStringList({"DROP TABLE SCOTT.\"Mixed\" CASCADE CONSTRAINTS PURGE"}));
+    zqOption.PurgeTable = false;
 }

@@ -213,3 +213,22 @@ TEST(TableSQL, CommentsAndNamesAreQuoted)
     s.TypeName = "T_TYPE";
     EXPECT_EQ(Create(s).first(), "CREATE TABLE \"My Table\" OF T_TYPE");
 }
+
+TEST(TableSQL, DropStatement)
+{
+    struct Case {
+        bool cascade, purge;
+        int dbVer;
+        const char* expected;
+    } cases[] = {
+        {false, false, 110200, "DROP TABLE APP.T"},
+        {true, false, 110200, "DROP TABLE APP.T CASCADE CONSTRAINTS"},
+        {true, true, 100000, "DROP TABLE APP.T CASCADE CONSTRAINTS PURGE"},
+        {false, true, 100000, "DROP TABLE APP.T PURGE"},
+        {true, true, 90201, "DROP TABLE APP.T CASCADE CONSTRAINTS"}, // no recycle bin before 10
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableDropStatement("APP", "T", c.cascade, c.purge, c.dbVer), c.expected) << c.expected;
+    // Always qualified, whatever the script option says.
+    EXPECT_EQ(TableDropStatement("app", "My T", false, false, 110200), "DROP TABLE \"app\".\"My T\"");
+}
