@@ -573,6 +573,18 @@ void TfrmTable::Compile()
         TzqObjForm::Compile();
 }
 
+bool TfrmTable::NeedsRecreate()
+{
+    if (IsNew() || SourceMode == smText || OnPage(tabSource) || fraStorage->IsCreate())
+        return true;
+    if (!grdColumn->IsChanged())
+        return false;
+    QList<TColumnMove> rows;
+    for (int row = 1; row < grdColumn->RowCount() - 1; ++row)
+        rows << TColumnMove{int(grdColumn->Objects(0, row)), grdColumn->IsChangedCell(0, row)};
+    return ColumnsNeedRecreate(rows, grdColumn->SaveRowCount() - 2, OwnerForm()->DBVer);
+}
+
 TTableSpec TfrmTable::CreateSpec()
 {
     TTableSpec spec;

@@ -34,6 +34,8 @@ public:
     // Creates a new table; an existing one is not changed yet.
     void Compile() override;
     void ChangedIsNew() override;
+    // Whether the change must drop and create the table instead of altering it.
+    bool NeedsRecreate() override;
     // Opens the selected tree node's object in its editor.
     void mnuConstOpenClick();
 

@@ -136,3 +136,21 @@ QString TableDropStatement(const QString& schema, const QString& name, bool casc
     options.Purge = purgeOption && dbVer > 99999;
     return DropObjectSQL({45, schema, name, {}}, options, {}).SQL;
 }
+
+bool ColumnsNeedRecreate(const QList<TColumnMove>& rows, int loadedCount, int dbVer)
+{
+    int k = 0;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const TColumnMove& row = rows[r];
+        if (row.Position != 0) {
+            ++k;
+            if (row.Position != k)
+                return true;
+            if (row.Renamed && dbVer < 90002)
+                return true;
+        } else if (r != rows.size() - 1) {
+            return true;
+        }
+    }
+    return k < loadedCount;
+}

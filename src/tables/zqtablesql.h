@@ -1,6 +1,7 @@
 #pragma once
 // The table editor's (tables/ftable) scripts without a window: the CREATE TABLE statement with its
-// comments from a plain description of what the window shows, and the DROP TABLE statement.
+// comments from a plain description of what the window shows, the DROP TABLE statement, and
+// whether the column grid's changes force a rebuild.
 
 #include "core/zqsub.h"
 
@@ -69,3 +70,14 @@ void TableCreateSQL(const TTableSpec& spec, QStringList& lines);
 // DROP TABLE schema.name, with CASCADE CONSTRAINTS when cascade is set and PURGE when the option
 // asks for it on a server from 10.
 QString TableDropStatement(const QString& schema, const QString& name, bool cascade, bool purgeOption, int dbVer);
+
+// One data row of the column grid for the rebuild decision: its position as loaded (0 for a column
+// added in the editor) and whether its name differs from the loaded one.
+struct TColumnMove {
+    int Position = 0;
+    bool Renamed = false;
+};
+// True when the columns can only change by dropping and creating the table: a column moved, one
+// deleted, a new one anywhere but alone in the last row, or a rename before 9.0.2.
+// loadedCount is the number of columns as loaded.
+bool ColumnsNeedRecreate(const QList<TColumnMove>& rows, int loadedCount, int dbVer);

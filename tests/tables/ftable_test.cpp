@@ -595,3 +595,28 @@ TEST_F(TableEditor, TheDeleteActionDropsTheTable)
     EXPECT_EQ(Ran(), QStringList({"DROP TABLE SCOTT.\"Mixed\" CASCADE CONSTRAINTS PURGE"}));
     zqOption.PurgeTable = false;
 }
+
+TEST_F(TableEditor, TheRebuildDecisionFollowsTheGrid)
+{
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->NeedsRecreate()) << "nothing changed";
+    t->grdColumn->SetEditText(1, 2, "NVARCHAR2");
+    t->grdColumn->SetEditText(0, 2, "FULL_NAME");
+    EXPECT_FALSE(t->NeedsRecreate()) << "a type change and a rename on 11g alter in place";
+    // One new column in the empty last row, which gets a new empty row under it.
+    t->grdColumn->SetEditText(0, 7, "EXTRA");
+    t->grdColumn->SetRowCount(9);
+    EXPECT_FALSE(t->NeedsRecreate());
+    t->grdColumn->MoveRow(7, 1);
+    EXPECT_TRUE(t->NeedsRecreate()) << "a new column before the others";
+    t->LoadDefinition();
+    t->grdColumn->MoveRow(2, 1);
+    EXPECT_TRUE(t->NeedsRecreate()) << "moved columns";
+    t->LoadDefinition();
+    t->grdColumn->DeleteRow(6);
+    EXPECT_TRUE(t->NeedsRecreate()) << "the last column deleted";
+    t->LoadDefinition();
+    t->pagObject->setCurrentWidget(t->tabSource);
+    EXPECT_TRUE(t->NeedsRecreate()) << "the source page's text replaces the table";
+}

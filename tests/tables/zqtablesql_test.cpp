@@ -232,3 +232,27 @@ TEST(TableSQL, DropStatement)
     // Always qualified, whatever the script option says.
     EXPECT_EQ(TableDropStatement("app", "My T", false, false, 110200), "DROP TABLE \"app\".\"My T\"");
 }
+
+TEST(TableSQL, ColumnChangesThatForceARebuild)
+{
+    struct Case {
+        const char* what;
+        QList<TColumnMove> rows;
+        int loaded, dbVer;
+        bool recreate;
+    } cases[] = {
+        {"unchanged", {{1}, {2}, {3}}, 3, 90201, false},
+        {"one new column in the last row", {{1}, {2}, {3}, {0}}, 3, 90201, false},
+        {"a new column between others", {{1}, {0}, {2}, {3}}, 3, 90201, true},
+        {"two new columns", {{1}, {2}, {3}, {0}, {0}}, 3, 90201, true},
+        {"moved", {{2}, {1}, {3}}, 3, 90201, true},
+        {"the first deleted", {{2}, {3}}, 3, 90201, true},
+        {"the last deleted", {{1}, {2}}, 3, 90201, true},
+        {"the last deleted, a new one in its place", {{1}, {2}, {0}}, 3, 90201, true},
+        {"renamed from 9.0.2", {{1}, {2, true}, {3}}, 3, 90002, false},
+        {"renamed before 9.0.2", {{1}, {2, true}, {3}}, 3, 90001, true},
+        {"every column deleted", {}, 2, 110200, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColumnsNeedRecreate(c.rows, c.loaded, c.dbVer), c.recreate) << c.what;
+}
