@@ -16,6 +16,7 @@
 #include "frames/fcomment.h"
 #include "frames/fddlpreview.h"
 #include "objects/fanalyze.h"
+#include "objects/fmatrix.h"
 #include "sql/fexecprc.h"
 #include "objects/zqdispatch.h"
 
@@ -207,6 +208,10 @@ void TfrmObject::ConnectObjectActions()
     OnExecute(Action(QStringLiteral("actConstDisable")), [this] { actConstStateExecute(false); });
     OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
     OnExecute(Action(QStringLiteral("actAnalyze")), [this] { TfrmAnalyze::ShowWindow(this); });
+    OnExecute(Action(QStringLiteral("actMatrix")), [this] {
+        if (SelectedCount() > 0)
+            TfrmMatrix::ShowWindow(this);
+    });
     OnExecute(Action(QStringLiteral("actExec")), [this] { actExecExecute(); });
     OnExecute(Action(QStringLiteral("actComment")), [this] {
         if (lstObject->SelCount() > 0)

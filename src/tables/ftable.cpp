@@ -16,6 +16,8 @@
 #include "objects/fobject.h"
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
+#include "tables/fconst.h"
+#include "tables/zqtablesql.h"
 #include "tables/ztabledefsql.h"
 
 #include <QAction>
@@ -285,8 +287,7 @@ void TfrmTable::Presets()
 void TfrmTable::ChangedIsNew()
 {
     TzqObjForm::ChangedIsNew();
-    // Not built yet: the generated source and the data.
-    pagObject->setTabVisible(pagObject->indexOf(tabSource), false);
+    // Not built yet: the data page.
     pagObject->setTabVisible(pagObject->indexOf(tabData), false);
 }
 
@@ -568,18 +569,96 @@ void TfrmTable::mnuConstOpenClick()
 
 void TfrmTable::Compile()
 {
-    // Applying a change comes with the table scripts: nothing is run, nothing is discarded.
+    // A new table is created from its definition; changing an existing one comes with the ALTER
+    // script: until then nothing is run and nothing is discarded.
+    if (IsNew())
+        TzqObjForm::Compile();
+}
+
+bool TfrmTable::NeedsRecreate()
+{
+    if (IsNew() || SourceMode == smText || OnPage(tabSource) || fraStorage->IsCreate())
+        return true;
+    if (!grdColumn->IsChanged())
+        return false;
+    QList<TColumnMove> rows;
+    for (int row = 1; row < grdColumn->RowCount() - 1; ++row)
+        rows << TColumnMove{int(grdColumn->Objects(0, row)), grdColumn->IsChangedCell(0, row)};
+    return ColumnsNeedRecreate(rows, grdColumn->SaveRowCount() - 2, OwnerForm()->DBVer);
+}
+
+TTableSpec TfrmTable::CreateSpec()
+{
+    TTableSpec spec;
+    spec.Schema = Schema();
+    spec.Name = ObjectName();
+    spec.Copy = !CopySchema.isEmpty() && !CopyTable.isEmpty();
+    spec.CopyIndex = CopyIndex;
+    spec.TypeSchema = FTypeSchema;
+    spec.TypeName = FTypeName;
+    spec.StorageLabel = fraStorage->cmbStorageType->currentText();
+    spec.Comment = txtComment->text();
+    spec.UsingIndex = zqOption.ShowStorageSource || SourceMode == smText;
+    spec.LobClauses = SourceMode == smText || OnPage(tabSource);
+    spec.DBVer = OwnerForm()->DBVer;
+    spec.Prefix = PrefixRule();
+    for (int row = 1; row < grdColumn->RowCount(); ++row)
+        spec.Columns << TTableColumn{grdColumn->Cells(0, row), grdColumn->Cells(1, row), grdColumn->Cells(2, row),
+                                     grdColumn->Cells(3, row) == u"1", grdColumn->Cells(4, row),
+                                     grdColumn->Cells(5, row)};
+    TzqTreeNode* root = lstConst->TopCount() > 0 ? lstConst->TopItem(0) : nullptr;
+    for (int i = 0; root && i < root->Count(); ++i) {
+        const TzqTreeNode* node = root->Item(i);
+        if (node->ImageIndex() != ciConstraint)
+            continue;
+        const QStringList data = node->SubItems();
+        spec.Constraints << TTableConstraint{node->Text(), data.value(0), data.value(1), data.value(2), {}};
+    }
+    return spec;
 }
 
 void TfrmTable::MakeCreateSQL(QStringList& Lines)
 {
-    // The CREATE script comes with the table scripts; the source page stays hidden until then.
-    Q_UNUSED(Lines);
+    TWaitCursor wait(Qt::BusyCursor); // the SQL-wait cursor
+    TTableSpec spec = CreateSpec();
+    if (spec.Copy) {
+        // The copy's names, also for the key storage and LOB queries: a copy that does not exist
+        // yet has neither.
+        spec.Schema = CopySchema;
+        spec.Name = CopyTable;
+    }
+    if (spec.UsingIndex)
+        for (int i = 0; i < spec.Constraints.size(); ++i) {
+            TTableConstraint& k = spec.Constraints[i];
+            if (spec.Copy && (!spec.CopyIndex || k.Kind != u"PRIMARY KEY"))
+                break;
+            const bool iotKey = k.Kind == u"PRIMARY KEY" && spec.StorageLabel == kIndexOrganizedLabel;
+            if ((k.Kind == u"PRIMARY KEY" || k.Kind == u"UNIQUE") && !iotKey)
+                TfrmConst::GetStorageScript(this, spec.Schema, k.Name, k.UsingIndex);
+        }
+    if (spec.DBVer > 79999 && spec.LobClauses && !IsNew()) {
+        OpenQuery(qryLobStrage, {spec.Schema, spec.Name});
+        TQueryCloser closer{qryLobStrage};
+        for (; !qryLobStrage->Eof(); qryLobStrage->Next()) {
+            auto f = [this](int i) { return Field(qryLobStrage, i); };
+            spec.Lobs << TTableLob{f(0), f(1), f(2),  f(3),  f(4),  f(5),  f(6),  f(7), f(8),
+                                   f(9), f(10), f(11), f(12), f(13), f(14), f(15), f(16)};
+        }
+    }
+    if (spec.DBVer > 79999 && FNested && !IsNew()) {
+        OpenQuery(qryNested, {spec.Schema, spec.Name});
+        TQueryCloser closer{qryNested};
+        for (; !qryNested->Eof(); qryNested->Next())
+            spec.Nested << TTableNested{Field(qryNested, 0), Field(qryNested, 1)};
+    }
+    fraStorage->GetSourceCreate(spec.StorageCreate);
+    TableCreateSQL(spec, Lines);
 }
 
 QString TfrmTable::DeleteSQL() const
 {
-    return QString(); // the delete action stays disabled until the table's DROP statement exists
+    // Other tables' foreign keys onto this one would stop the drop: they go with it.
+    return TableDropStatement(Schema(), ObjectName(), true, zqOption.PurgeTable, OwnerForm()->DBVer);
 }
 
 void TfrmTable::UpdateActions()
@@ -587,7 +666,11 @@ void TfrmTable::UpdateActions()
     TzqObjForm::UpdateActions();
     if (!actCompile)
         return;
-    for (QAction* a : {actCompile, actDelete, actDataGenerate, actOutput, actPrint, actSave, actColUp, actColDown})
+    // Compile creates a new table only; changing an existing one, generating data, printing and
+    // the column moves come later.
+    if (!IsNew())
+        actCompile->setEnabled(false);
+    for (QAction* a : {actDataGenerate, actPrint, actColUp, actColDown})
         if (a)
             a->setEnabled(false);
     if (btnColInsert) {

@@ -4,10 +4,12 @@
 // partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
 // opens its table); an empty name opens a new table.
 //
-// Applying a change, the scripts, the data page, the column and tree editing and the saved splitter
-// come later; their actions are here and stay disabled, the pages they need hidden.
+// The source page shows the CREATE script, a new table is created from its definition and an
+// existing one can be dropped. Changing an existing table, the data page, the column and tree editing and the saved
+// splitter come later; their actions are here and stay disabled, the pages they need hidden.
 
 #include "frames/zqobjform.h"
+#include "tables/zqtablesql.h"
 
 #include <QSet>
 #include <QStringList>
@@ -29,9 +31,11 @@ public:
 
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();
-    // Nothing is applied yet: the change comes with the table scripts.
+    // Creates a new table; an existing one is not changed yet.
     void Compile() override;
     void ChangedIsNew() override;
+    // Whether the change must drop and create the table instead of altering it.
+    bool NeedsRecreate() override;
     // Opens the selected tree node's object in its editor.
     void mnuConstOpenClick();
 
@@ -99,6 +103,8 @@ private:
     void CreateDefinePage();
     void CreateFramePages();
     void FormResize();
+    // The CREATE script's description of what the controls show (the window's own names).
+    TTableSpec CreateSpec();
     bool ReadTable(); // false when the dictionary has no such table
     void ReadColumns();
     // Runs a read of the loaded table; in a window an error is shown and the load goes on.

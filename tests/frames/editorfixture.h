@@ -15,6 +15,12 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+// The columns of the constraint editor's read of a key's index storage.
+inline const char* const kKeyIndexColumns =
+    "PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, "
+    "NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, "
+    "FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), DURATION VARCHAR2(15)";
+
 class EditorTest : public FrameTest {
 protected:
     void SetUp() override

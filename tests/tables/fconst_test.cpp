@@ -74,11 +74,7 @@ protected:
         });
         server.OnMatch("^SELECT PCT_FREE, INI_TRANS").Answers([this](const zqtest::Call& call) {
             zqtest::Reply reply;
-            reply.result = zqtest::ResultSet(
-                "PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), "
-                "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, "
-                "PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), "
-                "LOGGING VARCHAR2(3), DURATION VARCHAR2(15)");
+            reply.result = zqtest::ResultSet(kKeyIndexColumns);
             if (Find(call.binds.value("OWNER").toString(), call.binds.value("NAME").toString()))
                 reply.result->rows.push_back({pctFree, 2, 255, "USERS", 65536, 1048576, 1, 2147483645, QVariant(), 1,
                                               1, "DEFAULT", "YES", QVariant()});

@@ -68,6 +68,28 @@ protected:
             .Table("Mixed", "\"id\" NUMBER NOT NULL, \"Parent\" NUMBER")
             .PrimaryKey("Mixed_pk", "Mixed", {"id"})
             .ForeignKey("Mixed_fk", "Mixed", {"Parent"}, "SCOTT", "Mixed_pk");
+        // The LOB storage joins the segments: EMP's NOTE has one.
+        server.OnMatch("FROM ALL_LOBS A, USER_SEGMENTS B").Answers([](const zqtest::Call& call) {
+            zqtest::Reply reply;
+            reply.result = zqtest::ResultSet(
+                "COLUMN_NAME VARCHAR2(30), SEGMENT_NAME VARCHAR2(30), TABLESPACE_NAME VARCHAR2(30), IN_ROW VARCHAR2(3), "
+                "CHUNK NUMBER, PCTVERSION NUMBER, CACHE VARCHAR2(10), LOGGING VARCHAR2(7), INITIAL_KB NUMBER, "
+                "NEXT_KB NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, "
+                "FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), INDEX_NAME VARCHAR2(30)");
+            if (call.binds.value("OWNER") == "SCOTT" && call.binds.value("NAME") == "EMP")
+                reply.result->rows.push_back({"NOTE", "SYS_LOB9$$", "USERS", "YES", 8192, 10, "NO", "YES", 64, QVariant(),
+                                              1, QVariant(), QVariant(), QVariant(), QVariant(), "DEFAULT", "SYS_IL9$$"});
+            return reply;
+        });
+        // The key indexes' storage, read by the constraint editor for USING INDEX.
+        server.OnMatch("^SELECT PCT_FREE, INI_TRANS").Answers([](const zqtest::Call& call) {
+            zqtest::Reply reply;
+            reply.result = zqtest::ResultSet(kKeyIndexColumns);
+            if (call.binds.value("OWNER") == "SCOTT" && call.binds.value("NAME") == "PK_EMP")
+                reply.result->rows.push_back({10, 2, 255, "USERS", 65536, 1048576, 1, 2147483645, QVariant(), 1, 1,
+                                              "DEFAULT", "YES", QVariant()});
+            return reply;
+        });
         EditorTest::SetUp();
     }
     TfrmTable* Table(const QString& name, TOpenMode mode = omDefine, int code = 45)
@@ -170,15 +192,17 @@ TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
     for (int i = 0; i < t->pagObject->count(); ++i)
         pages << t->pagObject->tabText(i);
     EXPECT_EQ(pages, QStringList({"定义信息", "源代码", "数据", "空间信息", "权限", "相关"}));
-    EXPECT_FALSE(Shown(t, t->tabSource));
+    EXPECT_TRUE(Shown(t, t->tabSource));
     EXPECT_FALSE(Shown(t, t->tabData));
     EXPECT_TRUE(Shown(t, t->tabGrant));
     EXPECT_TRUE(Shown(t, t->tabCross));
 
     // The actions of later parts are there and disabled; the menu and hints as the window names them.
-    for (QAction* a : {t->actCompile, t->actDelete, t->actDataGenerate, t->actPrint, t->actSave, t->actColUp})
+    for (QAction* a : {t->actCompile, t->actDataGenerate, t->actPrint, t->actColUp})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(t->actRefresh->isEnabled());
+    EXPECT_TRUE(t->actSave->isEnabled()) << "the CREATE script can be saved";
+    EXPECT_TRUE(t->actDelete->isEnabled());
     EXPECT_EQ(t->mnuObject->title(), "TABLE(&O)");
     QStringList menu;
     for (QAction* a : t->mnuObject->actions())
@@ -413,12 +437,15 @@ TEST_F(TableEditor, PagesByOpenModeAndKeys)
     QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(t->pagObject->currentWidget(), t->tabStorage);
     QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(t->pagObject->currentWidget(), t->tabDefine) << "the data and source pages are not shown yet";
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabSource) << "the data page is not shown yet";
+    EXPECT_TRUE(t->txtSource->text().startsWith("CREATE TABLE SCOTT.EMP\n"));
+    QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabDefine);
     EXPECT_EQ(Tree(t->lstConst), kEmpTree);
     // From the column grid too.
     t->grdColumn->setFocus();
     QTest::keyClick(t->grdColumn, Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(t->pagObject->currentWidget(), t->tabStorage);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabSource);
     EXPECT_FALSE(t->Modified());
 
     TfrmTable* gtt = Table("GTT", omSource);
@@ -444,4 +471,152 @@ TEST_F(TableEditor, TheTreeOpensItsObjects)
     t->mnuConstOpenClick();
     QWidget* opened = main->mdiArea->activeSubWindow()->widget();
     EXPECT_EQ(opened->windowTitle(), "INDEX - SCOTT.EMP_IX @ ORCL");
+}
+
+TEST_F(TableEditor, TheSourcePageShowsTheCreateScript)
+{
+    const QStringList columns{"CREATE TABLE SCOTT.EMP",
+                              "(",
+                              "    EMPNO                          NUMBER(4,0) NOT NULL,",
+                              "    ENAME                          VARCHAR2(10 CHAR),",
+                              "    \"Low\"                          NUMBER(7,2),",
+                              "    HIREDATE                       DATE DEFAULT SYSDATE,",
+                              "    DEPTNO                         NUMBER(2,0),",
+                              "    NOTE                           CLOB DEFAULT null,"};
+    const QStringList others{"    CONSTRAINT CK_LOW CHECK (\"Low\" > 0),",
+                             "    CONSTRAINT FK_DEPT FOREIGN KEY (DEPTNO) REFERENCES HR.DEPT (DEPTNO) ON DELETE CASCADE,",
+                             "    CONSTRAINT NN_ENAME CHECK (\"ENAME\" IS NOT NULL)",
+                             ")",
+                             "LOB (NOTE) STORE AS SYS_LOB9$$",
+                             "(",
+                             "    TABLESPACE USERS",
+                             "    ENABLE STORAGE IN ROW",
+                             "    CHUNK 8192",
+                             "    PCTVERSION 10",
+                             "    NOCACHE",
+                             "    LOGGING",
+                             "    STORAGE( INITIAL 64K MINEXTENTS 1 BUFFER_POOL DEFAULT )",
+                             "    INDEX SYS_IL9$$",
+                             ")"};
+    const QStringList comments{"/", "COMMENT ON TABLE SCOTT.EMP IS '员工'", "/", "COMMENT ON COLUMN SCOTT.EMP.ENAME IS '姓名'",
+                               "/"};
+    const QString storage = "STORAGE(INITIAL 64K NEXT 1M MINEXTENTS 1 MAXEXTENTS 2147483645 FREELISTS 1 FREELIST GROUPS 1 "
+                            "BUFFER_POOL DEFAULT)";
+    const QStringList tableStorage{"PCTFREE 10", "PCTUSED 40", "MAXTRANS 255", "TABLESPACE USERS", storage, "NOCACHE",
+                                   "LOGGING"};
+
+    // Without the storage clauses: the key without its index, nothing of the table's storage.
+    zqOption.ShowStorageSource = false;
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(server.Statements().filter("FROM ALL_LOBS").isEmpty()) << "the script waits for its page";
+    t->pagObject->setCurrentWidget(t->tabSource);
+    EXPECT_EQ(t->txtSource->text().split('\n'),
+              (columns + QStringList{"    CONSTRAINT PK_EMP PRIMARY KEY (EMPNO),"} + others + comments));
+    EXPECT_FALSE(t->Modified());
+    // With them: the key's index storage from the constraint, then the table's own.
+    zqOption.ShowStorageSource = true;
+    t->Reload();
+    const QStringList key{"    CONSTRAINT PK_EMP PRIMARY KEY (EMPNO) USING INDEX", "        PCTFREE 10",
+                              "        INITRANS 2", "        MAXTRANS 255", "        TABLESPACE USERS", "        " + storage,
+                              "        LOGGING", "        ENABLE,"};
+    EXPECT_EQ(t->txtSource->text().split('\n'), columns + key + others + tableStorage + comments);
+
+    // A virtual column on 11g; an object table with no NOT NULL or defaulted column has no list.
+    TfrmTable* vt = Table("VT");
+    ASSERT_NE(vt, nullptr);
+    vt->pagObject->setCurrentWidget(vt->tabSource);
+    EXPECT_EQ(vt->txtSource->text().split('\n').mid(0, 6),
+              QStringList({"CREATE TABLE SCOTT.VT", "(", "    SAL                            NUMBER,",
+                           "    YEARLY                         AS (\"SAL\"*12) VIRTUAL,",
+                           "    ADDR                           HR.ADDRESS_T", ")"}));
+    TfrmTable* persons = Table("PERSONS");
+    ASSERT_NE(persons, nullptr);
+    persons->pagObject->setCurrentWidget(persons->tabSource);
+    EXPECT_EQ(persons->txtSource->text().split('\n'),
+              QStringList({"CREATE TABLE SCOTT.PERSONS OF SCOTT.PERSON_T"}) + tableStorage + QStringList("/"));
+}
+
+TEST_F(TableEditor, ANewTableIsCreatedFromItsDefinition)
+{
+    zqOption.ShowStorageSource = false;
+    TfrmObject* conn = Logon();
+    conn->actNewExecute(45);
+    auto* t = dynamic_cast<TfrmTable*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->actCompile->isEnabled());
+    t->cmbSchema->setEditText("SCOTT");
+    t->txtName->setText("NOTES");
+    t->txtComment->setText("它's");
+    t->grdColumn->SetCells(0, 1, "ID");
+    t->grdColumn->SetCells(1, 1, "NUMBER");
+    t->grdColumn->SetCells(2, 1, "10");
+    t->grdColumn->SetCells(3, 1, "1");
+    EXPECT_TRUE(t->actCompile->isEnabled());
+    server.ClearJournal();
+    server.OnMatch("^CREATE TABLE SCOTT.NOTES").Answers([this](const zqtest::Call&) {
+        server.Dictionary().User("SCOTT").Table("NOTES", "ID NUMBER(10) NOT NULL");
+        return zqtest::Reply{};
+    });
+    t->Compile();
+    const QStringList ran = Ran();
+    ASSERT_EQ(ran.size(), 1) << ran.join("\n").toStdString();
+    EXPECT_EQ(ran[0], "CREATE TABLE SCOTT.NOTES\n(\n    ID                             NUMBER(10) NOT NULL\n)");
+    EXPECT_EQ(server.Statements().filter("COMMENT ON TABLE SCOTT.NOTES IS '它''s'").size(), 1)
+        << server.Statements().join("\n").toStdString();
+    EXPECT_FALSE(t->IsNew());
+    EXPECT_EQ(t->windowTitle(), "TABLE - SCOTT.NOTES @ ORCL");
+    EXPECT_TRUE(Shown(t, t->tabSource));
+    EXPECT_FALSE(t->actCompile->isEnabled()) << "an existing table is not changed yet";
+}
+
+TEST_F(TableEditor, TheDeleteActionDropsTheTable)
+{
+    zqtest::AnswerEmptyObjectLists(server);
+    Logon();
+    TfrmObject* conn = Connect("10.2.0.4.0");
+    zqOption.PurgeTable = true;
+    auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "Mixed", omDefine, false, 0));
+    ASSERT_NE(t, nullptr);
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDNO);
+        t->actDeleteExecute();
+        EXPECT_EQ(r.Asked(0).text, "删除对象吗？");
+    }
+    EXPECT_TRUE(Ran().isEmpty()) << "No keeps the table";
+    {
+        DialogResponder r;
+        r.Answer(IDYES).Answer(IDOK);
+        t->actDeleteExecute();
+        EXPECT_EQ(r.Asked(1).text, "对象已经被删除。");
+    }
+    EXPECT_EQ(Ran(), QStringList({"DROP TABLE SCOTT.\"Mixed\" CASCADE CONSTRAINTS PURGE"}));
+    zqOption.PurgeTable = false;
+}
+
+TEST_F(TableEditor, TheRebuildDecisionFollowsTheGrid)
+{
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->NeedsRecreate()) << "nothing changed";
+    t->grdColumn->SetEditText(1, 2, "NVARCHAR2");
+    t->grdColumn->SetEditText(0, 2, "FULL_NAME");
+    EXPECT_FALSE(t->NeedsRecreate()) << "a type change and a rename on 11g alter in place";
+    // One new column in the empty last row, which gets a new empty row under it.
+    t->grdColumn->SetEditText(0, 7, "EXTRA");
+    t->grdColumn->SetRowCount(9);
+    EXPECT_FALSE(t->NeedsRecreate());
+    t->grdColumn->MoveRow(7, 1);
+    EXPECT_TRUE(t->NeedsRecreate()) << "a new column before the others";
+    t->LoadDefinition();
+    t->grdColumn->MoveRow(2, 1);
+    EXPECT_TRUE(t->NeedsRecreate()) << "moved columns";
+    t->LoadDefinition();
+    t->grdColumn->DeleteRow(6);
+    EXPECT_TRUE(t->NeedsRecreate()) << "the last column deleted";
+    t->LoadDefinition();
+    t->pagObject->setCurrentWidget(t->tabSource);
+    EXPECT_TRUE(t->NeedsRecreate()) << "the source page's text replaces the table";
 }
