@@ -17,7 +17,9 @@
 #include "core/zqsub.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "tools/feoption.h"
 #include "tools/foption.h"
+#include "tools/ftmplate.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -121,6 +123,11 @@ void TfrmMain::CreateMenus()
                                       QKeySequence(Qt::CTRL | Qt::Key_T));
     QAction* actViewTemplate = NewAction("actViewTemplate", QStringLiteral("SQL模板"), QStringLiteral("SQL模板|打开SQL模板画面。"),
                                          -1, QKeySequence(Qt::CTRL | Qt::Key_J));
+    OnExecute(actViewTemplate, [] {
+        // The text selected in the code editor that has the focus is what to look for.
+        const auto* memo = qobject_cast<const TzqMemo*>(QApplication::focusWidget());
+        TfrmTemplate::ShowWindow(memo ? memo->SelText() : QString());
+    });
     mnuDisplay = addMenu(bar, "mnuDisplay", QStringLiteral("显示(&V)"));
     mnuDisplay->addActions({actViewSQL, actViewScript, actViewField, actViewTemplate});
     mnuDisplay->addSeparator();
@@ -241,6 +248,7 @@ void TfrmMain::CreateMenus()
     };
     fill(mnuTool, kTools, pnlTool2, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
     OnExecute(Action(QStringLiteral("actToolOption")), [] { TfrmOption::ShowWindow(); });
+    OnExecute(Action(QStringLiteral("actToolEditorOption")), [this] { TfrmEditorOption::ShowWindow(&prpEditor); });
     bar->addMenu(mnuTool);
 
     // Window.

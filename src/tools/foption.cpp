@@ -1125,9 +1125,7 @@ void TfrmOption::txtIndentChange()
 void TfrmOption::Refuse(QWidget* page, QWidget* control, const QString& message)
 {
     pagOption->setCurrentWidget(page);
-    MsgBox(message, MB_ICONWARNING);
-    control->setFocus();
-    Abort();
+    RefuseInput(control, message);
 }
 
 void TfrmOption::btnOkClick()
