@@ -417,24 +417,11 @@ TfrmEditorOption::TfrmEditorOption(QWidget* parent) : QDialog(parent)
     CreateColorPage();
     CreateReservePage();
 
-    btnOk = Named(new QPushButton(QStringLiteral("OK")), "btnOk");
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("取消")), "btnCancel");
-    btnHelp = Named(new QPushButton(QStringLiteral("帮助")), "btnHelp");
-    // The program's help file has no reader yet.
-    btnHelp->setEnabled(false);
-    connect(btnOk, &QPushButton::clicked, this, [this] { Guarded([this] { btnOkClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pagEditor);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const TOptionButtons buttons = LayOutOptionDialog(this, pagEditor, [this] { btnOkClick(); });
+    btnOk = buttons.Ok;
+    btnCancel = buttons.Cancel;
+    btnHelp = buttons.Help;
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 TfrmEditorOption::~TfrmEditorOption() = default;

@@ -183,6 +183,29 @@ QLabel* Label(const QString& text, QWidget* buddy = nullptr)
 
 } // namespace
 
+TOptionButtons LayOutOptionDialog(QDialog* dialog, QWidget* pages, std::function<void()> onOk)
+{
+    TOptionButtons b;
+    b.Ok = Named(new QPushButton(QStringLiteral("OK")), "btnOk");
+    b.Ok->setDefault(true);
+    b.Cancel = Named(new QPushButton(QStringLiteral("取消")), "btnCancel");
+    b.Help = Named(new QPushButton(QStringLiteral("帮助")), "btnHelp");
+    // The program's help file has no reader yet.
+    b.Help->setEnabled(false);
+    QObject::connect(b.Ok, &QPushButton::clicked, dialog, [onOk = std::move(onOk)] { Guarded(onOk); });
+    QObject::connect(b.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(b.Ok);
+    buttons->addWidget(b.Cancel);
+    buttons->addWidget(b.Help);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(pages);
+    layout->addLayout(buttons);
+    return b;
+}
+
 // ---- TzqRadioGroup ----
 
 TzqRadioGroup::TzqRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
@@ -247,23 +270,10 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
     CreateOutputPage();
     CreateOtherPage();
 
-    btnOk = Named(new QPushButton(QStringLiteral("OK")), "btnOk");
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("取消")), "btnCancel");
-    btnHelp = Named(new QPushButton(QStringLiteral("帮助")), "btnHelp");
-    // The program's help file has no reader yet.
-    btnHelp->setEnabled(false);
-    connect(btnOk, &QPushButton::clicked, this, [this] { Guarded([this] { btnOkClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pagOption);
-    layout->addLayout(buttons);
+    const TOptionButtons buttons = LayOutOptionDialog(this, pagOption, [this] { btnOkClick(); });
+    btnOk = buttons.Ok;
+    btnCancel = buttons.Cancel;
+    btnHelp = buttons.Help;
 
     // The code editors take the shared editor settings.
     for (TzqMemo* memo : {txtFormat, txtSQLPlusOP})

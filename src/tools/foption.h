@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QList>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -42,6 +43,15 @@ signals:
 private:
     QButtonGroup* FButtons;
 };
+
+// The buttons "OK", "取消" and "帮助" of an options dialog, right-aligned under its pages, which
+// become the dialog's layout: OK runs onOk (its silent abort keeps the dialog open), 取消 rejects.
+struct TOptionButtons {
+    QPushButton* Ok;
+    QPushButton* Cancel;
+    QPushButton* Help;
+};
+TOptionButtons LayOutOptionDialog(QDialog* dialog, QWidget* pages, std::function<void()> onOk);
 
 // A font list, a size edit and a sample showing both.
 struct TFontTrio {
