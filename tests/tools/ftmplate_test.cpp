@@ -16,6 +16,7 @@
 #include "support/objectlists.h"
 #include "support/zqtest.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -198,6 +199,9 @@ TEST_F(TemplateWindow, TheKeyboardBrowsesTheTreeAndEnterTakesTheTextIntoTheEdito
     EXPECT_TRUE(w->txtSQL->hasFocus());
     EXPECT_EQ(w->txtSQL->Row(), 0);
     EXPECT_TRUE(w->txtSQL->isReadOnly());
+    QTest::keyClick(w->txtSQL, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->txtSQL, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), kAssembledA);
     // "{ " to " }" is drawn as a comment here, "/*" to "*/" is not.
     const int row = 2;
     w->txtSQL->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
