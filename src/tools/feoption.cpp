@@ -492,6 +492,7 @@ void TfrmEditorOption::CreateColorPage()
     txtSample = Named(new TzqMemo, "txtSample");
     txtSample->setEnabled(false);
     txtSample->setFixedHeight(90);
+    txtSample->setMinimumWidth(460);
 
     chkLeftBarVisible = Check("chkLeftBarVisible", QStringLiteral("显示行号"));
     chkRulerVisible = Check("chkRulerVisible", QStringLiteral("显示标尺"));
@@ -549,6 +550,8 @@ void TfrmEditorOption::CreateColorPage()
     layout->addLayout(colours);
     layout->addWidget(txtSample);
     layout->addLayout(fonts);
+    setTabOrder(lstFontName, txtFontSize);
+    setTabOrder(txtFontSize, lstFontSize);
     lstFontName->setFixedHeight(110);
     lstFontSize->setFixedHeight(110 - txtFontSize->sizeHint().height() - fonts->verticalSpacing());
 }
