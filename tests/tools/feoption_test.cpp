@@ -254,6 +254,11 @@ TEST_F(EditorOptionDialog, GridAndNoColourClicksSetColoursAndAMarkTakesOnlyTheLe
         EXPECT_TRUE(d.lblFG->isHidden());
         Click(d.pnlColors, Qt::LeftButton);
         EXPECT_FALSE(d.MarkElement(5)->Visible);
+
+        d.lstColors->setCurrentRow(1); // 注释, no colour from the keyboard
+        d.pnlColors->setFocus();
+        QTest::keyClick(d.pnlColors, Qt::Key_Space);
+        EXPECT_FALSE(d.lblFG->isHidden());
         d.btnOk->click();
     }));
     EXPECT_EQ(prop().FontColor, 0x800000);
@@ -264,6 +269,7 @@ TEST_F(EditorOptionDialog, GridAndNoColourClicksSetColoursAndAMarkTakesOnlyTheLe
     EXPECT_EQ(prop().HitBkColor, 0x000080) << "cell 1";
     EXPECT_EQ(prop().EofMarkColor, 0x000000);
     EXPECT_EQ(prop().RetMarkColor, clNone);
+    EXPECT_EQ(prop().CommentColor, clNone);
 }
 
 TEST_F(EditorOptionDialog, ReservedWordsAreTrimmedEmptyLinesDroppedAndWordsWithBlanksRefused)
