@@ -26,29 +26,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace optctl;
+
 namespace {
 
 constexpr int kCellSize = 22;
 constexpr int kPaletteSize = 16;
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-TzqCheckBox* Check(const char* name, const QString& caption)
-{
-    return Named(new TzqCheckBox(caption), name);
-}
-
-QLabel* Label(const QString& text, QWidget* buddy)
-{
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
 
 // Space is a left click, Shift+Space and the menu key a right click; anything else is no click.
 Qt::MouseButton ClickOfKey(const QKeyEvent* e)

@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace optctl;
+
 namespace {
 
 // The kind buttons: object name, hint, image (the kind's type code). The fields ShowTable ...
@@ -127,18 +129,6 @@ QString LegacyCodePageName()
     return QStringLiteral("GBK");
 }
 
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-TzqCheckBox* Check(const char* name, const QString& caption)
-{
-    return Named(new TzqCheckBox(caption), name);
-}
-
 TzqNumEdit* Num(const char* name, int length, const QString& start = QString())
 {
     auto* edit = Named(new TzqNumEdit, name);
@@ -173,14 +163,6 @@ QWidget* Row(std::initializer_list<QWidget*> widgets, bool stretch = true)
     return row;
 }
 
-QLabel* Label(const QString& text, QWidget* buddy = nullptr)
-{
-    auto* label = new QLabel(text);
-    if (buddy)
-        label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 TOptionButtons LayOutOptionDialog(QDialog* dialog, QWidget* pages, std::function<void()> onOk)
@@ -204,6 +186,19 @@ TOptionButtons LayOutOptionDialog(QDialog* dialog, QWidget* pages, std::function
     layout->addWidget(pages);
     layout->addLayout(buttons);
     return b;
+}
+
+TzqCheckBox* optctl::Check(const char* name, const QString& caption)
+{
+    return Named(new TzqCheckBox(caption), name);
+}
+
+QLabel* optctl::Label(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
 }
 
 // ---- TzqRadioGroup ----
