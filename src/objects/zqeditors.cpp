@@ -3,10 +3,12 @@
 #include "frames/fdir.h"
 #include "schema/fsynonym.h"
 #include "tables/findex.h"
+#include "tables/ftable.h"
 
 void RegisterEditors()
 {
     RegisterIndexEditor();
+    RegisterTableEditor();
     RegisterDirectoryEditor();
     RegisterSynonymEditor();
 }
