@@ -2,8 +2,10 @@
 
 #include "frames/fdir.h"
 #include "schema/fsynonym.h"
+#include "tables/fconst.h"
 #include "tables/findex.h"
 #include "tables/ftable.h"
+#include "tables/ftrigger.h"
 
 void RegisterEditors()
 {
@@ -11,4 +13,6 @@ void RegisterEditors()
     RegisterTableEditor();
     RegisterDirectoryEditor();
     RegisterSynonymEditor();
+    RegisterConstraintEditor();
+    RegisterTriggerEditor();
 }
