@@ -211,12 +211,9 @@ private:
     bool OpenSettingsKey(TzqRegistry& reg) const;
     void CreateControls();
     void pagObjectChange(int index);
-    void MergeMenu(bool active);
     QStringList SourceLines() const;
 
     TObjEditorKind FKind;
-    QPointer<QMenuBar> FMenuBar;
-    QPointer<QMenu> FWindowMenu;
     QString FDatabase;
     QSize FSavedSize;
     int FPage = 0;

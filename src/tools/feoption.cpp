@@ -3,6 +3,7 @@
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "app/zqhhelp.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqsub.h"
@@ -385,6 +386,7 @@ void TEditorColorManager::StyleCheckClick(QAbstractButton* sender)
 TfrmEditorOption::TfrmEditorOption(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEditorOption"));
+    SetHelpContext(this, 50200);
     setWindowTitle(QStringLiteral("编辑器选项"));
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);

@@ -1,5 +1,6 @@
 #include "tools/foption.h"
 
+#include "app/zqhhelp.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -172,8 +173,7 @@ TOptionButtons LayOutOptionDialog(QDialog* dialog, QWidget* pages, std::function
     b.Ok->setDefault(true);
     b.Cancel = Named(new QPushButton(QStringLiteral("取消")), "btnCancel");
     b.Help = Named(new QPushButton(QStringLiteral("帮助")), "btnHelp");
-    // The program's help file has no reader yet.
-    b.Help->setEnabled(false);
+    QObject::connect(b.Help, &QPushButton::clicked, dialog, [dialog] { ShowHelpFor(dialog); });
     QObject::connect(b.Ok, &QPushButton::clicked, dialog, [onOk = std::move(onOk)] { Guarded(onOk); });
     QObject::connect(b.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
@@ -236,6 +236,7 @@ void TzqRadioGroup::SetItemIndex(int index)
 TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmOption"));
+    SetHelpContext(this, 50100);
     setWindowTitle(QStringLiteral("选项"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setModal(true);

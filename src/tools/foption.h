@@ -59,7 +59,8 @@ QLabel* Label(const QString& text, QWidget* buddy = nullptr);
 } // namespace optctl
 
 // The buttons "OK", "取消" and "帮助" of an options dialog, right-aligned under its pages, which
-// become the dialog's layout: OK runs onOk (its silent abort keeps the dialog open), 取消 rejects.
+// become the dialog's layout: OK runs onOk (its silent abort keeps the dialog open), 取消 rejects,
+// 帮助 opens the dialog's help.
 struct TOptionButtons {
     QPushButton* Ok;
     QPushButton* Cancel;

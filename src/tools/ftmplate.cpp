@@ -2,6 +2,7 @@
 
 #include "app/fmain.h"
 #include "app/zqapplication.h"
+#include "app/zqhhelp.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"
@@ -35,6 +36,7 @@ QIcon Image(int index)
 TfrmTemplate::TfrmTemplate(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmTemplate"));
+    SetHelpContext(this, 30400);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("SQL 模板"));
     setWindowIcon(Image(kEntryImage));

@@ -7,6 +7,8 @@
 #include "app/fmain.h"
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
+#include "app/zqhhelp.h"
+#include "app/zqprocess.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqsub.h"
@@ -106,7 +108,7 @@ TEST_F(EditorOptionDialog, OpensFromTheToolsMenuOnTheSettingsAndCancelWritesNoth
         EXPECT_EQ(dialog.rdoRulerRange->ItemIndex(), 1);
         EXPECT_EQ(dialog.txtReserve->toPlainText(), "ALPHA\nBETA");
         EXPECT_FALSE(dialog.txtSample->isEnabled());
-        EXPECT_FALSE(dialog.btnHelp->isEnabled());
+        EXPECT_TRUE(dialog.btnHelp->isEnabled());
         // Changes show in the sample at once, and go nowhere else.
         dialog.chkSoftTab->click();
         EXPECT_FALSE(dialog.txtSample->Prop().SoftTab);
@@ -334,4 +336,26 @@ TEST_F(EditorOptionDialog, CodeEditorsCreatedAfterOkTakeTheNewSettingsAndOpenOne
 TEST(EditorOption, NoPropertySetGivesFalseWithoutADialog)
 {
     EXPECT_FALSE(TfrmEditorOption::ShowWindow(nullptr));
+}
+
+TEST_F(EditorOptionDialog, HelpAndF1OpenTheDialogsPage)
+{
+    SetHelpFolder(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../help/"));
+    QStringList opened;
+    const TShellOpener previous = SetShellOpener([&](const QUrl& url) {
+        opened << url.fileName() + "#" + url.fragment();
+        return true;
+    });
+    Run([](TfrmEditorOption& d) {
+        d.btnHelp->click();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }));
+        d.pagEditor->setCurrentWidget(d.tabReserve);
+        d.txtReserve->setFocus();
+        QTest::keyClick(d.txtReserve, Qt::Key_F1);
+        d.btnCancel->click();
+    });
+    SetShellOpener(previous);
+    SetHelpFolder(QString());
+    EXPECT_EQ(opened, QStringList({"index.html#editoroption", "index.html#editoroption"}));
 }

@@ -6,6 +6,8 @@
 
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
+#include "app/zqhhelp.h"
+#include "app/zqprocess.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"
@@ -298,4 +300,22 @@ TEST_F(TemplateWindow, MissingAndUnreadableFilesAreNamed)
     ASSERT_EQ(responder.Count(), 2);
     EXPECT_TRUE(responder.Asked(1).text.contains("a.tpl")) << responder.Asked(1).text.toStdString();
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(TemplateWindow, F1OpensTheWindowsHelpPage)
+{
+    Write("sql.tpl", Encoded(TextEncoding::Utf8, kTemplate));
+    SetHelpFolder(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../help/"));
+    QStringList opened;
+    const TShellOpener previous = SetShellOpener([&](const QUrl& url) {
+        opened << url.fileName() + "#" + url.fragment();
+        return true;
+    });
+    TfrmTemplate* w = TfrmTemplate::ShowWindow(QString());
+    Activate(w);
+    w->lstTemplate->setFocus();
+    QTest::keyClick(w->lstTemplate, Qt::Key_F1);
+    SetShellOpener(previous);
+    SetHelpFolder(QString());
+    EXPECT_EQ(opened, QStringList({"index.html#template"}));
 }
