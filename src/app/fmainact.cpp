@@ -19,9 +19,11 @@
 #include "core/zqsub.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "tools/feoption.h"
 #include "tools/fexecscr.h"
 #include "sql/fsql.h"
 #include "tools/foption.h"
+#include "tools/ftmplate.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -132,6 +134,11 @@ void TfrmMain::CreateMenus()
     OnExecute(actViewScript, [this] {
         if (TfrmObject* current = CurrentForm())
             TfrmExecScript::ShowWindow(current);
+    });
+    OnExecute(actViewTemplate, [] {
+        // The text selected in the code editor that has the focus is what to look for.
+        const auto* memo = qobject_cast<const TzqMemo*>(QApplication::focusWidget());
+        TfrmTemplate::ShowWindow(memo ? memo->SelText() : QString());
     });
     mnuDisplay = addMenu(bar, "mnuDisplay", QStringLiteral("显示(&V)"));
     mnuDisplay->addActions({actViewSQL, actViewScript, actViewField, actViewTemplate});
@@ -253,6 +260,7 @@ void TfrmMain::CreateMenus()
     };
     fill(mnuTool, kTools, pnlTool2, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
     OnExecute(Action(QStringLiteral("actToolOption")), [] { TfrmOption::ShowWindow(); });
+    OnExecute(Action(QStringLiteral("actToolEditorOption")), [this] { TfrmEditorOption::ShowWindow(&prpEditor); });
     bar->addMenu(mnuTool);
 
     // Window.

@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -238,6 +240,17 @@ int MsgBox(const QString& text, int flags)
     // Without a Cancel button Esc does nothing: the user has to choose.
     TzqMessageDialog dialog(text, flags, {}, type, 0, QApplication::activeWindow());
     return ExecDialog(&dialog);
+}
+
+void RefuseInput(QWidget* control, const QString& message, int flags)
+{
+    for (QWidget* w = control; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentWidget(w);
+    MsgBox(message, flags);
+    control->setFocus();
+    Abort();
 }
 
 int MsgBoxFmt(const QString& fmt, const QVariantList& args, int flags)

@@ -56,6 +56,9 @@ using TCheckList = QList<TCheckItem>;
 
 // A message box with the application title as caption.
 int MsgBox(const QString& text, int flags);
+// A failed input check: the page of every tab widget that holds control comes forward, the message
+// shows, control takes the focus and the action ends with the silent abort.
+[[noreturn]] void RefuseInput(QWidget* control, const QString& message, int flags = MB_ICONWARNING);
 // The width a dialog needs to show its whole caption in the title bar.
 int CaptionWidth(const QWidget* dialog);
 // MsgBox of fmt with "%s" and "%d" replaced by args in turn ("%%" is a percent sign).

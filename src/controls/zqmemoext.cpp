@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -118,6 +119,14 @@ void TFountainParser::SetReserveWordList(const QStringList& words)
         editor()->recolor();
 }
 
+void TFountainParser::SetBlockComment(const QString& open, const QString& close)
+{
+    open_ = open.toUtf8();
+    close_ = close.toUtf8();
+    if (editor())
+        editor()->recolor();
+}
+
 bool TFountainParser::StatsPackReservedWordTest(const char* line, int lineLength, int start, int length) const
 {
     if (set_.empty())
@@ -164,6 +173,12 @@ void TFountainParser::styleText(int start, int end)
     int lineEnd = -1; // found when a word first needs it
     int i = 0;
     auto fill = [st](int from, int to, Style s) { std::fill(st + from, st + to, char(s)); };
+    // Whether a mark starts at text[i] (marks never hold a line break, so none runs past a line).
+    auto at = [text, n](int i, const QByteArray& mark) {
+        return !mark.isEmpty() && text[i] == mark[0] && i + mark.size() <= n
+            && std::memcmp(text + i, mark.constData(), size_t(mark.size())) == 0;
+    };
+    const int closeLength = int(close_.size());
     while (i < n) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
@@ -181,10 +196,10 @@ void TFountainParser::styleText(int start, int end)
         }
         if (state == lsBlockComment) {
             int j = i;
-            while (j < n && text[j] != '\r' && text[j] != '\n' && !(text[j] == '*' && j + 1 < n && text[j + 1] == '/'))
+            while (j < n && text[j] != '\r' && text[j] != '\n' && !at(j, close_))
                 ++j;
-            if (j < n && text[j] == '*') {
-                j += 2;
+            if (j < n && text[j] != '\r' && text[j] != '\n') {
+                j += closeLength;
                 state = lsNone;
             }
             fill(i, j, stBlockComment);
@@ -211,10 +226,11 @@ void TFountainParser::styleText(int start, int end)
                 ++j;
             fill(i, j, stComment);
             i = j;
-        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-            fill(i, i + 2, stBlockComment);
+        } else if (at(i, open_)) {
+            const int openEnd = i + int(open_.size());
+            fill(i, openEnd, stBlockComment);
             state = lsBlockComment;
-            i += 2;
+            i = openEnd;
         } else if (c == '\'') {
             st[i++] = char(stString);
             state = lsString;

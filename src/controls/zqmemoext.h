@@ -67,7 +67,7 @@ struct TEditorProp {
 // every phrase entry is the marker followed by the phrase.
 inline const QString kStatsPackMarker = QStringLiteral("ZQSTS");
 
-// The colouring parser: "--" line comments, "/*" to "*/" block comments (in the comment colours),
+// The colouring parser: "--" line comments, block comments ("/*" to "*/" unless set; in the comment colours),
 // strings in single and names in double quotes (in the string colours) and reserved words.
 class TFountainParser : public QsciLexerCustom {
     Q_OBJECT
@@ -83,6 +83,11 @@ public:
     // Words compare without regard to case. In phrase mode a word is reserved when the phrase
     // read around it (TokenStringStatsPack) is listed.
     void SetReserveWordList(const QStringList& words);
+    // The marks of a block comment, "/*" and "*/" unless set; an empty opening mark turns block
+    // comments off.
+    void SetBlockComment(const QString& open, const QString& close);
+    QString BlockCommentOpen() const { return QString::fromUtf8(open_); }
+    QString BlockCommentClose() const { return QString::fromUtf8(close_); }
     const QStringList& ReserveWordList() const { return words_; }
     bool StatsPackMode() const { return statsPack_; }
     // The reserved-word test of the word at [start, start + length) of a line of UTF-8 bytes.
@@ -99,6 +104,8 @@ private:
     };
     QStringList words_;
     bool statsPack_ = false;
+    QByteArray open_ = "/*";
+    QByteArray close_ = "*/";
     std::unordered_set<std::string, Hash, std::equal_to<>> set_; // upper-cased words or phrases
 };
 

@@ -340,7 +340,12 @@ void LoadReservedWords(const std::function<void(QStringList&)>& addBuiltInWords)
     reg.CloseKey();
     if (addBuiltInWords)
         addBuiltInWords(ReservedWordList);
-    std::stable_sort(ReservedWordList.begin(), ReservedWordList.end(), [](const QString& a, const QString& b) {
+    SortReservedWords(ReservedWordList);
+}
+
+void SortReservedWords(QStringList& words)
+{
+    std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
 }

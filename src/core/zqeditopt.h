@@ -59,4 +59,6 @@ void SaveShortCuts(QObject* actionOwner);
 // addBuiltInWords appends, sorted without regard to case (duplicates stay). Saving replaces the
 // key by every word of the list.
 void LoadReservedWords(const std::function<void(QStringList&)>& addBuiltInWords);
+// The order of the loaded words: without regard to case, equal words in the order given.
+void SortReservedWords(QStringList& words);
 void SaveReservedWords();

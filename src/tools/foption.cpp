@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace optctl;
+
 namespace {
 
 // The kind buttons: object name, hint, image (the kind's type code). The fields ShowTable ...
@@ -128,18 +130,6 @@ QString LegacyCodePageName()
     return QStringLiteral("GBK");
 }
 
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-TzqCheckBox* Check(const char* name, const QString& caption)
-{
-    return Named(new TzqCheckBox(caption), name);
-}
-
 TzqNumEdit* Num(const char* name, int length, const QString& start = QString())
 {
     auto* edit = Named(new TzqNumEdit, name);
@@ -174,15 +164,42 @@ QWidget* Row(std::initializer_list<QWidget*> widgets, bool stretch = true)
     return row;
 }
 
-QLabel* Label(const QString& text, QWidget* buddy = nullptr)
+} // namespace
+
+TOptionButtons LayOutOptionDialog(QDialog* dialog, QWidget* pages, std::function<void()> onOk)
+{
+    TOptionButtons b;
+    b.Ok = Named(new QPushButton(QStringLiteral("OK")), "btnOk");
+    b.Ok->setDefault(true);
+    b.Cancel = Named(new QPushButton(QStringLiteral("取消")), "btnCancel");
+    b.Help = Named(new QPushButton(QStringLiteral("帮助")), "btnHelp");
+    QObject::connect(b.Help, &QPushButton::clicked, dialog, [dialog] { ShowHelpFor(dialog); });
+    QObject::connect(b.Ok, &QPushButton::clicked, dialog, [onOk = std::move(onOk)] { Guarded(onOk); });
+    QObject::connect(b.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(b.Ok);
+    buttons->addWidget(b.Cancel);
+    buttons->addWidget(b.Help);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(pages);
+    layout->addLayout(buttons);
+    return b;
+}
+
+TzqCheckBox* optctl::Check(const char* name, const QString& caption)
+{
+    return Named(new TzqCheckBox(caption), name);
+}
+
+QLabel* optctl::Label(const QString& text, QWidget* buddy)
 {
     auto* label = new QLabel(text);
     if (buddy)
         label->setBuddy(buddy);
     return label;
 }
-
-} // namespace
 
 // ---- TzqRadioGroup ----
 
@@ -249,22 +266,10 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
     CreateOutputPage();
     CreateOtherPage();
 
-    btnOk = Named(new QPushButton(QStringLiteral("OK")), "btnOk");
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("取消")), "btnCancel");
-    btnHelp = Named(new QPushButton(QStringLiteral("帮助")), "btnHelp");
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpFor(this); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { Guarded([this] { btnOkClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pagOption);
-    layout->addLayout(buttons);
+    const TOptionButtons buttons = LayOutOptionDialog(this, pagOption, [this] { btnOkClick(); });
+    btnOk = buttons.Ok;
+    btnCancel = buttons.Cancel;
+    btnHelp = buttons.Help;
 
     // The code editors take the shared editor settings.
     for (TzqMemo* memo : {txtFormat, txtSQLPlusOP})
@@ -1126,9 +1131,7 @@ void TfrmOption::txtIndentChange()
 void TfrmOption::Refuse(QWidget* page, QWidget* control, const QString& message)
 {
     pagOption->setCurrentWidget(page);
-    MsgBox(message, MB_ICONWARNING);
-    control->setFocus();
-    Abort();
+    RefuseInput(control, message);
 }
 
 void TfrmOption::btnOkClick()

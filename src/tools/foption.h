@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QList>
+#include <QString>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -42,6 +44,29 @@ signals:
 private:
     QButtonGroup* FButtons;
 };
+
+// The controls of the options dialogs, with the object names their roles give them.
+namespace optctl {
+template <class T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+TzqCheckBox* Check(const char* name, const QString& caption);
+// A caption whose accelerator focuses buddy.
+QLabel* Label(const QString& text, QWidget* buddy = nullptr);
+} // namespace optctl
+
+// The buttons "OK", "取消" and "帮助" of an options dialog, right-aligned under its pages, which
+// become the dialog's layout: OK runs onOk (its silent abort keeps the dialog open), 取消 rejects,
+// 帮助 opens the dialog's help.
+struct TOptionButtons {
+    QPushButton* Ok;
+    QPushButton* Cancel;
+    QPushButton* Help;
+};
+TOptionButtons LayOutOptionDialog(QDialog* dialog, QWidget* pages, std::function<void()> onOk);
 
 // A font list, a size edit and a sample showing both.
 struct TFontTrio {

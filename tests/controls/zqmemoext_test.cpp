@@ -179,6 +179,29 @@ TEST(Colouring, OpeningABlockCommentRecoloursTheRowsBelow)
     EXPECT_EQ(e.styleAt(2, 0), TFountainParser::stBlockComment);
 }
 
+TEST(Colouring, TheBlockCommentMarksAreASetting)
+{
+    Editor e("select { select\n"
+             "select } select /* select */ select\n"
+             "{select} select");
+    TEditorProp p;
+    p.ReserveWordList = {"SELECT"};
+    p.AssignTo(e.ed);
+    e.ed.Fountain()->SetBlockComment("{ ", " }");
+    EXPECT_EQ(e.styleAt(0, 0), TFountainParser::stReserve);
+    EXPECT_EQ(e.styleAt(0, 9), TFountainParser::stBlockComment);
+    EXPECT_EQ(e.styleAt(1, 0), TFountainParser::stBlockComment) << "runs on to the next line";
+    EXPECT_EQ(e.styleAt(1, 7), TFountainParser::stBlockComment) << "the closing mark";
+    EXPECT_EQ(e.styleAt(1, 10), TFountainParser::stReserve) << "after it";
+    EXPECT_EQ(e.styleAt(1, 20), TFountainParser::stReserve) << "/* no longer opens one";
+    EXPECT_EQ(e.styleAt(2, 1), TFountainParser::stReserve) << "the marks hold their blanks";
+    // The settings of a property set leave the marks alone; an empty opening mark turns them off.
+    p.AssignTo(e.ed);
+    EXPECT_EQ(e.styleAt(0, 9), TFountainParser::stBlockComment);
+    e.ed.Fountain()->SetBlockComment(QString(), QString());
+    EXPECT_EQ(e.styleAt(0, 9), TFountainParser::stReserve);
+}
+
 TEST(Colouring, CommentColourComesFromTheSettings)
 {
     Editor e("-- note");
