@@ -299,3 +299,14 @@ void WriteTextFile(const QString& fileName, const QString& text, const zq::TextE
         || !file.commit())
         throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
 }
+
+QString ReadTextFile(const QString& fileName, const zq::TextEncoding& encoding)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
+    return encoding.decodeFile(bytes);
+}

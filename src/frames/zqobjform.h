@@ -19,6 +19,7 @@
 
 // The connection window first: the base window keeps a guarded pointer to it.
 #include "objects/fobject.h"
+#include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "core/zqoption.h"
 
@@ -88,7 +89,7 @@ public:
 
     // The cycle: reading the object into the controls (Modified is False on every way out),
     // compiling the change, reloading after a question, deleting.
-    void LoadDefinition();
+    virtual void LoadDefinition();
     void Compile() override;
     void Reload() override;
     void ChangedIsNew() override;
@@ -96,6 +97,9 @@ public:
     void SaveFormSettings() override;
     void actDeleteExecute();
     void actSaveExecute();
+
+    // The code editor of the source page: the comment check jumps to a line in it.
+    TzqMemo* SourceMemo() const { return txtSource; }
 
     // Controls every editor has.
     QToolBar* tolCmd = nullptr;
@@ -158,6 +162,10 @@ protected:
     virtual void MakeDropSQL(QStringList& Lines) { Q_UNUSED(Lines); }
     // The statement Delete runs.
     virtual QString DeleteSQL() const = 0;
+    // Option check boxes of the delete question; DeleteSQL reads their variables.
+    virtual TCheckList DeleteChecks() { return {}; }
+    // What "保存文件(&S)" writes.
+    virtual void MakeFileSQL(QStringList& Lines) { MakeCreateSQL(Lines); }
     // The control being edited delivers its value.
     virtual void CommitActiveControl() {}
     // The editor's own input checks (Fail on the first error).
@@ -183,6 +191,10 @@ protected:
     virtual void UpdateActions();
     void ChangedModified() override;
     void AddMenuAction(QAction* action);
+    // An action of the window with its caption's letter as Alt key and an image of the main list.
+    QAction* NewAction(const char* objName, const QString& caption, const QString& hint, int image);
+    // The lines of the code editor.
+    QStringList SourceLines() const;
     // Refills a box's list from fill each time the list opens; the text stays.
     void RefillOnDropDown(TzqComboBox* box, std::function<QStringList()> fill);
     // All users, with PUBLIC when asked (the connection window's list).
@@ -194,7 +206,6 @@ private:
     void CreateControls();
     void pagObjectChange(int index);
     void MergeMenu(bool active);
-    QStringList SourceLines() const;
 
     TObjEditorKind FKind;
     QPointer<QMenuBar> FMenuBar;

@@ -1,6 +1,7 @@
 #include "objects/zqeditors.h"
 
 #include "frames/fdir.h"
+#include "schema/fsource.h"
 #include "schema/fsynonym.h"
 #include "tables/findex.h"
 
@@ -9,4 +10,5 @@ void RegisterEditors()
     RegisterIndexEditor();
     RegisterDirectoryEditor();
     RegisterSynonymEditor();
+    RegisterSourceEditor();
 }
