@@ -539,3 +539,28 @@ TEST_F(SourceEditor, FixAnErrorWithTheKeyboardOnly)
     EXPECT_FALSE(e->Modified());
     EXPECT_EQ(e->lstError->count(), 0);
 }
+
+TEST_F(SourceEditor, NewObjectButtonsOpenTheEmptyEditorOfTheirKind)
+{
+    Logon();
+    QStringList titles;
+    for (int code : {48, 51, 52, 53, 54, 55, 56}) {
+        const auto button = std::find_if(main->btnNew.begin(), main->btnNew.end(),
+                                         [code](QAction* b) { return b->data().toInt() == code; });
+        ASSERT_NE(button, main->btnNew.end());
+        EXPECT_TRUE((*button)->isEnabled()) << code;
+        const int before = Windows();
+        (*button)->trigger();
+        ASSERT_EQ(Windows(), before + 1) << code;
+        TfrmSource* e = nullptr;
+        for (QWidget* w : main->ChildWindows())
+            if (auto* s = qobject_cast<TfrmSource*>(w); s && !titles.contains(s->windowTitle()))
+                e = s;
+        ASSERT_NE(e, nullptr) << code;
+        EXPECT_TRUE(e->IsNew());
+        EXPECT_EQ(e->Schema(), "SCOTT") << "the logged-on user";
+        titles << e->windowTitle();
+    }
+    EXPECT_EQ(titles, QStringList({"JAVA SOURCE - 新建", "PROCEDURE - 新建", "FUNCTION - 新建", "PACKAGE - 新建",
+                                   "PACKAGE BODY - 新建", "TYPE - 新建", "TYPE BODY - 新建"}));
+}
