@@ -111,6 +111,12 @@ TfrmSource::TfrmSource(TfrmObject* AOwner, const QString& Schema, const QString&
     FReady = true;
 }
 
+TfrmSource::~TfrmSource()
+{
+    // The sample window goes first: it tells this editor when it is destroyed.
+    delete SampleWindow.data();
+}
+
 void TfrmSource::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                            QIODevice* Stream)
 {

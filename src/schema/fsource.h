@@ -24,6 +24,7 @@ public:
                TOpenMode OpenMode, TSourceMode mode = smShow);
     static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                           QIODevice* Stream);
+    ~TfrmSource() override;
 
     void LoadDefinition() override;
     void Compile() override;

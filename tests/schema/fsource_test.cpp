@@ -485,6 +485,15 @@ TEST_F(SourceEditor, SampleWindowOnePerEditor)
     TzqRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\SAMPLE", false));
     EXPECT_EQ(reg.GetInteger("Width", 0), 560) << "its layout is kept";
+
+    // The editor closing takes its sample window with it.
+    WriteTextFile(DataFolder + "sample/procedure.sql", "x", GetTextEncoding(), false);
+    e->actSample->trigger();
+    s = e->SampleWindow;
+    ASSERT_FALSE(s.isNull());
+    e->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(s.isNull());
 }
 
 TEST_F(SourceEditor, ScriptOutputOfAUnit)
