@@ -10,10 +10,12 @@
 #include "controls/zqcomctrls.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "core/zqclient.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/rgrant.h"
 #include "sql/fexecprc.h"
+#include "support/oraclestub.h"
 
 #include <QAction>
 #include <QApplication>
@@ -572,4 +574,27 @@ TEST_F(SourceEditor, NewObjectButtonsOpenTheEmptyEditorOfTheirKind)
     }
     EXPECT_EQ(titles, QStringList({"JAVA SOURCE - 新建", "PROCEDURE - 新建", "FUNCTION - 新建", "PACKAGE - 新建",
                                    "PACKAGE BODY - 新建", "TYPE - 新建", "TYPE BODY - 新建"}));
+}
+
+TEST_F(SourceEditor, CompileWithErrorsThroughTheOracleDriver)
+{
+    // The client's success-with-information answer is no failure: the next statement runs.
+    zqtest::OracleStub stub(server);
+    const QString savedPath = OciDllPath;
+    OciDllPath = zqtest::OracleStub::Path();
+    struct Restore {
+        const QString& path;
+        ~Restore() { OciDllPath = path; }
+    } restore{savedPath};
+    TfrmSource* e = Source(51, "SCOTT", "FOO");
+    ASSERT_NE(e, nullptr);
+    e->txtSource->setText("CREATE OR REPLACE procedure SCOTT.foo IS BEGIN x; END;\n/\nCREATE OR REPLACE procedure "
+                          "SCOTT.foo IS BEGIN x; END;\n/");
+    server.OnMatch("^CREATE OR REPLACE procedure").Warns("ORA-24344: success with compilation error");
+    Errors({{"SCOTT", "FOO", "PROCEDURE", 1, 1, 30, "PLS-00201: identifier 'X' must be declared"}});
+    server.ClearJournal();
+    EXPECT_EQ(CompileAnswered(e), "出现了编译错误。");
+    EXPECT_EQ(Ran().size(), 2);
+    EXPECT_EQ(Items(e), QStringList({"1,30:PLS-00201: identifier 'X' must be declared"}));
+    EXPECT_GT(stub.FetchCalls(), 0) << "the driver's own code ran";
 }
