@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
 #include <QSplitter>
@@ -98,8 +99,9 @@ TfrmSource::TfrmSource(TfrmObject* AOwner, const QString& Schema, const QString&
     // as the focus enters, the old name of the rename.
     cmbSchema->SetAutoSave(true);
     txtName->SetAutoSave(true);
-    cmbSchema->installEventFilter(this);
-    txtName->installEventFilter(this);
+    // Alt+E runs the unit wherever the focus is in the window, though the Edit menu has the letter.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     cmbSchema->setMaxVisibleItems(20);
     // Wide enough for the tool bar to hold the name boxes.
     resize(980, 600);
@@ -342,6 +344,13 @@ void TfrmSource::CommitActiveControl()
 
 bool TfrmSource::eventFilter(QObject* watched, QEvent* e)
 {
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && actExec->isEnabled() &&
+        QKeySequence(static_cast<QKeyEvent*>(e)->keyCombination()) == actExec->shortcut()) {
+        e->accept();
+        if (e->type() == QEvent::KeyPress)
+            Guarded([this] { actExecExecute(); });
+        return true;
+    }
     if (FReady && e->type() == QEvent::FocusOut && (watched == txtName || watched == cmbSchema)) {
         // A pop-up or another application taking the focus does not leave the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();

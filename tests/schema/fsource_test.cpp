@@ -430,7 +430,10 @@ TEST_F(SourceEditor, RunActionOpensTheRunWindow)
     EXPECT_FALSE(e->actExec->isEnabled());
     e->SetModified(false);
     EXPECT_TRUE(e->actExec->isEnabled());
-    e->actExec->trigger();
+    // Alt+E, though the Edit menu has the same letter.
+    QApplication::setActiveWindow(main.get());
+    e->txtSource->setFocus();
+    QTest::keyClick(e->txtSource, Qt::Key_E, Qt::AltModifier);
     TfrmExecProc* run = nullptr;
     for (QWidget* w : main->ChildWindows())
         if (auto* f = qobject_cast<TfrmExecProc*>(w))
