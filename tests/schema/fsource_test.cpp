@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QSplitter>
 #include <QTabWidget>
@@ -600,4 +601,25 @@ TEST_F(SourceEditor, CompileWithErrorsThroughTheOracleDriver)
     EXPECT_EQ(Ran().size(), 2);
     EXPECT_EQ(Items(e), QStringList({"1,30:PLS-00201: identifier 'X' must be declared"}));
     EXPECT_GT(stub.FetchCalls(), 0) << "the driver's own code ran";
+}
+
+TEST_F(SourceEditor, SavesTheEditorTextUnderASafeName)
+{
+    TfrmSource* j = Source(48, "SCOTT", "com/acme/Hello");
+    ASSERT_NE(j, nullptr);
+    const QString path = zqtest::TestDir() + "/hello.sql";
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+         auto* fd = qobject_cast<QFileDialog*>(&d);
+         ASSERT_NE(fd, nullptr);
+         EXPECT_EQ(fd->selectedFiles().value(0).section('/', -1), "SCOTT.comacmeHello.sql");
+         fd->selectFile(path);
+         static_cast<QDialog*>(fd)->done(QDialog::Accepted);
+     }).Answer(IDOK);
+    j->actSaveExecute();
+    EXPECT_EQ(r.Asked(1).text, "脚本已输出。");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(GetTextEncoding().decode(file.readAll()),
+              "CREATE OR REPLACE JAVA SOURCE NAMED SCOTT.\"com/acme/Hello\" AS\r\npublic class Hello {\r\n}\r\n/\r\n");
 }
