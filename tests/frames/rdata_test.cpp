@@ -322,6 +322,7 @@ TEST_F(DataFrame, DeletesRunUnderUpdateToCommitAndSwitchItOffAgain)
     TfraData* f = host->frame;
     Show(f, "SELECT T.*, ROWID FROM SCOTT.EMP T");
     f->qryData->Connection()->SetAutoCommit(false);
+    QTest::qWait(80); // the object list of the connection window is read 50 ms after the logon
     server.ClearJournal();
     {
         DialogResponder r;
