@@ -2,6 +2,7 @@
 
 #include "core/zqclient.h"
 
+#include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "core/zqreg.h"
 #include "app/zqapplication.h"
@@ -209,6 +210,7 @@ bool TfrmLogon::ShowWindow(TADConnection& DB, bool AutoConnect)
         DB.Params().SetValues(QStringLiteral("User_Name"), dialog.txtUserID->text());
         DB.Params().SetValues(QStringLiteral("Password"), dialog.txtPassword->text());
         DB.Params().SetValues(QStringLiteral("AuthMode"), QStringLiteral("SysDBA"));
+        const TzqDbWait logon(DB);
         DB.Open();
         dialog.SaveConnectionList(true);
         return true;

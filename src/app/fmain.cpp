@@ -325,6 +325,7 @@ void TfrmMain::showEvent(QShowEvent* e)
 
 void TfrmMain::FormPaint()
 {
+    startWrites_.reset();
     // The start-up benchmark measures the time to this point.
     if (qEnvironmentVariableIsSet("ZQ_STARTUP_PROBE")) {
         QTextStream(stdout) << "first-paint" << Qt::endl;
@@ -618,6 +619,7 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::FormClose()
 {
+    const TDeferRegistryWrites once;
     SaveMainLayout();
     SaveOption();
     SaveEditorOptions();
@@ -655,7 +657,8 @@ void TfrmMain::LoadMainLayout()
     const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
     const int current = vertical ? dockWorkSpace->height() : dockWorkSpace->width();
     int size = std::max(reg.GetInteger(QStringLiteral("WorkSpaceSize"), current), 1);
-    size = std::min(size, (vertical ? centralWidget()->height() + current : centralWidget()->width() + current) / 2);
+    // Half the window at most; the window's own size, since its layout is not made yet.
+    size = std::min(size, (vertical ? height() : width()) / 2);
     resizeDocks({dockWorkSpace}, {size}, vertical ? Qt::Vertical : Qt::Horizontal);
     dockWorkSpace->setProperty("WorkSpaceSize", size);
 

@@ -4,6 +4,7 @@
 // child window, closes the connections and writes the options and its layout.
 
 #include "controls/zqmemo.h"
+#include "core/zqreg.h"
 
 #include <QHash>
 #include <QIcon>
@@ -269,6 +270,8 @@ private:
     void mnuWindowClick();
 
     bool painted_ = false;
+    // Nothing is written to the settings file before the first paint.
+    std::unique_ptr<TDeferRegistryWrites> startWrites_ = std::make_unique<TDeferRegistryWrites>();
     QHash<QString, QAction*> FActions;
     QActionGroup* taskButtons_ = nullptr;
 };

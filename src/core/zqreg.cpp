@@ -16,6 +16,8 @@ void (*SecretStoreUnavailable)() = nullptr;
 
 namespace {
 
+int g_deferredWrites = 0;
+
 const QDateTime kEpoch(QDate(1899, 12, 30), QTime(0, 0));
 
 QByteArray doubleBytes(double d)
@@ -64,7 +66,19 @@ void TzqRegistry::CloseKeyOrReport() noexcept
         return;
     open_ = false;
     current_.clear();
-    store().flushOrReport();
+    if (g_deferredWrites == 0)
+        store().flushOrReport();
+}
+
+TDeferRegistryWrites::TDeferRegistryWrites()
+{
+    ++g_deferredWrites;
+}
+
+TDeferRegistryWrites::~TDeferRegistryWrites()
+{
+    if (--g_deferredWrites == 0)
+        zq::RegistryStore::flushAll();
 }
 
 zq::RegistryStore& TzqRegistry::store() const
@@ -122,7 +136,8 @@ void TzqRegistry::CloseKey()
         return;
     open_ = false;
     current_.clear();
-    store().flush();
+    if (g_deferredWrites == 0)
+        store().flush();
 }
 
 void TzqRegistry::Refresh()

@@ -97,6 +97,17 @@ private:
     bool readOnly_ = false;
 };
 
+// Holds back the settings writes that closing keys makes until the outermost holder ends, which
+// writes what changed once: a start writes nothing before the main window first paints, and the
+// saves at close make one write. Explicit flushes of the store still write at once.
+class TDeferRegistryWrites {
+public:
+    TDeferRegistryWrites();
+    ~TDeferRegistryWrites();
+    TDeferRegistryWrites(const TDeferRegistryWrites&) = delete;
+    TDeferRegistryWrites& operator=(const TDeferRegistryWrites&) = delete;
+};
+
 // Closes the open key of a registry object when the scope ends. A write error of the close
 // reaches the caller, unless the scope already ends through another error.
 class TCloseKeyAtEnd {

@@ -240,7 +240,10 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
 
     // The main session. A failure here leaves the constructor, and with it every trace of the window.
     SetSessionParams(dbsMain, UserID, Password, SID, AuthModeOf(Mode));
-    dbsMain.Open();
+    {
+        const TzqDbWait logon(dbsMain);
+        dbsMain.Open();
+    }
 
     SetSessionParams(dbsBG, UserID, Password, SID, QStringLiteral("Default"));
     dbsBG.Params().SetValues(QStringLiteral("AuthMode"), dbsMain.Params().Values(QStringLiteral("AuthMode")));

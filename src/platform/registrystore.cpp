@@ -541,7 +541,7 @@ bool RegistryStore::deleteValue(const QString& key, const QString& name)
 
 // The tree of the file as it is now: empty for a missing file; none, the file set aside, for
 // one that does not parse; none with the failure for one that cannot be read.
-std::unique_ptr<RegistryStore::Key> RegistryStore::readCurrent(QString* failure)
+std::unique_ptr<RegistryStore::Key> RegistryStore::readCurrent(QString* failure, QByteArray* bytesRead)
 {
     switch (fileState(path_)) {
     case FileState::Missing: return std::make_unique<Key>();
@@ -562,6 +562,8 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::readCurrent(QString* failure)
     auto tree = parse(bytes, &error);
     if (!tree)
         moveAside(error);
+    else if (bytesRead)
+        *bytesRead = bytes;
     return tree;
 }
 
@@ -595,7 +597,8 @@ void RegistryStore::flush()
 
     // The file as it is now, so that what other copies saved since stays.
     QString failure;
-    std::unique_ptr<Key> merged = readCurrent(&failure);
+    QByteArray current;
+    std::unique_ptr<Key> merged = readCurrent(&failure, &current);
     if (!failure.isEmpty())
         failed(failure);
     if (merged) {
@@ -605,12 +608,20 @@ void RegistryStore::flush()
         // Damaged since it was read: it was set aside, and what this copy knows is written.
         merged = parse(serialize(*root_), nullptr);
     }
+    const QByteArray text = serialize(*merged);
+    // Values set back to what they were, or a key rewritten whole with the same entries.
+    if (!current.isEmpty() && text == current) {
+        root_ = std::move(merged);
+        changes_.clear();
+        lastFailure_.clear();
+        return;
+    }
 
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         failed(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(serialize(*merged));
+    file.write(text);
     if (!file.commit())
         failed(file.errorString());
     root_ = std::move(merged);

@@ -83,8 +83,8 @@ public:
     // before a new key name is chosen, so that two copies do not choose the same. A file that
     // cannot be read now leaves the store as it is.
     void refresh();
-    // Writes this store's changes since the last write into the file as it is now; raises
-    // RegistryError on failure (the changes stay for the next write).
+    // Writes this store's changes since the last write into the file as it is now, unless they
+    // leave it as it is; raises RegistryError on failure (the changes stay for the next write).
     void flush();
     // flush for the places where nothing could catch the error (destructors, the end of the
     // program): a failure goes to the write-failure handler, once for the same failure.
@@ -107,7 +107,7 @@ private:
     static void apply(Key& root, const Change& change);
     void change(Change c);
     void load();
-    std::unique_ptr<Key> readCurrent(QString* failure);
+    std::unique_ptr<Key> readCurrent(QString* failure, QByteArray* bytes = nullptr);
     QString moveAside(const QString& error);
 
     QString path_;

@@ -396,8 +396,17 @@ void TADConnection::Open()
     QString driverId = params_.Values(QStringLiteral("DriverID"));
     if (driverId.isEmpty())
         driverId = QStringLiteral("Ora");
-    std::unique_ptr<zq::DbSession> s = zq::FindDriver(driverId).connect(p);
-    s->setAutoCommit(autoCommit_);
+    std::unique_ptr<zq::DbSession> s;
+    const auto connect = [&] {
+        s = zq::FindDriver(driverId).connect(p);
+        s->setAutoCommit(autoCommit_);
+    };
+    // A logon can take long (a far server, a name lookup): under a wait it runs on the worker
+    // while the windows paint. It cannot be broken: there is no session to break yet.
+    if (RunsCallsElsewhere())
+        runner_->Run(connect);
+    else
+        connect();
     std::lock_guard lock(sessionLock_);
     session_ = std::move(s);
     lost_ = false;

@@ -2,7 +2,7 @@
 
 #include "app/fmain.h"
 #include "app/zqapplication.h"
-#include "app/zqdbcall.h"
+#include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
@@ -452,15 +452,15 @@ void TfrmExecProc::btnExecClick()
     ApplyExecCall(*qryExec, call);
     frmMain->stsMain->SetPanelText(2, QStringLiteral("存储程序运行中..."));
     try {
-        RunDbCall(owner->dbsMain, [this, canOpen = call.CanOpen] {
-            // A table function's rows are read here too, so that Esc also breaks a long fetch.
-            if (canOpen) {
-                qryExec->Open();
-                qryExec->FetchAll();
-            } else {
-                qryExec->ExecSQL();
-            }
-        });
+        // Esc breaks the call; the break is the run's error, told like any other.
+        TzqDbWait running(owner->dbsMain);
+        // A table function's rows are read here too, so that Esc also breaks a long fetch.
+        if (call.CanOpen) {
+            qryExec->Open();
+            qryExec->FetchAll();
+        } else {
+            qryExec->ExecSQL();
+        }
         ExecStatus = esEndComplite;
     } catch (...) {
         ExecStatus = esEndError;

@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
 {
@@ -141,6 +142,39 @@ TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
     EXPECT_EQ(again.size(), QSize(900, 600));
     EXPECT_TRUE(again.pnlEdit->isHidden());
     EXPECT_FALSE(again.pnlDB->isHidden());
+}
+
+TEST(MainWindow, AStartWritesNothingBeforeItsFirstPaintAndACloseWritesOnlyWhatChanged)
+{
+    const QString path = zqtest::TestDir() + "/user.reg";
+    auto fileId = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    {
+        TfrmMain w;
+        w.show();
+        EXPECT_FALSE(QFileInfo::exists(path)) << "the defaults of a first start wait for the first paint";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }));
+        w.resize(910, 610);
+        ASSERT_TRUE(w.close());
+    }
+    EXPECT_EQ(readInt("Width"), 910);
+
+    // A start and close that change nothing leave the file as it is.
+    zqtest::ReloadRegistry();
+    const qint64 before = fileId();
+    {
+        TfrmMain w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(20);
+        ASSERT_TRUE(w.close());
+    }
+    zq::RegistryStore::flushAll();
+    EXPECT_EQ(fileId(), before) << "nothing changed, not even the workspace size";
+    EXPECT_EQ(readInt("Width"), 910);
 }
 
 TEST(MainWindow, ASettingsFileThatCannotBeReadIsToldOnceAndLeftAlone)

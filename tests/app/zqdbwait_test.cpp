@@ -194,3 +194,38 @@ TEST_F(DbWaitTest, AWindowClosedDuringTheCallClosesAfterIt)
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
 }
+
+TEST_F(DbWaitTest, ALogonThatTakesLongLetsTheWindowsPaintAndTellsItsFailure)
+{
+    db.Close();
+    server.LogonWaitsFor("answer");
+    bool ranMeanwhile = false;
+    std::thread answer([&] {
+        while (server.WaitingCalls() == 0)
+            std::this_thread::yield();
+        QMetaObject::invokeMethod(edit, [&] {
+            ranMeanwhile = true;
+            server.Release("answer");
+        }, Qt::QueuedConnection);
+    });
+    {
+        const TzqDbWait wait(db);
+        db.Open();
+    }
+    answer.join();
+    EXPECT_TRUE(ranMeanwhile) << "the user-interface thread handled events during the logon";
+    EXPECT_TRUE(db.Connected());
+
+    // A refused logon reaches the caller as before.
+    db.Close();
+    server.LogonWaitsFor({});
+    server.FailLogon(1017, "invalid username/password; logon denied");
+    try {
+        const TzqDbWait wait(db);
+        db.Open();
+        ADD_FAILURE() << "the logon should fail";
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 1017);
+    }
+    EXPECT_FALSE(db.Connected());
+}

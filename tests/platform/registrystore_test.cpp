@@ -31,6 +31,34 @@ TEST(RegistryStore, KeepsTypedValuesAcrossAWriteAndARead)
     EXPECT_FALSE(s.value("Software\\A", "Missing").has_value());
 }
 
+TEST(RegistryStore, ChangesThatLeaveTheFileAsItIsWriteNothing)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    auto fileId = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    RegistryStore s(path, false);
+    s.setValue("R\List", "0", RegValue::fromString("a"));
+    s.setValue("R", "N", RegValue::fromInteger(1));
+    s.flush();
+    const qint64 written = fileId();
+    ASSERT_NE(written, -1);
+
+    // A list rewritten whole with the same entries, a value set away and back.
+    s.deleteKey("R\List");
+    s.setValue("R\List", "0", RegValue::fromString("a"));
+    s.setValue("R", "N", RegValue::fromInteger(2));
+    s.setValue("R", "N", RegValue::fromInteger(1));
+    s.flush();
+    EXPECT_EQ(fileId(), written);
+
+    s.setValue("R", "N", RegValue::fromInteger(3));
+    s.flush();
+    EXPECT_NE(fileId(), written);
+    EXPECT_EQ(RegistryStore(path, false).value("R", "N")->integer, 3);
+}
+
 TEST(RegistryStore, ListsNamesSortedAndDeletesWholeSubtrees)
 {
     RegistryStore s(zqtest::TestDir() + "/r.reg", false);

@@ -17,6 +17,7 @@
 #include "support/objectlists.h"
 #include "support/oraclestub.h"
 #include "support/testserver.h"
+#include "support/waitkeys.h"
 #include "support/zqtest.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 using zqtest::Call;
 using zqtest::Reply;
@@ -333,16 +335,20 @@ TEST_F(ExecProc, EscBreaksARunningCall)
     server.On("BEGIN SLOW; END;").WaitsFor("nothing releases this");
     // Esc, once the call runs: the window still handles events meanwhile.
     QString status;
-    QTimer::singleShot(200, [&] {
-        status = main->stsMain->PanelText(2);
-        QApplication::setActiveWindow(f->window());
-        QTest::keyClick(f->lstParam, Qt::Key_Escape);
+    std::thread esc([&] {
+        while (server.WaitingCalls() == 0)
+            std::this_thread::yield();
+        QMetaObject::invokeMethod(f, [&] {
+            status = main->stsMain->PanelText(2);
+            QTest::keyClick(f->lstParam, Qt::Key_Escape);
+        }, Qt::QueuedConnection);
     });
     DialogResponder r;
     r.Answer(IDOK);
     QElapsedTimer t;
     t.start();
     f->btnExec->trigger();
+    esc.join();
     EXPECT_EQ(server.Unanswered(), QStringList());
     EXPECT_EQ(status, "存储程序运行中...");
     EXPECT_NE(main->stsMain->PanelText(2), status) << "the status bar is restored";
@@ -536,12 +542,10 @@ TEST_F(ExecProc, ThroughTheOracleDriver)
 
     // Esc breaks the call through the client's break.
     server.OnMatch("CALC").WaitsFor("nothing releases this");
-    QTimer::singleShot(200, [&] {
-        QApplication::setActiveWindow(f->window());
-        QTest::keyClick(f->txtParam, Qt::Key_Escape);
-    });
+    std::thread esc = zqtest::PressWhileCallWaits(server, f->txtParam, {Qt::Key_Escape});
     r.Answer(IDOK);
     f->btnExec->trigger();
+    esc.join();
     ASSERT_EQ(r.Count(), 2);
     EXPECT_EQ(r.Asked(1).text, "ORA-01013: user requested cancel of current operation");
 }

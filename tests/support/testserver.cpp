@@ -276,7 +276,7 @@ public:
                 session_->inCall_ = true;
                 session_->broken_ = false;
                 try {
-                    server->Wait(*session_, QString(), lock);
+                    server->Wait(&session_->broken_, QString(), lock);
                 } catch (...) {
                     session_->inCall_ = false;
                     result_.reset();
@@ -323,7 +323,7 @@ private:
             server.changed_.notify_all();
         }
         if (!rule->waitFor_.isEmpty() || rule->blocks_)
-            server.Wait(*session_, rule->waitFor_, lock);
+            server.Wait(&session_->broken_, rule->waitFor_, lock);
         if (!rule->answer_)
             return rule->reply_;
         const auto answer = rule->answer_;
@@ -470,7 +470,7 @@ Reply TestServer::Answer(TestSession& session, const Call& call, bool isQuery)
     return r;
 }
 
-void TestServer::Wait(TestSession& session, const QString& signal, std::unique_lock<std::mutex>& lock)
+void TestServer::Wait(bool* broken, const QString& signal, std::unique_lock<std::mutex>& lock)
 {
     // Without a signal the call waits until it is broken.
     const auto released = [&] { return !signal.isEmpty() && signals_[signal] > 0; };
@@ -482,11 +482,11 @@ void TestServer::Wait(TestSession& session, const QString& signal, std::unique_l
         ~Count() { --waiting; }
     } count{++waiting_};
     while (!released()) {
-        if (session.broken_) {
-            session.broken_ = false;
+        if (broken && *broken) {
+            *broken = false;
             RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
         }
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && !released() && !session.broken_) {
+        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && !released() && !(broken && *broken)) {
             ADD_FAILURE() << "test server: " << what.toStdString();
             RaiseOracleError(20999, QStringLiteral("test server: ") + what);
         }
@@ -577,10 +577,25 @@ void TestServer::SetWaitTimeout(int msecs)
     waitTimeout_ = msecs;
 }
 
-std::unique_ptr<zq::DbSession> TestServer::connect(const zq::ConnectParams& params)
+void TestServer::LogonWaitsFor(const QString& signal)
 {
     std::lock_guard lock(lock_);
+    logonWait_ = signal;
+}
+
+void TestServer::Release(const QString& signal)
+{
+    std::lock_guard lock(lock_);
+    ++signals_[signal];
+    changed_.notify_all();
+}
+
+std::unique_ptr<zq::DbSession> TestServer::connect(const zq::ConnectParams& params)
+{
+    std::unique_lock lock(lock_);
     logons_.push_back(params);
+    if (!logonWait_.isEmpty())
+        Wait(nullptr, logonWait_, lock);
     if (logonError_)
         RaiseOracleError(logonError_, logonErrorText_);
     auto s = std::make_unique<TestSession>(this, ++sessions_, params.user.toUpper());

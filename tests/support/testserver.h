@@ -128,6 +128,9 @@ public:
     void SetFirstSessionId(int sid);         // session n has id sid + n - 1; default 101
     // Logons fail with this error (0: they succeed again).
     void FailLogon(int oraCode, const QString& text = {});
+    // Logons wait until the signal is released (empty: they answer at once).
+    void LogonWaitsFor(const QString& signal);
+    void Release(const QString& signal);
 
     // Answers. On matches the text with runs of white space taken as one blank; OnMatch searches
     // a regular expression, ignoring case.
@@ -161,7 +164,8 @@ private:
     Rule* FindRule(const QString& sql);
     void Log(int session, const QString& text);
     Reply Answer(TestSession& session, const Call& call, bool isQuery);
-    void Wait(TestSession& session, const QString& signal, std::unique_lock<std::mutex>& lock);
+    // broken: the waiting session's break mark (none for a logon, which cannot be broken).
+    void Wait(bool* broken, const QString& signal, std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex lock_;
     std::condition_variable changed_;
@@ -176,6 +180,7 @@ private:
     int firstSid_ = 101;
     int logonError_ = 0;
     QString logonErrorText_;
+    QString logonWait_;
     int sessions_ = 0;
     std::vector<TestSession*> live_;
     std::vector<Call> calls_;
