@@ -104,7 +104,7 @@ TfrmSource::TfrmSource(TfrmObject* AOwner, const QString& Schema, const QString&
         child->installEventFilter(this);
     cmbSchema->setMaxVisibleItems(20);
     // Wide enough for the tool bar to hold the name boxes.
-    resize(980, 600);
+    resize(1060, 600);
 
     Start(OpenMode);
     if (SourceMode == smShow && !IsNew() && OnPage(tabSource))
