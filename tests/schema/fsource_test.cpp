@@ -623,3 +623,29 @@ TEST_F(SourceEditor, SavesTheEditorTextUnderASafeName)
     EXPECT_EQ(GetTextEncoding().decode(file.readAll()),
               "CREATE OR REPLACE JAVA SOURCE NAMED SCOTT.\"com/acme/Hello\" AS\r\npublic class Hello {\r\n}\r\n/\r\n");
 }
+
+TEST_F(SourceEditor, ClosingWithUnsavedTextThatCompilesWithErrorsKeepsTheWindow)
+{
+    TfrmSource* e = Source(51, "SCOTT", "FOO");
+    ASSERT_NE(e, nullptr);
+    e->txtSource->setText("CREATE OR REPLACE procedure SCOTT.foo IS BEGIN x; END;");
+    server.OnMatch("^CREATE OR REPLACE procedure").Warns("ORA-24344: success with compilation error");
+    Errors({{"SCOTT", "FOO", "PROCEDURE", 1, 1, 30, "PLS-00201: identifier 'X' must be declared"}});
+    QPointer<TfrmSource> alive(e);
+    {
+        DialogResponder r;
+        r.Answer(IDYES).Answer(IDOK);
+        e->close();
+        EXPECT_EQ(r.Asked(0).text, "当前信息已被改变，需要重新编译吗？");
+        EXPECT_EQ(r.Asked(1).text, "出现了编译错误。");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull()) << "the typed text is not lost";
+    EXPECT_TRUE(e->Modified());
+    // No discards the text and closes.
+    DialogResponder r;
+    r.Answer(IDNO);
+    e->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
