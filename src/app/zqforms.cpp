@@ -220,9 +220,9 @@ void TzqForm::SwitchPage(int step)
     if (!FPageControl || FPageControl->count() <= 1)
         return;
     FPageControl->setFocus();
-    // As the arrow keys move on a tab bar: to the next enabled page, not past either end.
+    // As the arrow keys move on a tab bar: to the next enabled page shown, not past either end.
     for (int i = FPageControl->currentIndex() + step; i >= 0 && i < FPageControl->count(); i += step) {
-        if (FPageControl->isTabEnabled(i)) {
+        if (FPageControl->isTabEnabled(i) && FPageControl->isTabVisible(i)) {
             FPageControl->setCurrentIndex(i);
             return;
         }

@@ -81,6 +81,8 @@ const Picture kPictures[] = {
     // The run window's exit and debug buttons, and the directions of its parameters.
     {42, "退", 0x6B6B6B},    {43, "调", 0xD98A1E},    {79, "返", 0x3C8D3C},    {80, "入", 0x2E6DB4},
     {81, "出", 0xD98A1E},    {82, "双", 0x7B4FA0},
+    // The table editor's column buttons and data generation, and an invisible index.
+    {39, "添", 0x3C8D3C},    {40, "除", 0xB04A3A},    {103, "生", 0xD98A1E},   {115, "隐", 0x8AA9CF},
 };
 
 } // namespace

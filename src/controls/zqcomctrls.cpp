@@ -931,14 +931,29 @@ public:
         return QVariant();
     }
 
-    TzqTreeNode* add(TzqTreeNode* parent, const QString& text, TzqTreeView* tree)
+    int updating = 0;
+    void beginUpdate()
+    {
+        if (updating++ == 0)
+            beginResetModel();
+    }
+    void endUpdate()
+    {
+        if (updating > 0 && --updating == 0)
+            endResetModel();
+    }
+
+    TzqTreeNode* add(TzqTreeNode* parent, int row, const QString& text, TzqTreeView* tree)
     {
         TzqTreeNode* p = parent ? parent : root.get();
-        beginInsertRows(indexOf(p), p->Count(), p->Count());
-        p->FChildren.push_back(std::unique_ptr<TzqTreeNode>(new TzqTreeNode(tree, p)));
-        TzqTreeNode* n = p->FChildren.back().get();
+        row = std::clamp(row, 0, p->Count());
+        if (!updating)
+            beginInsertRows(indexOf(p), row, row);
+        auto& children = p->FChildren;
+        TzqTreeNode* n = children.insert(children.begin() + row, std::unique_ptr<TzqTreeNode>(new TzqTreeNode(tree, p)))->get();
         n->FText = text;
-        endInsertRows();
+        if (!updating)
+            endInsertRows();
         return n;
     }
 
@@ -946,15 +961,25 @@ public:
     {
         TzqTreeNode* p = n->Parent();
         const int row = n->Index();
-        beginRemoveRows(indexOf(p), row, row);
+        if (!updating)
+            beginRemoveRows(indexOf(p), row, row);
         p->FChildren.erase(p->FChildren.begin() + row);
-        endRemoveRows();
+        if (!updating)
+            endRemoveRows();
     }
 
-    void changed(const TzqTreeNode* n) { emit dataChanged(indexOf(n, 0), indexOf(n, columnCount() - 1)); }
+    void changed(const TzqTreeNode* n)
+    {
+        if (!updating)
+            emit dataChanged(indexOf(n, 0), indexOf(n, columnCount() - 1));
+    }
 
     void reset(const std::function<void()>& change)
     {
+        if (updating) {
+            change();
+            return;
+        }
         beginResetModel();
         change();
         endResetModel();
@@ -1142,7 +1167,22 @@ int TzqTreeView::SectionCount() const
 
 TzqTreeNode* TzqTreeView::AddChild(TzqTreeNode* parent, const QString& text)
 {
-    return FModel->add(parent, text, this);
+    return FModel->add(parent, parent ? parent->Count() : FModel->root->Count(), text, this);
+}
+
+TzqTreeNode* TzqTreeView::InsertChild(TzqTreeNode* parent, int index, const QString& text)
+{
+    return FModel->add(parent, index, text, this);
+}
+
+void TzqTreeView::BeginUpdate()
+{
+    FModel->beginUpdate();
+}
+
+void TzqTreeView::EndUpdate()
+{
+    FModel->endUpdate();
 }
 
 void TzqTreeView::DeleteNode(TzqTreeNode* node)

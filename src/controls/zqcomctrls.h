@@ -196,7 +196,13 @@ public:
 
     // A new last child of parent (a top-level node when parent is none).
     TzqTreeNode* AddChild(TzqTreeNode* parent, const QString& text);
+    // A new child of parent at index (a top-level node when parent is none).
+    TzqTreeNode* InsertChild(TzqTreeNode* parent, int index, const QString& text);
     void DeleteNode(TzqTreeNode* node);
+    // Between the two, nodes are added, changed and cleared without a notice per node; the view
+    // reads the whole tree once at the end (expansion and selection start afresh).
+    void BeginUpdate();
+    void EndUpdate();
     void Clear();
     int TopCount() const;
     TzqTreeNode* TopItem(int index) const;

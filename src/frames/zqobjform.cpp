@@ -9,6 +9,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
+#include "frames/rcross.h"
 #include "frames/rgrant.h"
 #include "frames/rstorage.h"
 #include "objects/fobject.h"
@@ -331,6 +332,8 @@ void TzqObjForm::ChangedIsNew()
         pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
     if (tabGrant)
         pagObject->setTabVisible(pagObject->indexOf(tabGrant), !IsNew());
+    if (tabCross)
+        pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
     if (IsNew() && FStarted)
         txtName->setFocus();
     UpdateActions();
@@ -395,6 +398,8 @@ void TzqObjForm::LoadDefinition()
     }
     if (fraGrant && OnPage(tabGrant))
         fraGrant->ShowData(FrameSchema(), ObjectName());
+    if (fraCross && OnPage(tabCross))
+        fraCross->ShowData(FrameSchema(), ObjectName());
 }
 
 bool TzqObjForm::OnPage(const QWidget* page) const

@@ -34,6 +34,7 @@ class QMenu;
 class QMenuBar;
 class QTabWidget;
 class QToolBar;
+class TfraCross;
 class TfraGrant;
 class TzqRegistry;
 class TfraStorage;
@@ -124,6 +125,8 @@ public:
     TfraGrant* fraGrant = nullptr;
     QWidget* tabStorage = nullptr;
     TfraStorage* fraStorage = nullptr;
+    QWidget* tabCross = nullptr;
+    TfraCross* fraCross = nullptr;
 
 protected:
     // smText builds a hidden instance for GetScript. findOpen looks for an open window of the

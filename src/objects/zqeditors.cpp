@@ -4,10 +4,12 @@
 #include "schema/fsource.h"
 #include "schema/fsynonym.h"
 #include "tables/findex.h"
+#include "tables/ftable.h"
 
 void RegisterEditors()
 {
     RegisterIndexEditor();
+    RegisterTableEditor();
     RegisterDirectoryEditor();
     RegisterSynonymEditor();
     RegisterSourceEditor();

@@ -392,3 +392,36 @@ TEST(ListView, ViewStylesShowOnlyCaptionsAndKeepTheColumnWidths)
     EXPECT_EQ(list.header()->sectionSize(1), 90);
     EXPECT_EQ(list.Column(2).Width, 70);
 }
+
+TEST(TreeView, AnUpdateBracketShowsItsNodesOnceAtTheEnd)
+{
+    TreeFixture f;
+    QAbstractItemModel* model = f.tree.model();
+    int resets = 0, inserts = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    f.tree.BeginUpdate();
+    f.tree.Clear();
+    TzqTreeNode* root = f.tree.AddChild(nullptr, "CONSTRAINT");
+    f.tree.AddChild(root, "CK_A")->SetSubItems({"CHECK"});
+    f.tree.AddChild(root, "FK_B");
+    f.tree.InsertChild(root, 0, "PK")->SetImageIndex(66);
+    f.tree.BeginUpdate(); // brackets nest
+    f.tree.DeleteNode(root->Item(2));
+    f.tree.EndUpdate();
+    EXPECT_EQ(resets, 0);
+    f.tree.EndUpdate();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(inserts, 0);
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex parent = model->index(0, 0);
+    ASSERT_EQ(model->rowCount(parent), 2);
+    EXPECT_EQ(model->index(0, 0, parent).data().toString(), "PK");
+    EXPECT_EQ(model->index(1, 0, parent).data().toString(), "CK_A");
+    EXPECT_EQ(model->index(1, 1, parent).data().toString(), "CHECK");
+
+    // Outside a bracket each insert is told, at its place.
+    f.tree.InsertChild(root, 1, "UK");
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(model->index(1, 0, parent).data().toString(), "UK");
+}

@@ -322,7 +322,6 @@ TEST_F(DataFrame, DeletesRunUnderUpdateToCommitAndSwitchItOffAgain)
     TfraData* f = host->frame;
     Show(f, "SELECT T.*, ROWID FROM SCOTT.EMP T");
     f->qryData->Connection()->SetAutoCommit(false);
-    QTest::qWait(80); // the object list of the connection window is read 50 ms after the logon
     server.ClearJournal();
     {
         DialogResponder r;
@@ -337,6 +336,8 @@ TEST_F(DataFrame, DeletesRunUnderUpdateToCommitAndSwitchItOffAgain)
         f->btnDelClick();
     }
     QStringList j = server.Journal();
+    // The connection window fills its object list when its tree timer fires, maybe meanwhile.
+    j.removeIf([](const QString& s) { return s.startsWith("SELECT OBJECT_TYPE, OBJECT_NAME"); });
     ASSERT_GE(j.size(), 4) << j.join("\n").toStdString();
     EXPECT_EQ(j[0], "AUTOCOMMIT ON");
     EXPECT_TRUE(j[1].startsWith("DELETE FROM SCOTT.EMP")) << j[1].toStdString();

@@ -1,6 +1,7 @@
 #include "support/testdictionary.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace zqtest {
@@ -103,7 +104,7 @@ const char* const kTables =
     "IOT_NAME VARCHAR2(30), CLUSTER_NAME VARCHAR2(30), DURATION VARCHAR2(15), PCT_FREE NUMBER, PCT_USED NUMBER, "
     "INI_TRANS NUMBER, MAX_TRANS NUMBER, INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, "
     "MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), "
-    "LOGGING VARCHAR2(3), CACHE VARCHAR2(5)";
+    "LOGGING VARCHAR2(3), CACHE VARCHAR2(5), ROW_MOVEMENT VARCHAR2(8), COMPRESSION VARCHAR2(8)";
 // The physical attributes every segment of the test dictionary has.
 const QVariantList kSegment{10, 40, 1, 255, 65536, 1048576, 1, 2147483645, QVariant(), 1, 1, QStringLiteral("DEFAULT")};
 const char* const kPartTables =
@@ -142,13 +143,51 @@ const char* const kIndexes =
     "TABLESPACE_NAME VARCHAR2(30), STATUS VARCHAR2(8), PCT_THRESHOLD NUMBER, PCT_FREE NUMBER, INI_TRANS NUMBER, "
     "MAX_TRANS NUMBER, INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, "
     "PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), "
-    "PARTITIONED VARCHAR2(3)";
+    "PARTITIONED VARCHAR2(3), VISIBILITY VARCHAR2(9)";
+const int kIndexVisibility = 22;
 const char* const kIndColumns =
     "INDEX_OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, TABLE_OWNER VARCHAR2(30) NOT NULL, "
     "TABLE_NAME VARCHAR2(30) NOT NULL, COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION NUMBER NOT NULL, "
     "DESCEND VARCHAR2(4)";
 
 const QDateTime kCreated(QDate(2010, 1, 1), QTime(0, 0));
+
+// The table editor's views.
+const char* const kTabComments =
+    "OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, TABLE_TYPE VARCHAR2(11), COMMENTS VARCHAR2(4000)";
+const char* const kColComments =
+    "OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, COLUMN_NAME VARCHAR2(30) NOT NULL, "
+    "COMMENTS VARCHAR2(4000)";
+const char* const kObjectTables =
+    "OWNER VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, TABLESPACE_NAME VARCHAR2(30), "
+    "CLUSTER_NAME VARCHAR2(30), IOT_NAME VARCHAR2(30), PCT_FREE NUMBER, PCT_USED NUMBER, INI_TRANS NUMBER, "
+    "MAX_TRANS NUMBER, INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, "
+    "PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), "
+    "CACHE VARCHAR2(5), TABLE_TYPE_OWNER VARCHAR2(30), TABLE_TYPE VARCHAR2(30), ROW_MOVEMENT VARCHAR2(8), "
+    "IOT_TYPE VARCHAR2(12), COMPRESSION VARCHAR2(8), TEMPORARY VARCHAR2(1), DURATION VARCHAR2(15)";
+const char* const kConstraints =
+    "OWNER VARCHAR2(30) NOT NULL, CONSTRAINT_NAME VARCHAR2(30) NOT NULL, CONSTRAINT_TYPE VARCHAR2(1), "
+    "TABLE_NAME VARCHAR2(30) NOT NULL, SEARCH_CONDITION LONG, R_OWNER VARCHAR2(30), R_CONSTRAINT_NAME VARCHAR2(30), "
+    "DELETE_RULE VARCHAR2(9), STATUS VARCHAR2(8), DEFERRABLE VARCHAR2(14), DEFERRED VARCHAR2(9), "
+    "VALIDATED VARCHAR2(13), GENERATED VARCHAR2(14), INDEX_OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30)";
+const char* const kConsColumns =
+    "OWNER VARCHAR2(30) NOT NULL, CONSTRAINT_NAME VARCHAR2(30) NOT NULL, TABLE_NAME VARCHAR2(30) NOT NULL, "
+    "COLUMN_NAME VARCHAR2(4000), POSITION NUMBER";
+const char* const kIndExpressions =
+    "INDEX_OWNER VARCHAR2(30) NOT NULL, INDEX_NAME VARCHAR2(30) NOT NULL, TABLE_OWNER VARCHAR2(30) NOT NULL, "
+    "TABLE_NAME VARCHAR2(30) NOT NULL, COLUMN_EXPRESSION LONG, COLUMN_POSITION NUMBER";
+const char* const kTriggers =
+    "OWNER VARCHAR2(30), TRIGGER_NAME VARCHAR2(30), TRIGGER_TYPE VARCHAR2(16), TRIGGERING_EVENT VARCHAR2(227), "
+    "TABLE_OWNER VARCHAR2(30), BASE_OBJECT_TYPE VARCHAR2(16), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(4000), "
+    "REFERENCING_NAMES VARCHAR2(128), WHEN_CLAUSE VARCHAR2(4000), STATUS VARCHAR2(8), DESCRIPTION VARCHAR2(4000), "
+    "ACTION_TYPE VARCHAR2(11), TRIGGER_BODY LONG";
+const char* const kNestedTables =
+    "OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), TABLE_TYPE_OWNER VARCHAR2(30), TABLE_TYPE_NAME VARCHAR2(30), "
+    "PARENT_TABLE_NAME VARCHAR2(30), PARENT_TABLE_COLUMN VARCHAR2(4000)";
+const char* const kLobs =
+    "OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(4000), SEGMENT_NAME VARCHAR2(30), "
+    "INDEX_NAME VARCHAR2(30), CHUNK NUMBER, PCTVERSION NUMBER, CACHE VARCHAR2(10), LOGGING VARCHAR2(7), "
+    "IN_ROW VARCHAR2(3)";
 
 } // namespace
 
@@ -169,6 +208,15 @@ TestDictionary::TestDictionary()
     Define(QStringLiteral("ALL_IND_PARTITIONS"), QString::fromLatin1(kIndPartitions) + QString::fromLatin1(kPartitionAttrs));
     Define(QStringLiteral("ALL_TAB_SUBPARTITIONS"), QString::fromLatin1(kTabSubPartitions));
     Define(QStringLiteral("ALL_IND_SUBPARTITIONS"), QString::fromLatin1(kIndSubPartitions));
+    Define(QStringLiteral("ALL_TAB_COMMENTS"), QString::fromLatin1(kTabComments));
+    Define(QStringLiteral("ALL_COL_COMMENTS"), QString::fromLatin1(kColComments));
+    Define(QStringLiteral("ALL_OBJECT_TABLES"), QString::fromLatin1(kObjectTables));
+    Define(QStringLiteral("ALL_CONSTRAINTS"), QString::fromLatin1(kConstraints));
+    Define(QStringLiteral("ALL_CONS_COLUMNS"), QString::fromLatin1(kConsColumns));
+    Define(QStringLiteral("ALL_IND_EXPRESSIONS"), QString::fromLatin1(kIndExpressions));
+    Define(QStringLiteral("ALL_TRIGGERS"), QString::fromLatin1(kTriggers));
+    Define(QStringLiteral("ALL_NESTED_TABLES"), QString::fromLatin1(kNestedTables));
+    Define(QStringLiteral("ALL_LOBS"), QString::fromLatin1(kLobs));
     // Only DBA_ and USER_ exist in Oracle; the ALL_ name serves both here.
     Define(QStringLiteral("ALL_RECYCLEBIN"),
            QStringLiteral("OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), ORIGINAL_NAME VARCHAR2(32), "
@@ -222,6 +270,11 @@ void TestDictionary::AddColumns(const QString& owner, const QString& table, cons
                         c.nullable ? QStringLiteral("Y") : QStringLiteral("N"), id++, QVariant(),
                         text ? c.size : 0, text ? QVariant(QStringLiteral("B")) : QVariant(), QStringLiteral("NO"),
                         QStringLiteral("NO")});
+        tables_[QStringLiteral("ALL_COL_COMMENTS")].rows.push_back({owner, table, c.name, QVariant()});
+        if (c.oracleType.endsWith(QLatin1String("LOB")))
+            tables_[QStringLiteral("ALL_LOBS")].rows.push_back(
+                {owner, table, c.name, QStringLiteral("SYS_LOB%1").arg(nextId_), QStringLiteral("SYS_IL%1").arg(nextId_),
+                 8192, 10, QStringLiteral("NO"), QStringLiteral("YES"), QStringLiteral("YES")});
     }
 }
 
@@ -240,9 +293,158 @@ void TestDictionary::AddTable(const QString& name, const QString& columns, const
     row += extra.mid(0, 4);
     row << QVariant() << extra.value(4) << extra.value(5) << extra.value(6);
     row += kSegment;
-    row << QStringLiteral("YES") << QStringLiteral("    N");
+    row << QStringLiteral("YES") << QStringLiteral("    N") << QStringLiteral("DISABLED") << QStringLiteral("DISABLED");
     tables_[QStringLiteral("ALL_TABLES")].rows.push_back(row);
-    AddColumns(owner_, name, ParseColumns(columns));
+    AddTableColumns(name, columns);
+}
+
+// The columns of a table with their comments, and the server's check of each NOT NULL column.
+void TestDictionary::AddTableColumns(const QString& name, const QString& columns)
+{
+    tables_[QStringLiteral("ALL_TAB_COMMENTS")].rows.push_back({owner_, name, QStringLiteral("TABLE"), QVariant()});
+    const std::vector<zq::ColumnDesc> cols = ParseColumns(columns);
+    AddColumns(owner_, name, cols);
+    for (const zq::ColumnDesc& c : cols)
+        if (!c.nullable)
+            AddConstraint(QStringLiteral("SYS_C%1").arg(nextId_++, 7, 10, QLatin1Char('0')), name, QStringLiteral("C"),
+                          {}, QLatin1Char('"') + c.name + QStringLiteral("\" IS NOT NULL"), QStringLiteral("GENERATED NAME"));
+}
+
+void TestDictionary::AddConstraint(const QString& name, const QString& table, const QString& type,
+                                   const QStringList& columns, const QString& condition, const QString& generated,
+                                   const QString& refOwner, const QString& refConstraint, const QString& deleteRule)
+{
+    tables_[QStringLiteral("ALL_CONSTRAINTS")].rows.push_back(
+        {owner_, name, type, table, condition.isEmpty() ? QVariant() : QVariant(condition),
+         refOwner.isEmpty() ? QVariant() : QVariant(refOwner), refConstraint.isEmpty() ? QVariant() : QVariant(refConstraint),
+         type == u"R" ? QVariant(deleteRule) : QVariant(), QStringLiteral("ENABLED"), QStringLiteral("NOT DEFERRABLE"),
+         QStringLiteral("IMMEDIATE"), QStringLiteral("VALIDATED"), generated,
+         type == u"P" || type == u"U" ? QVariant(owner_) : QVariant(), type == u"P" || type == u"U" ? QVariant(name) : QVariant()});
+    int pos = 1;
+    for (const QString& c : columns)
+        tables_[QStringLiteral("ALL_CONS_COLUMNS")].rows.push_back({owner_, name, table, c, pos++});
+}
+
+TestDictionary& TestDictionary::PrimaryKey(const QString& name, const QString& table, const QStringList& columns)
+{
+    AddConstraint(name, table, QStringLiteral("P"), columns, {}, QStringLiteral("USER NAME"));
+    return *this;
+}
+
+TestDictionary& TestDictionary::UniqueKey(const QString& name, const QString& table, const QStringList& columns)
+{
+    AddConstraint(name, table, QStringLiteral("U"), columns, {}, QStringLiteral("USER NAME"));
+    return *this;
+}
+
+TestDictionary& TestDictionary::ForeignKey(const QString& name, const QString& table, const QStringList& columns,
+                                           const QString& refOwner, const QString& refConstraint,
+                                           const QString& deleteRule)
+{
+    AddConstraint(name, table, QStringLiteral("R"), columns, {}, QStringLiteral("USER NAME"), refOwner, refConstraint,
+                  deleteRule);
+    return *this;
+}
+
+TestDictionary& TestDictionary::Check(const QString& name, const QString& table, const QString& condition, bool userNamed)
+{
+    AddConstraint(name, table, QStringLiteral("C"), {}, condition,
+                  userNamed ? QStringLiteral("USER NAME") : QStringLiteral("GENERATED NAME"));
+    return *this;
+}
+
+TestDictionary& TestDictionary::Comment(const QString& table, const QString& column, const QString& text)
+{
+    if (column.isEmpty())
+        return Set(QStringLiteral("ALL_TAB_COMMENTS"), table, QStringLiteral("COMMENTS"), text);
+    for (QVariantList& r : tables_[QStringLiteral("ALL_COL_COMMENTS")].rows)
+        if (r[0] == owner_ && r[1] == table && r[2] == column)
+            r[3] = text;
+    return *this;
+}
+
+TestDictionary& TestDictionary::ColumnAttr(const QString& table, const QString& column, const QString& attr,
+                                           const QVariant& value)
+{
+    ViewData& view = tables_[QStringLiteral("ALL_TAB_COLS")];
+    const auto at = std::find_if(view.columns.begin(), view.columns.end(),
+                                 [&](const zq::ColumnDesc& c) { return c.name == attr; });
+    const qsizetype index = at - view.columns.begin();
+    for (QVariantList& r : view.rows)
+        if (r[0] == owner_ && r[1] == table && r[2] == column)
+            r[index] = value;
+    return *this;
+}
+
+TestDictionary& TestDictionary::Set(const QString& viewName, const QString& name, const QString& attr, const QVariant& value)
+{
+    ViewData& view = tables_.at(viewName);
+    const auto at = std::find_if(view.columns.begin(), view.columns.end(),
+                                 [&](const zq::ColumnDesc& c) { return c.name == attr; });
+    const qsizetype index = at - view.columns.begin();
+    for (QVariantList& r : view.rows)
+        if (r.value(0) == owner_ && r.value(1) == name) {
+            if (r.size() <= index)
+                r.resize(qsizetype(view.columns.size()));
+            r[index] = value;
+        }
+    return *this;
+}
+
+TestDictionary& TestDictionary::ObjectTable(const QString& name, const QString& typeOwner, const QString& typeName,
+                                            const QString& columns)
+{
+    AddObject(QStringLiteral("TABLE"), name, QStringLiteral("VALID"));
+    QVariantList row{owner_, name, QStringLiteral("USERS"), QVariant(), QVariant()};
+    row += kSegment;
+    row << QStringLiteral("YES") << QStringLiteral("    N") << typeOwner << typeName << QStringLiteral("DISABLED")
+        << QVariant() << QStringLiteral("DISABLED") << QStringLiteral("N") << QVariant();
+    tables_[QStringLiteral("ALL_OBJECT_TABLES")].rows.push_back(row);
+    AddTableColumns(name, columns);
+    return *this;
+}
+
+TestDictionary& TestDictionary::FunctionIndex(const QString& name, const QString& table, const QStringList& parts)
+{
+    QStringList columns;
+    int position = 1;
+    for (QString part : parts) {
+        const bool descending = part.endsWith(QLatin1String(" DESC"));
+        if (descending)
+            part.chop(5);
+        const bool plain = QRegularExpression(QStringLiteral("^[A-Z_$#0-9]+$")).match(part).hasMatch();
+        const bool hidden = !plain || descending;
+        columns << (hidden ? QStringLiteral("SYS_NC%1$").arg(nextId_ + position, 5, 10, QLatin1Char('0')) : part);
+        if (hidden)
+            tables_[QStringLiteral("ALL_IND_EXPRESSIONS")].rows.push_back(
+                {owner_, name, owner_, table, descending && plain ? QLatin1Char('"') + part + QLatin1Char('"') : part, position});
+        ++position;
+    }
+    Index(name, table, columns);
+    tables_[QStringLiteral("ALL_INDEXES")].rows.back()[2] = QStringLiteral("FUNCTION-BASED NORMAL");
+    auto& indColumns = tables_[QStringLiteral("ALL_IND_COLUMNS")].rows;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts[i].endsWith(QLatin1String(" DESC")))
+            indColumns[indColumns.size() - size_t(parts.size()) + size_t(i)][6] = QStringLiteral("DESC");
+    return *this;
+}
+
+TestDictionary& TestDictionary::Trigger(const QString& name, const QString& table, const QString& status)
+{
+    AddObject(QStringLiteral("TRIGGER"), name, QStringLiteral("VALID"));
+    tables_[QStringLiteral("ALL_TRIGGERS")].rows.push_back(
+        {owner_, name, QStringLiteral("BEFORE EACH ROW"), QStringLiteral("INSERT OR UPDATE"), owner_,
+         QStringLiteral("TABLE"), table, QVariant(), QStringLiteral("REFERENCING NEW AS NEW OLD AS OLD"), QVariant(),
+         status, name + QStringLiteral(" BEFORE INSERT OR UPDATE ON ") + table + QStringLiteral(" FOR EACH ROW"),
+         QStringLiteral("PL/SQL"), QStringLiteral("BEGIN NULL; END;")});
+    return *this;
+}
+
+TestDictionary& TestDictionary::NestedTable(const QString& table, const QString& column, const QString& storeTable,
+                                            const QString& typeOwner, const QString& typeName)
+{
+    tables_[QStringLiteral("ALL_NESTED_TABLES")].rows.push_back({owner_, storeTable, typeOwner, typeName, table, column});
+    return *this;
 }
 
 // The key columns of a partitioned object, which later partitions belong to.
@@ -280,6 +482,7 @@ TestDictionary& TestDictionary::PartitionedIndex(const QString& name, const QStr
     index[6] = QVariant(); // a partitioned index has no tablespace of its own
     index.resize(22);
     index[21] = QStringLiteral("YES");
+    SetIndexVisible(index);
     tables_[QStringLiteral("ALL_PART_INDEXES")].rows.push_back(
         {owner_, name, table, type, subType.isEmpty() ? QStringLiteral("NONE") : subType, 0, locality});
     AddPartitioning(name, true, keys, subKeys);
@@ -318,6 +521,7 @@ TestDictionary& TestDictionary::IndexOrganizedTable(const QString& name, const Q
     const QVariantList attrs{10, 2, 255, 131072, 1048576, 1, 2147483645, QVariant(), 1, 1, QStringLiteral("KEEP"),
                              QStringLiteral("YES"), QStringLiteral("NO")};
     index += attrs;
+    SetIndexVisible(index);
     if (!overflowTablespace.isEmpty())
         AddTable(QStringLiteral("SYS_IOT_OVER_%1").arg(nextId_), {},
                  {overflowTablespace, QStringLiteral("IOT_OVERFLOW"), QStringLiteral("N"), QStringLiteral("NO"), name});
@@ -352,6 +556,7 @@ TestDictionary& TestDictionary::View(const QString& name, const QString& columns
 {
     AddObject(QStringLiteral("VIEW"), name, QStringLiteral("VALID"));
     tables_[QStringLiteral("ALL_VIEWS")].rows.push_back({owner_, name, int(text.size()), text});
+    tables_[QStringLiteral("ALL_TAB_COMMENTS")].rows.push_back({owner_, name, QStringLiteral("VIEW"), QVariant()});
     AddColumns(owner_, name, ParseColumns(columns));
     return *this;
 }
@@ -363,11 +568,19 @@ TestDictionary& TestDictionary::Index(const QString& name, const QString& table,
         {owner_, name, QStringLiteral("NORMAL"), owner_, table,
          unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE"), QStringLiteral("USERS"),
          QStringLiteral("VALID")});
+    SetIndexVisible(tables_[QStringLiteral("ALL_INDEXES")].rows.back());
     int pos = 1;
     for (const QString& c : columns)
         tables_[QStringLiteral("ALL_IND_COLUMNS")].rows.push_back(
             {owner_, name, owner_, table, c, pos++, QStringLiteral("ASC")});
     return *this;
+}
+
+void TestDictionary::SetIndexVisible(QVariantList& index)
+{
+    if (index.size() <= kIndexVisibility)
+        index.resize(kIndexVisibility + 1);
+    index[kIndexVisibility] = QStringLiteral("VISIBLE");
 }
 
 TestDictionary& TestDictionary::Object(const QString& type, const QString& name, const QString& status)
@@ -511,11 +724,12 @@ std::vector<Tok> tokenize(const QString& s, bool* ok)
 }
 
 struct Expr {
-    enum Kind { Column, Literal, Bind, Count, Max, Min, Upper, Divide } kind = Literal;
+    enum Kind { Column, Literal, Bind, Count, Max, Min, Upper, Divide, Decode } kind = Literal;
     int column = -1; // -1 with Count: COUNT(*)
     QVariant value;
     QString bind;
     QString name; // as a result column
+    QVariantList args; // DECODE's searches and results, then its default
 };
 
 struct Cond {
@@ -748,6 +962,24 @@ private:
                                                          {QStringLiteral("MAX"), Expr::Max},
                                                          {QStringLiteral("MIN"), Expr::Min},
                                                          {QStringLiteral("UPPER"), Expr::Upper}};
+        if (t.text == QLatin1String("DECODE") && t_[p_ + 1].text == QLatin1String("(")) {
+            // DECODE(column, search, result, ... [, default]) over literals.
+            p_ += 2;
+            e.kind = Expr::Decode;
+            if (t_[p_].kind != Tok::Word || (e.column = columnIndex(t_[p_].text)) < 0)
+                return false;
+            e.name = QStringLiteral("DECODE(") + t_[p_].text;
+            ++p_;
+            while (symbol(QStringLiteral(","))) {
+                Expr arg;
+                if (!parseExpr(arg) || arg.kind != Expr::Literal)
+                    return false;
+                e.args << arg.value;
+                e.name += QLatin1Char(',') + arg.name;
+            }
+            e.name += QLatin1Char(')');
+            return symbol(QStringLiteral(")"));
+        }
         if (functions.contains(t.text) && t_[p_ + 1].text == QLatin1String("(")) {
             e.kind = functions.value(t.text);
             const QString fn = t.text;
@@ -871,6 +1103,14 @@ private:
             const QVariant v = row.value(e.column);
             return v.isNull() ? v : QVariant(v.toString().toUpper());
         }
+        case Expr::Decode: {
+            const QVariant v = row.value(e.column);
+            qsizetype i = 0;
+            for (; i + 1 < e.args.size(); i += 2)
+                if (!v.isNull() && compareValues(v, e.args[i]) == 0)
+                    return e.args[i + 1];
+            return i < e.args.size() ? e.args[i] : QVariant();
+        }
         case Expr::Bind:
             for (auto it = binds_.begin(); it != binds_.end(); ++it)
                 if (it.key().compare(e.bind, Qt::CaseInsensitive) == 0)
@@ -918,6 +1158,9 @@ private:
         } else if (e.kind == Expr::Divide) {
             d.oracleType = QStringLiteral("NUMBER");
             d.scale = -127;
+        } else if (e.kind == Expr::Decode) {
+            d.oracleType = QStringLiteral("VARCHAR2");
+            d.size = 4000;
         } else if (e.kind == Expr::Literal) {
             d.oracleType = isNumberType(e.value) ? QStringLiteral("NUMBER") : QStringLiteral("CHAR");
             d.size = int(e.value.toString().size());

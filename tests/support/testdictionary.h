@@ -86,6 +86,30 @@ public:
     TestDictionary& Cluster(const QString& name, const QString& columns);
     // A table stored in a cluster.
     TestDictionary& ClusteredTable(const QString& name, const QString& columns, const QString& cluster);
+    // The table editor's views. Table() lists a NOT NULL column's check as the server names it
+    // (SYS_C..., condition "COL" IS NOT NULL, GENERATED NAME).
+    TestDictionary& PrimaryKey(const QString& name, const QString& table, const QStringList& columns);
+    TestDictionary& UniqueKey(const QString& name, const QString& table, const QStringList& columns);
+    TestDictionary& ForeignKey(const QString& name, const QString& table, const QStringList& columns,
+                               const QString& refOwner, const QString& refConstraint,
+                               const QString& deleteRule = QStringLiteral("NO ACTION"));
+    TestDictionary& Check(const QString& name, const QString& table, const QString& condition, bool userNamed = true);
+    // A comment of a table (no column) or of one of its columns.
+    TestDictionary& Comment(const QString& table, const QString& column, const QString& text);
+    // A value of a column's row in ALL_TAB_COLS: "DATA_DEFAULT", "VIRTUAL_COLUMN", "DATA_TYPE_OWNER", ...
+    TestDictionary& ColumnAttr(const QString& table, const QString& column, const QString& attr, const QVariant& value);
+    // A value of the rows of a view whose first two columns are the current user and name
+    // (Set("ALL_INDEXES", "EMP_IX", "VISIBILITY", "INVISIBLE")).
+    TestDictionary& Set(const QString& view, const QString& name, const QString& attr, const QVariant& value);
+    // A table of an object type, listed in ALL_OBJECT_TABLES and not in ALL_TABLES.
+    TestDictionary& ObjectTable(const QString& name, const QString& typeOwner, const QString& typeName,
+                                const QString& columns);
+    // A function-based index; each part a column or an expression, " DESC" at its end for a
+    // descending one (an expression, and a descending column, get a hidden SYS_NC column).
+    TestDictionary& FunctionIndex(const QString& name, const QString& table, const QStringList& parts);
+    TestDictionary& Trigger(const QString& name, const QString& table, const QString& status = QStringLiteral("ENABLED"));
+    TestDictionary& NestedTable(const QString& table, const QString& column, const QString& storeTable,
+                                const QString& typeOwner, const QString& typeName);
     // Any other kind: "PROCEDURE", "PACKAGE", "SEQUENCE", "SYNONYM", ...
     TestDictionary& Object(const QString& type, const QString& name, const QString& status = QStringLiteral("VALID"));
     // A view of its own ("V$SESSION", ...), or replaces a built-in one.
@@ -105,6 +129,11 @@ private:
     std::optional<ViewData> Resolve(const QString& view, const SessionFacts& facts) const;
 
     void AddTable(const QString& name, const QString& columns, const QVariantList& extra);
+    void AddTableColumns(const QString& name, const QString& columns);
+    void AddConstraint(const QString& name, const QString& table, const QString& type, const QStringList& columns,
+                       const QString& condition, const QString& generated, const QString& refOwner = {},
+                       const QString& refConstraint = {}, const QString& deleteRule = {});
+    static void SetIndexVisible(QVariantList& index);
     void AddPartitioning(const QString& name, bool index, const QStringList& keys, const QStringList& subKeys);
 
     std::map<QString, ViewData> tables_;

@@ -1,0 +1,632 @@
+#include "tables/ftable.h"
+
+#include "app/zqapplication.h"
+#include "app/zqdbwait.h"
+#include "controls/zqcomctrls.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "core/zqclient.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
+#include "frames/rcross.h"
+#include "frames/rgrant.h"
+#include "frames/rstorage.h"
+#include "objects/fobject.h"
+#include "objects/zqdispatch.h"
+#include "platform/zqdb.h"
+#include "tables/ztabledefsql.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QSet>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TObjEditorKind TableKind()
+{
+    TObjEditorKind kind;
+    kind.Word = QStringLiteral("TABLE");
+    kind.ObjType = 45;
+    kind.GuiKey = QStringLiteral("TABLE");
+    kind.ChangeBy = cbAlter;
+    kind.HasOutput = true;
+    return kind;
+}
+
+// "short|long": the short text as the tool tip, the long one in the status bar.
+void SetHint(QAction* action, const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar >= 0 ? hint.left(bar) : hint);
+    action->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+}
+
+QString Field(TADQuery* q, int i)
+{
+    return q->Fields(i)->AsString();
+}
+
+} // namespace
+
+TfrmTable::TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+                     int DefTopRecord, TSourceMode mode)
+    : TzqObjForm(AOwner, TableKind(), Schema, ObjectName, mode, &FindOpen<TfrmTable>), DefTopRecord(DefTopRecord)
+{
+    setObjectName(QStringLiteral("frmTable"));
+    auto image = [](int index) { return frmMain->imgMain.value(index); };
+    auto newAction = [&](const char* name, const QString& caption, const QString& hint, int img) {
+        auto* a = new QAction(img >= 0 ? image(img) : QIcon(), caption, this);
+        a->setObjectName(QLatin1String(name));
+        SetHint(a, hint);
+        addAction(a);
+        return a;
+    };
+    SetHint(actCompile, QStringLiteral("以当前设定值为标准创建・修改对象。|以当前设定值为标准创建・修改对象。"));
+    SetHint(actRefresh, QStringLiteral("显示中的信息还原到更改前的状态。|显示中的信息还原到更改前的状态。"));
+    SetHint(actDelete, QStringLiteral("删除对象。|删除对象。"));
+    SetHint(actOutput, QStringLiteral("对象信息输出到外部。|对象信息输出到外部。"));
+    SetHint(actPrint, QStringLiteral("打印|打印对象信息。"));
+    SetHint(actSave, QStringLiteral("保存文件|保存对象信息到文件。"));
+    SetHint(actExit, QStringLiteral("关闭当前画面。|关闭当前画面。"));
+    actDataGenerate = newAction("actDataGenerate", QStringLiteral("生成(&W)"),
+                                QStringLiteral("自动生成表数据。|自动生成表数据。"), 103);
+    // As on the other tool buttons, the caption's letter works with Alt.
+    actDataGenerate->setShortcut(QKeySequence::mnemonic(actDataGenerate->text()));
+    actDataGenerate->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    actColUp = newAction("actColUp", QStringLiteral("向上移动"), QStringLiteral("向上移动|向上移动"), 35);
+    actColDown = newAction("actColDown", QStringLiteral("向下移动"), QStringLiteral("向下移动|向下移动"), 36);
+    tolCmd->insertAction(actOutput, actDataGenerate);
+    const std::pair<QAction*, const char*> buttons[] = {{actCompile, "btnCompile"}, {actDataGenerate, "btnDataGenerate"},
+                                                        {actOutput, "btnOutput"},   {actDelete, "btnDelete"},
+                                                        {actRefresh, "btnRollback"}, {actExit, "btnExit"}};
+    for (const auto& [action, name] : buttons)
+        if (QWidget* button = tolCmd->widgetForAction(action))
+            button->setObjectName(QLatin1String(name));
+
+    // "TABLE(&O)": compile, delete, generate, then print.
+    mnuObject->clear();
+    mnuObject->addActions({actCompile, actDelete, actDataGenerate});
+    mnuObject->addSeparator();
+    mnuObject->addAction(actPrint);
+
+    CreateDefinePage();
+    CreateFramePages();
+    resize(889, 588);
+    Start(OpenMode);
+}
+
+void TfrmTable::CreateDefinePage()
+{
+    auto* page = new QVBoxLayout(tabDefine);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    pnlFieldTop = new QWidget(tabDefine);
+    pnlFieldTop->setObjectName(QStringLiteral("pnlFieldTop"));
+    auto* top = new QHBoxLayout(pnlFieldTop);
+    top->setContentsMargins(2, 2, 2, 2);
+    auto* tolColumn = new QToolBar(pnlFieldTop);
+    tolColumn->setObjectName(QStringLiteral("tolColumn"));
+    tolColumn->setIconSize(QSize(16, 16));
+    auto button = [&](const char* name, const QString& hint, int img) {
+        auto* b = new QToolButton(tolColumn);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        b->setIcon(frmMain->imgMain.value(img));
+        tolColumn->addWidget(b);
+        return b;
+    };
+    btnColInsert = button("btnColInsert", QStringLiteral("添加列"), 39);
+    btnColDelete = button("btnColDelete", QStringLiteral("删除列"), 40);
+    tolColumn->addAction(actColUp);
+    tolColumn->addAction(actColDown);
+    if (QWidget* b = tolColumn->widgetForAction(actColUp))
+        b->setObjectName(QStringLiteral("btnColUp"));
+    if (QWidget* b = tolColumn->widgetForAction(actColDown))
+        b->setObjectName(QStringLiteral("btnColDown"));
+    top->addWidget(tolColumn);
+    top->addWidget(new QLabel(QStringLiteral("注释"), pnlFieldTop));
+    txtComment = new TzqStrEdit(pnlFieldTop);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    top->addWidget(txtComment, 1);
+    WatchChanges(txtComment);
+    page->addWidget(pnlFieldTop);
+
+    spl1 = new QSplitter(Qt::Vertical, tabDefine);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->setChildrenCollapsible(false);
+    page->addWidget(spl1, 1);
+
+    grdColumn = new TzqStringGrid(spl1);
+    grdColumn->setObjectName(QStringLiteral("grdColumn"));
+    grdColumn->SetColCount(6);
+    grdColumn->SetFixedCols(0);
+    grdColumn->SetFixedRows(1);
+    grdColumn->SetRowCount(2);
+    grdColumn->SetHeader({QStringLiteral("项目名"), QStringLiteral("类型"), QStringLiteral("长度"), QStringLiteral("必须"),
+                          QStringLiteral("缺省值"), QStringLiteral("注释")});
+    const int widths[] = {180, 100, 100, 60, 100, 107};
+    for (int col = 0; col < 6; ++col)
+        grdColumn->SetColWidths(col, widths[col]);
+    grdColumn->SetDefaultRowHeight(18);
+    grdColumn->SetOptions(goEditing | goTabs | goColSizing);
+    grdColumn->SetGridMode(geAccess);
+    grdColumn->SetEditStyles(1, gePickList);
+    grdColumn->SetEditStyles(3, geCheckBox);
+    grdColumn->SetEditStyles(4, geEllipsis);
+    grdColumn->SetEditStyles(5, geEllipsis);
+    FColumnViewport = grdColumn->viewport();
+    FColumnViewport->installEventFilter(this);
+    // An editor that closes stores its text again: only a cell that differs from the load counts.
+    connect(grdColumn, &TzqStringGrid::OnSetEditText, this, [this](int col, int row) {
+        if (grdColumn->IsChangedCell(col, row))
+            OnChange();
+    });
+
+    pnlConst = new QWidget(spl1);
+    pnlConst->setObjectName(QStringLiteral("pnlConst"));
+    auto* constLayout = new QVBoxLayout(pnlConst);
+    constLayout->setContentsMargins(0, 0, 0, 0);
+    lstConst = new TzqTreeView(pnlConst);
+    lstConst->setObjectName(QStringLiteral("lstConst"));
+    lstConst->AddSection(QStringLiteral("名称"), 180);
+    lstConst->AddSection(QStringLiteral("类型"), 120);
+    lstConst->AddSection(QStringLiteral("参数"), 200);
+    lstConst->AddSection(QStringLiteral("状态"), 80);
+    lstConst->SetImages(frmMain->imgMain);
+    hedConst = lstConst->header();
+    hedConst->setObjectName(QStringLiteral("hedConst"));
+    hedConst->setSectionResizeMode(2, QHeaderView::Stretch);
+    constLayout->addWidget(lstConst);
+    spl1->addWidget(grdColumn);
+    spl1->addWidget(pnlConst);
+    spl1->setStretchFactor(0, 2);
+    spl1->setStretchFactor(1, 1);
+
+    popConst = new QMenu(lstConst);
+    popConst->setObjectName(QStringLiteral("popConst"));
+    mnuConstOpen = popConst->addAction(frmMain->imgMain.value(17), QStringLiteral("打开(&O)"));
+    mnuConstDelete = popConst->addAction(frmMain->imgMain.value(41), QStringLiteral("删除(&D)"));
+    mnuConstNew = popConst->addAction(QStringLiteral("新建(&N)"));
+    mnuConstEnable = popConst->addAction(QStringLiteral("设为有效(&E)"));
+    mnuConstDisable = popConst->addAction(QStringLiteral("设为无效(&S)"));
+    mnuConstOpen->setObjectName(QStringLiteral("mnuConstOpen"));
+    mnuConstDelete->setObjectName(QStringLiteral("mnuConstDelete"));
+    mnuConstNew->setObjectName(QStringLiteral("mnuConstNew"));
+    mnuConstEnable->setObjectName(QStringLiteral("mnuConstEnable"));
+    mnuConstDisable->setObjectName(QStringLiteral("mnuConstDisable"));
+    // Deleting, creating, enabling and disabling come with the constraint and trigger editing.
+    for (QAction* a : {mnuConstDelete, mnuConstNew, mnuConstEnable, mnuConstDisable})
+        a->setEnabled(false);
+    connect(mnuConstOpen, &QAction::triggered, this, [this] { Guarded([this] { mnuConstOpenClick(); }); });
+    lstConst->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstConst, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // A right click selects the node under it.
+        lstConst->SetSelected(lstConst->NodeAt(pos));
+        TzqTreeNode* node = lstConst->Selected();
+        mnuConstOpen->setEnabled(node && node->Parent());
+        popConst->popup(lstConst->viewport()->mapToGlobal(pos));
+    });
+    connect(lstConst, &QTreeView::doubleClicked, this, [this] { Guarded([this] { mnuConstOpenClick(); }); });
+}
+
+void TfrmTable::CreateFramePages()
+{
+    auto page = [this](QWidget*& tab, const char* name, const QString& caption) {
+        tab = new QWidget(pagObject);
+        tab->setObjectName(QLatin1String(name));
+        auto* layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pagObject->addTab(tab, caption);
+        return layout;
+    };
+    page(tabData, "tabData", QStringLiteral("数据"));
+    page(tabStorage, "tabStorage", QStringLiteral("空间信息"))->addWidget(fraStorage = new TfraStorage(this, tabStorage));
+    page(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
+    page(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
+    fraStorage->setObjectName(QStringLiteral("fraStorage"));
+    fraGrant->setObjectName(QStringLiteral("fraGrant"));
+    fraCross->setObjectName(QStringLiteral("fraCross"));
+}
+
+QWidget* TfrmTable::StartPage(TOpenMode mode) const
+{
+    // A new table starts on its definition; the source and data pages are not shown yet.
+    if (ObjectName().isEmpty())
+        return tabDefine;
+    switch (mode) {
+    case omCross:
+        return tabCross;
+    case omGrant:
+        return tabGrant;
+    default:
+        return tabDefine;
+    }
+}
+
+void TfrmTable::PrepareQueries()
+{
+    TfrmObject* owner = OwnerForm();
+    const TTableQueries q = TableQueries({owner->DBVer, owner->DBVerEx, owner->DBAMODE});
+    auto query = [this](TADQuery*& target, const QString& sql) {
+        target = CreateQuery();
+        target->SetSQL(sql);
+    };
+    query(qryTable, q.Table);
+    query(qryColumn, q.Column);
+    query(qryConst1, q.Const1);
+    query(qryConst2, q.Const2);
+    query(qryConst3, q.Const3);
+    query(qryIdxExp, q.IdxExp);
+    query(qryNested, q.Nested);
+    query(qryConstRef, q.ConstRef);
+    query(qryLobStrage, q.LobStrage);
+    FObjectTableSQL = q.ObjectTable;
+}
+
+void TfrmTable::Presets()
+{
+    // The dependants' scripts of an earlier Compile are done.
+    zqOption.flgCallFromTbl = false;
+}
+
+void TfrmTable::ChangedIsNew()
+{
+    TzqObjForm::ChangedIsNew();
+    // Not built yet: the generated source and the data.
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), false);
+    pagObject->setTabVisible(pagObject->indexOf(tabData), false);
+}
+
+void TfrmTable::ResetControls()
+{
+    FNested = false;
+    fraStorage->Init(Schema(), ObjectName());
+}
+
+void TfrmTable::ReadDefinition()
+{
+    // The message of a missing table is shown after the wait.
+    if (!DbWait(OwnerForm()->dbsMain, [this] { return ReadTable(); }))
+        NotFound();
+    // The table exists: what cannot be read of the rest (comments, partitions the user may not
+    // see) is shown and the window stays, with what could be read.
+    KeepLoading([this] {
+        fraStorage->ShowDefine();
+        DbWait(OwnerForm()->dbsMain, [this] { ReadColumns(); });
+    });
+}
+
+void TfrmTable::KeepLoading(const std::function<void()>& read)
+{
+    if (SourceMode != smShow) {
+        read();
+        return;
+    }
+    try {
+        read();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+bool TfrmTable::ReadTable()
+{
+    OpenQuery(qryTable, {Schema(), ObjectName()});
+    TQueryCloser closer{qryTable};
+    if (qryTable->Eof() && OwnerForm()->DBVer > 79999) {
+        // An object table: its text serves every later load.
+        qryTable->Close();
+        qryTable->SetSQL(FObjectTableSQL);
+        OpenQuery(qryTable, {Schema(), ObjectName()});
+        if (!qryTable->Eof()) {
+            FTypeSchema = Field(qryTable, 17);
+            FTypeName = Field(qryTable, 18);
+        }
+    }
+    if (qryTable->Eof())
+        return false;
+    TfraStorage* s = fraStorage;
+    txtComment->setText(Field(qryTable, 0));
+    s->cmbCluster->setEditText(Field(qryTable, 1));
+    s->txtPctFree->setText(Field(qryTable, 2));
+    s->txtPctUsed->setText(Field(qryTable, 3));
+    s->txtTrnInit->setText(Field(qryTable, 4));
+    s->txtTrnMax->setText(Field(qryTable, 5));
+    s->cmbTBS->setEditText(Field(qryTable, 6));
+    ShowSizeWithUnit(Field(qryTable, 7), s->txtInit, s->cmbInit);
+    ShowSizeWithUnit(Field(qryTable, 8), s->txtNext, s->cmbNext);
+    s->txtMin->setText(Field(qryTable, 9));
+    s->txtMax->setText(Field(qryTable, 10));
+    s->txtPctInc->setText(Field(qryTable, 11));
+    s->txtList->setText(Field(qryTable, 12));
+    s->txtListG->setText(Field(qryTable, 13));
+    s->cmbBufPool->setCurrentIndex(s->cmbBufPool->findText(Field(qryTable, 14)));
+    s->chkLogging->setChecked(Field(qryTable, 15) == u"YES");
+    s->chkCache->setChecked(Field(qryTable, 16).trimmed() == u"Y");
+    s->chkRowMovement->setChecked(Field(qryTable, 19) == u"ENABLED");
+    s->isIOT = Field(qryTable, 20) == u"IOT";
+    if (!s->chkCompress->isHidden())
+        s->chkCompress->setChecked(Field(qryTable, 21) == u"ENABLED");
+    if (Field(qryTable, 17) == u"SYS$SESSION")
+        s->rdoSession->setChecked(true);
+    else
+        s->rdoTransaction->setChecked(true);
+    qryTable->Close();
+    return true;
+}
+
+void TfrmTable::ReadColumns()
+{
+    grdColumn->Clear();
+    grdColumn->FocusCell(0, 1);
+    OpenQuery(qryColumn, {Schema(), ObjectName()});
+    TQueryCloser closer{qryColumn};
+    int row = 1;
+    for (; !qryColumn->Eof(); qryColumn->Next(), ++row) {
+        auto value = [this](int i) { return qryColumn->Fields(i)->Value(); };
+        const QVariant typeOwner = value(2);
+        const bool userType = HasTypeOwner(typeOwner);
+        if (userType)
+            FNested = true;
+        const QString type = Field(qryColumn, 11) == u"YES"
+                                 ? QStringLiteral("VIRTUAL")
+                                 : (userType ? SchemaPrefixEx(typeOwner.toString(), Schema()) : QString()) +
+                                       Field(qryColumn, 1);
+        grdColumn->SetCells(0, row, Field(qryColumn, 0));
+        grdColumn->SetCells(1, row, type);
+        grdColumn->SetCells(2, row, DataTypeSizeText(type, value(3), value(4), value(5), value(9), Field(qryColumn, 10)));
+        grdColumn->SetCells(3, row, Field(qryColumn, 6));
+        grdColumn->SetCells(4, row, DefaultCellText(DecodeLong(value(7), OciClientVersion)));
+        grdColumn->SetCells(5, row, Field(qryColumn, 8));
+        grdColumn->SetObjects(0, row, row);
+    }
+    // Header, the columns and the empty row a new column is typed into.
+    grdColumn->SetRowCount(row + 1);
+    for (int col = 0; col < grdColumn->ColCount(); ++col)
+        grdColumn->SetCells(col, row, QString());
+    grdColumn->SetObjects(0, row, 0);
+}
+
+void TfrmTable::SaveControls()
+{
+    KeepLoading([this] { LoadConstTree(); });
+    txtComment->Save();
+    fraStorage->Save();
+    grdColumn->Save();
+}
+
+TzqTreeNode* TfrmTable::AddNode(TzqTreeNode* parent, int index, const QString& name, int image, const QStringList& data)
+{
+    TzqTreeNode* node = index < 0 ? lstConst->AddChild(parent, name) : lstConst->InsertChild(parent, index, name);
+    node->SetImageIndex(image);
+    node->SetSubItems(data);
+    return node;
+}
+
+QStringList TfrmTable::ConstColumns(const QString& constraint)
+{
+    TADQuery* q = OwnerForm()->OpenSQL(ConstColumnsSQL(), {Schema(), ObjectName(), constraint});
+    TQueryCloser closer{q};
+    QStringList columns;
+    for (; !q->Eof(); q->Next())
+        columns << Field(q, 0);
+    return columns;
+}
+
+QString TfrmTable::IndexColumns(const QString& owner, const QString& name, bool functionBased)
+{
+    QStringList columns;
+    {
+        TADQuery* q = OwnerForm()->OpenSQL(IndexTreeColumnsSQL(), {owner, name});
+        TQueryCloser closer{q};
+        for (; !q->Eof(); q->Next())
+            columns << Field(q, 0);
+    }
+    if (!functionBased)
+        return columns.join(QStringLiteral(", "));
+    QString text;
+    for (const QString& column : columns) {
+        if (!IsExpressionColumn(column)) {
+            AppendIndexPart(text, QLatin1Char('"') + column + QLatin1Char('"'));
+            continue;
+        }
+        OpenQuery(qryIdxExp, {owner, name, column});
+        TQueryCloser closer{qryIdxExp};
+        if (!qryIdxExp->Eof())
+            AppendIndexPart(text, ExpressionPart(DecodeLong(qryIdxExp->Fields(0)->Value(), OciClientVersion),
+                                                 Field(qryIdxExp, 1)));
+    }
+    return text;
+}
+
+void TfrmTable::LoadConstTree()
+{
+    struct Bracket {
+        TzqTreeView* tree;
+        explicit Bracket(TzqTreeView* t) : tree(t) { tree->BeginUpdate(); }
+        ~Bracket() { tree->EndUpdate(); }
+    };
+    {
+        Bracket bracket(lstConst);
+        lstConst->Clear();
+        TzqTreeNode* constraints = AddNode(nullptr, -1, QStringLiteral("CONSTRAINT"), ciConstraint, {});
+        TzqTreeNode* indexes = AddNode(nullptr, -1, QStringLiteral("INDEX"), ciIndex, {});
+        TzqTreeNode* triggers = AddNode(nullptr, -1, QStringLiteral("TRIGGER"), ciTrigger, {});
+        if (IsNew())
+            return;
+        DbWait(OwnerForm()->dbsMain, [&] {
+            const QSet<QString> keys = AddConstraintNodes(constraints);
+            AddIndexNodes(indexes, keys);
+            AddTriggerNodes(triggers);
+        });
+    }
+    lstConst->expandAll();
+    lstConst->scrollToTop();
+}
+
+QSet<QString> TfrmTable::AddConstraintNodes(TzqTreeNode* parent)
+{
+    const QString schema = Schema();
+    QSet<QString> keys;
+    OpenQuery(qryConst1, {schema, ObjectName()});
+    TQueryCloser closer{qryConst1};
+    for (; !qryConst1->Eof(); qryConst1->Next()) {
+        const QString name = Field(qryConst1, 0);
+        const QString type = Field(qryConst1, 1);
+        const QString status = Field(qryConst1, 6);
+        if (type == u"C") {
+            const QString condition = DecodeLong(qryConst1->Fields(2)->Value(), OciClientVersion);
+            if (CheckConstraintListed(name, condition, Field(qryConst1, 7), OwnerForm()->DBVer))
+                AddNode(parent, -1, name, ciConstraint,
+                        {QStringLiteral("CHECK"), QLatin1Char('(') + condition + QLatin1Char(')'), status});
+        } else if (type == u"P") {
+            FPrimary = ConstColumns(name);
+            AddNode(parent, 0, name, ciConstraint, {QStringLiteral("PRIMARY KEY"), KeyColumnsText(FPrimary), status});
+            keys.insert(name);
+        } else if (type == u"U") {
+            AddNode(parent, -1, name, ciConstraint, {QStringLiteral("UNIQUE"), KeyColumnsText(ConstColumns(name)), status});
+            keys.insert(name);
+        } else if (type == u"R") {
+            const QStringList local = ConstColumns(name);
+            QString refOwner, refTable;
+            QStringList refColumns;
+            {
+                TADQuery* q = OwnerForm()->OpenSQL(RefColumnsSQL(), {Field(qryConst1, 3), Field(qryConst1, 4)});
+                TQueryCloser refCloser{q};
+                for (bool first = true; !q->Eof(); q->Next(), first = false) {
+                    if (first) {
+                        refOwner = Field(q, 0);
+                        refTable = Field(q, 1);
+                    }
+                    refColumns << Field(q, 2);
+                }
+            }
+            const QString prefix = refTable.isEmpty() ? QString() : SchemaPrefixEx(refOwner, schema);
+            AddNode(parent, -1, name, ciConstraint,
+                    {QStringLiteral("FOREIGN KEY"), ReferenceText(local, prefix, refTable, refColumns, Field(qryConst1, 5)),
+                     status, schema});
+        }
+    }
+    return keys;
+}
+
+void TfrmTable::AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys)
+{
+    const QString schema = Schema();
+    OpenQuery(qryConst2, {schema, ObjectName()});
+    TQueryCloser closer{qryConst2};
+    for (; !qryConst2->Eof(); qryConst2->Next()) {
+        const QString owner = Field(qryConst2, 0);
+        const QString name = Field(qryConst2, 1);
+        if (owner == schema && keys.contains(name))
+            continue; // the index of a key of the same name
+        const QString visibility = Field(qryConst2, 4);
+        const bool functionBased = Field(qryConst2, 3).contains(u"FUNCTION-BASED");
+        AddNode(parent, -1, name, IndexImage(visibility),
+                {IndexKindText(Field(qryConst2, 2)), IndexColumns(owner, name, functionBased),
+                 IndexStatus(visibility, OwnerForm()->DBVer), owner});
+    }
+}
+
+void TfrmTable::AddTriggerNodes(TzqTreeNode* parent)
+{
+    OpenQuery(qryConst3, {Schema(), ObjectName()});
+    TQueryCloser closer{qryConst3};
+    for (; !qryConst3->Eof(); qryConst3->Next())
+        AddNode(parent, -1, Field(qryConst3, 1), ciTrigger,
+                {QStringLiteral("TRIGGER"), QString(), Field(qryConst3, 2), Field(qryConst3, 0)});
+}
+
+void TfrmTable::mnuConstOpenClick()
+{
+    TzqTreeNode* node = lstConst->Selected();
+    if (!node || !node->Parent())
+        return;
+    const QString kind = node->Parent()->Text();
+    if (kind == u"TRIGGER")
+        OpenObject(OwnerForm(), 57, node->SubItems().value(3), node->Text(), zqOption.OpenMode, false, 0);
+    else if (kind == u"CONSTRAINT")
+        OpenObject(OwnerForm(), 66, Schema(), node->Text(), omDefine, false, 0);
+    else if (kind == u"INDEX")
+        OpenObject(OwnerForm(), 46, node->SubItems().value(3), node->Text(), omDefine, false, 0);
+}
+
+void TfrmTable::Compile()
+{
+    // Applying a change comes with the table scripts: nothing is run, nothing is discarded.
+}
+
+void TfrmTable::MakeCreateSQL(QStringList& Lines)
+{
+    // The CREATE script comes with the table scripts; the source page stays hidden until then.
+    Q_UNUSED(Lines);
+}
+
+QString TfrmTable::DeleteSQL() const
+{
+    return QString(); // the delete action stays disabled until the table's DROP statement exists
+}
+
+void TfrmTable::UpdateActions()
+{
+    TzqObjForm::UpdateActions();
+    if (!actCompile)
+        return;
+    for (QAction* a : {actCompile, actDelete, actDataGenerate, actOutput, actPrint, actSave, actColUp, actColDown})
+        if (a)
+            a->setEnabled(false);
+    if (btnColInsert) {
+        btnColInsert->setEnabled(false);
+        btnColDelete->setEnabled(false);
+    }
+}
+
+void TfrmTable::FormResize()
+{
+    int used = 5;
+    for (int col = 0; col < 5; ++col)
+        used += grdColumn->ColWidths(col);
+    grdColumn->SetColWidths(5, std::max(60, grdColumn->viewport()->width() - used));
+}
+
+bool TfrmTable::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == FColumnViewport && e->type() == QEvent::Resize)
+        FormResize();
+    return TzqObjForm::eventFilter(watched, e);
+}
+
+void TfrmTable::showEvent(QShowEvent* e)
+{
+    TzqObjForm::showEvent(e);
+    if (FShown)
+        return;
+    FShown = true;
+    for (QAction* a : tolCmd->actions())
+        if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
+            b->setMinimumWidth(78);
+}
+
+void RegisterTableEditor()
+{
+    TzqEditorClass table{[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
+                            int defTopRecord) {
+                             return TzqObjForm::OpenOrNothing(
+                                 [&] { return new TfrmTable(owner, schema, name, mode, defTopRecord); });
+                         },
+                         {}};
+    RegisterEditor(45, table);
+}

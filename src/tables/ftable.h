@@ -1,0 +1,121 @@
+#pragma once
+// The table editor: one table's columns with their types, sizes, NOT NULL marks, defaults and
+// comments, the table comment, the tree of its constraints, indexes and triggers, its storage and
+// partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
+// opens its table); an empty name opens a new table.
+//
+// Applying a change, the scripts, the data page, the column and tree editing and the saved splitter
+// come later; their actions are here and stay disabled, the pages they need hidden.
+
+#include "frames/zqobjform.h"
+
+#include <QSet>
+#include <QStringList>
+#include <functional>
+
+class QHeaderView;
+class QSplitter;
+class QToolButton;
+class TzqStringGrid;
+class TzqTreeNode;
+class TzqTreeView;
+
+class TfrmTable : public TzqObjForm {
+    Q_OBJECT
+public:
+    // DefTopRecord above 0 is the data page's row limit.
+    TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+              int DefTopRecord = 0, TSourceMode mode = smShow);
+
+    // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
+    void LoadConstTree();
+    // Nothing is applied yet: the change comes with the table scripts.
+    void Compile() override;
+    void ChangedIsNew() override;
+    // Opens the selected tree node's object in its editor.
+    void mnuConstOpenClick();
+
+    // Fields beyond the controls.
+    QStringList FShowFld;   // the data page's columns
+    QStringList FPrimary;   // the primary key's columns as the dictionary spells them
+    bool FNested = false;   // some column has a user-defined type
+    QStringList FDataType;  // the type pick list, filled on first use
+    QString FTypeSchema;    // the object type of an object table
+    QString FTypeName;
+    QString CopySchema, CopyTable; // script output of a copy
+    bool CopyIndex = false;
+    bool WhereCopy = false;
+    int DefTopRecord = 0;
+
+    // Actions beyond the common ones.
+    QAction* actDataGenerate = nullptr;
+    QAction* actColUp = nullptr;
+    QAction* actColDown = nullptr;
+    QToolButton* btnColInsert = nullptr;
+    QToolButton* btnColDelete = nullptr;
+    // The definition page.
+    QWidget* pnlFieldTop = nullptr;
+    TzqStrEdit* txtComment = nullptr;
+    TzqStringGrid* grdColumn = nullptr;
+    QSplitter* spl1 = nullptr;
+    QWidget* pnlConst = nullptr;
+    QHeaderView* hedConst = nullptr;
+    TzqTreeView* lstConst = nullptr;
+    QMenu* popConst = nullptr;
+    QAction* mnuConstOpen = nullptr;
+    QAction* mnuConstDelete = nullptr;
+    QAction* mnuConstNew = nullptr;
+    QAction* mnuConstEnable = nullptr;
+    QAction* mnuConstDisable = nullptr;
+    // The data page (hidden until it is built).
+    QWidget* tabData = nullptr;
+
+    // Dictionary queries.
+    TADQuery* qryTable = nullptr;
+    TADQuery* qryColumn = nullptr;
+    TADQuery* qryConst1 = nullptr;
+    TADQuery* qryConst2 = nullptr;
+    TADQuery* qryConst3 = nullptr;
+    TADQuery* qryIdxExp = nullptr;
+    TADQuery* qryNested = nullptr;
+    TADQuery* qryConstRef = nullptr;
+    TADQuery* qryLobStrage = nullptr;
+
+protected:
+    QWidget* StartPage(TOpenMode mode) const override;
+    QWidget* DesignPage() const override { return tabDefine; }
+    void PrepareQueries() override;
+    void Presets() override;
+    void ResetControls() override;
+    void ReadDefinition() override;
+    void SaveControls() override;
+    void MakeCreateSQL(QStringList& Lines) override;
+    QString DeleteSQL() const override;
+    void UpdateActions() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void CreateDefinePage();
+    void CreateFramePages();
+    void FormResize();
+    bool ReadTable(); // false when the dictionary has no such table
+    void ReadColumns();
+    // Runs a read of the loaded table; in a window an error is shown and the load goes on.
+    void KeepLoading(const std::function<void()>& read);
+    QStringList ConstColumns(const QString& constraint);
+    QString IndexColumns(const QString& owner, const QString& name, bool functionBased);
+    TzqTreeNode* AddNode(TzqTreeNode* parent, int index, const QString& name, int image, const QStringList& data);
+    // The tree's children of each root; the constraints return the names of the keys (primary and
+    // unique), whose index of the same name and owner is left out.
+    QSet<QString> AddConstraintNodes(TzqTreeNode* parent);
+    void AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys);
+    void AddTriggerNodes(TzqTreeNode* parent);
+
+    QString FObjectTableSQL; // the text that replaces qryTable's for an object table
+    bool FShown = false;
+    QObject* FColumnViewport = nullptr; // compared only, never used: its size lays out the grid
+};
+
+// Registers the editor for type codes 45 and 73 (a table partition opens its table).
+void RegisterTableEditor();

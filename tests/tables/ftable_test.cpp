@@ -1,0 +1,447 @@
+// The table editor on the test server, opened through the dispatch table as the object list, the
+// new-table button and a partition's entry open it: the column grid, the storage page and the
+// tree of constraints, indexes and triggers on several server generations, object tables, missing
+// tables, unreadable parts, a new table and the page walk.
+
+#include "frames/editorfixture.h"
+#include "tables/ftable.h"
+
+#include "controls/zqcomctrls.h"
+#include "controls/zqgrid.h"
+#include "controls/zqstdctl.h"
+#include "core/zqdepsql.h"
+#include "frames/rcross.h"
+#include "frames/rstorage.h"
+#include "support/objectlists.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TableEditor : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"USERS"}});
+        server.Dictionary()
+            .User("HR")
+            .Table("DEPT", "DEPTNO NUMBER(2) NOT NULL, DNAME VARCHAR2(14)")
+            .PrimaryKey("PK_DEPT", "DEPT", {"DEPTNO"})
+            .Index("PK_DEPT", "DEPT", {"DEPTNO"}, true)
+            // An index in another schema named as SCOTT's key: not the key's index.
+            .Index("PK_EMP", "EMP", {"ENAME"})
+            .Set("ALL_INDEXES", "PK_EMP", "TABLE_OWNER", "SCOTT")
+            .User("SCOTT")
+            .Table("EMP", "EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), \"Low\" NUMBER(7,2), HIREDATE DATE, "
+                          "DEPTNO NUMBER(2), NOTE CLOB")
+            .Comment("EMP", {}, "员工")
+            .Comment("EMP", "ENAME", "姓名")
+            .ColumnAttr("EMP", "ENAME", "CHAR_USED", "C")
+            .ColumnAttr("EMP", "ENAME", "DATA_DEFAULT", "NULL")
+            .ColumnAttr("EMP", "NOTE", "DATA_DEFAULT", "null")
+            .ColumnAttr("EMP", "HIREDATE", "DATA_DEFAULT", "SYSDATE\n")
+            .Check("CK_LOW", "EMP", "\"Low\" > 0")
+            .Check("NN_ENAME", "EMP", "\"ENAME\" IS NOT NULL")
+            .ForeignKey("FK_DEPT", "EMP", {"DEPTNO"}, "HR", "PK_DEPT", "CASCADE")
+            .PrimaryKey("PK_EMP", "EMP", {"EMPNO"})
+            .Index("PK_EMP", "EMP", {"EMPNO"}, true)
+            .Index("EMP_IX", "EMP", {"ENAME", "HIREDATE"})
+            .Set("ALL_INDEXES", "EMP_IX", "VISIBILITY", "INVISIBLE")
+            .FunctionIndex("EMP_FX", "EMP", {"UPPER(\"ENAME\")", "EMPNO", "HIREDATE DESC"})
+            .Trigger("EMP_BIU", "EMP")
+            .Table("VT", "SAL NUMBER, YEARLY NUMBER, ADDR ADDRESS_T")
+            .ColumnAttr("VT", "YEARLY", "VIRTUAL_COLUMN", "YES")
+            .ColumnAttr("VT", "YEARLY", "DATA_DEFAULT", "\"SAL\"*12")
+            .ColumnAttr("VT", "ADDR", "DATA_TYPE_OWNER", "HR")
+            .PartitionedTable("SALES", "ID NUMBER, D DATE", "RANGE", {"D"})
+            .Partition("P1", "TO_DATE('2010-01-01', 'YYYY-MM-DD')")
+            .IndexOrganizedTable("IOT", "ID NUMBER, V VARCHAR2(10)")
+            .TemporaryTable("GTT", "A NUMBER", false)
+            .ObjectTable("PERSONS", "SCOTT", "PERSON_T", "NAME VARCHAR2(30)")
+            .Table("Mixed", "\"id\" NUMBER NOT NULL, \"Parent\" NUMBER")
+            .PrimaryKey("Mixed_pk", "Mixed", {"id"})
+            .ForeignKey("Mixed_fk", "Mixed", {"Parent"}, "SCOTT", "Mixed_pk");
+        EditorTest::SetUp();
+    }
+    TfrmTable* Table(const QString& name, TOpenMode mode = omDefine, int code = 45)
+    {
+        return Open<TfrmTable>(code, "SCOTT", name, mode);
+    }
+    // The grid's data rows, each as its cells joined by "|" and the loaded position.
+    static QStringList Grid(const TzqStringGrid* g)
+    {
+        QStringList rows;
+        for (int row = 1; row < g->RowCount(); ++row)
+            rows << g->Rows(row).join("|") + " #" + QString::number(g->Objects(0, row));
+        return rows;
+    }
+    // The tree, one line per node: indented name, its string list and image.
+    static QStringList Tree(const TzqTreeView* tree)
+    {
+        QStringList lines;
+        std::function<void(const TzqTreeNode*, int)> walk = [&](const TzqTreeNode* n, int level) {
+            lines << QString(level * 2, ' ') + n->Text() + (n->SubItems().isEmpty() ? "" : " | " + n->SubItems().join(" | ")) +
+                         " @" + QString::number(n->ImageIndex());
+            for (int i = 0; i < n->Count(); ++i)
+                walk(n->Item(i), level + 1);
+        };
+        for (int i = 0; i < tree->TopCount(); ++i)
+            walk(tree->TopItem(i), 0);
+        return lines;
+    }
+    static bool Shown(const TfrmTable* t, const QWidget* page)
+    {
+        return t->pagObject->isTabVisible(t->pagObject->indexOf(page));
+    }
+    TfrmObject* Connect(const QString& version)
+    {
+        server.SetVersion(version);
+        return new TfrmObject("ORCL", "scott", "tiger", 0);
+    }
+    static void Close(QWidget* w)
+    {
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+const QStringList kEmpTree{
+    "CONSTRAINT @66",
+    "  PK_EMP | PRIMARY KEY | (EMPNO) | ENABLED @66",
+    "  CK_LOW | CHECK | (\"Low\" > 0) | ENABLED @66",
+    "  FK_DEPT | FOREIGN KEY | (DEPTNO) REFERENCES HR.DEPT (DEPTNO) ON DELETE CASCADE | ENABLED | SCOTT @66",
+    "  NN_ENAME | CHECK | (\"ENAME\" IS NOT NULL) | ENABLED @66",
+    "INDEX @46",
+    "  EMP_FX | NONUNIQUE INDEX | UPPER(\"ENAME\"), \"EMPNO\", \"HIREDATE\" DESC | VISIBLE | SCOTT @46",
+    "  EMP_IX | NONUNIQUE INDEX | ENAME, HIREDATE | INVISIBLE | SCOTT @115",
+    "  PK_EMP | NONUNIQUE INDEX | ENAME | VISIBLE | HR @46",
+    "TRIGGER @57",
+    "  EMP_BIU | TRIGGER |  | ENABLED | SCOTT @57",
+};
+
+} // namespace
+
+TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
+{
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->windowTitle(), "TABLE - SCOTT.EMP @ ORCL");
+    EXPECT_EQ(t->TaskCaption(), "EMP");
+    EXPECT_EQ(t->ObjType(), 45);
+    EXPECT_FALSE(t->pnlName->isEnabled());
+    EXPECT_EQ(t->txtComment->text(), "员工");
+    EXPECT_EQ(t->grdColumn->Header(), QStringList({"项目名", "类型", "长度", "必须", "缺省值", "注释"}));
+    EXPECT_EQ(Grid(t->grdColumn), QStringList({"EMPNO|NUMBER|4,0|1|| #1", "ENAME|VARCHAR2|10 CHAR| ||姓名 #2",
+                                               "Low|NUMBER|7,2| || #3", "HIREDATE|DATE|| |SYSDATE| #4",
+                                               "DEPTNO|NUMBER|2,0| || #5", "NOTE|CLOB|| |null| #6", "||||| #0"}))
+        << "a default of exactly NULL shows empty; the last row is the empty one";
+    EXPECT_FALSE(t->grdColumn->IsChanged()) << "the snapshot is taken after the load";
+    EXPECT_EQ(t->grdColumn->SaveRowCount(), 8);
+    EXPECT_FALSE(t->FNested);
+    // The comment column takes the width the others leave.
+    t->parentWidget()->resize(1100, 700);
+    QApplication::processEvents();
+    const int others = 180 + 100 + 100 + 60 + 100;
+    EXPECT_EQ(t->grdColumn->ColWidths(0), 180);
+    EXPECT_EQ(t->grdColumn->ColWidths(5), std::max(60, t->grdColumn->viewport()->width() - others - 5));
+    EXPECT_GT(t->grdColumn->ColWidths(5), 107);
+    EXPECT_EQ(t->fraStorage->txtPctFree->text(), "10");
+    EXPECT_EQ(t->fraStorage->cmbTBS->currentText(), "USERS");
+    EXPECT_TRUE(t->fraStorage->chkLogging->isChecked());
+    EXPECT_FALSE(t->fraStorage->IsCreate());
+
+    EXPECT_EQ(Tree(t->lstConst), kEmpTree);
+    EXPECT_EQ(t->FPrimary, QStringList({"EMPNO"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(t->lstConst->TopItem(i)->Expanded());
+    EXPECT_EQ(t->hedConst->count(), 4);
+    EXPECT_EQ(t->lstConst->model()->headerData(2, Qt::Horizontal).toString(), "参数");
+    EXPECT_FALSE(t->Modified());
+
+    // Pages in order; the source and data pages wait for the scripts and the data page.
+    QStringList pages;
+    for (int i = 0; i < t->pagObject->count(); ++i)
+        pages << t->pagObject->tabText(i);
+    EXPECT_EQ(pages, QStringList({"定义信息", "源代码", "数据", "空间信息", "权限", "相关"}));
+    EXPECT_FALSE(Shown(t, t->tabSource));
+    EXPECT_FALSE(Shown(t, t->tabData));
+    EXPECT_TRUE(Shown(t, t->tabGrant));
+    EXPECT_TRUE(Shown(t, t->tabCross));
+
+    // The actions of later parts are there and disabled; the menu and hints as the window names them.
+    for (QAction* a : {t->actCompile, t->actDelete, t->actDataGenerate, t->actPrint, t->actSave, t->actColUp})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(t->actRefresh->isEnabled());
+    EXPECT_EQ(t->mnuObject->title(), "TABLE(&O)");
+    QStringList menu;
+    for (QAction* a : t->mnuObject->actions())
+        menu << (a->isSeparator() ? "-" : a->objectName());
+    EXPECT_EQ(menu, QStringList({"actCompile", "actDelete", "actDataGenerate", "-", "actPrint"}));
+    EXPECT_EQ(t->actPrint->toolTip(), "打印");
+    EXPECT_EQ(t->actPrint->statusTip(), "打印对象信息。");
+    EXPECT_EQ(t->actDataGenerate->toolTip(), "自动生成表数据。");
+    EXPECT_EQ(t->actDataGenerate->text(), "生成(&W)");
+
+    // Names reach the dictionary only as values.
+    for (const zqtest::Call& call : server.Calls())
+        if (call.sql.contains("ALL_TABLES") || call.sql.contains("ALL_CONSTRAINTS"))
+            EXPECT_FALSE(call.sql.contains("'SCOTT'") || call.sql.contains("'EMP'")) << call.sql.toStdString();
+}
+
+TEST_F(TableEditor, KindsOfTables)
+{
+    TfrmTable* vt = Table("VT");
+    ASSERT_NE(vt, nullptr);
+    EXPECT_EQ(Grid(vt->grdColumn), QStringList({"SAL|NUMBER|| || #1", "YEARLY|VIRTUAL|| |\"SAL\"*12| #2",
+                                                "ADDR|HR.ADDRESS_T|| || #3", "||||| #0"}));
+    EXPECT_TRUE(vt->FNested);
+
+    TfrmTable* sales = Table("SALES.P1", omDefine, 73);
+    ASSERT_NE(sales, nullptr) << "a partition opens its table";
+    EXPECT_EQ(sales->windowTitle(), "TABLE - SCOTT.SALES @ ORCL");
+    EXPECT_EQ(sales->fraStorage->cmbStorageType->currentText(), "RANGE PARTITION");
+    EXPECT_EQ(sales->fraStorage->grdPartition->Rows(1).value(0), "P1");
+
+    TfrmTable* iot = Table("IOT");
+    ASSERT_NE(iot, nullptr);
+    EXPECT_TRUE(iot->fraStorage->isIOT);
+    EXPECT_EQ(iot->fraStorage->cmbStorageType->currentText(), "索引构成表");
+
+    TfrmTable* gtt = Table("GTT");
+    ASSERT_NE(gtt, nullptr);
+    EXPECT_EQ(gtt->fraStorage->cmbStorageType->currentText(), "临时表");
+    EXPECT_TRUE(gtt->fraStorage->rdoSession->isChecked());
+
+    // An object table is read from ALL_OBJECT_TABLES, and its text serves the later loads.
+    TfrmTable* persons = Table("PERSONS");
+    ASSERT_NE(persons, nullptr);
+    EXPECT_EQ(persons->FTypeSchema, "SCOTT");
+    EXPECT_EQ(persons->FTypeName, "PERSON_T");
+    EXPECT_EQ(Grid(persons->grdColumn), QStringList({"NAME|VARCHAR2|30| || #1", "||||| #0"}));
+    server.ClearJournal();
+    persons->Reload();
+    const QStringList reads = server.Statements().filter("ALL_OBJECT_TABLES");
+    EXPECT_EQ(reads.size(), 1);
+    EXPECT_TRUE(server.Statements().filter("FROM ALL_TABLES A").isEmpty());
+}
+
+TEST_F(TableEditor, LowerCaseNamesComeBackQuoted)
+{
+    TfrmTable* t = Table("Mixed");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->windowTitle(), "TABLE - SCOTT.Mixed @ ORCL");
+    EXPECT_EQ(t->grdColumn->Cols(0).mid(1, 2), QStringList({"id", "Parent"}));
+    EXPECT_EQ(Tree(t->lstConst).mid(0, 3),
+              QStringList({"CONSTRAINT @66", "  Mixed_pk | PRIMARY KEY | (\"id\") | ENABLED @66",
+                           "  Mixed_fk | FOREIGN KEY | (\"Parent\") REFERENCES SCOTT.\"Mixed\" (\"id\") | ENABLED | SCOTT @66"}));
+    EXPECT_EQ(t->FPrimary, QStringList({"id"})) << "as the dictionary spells them";
+}
+
+TEST_F(TableEditor, ServerGenerations)
+{
+    struct Case {
+        const char* version;
+        qint64 client;
+        QString enameSize;
+        QString indexStatus;
+        QString yearlyType;
+        bool compress; // read only while its box is shown
+    } cases[] = {
+        {"7.3.4.0.0", 902000000, "10", "ENABLED", "NUMBER", false},
+        {"8.0.5.0.0", 1002000000, "10", "ENABLED", "NUMBER", false},
+        {"8.1.7.0.0", 1002000000, "10", "ENABLED", "NUMBER", false},
+        {"9.2.0.1.0", 902000000, "10 CHAR", "ENABLED", "NUMBER", false},
+        {"9.2.0.3.0", 902000000, "10 CHAR", "ENABLED", "NUMBER", true},
+        {"10.2.0.4.0", 1102000000, "10 CHAR", "ENABLED", "NUMBER", true},
+        {"11.2.0.1.0", 1102000000, "10 CHAR", "INVISIBLE", "VIRTUAL", true},
+    };
+    server.Dictionary().User("SCOTT").Set("ALL_TABLES", "EMP", "COMPRESSION", "ENABLED");
+    zqtest::AnswerEmptyObjectLists(server);
+    Logon();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        OciClientVersion = c.client;
+        TfrmObject* conn = Connect(c.version);
+        auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "EMP", omDefine, false, 0));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->grdColumn->Rows(2).mid(0, 3), QStringList({"ENAME", "VARCHAR2", c.enameSize}));
+        EXPECT_EQ(t->grdColumn->Cells(4, 4), "SYSDATE") << "the LONG default, whatever the client";
+        EXPECT_EQ(t->fraStorage->chkCompress->isChecked(), c.compress);
+        EXPECT_EQ(t->fraStorage->chkCompress->isHidden(), !c.compress);
+        const QStringList tree = Tree(t->lstConst);
+        EXPECT_EQ(tree.mid(0, 5), kEmpTree.mid(0, 5)) << "the server's NOT NULL check is left out everywhere";
+        EXPECT_TRUE(tree.filter("EMP_IX").value(0).contains("| " + c.indexStatus + " |"));
+        Close(t);
+        auto* vt = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "VT", omDefine, false, 0));
+        ASSERT_NE(vt, nullptr);
+        EXPECT_EQ(vt->grdColumn->Cells(1, 2), c.yearlyType) << "virtual columns from 11g";
+        Close(vt);
+    }
+}
+
+TEST_F(TableEditor, AMissingTableOpensNoWindow)
+{
+    Logon();
+    const int before = Windows();
+    DialogResponder r;
+    r.Answer(IDOK);
+    EXPECT_EQ(Table("GONE"), nullptr);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "无法读取定义信息。");
+    EXPECT_EQ(Windows(), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(server.Statements().filter("ALL_OBJECT_TABLES").size(), 1) << "the object-table fallback was tried";
+
+    // Dropped while its window is open: the reload says so and the window stays.
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    server.OnMatch("FROM ALL_TABLES A, ALL_TAB_COMMENTS B").Returns(zqtest::ResultSet(
+        "COMMENTS VARCHAR2(4000), CLUSTER_NAME VARCHAR2(30)"));
+    DialogResponder again;
+    again.Answer(IDOK);
+    EXPECT_THROW(t->Reload(), EAbort);
+    EXPECT_EQ(again.Asked(0).text, "无法读取定义信息。");
+    EXPECT_EQ(Windows(), before + 1);
+    EXPECT_FALSE(t->Modified());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TableEditor, UnreadableCommentsLeaveAUsableWindow)
+{
+    server.OnMatch("FROM ALL_TAB_COLS A, ALL_COL_COMMENTS B").Fails(1031, "insufficient privileges");
+    DialogResponder r;
+    r.Answer(IDOK);
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains("ORA-01031")) << r.Asked(0).text.toStdString();
+    EXPECT_EQ(Tree(t->lstConst), kEmpTree) << "the rest is read";
+    EXPECT_FALSE(t->Modified());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TableEditor, ANewTable)
+{
+    TfrmObject* conn = Logon();
+    server.ClearJournal();
+    zqOption.flgCallFromTbl = true;
+    conn->actNewExecute(45);
+    auto* t = dynamic_cast<TfrmTable*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->windowTitle(), "TABLE - 新建");
+    EXPECT_EQ(t->TaskCaption(), "新建");
+    EXPECT_TRUE(t->IsNew());
+    EXPECT_FALSE(zqOption.flgCallFromTbl) << "a table editor starts with the dependants' scripts done";
+    EXPECT_TRUE(t->pnlName->isEnabled());
+    EXPECT_EQ(Tree(t->lstConst), QStringList({"CONSTRAINT @66", "INDEX @46", "TRIGGER @57"}));
+    EXPECT_FALSE(t->lstConst->TopItem(0)->Expanded());
+    EXPECT_EQ(t->grdColumn->RowCount(), 2);
+    for (QWidget* page : {t->tabSource, t->tabData, t->tabGrant, t->tabCross})
+        EXPECT_FALSE(Shown(t, page));
+    EXPECT_TRUE(Shown(t, t->tabStorage));
+    EXPECT_TRUE(server.Statements().filter("ALL_TABLES").isEmpty()) << "nothing is read for a new table";
+
+    // Typed rows survive a page change answered with No; every page change leaves Modified False.
+    t->grdColumn->SetEditText(0, 1, "ID");
+    EXPECT_TRUE(t->Modified());
+    DialogResponder r;
+    r.Answer(IDNO);
+    t->pagObject->setCurrentWidget(t->tabStorage);
+    EXPECT_EQ(r.Asked(0).text, "当前信息已被改变，需要重新编译吗？");
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabStorage);
+    EXPECT_EQ(t->grdColumn->Cells(0, 1), "ID");
+    EXPECT_FALSE(t->Modified());
+
+    // A second new table is a window of its own.
+    conn->actNewExecute(45);
+    EXPECT_NE(main->mdiArea->activeSubWindow()->widget(), t);
+}
+
+TEST_F(TableEditor, ASecondOpenBringsTheFirstForward)
+{
+    TfrmTable* first = Table("EMP");
+    ASSERT_NE(first, nullptr);
+    TfrmTable* other = Table("GTT");
+    ASSERT_NE(other, nullptr);
+    const int windows = Windows();
+    EXPECT_EQ(Table("EMP", omGrant), nullptr);
+    EXPECT_EQ(Windows(), windows);
+    EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), first);
+}
+
+TEST_F(TableEditor, PagesByOpenModeAndKeys)
+{
+    server.OnMatch("FROM ALL_TAB_PRIVS").Returns("GRANTEE VARCHAR2(30), PRIVILEGE VARCHAR2(40), GRANTABLE VARCHAR2(3)",
+                                                 {{"HR", "SELECT", "NO"}});
+    auto references = [](const zqtest::Call&) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), REFERENCED_NAME VARCHAR2(30), "
+                                         "REFERENCED_TYPE VARCHAR2(30), TYPE VARCHAR2(30), NAME VARCHAR2(30)");
+        return reply;
+    };
+    auto referencedBy = [](const zqtest::Call& call) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), NAME VARCHAR2(30), TYPE VARCHAR2(30)");
+        if (call.binds.value("TABLE_NAME") == "EMP")
+            reply.result->rows.push_back({"SCOTT", "V_EMP", "VIEW"});
+        return reply;
+    };
+    server.On(kDependencySQL).Answers(references);
+    server.On(kDependencyDictionarySQL).Answers(references);
+    server.On(kReferencedBySQL).Answers(referencedBy);
+    server.On(kReferencedByDictionarySQL).Answers(referencedBy);
+
+    TfrmTable* t = Table("EMP", omCross);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabCross);
+    EXPECT_EQ(TreeLines(t->fraCross->lstTree2), QStringList({"SCOTT.EMP", "\tSCOTT.V_EMP"}));
+    EXPECT_TRUE(server.Statements().filter("FROM ALL_TAB_PRIVS").isEmpty()) << "only the page shown is read";
+
+    // Ctrl+PgDn walks the pages shown and reads each; the hidden ones are passed over.
+    main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(t->parentWidget()));
+    t->pagObject->setFocus();
+    QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabGrant);
+    EXPECT_FALSE(server.Statements().filter("FROM ALL_TAB_PRIVS").isEmpty());
+    QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabStorage);
+    QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabDefine) << "the data and source pages are not shown yet";
+    EXPECT_EQ(Tree(t->lstConst), kEmpTree);
+    // From the column grid too.
+    t->grdColumn->setFocus();
+    QTest::keyClick(t->grdColumn, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabStorage);
+    EXPECT_FALSE(t->Modified());
+
+    TfrmTable* gtt = Table("GTT", omSource);
+    ASSERT_NE(gtt, nullptr);
+    EXPECT_EQ(gtt->pagObject->currentWidget(), gtt->tabDefine);
+}
+
+TEST_F(TableEditor, TheTreeOpensItsObjects)
+{
+    server.OnMatch("^SELECT UNIQUENESS, TABLE_TYPE, INDEX_TYPE")
+        .Returns("UNIQUENESS VARCHAR2(9), TABLE_TYPE VARCHAR2(11), INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(30), "
+                 "TABLE_NAME VARCHAR2(30), PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, "
+                 "TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, "
+                 "MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, "
+                 "BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), DURATION VARCHAR2(15), VISIBILITY VARCHAR2(9)",
+                 {{"NONUNIQUE", "TABLE", "NORMAL", "SCOTT", "EMP", 10, 2, 255, "USERS", 65536, 1048576, 1,
+                   2147483645, QVariant(), 1, 1, "DEFAULT", "YES", QVariant(), "INVISIBLE"}});
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    TzqTreeNode* index = t->lstConst->TopItem(1)->Item(1);
+    ASSERT_EQ(index->Text(), "EMP_IX");
+    t->lstConst->SetSelected(index);
+    t->mnuConstOpenClick();
+    QWidget* opened = main->mdiArea->activeSubWindow()->widget();
+    EXPECT_EQ(opened->windowTitle(), "INDEX - SCOTT.EMP_IX @ ORCL");
+}
