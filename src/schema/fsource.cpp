@@ -142,12 +142,6 @@ void TfrmSource::PrepareQueries()
     qryError->SetSQL(SourceErrorSQL());
 }
 
-void TfrmSource::ChangedIsNew()
-{
-    TzqObjForm::ChangedIsNew();
-    pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
-}
-
 void TfrmSource::MakeCreateSQL(QStringList& Lines)
 {
     if (IsNew())

@@ -13,7 +13,6 @@
 
 class QListWidget;
 class QSplitter;
-class TfraCross;
 class TfrmSample;
 
 class TfrmSource : public TzqObjForm {
@@ -28,7 +27,6 @@ public:
 
     void LoadDefinition() override;
     void Compile() override;
-    void ChangedIsNew() override;
     // Fills the error list from the dictionary; true when it lists an error.
     bool ShowCompileErrors();
     // The caret to the selected error's line and column.
@@ -48,8 +46,6 @@ public:
 
     QSplitter* spl1 = nullptr;
     QListWidget* lstError = nullptr;
-    QWidget* tabCross = nullptr;
-    TfraCross* fraCross = nullptr;
     QAction* actExec = nullptr;
     QAction* actSample = nullptr;
     QAction* btnSep2 = nullptr;
