@@ -898,6 +898,28 @@ void TfraStorage::Check()
     Abort();
 }
 
+void TfraStorage::ShowIndexAttributes(const std::function<QString(int)>& value, int first)
+{
+    auto field = [&](int i) { return value(first + i); };
+    txtPctFree->setText(field(0));
+    txtTrnInit->setText(field(1));
+    txtTrnMax->setText(field(2));
+    cmbTBS->setEditText(field(3));
+    ShowSizeWithUnit(field(4), txtInit, cmbInit);
+    ShowSizeWithUnit(field(5), txtNext, cmbNext);
+    txtMin->setText(field(6));
+    txtMax->setText(field(7));
+    txtPctInc->setText(field(8));
+    txtList->setText(TrimBlanks(field(9)));
+    txtListG->setText(TrimBlanks(field(10)));
+    cmbBufPool->setCurrentIndex(cmbBufPool->findText(field(11)));
+    chkLogging->setChecked(field(12) == u"YES");
+    if (field(13) == u"SYS$SESSION")
+        rdoSession->setChecked(true);
+    else
+        rdoTransaction->setChecked(true);
+}
+
 void TfraStorage::GetSourceCreate(QStringList& Source)
 {
     if (zqOption.flgCallFromTbl)

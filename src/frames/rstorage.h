@@ -15,6 +15,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -66,6 +67,11 @@ public:
     void Check();
     // Fills the partition grids of a local index from the indexed table.
     void ShowLocalPartInit();
+    // The physical attributes of an index as the dictionary gives them, value(first + i) in the
+    // order PCT_FREE, INI_TRANS, MAX_TRANS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT,
+    // MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL, LOGGING,
+    // DURATION, into the controls.
+    void ShowIndexAttributes(const std::function<QString(int)>& value, int first);
     void GetSourceCreate(QStringList& Source);
     void GetSourceAlterN(QStringList& Source) const;
     void GetSourceAlterP(QStringList& Source) const;

@@ -64,7 +64,70 @@ private:
     std::function<void()> FFill;
 };
 
+// Enter and Delete in the key-column lists.
+class TListKeys : public QObject {
+public:
+    TListKeys(QListWidget* list, QObject* parent, std::function<bool(int key)> act)
+        : QObject(parent), FAct(std::move(act))
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        return e->type() == QEvent::KeyPress && FAct(static_cast<QKeyEvent*>(e)->key());
+    }
+
+private:
+    std::function<bool(int)> FAct;
+};
+
 } // namespace
+
+bool CopyListItems(const QListWidget* from, QListWidget* to, bool selectedOnly)
+{
+    bool added = false;
+    for (int i = 0; i < from->count(); ++i) {
+        const QListWidgetItem* item = from->item(i);
+        if ((!selectedOnly || item->isSelected()) && to->findItems(item->text(), Qt::MatchExactly).isEmpty()) {
+            to->addItem(item->text());
+            added = true;
+        }
+    }
+    return added;
+}
+
+bool DeleteSelectedItems(QListWidget* list)
+{
+    bool deleted = false;
+    for (int i = list->count() - 1; i >= 0; --i) {
+        if (list->item(i)->isSelected()) {
+            delete list->takeItem(i);
+            deleted = true;
+        }
+    }
+    return deleted;
+}
+
+void TzqObjForm::ConnectColumnLists(QListWidget* tabCol, QListWidget* idxCol, std::function<void()> ins,
+                                    std::function<void()> del)
+{
+    connect(tabCol, &QListWidget::itemDoubleClicked, this, [ins] { ins(); });
+    connect(idxCol, &QListWidget::itemDoubleClicked, this, [del] { del(); });
+    new TListKeys(tabCol, this, [ins](int key) {
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        ins();
+        return true;
+    });
+    new TListKeys(idxCol, this, [del](int key) {
+        if (key != Qt::Key_Delete)
+            return false;
+        del();
+        return true;
+    });
+}
 
 TQueryCloser::~TQueryCloser()
 {
@@ -226,6 +289,17 @@ QAction* TzqObjForm::NewAction(const char* objName, const QString& caption, cons
     return a;
 }
 
+void TzqObjForm::AddStoragePage()
+{
+    tabStorage = new QWidget(pagObject);
+    tabStorage->setObjectName(QStringLiteral("tabStorage"));
+    auto* storageLayout = new QVBoxLayout(tabStorage);
+    storageLayout->setContentsMargins(0, 0, 0, 0);
+    fraStorage = new TfraStorage(this, tabStorage);
+    storageLayout->addWidget(fraStorage);
+    pagObject->addTab(tabStorage, QStringLiteral("空间信息"));
+}
+
 void TzqObjForm::AddMenuAction(QAction* action)
 {
     // Before the delete item, as the editors' own actions stand.
@@ -349,6 +423,16 @@ void TzqObjForm::OpenQuery(TADQuery* query, const QStringList& values)
             query->Params()[i]->SetAsWideString(values[i]);
     }
     query->Open();
+}
+
+QStringList TzqObjForm::ReadColumn(TADQuery* query, const QStringList& values, int field)
+{
+    OpenQuery(query, values);
+    TQueryCloser closer{query};
+    QStringList column;
+    for (; !query->Eof(); query->Next())
+        column << query->Fields(field)->AsString();
+    return column;
 }
 
 void TzqObjForm::NotFound()

@@ -30,6 +30,7 @@
 #include <functional>
 
 class QIODevice;
+class QListWidget;
 class QMenu;
 class QMenuBar;
 class QTabWidget;
@@ -66,6 +67,12 @@ struct TObjEditorKind {
     // Output actions (print, save) on a drop-down button and in the menu.
     bool HasOutput = false;
 };
+
+// Copies the items of from (the selected ones, or all) that to does not hold yet to the end of to,
+// in from's order; true when one was added.
+bool CopyListItems(const QListWidget* from, QListWidget* to, bool selectedOnly);
+// Deletes the selected items; true when one was deleted.
+bool DeleteSelectedItems(QListWidget* list);
 
 // Closes a query on every way out of a block.
 struct TQueryCloser {
@@ -185,6 +192,8 @@ protected:
     // Binds values to the query's parameters in order (strings or wide strings by the client's
     // version) and opens it.
     void OpenQuery(TADQuery* query, const QStringList& values);
+    // The same, then the values of field of every row; the query is closed afterwards.
+    QStringList ReadColumn(TADQuery* query, const QStringList& values, int field = 0);
     // The shared change handler of the value controls.
     void OnChange();
     // Connects the change signal of an edit, box, check box or memo to OnChange.
@@ -198,8 +207,14 @@ protected:
     QAction* NewAction(const char* objName, const QString& caption, const QString& hint, int image);
     // The lines of the code editor.
     QStringList SourceLines() const;
+    // Adds the page "空间信息" with the storage frame (tabStorage, fraStorage).
+    void AddStoragePage();
     // Refills a box's list from fill each time the list opens; the text stays.
     void RefillOnDropDown(TzqComboBox* box, std::function<QStringList()> fill);
+    // The key-column lists of the index and constraint editors: a double-click or Enter in the
+    // table's columns runs ins, a double-click or Delete in the chosen ones runs del.
+    void ConnectColumnLists(QListWidget* tabCol, QListWidget* idxCol, std::function<void()> ins,
+                            std::function<void()> del);
     // All users, with PUBLIC when asked (the connection window's list).
     QStringList Users(bool addPublic) const;
 

@@ -3,8 +3,10 @@
 #include "frames/fdir.h"
 #include "schema/fsource.h"
 #include "schema/fsynonym.h"
+#include "tables/fconst.h"
 #include "tables/findex.h"
 #include "tables/ftable.h"
+#include "tables/ftrigger.h"
 
 void RegisterEditors()
 {
@@ -13,4 +15,6 @@ void RegisterEditors()
     RegisterDirectoryEditor();
     RegisterSynonymEditor();
     RegisterSourceEditor();
+    RegisterConstraintEditor();
+    RegisterTriggerEditor();
 }

@@ -52,13 +52,7 @@ TfrmIndex::TfrmIndex(TfrmObject* AOwner, const QString& Schema, const QString& O
 {
     setObjectName(QStringLiteral("frmIndex"));
     CreateDefinePage();
-    tabStorage = new QWidget(pagObject);
-    tabStorage->setObjectName(QStringLiteral("tabStorage"));
-    auto* storageLayout = new QVBoxLayout(tabStorage);
-    storageLayout->setContentsMargins(0, 0, 0, 0);
-    fraStorage = new TfraStorage(this, tabStorage);
-    storageLayout->addWidget(fraStorage);
-    pagObject->addTab(tabStorage, QStringLiteral("空间信息"));
+    AddStoragePage();
     resize(760, 520);
     Start(OpenMode);
 }
@@ -114,10 +108,8 @@ void TfrmIndex::CreateDefinePage()
     lstIdxCol->setObjectName(QStringLiteral("lstIdxCol"));
     lstTabCol = new QListWidget(tabNormal);
     lstTabCol->setObjectName(QStringLiteral("lstTabCol"));
-    for (QListWidget* list : {lstIdxCol, lstTabCol}) {
+    for (QListWidget* list : {lstIdxCol, lstTabCol})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->installEventFilter(this);
-    }
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const QString& hint, int image) {
         auto* b = new QToolButton(tabNormal);
@@ -134,8 +126,7 @@ void TfrmIndex::CreateDefinePage()
     normal->addWidget(lstIdxCol, 1, 0);
     normal->addLayout(buttons, 1, 1);
     normal->addWidget(lstTabCol, 1, 2);
-    connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { btnInsClick(); });
-    connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { btnDelClick(); });
+    ConnectColumnLists(lstTabCol, lstIdxCol, [this] { btnInsClick(); }, [this] { btnDelClick(); });
     pagIndexType->addWidget(tabNormal);
     tabCluster = new QWidget(pagIndexType);
     tabCluster->setObjectName(QStringLiteral("tabCluster"));
@@ -237,27 +228,10 @@ void TfrmIndex::ReadDefinition()
     chkReverse->setChecked(kind.Reverse);
     cmbTableOwner->setEditText(field(3));
     cmbTableName->setEditText(field(4));
-    TfraStorage* s = fraStorage;
-    s->txtPctFree->setText(field(5));
-    s->txtTrnInit->setText(field(6));
-    s->txtTrnMax->setText(field(7));
-    s->cmbTBS->setEditText(field(8));
-    ShowSizeWithUnit(field(9), s->txtInit, s->cmbInit);
-    ShowSizeWithUnit(field(10), s->txtNext, s->cmbNext);
-    s->txtMin->setText(field(11));
-    s->txtMax->setText(field(12));
-    s->txtPctInc->setText(field(13));
-    s->txtList->setText(TrimBlanks(field(14)));
-    s->txtListG->setText(TrimBlanks(field(15)));
-    s->cmbBufPool->setCurrentIndex(s->cmbBufPool->findText(field(16)));
-    s->chkLogging->setChecked(field(17) == u"YES");
-    if (field(18) == u"SYS$SESSION")
-        s->rdoSession->setChecked(true);
-    else
-        s->rdoTransaction->setChecked(true);
+    fraStorage->ShowIndexAttributes(field, 5);
     chkVisibility->setChecked(field(19) == u"VISIBLE");
     qryIndex->Close();
-    s->ShowDefine();
+    fraStorage->ShowDefine();
 
     LoadTableColumns();
     if (kind.Kind == ikCluster)
@@ -303,12 +277,7 @@ void TfrmIndex::LoadTableColumns()
     lstTabCol->clear();
     FReadOwner = cmbTableOwner->currentText();
     FReadTable = cmbTableName->currentText();
-    OpenQuery(qryTabCol, {FReadOwner, FReadTable});
-    TQueryCloser closer{qryTabCol};
-    QStringList columns;
-    for (; !qryTabCol->Eof(); qryTabCol->Next())
-        columns << qryTabCol->Fields(0)->AsString();
-    lstTabCol->addItems(columns);
+    lstTabCol->addItems(ReadColumn(qryTabCol, {FReadOwner, FReadTable}));
     lstIdxCol->clear();
 }
 
@@ -341,39 +310,14 @@ void TfrmIndex::cmbIndexTypeSelect()
 void TfrmIndex::btnInsClick()
 {
     // Selected table columns, top to bottom, each once.
-    for (int i = 0; i < lstTabCol->count(); ++i) {
-        QListWidgetItem* item = lstTabCol->item(i);
-        if (item->isSelected() && lstIdxCol->findItems(item->text(), Qt::MatchExactly).isEmpty()) {
-            lstIdxCol->addItem(item->text());
-            SetModified(true);
-        }
-    }
+    if (CopyListItems(lstTabCol, lstIdxCol, true))
+        SetModified(true);
 }
 
 void TfrmIndex::btnDelClick()
 {
-    for (int i = lstIdxCol->count() - 1; i >= 0; --i) {
-        if (lstIdxCol->item(i)->isSelected()) {
-            delete lstIdxCol->takeItem(i);
-            SetModified(true);
-        }
-    }
-}
-
-bool TfrmIndex::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (watched == lstTabCol && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            btnInsClick();
-            return true;
-        }
-        if (watched == lstIdxCol && key == Qt::Key_Delete) {
-            btnDelClick();
-            return true;
-        }
-    }
-    return TzqObjForm::eventFilter(watched, e);
+    if (DeleteSelectedItems(lstIdxCol))
+        SetModified(true);
 }
 
 QString TfrmIndex::IndexColumnsText() const

@@ -55,7 +55,6 @@ protected:
     QString DeleteSQL() const override;
     void CommitActiveControl() override;
     void CheckInput() override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void CreateDefinePage();
