@@ -14,6 +14,7 @@
 #include "platform/zqdb.h"
 #include "schema/zqsourcesql.h"
 #include "sql/fexecprc.h"
+#include "tables/zqtrigsql.h"
 #include "tools/fsample.h"
 
 #include <QAction>
@@ -221,10 +222,9 @@ bool TfrmSource::ShowCompileErrors()
             OpenQuery(qryError, {Schema(), ObjectName(), ObjTypeName(ObjType())});
             TQueryCloser closer{qryError};
             for (; !qryError->Eof(); qryError->Next()) {
-                const QString item = SourceErrorItem(qryError->Fields(1)->AsString(), qryError->Fields(2)->AsString(),
-                                                     qryError->Fields(3)->AsString());
-                if (!item.isEmpty())
-                    items << item;
+                const QString text = qryError->Fields(3)->AsString();
+                if (ListedError(text))
+                    items << ErrorEntry(qryError->Fields(1)->AsString(), qryError->Fields(2)->AsString(), text);
             }
         });
     }
@@ -241,11 +241,10 @@ void TfrmSource::lstErrorDblClick()
     if (!item || !item->isSelected())
         return;
     // A Java source shows its generated header line above the stored text.
-    const TSourcePos pos = SourceErrorJump(item->text(), txtSource->RowCount(),
-                                           [this](int row) { return txtSource->RowLength(row); },
-                                           ObjType() == 48 ? 1 : 0);
+    const TCaretPlace place = ErrorCaretPlace(item->text(), ObjType() == 48 ? 1 : 0, txtSource->RowCount(),
+                                              [this](int row) { return txtSource->RowLength(row); });
     txtSource->setFocus();
-    txtSource->SetSelIndex(pos.Row, pos.Index);
+    txtSource->SetSelIndex(place.Row, place.Col);
 }
 
 void TfrmSource::Compile()

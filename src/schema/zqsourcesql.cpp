@@ -1,6 +1,5 @@
 #include "schema/zqsourcesql.h"
 
-#include <QVariant>
 #include <algorithm>
 
 bool IsSourceKind(int code)
@@ -130,34 +129,6 @@ int RenameInSource(QStringList& lines, const QString& oldToken, const QString& n
         return row;
     }
     return -1;
-}
-
-QString SourceErrorItem(const QString& line, const QString& position, const QString& text)
-{
-    if (text == u"PL/SQL: Statement ignored")
-        return QString();
-    return line + QLatin1Char(',') + position + QLatin1Char(':') + text;
-}
-
-TSourcePos SourceErrorJump(const QString& item, int rowCount, const std::function<int(int row)>& rowLength,
-                           int headerRows)
-{
-    const qsizetype comma = item.indexOf(QLatin1Char(','));
-    const qsizetype colon = item.indexOf(QLatin1Char(':'));
-    // A part that is no number counts as 0.
-    const int line = comma < 0 ? 0 : item.left(comma).trimmed().toInt();
-    const int column = comma < 0 || colon <= comma ? 0 : item.mid(comma + 1, colon - comma - 1).trimmed().toInt();
-    TSourcePos pos;
-    pos.Row = std::max(0, line - 1 + headerRows);
-    pos.Index = std::max(0, column - 1);
-    const int last = std::max(0, rowCount - 1);
-    if (pos.Row > last) {
-        pos.Row = last;
-        pos.Index = 0;
-    } else {
-        pos.Index = std::min(pos.Index, rowLength(pos.Row));
-    }
-    return pos;
 }
 
 QString SourceDropStatement(int code, const QString& schema, const QString& name, bool force)

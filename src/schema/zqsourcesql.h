@@ -1,14 +1,13 @@
 #pragma once
 // The texts of the stored source editor (schema/fsource), without a window: the dictionary
 // queries, the CREATE OR REPLACE text of a stored unit with its schema in the header, the
-// skeleton of a new unit, the rename inside the text, the compile-error items and where a double
-// click on one puts the caret, the DROP statements and the sample file of a kind.
+// skeleton of a new unit, the rename inside the text, the DROP statements and the sample file of
+// a kind. The compile-error items and their jumps are the trigger editor's (tables/zqtrigsql).
 
 #include "core/zqsub.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // The kinds the editor serves: 48 Java source, 51 to 56 the PL/SQL units.
 bool IsSourceKind(int code);
@@ -46,19 +45,6 @@ QString RenameToken(bool schemaBox, const QString& value);
 // In the first line that contains oldToken (case-sensitive), the first occurrence of oldToken
 // found without regard to case becomes newToken. The row changed, or -1 when none holds it.
 int RenameInSource(QStringList& lines, const QString& oldToken, const QString& newToken);
-
-// One item of the error list: "LINE,POSITION:TEXT"; none (empty) for "PL/SQL: Statement ignored".
-QString SourceErrorItem(const QString& line, const QString& position, const QString& text);
-
-// Where a double click on an error item puts the caret (0-based row and index). rowLength gives
-// the length of a row of the editor, rowCount its rows; headerRows is the number of lines the
-// editor shows above the stored text (1 for a Java source).
-struct TSourcePos {
-    int Row = 0;
-    int Index = 0;
-};
-TSourcePos SourceErrorJump(const QString& item, int rowCount, const std::function<int(int row)>& rowLength,
-                           int headerRows);
 
 // "DROP PROCEDURE SCOTT.FOO" and the like; FORCE only for a type.
 QString SourceDropStatement(int code, const QString& schema, const QString& name, bool force);

@@ -1,5 +1,5 @@
 // The stored source editor's texts without a window: the header of a loaded unit under every
-// schema rule, skeletons, the rename inside the text, error items and the caret of a jump.
+// schema rule, skeletons, the rename inside the text, the DROP statements and sample files.
 
 #include "schema/zqsourcesql.h"
 
@@ -130,36 +130,6 @@ TEST(SourceSQL, SkeletonsAndRename)
     QStringList first = {"a.Foo y.FOO"};
     RenameInSource(first, ".FOO", ".BAR");
     EXPECT_EQ(first[0], "a.BAR y.FOO");
-}
-
-TEST(SourceSQL, ErrorItemsAndJumps)
-{
-    EXPECT_EQ(SourceErrorItem("12", "5", "PLS-00201: identifier 'X' must be declared"),
-              "12,5:PLS-00201: identifier 'X' must be declared");
-    EXPECT_EQ(SourceErrorItem("3", "1", "PL/SQL: Statement ignored"), "");
-    EXPECT_NE(SourceErrorItem("3", "1", "PL/SQL: Statement ignored."), "");
-
-    // A text of 20 rows of 10 characters.
-    const auto length = [](int) { return 10; };
-    struct Case {
-        QString item;
-        int header, row, index;
-    } cases[] = {
-        {"12,5:x", 0, 11, 4},
-        {"12,5:x", 1, 12, 4},   // a Java source's header line
-        {"99,7:x", 0, 19, 0},   // beyond the text: the start of the last line
-        {"3,40:x", 0, 2, 10},   // beyond the line: its end
-        {"0,0:x", 0, 0, 0},     // raised to 0
-        {" 4 , 2 :x", 0, 3, 1}, // trimmed
-        {"a,b:x", 0, 0, 0},     // no numbers
-        {"garbage", 0, 0, 0},
-        {"20,10:a,b:c", 0, 19, 9},
-    };
-    for (const Case& c : cases) {
-        const TSourcePos pos = SourceErrorJump(c.item, 20, length, c.header);
-        EXPECT_EQ(pos.Row, c.row) << c.item.toStdString();
-        EXPECT_EQ(pos.Index, c.index) << c.item.toStdString();
-    }
 }
 
 TEST(SourceSQL, DropAndSamples)
