@@ -1,5 +1,6 @@
 #include "app/flogon.h"
 
+#include "app/zqhhelp.h"
 #include "core/zqclient.h"
 
 #include "app/zqdbwait.h"
@@ -55,6 +56,7 @@ bool SameText(const QString& a, const QString& b)
 TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogon"));
+    SetHelpContext(this, 200);
     setWindowTitle(QStringLiteral("登录"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setSizeGripEnabled(true);

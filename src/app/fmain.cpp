@@ -1,6 +1,8 @@
 #include "app/fmain.h"
 
 #include "app/flogon.h"
+#include "app/zqhhelp.h"
+#include "controls/fprint.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "app/zqimages.h"
@@ -137,6 +139,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    hlpMain = new THTMLHelp(this);
+    SetHelpContext(this, 100);
+    // Printed text has the code editor's tab stops.
+    PrintServices().TabWidth = [] { return frmMain ? frmMain->prpEditor.TabSpaceCount : 8; };
+    PrintServices().Image = [](int index) { return frmMain ? frmMain->imgMain.value(index) : QIcon(); };
     SetBeforeDialogHook([this] {
         if (FLoopMessage)
             SetDefMessage();

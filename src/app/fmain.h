@@ -31,6 +31,7 @@ class TzqListView;
 class TfrmObject;
 class TFindDialog;
 class TEditCommands;
+class THTMLHelp;
 
 // What a child window answers when the main window wants to close. Connection windows and the
 // base child window implement it.
@@ -216,6 +217,8 @@ public:
     TFindDialog* dlgReplace = nullptr;
     // The code editor settings every code editor copies.
     TzqMemoProp prpEditor;
+    // The help: F1 and the help buttons of every window.
+    THTMLHelp* hlpMain = nullptr;
 
     // The six tool bars in the order the layout reads them.
     QList<QToolBar*> ToolBars() const;

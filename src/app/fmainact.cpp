@@ -5,6 +5,8 @@
 #include "app/fmain.h"
 
 #include "app/flogon.h"
+#include "app/fsupport.h"
+#include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdoc.h"
@@ -17,6 +19,7 @@
 #include "core/zqsub.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "tools/fexecscr.h"
 #include "tools/foption.h"
 
 #include <QAction>
@@ -121,6 +124,10 @@ void TfrmMain::CreateMenus()
                                       QKeySequence(Qt::CTRL | Qt::Key_T));
     QAction* actViewTemplate = NewAction("actViewTemplate", QStringLiteral("SQL模板"), QStringLiteral("SQL模板|打开SQL模板画面。"),
                                          -1, QKeySequence(Qt::CTRL | Qt::Key_J));
+    OnExecute(actViewScript, [this] {
+        if (TfrmObject* current = CurrentForm())
+            TfrmExecScript::ShowWindow(current);
+    });
     mnuDisplay = addMenu(bar, "mnuDisplay", QStringLiteral("显示(&V)"));
     mnuDisplay->addActions({actViewSQL, actViewScript, actViewField, actViewTemplate});
     mnuDisplay->addSeparator();
@@ -271,7 +278,9 @@ void TfrmMain::CreateMenus()
 
     // Help.
     mnuHelp = addMenu(bar, "mnuHelp", QStringLiteral("帮助(&H)"));
-    mnuHelp->addAction(NewAction("actHelp", QStringLiteral("Zequora 帮助(&C)"), QStringLiteral("Zequora 帮助(&C)|打开帮助文件。")));
+    QAction* actHelp = NewAction("actHelp", QStringLiteral("Zequora 帮助(&C)"), QStringLiteral("Zequora 帮助(&C)|打开帮助文件。"));
+    OnExecute(actHelp, [this] { hlpMain->OnApplicationHelp(HELP_FINDER, 0); });
+    mnuHelp->addAction(actHelp);
     mnuHelp->addSeparator();
     mnuHelpHomePage = addMenu(mnuHelp, "mnuHelpHomePage", QStringLiteral("打开主页"));
     mnuHelp->addMenu(mnuHelpHomePage);
@@ -291,7 +300,9 @@ void TfrmMain::CreateMenus()
     QAction* actHelpAbout = NewAction("actHelpAbout", QStringLiteral("版本信息(&A)..."), QStringLiteral("版本信息|显示版本信息。"));
     OnExecute(actHelpAbout, [this] { actHelpAboutExecute(); });
     mnuHelp->addAction(actHelpAbout);
-    mnuHelp->addAction(NewAction("actHelpSupport", QStringLiteral("支持信息(&S)..."), QStringLiteral("支持信息|显示支持信息。")));
+    QAction* actHelpSupport = NewAction("actHelpSupport", QStringLiteral("支持信息(&S)..."), QStringLiteral("支持信息|显示支持信息。"));
+    OnExecute(actHelpSupport, [] { TfrmSupport::ShowWindow(); });
+    mnuHelp->addAction(actHelpSupport);
     bar->addMenu(mnuHelp);
 
     // The holders of the object list's shortcut keys: on no menu and never live here; the

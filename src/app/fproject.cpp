@@ -1,5 +1,6 @@
 #include "app/fproject.h"
 
+#include "app/zqhhelp.h"
 #include "app/zqdialogs.h"
 #include "core/zqreg.h"
 #include "objects/fobject.h"
@@ -13,6 +14,7 @@
 TfrmProject::TfrmProject(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmProject"));
+    SetHelpContext(this, 21300);
     setWindowTitle(QStringLiteral("显示用户设置"));
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowStaysOnTopHint);
 

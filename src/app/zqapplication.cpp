@@ -1,6 +1,7 @@
 #include "app/zqapplication.h"
 
 #include "app/zqdialogs.h"
+#include "controls/fprint.h"
 #include "controls/zqdbgrid.h"
 #include "core/zqsub.h"
 
@@ -14,6 +15,13 @@ TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv
     setQuitOnLastWindowClosed(true);
     // The data grids ask their questions (the deletion prompt) through the program's message box.
     TzqDBGridV::SetConfirmHook([](const QString& text) { return MsgBox(text, MB_OKCANCEL | MB_ICONQUESTION) == IDOK; });
+    // The print dialog and the preview run as the program's dialogs do.
+    TPrintServices& print = PrintServices();
+    print.Exec = [](QDialog* dialog) { return ExecDialog(dialog); };
+    print.Warning = [](const QString& text) { MsgBox(text, MB_ICONWARNING); };
+    print.PdfFileName = [](QWidget* parent, const QString& proposed) {
+        return SaveFileDialog(parent, QStringLiteral("打印到PDF文件"), proposed, QStringLiteral("PDF文件(*.pdf)"));
+    };
 }
 
 bool TzqApplication::notify(QObject* receiver, QEvent* event)

@@ -198,6 +198,17 @@ QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& s
     return RunFileDialog(dialog);
 }
 
+QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+{
+    const QFileInfo info(start);
+    QFileDialog dialog(parent, caption, start.isEmpty() ? QString() : info.absolutePath(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!start.isEmpty())
+        dialog.selectFile(info.fileName());
+    return RunFileDialog(dialog);
+}
+
 TDialogRunner SetDialogRunner(TDialogRunner runner)
 {
     std::swap(dialogRunner(), runner);

@@ -91,6 +91,8 @@ void SetBeforeDialogHook(std::function<void()> hook);
 QString SelectFolderDialog(QWidget* parent, const QString& caption, const QString& start);
 // filter: Qt's form, entries separated by ";;" ("所有文件(*)").
 QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+// A file to write, start proposing the folder and name; an existing file is confirmed first.
+QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QShortcut>
 #include <QTabWidget>
 
@@ -39,6 +41,7 @@ TzqForm::TzqForm(QWidget* AOwner)
 
 TzqForm::~TzqForm()
 {
+    MergeFormMenu(false);
     // Frames and controls of the window may use its queries while they close: they go before the
     // queries do.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
@@ -69,9 +72,13 @@ void TzqForm::Loaded()
 
     FSub = frmMain->mdiArea->addSubWindow(this);
     FSub->setAttribute(Qt::WA_DeleteOnClose);
+    FMenuBar = frmMain->menuBar();
+    FWindowMenu = frmMain->mnuWindow;
     connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub && sub == FSub)
             FormActivate();
+        else
+            MergeFormMenu(false);
     });
     if (SourceMode == smShow)
         FSub->show();
@@ -205,8 +212,28 @@ void TzqForm::closeEvent(QCloseEvent* e)
     }
 }
 
+void TzqForm::SetFormMenu(QMenu* menu)
+{
+    MergeFormMenu(false);
+    FFormMenu = menu;
+    if (FSub && frmMain->mdiArea->activeSubWindow() == FSub)
+        MergeFormMenu(true);
+}
+
+void TzqForm::MergeFormMenu(bool active)
+{
+    if (!FFormMenu || !FMenuBar || !FWindowMenu)
+        return;
+    const bool shown = FMenuBar->actions().contains(FFormMenu->menuAction());
+    if (active && !shown)
+        FMenuBar->insertMenu(FWindowMenu->menuAction(), FFormMenu);
+    else if (!active && shown)
+        FMenuBar->removeAction(FFormMenu->menuAction());
+}
+
 void TzqForm::FormActivate()
 {
+    MergeFormMenu(true);
     if (FOwnerForm) {
         QComboBox* list = frmMain->cmbDBName;
         list->setCurrentIndex(list->findText(FOwnerForm->ConnectionText(), Qt::MatchFixedString));

@@ -24,6 +24,8 @@
 #include <vector>
 
 class QAction;
+class QMenu;
+class QMenuBar;
 class QMdiSubWindow;
 class QTabWidget;
 class TADQuery;
@@ -92,6 +94,8 @@ public:
 
     // A query of this window, bound to its owner's main session and re-bound with the owner.
     TADQuery* CreateQuery();
+    // The window's own menu: in the main menu bar, before "窗体(&W)", while the window is active.
+    void SetFormMenu(QMenu* menu);
 
     // Asks about unsaved changes (Yes compiles, Cancel keeps the window) and stores the window's
     // settings when it may close.
@@ -117,6 +121,7 @@ protected:
 
 private:
     void FormActivate();
+    void MergeFormMenu(bool active);
     void SwitchPage(int step);
 
     QPointer<TfrmObject> FOwnerForm;
@@ -127,5 +132,10 @@ private:
     QAction* FTaskButton = nullptr;
     QTabWidget* FPageControl = nullptr;
     QMdiSubWindow* FSub = nullptr;
+    QPointer<QMenu> FFormMenu;
+    // Kept from the start: the main window may be half destroyed when its last child window is
+    // deactivated.
+    QPointer<QMenuBar> FMenuBar;
+    QPointer<QMenu> FWindowMenu;
     std::vector<std::unique_ptr<TADQuery>> FQueries;
 };

@@ -684,6 +684,38 @@ void TEditor::SetRowMarks(int row, quint16 marks)
         setMarginWidth(1, 14);
 }
 
+void TEditor::MakePlainLog()
+{
+    TEditorProp plain = prop_;
+    plain.CommentColor = plain.CommentBkColor = plain.StrColor = plain.StrBkColor = clNone;
+    plain.ReserveColor = plain.ReserveBkColor = clNone;
+    plain.ReserveWordList.clear();
+    plain.RetMarkColor = plain.TabMarkColor = plain.SemiSpaceMarkColor = clNone;
+    plain.WordWrap = false;
+    plain.AssignTo(*this);
+    setBraceMatching(QsciScintilla::NoBraceMatch);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    setReadOnly(true);
+}
+
+void TEditor::AppendLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    QString text;
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    const bool readOnly = isReadOnly();
+    if (readOnly)
+        SendScintilla(SCI_SETREADONLY, 0UL);
+    SendScintilla(SCI_APPENDTEXT, (unsigned long)bytes.size(), bytes.constData());
+    if (readOnly)
+        SendScintilla(SCI_SETREADONLY, 1UL);
+    SendScintilla(SCI_DOCUMENTEND);
+}
+
 TSelectionMode TEditor::SelectionMode() const
 {
     return selectionMode_ == smBox || SendScintilla(SCI_SELECTIONISRECTANGLE) ? smBox : smLine;

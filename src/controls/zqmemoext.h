@@ -138,6 +138,14 @@ public:
     quint16 RowMarks(int row) const;
     void SetRowMarks(int row, quint16 marks);
 
+    // A log: the settings as they are, but uncoloured (no syntax colours, reserved words, marks of
+    // line ends and tabs, bracket pairs or wrapping), read-only, and with no undo history and no
+    // change notices, whose handling counts the characters of the whole text at every append.
+    void MakePlainLog();
+    // Appends lines, each with its line break, to a read-only editor too; the caret goes to the
+    // last (empty) line, scrolled into view.
+    void AppendLines(const QStringList& lines);
+
     // In box mode a mouse drag selects a box.
     TSelectionMode SelectionMode() const;
     void SetSelectionMode(TSelectionMode mode) { selectionMode_ = mode; }

@@ -91,8 +91,14 @@ void Abort()
 
 QString TrimBlanks(const QString& s)
 {
+    const QStringView trimmed = TrimBlanksView(s);
+    return trimmed.size() == s.size() ? s : trimmed.toString();
+}
+
+QStringView TrimBlanksView(QStringView s)
+{
     auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-    int from = 0, to = s.size();
+    qsizetype from = 0, to = s.size();
     while (from < to && blank(s[from]))
         ++from;
     while (to > from && blank(s[to - 1]))

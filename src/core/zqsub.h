@@ -52,6 +52,8 @@ public:
 
 // Text and identifier helpers.
 QString TrimBlanks(const QString& s);
+// TrimBlanks without a copy: blank, TAB, CR and LF off both ends.
+QStringView TrimBlanksView(QStringView s);
 QString CopyRange(const QString& s, int fromIndex, int toIndex);
 int PosFrom(const QString& sub, const QString& s, int offset);
 bool InStrList(const QString& s, std::initializer_list<QString> items);

@@ -1,5 +1,6 @@
 #include "frames/fddlexec.h"
 
+#include "app/zqhhelp.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -60,6 +61,7 @@ int TfrmDDLExec::ErrorCount()
 TfrmDDLExec::TfrmDDLExec(TfrmObject* AOwner, QStringList& ASQL) : QWidget(nullptr), FOwner(AOwner), FSQL(ASQL)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
+    SetHelpContext(this, 50700);
     setWindowTitle(QStringLiteral("脚本运行"));
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -109,19 +111,7 @@ int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErro
     }
     // The log is plain text: the editor's font and colours without the colouring of SQL.
     ApplyControlFont(w->txtLog);
-    TEditorProp plain = w->txtLog->Prop();
-    plain.CommentColor = plain.CommentBkColor = plain.StrColor = plain.StrBkColor = clNone;
-    plain.ReserveColor = plain.ReserveBkColor = clNone;
-    plain.ReserveWordList.clear();
-    plain.RetMarkColor = plain.TabMarkColor = plain.SemiSpaceMarkColor = clNone;
-    plain.WordWrap = false;
-    plain.AssignTo(*w->txtLog);
-    w->txtLog->setBraceMatching(QsciScintilla::NoBraceMatch);
-    // Nobody edits the log: no undo history, and no change notices, whose handling in the editor
-    // control counts the characters of the whole text at every append.
-    w->txtLog->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-    w->txtLog->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
-    w->txtLog->setReadOnly(true);
+    w->txtLog->MakePlainLog();
     if (LockErrorStop) {
         w->chkErrorStop->setChecked(true);
         w->chkErrorStop->setEnabled(false);
@@ -211,15 +201,7 @@ void TfrmDDLExec::AddLog(const QStringList& lines)
 {
     if (lines.isEmpty())
         return;
-    QString text;
-    for (const QString& line : lines)
-        text += line + QLatin1Char('\n');
-    const QByteArray bytes = text.toUtf8();
-    txtLog->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0UL);
-    txtLog->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)bytes.size(), bytes.constData());
-    txtLog->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
-    // The caret on the last line (the empty one after the final line break), scrolled into view.
-    txtLog->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    txtLog->AppendLines(lines);
     // The window takes clicks after every line. A screen shows no more than one picture a frame,
     // so the log repaints once a frame with every line written since.
     const bool paint = !FPainted.isValid() || FPainted.elapsed() >= kFrameMs;

@@ -1,5 +1,6 @@
 #include "frames/fddlpreview.h"
 
+#include "app/zqhhelp.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -45,6 +46,7 @@ TfrmDDLPreview::TfrmDDLPreview(const QString& Schema, const QString& ObjName, QW
     : QDialog(parent), FSchema(Schema), FObjName(ObjName)
 {
     setObjectName(QStringLiteral("frmDDLPreview"));
+    SetHelpContext(this, 50800);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     if (ObjName == kIndexRebuildTitle) {
         FObjName = QStringLiteral("script");

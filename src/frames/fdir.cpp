@@ -1,5 +1,6 @@
 #include "frames/fdir.h"
 
+#include "app/zqhhelp.h"
 #include "controls/zqstdctl.h"
 #include "core/zqsub.h"
 #include "frames/rgrant.h"
@@ -35,6 +36,7 @@ TfrmDir::TfrmDir(TfrmObject* AOwner, const QString& ObjectName, TOpenMode OpenMo
     : TzqObjForm(AOwner, DirectoryKind(), QString(), ObjectName, mode, &FindOpen<TfrmDir>)
 {
     setObjectName(QStringLiteral("frmDir"));
+    SetHelpContext(this, 40800);
     auto* form = new QFormLayout(tabDefine);
     txtDir = new TzqStrEdit(tabDefine);
     txtDir->setObjectName(QStringLiteral("txtDir"));

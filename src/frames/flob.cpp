@@ -1,4 +1,5 @@
 #include "frames/flob.h"
+#include "app/zqhhelp.h"
 #include "frames/fmemo.h"
 
 #include "app/fmain.h"
@@ -96,6 +97,7 @@ QByteArray LobBytes(const QString& text, bool isLong)
 TfrmLob::TfrmLob(QWidget* owner, TField* field, bool isLong) : QDialog(owner), FField(field), FIsLong(isLong)
 {
     setWindowTitle(QStringLiteral("输入值"));
+    SetHelpContext(this, 50900);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     if (frmMain && frmMain->imgMain.size() > 86)
         setWindowIcon(frmMain->imgMain.value(86));

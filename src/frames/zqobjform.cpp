@@ -174,11 +174,7 @@ TzqObjForm::TzqObjForm(TfrmObject* owner, const TObjEditorKind& kind, const QStr
     txtName->setText(name);
 }
 
-TzqObjForm::~TzqObjForm()
-{
-    if (mnuObject && FMenuBar)
-        FMenuBar->removeAction(mnuObject->menuAction());
-}
+TzqObjForm::~TzqObjForm() = default;
 
 void TzqObjForm::CreateControls()
 {
@@ -349,28 +345,10 @@ void TzqObjForm::Start(TOpenMode mode)
     // The sub-window's frame around the size the settings gave.
     if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
         frame->resize(frame->size() + FSavedSize - size());
-    FMenuBar = frmMain->menuBar();
-    FWindowMenu = frmMain->mnuWindow;
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* sub) { MergeMenu(sub && sub->widget() == this); });
-    if (frmMain->mdiArea->activeSubWindow() && frmMain->mdiArea->activeSubWindow()->widget() == this)
-        MergeMenu(true);
+    SetFormMenu(mnuObject);
     if (IsNew())
         txtName->setFocus();
     UpdateActions();
-}
-
-void TzqObjForm::MergeMenu(bool active)
-{
-    // The bar is kept from the start: the main window may be half destroyed when its last child
-    // window is deactivated.
-    if (!FMenuBar || !FWindowMenu)
-        return;
-    const bool shown = FMenuBar->actions().contains(mnuObject->menuAction());
-    if (active && !shown)
-        FMenuBar->insertMenu(FWindowMenu->menuAction(), mnuObject);
-    else if (!active && shown)
-        FMenuBar->removeAction(mnuObject->menuAction());
 }
 
 QString TzqObjForm::Schema() const

@@ -223,11 +223,8 @@ private:
     bool OpenSettingsKey(TzqRegistry& reg) const;
     void CreateControls();
     void pagObjectChange(int index);
-    void MergeMenu(bool active);
 
     TObjEditorKind FKind;
-    QPointer<QMenuBar> FMenuBar;
-    QPointer<QMenu> FWindowMenu;
     QString FDatabase;
     QSize FSavedSize;
     int FPage = 0;

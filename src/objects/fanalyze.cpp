@@ -1,5 +1,6 @@
 #include "objects/fanalyze.h"
 
+#include "app/zqhhelp.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -27,6 +28,7 @@ TfrmAnalyze::TfrmAnalyze(TfrmObject* AOwner)
     : QDialog(frmMain), qryChain(&AOwner->dbsMain), FOwner(AOwner)
 {
     setObjectName(QStringLiteral("frmAnalyze"));
+    SetHelpContext(this, 20900);
     setWindowTitle(QStringLiteral("统计信息"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     auto* operations = new QGroupBox(this);

@@ -7,7 +7,9 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
+#include "controls/fprint.h"
 #include "controls/zqcomctrls.h"
+#include "core/zqmask.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
@@ -17,9 +19,11 @@
 #include "objects/zqdispatch.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QItemSelection>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -203,6 +207,42 @@ void TfrmObject::ConnectObjectActions()
     OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
     OnExecute(Action(QStringLiteral("actAnalyze")), [this] { TfrmAnalyze::ShowWindow(this); });
     OnExecute(Action(QStringLiteral("actExec")), [this] { actExecExecute(); });
+    OnExecute(Action(QStringLiteral("actPrint")), [this] {
+        TfrmPrint::ShowWindow(QStringLiteral("所选对象"), [this] { PrintSelected(); });
+    });
+}
+
+// ---- print ----
+
+void TfrmObject::PrintSelected()
+{
+    if (SelectedCount() == 0)
+        return;
+    TfrmPrint::Record([this] {
+        RunSelected(true, false, [&](int row) {
+            const TzqListItem& item = lstObject->Item(row);
+            const QString owner = item.SubItems.value(0);
+            if (item.ImageIndex == 73 || item.ImageIndex == 74)
+                return TRunStep::Done;
+            if (item.ImageIndex == 46) {
+                // The index of a primary or unique key prints with its table.
+                const bool ofKey =
+                    !FirstField(OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
+                                                       "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
+                                        {owner, item.Caption}))
+                         .isEmpty();
+                if (ofKey)
+                    return TRunStep::Done;
+            }
+            QBuffer stream;
+            stream.open(QIODevice::ReadWrite);
+            OutputScript(this, ObjTypeCode(item.SubItems.value(1)), owner, item.Caption, &stream, QString(), QString());
+            const QString text = ScriptEncoding(&stream).decode(stream.data());
+            TfrmPrint::PrintSource(owner + QStringLiteral(".") + item.Caption,
+                                   MaskPasswords(text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")))), true);
+            return TRunStep::Done;
+        });
+    });
 }
 
 // ---- open ----

@@ -1,5 +1,6 @@
 #include "objects/fobject.h"
 
+#include "app/zqhhelp.h"
 #include "app/zqdbwait.h"
 
 #include "platform/oracledriver.h"
@@ -213,6 +214,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     : qryExec(&dbsMain), qryExecBG(&dbsBG), qrySQL1(&dbsBG), qrySQL2(&dbsBG), qryObject(&dbsMain)
 {
     setObjectName(QStringLiteral("frmObject"));
+    SetHelpContext(this, 10100);
     TWaitCursor wait(kSQLWait);
     struct RestoreStatus {
         ~RestoreStatus()

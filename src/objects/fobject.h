@@ -147,6 +147,10 @@ public:
     void actIndexMonitoringExecute(bool monitoring);
     void actConstStateExecute(bool enable);
     void actIndexFragmentExecute();
+    // The print procedure of actPrint: records the DDL of every selected object, each under
+    // owner "." name with its pages numbered from 1. Partitions and indexes of primary and unique
+    // keys, whose DDL comes with their table, are passed over.
+    void PrintSelected();
     // The list row as the object actions read it.
     TObjectRef RowObject(int row) const;
 

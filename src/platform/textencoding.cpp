@@ -174,4 +174,67 @@ QString TextEncoding::decodeFile(const QByteArray& bytes) const
     return decode(bytes);
 }
 
+QString TextEncoding::decodeFile(const QByteArray& bytes, bool* clean, Kind* used) const
+{
+    Kind kind = kind_;
+    qsizetype skip = 0;
+    for (Kind k : {Utf8, Utf16LE, Utf16BE}) {
+        if (bytes.startsWith(bom(k))) {
+            kind = k;
+            skip = bom(k).size();
+            break;
+        }
+    }
+    if (used)
+        *used = kind;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(skip);
+    QString text;
+    bool ok = true;
+    switch (kind) {
+    case Utf8:
+    case Utf16LE:
+    case Utf16BE: {
+        const auto encoding = kind == Utf8 ? QStringConverter::Utf8
+                            : kind == Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        // Stateless: a sequence cut off at the end of the file is an error, not a wait for more.
+        QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        text = decoder.decode(body);
+        // The decoder lets a lone surrogate through.
+        ok = !decoder.hasError() && text.isValidUtf16() && (kind == Utf8 || body.size() % 2 == 0);
+        break;
+    }
+    case Ansi:
+        // GBK has no U+FFFD: one in the text stands for bytes that are no GBK.
+        text = AnsiDecode(body.toByteArray());
+        ok = !text.contains(QChar(QChar::ReplacementCharacter));
+        break;
+    case Utf7:
+        // UTF-7 is 7-bit.
+        for (char c : body)
+            if (uchar(c) >= 0x80) {
+                ok = false;
+                break;
+            }
+        text = Utf7Decode(body.toByteArray());
+        break;
+    }
+    if (ok && text.contains(QChar(u'\0')))
+        ok = false;
+    if (clean)
+        *clean = ok;
+    return text;
+}
+
+QString TextEncoding::name() const
+{
+    switch (kind_) {
+    case Ansi: return QStringLiteral("ANSI (GBK)");
+    case Utf7: return QStringLiteral("UTF-7");
+    case Utf8: return QStringLiteral("UTF-8");
+    case Utf16LE: return QStringLiteral("UTF-16LE");
+    case Utf16BE: return QStringLiteral("UTF-16BE");
+    }
+    return QString();
+}
+
 } // namespace zq

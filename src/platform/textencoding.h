@@ -23,6 +23,12 @@ public:
     // A whole file's text: a byte-order mark, when there is one, decides the encoding;
     // otherwise this encoding does.
     QString decodeFile(const QByteArray& bytes) const;
+    // decodeFile that also says whether the bytes were clean text of the encoding that read them
+    // (used): no byte sequence that encoding lacks and no NUL character, which text files never
+    // hold and binary files do.
+    QString decodeFile(const QByteArray& bytes, bool* clean, Kind* used = nullptr) const;
+    // The encoding's name for messages: "UTF-8", "UTF-16LE", "ANSI (GBK)" ...
+    QString name() const;
 
     TextEncoding(const TextEncoding&) = delete;
     TextEncoding& operator=(const TextEncoding&) = delete;

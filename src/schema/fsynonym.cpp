@@ -1,5 +1,6 @@
 #include "schema/fsynonym.h"
 
+#include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqstdctl.h"
@@ -36,6 +37,7 @@ TfrmSynonym::TfrmSynonym(TfrmObject* AOwner, const QString& Schema, const QStrin
     : TzqObjForm(AOwner, SynonymKind(), Schema, ObjectName, mode, &FindOpen<TfrmSynonym>)
 {
     setObjectName(QStringLiteral("frmSynonym"));
+    SetHelpContext(this, 11500);
     auto* form = new QFormLayout(tabDefine);
     chkPublic = new TzqCheckBox(QStringLiteral("Public"), tabDefine);
     chkPublic->setObjectName(QStringLiteral("chkPublic"));

@@ -1,5 +1,6 @@
 #include "sql/fexecprc.h"
 
+#include "app/zqhhelp.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
@@ -76,6 +77,7 @@ TfrmExecProc::TfrmExecProc(TfrmObject* AOwner, const QString& Schema, const QStr
                            const QString& Caption)
     : TzqForm(AOwner), FObjType(ObjectType)
 {
+    SetHelpContext(this, 20100);
     CreateControls();
     setWindowTitle(Caption);
     cmbSchema->addItem(Schema);

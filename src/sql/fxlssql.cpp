@@ -1,5 +1,6 @@
 #include "sql/fxlssql.h"
 
+#include "app/zqhhelp.h"
 #include "app/zqdialogs.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"
@@ -62,6 +63,7 @@ QString WithoutTrailingSeparator(QString s)
 TfrmXlsSQL::TfrmXlsSQL(QWidget* AOwner) : QDialog(AOwner)
 {
     setWindowTitle(QStringLiteral("EXCEL输出(SQL結果)"));
+    SetHelpContext(this, 21400);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     rdoExcel = Radios(this, QStringLiteral("导出方向"), {QStringLiteral("纵向"), QStringLiteral("横向")}, layout);

@@ -1,54 +1,23 @@
 #include "sqltext/zqstripper.h"
 
-namespace {
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-QStringView trimmed(QStringView s)
-{
-    qsizetype from = 0, to = s.size();
-    while (from < to && isBlank(s[from]))
-        ++from;
-    while (to > from && isBlank(s[to - 1]))
-        --to;
-    return s.mid(from, to - from);
-}
-
-// "REM" or "REMARK" alone or followed by a blank, TAB, CR or LF; REMARKS or REMOVE are no remarks.
-bool startsWithRemark(QStringView s, QLatin1String word)
-{
-    if (s.size() < word.size() || s.left(word.size()).compare(word, Qt::CaseInsensitive) != 0)
-        return false;
-    return s.size() == word.size() || isBlank(s[word.size()]);
-}
-
-bool isRemarkOrBlank(const QString& line)
-{
-    const QStringView s = trimmed(line);
-    return s.isEmpty() || startsWithRemark(s, QLatin1String("REM"))
-        || startsWithRemark(s, QLatin1String("REMARK"));
-}
-
-} // namespace
+#include "core/zqsub.h"
+#include "sqltext/zqscript.h"
 
 void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
 {
     qsizetype first = 0;
-    while (first < Lines.size() && isRemarkOrBlank(Lines[first]))
+    while (first < Lines.size() && IsRemarkLine(Lines[first]))
         ++first;
     Lines.remove(0, first);
     qsizetype last = Lines.size();
-    while (last > 0 && isRemarkOrBlank(Lines[last - 1]))
+    while (last > 0 && IsRemarkLine(Lines[last - 1]))
         --last;
     Lines.resize(last);
 
     // Scan state carried from line to line.
     bool inSingle = false, inDouble = false, inComment = false;
     for (qsizetype n = 0; n < Lines.size(); ++n) {
-        const QStringView line = trimmed(Lines[n]);
+        const QStringView line = TrimBlanksView(Lines[n]);
         // The kept text is built as we go, so that removing many comments from one long line
         // stays linear.
         QString kept;

@@ -1,5 +1,6 @@
 #include "tables/fconst.h"
 
+#include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqgrid.h"
@@ -57,6 +58,7 @@ TfrmConst::TfrmConst(TfrmObject* AOwner, const QString& Schema, const QString& O
     : TzqObjForm(AOwner, ConstKind(), Schema, ObjectName, mode, &FindOpen<TfrmConst>), FTableName(TableName)
 {
     setObjectName(QStringLiteral("frmConst"));
+    SetHelpContext(this, 12100);
     // Every change drops and adds the constraint: there is no source page.
     pagObject->removeTab(pagObject->indexOf(tabSource));
     CreateDefinePage();

@@ -1,5 +1,6 @@
 #include "tables/findex.h"
 
+#include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
@@ -51,6 +52,7 @@ TfrmIndex::TfrmIndex(TfrmObject* AOwner, const QString& Schema, const QString& O
     : TzqObjForm(AOwner, IndexKind(), Schema, ObjectName, mode, &FindOpen<TfrmIndex>), FTableName(TableName)
 {
     setObjectName(QStringLiteral("frmIndex"));
+    SetHelpContext(this, 10300);
     CreateDefinePage();
     AddStoragePage();
     resize(760, 520);

@@ -1,5 +1,6 @@
 #include "tables/ftable.h"
 
+#include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "controls/zqcomctrls.h"
@@ -63,6 +64,7 @@ TfrmTable::TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& O
     : TzqObjForm(AOwner, TableKind(), Schema, ObjectName, mode, &FindOpen<TfrmTable>), DefTopRecord(DefTopRecord)
 {
     setObjectName(QStringLiteral("frmTable"));
+    SetHelpContext(this, 10200);
     auto image = [](int index) { return frmMain->imgMain.value(index); };
     auto newAction = [&](const char* name, const QString& caption, const QString& hint, int img) {
         auto* a = new QAction(img >= 0 ? image(img) : QIcon(), caption, this);

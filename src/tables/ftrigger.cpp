@@ -1,5 +1,6 @@
 #include "tables/ftrigger.h"
 
+#include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqmemo.h"
@@ -48,6 +49,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject* AOwner, const QString& Schema, const QStrin
     : TzqObjForm(AOwner, TriggerKind(), Schema, ObjectName, mode, &FindOpen<TfrmTrigger>), FTableName(TableName)
 {
     setObjectName(QStringLiteral("frmTrigger"));
+    SetHelpContext(this, 11200);
     CreateDefinePage();
     tabCross = new QWidget(pagObject);
     tabCross->setObjectName(QStringLiteral("tabCross"));

@@ -1,5 +1,6 @@
 #include "tools/foption.h"
 
+#include "app/zqhhelp.h"
 #include "app/fmain.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -218,6 +219,7 @@ void TzqRadioGroup::SetItemIndex(int index)
 TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmOption"));
+    SetHelpContext(this, 50100);
     setWindowTitle(QStringLiteral("选项"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setModal(true);
@@ -251,8 +253,7 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = Named(new QPushButton(QStringLiteral("取消")), "btnCancel");
     btnHelp = Named(new QPushButton(QStringLiteral("帮助")), "btnHelp");
-    // The program's help file has no reader yet.
-    btnHelp->setEnabled(false);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpFor(this); });
     connect(btnOk, &QPushButton::clicked, this, [this] { Guarded([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

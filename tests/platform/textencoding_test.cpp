@@ -57,4 +57,43 @@ TEST(TextEncoding, ByteOrderMarks)
     EXPECT_EQ(TextEncoding::of(TextEncoding::Utf8).decodeFile(beFile), QStringLiteral("中"));
 }
 
+TEST(TextEncoding, CleanDecodingOfFiles)
+{
+    // What each encoding reads, whether it read clean text and which encoding the file took.
+    struct Case {
+        TextEncoding::Kind asked;
+        QByteArray bytes;
+        bool clean;
+        TextEncoding::Kind used;
+    };
+    const QByteArray elf("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12);
+    const Case cases[] = {
+        {TextEncoding::Utf8, QStringLiteral("中文 /").toUtf8(), true, TextEncoding::Utf8},
+        {TextEncoding::Utf8, "SELECT \xC3(", false, TextEncoding::Utf8},
+        {TextEncoding::Utf8, "SELECT \xE4\xB8", false, TextEncoding::Utf8},
+        {TextEncoding::Utf8, elf, false, TextEncoding::Utf8},
+        {TextEncoding::Utf16LE, elf, false, TextEncoding::Utf16LE},
+        {TextEncoding::Utf16LE, QByteArray("S\0E\0L", 5), false, TextEncoding::Utf16LE},
+        {TextEncoding::Utf16LE, QByteArray("\x3D\xD8\x20\x00", 4), false, TextEncoding::Utf16LE},
+        {TextEncoding::Ansi, "\xD6\xD0\xCE\xC4", true, TextEncoding::Ansi},
+        {TextEncoding::Ansi, "\xFF\xFF\xFF", false, TextEncoding::Ansi},
+        {TextEncoding::Utf7, "A+ImIDkQ.", true, TextEncoding::Utf7},
+        {TextEncoding::Utf7, "\xC3\xA9", false, TextEncoding::Utf7},
+        // A byte-order mark of another encoding decides.
+        {TextEncoding::Utf16LE, QByteArray("\xEF\xBB\xBF") + QStringLiteral("中").toUtf8(), true, TextEncoding::Utf8},
+        {TextEncoding::Ansi, QByteArray("\xFE\xFF\x4E\x2D", 4), true, TextEncoding::Utf16BE},
+    };
+    for (const Case& c : cases) {
+        bool clean = !c.clean;
+        TextEncoding::Kind used = TextEncoding::Ansi;
+        const QString text = TextEncoding::of(c.asked).decodeFile(c.bytes, &clean, &used);
+        EXPECT_EQ(clean, c.clean) << c.bytes.toHex().constData();
+        EXPECT_EQ(used, c.used) << c.bytes.toHex().constData();
+        if (c.clean) {
+            EXPECT_EQ(text, TextEncoding::of(c.used).decodeFile(c.bytes));
+        }
+    }
+    EXPECT_EQ(TextEncoding::of(TextEncoding::Utf16LE).name(), "UTF-16LE");
+}
+
 } // namespace

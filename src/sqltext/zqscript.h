@@ -1,0 +1,63 @@
+#pragma once
+// Script files as the program runs them: a statement ends at a line that holds only "/" (blanks
+// and control characters around it aside); the last statement needs none. Blank lines and remark
+// lines (REM, REMARK) at either end of a statement are left out; inside it they stay.
+//
+//   TScriptSplitter split(text);
+//   while (!split.AtEnd()) {
+//       if (split.HasLine() && EscPressed())
+//           break;
+//       if (split.Step() && !split.Statement().isEmpty())
+//           run(JoinLines(split.Statement()));
+//   }
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The lines of a text, split at CR LF, LF or CR; a line break at the very end starts no further
+// line. The views point into text.
+QList<QStringView> TextLines(QStringView text);
+QString JoinLines(const QList<QStringView>& lines);
+
+// "/" alone once every character up to the blank is trimmed from both ends.
+bool IsSlashLine(QStringView line);
+// A line left out at either end of a statement: empty once tab, LF, CR and blank are trimmed from
+// both ends, or, ignoring case, "REM" or "REMARK" alone or followed by one of those four
+// characters. "REMARKS" is no remark.
+bool IsRemarkLine(QStringView line);
+
+// Walks the lines of a script in order. Every "/" line completes the buffer of lines gathered
+// since the last one, and so does the end of the script, once.
+class TScriptSplitter {
+public:
+    // text must outlive the splitter.
+    explicit TScriptSplitter(QStringView text);
+
+    // Lines are left to take.
+    bool HasLine() const { return next_ < lines_.size(); }
+    // Every line is taken and the last buffer was completed.
+    bool AtEnd() const { return done_; }
+    // Takes the next line, or with none left completes the last buffer. True when a buffer was
+    // completed: Statement() then holds it.
+    bool Step();
+    // The completed buffer without blank and remark lines at either end; empty when nothing
+    // remains to run.
+    const QList<QStringView>& Statement() const { return statement_; }
+    // The number of the line Step takes next, from 0.
+    qsizetype LineNo() const { return next_; }
+    qsizetype LineCount() const { return lines_.size(); }
+
+private:
+    void Complete(qsizetype from, qsizetype to);
+
+    QList<QStringView> lines_;
+    QList<QStringView> statement_;
+    qsizetype next_ = 0;
+    qsizetype start_ = 0; // first line of the buffer being gathered
+    bool done_ = false;
+};
+
+// Every statement of a script that has something to run, its lines joined by "\n".
+QStringList SplitScript(QStringView text);

@@ -1,0 +1,760 @@
+#include "tools/fexecscr.h"
+
+#include "app/fmain.h"
+#include "app/zqapplication.h"
+#include "app/zqdbwait.h"
+#include "app/zqdialogs.h"
+#include "app/zqprocess.h"
+#include "controls/zqdbname.h"
+#include "controls/zqmemo.h"
+#include "core/zqmask.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
+#include "objects/fobject.h"
+#include "sqltext/zqscript.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECSCRIPT");
+constexpr int kMinPane = 30;
+// The status bar and the log are shown at most this often during a run.
+constexpr int kShowMs = 50;
+// The row mark of an error line in the log.
+constexpr quint16 kErrorMark = 1u << 1;
+
+// The file view's sort direction per column, shared by every script window: false ascending.
+std::array<bool, 8> FSortDescending{};
+
+QAction* NewAction(QWidget* owner, const char* name, const QString& caption, const QString& hint, int image)
+{
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    const int bar = int(hint.indexOf(QLatin1Char('|')));
+    a->setToolTip(bar >= 0 ? hint.left(bar) : hint);
+    a->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+    if (image >= 0 && frmMain)
+        a->setIcon(frmMain->imgMain.value(image));
+    return a;
+}
+
+bool ReturnsRows(TADPhysCommandKind kind)
+{
+    return kind == skSelect || kind == skSelectForLock || kind == skSelectForUnLock;
+}
+
+// A script file's text, read whole; a file that is not clean text of its encoding is not run.
+QString ReadScript(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw EzqError(QStringLiteral("[ %1 ] 是文件夹，不能作为脚本执行。").arg(path));
+    if (!info.exists())
+        throw EzqError(QStringLiteral("找不到脚本文件 [ %1 ]。").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
+    bool clean = false;
+    zq::TextEncoding::Kind used = zq::TextEncoding::Ansi;
+    QString text = GetTextEncoding().decodeFile(bytes, &clean, &used);
+    // SQL's words and signs are ASCII: a script without one was read in the wrong encoding (a
+    // UTF-8 file read as UTF-16 decodes cleanly into other scripts' letters).
+    if (clean && !text.isEmpty())
+        clean = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!clean)
+        throw EzqError(QStringLiteral("脚本文件 [ %1 ] 不是 %2 编码的文本，没有执行。")
+                           .arg(path, zq::TextEncoding::of(used).name()));
+    return text;
+}
+
+// A file the desktop may open: a regular file, not executable and no desktop launcher, which
+// would run a program.
+bool SafeToOpen(const QString& path)
+{
+    const QFileInfo info(path);
+    const auto execute = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    return info.isFile() && !(info.permissions() & execute)
+        && info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) != 0;
+}
+
+} // namespace
+
+TfrmExecScript* TfrmExecScript::ShowWindow(TfrmObject* AOwner)
+{
+    return new TfrmExecScript(AOwner);
+}
+
+TfrmExecScript::TfrmExecScript(TfrmObject* AOwner) : TzqForm(AOwner)
+{
+    setObjectName(QStringLiteral("frmExecScript"));
+    setWindowTitle(QStringLiteral("执行脚本"));
+    setAcceptDrops(true);
+    qryExec = CreateQuery();
+
+    actExec = NewAction(this, "actExec", QStringLiteral("执行(&E)"), QStringLiteral("执行|执行选择的文件。"), 28);
+    actExit = NewAction(this, "actExit", QStringLiteral("结束(&X)"), QStringLiteral("结束|关闭当前画面"), 42);
+    actUp = NewAction(this, "actUp", QStringLiteral("向上移动"), QStringLiteral("向上移动|将选择的脚本文件向上移动。"), 35);
+    actDown = NewAction(this, "actDown", QStringLiteral("向下移动"), QStringLiteral("向下移动|将选择的脚本文件向下移动。"), 36);
+    actDelete = NewAction(this, "actDelete", QStringLiteral("删除"), QStringLiteral("删除|将选择的脚本文件从执行列表中删除。"), 41);
+    actSelect = NewAction(this, "actSelect", QStringLiteral("≪"), QStringLiteral("选择|将选择的脚本添加到执行列表中。"), -1);
+
+    tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tolCmd->addAction(actExec);
+    tolCmd->addAction(actExit);
+    tolCmd->widgetForAction(actExec)->setToolTip(QStringLiteral("执行选择的脚本文件。"));
+    tolCmd->widgetForAction(actExit)->setToolTip(QStringLiteral("关闭当前画面。"));
+    for (QAction* a : {actExec, actExit})
+        tolCmd->widgetForAction(a)->setMinimumWidth(78);
+    tolOption = new QToolBar(this);
+    tolOption->setObjectName(QStringLiteral("tolOption"));
+    tolOption->addActions({actUp, actDown, actDelete});
+
+    auto* pnlName = new QWidget(this);
+    pnlName->setObjectName(QStringLiteral("pnlName"));
+    auto* nameLayout = new QHBoxLayout(pnlName);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    auto* lblName = new QLabel(QStringLiteral("\u3000数据库"), pnlName);
+    cmbDBName = new TzqDBNameBox(frmMain->cmbDBName, pnlName);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setMinimumWidth(200);
+    lblName->setBuddy(cmbDBName);
+    nameLayout->addWidget(lblName);
+    nameLayout->addWidget(cmbDBName);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(tolCmd);
+    top->addWidget(tolOption);
+    top->addWidget(pnlName);
+    top->addStretch();
+
+    spl1 = new QSplitter(Qt::Vertical, this);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->setChildrenCollapsible(false);
+    spl2 = new QSplitter(Qt::Horizontal, spl1);
+    spl2->setObjectName(QStringLiteral("pnlHeader"));
+    spl2->setChildrenCollapsible(false);
+    spl2->setMinimumHeight(kMinPane);
+
+    lstScript = new QListWidget(spl2);
+    lstScript->setObjectName(QStringLiteral("lstScript"));
+    lstScript->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstScript->setMinimumWidth(kMinPane);
+
+    pnlFile = new QWidget(spl2);
+    pnlFile->setObjectName(QStringLiteral("pnlFile"));
+    pnlFile->setMinimumWidth(kMinPane);
+    auto* lblFolder = new QLabel(QStringLiteral("目录"), pnlFile);
+    auto* btnSelect = new QToolButton(pnlFile);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setDefaultAction(actSelect);
+    cmbFolder = new QComboBox(pnlFile);
+    cmbFolder->setObjectName(QStringLiteral("cmbFolder"));
+    cmbFolder->setEditable(true);
+    cmbFolder->setInsertPolicy(QComboBox::NoInsert);
+    cmbFolder->setMaxVisibleItems(20);
+    cmbFolder->lineEdit()->setAcceptDrops(false);
+    lblFolder->setBuddy(cmbFolder);
+    FFileModel = new QFileSystemModel(this);
+    FFileModel->setReadOnly(false);
+    FFileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    lstFile = new QTreeView(pnlFile);
+    lstFile->setObjectName(QStringLiteral("lstFile"));
+    lstFile->setModel(FFileModel);
+    lstFile->setRootIsDecorated(false);
+    lstFile->setItemsExpandable(false);
+    lstFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstFile->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstFile->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    lstFile->setSortingEnabled(false);
+    lstFile->setAcceptDrops(false);
+    lstFile->header()->setSectionsClickable(true);
+    lstFile->header()->setSortIndicatorShown(true);
+    lstFile->header()->setSortIndicator(0, Qt::AscendingOrder);
+    FFileModel->sort(0, Qt::AscendingOrder);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(lblFolder);
+    folderRow->addWidget(btnSelect);
+    folderRow->addWidget(cmbFolder, 1);
+    auto* fileLayout = new QVBoxLayout(pnlFile);
+    fileLayout->setContentsMargins(2, 0, 2, 2);
+    fileLayout->addLayout(folderRow);
+    fileLayout->addWidget(lstFile, 1);
+
+    txtLog = new TzqMemo(spl1);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setMinimumHeight(kMinPane);
+    txtLog->setAcceptDrops(false);
+    txtLog->viewport()->setAcceptDrops(false);
+    spl1->setStretchFactor(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(top);
+    layout->addWidget(spl1, 1);
+    resize(640, 480);
+
+    mnuTool = new QMenu(QStringLiteral("执行脚本(&O)"), this);
+    mnuTool->setObjectName(QStringLiteral("mnuTool"));
+    mnuTool->addAction(actExec);
+
+    setTabOrder(lstFile, lstScript);
+    setTabOrder(lstScript, txtLog);
+    setTabOrder(txtLog, cmbDBName);
+    setTabOrder(cmbDBName, cmbFolder);
+    setTabOrder(cmbFolder, lstFile);
+
+    const auto guarded = [this](void (TfrmExecScript::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(actExec, &QAction::triggered, this, guarded(&TfrmExecScript::actExecExecute));
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actUp, &QAction::triggered, this, guarded(&TfrmExecScript::actUpExecute));
+    connect(actDown, &QAction::triggered, this, guarded(&TfrmExecScript::actDownExecute));
+    connect(actDelete, &QAction::triggered, this, guarded(&TfrmExecScript::actDeleteExecute));
+    connect(actSelect, &QAction::triggered, this, guarded(&TfrmExecScript::actSelectExecute));
+    connect(lstScript, &QListWidget::itemDoubleClicked, this, guarded(&TfrmExecScript::lstScriptDblClick));
+    connect(lstScript, &QListWidget::itemSelectionChanged, this, &TfrmExecScript::UpdateActions);
+    connect(lstScript->model(), &QAbstractItemModel::rowsInserted, this, &TfrmExecScript::UpdateActions);
+    connect(lstScript->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmExecScript::UpdateActions);
+    connect(lstScript->model(), &QAbstractItemModel::modelReset, this, &TfrmExecScript::UpdateActions);
+    connect(lstFile, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { Guarded([&] { lstFileDblClick(index); }); });
+    connect(lstFile->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmExecScript::UpdateActions);
+    connect(lstFile->header(), &QHeaderView::sectionClicked, this, [this](int column) { lstFileColumnClick(column); });
+    connect(cmbFolder, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            SetFolder(cmbFolder->itemText(index));
+    });
+    connect(cmbFolder->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        Guarded([this] {
+            const QString path = cmbFolder->currentText();
+            if (!SetFolder(path)) {
+                SetFolder(Folder());
+                MsgBox(QStringLiteral("找不到文件夹 [ %1 ]。").arg(path), MB_ICONWARNING);
+            }
+        });
+    });
+    connect(cmbDBName, &TzqDBNameBox::ConnectionChanged, this, guarded(&TfrmExecScript::cmbDBNameChange));
+    // The order of the list from the keyboard.
+    actUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    actDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    for (QAction* a : {actUp, actDown}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        lstScript->addAction(a);
+    }
+    lstScript->installEventFilter(this);
+    lstFile->installEventFilter(this);
+
+    CreateTaskButton();
+    ShowObjTypeIcon(11);
+    Loaded();
+    if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
+        frame->resize(frame->size() + FSavedSize - size());
+    SetFormMenu(mnuTool);
+
+    ApplyControlFont(txtLog);
+    txtLog->MakePlainLog();
+    cmbDBName->Fill(AOwner);
+    cmbDBNameChange();
+    if (zqOption.ScrExecDir.isEmpty() || !SetFolder(zqOption.ScrExecDir))
+        SetFolder(QDir::homePath());
+    UpdateActions();
+    lstFile->setFocus();
+}
+
+TfrmExecScript::~TfrmExecScript()
+{
+    // The controls go one by one: none may tell the window of its end.
+    lstScript->model()->disconnect(this);
+    lstScript->disconnect(this);
+    lstFile->selectionModel()->disconnect(this);
+}
+
+int TfrmExecScript::RunMark(const QListWidgetItem* item)
+{
+    return item->data(Qt::UserRole).isValid() ? item->data(Qt::UserRole).toInt() : rmNone;
+}
+
+// ---- Connection ----
+
+void TfrmExecScript::cmbDBNameChange()
+{
+    auto* form = qobject_cast<TfrmObject*>(cmbDBName->Connection());
+    if (!form)
+        return;
+    SetOwnerForm(form);
+    const QString connection = form->ConnectionText();
+    setWindowTitle(QStringLiteral("执行脚本 - ") + connection);
+    SetTaskCaption(connection);
+}
+
+void TfrmExecScript::DBChange()
+{
+    if (!cmbDBName->Refill()) {
+        close();
+        return;
+    }
+    if (cmbDBName->Connection() != OwnerForm())
+        cmbDBNameChange();
+}
+
+// ---- Script list ----
+
+void TfrmExecScript::AddScripts(QStringList paths)
+{
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    lstScript->addItems(paths);
+}
+
+void TfrmExecScript::actSelectExecute()
+{
+    QStringList paths;
+    for (const QModelIndex& index : lstFile->selectionModel()->selectedRows(0))
+        paths << FFileModel->filePath(index);
+    AddScripts(paths);
+}
+
+void TfrmExecScript::actUpExecute()
+{
+    const QList<QListWidgetItem*> selected = lstScript->selectedItems();
+    if (selected.size() != 1)
+        return;
+    const int row = lstScript->row(selected.first());
+    if (row <= 0)
+        return;
+    QListWidgetItem* item = lstScript->takeItem(row);
+    lstScript->insertItem(row - 1, item);
+    lstScript->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+}
+
+void TfrmExecScript::actDownExecute()
+{
+    const QList<QListWidgetItem*> selected = lstScript->selectedItems();
+    if (selected.size() != 1)
+        return;
+    const int row = lstScript->row(selected.first());
+    if (row + 1 >= lstScript->count())
+        return;
+    QListWidgetItem* item = lstScript->takeItem(row);
+    lstScript->insertItem(row + 1, item);
+    lstScript->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+}
+
+void TfrmExecScript::actDeleteExecute()
+{
+    const QList<QListWidgetItem*> selected = lstScript->selectedItems();
+    int next = -1;
+    for (QListWidgetItem* item : selected)
+        next = next < 0 ? lstScript->row(item) : std::min(next, lstScript->row(item));
+    qDeleteAll(selected);
+    // The keyboard goes on where the entries were.
+    if (lstScript->count() > 0 && next >= 0)
+        lstScript->setCurrentRow(std::min(next, lstScript->count() - 1), QItemSelectionModel::ClearAndSelect);
+}
+
+void TfrmExecScript::lstScriptDblClick()
+{
+    for (QListWidgetItem* item : lstScript->selectedItems()) {
+        const QString path = item->text();
+        if (SafeToOpen(path))
+            ShellOpen(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        else
+            MsgBox(QStringLiteral("不能打开 [ %1 ]：只能打开不可执行的普通文件。").arg(path), MB_ICONWARNING);
+    }
+}
+
+void TfrmExecScript::UpdateActions()
+{
+    const int selected = int(lstScript->selectedItems().size());
+    actExec->setEnabled(lstScript->count() > 0 && !FRunning);
+    actDelete->setEnabled(selected > 0);
+    actUp->setEnabled(selected == 1);
+    actDown->setEnabled(selected == 1);
+    actSelect->setEnabled(lstFile->selectionModel()->hasSelection());
+}
+
+// ---- File view ----
+
+bool TfrmExecScript::SetFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir())
+        return false;
+    const QString folder = QDir::cleanPath(info.absoluteFilePath());
+    FFileModel->setRootPath(folder);
+    lstFile->setRootIndex(FFileModel->index(folder));
+    lstFile->selectionModel()->clear();
+    // The folder and the folders above it, the top one first.
+    QStringList chain;
+    for (QDir dir(folder);; ) {
+        chain.prepend(dir.absolutePath());
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    const QSignalBlocker block(cmbFolder);
+    cmbFolder->clear();
+    cmbFolder->addItems(chain);
+    cmbFolder->setCurrentIndex(int(chain.size()) - 1);
+    UpdateActions();
+    return true;
+}
+
+QString TfrmExecScript::Folder() const
+{
+    return FFileModel->rootPath();
+}
+
+void TfrmExecScript::lstFileDblClick(const QModelIndex& index)
+{
+    if (index.isValid() && FFileModel->isDir(index)) {
+        SetFolder(FFileModel->filePath(index));
+        return;
+    }
+    if (lstFile->selectionModel()->hasSelection())
+        actSelectExecute();
+}
+
+void TfrmExecScript::lstFileColumnClick(int column)
+{
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (column >= 0 && column < int(FSortDescending.size())) {
+        order = FSortDescending[column] ? Qt::DescendingOrder : Qt::AscendingOrder;
+        FSortDescending[column] = !FSortDescending[column];
+    }
+    lstFile->sortByColumn(column, order);
+}
+
+// ---- Drops, keys ----
+
+void TfrmExecScript::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (FRunning || !e->mimeData()->hasUrls())
+        return;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) {
+            e->acceptProposedAction();
+            return;
+        }
+}
+
+void TfrmExecScript::dropEvent(QDropEvent* e)
+{
+    QStringList paths;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty() || FRunning)
+        return;
+    e->acceptProposedAction();
+    AddScripts(paths);
+}
+
+bool TfrmExecScript::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return TzqForm::eventFilter(watched, e);
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool enter = plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+    if (watched == lstScript) {
+        if (enter) {
+            Guarded([this] { lstScriptDblClick(); });
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Delete) {
+            if (actDelete->isEnabled())
+                actDelete->trigger();
+            return true;
+        }
+    } else if (watched == lstFile) {
+        if (enter) {
+            // One folder opens, as a double-click does; anything else joins the list.
+            const QModelIndexList rows = lstFile->selectionModel()->selectedRows(0);
+            Guarded([&] {
+                if (rows.size() == 1 && FFileModel->isDir(rows.first()))
+                    SetFolder(FFileModel->filePath(rows.first()));
+                else if (!rows.isEmpty())
+                    actSelectExecute();
+            });
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Backspace) {
+            QDir dir(Folder());
+            if (dir.cdUp())
+                SetFolder(dir.absolutePath());
+            return true;
+        }
+    }
+    return TzqForm::eventFilter(watched, e);
+}
+
+// ---- Settings ----
+
+void TfrmExecScript::LoadFormSettings()
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSettingsKey, true))
+        return;
+    FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    resize(FSavedSize);
+    const int header = std::max(kMinPane, reg.GetInteger(QStringLiteral("HeaderHeight"), height() / 2));
+    const int list = std::max(kMinPane, reg.GetInteger(QStringLiteral("ListWidth"), width() / 2));
+    spl1->setSizes({header, std::max(kMinPane, height() - header)});
+    spl2->setSizes({list, std::max(kMinPane, width() - list)});
+}
+
+void TfrmExecScript::SaveFormSettings()
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSettingsKey, true))
+        return;
+    const QWidget* frame = parentWidget();
+    if (!frame || !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        reg.WriteInteger(QStringLiteral("Width"), width());
+        reg.WriteInteger(QStringLiteral("Height"), height());
+    }
+    reg.WriteInteger(QStringLiteral("HeaderHeight"), std::max(kMinPane, spl1->sizes().value(0)));
+    reg.WriteInteger(QStringLiteral("ListWidth"), std::max(kMinPane, spl2->sizes().value(0)));
+}
+
+bool TfrmExecScript::CloseQuery()
+{
+    // A run holds the window until its end message.
+    if (FRunning)
+        return false;
+    return TzqForm::CloseQuery();
+}
+
+// ---- Running ----
+
+void TfrmExecScript::actExecExecute()
+{
+    if (FRunning || lstScript->count() == 0)
+        return;
+    bool compDel = zqOption.ScriptCompDel;
+    bool errStop = zqOption.ScriptErrStop;
+    const int answer = MsgDlgChecks(QStringLiteral("运行脚本吗？"), MB_ICONQUESTION | MB_YESNO,
+                                    {{QStringLiteral("将正确完成的SCRIPT从列表中删除"), &compDel},
+                                     {QStringLiteral("在错误发生时中断处理"), &errStop}});
+    zqOption.ScriptCompDel = compDel;
+    zqOption.ScriptErrStop = errStop;
+    if (answer != IDYES)
+        return;
+    RunScripts();
+}
+
+void TfrmExecScript::AddLog(const QStringList& lines)
+{
+    txtLog->AppendLines(lines);
+}
+
+bool TfrmExecScript::Interrupted(int done, int total)
+{
+    if (FWait && FWait->Cancelled())
+        return true;
+    // The log paints with the status bar: each paint costs as much as a statement or more.
+    if (!FShown.isValid() || FShown.elapsed() >= kShowMs) {
+        txtLog->setUpdatesEnabled(true);
+        frmMain->SetLoopMessage(done, total);
+        FShown.start();
+    } else if (txtLog->updatesEnabled()) {
+        txtLog->setUpdatesEnabled(false);
+    }
+    return EscPressed();
+}
+
+void TfrmExecScript::RunScripts()
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw EzqError(QStringLiteral("连接已经关闭。"));
+    const int total = lstScript->count();
+    std::vector<QListWidgetItem*> items;
+    for (int i = 0; i < total; ++i)
+        items.push_back(lstScript->item(i));
+    // Per entry: its file ran to its end without an error in this run.
+    std::vector<char> clean(size_t(total), 0);
+    TRunEnd end = reDone;
+    std::exception_ptr fileError;
+
+    FRunning = true;
+    FErrorCount = 0;
+    UpdateActions();
+    {
+        struct Running {
+            TfrmExecScript* w;
+            ~Running()
+            {
+                w->FRunning = false;
+                w->FWait = nullptr;
+                w->FShown.invalidate();
+                w->txtLog->setUpdatesEnabled(true);
+                w->UpdateActions();
+            }
+        } running{this};
+        TWaitCursor cursor(Qt::BusyCursor);
+        txtLog->setReadOnly(false);
+        txtLog->clear();
+        txtLog->markerDeleteAll();
+        txtLog->setReadOnly(true);
+        TzqDbWait wait(owner->dbsMain);
+        FWait = &wait;
+        for (int i = 0; i < total && end == reDone; ++i) {
+            QListWidgetItem* item = items[size_t(i)];
+            const QString path = item->text();
+            QString text;
+            try {
+                text = ReadScript(path);
+            } catch (...) {
+                fileError = std::current_exception();
+                end = reFileError;
+                break;
+            }
+            item->setData(Qt::UserRole, rmStarted);
+            AddLog({QString(), QStringLiteral("执行脚本 [ ") + path + QStringLiteral(" ]")});
+            txtLog->setFocus();
+            bool fileClean = true;
+            TScriptSplitter split(text);
+            while (!split.AtEnd()) {
+                if (split.HasLine() && Interrupted(i, total)) {
+                    end = reInterrupted;
+                    break;
+                }
+                if (!split.Step() || split.Statement().isEmpty())
+                    continue;
+                const TStatementResult result = ExecScriptStatement(split.Statement());
+                if (result == srDone)
+                    continue;
+                ++FErrorCount;
+                if (fileClean)
+                    item->setData(Qt::UserRole, rmFailed);
+                fileClean = false;
+                if (result == srCancelled)
+                    end = reInterrupted;
+                else if (result == srLost || zqOption.ScriptErrStop)
+                    end = reStopped;
+                if (end != reDone)
+                    break;
+            }
+            if (end == reDone && fileClean)
+                clean[size_t(i)] = 1;
+        }
+    }
+
+    frmMain->SetDefMessage();
+    const bool compDel = zqOption.ScriptCompDel;
+    const QString errors = QStringLiteral("\n(发生了 %1个错误)").arg(FErrorCount);
+    QString message;
+    // Only files that ran to their end without an error leave the list when the run did not
+    // reach every file; after a run through the list, those that started and never failed.
+    const auto removeWhere = [&](auto remove) {
+        for (int i = total - 1; i >= 0; --i)
+            if (remove(i))
+                delete items[size_t(i)];
+    };
+    if (end == reInterrupted || end == reFileError) {
+        if (compDel)
+            removeWhere([&](int i) { return clean[size_t(i)] != 0; });
+        if (end == reInterrupted)
+            message = QStringLiteral("脚本的执行被中断了。") + (FErrorCount > 0 ? errors : QString());
+    }
+    if (message.isEmpty()) {
+        if (FErrorCount > 0) {
+            if (compDel && end != reFileError)
+                removeWhere([&](int i) { return RunMark(items[size_t(i)]) == rmStarted; });
+            message = QStringLiteral("脚本的执行结束了。") + errors;
+        } else {
+            if (compDel && end == reDone)
+                lstScript->clear();
+            message = QStringLiteral("脚本运行已结束。");
+        }
+    }
+    MsgBox(message, MB_ICONINFORMATION);
+    zqOption.ScrExecDir = Folder();
+    if (fileError)
+        std::rethrow_exception(fileError);
+    if (end == reStopped)
+        Abort();
+}
+
+TfrmExecScript::TStatementResult TfrmExecScript::ExecScriptStatement(const QList<QStringView>& statement)
+{
+    QString message;
+    bool cancelled = false;
+    try {
+        qryExec->Close();
+        // ":NEW" in a trigger body is text, no parameter.
+        qryExec->ResourceOptions.ParamCreate = false;
+        qryExec->Params().Clear();
+        qryExec->SetSQL(JoinLines(statement));
+        qryExec->Prepare();
+        if (ReturnsRows(qryExec->CommandKind()))
+            message = QStringLiteral("SELECT 语句不作为处理对象。");
+        else
+            qryExec->ExecSQL();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+        cancelled = FWait && FWait->Cancelled();
+    }
+    if (message.isEmpty()) {
+        AddLog({QStringLiteral("《正常结束》")});
+        txtLog->setFocus();
+        return srDone;
+    }
+
+    const int row = txtLog->lines() - 1;
+    AddLog({QStringLiteral("《错误》")});
+    txtLog->SetRowMarks(row, kErrorMark);
+    QStringList lines;
+    lines.reserve(statement.size());
+    for (QStringView line : statement)
+        lines << line.toString();
+    lines = MaskPasswords(lines);
+    if (lines.size() > 4)
+        lines = QStringList{lines[0], lines[1], lines[2], QStringLiteral("  -- (中间省略) --"), lines.last()};
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    AddLog(lines + MaskPasswords(message).split(lineBreak));
+    txtLog->setFocus();
+    if (cancelled)
+        return srCancelled;
+    if (TfrmObject* owner = OwnerForm(); !owner || !owner->dbsMain.Connected())
+        return srLost;
+    return srFailed;
+}

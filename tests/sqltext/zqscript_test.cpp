@@ -1,0 +1,92 @@
+// Scripts split into statements: "/" lines, the statement after the last line, blank and remark
+// lines at either end of a statement, and buffers that run nothing.
+
+#include "sqltext/zqscript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Script, SplitsStatementsAsTheRunnerRunsThem)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList statements;
+    };
+    const Case cases[] = {
+        {"no slash: one statement", "CREATE TABLE A (X NUMBER)\nINSERT", {"CREATE TABLE A (X NUMBER)\nINSERT"}},
+        {"the last statement needs no slash", "A\n/\nB\n", {"A", "B"}},
+        {"slash with blanks and tabs around it", "A\n  /\t\nB\n\t/ \n", {"A", "B"}},
+        {"slash with a control character", "A\n\x0C/\r\n", {"A"}},
+        {"a slash with other text is text", "A\n/ x\n//\n/", {"A\n/ x\n//"}},
+        {"CR LF, LF and CR all end lines", "A\r\n/\r\nB\rC\r/", {"A", "B\nC"}},
+        {"blank and remark lines at the ends go", "\n  \nREM first\n\tremark second\nA\n  \nREM\nREMARK\n/",
+         {"A"}},
+        {"remarks inside a statement stay", "BEGIN\nREM inside\n  NULL;\nEND;\n/", {"BEGIN\nREM inside\n  NULL;\nEND;"}},
+        {"REMARKS, REMX and -- are no remark lines", "REMARKS x\nREMX\n-- comment\n/", {"REMARKS x\nREMX\n-- comment"}},
+        {"case and leading blanks ignored", "  rem x\n\tReMaRk\nA\nRem\t\n/", {"A"}},
+        {"buffers of remarks and blanks run nothing", "REM only\n/\n\n/\n/\n   \nremark\n", {}},
+        {"a line of control characters runs nothing", "\x0C\n/\nA", {"A"}},
+        {"empty text", "", {}},
+        {"only slash lines", "/\n/\n /", {}},
+        {"blank lines inside stay", "A\n\nB\n/", {"A\n\nB"}},
+        {"a trigger body keeps :NEW", "CREATE TRIGGER T BEFORE INSERT ON E FOR EACH ROW\nBEGIN\n  :NEW.ID := 1;\nEND;\n/",
+         {"CREATE TRIGGER T BEFORE INSERT ON E FOR EACH ROW\nBEGIN\n  :NEW.ID := 1;\nEND;"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitScript(c.text), c.statements) << c.name;
+}
+
+TEST(Script, LineTests)
+{
+    for (const char* line : {"/", " /", "/\t", "\t / \r", "\x01/\x1F"})
+        EXPECT_TRUE(IsSlashLine(QString::fromLatin1(line))) << line;
+    for (const char* line : {"", " ", "//", "/ x", "x /", "\\"})
+        EXPECT_FALSE(IsSlashLine(QString::fromLatin1(line))) << line;
+    for (const char* line : {"", " \t", "REM", "rem", " REM x", "REM\tx", "REMARK", "remark text", "\tRemark"})
+        EXPECT_TRUE(IsRemarkLine(QString::fromLatin1(line))) << line;
+    for (const char* line : {"REMARKS", "REMX", "REMARKX y", "X REM", "-- REM", "\x0C"})
+        EXPECT_FALSE(IsRemarkLine(QString::fromLatin1(line))) << line;
+}
+
+TEST(Script, SplitterCompletesEveryBufferOnceInLineOrder)
+{
+    // The runner looks for Esc before each line: Step takes one line at a time, and the end of
+    // the script completes the last buffer once more.
+    const QString text = QStringLiteral("A\n/\nREM\n/\nB");
+    TScriptSplitter split(text);
+    QStringList seen;
+    int steps = 0;
+    while (!split.AtEnd()) {
+        const bool hadLine = split.HasLine();
+        const qsizetype before = split.LineNo();
+        const bool completed = split.Step();
+        ++steps;
+        if (hadLine) {
+            EXPECT_EQ(split.LineNo(), before + 1);
+        }
+        if (completed)
+            seen << (split.Statement().isEmpty() ? QStringLiteral("<none>") : JoinLines(split.Statement()));
+    }
+    EXPECT_EQ(steps, 6) << "five lines and the end";
+    EXPECT_EQ(seen, QStringList({"A", "<none>", "B"}));
+    EXPECT_FALSE(split.Step());
+
+    TScriptSplitter endsWithSlash(QStringLiteral("A\n/\n"));
+    QStringList completed;
+    while (!endsWithSlash.AtEnd())
+        if (endsWithSlash.Step())
+            completed << JoinLines(endsWithSlash.Statement());
+    EXPECT_EQ(completed, QStringList({"A", ""})) << "the buffer after the last slash is empty and runs nothing";
+}
+
+TEST(Script, TextLines)
+{
+    EXPECT_EQ(TextLines(u"a\r\nb\n\nc\r").size(), 4);
+    EXPECT_EQ(TextLines(u"").size(), 0);
+    EXPECT_EQ(TextLines(u"\n").size(), 1);
+    EXPECT_EQ(JoinLines(TextLines(u"a\r\nb\rc\n")), "a\nb\nc");
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// Reads back what a recorded page says: the page is played onto a paint device that keeps the
+// texts drawn, in drawing order, with where they were drawn.
+
+#include "controls/zqprinter.h"
+
+#include <QMap>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPicture>
+#include <QPointF>
+#include <QStringList>
+#include <QTextItem>
+
+namespace zqtest {
+
+struct DrawnText {
+    QString text;
+    QPointF at;
+};
+
+class TextCatcher : public QPaintDevice {
+public:
+    QList<DrawnText> texts;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+    // The texts of one page.
+    static QList<DrawnText> Read(const QPicture& page)
+    {
+        TextCatcher catcher;
+        QPainter p(&catcher);
+        DrawRecordedPage(p, page, QPointF(0, 0));
+        p.end();
+        return catcher.texts;
+    }
+    static QStringList Texts(const QPicture& page)
+    {
+        QStringList out;
+        for (const DrawnText& t : Read(page))
+            out << t.text;
+        return out;
+    }
+
+    // The texts drawn on one baseline joined in drawing order, one entry per baseline from the
+    // top (a line of mixed scripts comes in several pieces).
+    static QStringList Lines(const QPicture& page)
+    {
+        QMap<qreal, QString> byLine;
+        for (const DrawnText& t : Read(page))
+            byLine[qRound(t.at.y() * 4) / 4.0] += t.text;
+        return byLine.values();
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight:
+            return 100000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 2000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 1200;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextCatcher* owner) : QPaintEngine(AllFeatures), owner_(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & DirtyTransform)
+                transform_ = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            owner_->texts.append({item.text(), transform_.map(p)});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextCatcher* owner_;
+        QTransform transform_;
+    };
+    mutable Engine engine_{this};
+};
+
+} // namespace zqtest

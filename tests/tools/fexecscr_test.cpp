@@ -1,0 +1,580 @@
+// The script runner against the test server, as a user drives it: script files with remarks,
+// "/" lines, a failing block, a query and a trigger body; the log and its marks, the end message
+// and the list after a run, Esc and a lost connection; files from the file view and from drops,
+// the keys of the list, the connection box and the layout kept.
+
+#include "tools/fexecscr.h"
+
+#include "app/shownmain.h"
+#include "app/zqdialogs.h"
+#include "app/zqprocess.h"
+#include "controls/zqdbname.h"
+#include "controls/zqmemo.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "objects/fobject.h"
+#include "support/dialogresponder.h"
+#include "support/objectlists.h"
+#include "support/zqtest.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+using zqtest::Call;
+using zqtest::Reply;
+
+namespace {
+
+class ExecScript : public ShownMainWindow {
+protected:
+    void SetUp() override
+    {
+        ShownMainWindow::SetUp();
+        zqtest::AnswerEmptyObjectLists(server);
+        zqOption.Encoding = 2;
+        zqOption.ScriptCompDel = false;
+        zqOption.ScriptErrStop = false;
+        zqOption.ScrExecDir = dir.path();
+        conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
+        QTest::qWait(80); // the object tree reports its first selection after 50 ms
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.path() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QString Write(const QString& name, const QString& text) { return Write(name, text.toUtf8()); }
+
+    // The window as 执行脚本 opens it for the current connection.
+    TfrmExecScript* Open()
+    {
+        QAction* action = A("actViewScript");
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        TfrmExecScript* found = nullptr;
+        for (QWidget* child : main->ChildWindows())
+            if (auto* w = qobject_cast<TfrmExecScript*>(child))
+                found = w;
+        return found;
+    }
+
+    // Runs the list as Execute does, the confirmation answered Yes with the two boxes; the end
+    // message, and then the error box when there is one, are answered OK.
+    QStringList Run(TfrmExecScript* w, bool compDel, bool errStop, bool errorBox = false)
+    {
+        server.ClearJournal();
+        DialogResponder r;
+        r.Answer(IDYES, {compDel, errStop}).Answer(IDOK);
+        if (errorBox)
+            r.Answer(IDOK);
+        w->actExec->trigger();
+        QStringList texts;
+        for (int i = 0; i < r.Count(); ++i)
+            texts << r.Asked(i).text;
+        return texts;
+    }
+
+    // What reached the server, dictionary reads aside.
+    QStringList Received() const
+    {
+        QStringList out;
+        for (const QString& s : server.Statements())
+            if (!s.contains("ALL_OBJECTS") && !s.contains("USER_USERS"))
+                out << s;
+        return out;
+    }
+
+    // Entries in the order given (AddScripts sorts what it adds at once).
+    static void Add(TfrmExecScript* w, const QStringList& paths)
+    {
+        for (const QString& path : paths)
+            w->AddScripts({path});
+    }
+
+    static QStringList List(const TfrmExecScript* w)
+    {
+        QStringList paths;
+        for (int i = 0; i < w->lstScript->count(); ++i)
+            paths << w->lstScript->item(i)->text();
+        return paths;
+    }
+
+    // Esc pressed in the window while a statement runs (from the server's thread).
+    static void PressEsc(TfrmExecScript* w)
+    {
+        // The key is made on the user-interface thread, which owns the keyboard device.
+        QTimer::singleShot(0, qApp, [w] {
+            QApplication::setActiveWindow(w->window());
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(w->txtLog, &key);
+        });
+    }
+
+    static QList<int> ErrorRows(TfrmExecScript* w)
+    {
+        QList<int> rows;
+        for (int row = 0; row < w->txtLog->lines(); ++row)
+            if (w->txtLog->RowMarks(row) != 0) {
+                EXPECT_EQ(w->txtLog->RowMarks(row), 2) << "row mark 1";
+                rows << row;
+            }
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    TfrmObject* conn = nullptr;
+};
+
+TEST_F(ExecScript, RunsEachStatementAndLogsItsOutcome)
+{
+    const QString rem = Write("rem.sql", QString("REM create the table\n"
+                                                 "remark second\n"
+                                                 "\n"
+                                                 "CREATE TABLE T1 (ID NUMBER)\n"
+                                                 "  /  \n"
+                                                 "rem trailing\n"
+                                                 "\n"
+                                                 "INSERT INTO T1 VALUES (1)\n"
+                                                 "REM the end\n"
+                                                 "\t/\n"));
+    const QString fail = Write("fail.sql", QString("BEGIN\n"
+                                                   "  NULL;\n"
+                                                   "  FAIL_HERE;\n"
+                                                   "  NULL;\n"
+                                                   "END;\n"
+                                                   "/\n"
+                                                   "SELECT * FROM DUAL\n"
+                                                   "/\n"
+                                                   "CREATE USER U\n"
+                                                   "IDENTIFIED BY secret\n"
+                                                   "/\n"
+                                                   "CREATE OR REPLACE TRIGGER TRG BEFORE INSERT ON T1 FOR EACH ROW\n"
+                                                   "BEGIN\n"
+                                                   "  :NEW.ID := 2;\n"
+                                                   "END;"));
+    server.OnMatch("FAIL_HERE").Fails(6550, "line 3, column 3:\nPLS-00201: identifier 'FAIL_HERE' must be declared");
+    server.OnMatch("^CREATE USER").Fails(1920, "user name 'U' conflicts with another user or role name");
+
+    TfrmExecScript* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "执行脚本 - SCOTT @ ORCL");
+    EXPECT_EQ(w->TaskCaption(), "SCOTT @ ORCL");
+    Add(w, {rem, fail});
+    const QStringList messages = Run(w, false, false);
+
+    EXPECT_EQ(Received(), QStringList({"CREATE TABLE T1 (ID NUMBER)", "INSERT INTO T1 VALUES (1)",
+                                       "BEGIN\n  NULL;\n  FAIL_HERE;\n  NULL;\nEND;", "CREATE USER U\nIDENTIFIED BY secret",
+                                       "CREATE OR REPLACE TRIGGER TRG BEFORE INSERT ON T1 FOR EACH ROW\nBEGIN\n  :NEW.ID := 2;\nEND;"}))
+        << "the query is not run; the server gets the password";
+    EXPECT_EQ(server.LastCall().sql, "CREATE OR REPLACE TRIGGER TRG BEFORE INSERT ON T1 FOR EACH ROW\nBEGIN\n  :NEW.ID := 2;\nEND;");
+    EXPECT_TRUE(server.LastCall().binds.isEmpty()) << ":NEW is text";
+
+    const QString log = w->txtLog->text();
+    const QString expected = "\n"
+                             "执行脚本 [ " + rem + " ]\n"
+                             "《正常结束》\n"
+                             "《正常结束》\n"
+                             "\n"
+                             "执行脚本 [ " + fail + " ]\n"
+                             "《错误》\n"
+                             "BEGIN\n"
+                             "  NULL;\n"
+                             "  FAIL_HERE;\n"
+                             "  -- (中间省略) --\n"
+                             "END;\n"
+                             "ORA-06550: line 3, column 3:\n"
+                             "PLS-00201: identifier 'FAIL_HERE' must be declared\n"
+                             "《错误》\n"
+                             "SELECT * FROM DUAL\n"
+                             "SELECT 语句不作为处理对象。\n"
+                             "《错误》\n"
+                             "CREATE USER U\n"
+                             "IDENTIFIED BY ********\n"
+                             "ORA-01920: user name 'U' conflicts with another user or role name\n"
+                             "《正常结束》\n";
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(ErrorRows(w), QList<int>({6, 14, 17}));
+    EXPECT_EQ(messages.value(0), "运行脚本吗？");
+    EXPECT_EQ(messages.value(1), "脚本的执行结束了。\n(发生了 3个错误)");
+    EXPECT_EQ(List(w), QStringList({rem, fail})) << "without 将正确完成的SCRIPT从列表中删除 the list stays";
+    EXPECT_EQ(TfrmExecScript::RunMark(w->lstScript->item(0)), TfrmExecScript::rmStarted);
+    EXPECT_EQ(TfrmExecScript::RunMark(w->lstScript->item(1)), TfrmExecScript::rmFailed);
+
+    // The boxes' states stay in the options, also when the answer is No.
+    DialogResponder r;
+    r.Answer(IDNO, {true, true});
+    w->actExec->trigger();
+    EXPECT_EQ(r.Asked(0).checks, QStringList({"将正确完成的SCRIPT从列表中删除", "在错误发生时中断处理"}));
+    EXPECT_TRUE(zqOption.ScriptCompDel);
+    EXPECT_TRUE(zqOption.ScriptErrStop);
+    EXPECT_EQ(w->txtLog->text(), expected) << "nothing ran";
+}
+
+TEST_F(ExecScript, FourLinesAreLoggedWhole)
+{
+    const QString path = Write("four.sql", QString("UPDATE T\nSET A = 1,\n  B = 2\nWHERE C = 3\n"));
+    server.OnMatch("^UPDATE").Fails(904, "\"C\": invalid identifier");
+    TfrmExecScript* w = Open();
+    w->AddScripts({path});
+    Run(w, false, false);
+    EXPECT_TRUE(w->txtLog->text().endsWith("《错误》\nUPDATE T\nSET A = 1,\n  B = 2\nWHERE C = 3\nORA-00904: \"C\": invalid identifier\n"))
+        << w->txtLog->text().toStdString();
+}
+
+TEST_F(ExecScript, CleanlyRunFilesLeaveTheList)
+{
+    const QString good = Write("good.sql", QString("CREATE TABLE A (X NUMBER)\n/\n"));
+    const QString bad = Write("bad.sql", QString("DROP TABLE NONE\n/\nCREATE TABLE B (X NUMBER)\n/\n"));
+    const QString good2 = Write("good2.sql", QString("CREATE TABLE C (X NUMBER)"));
+    const QString empty = Write("empty.sql", QString("/\n  /\nREM nothing\n"));
+    server.OnMatch("^DROP TABLE NONE").Fails(942, "table or view does not exist");
+
+    TfrmExecScript* w = Open();
+    Add(w, {good, bad, good2, empty});
+    EXPECT_EQ(Run(w, true, false).value(1), "脚本的执行结束了。\n(发生了 1个错误)");
+    EXPECT_EQ(List(w), QStringList({bad})) << "only the file with an error stays";
+    EXPECT_EQ(Received(), QStringList({"CREATE TABLE A (X NUMBER)", "DROP TABLE NONE", "CREATE TABLE B (X NUMBER)",
+                                       "CREATE TABLE C (X NUMBER)"}));
+
+    // Without errors the list is emptied.
+    w->lstScript->clear();
+    Add(w, {good, empty});
+    EXPECT_EQ(Run(w, true, false).value(1), "脚本运行已结束。");
+    EXPECT_EQ(w->lstScript->count(), 0);
+    EXPECT_FALSE(w->actExec->isEnabled());
+}
+
+TEST_F(ExecScript, ErrorStopEndsTheRunAtTheFirstError)
+{
+    const QString a = Write("a.sql", QString("CREATE TABLE A (X NUMBER)\n/\nDROP TABLE NONE\n/\nCREATE TABLE B (X NUMBER)\n/\n"));
+    const QString b = Write("b.sql", QString("CREATE TABLE C (X NUMBER)\n"));
+    server.OnMatch("^DROP TABLE NONE").Fails(942, "table or view does not exist");
+    TfrmExecScript* w = Open();
+    Add(w, {a, b});
+    EXPECT_EQ(Run(w, false, true).value(1), "脚本的执行结束了。\n(发生了 1个错误)");
+    EXPECT_EQ(Received(), QStringList({"CREATE TABLE A (X NUMBER)", "DROP TABLE NONE"}));
+    EXPECT_TRUE(w->txtLog->text().endsWith("DROP TABLE NONE\nORA-00942: table or view does not exist\n"));
+}
+
+TEST_F(ExecScript, EscEndsTheRunBeforeTheNextLineAndKeepsWhatDidNotRunCleanly)
+{
+    const QString a = Write("a.sql", QString("CREATE TABLE A1 (X NUMBER)\n/\nCREATE TABLE A2 (X NUMBER)\n/\n"));
+    const QString b = Write("b.sql", QString("CREATE TABLE B1 (X NUMBER)\n/\nCREATE TABLE B2 (X NUMBER)\n/\nCREATE TABLE B3 (X NUMBER)\n/\n"));
+    const QString c = Write("c.sql", QString("CREATE TABLE C1 (X NUMBER)\n/\n"));
+    TfrmExecScript* w = Open();
+    // The user presses Esc while B2 runs.
+    server.On("CREATE TABLE B2 (X NUMBER)").Answers([w](const Call&) {
+        PressEsc(w);
+        return Reply{};
+    });
+    Add(w, {a, b, c});
+    EXPECT_EQ(Run(w, true, false).value(1), "脚本的执行被中断了。");
+    EXPECT_EQ(Received(), QStringList({"CREATE TABLE A1 (X NUMBER)", "CREATE TABLE A2 (X NUMBER)", "CREATE TABLE B1 (X NUMBER)",
+                                       "CREATE TABLE B2 (X NUMBER)"}));
+    EXPECT_EQ(List(w), QStringList({b, c})) << "the file being run and the one not reached stay";
+    EXPECT_FALSE(w->txtLog->text().contains("《错误》"));
+}
+
+TEST_F(ExecScript, EscAfterAnErrorCountsIt)
+{
+    const QString a = Write("a.sql", QString("DROP TABLE NONE\n/\nCREATE TABLE A2 (X NUMBER)\n/\nCREATE TABLE A3 (X NUMBER)\n"));
+    server.OnMatch("^DROP TABLE NONE").Fails(942, "table or view does not exist");
+    TfrmExecScript* w = Open();
+    server.On("CREATE TABLE A2 (X NUMBER)").Answers([w](const Call&) {
+        PressEsc(w);
+        return Reply{};
+    });
+    w->AddScripts({a});
+    EXPECT_EQ(Run(w, true, false).value(1), "脚本的执行被中断了。\n(发生了 1个错误)");
+    EXPECT_EQ(List(w), QStringList({a}));
+    EXPECT_EQ(Received().size(), 2);
+}
+
+TEST_F(ExecScript, ALostConnectionEndsTheRunAtThatStatement)
+{
+    const QString a = Write("a.sql", QString("CREATE TABLE A1 (X NUMBER)\n/\nCREATE TABLE A2 (X NUMBER)\n/\nCREATE TABLE A3 (X NUMBER)\n/\n"));
+    const QString b = Write("b.sql", QString("CREATE TABLE B1 (X NUMBER)\n"));
+    server.On("CREATE TABLE A2 (X NUMBER)").DropsConnection();
+    TfrmExecScript* w = Open();
+    Add(w, {a, b});
+    EXPECT_EQ(Run(w, true, false).value(1), "脚本的执行结束了。\n(发生了 1个错误)");
+    EXPECT_EQ(Received(), QStringList({"CREATE TABLE A1 (X NUMBER)", "CREATE TABLE A2 (X NUMBER)"}));
+    EXPECT_TRUE(w->txtLog->text().contains("《错误》\nCREATE TABLE A2 (X NUMBER)\nORA-03113"));
+    EXPECT_EQ(ErrorRows(w).size(), 1);
+    EXPECT_EQ(List(w), QStringList({a, b}));
+}
+
+TEST_F(ExecScript, FilesThatCannotBeRunEndTheRunNamingThem)
+{
+    const QString good = Write("good.sql", QString("CREATE TABLE A (X NUMBER)\n"));
+    const QString gone = dir.path() + "/gone.sql";
+    const QString binary = Write("tool.bin", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12));
+    struct Case {
+        QString path;
+        QString error;
+    };
+    const Case cases[] = {
+        {gone, "找不到脚本文件 [ " + gone + " ]。"},
+        {dir.path(), "[ " + dir.path() + " ] 是文件夹，不能作为脚本执行。"},
+        {binary, "脚本文件 [ " + binary + " ] 不是 UTF-8 编码的文本，没有执行。"},
+    };
+    TfrmExecScript* w = Open();
+    for (const Case& c : cases) {
+        w->lstScript->clear();
+        w->AddScripts({good});
+        w->lstScript->addItem(c.path);
+        w->lstScript->addItem(good);
+        const QStringList messages = Run(w, true, false, true);
+        EXPECT_EQ(messages.value(1), "脚本运行已结束。");
+        EXPECT_EQ(messages.value(2), c.error);
+        EXPECT_EQ(Received(), QStringList({"CREATE TABLE A (X NUMBER)"})) << "nothing after the file";
+        EXPECT_EQ(List(w), QStringList({c.path, good})) << "only the file that ran leaves the list";
+    }
+}
+
+TEST_F(ExecScript, AByteOrderMarkDecidesTheEncoding)
+{
+    zqOption.Encoding = 3; // UTF-16LE
+    const QString utf8 = Write("bom8.sql", QByteArray("\xEF\xBB\xBF") + QString("INSERT INTO T VALUES ('中文')\n").toUtf8());
+    QByteArray le("\xFF\xFE", 2);
+    const QString text = "INSERT INTO T VALUES ('日本')\n";
+    le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString utf16 = Write("bom16.sql", le);
+    const QString odd = Write("odd.sql", QByteArray("SEL", 3));
+    const QString plain = Write("plain.sql", QByteArray("SELECT 1 FROM DUAL\n"));
+    TfrmExecScript* w = Open();
+    for (const QString& unreadable : {odd, plain}) {
+        w->lstScript->clear();
+        Add(w, {utf8, utf16, unreadable});
+        const QStringList messages = Run(w, false, false, true);
+        EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')"}));
+        EXPECT_EQ(messages.value(2), "脚本文件 [ " + unreadable + " ] 不是 UTF-16LE 编码的文本，没有执行。")
+            << "a UTF-8 file without a mark read as UTF-16 holds no ASCII at all";
+    }
+}
+
+TEST_F(ExecScript, ScriptsComeFromTheFileViewAndFromDrops)
+{
+    const QString b = Write("b.sql", QString("B"));
+    const QString a = Write("A.sql", QString("A"));
+    const QString c = Write("c.SQL", QString("C"));
+    QDir(dir.path()).mkdir("sub");
+    const QString sub = dir.path() + "/sub";
+    const QString inner = dir.path() + "/sub/inner.sql";
+    Write("sub/inner.sql", QString("I"));
+
+    TfrmExecScript* w = Open();
+    EXPECT_EQ(w->Folder(), dir.path()) << "the folder of the last run";
+    EXPECT_EQ(w->cmbFolder->currentText(), dir.path());
+    EXPECT_EQ(w->cmbFolder->itemText(0), "/") << "the folders above it";
+    QFileSystemModel* model = w->FFileModel;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 4; }));
+    EXPECT_FALSE(w->actSelect->isEnabled());
+
+    // Selected files join the list sorted without regard to case.
+    for (const QString& path : {c, b, a})
+        w->lstFile->selectionModel()->select(model->index(path), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(w->actSelect->isEnabled());
+    w->actSelect->trigger();
+    EXPECT_EQ(List(w), QStringList({a, b, c}));
+
+    // A double-click on a folder opens it; Enter on a file adds it; Backspace goes up.
+    emit w->lstFile->doubleClicked(model->index(sub));
+    EXPECT_EQ(w->Folder(), sub);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(sub)) == 1; }));
+    w->lstFile->setCurrentIndex(model->index(inner));
+    w->lstFile->setFocus();
+    QTest::keyClick(w->lstFile, Qt::Key_Return);
+    EXPECT_EQ(List(w), QStringList({a, b, c, inner}));
+    QTest::keyClick(w->lstFile, Qt::Key_Backspace);
+    EXPECT_EQ(w->Folder(), dir.path());
+
+    // Drops: every local file, sorted, whole names (duplicates allowed).
+    const QString longName = dir.path() + "/" + QString(300, 'x') + ".sql";
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(longName), QUrl::fromLocalFile(b), QUrl("https://example.com/x.sql"),
+                  QUrl::fromLocalFile(a)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &drop);
+    EXPECT_EQ(List(w).mid(4), QStringList({a, b, longName}));
+}
+
+TEST_F(ExecScript, FileViewSortDirectionsAreSharedByEveryWindow)
+{
+    Write("a.sql", QByteArray(300, 'a'));
+    Write("b.sql", QByteArray(10, 'b'));
+    Write("c.sql", QByteArray(200, 'c'));
+    TfrmExecScript* w = Open();
+    QFileSystemModel* model = w->FFileModel;
+    const QModelIndex root = model->index(dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }));
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < model->rowCount(root); ++i)
+            out << model->index(i, 0, root).data().toString();
+        return out;
+    };
+    // Each click on a column reverses its order, and a second window goes on from there.
+    const QStringList up{"b.sql", "c.sql", "a.sql"}; // by size
+    const QStringList down{"a.sql", "c.sql", "b.sql"};
+    w->lstFileColumnClick(1);
+    const QStringList first = names();
+    ASSERT_TRUE(first == up || first == down) << first.join(",").toStdString();
+    w->lstFileColumnClick(1);
+    EXPECT_EQ(names(), first == up ? down : up);
+    w->lstFileColumnClick(1);
+    EXPECT_EQ(names(), first);
+    TfrmExecScript* other = Open();
+    ASSERT_NE(other, w);
+    const QModelIndex otherRoot = other->FFileModel->index(dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->FFileModel->rowCount(otherRoot) == 3; }));
+    other->lstFileColumnClick(1);
+    EXPECT_EQ(other->FFileModel->index(0, 0, otherRoot).data().toString(), first == up ? "a.sql" : "b.sql")
+        << "the direction state is shared";
+}
+
+TEST_F(ExecScript, TheListIsEditedAndOpenedWithTheKeyboard)
+{
+    const QString a = Write("a.sql", QString("A"));
+    const QString b = Write("b.sql", QString("B"));
+    const QString c = Write("c.sql", QString("C"));
+    const QString launcher = Write("x.desktop", QString("[Desktop Entry]"));
+    const QString program = Write("run.sh", QString("#!/bin/sh"));
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeUser);
+    TfrmExecScript* w = Open();
+    Add(w, {a, b, c});
+    QListWidget* list = w->lstScript;
+    list->setFocus();
+    EXPECT_FALSE(w->actUp->isEnabled());
+    list->setCurrentRow(2);
+    EXPECT_TRUE(w->actUp->isEnabled());
+    w->actUp->trigger();
+    w->actUp->trigger();
+    w->actUp->trigger(); // at the top: nothing
+    EXPECT_EQ(List(w), QStringList({c, a, b}));
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(List(w), QStringList({a, c, b}));
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(List(w), QStringList({c, a, b}));
+    w->actDown->trigger();
+    EXPECT_EQ(List(w), QStringList({a, c, b}));
+    list->selectAll();
+    EXPECT_FALSE(w->actUp->isEnabled()) << "only with one entry selected";
+    EXPECT_FALSE(w->actDown->isEnabled());
+
+    list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(List(w), QStringList({c, b}));
+    EXPECT_EQ(list->currentRow(), 0) << "the keyboard goes on where the entry was";
+
+    // Enter opens regular files that run nothing; anything else is refused by name.
+    QList<QUrl> opened;
+    const TShellOpener previous = SetShellOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    list->clear();
+    Add(w, {a, launcher, program, dir.path()});
+    list->selectAll();
+    DialogResponder r;
+    r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    QTest::keyClick(list, Qt::Key_Return);
+    SetShellOpener(previous);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(a)}));
+    ASSERT_EQ(r.Count(), 3);
+    QStringList refused;
+    for (int i = 0; i < 3; ++i)
+        refused << r.Asked(i).text;
+    EXPECT_TRUE(refused.filter(dir.path() + " ]").size() == 1);
+    EXPECT_TRUE(refused.filter(launcher).size() == 1);
+    EXPECT_TRUE(refused.filter(program).size() == 1);
+}
+
+TEST_F(ExecScript, TheConnectionBoxChoosesTheSessionTheScriptsRunOn)
+{
+    TfrmExecScript* w = Open();
+    const QString a = Write("a.sql", QString("CREATE TABLE A (X NUMBER)\n"));
+    w->AddScripts({a});
+    auto* second = new TfrmObject("ORCL", "SYSTEM", "manager", 0);
+    QTest::qWait(80);
+    EXPECT_EQ(w->cmbDBName->count(), 2) << "refilled when the connection came";
+    EXPECT_EQ(w->cmbDBName->currentText(), "SCOTT @ ORCL");
+    EXPECT_EQ(w->OwnerForm(), conn);
+
+    w->cmbDBName->setCurrentIndex(1);
+    EXPECT_EQ(w->OwnerForm(), second);
+    EXPECT_EQ(w->windowTitle(), "执行脚本 - SYSTEM @ ORCL");
+    EXPECT_EQ(w->TaskCaption(), "SYSTEM @ ORC…");
+    Run(w, false, false);
+    const int session = server.Calls().back().session;
+    EXPECT_EQ(server.Calls().back().sql, "CREATE TABLE A (X NUMBER)");
+    ASSERT_GE(session, 1);
+    EXPECT_EQ(server.Logons().at(size_t(session - 1)).user, "SYSTEM") << "the main session of the chosen connection";
+
+    // Its connection window closes: so does the window.
+    QPointer<TfrmExecScript> guard(w);
+    second->parentWidget()->close();
+    QTest::qWait(10);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+
+    // 执行脚本 needs a connection.
+    EXPECT_TRUE(A("actViewScript")->isEnabled());
+    conn->parentWidget()->close();
+    QTest::qWait(10);
+    EXPECT_FALSE(A("actViewScript")->isEnabled());
+}
+
+TEST_F(ExecScript, MenuAndLayoutAreTheWindowsOwn)
+{
+    TfrmExecScript* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(main->menuBar()->actions().contains(w->mnuTool->menuAction())) << "merged while active";
+    int altO = 0;
+    for (QAction* menu : main->menuBar()->actions())
+        altO += menu->text().contains("(&O)");
+    EXPECT_EQ(altO, 1) << "Alt+O reaches 执行(&E) unambiguously";
+    EXPECT_EQ(w->mnuTool->title(), "执行脚本(&O)");
+    EXPECT_TRUE(w->mnuTool->actions().contains(w->actExec));
+    main->ShowChildWindow(conn);
+    EXPECT_FALSE(main->menuBar()->actions().contains(w->mnuTool->menuAction()));
+    main->ShowChildWindow(w);
+    EXPECT_TRUE(main->menuBar()->actions().contains(w->mnuTool->menuAction()));
+
+    w->spl1->setSizes({120, 300});
+    w->spl2->setSizes({90, 400});
+    const int header = w->spl1->sizes()[0];
+    const int list = w->spl2->sizes()[0];
+    w->close();
+    QTest::qWait(10);
+    TzqRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSCRIPT", false));
+    EXPECT_EQ(reg.GetInteger("HeaderHeight", 0), header);
+    EXPECT_EQ(reg.GetInteger("ListWidth", 0), list);
+    EXPECT_GT(reg.GetInteger("Width", 0), 0);
+    reg.WriteInteger("HeaderHeight", 5);
+    reg.CloseKey();
+    TfrmExecScript* again = Open();
+    EXPECT_GE(again->spl1->sizes()[0], 30) << "never below the splitter's minimum";
+}
+
+} // namespace
