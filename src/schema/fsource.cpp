@@ -3,6 +3,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
+#include "controls/fprint.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqsub.h"
@@ -82,6 +83,7 @@ TfrmSource::TfrmSource(TfrmObject* AOwner, const QString& Schema, const QString&
     tabGrant = AddPage(pagObject, "tabGrant", QStringLiteral("权限"), fraGrant = new TfraGrant(pagObject));
     tabCross = AddPage(pagObject, "tabCross", QStringLiteral("相关"), fraCross = new TfraCross(pagObject));
 
+    connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
     actExec = NewAction("actExec", QStringLiteral("执行(&E)"), QString(), 28);
     connect(actExec, &QAction::triggered, this, [this] { Guarded([this] { actExecExecute(); }); });
     tolCmd->insertAction(actOutput, actExec);
@@ -377,12 +379,21 @@ void TfrmSource::UpdateActions()
     if (!actExec)
         return;
     actCompile->setEnabled(true);
+    actPrint->setEnabled(!Modified() && !IsNew());
     actExec->setEnabled(!Modified() && !IsNew() && lstError->count() == 0 && ObjType() >= 51 && ObjType() <= 54);
 }
 
 void TfrmSource::actExecExecute()
 {
     TfrmExecProc::ShowWindow(OwnerForm(), Schema(), ObjectName(), ObjType());
+}
+
+void TfrmSource::actPrintExecute()
+{
+    const QString title = Schema() + QLatin1Char('.') + ObjectName();
+    TfrmPrint::ShowWindow(title, [this, title] {
+        TfrmPrint::Record([this, title] { TfrmPrint::PrintSource(title, SourceLines(), true); });
+    });
 }
 
 void TfrmSource::actSampleExecute()

@@ -6,6 +6,7 @@
 #include "schema/fsource.h"
 #include "tools/fsample.h"
 
+#include "controls/fprint.h"
 #include "controls/zqchklst.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqmemo.h"
@@ -16,6 +17,7 @@
 #include "frames/rgrant.h"
 #include "sql/fexecprc.h"
 #include "support/oraclestub.h"
+#include "support/pagetext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -648,4 +650,23 @@ TEST_F(SourceEditor, ClosingWithUnsavedTextThatCompilesWithErrorsKeepsTheWindow)
     e->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(SourceEditor, PrintsTheTextUnderItsName)
+{
+    TfrmSource* e = Source(54, "SCOTT", "PK");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->actPrint->isEnabled());
+    QList<QStringList> pages;
+    DialogResponder r;
+    r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnPreview->click(); });
+    r.AnswerWith([&](QDialog& d) {
+        for (int i = 0; i < prtData().PageCount(); ++i)
+            pages << zqtest::TextCatcher::Lines(prtData().GetPage(i));
+        d.reject();
+    });
+    e->actPrint->trigger();
+    EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.PK", "CREATE OR REPLACE PACKAGE BODY SCOTT.pk IS", "END pk;", "/", "1"}}));
+    e->txtSource->setText("changed");
+    EXPECT_FALSE(e->actPrint->isEnabled()) << "not while modified";
 }
