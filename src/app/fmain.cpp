@@ -10,6 +10,7 @@
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
 #include "app/zqstsbar.h"
+#include "core/zqsqllog.h"
 #include "core/zqsub.h"
 #include "app/zqapplication.h"
 #include "controls/zqcomctrls.h"
@@ -288,13 +289,7 @@ void TfrmMain::FormCreate()
         LoadEditorOptions();
         OracleHomePath = zqOption.OracleHome;
 
-        SQLLogList.clear();
-        QFile index(zqOption.TempDir + QStringLiteral("SQLLOG.IDX"));
-        if (index.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream in(&index);
-            while (!in.atEnd())
-                SQLLogList << in.readLine();
-        }
+        LoadSQLLogIndex();
 
         LoadMainLayout();
         SetCommandList();
@@ -630,13 +625,7 @@ void TfrmMain::FormClose()
     SaveMainLayout();
     SaveOption();
     SaveEditorOptions();
-    QDir().mkpath(zqOption.TempDir);
-    QSaveFile index(zqOption.TempDir + QStringLiteral("SQLLOG.IDX"));
-    if (!index.open(QIODevice::WriteOnly | QIODevice::Text)
-        || index.write((SQLLogList.join(QLatin1Char('\n')) + (SQLLogList.isEmpty() ? "" : "\n")).toUtf8()) < 0
-        || !index.commit())
-        throw EzqError(QStringLiteral("无法保存 SQL 历史的索引文件“%1”：%2")
-                           .arg(QDir::toNativeSeparators(index.fileName()), index.errorString()));
+    SaveSQLLogIndex();
 }
 
 void TfrmMain::LoadMainLayout()

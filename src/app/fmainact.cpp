@@ -20,6 +20,7 @@
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
 #include "tools/fexecscr.h"
+#include "sql/fsql.h"
 #include "tools/foption.h"
 
 #include <QAction>
@@ -118,6 +119,10 @@ void TfrmMain::CreateMenus()
     // View.
     QAction* actViewSQL = NewAction("actViewSQL", QStringLiteral("执行SQL(&S)"), QStringLiteral("SQL执行|打开SQL执行画面。"),
                                     10, QKeySequence(Qt::CTRL | Qt::Key_S));
+    OnExecute(actViewSQL, [this] {
+        if (TfrmObject* current = CurrentForm())
+            new TfrmSQL(current);
+    });
     QAction* actViewScript =
         NewAction("actViewScript", QStringLiteral("执行脚本"), QStringLiteral("脚本执行|打开脚本执行画面。"), 11);
     QAction* actViewField = NewAction("actViewField", QStringLiteral("表・列"), QStringLiteral("表・列|打开表和列的画面。"), 12,

@@ -1,6 +1,7 @@
 #include "app/zqdbwait.h"
 
 #include "app/zqapplication.h"
+#include "controls/zqdbgrid.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +15,18 @@ namespace {
 // pause of three frames goes unnoticed, and the fewer events are handled in the middle of a
 // window's work, the better.
 constexpr auto kQuickCall = std::chrono::milliseconds(50);
+
+// The data grids fetch many rows (to the last record) through a wait on their query's connection.
+const bool kGridFetchesWait = [] {
+    TzqCustomDBGrid::SetFetchRunner([](TDataSet* dataSet, const std::function<void()>& fetch) {
+        auto* query = dynamic_cast<TADQuery*>(dataSet);
+        if (query && query->Connection())
+            DbWait(*query->Connection(), fetch);
+        else
+            fetch();
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -145,6 +158,7 @@ void TzqDbWait::Run(const std::function<void()>& call)
         loop.exec(flags);
         std::lock_guard lock(lock_);
         onFinished_ = nullptr;
+        lastTurn_ = std::chrono::steady_clock::now();
     }
     ended = true;
     if (rebreak.joinable())
@@ -158,4 +172,11 @@ void TzqDbWait::Run(const std::function<void()>& call)
         connection_.ClearAborted();
     if (error)
         std::rethrow_exception(error);
+    if (!hold && std::chrono::steady_clock::now() - lastTurn_ >= kQuickCall) {
+        // Short calls one after another (a fetch of many rowsets, a script): the windows paint
+        // and Esc is heard between two of them, as during a slow one.
+        TzqInputHold turn([this] { Cancel(); }, true);
+        QCoreApplication::processEvents(flags);
+        lastTurn_ = std::chrono::steady_clock::now();
+    }
 }

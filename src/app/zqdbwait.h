@@ -18,6 +18,7 @@
 #include "core/zqsub.h"
 #include "platform/zqdb.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -45,6 +46,8 @@ private:
     bool installed_ = false;
     bool running_ = false;
     bool cancelled_ = false;
+    // Since the event loop last turned for this wait: many short calls in a row turn it too.
+    std::chrono::steady_clock::time_point lastTurn_ = std::chrono::steady_clock::now();
 
     // The worker thread, started at the first call; one call at a time.
     std::thread worker_;

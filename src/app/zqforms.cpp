@@ -3,6 +3,7 @@
 #include "app/zqdialogs.h"
 #include "core/zqoption.h"
 #include "app/zqapplication.h"
+#include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
@@ -97,6 +98,20 @@ TADQuery* TzqForm::CreateQuery()
 {
     FQueries.push_back(std::make_unique<TADQuery>(FOwnerForm ? &FOwnerForm->dbsMain : nullptr));
     return FQueries.back().get();
+}
+
+void TzqForm::SaveWindowSize(TzqRegistry& reg) const
+{
+    const QWidget* frame = parentWidget();
+    if (frame && !frame->isMaximized() && !frame->isMinimized()) {
+        reg.WriteInteger(QStringLiteral("Width"), frame->width());
+        reg.WriteInteger(QStringLiteral("Height"), frame->height());
+    }
+}
+
+void TzqForm::FreeQuery(TADQuery* query)
+{
+    std::erase_if(FQueries, [query](const std::unique_ptr<TADQuery>& q) { return q.get() == query; });
 }
 
 void TzqForm::SetObjType(int value)

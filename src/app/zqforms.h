@@ -30,6 +30,7 @@ class QMdiSubWindow;
 class QTabWidget;
 class TADQuery;
 class TfrmObject;
+class TzqRegistry;
 
 // Application messages, sent (not posted) to the child windows.
 inline const QEvent::Type WM_DBCHANGE = QEvent::Type(0x8001); // connection windows were added or closed
@@ -96,6 +97,11 @@ public:
     TADQuery* CreateQuery();
     // The window's own menu: in the main menu bar, before "窗体(&W)", while the window is active.
     void SetFormMenu(QMenu* menu);
+    // Writes the size of the window's frame as "Width" and "Height" into the open key of reg, in
+    // the normal window state only.
+    void SaveWindowSize(TzqRegistry& reg) const;
+    // Frees a query of CreateQuery before the window goes (a result frame freed on its own).
+    void FreeQuery(TADQuery* query);
 
     // Asks about unsaved changes (Yes compiles, Cancel keeps the window) and stores the window's
     // settings when it may close.

@@ -34,6 +34,12 @@ std::function<bool(const QString&)>& confirmHook()
     return hook;
 }
 
+TzqCustomDBGrid::TFetchRunner& fetchRunner()
+{
+    static TzqCustomDBGrid::TFetchRunner runner;
+    return runner;
+}
+
 const QString kClosedDataSet = QStringLiteral("Cannot perform this operation on a closed dataset");
 
 QColor qcolor(TColor c)
@@ -1489,6 +1495,11 @@ void TzqCustomDBGrid::SetConfirmHook(std::function<bool(const QString&)> hook)
     confirmHook() = std::move(hook);
 }
 
+void TzqCustomDBGrid::SetFetchRunner(TFetchRunner runner)
+{
+    fetchRunner() = std::move(runner);
+}
+
 TzqCustomDBGrid::TzqCustomDBGrid(bool transposed, QWidget* parent)
     : QTableView(parent), FTransposed(transposed), FDataLink(this), FColumns(this), FBookmarks(this)
 {
@@ -1589,7 +1600,10 @@ void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
     // One change for the views at the end rather than one per round trip.
     DataSet()->DisableControls();
     const auto enable = qScopeGuard([this] { EnableControls(); });
-    fetch();
+    if (fetchRunner())
+        fetchRunner()(DataSet(), fetch);
+    else
+        fetch();
 }
 
 void TzqCustomDBGrid::FetchAtEnd()

@@ -534,6 +534,12 @@ public:
     // Asks the user whether to go on (OK and Cancel); set once by the application. Without it
     // the grid asks nothing and refuses.
     static void SetConfirmHook(std::function<bool(const QString& text)> hook);
+    // Runs a fetch of many rows (to the last record, all records); set once by the application,
+    // which lets the windows paint and Esc break it meanwhile. Without it the fetch runs directly.
+    using TFetchRunner = std::function<void(TDataSet* dataSet, const std::function<void()>& fetch)>;
+    static void SetFetchRunner(TFetchRunner runner);
+    // Runs fetch through the fetch runner with the views told once at the end.
+    void FetchQuietly(const std::function<void()>& fetch);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -638,7 +644,6 @@ private:
     void RecordColumnSized(int logical, int size);
     void ItemDragged(int from, int to);
     void FetchAtEnd();
-    void FetchQuietly(const std::function<void()>& fetch);
     // Ends a DisableControls of the data set.
     void EnableControls();
 

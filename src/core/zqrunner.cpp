@@ -300,13 +300,19 @@ void WriteTextFile(const QString& fileName, const QString& text, const zq::TextE
         throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
 }
 
-QString ReadTextFile(const QString& fileName, const zq::TextEncoding& encoding)
+QStringList ReadTextLines(const QString& fileName, const zq::TextEncoding& encoding)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
-    const QByteArray bytes = file.readAll();
+        throw EzqError(QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QString text = encoding.decodeFile(file.readAll());
     if (file.error() != QFileDevice::NoError)
-        throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
-    return encoding.decodeFile(bytes);
+        throw EzqError(QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    if (text.isEmpty())
+        return {};
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
 }

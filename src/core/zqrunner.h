@@ -84,6 +84,7 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
 // temporary file, so that a failure leaves the old file (or none) in place. Raises EzqError
 // naming the file when it cannot be written.
 void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom);
-// The whole text of fileName in encoding (a byte-order mark decides when there is one). Raises
-// EzqError naming the file when it cannot be read.
-QString ReadTextFile(const QString& fileName, const zq::TextEncoding& encoding);
+// The lines of a text file: a byte-order mark decides the encoding, else encoding does; CR LF, LF
+// and CR end lines, and a final line break adds no empty line. Raises EzqError naming the file
+// when it cannot be read.
+QStringList ReadTextLines(const QString& fileName, const zq::TextEncoding& encoding);

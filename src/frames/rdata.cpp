@@ -348,7 +348,11 @@ void TfraData::Navigate(void (TDataSet::*move)())
     if (!qryData->Active())
         return;
     VisibleGrid()->SelectedRows().Clear();
-    (qryData->*move)();
+    // To the last record fetches every row: the windows paint and Esc breaks it meanwhile.
+    if (move == &TDataSet::Last)
+        VisibleGrid()->FetchQuietly([this] { qryData->Last(); });
+    else
+        (qryData->*move)();
 }
 
 QString TfraData::ColumnWidthFile() const

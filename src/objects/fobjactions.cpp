@@ -13,8 +13,10 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
+#include "frames/fcomment.h"
 #include "frames/fddlpreview.h"
 #include "objects/fanalyze.h"
+#include "objects/fmatrix.h"
 #include "sql/fexecprc.h"
 #include "objects/zqdispatch.h"
 
@@ -206,7 +208,15 @@ void TfrmObject::ConnectObjectActions()
     OnExecute(Action(QStringLiteral("actConstDisable")), [this] { actConstStateExecute(false); });
     OnExecute(Action(QStringLiteral("actIndexFragment")), [this] { actIndexFragmentExecute(); });
     OnExecute(Action(QStringLiteral("actAnalyze")), [this] { TfrmAnalyze::ShowWindow(this); });
+    OnExecute(Action(QStringLiteral("actMatrix")), [this] {
+        if (SelectedCount() > 0)
+            TfrmMatrix::ShowWindow(this);
+    });
     OnExecute(Action(QStringLiteral("actExec")), [this] { actExecExecute(); });
+    OnExecute(Action(QStringLiteral("actComment")), [this] {
+        if (lstObject->SelCount() > 0)
+            new TfrmComment(this);
+    });
     OnExecute(Action(QStringLiteral("actPrint")), [this] {
         TfrmPrint::ShowWindow(QStringLiteral("所选对象"), [this] { PrintSelected(); });
     });

@@ -76,11 +76,15 @@ public:
     {
         buffers_.push_back(data);
         zip_source_t* src = zip_source_buffer(zip_, buffers_.back().constData(), zip_uint64_t(buffers_.back().size()), 0);
-        if (!src || zip_file_add(zip_, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index =
+            src ? zip_file_add(zip_, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (src)
                 zip_source_free(src);
             throw EWorkbookError(QStringLiteral("无法写入工作簿的 %1。").arg(name));
         }
+        // Sheets of many cells: the fastest deflate, which still packs the repetitive XML well.
+        zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     void Close(const QString& file)
     {
@@ -253,6 +257,10 @@ public:
     {
         cells_[{row, col}] = {QString::number(value, 'g', 17), true};
     }
+    void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol) override
+    {
+        copies_.push_back({row, col, rows, cols, toRow, toCol});
+    }
     void Save() override
     {
         const QString temp = TempName(target_);
@@ -403,6 +411,42 @@ private:
             rows[row] = r;
             return r;
         };
+        // The copied blocks: their source cells are read before any copy lands.
+        for (const TCopy& k : copies_) {
+            std::vector<std::pair<QPair<int, int>, QDomElement>> source;
+            std::map<int, QDomElement> sourceRows;
+            for (auto it = rows.lower_bound(k.row); it != rows.end() && it->first < k.row + k.rows; ++it) {
+                sourceRows[it->first] = it->second;
+                for (QDomElement e = it->second.firstChildElement(QStringLiteral("c")); !e.isNull();
+                     e = e.nextSiblingElement(QStringLiteral("c"))) {
+                    int er = 0, ec = 0;
+                    if (ParseCellRef(e.attribute(QStringLiteral("r")), er, ec) && ec >= k.col && ec < k.col + k.cols)
+                        source.push_back({{it->first, ec}, e.cloneNode(true).toElement()});
+                }
+            }
+            for (const auto& [from, r] : sourceRows) {
+                QDomElement to = rowElement(from - k.row + k.toRow);
+                for (const char* a : {"ht", "customHeight", "s", "customFormat"})
+                    if (r.hasAttribute(QLatin1String(a)) && !to.hasAttribute(QLatin1String(a)))
+                        to.setAttribute(QLatin1String(a), r.attribute(QLatin1String(a)));
+            }
+            int hintRow = -1;
+            QDomElement hint;
+            for (const auto& [at, cell] : source) {
+                const int row = at.first - k.row + k.toRow, col = at.second - k.col + k.toCol;
+                if (row != hintRow)
+                    hint = QDomElement();
+                hintRow = row;
+                QDomElement c = cell.cloneNode(true).toElement();
+                c.setAttribute(QStringLiteral("r"), CellRef(row, col));
+                // A formula would refer to the source's cells: the copy keeps its value only.
+                QDomElement formula = c.firstChildElement(QStringLiteral("f"));
+                if (!formula.isNull())
+                    c.removeChild(formula);
+                PlaceCell(rowElement(row), c, col, hint);
+                hint = c;
+            }
+        }
         for (const auto& t : textRows_) {
             QDomElement r = rowElement(t.first);
             if (textStyle > 0) {
@@ -410,12 +454,17 @@ private:
                 r.setAttribute(QStringLiteral("customFormat"), 1);
             }
         }
+        // The cells come by row and column: the search in a row starts after the cell placed last.
+        int hintRow = -1;
+        QDomElement hint;
         for (auto it = cells_.begin(); it != cells_.end(); ++it) {
             const int row = it.key().first, col = it.key().second;
             QDomElement r = rowElement(row);
             r.removeAttribute(QStringLiteral("spans"));
             QDomElement c, after;
-            for (QDomElement e = r.firstChildElement(QStringLiteral("c")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("c"))) {
+            QDomElement start = row == hintRow && !hint.isNull() ? hint.nextSiblingElement(QStringLiteral("c"))
+                                                                 : r.firstChildElement(QStringLiteral("c"));
+            for (QDomElement e = start; !e.isNull(); e = e.nextSiblingElement(QStringLiteral("c"))) {
                 int er = 0, ec = 0;
                 ParseCellRef(e.attribute(QStringLiteral("r")), er, ec);
                 if (ec == col) {
@@ -435,6 +484,8 @@ private:
                 else
                     r.insertBefore(c, after);
             }
+            hintRow = row;
+            hint = c;
             while (!c.firstChild().isNull())
                 c.removeChild(c.firstChild());
             if (it.value().second) {
@@ -459,6 +510,32 @@ private:
         return doc.toByteArray(-1);
     }
 
+    // Puts cell c at column col of row r, in column order, in place of one already there; the
+    // search starts after hint, a cell of the row before col, when there is one.
+    static void PlaceCell(QDomElement r, const QDomElement& c, int col, const QDomElement& hint)
+    {
+        r.removeAttribute(QStringLiteral("spans"));
+        const QDomElement start = hint.isNull() ? r.firstChildElement(QStringLiteral("c"))
+                                                : hint.nextSiblingElement(QStringLiteral("c"));
+        for (QDomElement e = start; !e.isNull(); e = e.nextSiblingElement(QStringLiteral("c"))) {
+            int er = 0, ec = 0;
+            ParseCellRef(e.attribute(QStringLiteral("r")), er, ec);
+            if (ec == col) {
+                r.replaceChild(c, e);
+                return;
+            }
+            if (ec > col) {
+                r.insertBefore(c, e);
+                return;
+            }
+        }
+        r.appendChild(c);
+    }
+
+    struct TCopy {
+        int row, col, rows, cols, toRow, toCol;
+    };
+    std::vector<TCopy> copies_;
     QString target_, template_, sheet_;
     std::map<int, double> widths_;
     std::map<int, bool> textCols_, textRows_;
@@ -481,6 +558,10 @@ public:
     void SetRowText(int row) override { writer_->SetRowText(row); }
     void WriteText(int row, int col, const QString& text) override { writer_->WriteText(row, col, text); }
     void WriteNumber(int row, int col, double value) override { writer_->WriteNumber(row, col, value); }
+    void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol) override
+    {
+        writer_->CopyRange(row, col, rows, cols, toRow, toCol);
+    }
     void Save() override { writer_->Save(); }
 
 private:
@@ -494,6 +575,11 @@ TWorkbookWriterFactory& factory()
 }
 
 } // namespace
+
+void TWorkbookWriter::CopyRange(int, int, int, int, int, int)
+{
+    throw EWorkbookError(QStringLiteral("只有框架文件上的工作簿可以复制单元格。"));
+}
 
 std::unique_ptr<TWorkbookWriter> CreateWorkbookWriter()
 {

@@ -37,6 +37,10 @@ public:
     virtual void SetRowText(int row) = 0;
     virtual void WriteText(int row, int col, const QString& text) = 0;
     virtual void WriteNumber(int row, int col, double value) = 0;
+    // Copies the template's block of rows x cols cells at (row, col), values and formats, to
+    // (toRow, toCol), before any cell is written; the heights of whole copied rows go with them.
+    // Only a workbook on a template has cells to copy: a new one refuses.
+    virtual void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol);
     // Writes the file and puts it in place of target.
     virtual void Save() = 0;
 };

@@ -559,10 +559,6 @@ void TfrmExecProc::SaveFormSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kSettingsKey, true))
         return;
-    const QWidget* frame = parentWidget();
-    if (frame && !frame->isMaximized() && !frame->isMinimized()) {
-        reg.WriteInteger(QStringLiteral("Width"), frame->width());
-        reg.WriteInteger(QStringLiteral("Height"), frame->height());
-    }
+    SaveWindowSize(reg);
     reg.WriteInteger(QStringLiteral("OutputHeight"), txtOutput->height());
 }

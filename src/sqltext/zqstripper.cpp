@@ -3,16 +3,120 @@
 #include "core/zqsub.h"
 #include "sqltext/zqscript.h"
 
-void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
+namespace {
+
+// Skips white space and comments from i on.
+qsizetype skipSpace(QStringView s, qsizetype i)
+{
+    const qsizetype n = s.size();
+    while (i < n) {
+        if (s[i].isSpace()) {
+            ++i;
+        } else if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+        } else if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype e = s.indexOf(u"*/", i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// The word at i (letters, digits, "_", "$", "#"), i moved past it.
+QStringView wordAt(QStringView s, qsizetype& i)
+{
+    const qsizetype from = i;
+    while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == u'_' || s[i] == u'$' || s[i] == u'#'))
+        ++i;
+    return s.mid(from, i - from);
+}
+
+} // namespace
+
+void DropRemarkLinesAtEnds(QStringList& lines)
 {
     qsizetype first = 0;
-    while (first < Lines.size() && IsRemarkLine(Lines[first]))
+    while (first < lines.size() && IsRemarkLine(lines[first]))
         ++first;
-    Lines.remove(0, first);
-    qsizetype last = Lines.size();
-    while (last > 0 && IsRemarkLine(Lines[last - 1]))
+    lines.remove(0, first);
+    qsizetype last = lines.size();
+    while (last > 0 && IsRemarkLine(lines[last - 1]))
         --last;
-    Lines.resize(last);
+    lines.resize(last);
+}
+
+QList<TzqScriptStatement> ScriptStatements(const QStringList& lines)
+{
+    QList<TzqScriptStatement> statements;
+    const int n = int(lines.size());
+    if (n == 0)
+        return statements;
+    int from = 0;
+    for (int i = 0; i < n; ++i)
+        if (IsSlashLine(lines[i])) {
+            statements.append({from, i, i});
+            from = i + 1;
+        }
+    statements.append({from, n, n - 1});
+    return statements;
+}
+
+void TrimStatement(QStringList& lines)
+{
+    const auto isSelect = [](const QString& line) {
+        return TrimBlanksView(line).startsWith(u"select", Qt::CaseInsensitive);
+    };
+    DropRemarkLinesAtEnds(lines);
+    if (!lines.isEmpty() && (isSelect(lines.first()) || isSelect(lines.last())))
+        for (QString& line : lines)
+            line.replace(u'\t', u' ');
+}
+
+bool IsStoredUnitSource(const QString& statement)
+{
+    const QStringView s(statement);
+    qsizetype i = skipSpace(s, 0);
+    if (wordAt(s, i).compare(u"CREATE", Qt::CaseInsensitive) != 0)
+        return false;
+    i = skipSpace(s, i);
+    QStringView word = wordAt(s, i);
+    if (word.compare(u"OR", Qt::CaseInsensitive) == 0) {
+        i = skipSpace(s, i);
+        if (wordAt(s, i).compare(u"REPLACE", Qt::CaseInsensitive) != 0)
+            return false;
+        i = skipSpace(s, i);
+        word = wordAt(s, i);
+    }
+    for (const char16_t* unit : {u"PROCEDURE", u"FUNCTION", u"PACKAGE", u"TRIGGER", u"TYPE"})
+        if (word.compare(QStringView(unit), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool IsPlSqlBlock(const QString& statement)
+{
+    const QStringView s(statement);
+    qsizetype i = skipSpace(s, 0);
+    if (s.mid(i).startsWith(u"<<"))
+        return true;
+    const QStringView word = wordAt(s, i);
+    return word.compare(u"BEGIN", Qt::CaseInsensitive) == 0 || word.compare(u"DECLARE", Qt::CaseInsensitive) == 0;
+}
+
+QString WithoutFinalSemicolon(const QString& statement)
+{
+    QString text = TrimBlanks(statement);
+    if (text.endsWith(u';') && !IsStoredUnitSource(text) && !IsPlSqlBlock(text))
+        text.chop(1);
+    return text;
+}
+
+void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
+{
+    DropRemarkLinesAtEnds(Lines);
 
     // Scan state carried from line to line.
     bool inSingle = false, inDouble = false, inComment = false;

@@ -86,7 +86,7 @@ TfrmSample* TfrmSample::ShowWindow(TfrmSource* AOwner, int ObjectType)
         window->close();
         return nullptr;
     }
-    const QString text = ReadTextFile(file, GetTextEncoding());
+    const QString text = ReadTextLines(file, GetTextEncoding()).join(QLatin1Char('\n'));
     window->txtSample->BeginUpdate();
     window->txtSample->setText(text);
     window->txtSample->EndUpdate();

@@ -3,6 +3,7 @@
 #include "app/zqimages.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
+#include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
@@ -131,7 +132,8 @@ TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
 
     QFile index(zqOption.TempDir + "SQLLOG.IDX");
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
-    EXPECT_EQ(index.readAll(), "SQLLOG3.SQL\nSQLLOG2.SQL\n");
+    EXPECT_EQ(index.readAll(), GetTextEncoding().preamble() + GetTextEncoding().encode("SQLLOG3.SQL\r\nSQLLOG2.SQL\r\n"))
+        << "in the option's encoding with its byte-order mark";
     EXPECT_TRUE(zqtest::RegistryFileText().contains("\"DateFormat\"=\"yyyy/MM/dd\""));
 
     // The next start reads the history and the layout back.

@@ -149,12 +149,12 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
     server.SetVersion("10.2.0.4.0");
     Logon();
     main->UpdateActions();
-    for (const char* name : {"actDBCommit", "actDBRollback", "actDBLogoff"})
+    for (const char* name : {"actDBCommit", "actDBRollback", "actDBLogoff", "actViewSQL"})
         EXPECT_TRUE(A(name)->isEnabled()) << name;
     EXPECT_TRUE(A("actAdminJob")->isVisible());
     EXPECT_TRUE(main->mnuCommandMenu->menuAction()->isEnabled());
     // Windows that come with later work stay disabled whatever the connection.
-    for (const char* name : {"actViewSQL", "actAdminUser", "actAdminDustBox", "actAdminStatsPack"})
+    for (const char* name : {"actAdminUser", "actAdminDustBox", "actAdminStatsPack"})
         EXPECT_FALSE(A(name)->isEnabled()) << name;
 
     // Logging off the last connection disables them again.

@@ -1,0 +1,29 @@
+#pragma once
+// The SQL history: the texts run in SQL windows, kept as numbered files "SQLLOG" + n + ".SQL" in the
+// work folder with the index "SQLLOG.IDX" that lists them newest first (SQLLogList in memory).
+// A new entry takes the smallest number the index does not list, so only the index tells the age.
+// Files are written whole through a temporary file, with the byte-order mark of their encoding,
+// and read by their mark first, so that a changed option Encoding leaves old entries readable.
+
+#include <QString>
+#include <QStringList>
+
+// The index file and an entry's file in the work folder.
+QString SQLLogIndexFile();
+QString SQLLogFile(const QString& name);
+
+// Reads the index into SQLLogList: the byte-order mark decides the encoding, the ANSI code page
+// without one; a missing or unreadable file leaves the list empty.
+void LoadSQLLogIndex();
+// Writes SQLLogList to the index in the encoding it was last read or written in (the option's when
+// there was no file), creating the work folder; raises EzqError when it cannot.
+void SaveSQLLogIndex();
+
+// Saves lines as the newest entry when the option SQLBuf is above 0: the list is cut to SQLBuf - 1
+// entries (the files stay), the text goes to the first free number with every IDENTIFIED BY value
+// masked, and the index is rewritten. False when SQLBuf is 0 or less and nothing was saved. Write
+// errors raise EzqError before the list changes.
+bool SaveSQLLog(const QStringList& lines);
+
+// The lines of an entry; empty when it cannot be read.
+QStringList ReadSQLLog(const QString& name);

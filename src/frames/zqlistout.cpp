@@ -1,0 +1,77 @@
+#include "frames/zqlistout.h"
+
+#include "app/fmain.h"
+#include "app/zqdialogs.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
+#include "frames/flob.h"
+#include "platform/workbook.h"
+#include "sql/fxlssql.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QToolBar>
+
+QAction* AddToolButton(QToolBar* bar, const QString& hint, int image)
+{
+    QAction* a = bar->addAction(hint);
+    a->setToolTip(hint);
+    if (frmMain && image < frmMain->imgMain.size() && !frmMain->imgMain.value(image).isNull())
+        a->setIcon(frmMain->imgMain.value(image));
+    return a;
+}
+
+bool AskPasteSeparator(const QString& checkText, bool& comma)
+{
+    comma = zqOption.PasteColumn == 1;
+    if (zqOption.PasteDialog &&
+        MsgDlgChecks(QStringLiteral("将结果复制到剪贴板上吗？"), MB_YESNO | MB_ICONQUESTION, {{checkText, &comma}}) !=
+            IDYES)
+        return false;
+    zqOption.PasteColumn = comma ? 1 : 0;
+    return true;
+}
+
+QString AskExcelFile(QWidget* parent, const QString& baseName)
+{
+    QString folder = zqOption.ExcelDir;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // A folder that is gone would make the dialog read the proposal as a relative name.
+    if (!QFileInfo(folder).isDir())
+        folder = DocumentsFolder;
+    const QString proposed = UniqueFileName(folder + baseName + zqOption.ExcelExt.toLower());
+    const QString target = AskFileName(parent, QStringLiteral("结果输出到EXCEL"), ExcelNameFilters(), true, proposed);
+    if (!target.isEmpty())
+        QDir().mkpath(QFileInfo(target).absolutePath());
+    return target;
+}
+
+void ExcelWritten(const QString& target)
+{
+    zqOption.ExcelDir = QFileInfo(target).absolutePath() + QLatin1Char('/');
+}
+
+QString ExcelCell(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    return s;
+}
+
+void WriteExcelValue(zq::TWorkbookWriter& book, int row, int col, const QString& text)
+{
+    const QString cell = ExcelCell(text);
+    if (cell.trimmed().isEmpty())
+        return;
+    int digits = 0;
+    for (const QChar c : cell)
+        digits += c.isDigit() ? 1 : 0;
+    bool ok = false;
+    const double value = cell.trimmed().toDouble(&ok);
+    if (ok && digits <= 15 && !cell.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+        book.WriteNumber(row, col, value);
+    else
+        book.WriteText(row, col, cell);
+}

@@ -1,0 +1,813 @@
+#include "sql/fsql.h"
+
+#include "app/fmain.h"
+#include "app/zqapplication.h"
+#include "app/zqdbwait.h"
+#include "app/zqdialogs.h"
+#include "app/zqstsbar.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
+#include "core/zqclient.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "core/zqrunner.h"
+#include "core/zqsqllog.h"
+#include "core/zqsub.h"
+#include "frames/rexplan.h"
+#include "objects/fobject.h"
+#include "objects/zqdictquery.h"
+#include "platform/zqdb.h"
+#include "sql/fsqllog.h"
+#include "sqltext/zqscript.h"
+#include "sqltext/zqstripper.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECSQL");
+const QString kFilter = QStringLiteral("SQL文件(*.sql);;文本文件(*.txt);;所有文件(*)");
+const Qt::CursorShape kSQLWait = Qt::BusyCursor;
+// Status texts and Esc are looked at this often while a script runs.
+constexpr qint64 kTurnMs = 50;
+
+// The editor's rows, read in one piece: a row at a time costs a search per row.
+QStringList EditorLines(const TzqMemo* editor)
+{
+    QString text = editor->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n');
+}
+
+// Runs work on a thread of its own while this one paints the windows and holds other input back:
+// a large text's history save takes longer than a frame.
+bool OffThread(const std::function<bool()>& work)
+{
+    bool result = false;
+    std::exception_ptr error;
+    std::atomic<bool> done = false;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            result = work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    {
+        TzqInputHold hold(nullptr, true);
+        if (!done)
+            loop.exec(QEventLoop::X11ExcludeTimers);
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+    return result;
+}
+
+QString ElapsedText(qint64 ms)
+{
+    return QStringLiteral("处理时间(HH:MM:SS.Ms)：") + QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+} // namespace
+
+// The state of one press of Execute.
+struct TfrmSQL::TRun {
+    QStringList lines;      // the lines run: the selection's or the editor's
+    int offset = 0;         // the editor row of the first of them
+    QStringList statement;  // the current statement's lines
+    int start = 0, end = 0; // its first line and the "/" line that closed it (or the last line)
+    bool continueOnError = false;
+    bool quiet = false;
+    qint64 elapsed = 0;     // ms spent in statements that ran
+    QElapsedTimer sinceTurn;
+    bool askedForValues = false; // the status bar asks for bind values
+    TzqDbWait* wait = nullptr;
+    // More lines follow the current statement.
+    bool MoreFollow() const { return end < lines.size() - 1; }
+};
+
+TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AOwner) : frmMain)
+{
+    setObjectName(QStringLiteral("frmSQL"));
+    const QList<QIcon>& images = frmMain->imgMain;
+    auto action = [&](const char* name, const QString& caption, const QString& hint, int image) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        const qsizetype bar = hint.indexOf(u'|');
+        a->setToolTip(bar >= 0 ? hint.left(bar) : hint);
+        a->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+        if (image >= 0)
+            a->setIcon(images.value(image));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    actExec = action("actExec", QStringLiteral("执行(&E)"),
+                     QStringLiteral("执行输入SQL语句。|执行输入SQL语句。执行多个SQL的时候用/(斜杠)来区分。"), 28);
+    actExec->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    actPrev = action("actPrev", QStringLiteral("上一个(&P)"), QStringLiteral("显示上一个历史记录。|显示上一个历史记录。"), 29);
+    actPrev->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    actNext = action("actNext", QStringLiteral("下一个(&N)"), QStringLiteral("显示下一个历史记录。|显示下一个历史记录。"), 30);
+    actNext->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    actLog = action("actLog", QStringLiteral("历史记录(&L)"),
+                    QStringLiteral("显示过去执行的SQL语句一览。|显示过去执行的SQL语句一览。"), 86);
+    actOpen = action("actOpen", QStringLiteral("打开(&O)"), QStringLiteral("打开|打开SQL脚本文件。"), 17);
+    actSave = action("actSave", QStringLiteral("保存(&S)"), QStringLiteral("保存|输入的SQL语句保存为脚本文件。"), 18);
+    actExit = action("actExit", QStringLiteral("退出(&X)"), QStringLiteral("关闭当前画面。|关闭当前画面。"), 42);
+    actInsTable = action("actInsTable", QStringLiteral("追加TABLE(&I)"), QStringLiteral("追加表"), 39);
+    actDelTable = action("actDelTable", QStringLiteral("删除TABLE(&D)"), QStringLiteral("删除表"), 40);
+    actSQLPlus = action("actSQLPlus", QStringLiteral("ORACLE SQL*Plus(&R)"), QStringLiteral("叫出ORACLE SQL*Plus。"), 121);
+    btnShowDesign = action("btnShowDesign", QStringLiteral("SQL编译器"), QStringLiteral("SQL编译器|显示SQL编译器。"), 110);
+    btnShowDesign->setCheckable(true);
+    btnExplan = action("btnExplan", QStringLiteral("执行计划"), QStringLiteral("执行计划|显示执行计划。"), 112);
+    btnExplan->setCheckable(true);
+    // Their windows are still to come.
+    for (QAction* a : {actInsTable, actDelTable, actSQLPlus, btnShowDesign})
+        a->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolCmd->addActions({actExec, actPrev, actNext, actLog, actExit});
+    tolCmd->addSeparator();
+    auto* tolOption = new QToolBar(this);
+    tolOption->setObjectName(QStringLiteral("tolOption"));
+    tolOption->addActions({actOpen, actSave});
+    tolOption->addSeparator();
+    tolOption->addActions({btnShowDesign, btnExplan, actSQLPlus});
+    tolCmd->addWidget(tolOption);
+    auto* pnlName = new QWidget(this);
+    auto* nameLayout = new QHBoxLayout(pnlName);
+    nameLayout->setContentsMargins(4, 0, 4, 0);
+    auto* lblName = new QLabel(QStringLiteral("\u3000数据库"), pnlName);
+    cmbDBName = new QComboBox(pnlName);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setMinimumContentsLength(20);
+    cmbDBName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lblName->setBuddy(cmbDBName);
+    nameLayout->addWidget(lblName);
+    nameLayout->addWidget(cmbDBName);
+    tolCmd->addWidget(pnlName);
+    layout->addWidget(tolCmd);
+
+    splSQL = new QSplitter(Qt::Vertical, this);
+    splSQL->setObjectName(QStringLiteral("splSQL"));
+    splSQL->setChildrenCollapsible(false);
+    pnlSQL = new QWidget(splSQL);
+    auto* sqlLayout = new QVBoxLayout(pnlSQL);
+    sqlLayout->setContentsMargins(0, 0, 0, 0);
+    pnlBuild = new QWidget(pnlSQL);
+    pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
+    pnlBuild->hide();
+    sqlLayout->addWidget(pnlBuild);
+    splParam = new QSplitter(Qt::Horizontal, pnlSQL);
+    splParam->setObjectName(QStringLiteral("splParam"));
+    splParam->setChildrenCollapsible(false);
+    txtSQL = new TzqMemo(splParam);
+    txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    grdParam = new TzqStringGrid(splParam);
+    grdParam->setObjectName(QStringLiteral("grdParam"));
+    grdParam->SetColCount(2);
+    grdParam->SetRowCount(2);
+    grdParam->SetFixedRows(1);
+    grdParam->SetFixedCols(0);
+    grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
+    grdParam->SetOptions(grdParam->Options() | goEditing | goTabs);
+    grdParam->hide();
+    sqlLayout->addWidget(splParam, 1);
+    splSQL->addWidget(pnlSQL);
+
+    pagData = new QTabWidget(splSQL);
+    pagData->setObjectName(QStringLiteral("pagData"));
+    tabData = new QWidget;
+    (new QVBoxLayout(tabData))->setContentsMargins(0, 0, 0, 0);
+    pagData->addTab(tabData, QStringLiteral("结果"));
+    fraData = new TfraData(tabData);
+    tabData->layout()->addWidget(fraData);
+    fraData->SetTableName(QStringLiteral("SQL"));
+    splSQL->addWidget(pagData);
+    pagExplan = new QTabWidget(splSQL);
+    pagExplan->setObjectName(QStringLiteral("pagExplan"));
+    tabExplan = new QWidget;
+    (new QVBoxLayout(tabExplan))->setContentsMargins(0, 0, 0, 0);
+    pagExplan->addTab(tabExplan, QStringLiteral("执行计划"));
+    fraExplan = new TfraExplan(tabExplan);
+    tabExplan->layout()->addWidget(fraExplan);
+    pagExplan->hide();
+    splSQL->addWidget(pagExplan);
+    layout->addWidget(splSQL, 1);
+    qrySQL = CreateQuery();
+
+    mnuSQL = new QMenu(QStringLiteral("SQL执行(&O)"), this);
+    mnuSQL->setObjectName(QStringLiteral("mnuSQL"));
+    mnuSQL->addAction(actExec);
+    mnuSQL->addSeparator();
+    mnuSQL->addActions({actPrev, actNext, actLog});
+    mnuSQL->addSeparator();
+    mnuSQL->addActions({actOpen, actSave});
+
+    auto guarded = [](std::function<void()> f) { return [f] { Guarded(f); }; };
+    connect(actExec, &QAction::triggered, this, guarded([this] { actExecExecute(); }));
+    connect(actPrev, &QAction::triggered, this, guarded([this] { actPrevExecute(); }));
+    connect(actNext, &QAction::triggered, this, guarded([this] { actNextExecute(); }));
+    connect(actLog, &QAction::triggered, this, guarded([this] { actLogExecute(); }));
+    connect(actOpen, &QAction::triggered, this, guarded([this] { actOpenExecute(); }));
+    connect(actSave, &QAction::triggered, this, guarded([this] { actSaveExecute(); }));
+    connect(actExit, &QAction::triggered, this, [this] { close(); });
+    connect(btnExplan, &QAction::toggled, this, [this] { btnExplanClick(); });
+    connect(cmbDBName, &QComboBox::activated, this, guarded([this] { cmbDBNameSelect(); }));
+    connect(txtSQL, &QsciScintilla::textChanged, this, [this] { UpdateActions(); });
+    // Names are read-only; values are typed.
+    connect(grdParam, &TzqStringGrid::OnSelectCell, this, [this](int col, int, bool&) {
+        if (col == 0)
+            grdParam->SetEditorMode(false);
+        grdParam->SetOptions(col == 0 ? grdParam->Options() & ~goEditing : grdParam->Options() | goEditing);
+    });
+    // Script files dropped on the editor open as Open does.
+    txtSQL->setAcceptDrops(true);
+    txtSQL->viewport()->installEventFilter(this);
+
+    CreateTaskButton();
+    ShowObjTypeIcon(10);
+    // The connection list of the main window, the given connection chosen.
+    DBChange();
+    if (TfrmObject* owner = OwnerForm())
+        cmbDBName->setCurrentIndex(cmbDBName->findText(owner->ConnectionText(), Qt::MatchFixedString));
+    cmbDBNameSelect();
+    Loaded();
+    if (FSavedSize.isValid() && parentWidget())
+        parentWidget()->resize(FSavedSize);
+    FMenuBar = frmMain->menuBar();
+    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* sub) { MergeMenu(sub && sub->widget() == this); });
+    MergeMenu(frmMain->mdiArea->activeSubWindow() && frmMain->mdiArea->activeSubWindow()->widget() == this);
+    UpdateActions();
+    txtSQL->setFocus();
+}
+
+TfrmSQL::~TfrmSQL()
+{
+    MergeMenu(false);
+    // The result frames go before the window's queries they show.
+    ClearResults();
+    fraData->grdData1->SetDataSet(nullptr);
+    fraData->grdData2->SetDataSet(nullptr);
+}
+
+TfrmSQL* TfrmSQL::RunText(TfrmObject* AOwner, const QString& text, bool Explain)
+{
+    auto* window = new TfrmSQL(AOwner);
+    window->txtSQL->setText(text);
+    window->txtSQL->setModified(true);
+    window->btnExplan->setChecked(Explain);
+    window->actExecExecute();
+    return window;
+}
+
+void TfrmSQL::MergeMenu(bool active)
+{
+    if (!FMenuBar || !frmMain || !frmMain->mnuWindow)
+        return;
+    const bool shown = FMenuBar->actions().contains(mnuSQL->menuAction());
+    if (active && !shown)
+        FMenuBar->insertMenu(frmMain->mnuWindow->menuAction(), mnuSQL);
+    else if (!active && shown)
+        FMenuBar->removeAction(mnuSQL->menuAction());
+}
+
+void TfrmSQL::UpdateActions()
+{
+    // By the length: a key must not copy a large text.
+    const int length = txtSQL->length();
+    const QString text = length <= 2 ? txtSQL->text() : QString();
+    actExec->setEnabled(length > 2 || (!text.isEmpty() && text != QLatin1String("\r\n") && text != QLatin1String("\n")));
+    actSave->setEnabled(length > 0);
+}
+
+void TfrmSQL::showEvent(QShowEvent* e)
+{
+    TzqForm::showEvent(e);
+    for (QToolButton* b : tolCmd->findChildren<QToolButton*>())
+        b->setMinimumWidth(78);
+    txtSQL->setFocus();
+}
+
+QList<TfraData*> TfrmSQL::ResultFrames() const
+{
+    QList<TfraData*> frames{fraData};
+    for (const QPointer<TfraData>& f : FFrames)
+        if (f)
+            frames << f;
+    return frames;
+}
+
+// ---- Connection ----
+
+void TfrmSQL::cmbDBNameSelect()
+{
+    const int index = cmbDBName->currentIndex();
+    if (index < 0)
+        return;
+    auto* connection = qobject_cast<TfrmObject*>(cmbDBName->itemData(index).value<QWidget*>());
+    if (!connection)
+        return;
+    // Every query of the window follows; what they showed is closed.
+    ClearResults();
+    fraData->qryData->Close();
+    SetOwnerForm(connection);
+    const TADConnection& db = connection->dbsMain;
+    const QString user = db.Params().Values(QStringLiteral("User_Name"));
+    const QString database = db.Params().Values(QStringLiteral("Database"));
+    setWindowTitle(QStringLiteral("执行SQL  - ") + user + QStringLiteral(" @ ") + database);
+    SetTaskCaption(user + QStringLiteral(" @ ") + database);
+}
+
+void TfrmSQL::DBChange()
+{
+    const QString text = cmbDBName->currentText();
+    cmbDBName->clear();
+    const QComboBox* list = frmMain->cmbDBName;
+    for (int i = 0; i < list->count(); ++i)
+        cmbDBName->addItem(list->itemText(i), list->itemData(i));
+    if (text.isEmpty())
+        return;
+    const int index = cmbDBName->findText(text, Qt::MatchFixedString);
+    if (index < 0) {
+        // Its connection is gone.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    cmbDBName->setCurrentIndex(index);
+}
+
+// ---- Settings ----
+
+void TfrmSQL::LoadFormSettings()
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSettingsKey, true))
+        return;
+    FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), -1), reg.GetInteger(QStringLiteral("Height"), -1));
+    if (FSavedSize.width() <= 0 || FSavedSize.height() <= 0)
+        FSavedSize = QSize(760, 560);
+    btnShowDesign->setChecked(reg.GetBool(QStringLiteral("ShowBuild"), false));
+    pnlBuild->setVisible(false); // the builder is still to come
+    // The window's client area once it stands in its frame.
+    const int client = std::max(FSavedSize.height() - 30, 100);
+    const int unit = (client - tolCmd->sizeHint().height()) / 4;
+    const int room = client - tolCmd->sizeHint().height();
+    const int sql = std::clamp(reg.GetInteger(QStringLiteral("SQLHeight"), 3 * unit), 20, std::max(room, 20));
+    splSQL->setSizes({sql, std::max(room - sql, 0), 0});
+    FBuildHeight = std::max(std::min(reg.GetInteger(QStringLiteral("BuildHeight"), 2 * unit), sql), 60);
+    FDesignHeight = std::max(std::min(reg.GetInteger(QStringLiteral("DesignHeight"), unit), FBuildHeight), 30);
+    grdParam->hide();
+}
+
+void TfrmSQL::SaveFormSettings()
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSettingsKey, true))
+        return;
+    SaveWindowSize(reg);
+    reg.WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
+    reg.WriteInteger(QStringLiteral("SQLHeight"), pnlSQL->height());
+    reg.WriteInteger(QStringLiteral("BuildHeight"), FBuildHeight);
+    reg.WriteInteger(QStringLiteral("DesignHeight"), FDesignHeight);
+}
+
+bool TfrmSQL::CloseQuery()
+{
+    fraData->grdData1->SetDataSet(nullptr);
+    fraData->grdData2->SetDataSet(nullptr);
+    frmMain->stsMain->SetPanelText(2, QString());
+    return TzqForm::CloseQuery();
+}
+
+void TfrmSQL::btnExplanClick()
+{
+    pagData->setVisible(!btnExplan->isChecked());
+    pagExplan->setVisible(btnExplan->isChecked());
+    txtSQL->CloseCodeAssist();
+}
+
+// ---- Files ----
+
+void TfrmSQL::OpenFiles(QStringList files)
+{
+    std::sort(files.begin(), files.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    TWaitCursor wait;
+    QStringList lines;
+    const auto show = [&] {
+        txtSQL->BeginUpdate();
+        txtSQL->setText(lines.join(u'\n'));
+        txtSQL->EndUpdate();
+        txtSQL->ClearUndo();
+        txtSQL->SetRowCol(0, 0);
+    };
+    try {
+        for (const QString& file : files)
+            lines += ReadTextLines(file, GetTextEncoding());
+    } catch (...) {
+        show();
+        throw;
+    }
+    show();
+}
+
+void TfrmSQL::actOpenExecute()
+{
+    QFileDialog dialog(this, QStringLiteral("打开"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(kFilter);
+    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenFiles(dialog.selectedFiles());
+}
+
+void TfrmSQL::actSaveExecute()
+{
+    if (txtSQL->length() == 0)
+        return;
+    QFileDialog dialog(this, QStringLiteral("保存"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(kFilter);
+    dialog.setDefaultSuffix(QStringLiteral("sql"));
+    dialog.selectFile(QStringLiteral("Script.sql"));
+    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QStringList lines = EditorLines(txtSQL);
+    WriteTextFile(dialog.selectedFiles().first(), lines.join(QStringLiteral("\r\n")), GetTextEncoding(), false);
+    MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+}
+
+bool TfrmSQL::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtSQL->viewport() && (e->type() == QEvent::DragEnter || e->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(e);
+        const QMimeData* data = drop->mimeData();
+        if (data && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) {
+            drop->acceptProposedAction();
+            if (e->type() == QEvent::Drop) {
+                QStringList files;
+                for (const QUrl& url : data->urls())
+                    if (url.isLocalFile())
+                        files << url.toLocalFile();
+                Guarded([&] { OpenFiles(files); });
+            }
+            return true;
+        }
+    }
+    return TzqForm::eventFilter(watched, e);
+}
+
+// ---- History ----
+
+void TfrmSQL::LoadLog(int index)
+{
+    TWaitCursor wait;
+    const QStringList lines = index >= 0 && index < SQLLogList.size() ? ReadSQLLog(SQLLogList[index]) : QStringList();
+    txtSQL->BeginUpdate();
+    txtSQL->setText(lines.join(u'\n'));
+    txtSQL->EndUpdate();
+    txtSQL->setModified(false);
+    txtSQL->ClearUndo();
+    txtSQL->SetRowCol(0, 0);
+}
+
+void TfrmSQL::actPrevExecute()
+{
+    txtSQL->CloseCodeAssist();
+    if (FLog >= SQLLogList.size() - 1)
+        return;
+    ++FLog;
+    LoadLog(FLog);
+}
+
+void TfrmSQL::actNextExecute()
+{
+    txtSQL->CloseCodeAssist();
+    if (FLog < 0)
+        return;
+    --FLog;
+    LoadLog(FLog);
+}
+
+void TfrmSQL::actLogExecute()
+{
+    const int index = TfrmSQLLog::ShowWindow(this);
+    if (index < 0)
+        return;
+    FLog = index;
+    LoadLog(FLog);
+}
+
+// ---- Execute ----
+
+void TfrmSQL::ShowElapsed(qint64 ms)
+{
+    frmMain->stsMain->SetPanelText(2, ElapsedText(ms));
+}
+
+void TfrmSQL::ClearResults()
+{
+    // A frame may be the one whose Excel output runs the statements again: its tab leaves now and
+    // goes, with the frame and its query, once control is back in the event loop.
+    for (const QPointer<TfraData>& frame : std::exchange(FFrames, {}))
+        if (frame)
+            frame->qryData->Close();
+    while (pagData->count() > 1) {
+        QWidget* tab = pagData->widget(pagData->count() - 1);
+        pagData->removeTab(pagData->count() - 1);
+        tab->hide();
+        tab->deleteLater();
+    }
+    FTab = 0;
+}
+
+bool TfrmSQL::BindParams(TADParams& params)
+{
+    if (params.Count() == 0) {
+        grdParam->hide();
+        return true;
+    }
+    bool changed = false;
+    if (grdParam->isHidden()) {
+        const int width = pnlSQL->width() / 3;
+        splParam->setSizes({pnlSQL->width() - width, width});
+        grdParam->SetColWidths(0, std::max(width / 3, 60));
+        grdParam->SetColWidths(1, std::max(width - grdParam->ColWidths(0) - 1, 60));
+        changed = true;
+    }
+    if (grdParam->RowCount() != params.Count() + 1) {
+        grdParam->SetRowCount(params.Count() + 1);
+        changed = true;
+    }
+    grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
+    for (int r = 1; r <= params.Count(); ++r) {
+        const QString name = params[r - 1]->Name;
+        if (grdParam->Cells(0, r) != name) {
+            grdParam->SetCells(1, r, QString());
+            changed = true;
+        }
+        grdParam->SetCells(0, r, name);
+    }
+    grdParam->show();
+    if (changed) {
+        // The first value is typed at once.
+        grdParam->SetOptions(grdParam->Options() | goEditing);
+        grdParam->FocusCell(1, 1);
+        grdParam->setFocus();
+        grdParam->SetEditorMode(true);
+        frmMain->stsMain->SetPanelText(2, QStringLiteral("请输入绑定参数值。"));
+        return false;
+    }
+    grdParam->SetEditorMode(false);
+    for (int r = 1; r <= params.Count(); ++r) {
+        TADParam* p = params[r - 1];
+        const QString value = grdParam->Cells(1, r);
+        // Clients before 9.0 take no wide strings.
+        if (OciClientVersion < 900000000)
+            p->SetAsString(value);
+        else
+            p->SetAsWideString(value);
+        p->DataType = ftWideString;
+        p->ParamType = ptInputOutput;
+        p->Size = std::max(int(value.size()) + 1, 255);
+    }
+    return true;
+}
+
+void TfrmSQL::actExecExecute()
+{
+    if (FRunning || !OwnerForm())
+        return;
+    FRunning = true;
+    const auto running = qScopeGuard([this] { FRunning = false; });
+    TWaitCursor cursor(kSQLWait);
+    const auto closeAssist = qScopeGuard([this] { txtSQL->CloseCodeAssist(); });
+
+    // The text goes into the history first; a write error stops the run before anything runs.
+    TRun run;
+    run.sinceTurn.start();
+    // A large script takes a while to read and split: the windows paint in between, and Esc
+    // stops the run before anything ran.
+    const auto turn = [&run] {
+        if (run.sinceTurn.elapsed() < kTurnMs)
+            return false;
+        run.sinceTurn.restart();
+        return EscPressed();
+    };
+    run.lines = EditorLines(txtSQL);
+    if (turn())
+        return;
+    if (txtSQL->isModified() && zqOption.SQLBuf > 0 && OffThread([&] { return SaveSQLLog(run.lines); }))
+        FLog = 0;
+    txtSQL->setModified(false);
+
+    ClearResults();
+    fraData->qryData->Close();
+    fraData->SetSQL(QString());
+    if (zqOption.UsePartial && txtSQL->hasSelectedText()) {
+        int fromLine, fromIndex, toLine, toIndex;
+        txtSQL->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+        run.offset = fromLine;
+        QString selected = txtSQL->selectedText();
+        selected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        run.lines = selected.split(u'\n');
+    }
+
+    if (btnExplan->isChecked()) {
+        ExplainStatement(run);
+        return;
+    }
+
+    FIsSelect = false;
+    TzqDbWait wait(OwnerForm()->dbsMain);
+    run.wait = &wait;
+    const QList<TzqScriptStatement> statements = ScriptStatements(run.lines);
+    if (turn())
+        return;
+    for (const TzqScriptStatement& s : statements) {
+        run.start = s.From;
+        run.end = s.End;
+        run.statement = run.lines.mid(s.From, s.To - s.From);
+        if (ExecuteStatement(run))
+            break;
+        // The windows paint and Esc is heard between statements too.
+        if (run.sinceTurn.elapsed() >= kTurnMs) {
+            ShowElapsed(run.elapsed);
+            if (turn())
+                break;
+        }
+    }
+    if (!run.askedForValues)
+        ShowElapsed(run.elapsed);
+}
+
+void TfrmSQL::ExplainStatement(const TRun& run)
+{
+    QStringList statement;
+    for (const QString& line : run.lines) {
+        if (IsSlashLine(line))
+            break;
+        statement << line;
+    }
+    TrimStatement(statement);
+    const QString text = WithoutFinalSemicolon(statement.join(u'\n'));
+    if (text.isEmpty())
+        return;
+    fraExplan->SetSQL(text);
+    if (!BindParams(fraExplan->qryData->Params()))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        fraExplan->ShowData();
+        ShowElapsed(timer.elapsed());
+    } catch (const EAbort&) {
+        ShowElapsed(timer.elapsed());
+        throw;
+    } catch (const std::exception& e) {
+        ShowElapsed(timer.elapsed());
+        const QString message = QString::fromUtf8(e.what());
+        txtSQL->setFocus();
+        try {
+            LocateSQLError(txtSQL, OwnerForm(), 0, txtSQL->lines() - 1, message);
+        } catch (const std::exception&) {
+        }
+        MsgBox(message, MB_ICONERROR);
+    }
+}
+
+bool TfrmSQL::ExecuteStatement(TRun& run)
+{
+    TrimStatement(run.statement);
+    const QString text = run.statement.join(u'\n');
+    run.statement.clear();
+    if (TrimBlanks(text).isEmpty())
+        return false;
+
+    TfrmObject* owner = OwnerForm();
+    const bool isQuery = CommandKindOf(text) == skSelect;
+    TfraData* frame = nullptr;
+    if (isQuery) {
+        frame = fraData;
+        if (FIsSelect) {
+            // Each further query in a tab of its own.
+            auto* tab = new QWidget;
+            (new QVBoxLayout(tab))->setContentsMargins(0, 0, 0, 0);
+            pagData->addTab(tab, QStringLiteral("结果") + QString::number(FTab + 1));
+            frame = new TfraData(tab);
+            frame->setObjectName(QStringLiteral("fraData") + QString::number(FTab));
+            tab->layout()->addWidget(frame);
+            frame->SetTableName(QStringLiteral("SQL"));
+            if (frame->GridType() != fraData->GridType())
+                frame->btnGridTypeClick();
+            frame->btnUpdate->setChecked(fraData->btnUpdate->isChecked());
+            connect(frame, &QObject::destroyed, this, [this, query = frame->qryData] { FreeQuery(query); });
+            FFrames << frame;
+        }
+        ++FTab;
+        FIsSelect = true;
+    }
+    TADQuery* query = frame ? frame->qryData : qrySQL;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    try {
+        query->ResourceOptions.ParamCreate = !text.left(6).toUpper().startsWith(QLatin1String("CREATE"));
+        query->Close();
+        if (frame) {
+            frame->SetSQL(WithoutFinalSemicolon(text));
+            frame->Prepare();
+        } else {
+            query->SetSQL(WithoutFinalSemicolon(text));
+        }
+        if (!BindParams(query->Params())) {
+            run.askedForValues = true;
+            return true;
+        }
+        if (frame) {
+            frame->Open();
+            for (int i = 0; i < query->FieldCount(); ++i) {
+                const TFieldType t = query->Fields(i)->DataType();
+                if (t == ftBytes || t == ftOraBlob || t == ftOraClob)
+                    query->Fields(i)->SetReadOnly(true);
+            }
+            if (query->UpdateOptions.ReadOnly)
+                frame->btnUpdate->setChecked(false);
+        } else {
+            query->Prepare();
+            query->ExecSQL();
+            // Values the statement set (out binds of a block) show in the grid.
+            for (int r = 1; r < grdParam->RowCount() && r - 1 < query->Params().Count(); ++r)
+                grdParam->SetCells(1, r, query->Params()[r - 1]->AsString());
+        }
+        run.elapsed += QDateTime::currentMSecsSinceEpoch() - started;
+        if (run.sinceTurn.elapsed() >= kTurnMs)
+            ShowElapsed(run.elapsed);
+        if (!frame && !run.quiet) {
+            TCheckList checks;
+            if (run.MoreFollow())
+                checks << TCheckItem{QStringLiteral("不显示以下的结果对话框。"), &run.quiet};
+            MsgDlgChecks(QStringLiteral(" SQL语句执行完毕。。\n(对象：") + QString::number(query->RowsAffected()) +
+                             QStringLiteral(" 记录 )"),
+                         MB_ICONINFORMATION, checks);
+        }
+        return false;
+    } catch (const EAbort&) {
+        ShowElapsed(run.elapsed);
+        return true;
+    } catch (const std::exception& e) {
+        ShowElapsed(run.elapsed);
+        // Esc broke the call: the run stops there, silently.
+        if (const auto* ora = dynamic_cast<const EOCINativeException*>(&e);
+            ora && ora->ErrorCode() == 1013 && run.wait->Cancelled())
+            return true;
+        const QString message = QString::fromUtf8(e.what());
+        txtSQL->setFocus();
+        try {
+            LocateSQLError(txtSQL, owner, run.start + run.offset, run.end + run.offset, message);
+        } catch (const std::exception&) {
+            // Only a help: the message itself is what matters.
+        }
+        TCheckList checks;
+        if (run.MoreFollow())
+            checks << TCheckItem{QStringLiteral("继续处理"), &run.continueOnError};
+        MsgDlgChecks(message, MB_ICONWARNING, checks);
+        return !run.continueOnError;
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The SQL window "执行SQL": the user types or opens SQL and PL/SQL and runs it statement by
+// statement (statements separated by lines holding only "/"): each query in a result tab of its
+// own, the rows affected by every other statement reported, errors located in the editor with the
+// choice to go on, bind variables typed into a grid beside the editor. The texts run are kept in
+// the SQL history, which the window walks and picks from. Any number of SQL windows may be open;
+// each is bound to one connection and can be switched to another from its own connection list.
+// The window issues no COMMIT or ROLLBACK of its own.
+
+#include "app/zqforms.h"
+#include "frames/rdata.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+
+class QComboBox;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class TADParams;
+class TfraExplan;
+class TADQuery;
+class TzqDbWait;
+class TzqMemo;
+class TzqStringGrid;
+
+class TfrmSQL : public TzqForm, public TDataFrameOwner {
+    Q_OBJECT
+public:
+    // A new window bound to AOwner (the current connection window when none is given).
+    explicit TfrmSQL(TfrmObject* AOwner);
+    ~TfrmSQL() override;
+    // A new window for AOwner with text in its editor, run at once; in explain mode (the plan
+    // page shown) when Explain. The openers of a chosen statement use it.
+    static TfrmSQL* RunText(TfrmObject* AOwner, const QString& text, bool Explain);
+
+    TDataOwnerKind DataOwnerKind() const override { return dokSQL; }
+    void ExecuteQuery() override { actExecExecute(); }
+
+    // Runs the editor's text, or its selection when the option UsePartial is on.
+    void actExecExecute();
+    // Older and newer history entries, and the history list.
+    void actPrevExecute();
+    void actNextExecute();
+    void actLogExecute();
+    void actOpenExecute();
+    void actSaveExecute();
+    // Binds the window to the connection chosen in cmbDBName.
+    void cmbDBNameSelect();
+    void DBChange() override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
+    bool CloseQuery() override;
+    void btnExplanClick();
+
+    // Replaces the editor's text with the files, sorted by their full names regardless of case; a
+    // file that cannot be read raises the file error, the files read before it staying.
+    void OpenFiles(QStringList files);
+    // The history entry at index of SQLLogList into the editor (-1: an empty editor).
+    void LoadLog(int index);
+    int LogIndex() const { return FLog; }
+
+    // The result frames of the last run's queries, the first being fraData.
+    QList<TfraData*> ResultFrames() const;
+
+    QToolBar* tolCmd;
+    QAction* actExec;
+    QAction* actPrev;
+    QAction* actNext;
+    QAction* actLog;
+    QAction* actOpen;
+    QAction* actSave;
+    QAction* actExit;
+    QAction* actInsTable;
+    QAction* actDelTable;
+    QAction* actSQLPlus;
+    QAction* btnShowDesign;
+    QAction* btnExplan;
+    QComboBox* cmbDBName;
+    QSplitter* splSQL;    // the editor above, the results below
+    QWidget* pnlSQL;
+    QWidget* pnlBuild;    // the query builder's place
+    QSplitter* splParam;  // the editor left, the bind grid right
+    TzqMemo* txtSQL;
+    TzqStringGrid* grdParam;
+    QTabWidget* pagData;
+    QWidget* tabData;
+    TfraData* fraData;
+    QTabWidget* pagExplan;
+    QWidget* tabExplan;
+    TfraExplan* fraExplan;
+    TADQuery* qrySQL;     // what is not a query runs here
+    QMenu* mnuSQL;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    struct TRun;
+    // One statement of a run; true stops the run.
+    bool ExecuteStatement(TRun& run);
+    // Explain mode: the plan and statistics of the text before the first "/" line.
+    void ExplainStatement(const TRun& run);
+    // Shows the bind grid for params and binds its values; false, with the request in the status
+    // bar, when the user must first type values.
+    bool BindParams(TADParams& params);
+    void ClearResults();
+    void ShowElapsed(qint64 ms);
+    void MergeMenu(bool active);
+    void UpdateActions();
+
+    int FLog = -1;
+    int FTab = 0;
+    bool FIsSelect = false;
+    bool FRunning = false;
+    QList<QPointer<TfraData>> FFrames;
+    int FBuildHeight = 0;
+    int FDesignHeight = 0;
+    QSize FSavedSize;
+    QPointer<QMenuBar> FMenuBar;
+};

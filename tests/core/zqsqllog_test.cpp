@@ -1,0 +1,123 @@
+// The SQL history files: number reuse, the cut at SQLBuf, masked passwords and the encodings.
+
+#include "core/zqsqllog.h"
+
+#include "core/zqoption.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
+#include "platform/textencoding.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SQLLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = zqOption;
+        zqOption.TempDir = QDir::tempPath() + QStringLiteral("/zqsqllog-%1/").arg(QCoreApplication::applicationPid());
+        QDir(zqOption.TempDir).removeRecursively();
+        zqOption.SQLBuf = 32;
+        zqOption.Encoding = 3;
+        SQLLogList.clear();
+    }
+    void TearDown() override
+    {
+        QDir(zqOption.TempDir).removeRecursively();
+        SQLLogList.clear();
+        zqOption = saved;
+    }
+    static QByteArray Bytes(const QString& file)
+    {
+        QFile f(zqOption.TempDir + file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    TzqOption saved;
+};
+
+} // namespace
+
+TEST_F(SQLLog, ANewEntryTakesTheSmallestFreeNumberAndGoesFirst)
+{
+    zqOption.SQLBuf = 3;
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_TRUE(SaveSQLLog({text}));
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG3.SQL", "SQLLOG2.SQL", "SQLLOG1.SQL"}));
+
+    // Full: the oldest leaves the index and its number is reused at the top.
+    ASSERT_TRUE(SaveSQLLog({"four"}));
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG1.SQL", "SQLLOG3.SQL", "SQLLOG2.SQL"}));
+    EXPECT_EQ(ReadSQLLog("SQLLOG1.SQL"), QStringList({"four"}));
+
+    // A number the user deleted from the list is the next one used.
+    SQLLogList.removeFirst();
+    ASSERT_TRUE(SaveSQLLog({"five"}));
+    EXPECT_EQ(SQLLogList.first(), "SQLLOG1.SQL");
+
+    // The index says the same after a restart.
+    SQLLogList.clear();
+    LoadSQLLogIndex();
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG1.SQL", "SQLLOG3.SQL", "SQLLOG2.SQL"}));
+}
+
+TEST_F(SQLLog, ALoweredBufferStillSavesAndZeroSavesNothing)
+{
+    for (int i = 0; i < 6; ++i)
+        SaveSQLLog({QString::number(i)});
+    zqOption.SQLBuf = 2;
+    ASSERT_TRUE(SaveSQLLog({"new"}));
+    EXPECT_EQ(SQLLogList.size(), 2);
+    EXPECT_EQ(ReadSQLLog(SQLLogList.first()), QStringList({"new"}));
+
+    zqOption.SQLBuf = 0;
+    const QStringList before = SQLLogList;
+    EXPECT_FALSE(SaveSQLLog({"nothing"}));
+    EXPECT_EQ(SQLLogList, before);
+}
+
+TEST_F(SQLLog, PasswordsAreMaskedInTheSavedEntry)
+{
+    ASSERT_TRUE(SaveSQLLog({"CREATE USER A IDENTIFIED BY secret1", "/", "alter user b identified", "by \"Pw 2\""}));
+    const QString text = ReadSQLLog(SQLLogList.first()).join("\n");
+    EXPECT_FALSE(text.contains("secret1"));
+    EXPECT_FALSE(text.contains("Pw 2"));
+    EXPECT_EQ(ReadSQLLog(SQLLogList.first()).size(), 4);
+    EXPECT_TRUE(text.contains("IDENTIFIED BY ********"));
+}
+
+TEST_F(SQLLog, FilesCarryTheirMarkSoAChangedEncodingReadsOldEntries)
+{
+    zqOption.Encoding = 3; // UTF-16 little-endian
+    ASSERT_TRUE(SaveSQLLog({"select '中文' from dual"}));
+    EXPECT_TRUE(Bytes("SQLLOG1.SQL").startsWith("\xFF\xFE"));
+    EXPECT_TRUE(Bytes("SQLLOG.IDX").startsWith("\xFF\xFE"));
+    zqOption.Encoding = 2; // UTF-8
+    EXPECT_EQ(ReadSQLLog("SQLLOG1.SQL"), QStringList({"select '中文' from dual"}));
+    SQLLogList.clear();
+    LoadSQLLogIndex();
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG1.SQL"}));
+    // The exit writes the index in the encoding it was read in.
+    SaveSQLLogIndex();
+    EXPECT_TRUE(Bytes("SQLLOG.IDX").startsWith("\xFF\xFE"));
+}
+
+TEST_F(SQLLog, AnIndexWithoutMarkIsAnsiAndUnreadableEntriesAreEmpty)
+{
+    QDir().mkpath(zqOption.TempDir);
+    WriteTextFile(zqOption.TempDir + "SQLLOG.IDX", "SQLLOG2.SQL\r\nSQLLOG5.SQL\r\n",
+                  zq::TextEncoding::of(zq::TextEncoding::Ansi), false);
+    LoadSQLLogIndex();
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG2.SQL", "SQLLOG5.SQL"}));
+    EXPECT_EQ(ReadSQLLog("SQLLOG2.SQL"), QStringList());
+    QDir().mkpath(zqOption.TempDir + "SQLLOG5.SQL"); // a folder in the file's place
+    EXPECT_EQ(ReadSQLLog("SQLLOG5.SQL"), QStringList());
+
+    // A missing index leaves the list empty.
+    QFile::remove(zqOption.TempDir + "SQLLOG.IDX");
+    LoadSQLLogIndex();
+    EXPECT_TRUE(SQLLogList.isEmpty());
+}

@@ -1,0 +1,621 @@
+// The SQL window against the test server, driven as a user drives it: scripts of many statements
+// with result tabs and row-count dialogs, errors continued or not, bind variables, Esc, explain
+// mode, the history with its list, files opened, dropped and saved, and connection switches.
+
+#include "sql/fsql.h"
+
+#include "app/fmain.h"
+#include "app/zqdialogs.h"
+#include "app/zqstsbar.h"
+#include "controls/zqcomctrls.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
+#include "core/zqclient.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "core/zqrunner.h"
+#include "core/zqsqllog.h"
+#include "core/zqsub.h"
+#include "frames/rexplan.h"
+#include "objects/fobject.h"
+#include "platform/zqdb.h"
+#include "sql/fsqllog.h"
+#include "support/dialogresponder.h"
+#include "support/objectlists.h"
+#include "support/testserver.h"
+#include "support/waitkeys.h"
+#include "support/zqtest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+using zqtest::Call;
+using zqtest::Reply;
+
+namespace {
+
+const QString kEmp = "EMPNO NUMBER(4), ENAME VARCHAR2(10)";
+
+class SQLWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = zqOption;
+        OciClientVersion = 1902000000;
+        zqOption.SQLBuf = 32;
+        zqOption.UsePartial = true;
+        main = std::make_unique<TfrmMain>();
+        zqOption.UpdateMode = false;
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        QApplication::setActiveWindow(main.get());
+        zqtest::AnswerEmptyObjectLists(server);
+        SQLLogList.clear();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OciClientVersion = 0;
+        SQLLogList.clear();
+        zqOption = saved;
+    }
+    TfrmObject* Logon(const QString& user = "scott", const QString& db = "ORCL")
+    {
+        auto* w = new TfrmObject(db, user, "tiger", 0);
+        QTest::qWait(80); // the object tree reports its first selection after 50 ms
+        return w;
+    }
+    // A SQL window through the main window's action.
+    TfrmSQL* Open()
+    {
+        if (!main->CurrentForm())
+            Logon();
+        main->Action("actViewSQL")->trigger();
+        auto* f = qobject_cast<TfrmSQL*>(main->mdiArea->activeSubWindow()->widget());
+        EXPECT_NE(f, nullptr);
+        server.ClearJournal();
+        return f;
+    }
+    static void Type(TfrmSQL* f, const QString& text)
+    {
+        f->txtSQL->setText(text);
+        f->txtSQL->setModified(true);
+    }
+    // What the window sent on the main session; the connection window's list fill left out.
+    QStringList Sent() const
+    {
+        QStringList out;
+        for (const QString& s : server.Statements(1))
+            if (!s.startsWith("SELECT OBJECT_TYPE"))
+                out << s;
+        return out;
+    }
+    static QStringList Tabs(const TfrmSQL* f)
+    {
+        QStringList tabs;
+        for (int i = 0; i < f->pagData->count(); ++i)
+            tabs << f->pagData->tabText(i);
+        return tabs;
+    }
+    static QString Cell(TfraData* frame, int field)
+    {
+        return frame->qryData->Active() ? frame->qryData->Fields(field)->AsString() : "(closed)";
+    }
+    QString Status() const { return main->stsMain->PanelText(2); }
+
+    zqtest::TestServer server;
+    std::unique_ptr<TfrmMain> main;
+    TzqOption saved;
+};
+
+} // namespace
+
+TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
+{
+    TfrmSQL* f = Open();
+    EXPECT_EQ(f->windowTitle(), "执行SQL  - SCOTT @ ORCL");
+    EXPECT_TRUE(main->menuBar()->actions().contains(f->mnuSQL->menuAction())) << "its menu while it is active";
+    server.On("SELECT EMPNO, ENAME FROM EMP").Returns(kEmp, {{7839, "KING"}});
+    server.On("SELECT DNAME FROM DEPT").Returns("DNAME VARCHAR2(14)", {{"SALES"}});
+    server.On("UPDATE EMP SET SAL = SAL * 2").Affects(14);
+    server.On("DELETE FROM BONUS").Affects(3);
+    Type(f, "REM the raise\n"
+            "SELECT EMPNO, ENAME FROM EMP;\n"
+            "/\n"
+            "\n"
+            "/\n"
+            "UPDATE EMP SET SAL = SAL * 2;\n"
+            "/\n"
+            "REMARK nothing here\n"
+            "/\n"
+            "begin\n"
+            "  null;\n"
+            "end;\n"
+            "/\n"
+            "DELETE FROM BONUS\n"
+            "/\n"
+            "SELECT DNAME FROM DEPT\n"
+            "/\n"
+            "  \n");
+    main->CurrentForm()->dbsMain.SetAutoCommit(false);
+    DialogResponder r;
+    r.Answer(IDOK, {true}); // the update's count, and no more of them
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"SELECT EMPNO, ENAME FROM EMP", "UPDATE EMP SET SAL = SAL * 2",
+                                   "begin\n  null;\nend;", "DELETE FROM BONUS", "SELECT DNAME FROM DEPT"}));
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, " SQL语句执行完毕。。\n(对象：14 记录 )");
+    EXPECT_EQ(r.Asked(0).checks, QStringList({"不显示以下的结果对话框。"}));
+    EXPECT_EQ(Tabs(f), QStringList({"结果", "结果2"}));
+    ASSERT_EQ(f->ResultFrames().size(), 2);
+    EXPECT_EQ(Cell(f->ResultFrames()[0], 1), "KING");
+    EXPECT_EQ(Cell(f->ResultFrames()[1], 0), "SALES");
+    EXPECT_TRUE(f->fraData->qryData->UpdateOptions.ReadOnly) << "results are read-only unless the edit button is down";
+    EXPECT_TRUE(Status().startsWith("处理时间(HH:MM:SS.Ms)：00:00:")) << Status().toStdString();
+    EXPECT_FALSE(server.Journal(1).contains("COMMIT")) << "the window ends no transaction";
+
+    // The next run frees the extra tabs; a last statement offers no check box. A frame whose own
+    // action ran the statements again (its Excel output) lives until its handler has returned.
+    QPointer<TfraData> second = f->ResultFrames()[1];
+    server.ClearJournal();
+    Type(f, "UPDATE EMP SET SAL = SAL * 2");
+    r.Answer(IDOK);
+    static_cast<TDataFrameOwner*>(f)->ExecuteQuery();
+    EXPECT_EQ(Tabs(f), QStringList({"结果"}));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_FALSE(second->qryData->Active());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(Cell(f->fraData, 0), "(closed)");
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).checks, QStringList());
+
+    // A text of "/" lines only runs nothing.
+    server.ClearJournal();
+    Type(f, "/\n /\n");
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList());
+}
+
+TEST_F(SQLWindow, ErrorsAreLocatedAndTheRunGoesOnOnlyWhenAsked)
+{
+    TfrmSQL* f = Open();
+    zqOption.SQLBuf = 0;
+    server.On("UPDATE EMP SET NOPE = 1").Fails(904, "ORA-00904: \"NOPE\": invalid identifier");
+    server.On("DELETE FROM X").Fails(1, "ORA-00001: unique constraint violated");
+    const QString script = "UPDATE EMP SET NOPE = 1\n/\nDELETE FROM X\n/\nUPDATE T SET A = 1\n";
+
+    // Not continued: the run stops at the error.
+    Type(f, script);
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"UPDATE EMP SET NOPE = 1"}));
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).checks, QStringList({"继续处理"}));
+    EXPECT_EQ(r.Asked(0).checked, QList<bool>({false}));
+    EXPECT_EQ(f->txtSQL->selectedText(), "NOPE") << "the identifier the error names";
+
+    // Continued: ticked once, it stays ticked for the rest of the run.
+    server.ClearJournal();
+    f->txtSQL->SetRowCol(0, 0);
+    r.Answer(IDOK, {true});
+    r.Answer(IDOK);
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"UPDATE EMP SET NOPE = 1", "DELETE FROM X", "UPDATE T SET A = 1"}));
+    ASSERT_EQ(r.Count(), 4);
+    EXPECT_EQ(r.Asked(2).text, "ORA-00001: unique constraint violated");
+    EXPECT_EQ(r.Asked(2).checked, QList<bool>({true}));
+    EXPECT_EQ(r.Asked(3).text, " SQL语句执行完毕。。\n(对象：0 记录 )");
+
+    // Only the selection runs: the error is located where it stands and no box is offered, since
+    // no selected line follows.
+    server.ClearJournal();
+    f->txtSQL->SelectRange(2, 0, 3, 0);
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"DELETE FROM X"}));
+    ASSERT_EQ(r.Count(), 5);
+    EXPECT_EQ(r.Asked(4).checks, QStringList());
+    int from, index, to, index2;
+    f->txtSQL->getSelection(&from, &index, &to, &index2);
+    EXPECT_EQ(from, 2);
+
+    // With UsePartial off the whole text runs.
+    zqOption.UsePartial = false;
+    server.ClearJournal();
+    f->txtSQL->SelectRange(4, 0, 4, 5);
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"UPDATE EMP SET NOPE = 1"}));
+}
+
+TEST_F(SQLWindow, BindVariablesAreAskedForThenBoundAndOutValuesComeBack)
+{
+    TfrmSQL* f = Open();
+    server.On("SELECT ENAME FROM EMP WHERE EMPNO = :E AND ':X' = ':X' -- :Y").Returns("ENAME VARCHAR2(10)", {{"KING"}});
+    Type(f, "SELECT ENAME FROM EMP WHERE EMPNO = :E AND ':X' = ':X' -- :Y");
+    DialogResponder r;
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList()) << "nothing is sent before the values are typed";
+    EXPECT_EQ(Status(), "请输入绑定参数值。");
+    ASSERT_FALSE(f->grdParam->isHidden());
+    EXPECT_EQ(f->grdParam->Header(), QStringList({"绑定参数名", "值"}));
+    EXPECT_EQ(f->grdParam->RowCount(), 2) << "names in quotes and comments are no bind variables";
+    EXPECT_EQ(f->grdParam->Cells(0, 1), "E");
+
+    f->grdParam->SetCells(1, 1, "7839");
+    f->actExec->trigger();
+    ASSERT_EQ(server.Calls().size(), 1u);
+    EXPECT_EQ(server.LastCall().binds["E"], "7839");
+    EXPECT_EQ(Cell(f->fraData, 0), "KING");
+
+    // A block: its out value comes back into the grid; the value survives while the names stay.
+    server.ClearJournal();
+    server.OnMatch("^BEGIN :E := ").SetsOut("E", QString(300, 'x'));
+    Type(f, "BEGIN :E := RPAD('x', 300, 'x'); END;");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(server.LastCall().binds["E"], "7839");
+    EXPECT_EQ(f->grdParam->Cells(1, 1), QString(300, 'x'));
+
+    // Other names start again.
+    server.ClearJournal();
+    Type(f, "UPDATE EMP SET SAL = :S WHERE EMPNO = :E");
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList());
+    EXPECT_EQ(f->grdParam->Cells(0, 1), "S");
+    EXPECT_EQ(f->grdParam->Cells(1, 1), "");
+
+    // No variables: the grid goes.
+    Type(f, "UPDATE EMP SET SAL = 1");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_TRUE(f->grdParam->isHidden());
+
+    // A CREATE keeps its ":NEW" as text.
+    server.ClearJournal();
+    Type(f, "CREATE TRIGGER T BEFORE INSERT ON EMP FOR EACH ROW BEGIN :NEW.SAL := 0; END;");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"CREATE TRIGGER T BEFORE INSERT ON EMP FOR EACH ROW BEGIN :NEW.SAL := 0; END;"}));
+}
+
+TEST_F(SQLWindow, EscBreaksTheWaitingCallAndStopsTheRun)
+{
+    TfrmSQL* f = Open();
+    server.On("BEGIN LONG_JOB; END;").BlocksUntilBroken();
+    Type(f, "BEGIN LONG_JOB; END;\n/\nUPDATE T SET A = 1\n");
+    std::thread esc = zqtest::PressWhileCallWaits(server, f->txtSQL, {Qt::Key_Escape});
+    DialogResponder r;
+    f->actExec->trigger();
+    esc.join();
+    EXPECT_TRUE(server.Journal(1).contains("BREAK"));
+    EXPECT_EQ(Sent(), QStringList({"BEGIN LONG_JOB; END;"})) << "the run stops there";
+    EXPECT_EQ(r.Count(), 0) << "a stop by Esc asks nothing";
+    EXPECT_TRUE(main->CurrentForm()->dbsMain.Connected());
+
+    // The next run is not affected.
+    server.ClearJournal();
+    server.On("BEGIN LONG_JOB; END;").Affects(0);
+    Type(f, "UPDATE T SET A = 1");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"UPDATE T SET A = 1"}));
+}
+
+TEST_F(SQLWindow, EscPressedWhileCallsEndQuicklyStopsBeforeTheNextStatement)
+{
+    TfrmSQL* f = Open();
+    // Esc comes while the first query is answered; it is heard between two calls.
+    server.On("SELECT 1 FROM DUAL").Answers([&](const Call&) {
+        QMetaObject::invokeMethod(
+            f->txtSQL,
+            [f] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(f->txtSQL, &press);
+            },
+            Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        Reply reply;
+        reply.result = zqtest::ResultSet("X NUMBER", {{1}});
+        return reply;
+    });
+    Type(f, "SELECT 1 FROM DUAL\n/\nSELECT 2 FROM DUAL\n/\nSELECT 3 FROM DUAL");
+    DialogResponder r;
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"SELECT 1 FROM DUAL"}));
+    EXPECT_EQ(r.Count(), 0) << "a stop by Esc asks nothing";
+    EXPECT_TRUE(f->fraData->qryData->Active()) << "what ran stays";
+}
+
+TEST_F(SQLWindow, ExplainModeShowsThePlanAndRunsOnlyDml)
+{
+    zqOption.PlanTable = "PLAN_TABLE";
+    zqOption.PlanTableID = "ZQX";
+    TfrmSQL* f = Open();
+    server.OnMatch("^SELECT LEVEL - 1, OPERATION").Returns(
+        "LVL NUMBER, OPERATION VARCHAR2(30), OPTIONS VARCHAR2(30), OBJECT_OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), "
+        "COST NUMBER, BYTES NUMBER, OPTIMIZER VARCHAR2(30)",
+        {{0, "UPDATE STATEMENT", "", "", "", 3, 30, "ALL_ROWS"}, {1, "TABLE ACCESS", "FULL", "SCOTT", "EMP", 3, 30, ""}});
+    server.OnMatch("FROM V\\$SESSTAT").Returns("NAME VARCHAR2(64), VALUE NUMBER", {{"redo size", 10}});
+    ASSERT_TRUE(f->btnExplan->isEnabled());
+    f->btnExplan->setChecked(true);
+    EXPECT_FALSE(f->pagExplan->isHidden());
+    EXPECT_TRUE(f->pagData->isHidden());
+
+    Type(f, "UPDATE EMP SET SAL = SAL;\n/\nDROP TABLE EMP\n");
+    DialogResponder r;
+    f->actExec->trigger();
+    const QStringList sent = Sent();
+    EXPECT_TRUE(sent.contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR UPDATE EMP SET SAL = SAL"))
+        << sent.join("\n").toStdString();
+    EXPECT_TRUE(sent.contains("UPDATE EMP SET SAL = SAL")) << "DML runs for its statistics, rolled back";
+    EXPECT_TRUE(sent.contains("ROLLBACK WORK TO SV2"));
+    EXPECT_FALSE(sent.contains("DROP TABLE EMP")) << "only the text before the first \"/\" line";
+    EXPECT_EQ(f->fraExplan->lstPlan->TopCount(), 1);
+    EXPECT_EQ(r.Count(), 0);
+
+    // DDL: its plan and a message, never run.
+    server.ClearJournal();
+    Type(f, "CREATE TABLE X AS SELECT * FROM EMP");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains("此语句没有执行")) << r.Asked(0).text.toStdString();
+    EXPECT_FALSE(Sent().contains("CREATE TABLE X AS SELECT * FROM EMP"));
+
+    // A statement the server refuses: located over the editor and shown with the error icon.
+    server.OnMatch("^EXPLAIN PLAN .* FOR SELECT NOPE").Fails(904, "ORA-00904: \"NOPE\": invalid identifier");
+    Type(f, "SELECT NOPE FROM EMP");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).flags & 0xF0, MB_ICONERROR);
+    EXPECT_EQ(f->txtSQL->selectedText(), "NOPE");
+
+    f->btnExplan->setChecked(false);
+    EXPECT_FALSE(f->pagData->isHidden());
+}
+
+TEST_F(SQLWindow, TheHistoryIsWalkedPickedAndKeptOnceForAnUnchangedText)
+{
+    TfrmSQL* f = Open();
+    DialogResponder r;
+    for (const char* text : {"UPDATE A SET X = 1", "UPDATE B SET X = 1", "UPDATE C SET X = 1"}) {
+        Type(f, text);
+        r.Answer(IDOK);
+        f->actExec->trigger();
+    }
+    EXPECT_EQ(SQLLogList.size(), 3);
+    EXPECT_EQ(f->LogIndex(), 0);
+    // Run again unchanged: not saved again.
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(SQLLogList.size(), 3);
+
+    f->actPrev->trigger();
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE B SET X = 1");
+    EXPECT_FALSE(f->txtSQL->isModified());
+    f->actPrev->trigger();
+    f->actPrev->trigger(); // at the oldest: stays
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE A SET X = 1");
+    // A loaded entry run unchanged is not saved again.
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(SQLLogList.size(), 3);
+    f->actNext->trigger();
+    f->actNext->trigger();
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE C SET X = 1");
+    f->actNext->trigger();
+    EXPECT_EQ(f->txtSQL->text(), "") << "past the newest the editor is empty";
+    f->actPrev->trigger();
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE C SET X = 1");
+
+    // The list: find marks, a move of two rows is refused; left without Select, nothing is picked.
+    r.AnswerWith([&](QDialog& d) {
+        auto& log = static_cast<TfrmSQLLog&>(d);
+        EXPECT_EQ(log.windowTitle(), "SQL 列表");
+        ASSERT_EQ(log.lstSQL->count(), 3);
+        EXPECT_TRUE(log.lstSQL->item(0)->text().endsWith("    UPDATE C SET X = 1"));
+        QTest::keyClicks(log.txtFind, "update b");
+        EXPECT_EQ(log.txtFind->text(), "UPDATE B");
+        log.btnFind->trigger();
+        EXPECT_EQ(QList<bool>({log.Marked(0), log.Marked(1), log.Marked(2)}), QList<bool>({false, true, false}));
+        log.lstSQL->item(0)->setSelected(true);
+        log.lstSQL->item(1)->setSelected(true);
+        log.btnUp->trigger();
+        log.btnExit->trigger();
+    });
+    r.Answer(IDOK); // the refused move
+    const int asked = r.Count();
+    f->actLog->trigger();
+    ASSERT_EQ(r.Count(), asked + 2);
+    EXPECT_EQ(r.Asked(asked + 1).text, "不能同时移动多行。请选择1行。");
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG3.SQL", "SQLLOG2.SQL", "SQLLOG1.SQL"}));
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE C SET X = 1");
+
+    // One row moves, a row is deleted, and the pick loads its entry.
+    r.AnswerWith([&](QDialog& d) {
+        auto& log = static_cast<TfrmSQLLog&>(d);
+        log.lstSQL->setCurrentRow(2);
+        log.btnUp->trigger();
+        EXPECT_EQ(SQLLogList, QStringList({"SQLLOG3.SQL", "SQLLOG1.SQL", "SQLLOG2.SQL"}));
+        log.lstSQL->clearSelection();
+        log.lstSQL->setCurrentRow(0);
+        QTest::keyClick(log.lstSQL, Qt::Key_Delete);
+        EXPECT_EQ(SQLLogList, QStringList({"SQLLOG1.SQL", "SQLLOG2.SQL"}));
+        log.lstSQL->setCurrentRow(1);
+        EXPECT_EQ(log.txtSQL->text(), "UPDATE B SET X = 1") << "the preview follows the current row";
+        QTest::keyClick(log.lstSQL, Qt::Key_Return);
+    });
+    f->actLog->trigger();
+    EXPECT_EQ(f->LogIndex(), 1);
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE B SET X = 1");
+
+    // The next save reuses the deleted number.
+    Type(f, "UPDATE D SET X = 1");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG3.SQL", "SQLLOG1.SQL", "SQLLOG2.SQL"}));
+}
+
+TEST_F(SQLWindow, ScriptFilesAreOpenedDroppedAndSaved)
+{
+    TfrmSQL* f = Open();
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QString& text) {
+        WriteTextFile(dir.filePath(name), text, GetTextEncoding(), true);
+        return dir.filePath(name);
+    };
+    const QString b = write("b.sql", "select 'b' from dual\r\n/\r\n");
+    const QString a = write("A.sql", "select 'a' from dual\r\n/\r\n");
+    const QString c = write("c.sql", "select 'c' from dual");
+    f->OpenFiles({b, a, c});
+    EXPECT_EQ(f->txtSQL->text(), "select 'a' from dual\n/\nselect 'b' from dual\n/\nselect 'c' from dual");
+    EXPECT_EQ(f->txtSQL->Row(), 0);
+    EXPECT_FALSE(f->txtSQL->isUndoAvailable());
+
+    // An unreadable file: its error, and what was read before it stays.
+    QDir().mkpath(dir.filePath("d.sql"));
+    EXPECT_THROW(f->OpenFiles({b, dir.filePath("d.sql")}), EzqError);
+    EXPECT_EQ(f->txtSQL->text(), "select 'b' from dual\n/");
+
+    // Dropped files, a name of any length.
+    QDir(dir.path()).mkpath(QString(200, 'd'));
+    const QString longName = write(QString(200, 'd') + "/" + QString(200, 'n') + ".sql", "select 'long' from dual");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(c), QUrl::fromLocalFile(longName)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->txtSQL->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->txtSQL->viewport(), &drop);
+    EXPECT_EQ(f->txtSQL->text(), "select 'c' from dual\nselect 'long' from dual");
+
+    // Open through the dialog, and save without a byte-order mark.
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        fd.setDirectory(dir.path());
+        fd.selectFile("A.sql");
+        static_cast<QDialog&>(fd).done(QDialog::Accepted);
+    });
+    f->actOpen->trigger();
+    EXPECT_EQ(f->txtSQL->text(), "select 'a' from dual\n/");
+    zqOption.Encoding = 3;
+    r.AnswerWith([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(fd.selectedFiles().value(0).section('/', -1), "Script.sql");
+        fd.selectFile(dir.filePath("out.sql"));
+        static_cast<QDialog&>(fd).done(QDialog::Accepted);
+    });
+    r.Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Asked(2).text, "已经输出到文件。");
+    QFile out(dir.filePath("out.sql"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), GetTextEncoding().encode("select 'a' from dual\r\n/"));
+}
+
+TEST_F(SQLWindow, ItFollowsTheChosenConnectionAndClosesWithIt)
+{
+    TfrmObject* a = Logon("scott", "ORCL");
+    TfrmObject* b = Logon("hr", "TEST");
+    main->cmbDBName->setCurrentIndex(main->cmbDBName->findText(a->ConnectionText()));
+    main->cmbDBNameChange();
+    TfrmSQL* onA = Open();
+    TfrmSQL* onB = Open();
+    EXPECT_EQ(onB->cmbDBName->count(), 2);
+    onB->cmbDBName->setCurrentIndex(onB->cmbDBName->findText("HR @ TEST"));
+    onB->cmbDBNameSelect();
+    EXPECT_EQ(onB->windowTitle(), "执行SQL  - HR @ TEST");
+    EXPECT_EQ(onB->OwnerForm(), b);
+    server.ClearJournal();
+    Type(onB, "UPDATE T SET A = 1");
+    DialogResponder r;
+    r.Answer(IDOK);
+    onB->actExec->trigger();
+    EXPECT_EQ(server.Statements(1), QStringList());
+    EXPECT_EQ(server.Statements(2), QStringList({"UPDATE T SET A = 1"}));
+
+    // Closing connection A closes the window bound to it; the other stays with its choice.
+    QPointer<TfrmSQL> gone = onA, stays = onB;
+    a->close();
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    ASSERT_FALSE(stays.isNull());
+    EXPECT_EQ(stays->cmbDBName->count(), 1);
+    EXPECT_EQ(stays->cmbDBName->currentText(), "HR @ TEST");
+
+    // Its layout is kept.
+    stays->close();
+    TzqRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSQL", false));
+    EXPECT_GT(reg.GetInteger("SQLHeight", 0), 0);
+    EXPECT_TRUE(reg.ValueExists("BuildHeight"));
+    EXPECT_TRUE(reg.ValueExists("DesignHeight"));
+    EXPECT_FALSE(reg.GetBool("ShowBuild", true));
+}
+
+TEST_F(SQLWindow, ADayOfWorkWithTheKeyboardAlone)
+{
+    TfrmSQL* f = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    EXPECT_EQ(QApplication::focusWidget(), f->txtSQL) << "the editor takes the focus";
+    server.On("SELECT ENAME FROM EMP WHERE DEPTNO = :D").Returns("ENAME VARCHAR2(10)", {{"CLARK"}});
+    QTest::keyClicks(f->txtSQL, "SELECT ENAME FROM EMP WHERE DEPTNO = :D");
+    QTest::keyClick(f->txtSQL, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Status(), "请输入绑定参数值。");
+    // The value cell has the focus: type, run again.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == f->grdParam || f->grdParam->isAncestorOf(focus));
+    QTest::keyClicks(focus, "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(server.LastCall().binds["D"], "10");
+    EXPECT_EQ(Cell(f->fraData, 0), "CLARK");
+    EXPECT_EQ(SQLLogList.size(), 1) << "the typed text is in the history";
+
+    // The history walk by keys.
+    f->txtSQL->setFocus();
+    QTest::keyClick(f->txtSQL, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(f->txtSQL->text(), "");
+    QTest::keyClick(f->txtSQL, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(f->txtSQL->text(), "SELECT ENAME FROM EMP WHERE DEPTNO = :D");
+}
+
+TEST_F(SQLWindow, AChosenStatementOpensInANewWindowInExplainMode)
+{
+    zqOption.PlanTable = "PLAN_TABLE";
+    zqOption.PlanTableID = "ZQX";
+    TfrmObject* owner = Logon();
+    server.ClearJournal();
+    DialogResponder r;
+    r.Answer(IDOK); // the statistics are refused for DDL
+    TfrmSQL* f = TfrmSQL::RunText(owner, "DROP TABLE EMP", true);
+    EXPECT_TRUE(f->btnExplan->isChecked());
+    EXPECT_FALSE(f->pagExplan->isHidden());
+    EXPECT_TRUE(Sent().contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR DROP TABLE EMP"));
+    EXPECT_FALSE(Sent().contains("DROP TABLE EMP"));
+}
