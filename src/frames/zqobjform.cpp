@@ -182,18 +182,8 @@ void TzqObjForm::CreateControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto image = [](int index) { return frmMain->imgMain.value(index); };
-    auto newAction = [&](const char* objName, const QString& caption, const QString& hint, int img) {
-        auto* a = new QAction(image(img), caption, this);
-        a->setObjectName(QLatin1String(objName));
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        // The tool buttons show the captions; their letters work with Alt as on the buttons.
-        if (img != 98)
-            a->setShortcut(QKeySequence::mnemonic(caption));
-        addAction(a);
-        return a;
+    auto newAction = [this](const char* objName, const QString& caption, const QString& hint, int img) {
+        return NewAction(objName, caption, hint, img);
     };
     actCompile = newAction("actCompile", QStringLiteral("创建(&C)"), QStringLiteral("以当前设定值为标准创建・修改对象。"), 15);
     actRefresh = newAction("actRefresh", QStringLiteral("返回(&R)"), QStringLiteral("显示中的信息还原到更改前的状态。"), 16);
@@ -281,6 +271,20 @@ void TzqObjForm::CreateControls()
     qrySQL = CreateQuery();
 }
 
+QAction* TzqObjForm::NewAction(const char* objName, const QString& caption, const QString& hint, int image)
+{
+    auto* a = new QAction(frmMain->imgMain.value(image), caption, this);
+    a->setObjectName(QLatin1String(objName));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The tool buttons show the captions; their letters work with Alt as on the buttons.
+    if (image != 98)
+        a->setShortcut(QKeySequence::mnemonic(caption));
+    addAction(a);
+    return a;
+}
+
 void TzqObjForm::AddStoragePage()
 {
     tabStorage = new QWidget(pagObject);
@@ -325,7 +329,7 @@ void TzqObjForm::Start(TOpenMode mode)
     PrepareQueries();
     Presets();
     QWidget* page = window ? StartPage(mode) : tabDefine;
-    if (!page)
+    if (!page || pagObject->indexOf(page) < 0)
         page = DesignPage();
     {
         const QSignalBlocker block(pagObject);
@@ -375,7 +379,9 @@ void TzqObjForm::ChangedIsNew()
         SetTaskCaption(ObjectName());
     }
     pnlName->setEnabled(IsNew());
-    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    // Without a definition page the source is the only page of a new object.
+    if (pagObject->indexOf(tabDefine) >= 0)
+        pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
     if (tabGrant)
         pagObject->setTabVisible(pagObject->indexOf(tabGrant), !IsNew());
     if (tabCross)
@@ -558,7 +564,9 @@ void TzqObjForm::actDeleteExecute()
 {
     if (IsNew())
         return;
-    if (MsgBox(FKind.AskDelete, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+    const TCheckList checks = DeleteChecks();
+    const int flags = MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2;
+    if ((checks.isEmpty() ? MsgBox(FKind.AskDelete, flags) : MsgDlgChecks(FKind.AskDelete, flags, checks)) != IDYES)
         return;
     {
         TWaitCursor wait(kSQLWait);
@@ -583,7 +591,7 @@ void TzqObjForm::actSaveExecute()
         return;
     const QString file = dialog.selectedFiles().first();
     QStringList lines;
-    MakeCreateSQL(lines);
+    MakeFileSQL(lines);
     WriteTextFile(file, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetTextEncoding(), false);
     MsgBox(QStringLiteral("脚本已输出。"), MB_ICONINFORMATION);
     zqOption.FileDir = QFileInfo(file).absolutePath() + QLatin1Char('/');

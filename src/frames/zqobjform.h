@@ -19,6 +19,7 @@
 
 // The connection window first: the base window keeps a guarded pointer to it.
 #include "objects/fobject.h"
+#include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "core/zqoption.h"
 
@@ -96,7 +97,7 @@ public:
 
     // The cycle: reading the object into the controls (Modified is False on every way out),
     // compiling the change, reloading after a question, deleting.
-    void LoadDefinition();
+    virtual void LoadDefinition();
     void Compile() override;
     void Reload() override;
     void ChangedIsNew() override;
@@ -104,6 +105,9 @@ public:
     void SaveFormSettings() override;
     void actDeleteExecute();
     void actSaveExecute();
+
+    // The code editor of the source page: the comment check jumps to a line in it.
+    TzqMemo* SourceMemo() const { return txtSource; }
 
     // Controls every editor has.
     QToolBar* tolCmd = nullptr;
@@ -168,6 +172,10 @@ protected:
     virtual void MakeDropSQL(QStringList& Lines) { Q_UNUSED(Lines); }
     // The statement Delete runs.
     virtual QString DeleteSQL() const = 0;
+    // Option check boxes of the delete question; DeleteSQL reads their variables.
+    virtual TCheckList DeleteChecks() { return {}; }
+    // What "保存文件(&S)" writes.
+    virtual void MakeFileSQL(QStringList& Lines) { MakeCreateSQL(Lines); }
     // The control being edited delivers its value.
     virtual void CommitActiveControl() {}
     // The editor's own input checks (Fail on the first error).
@@ -195,6 +203,10 @@ protected:
     virtual void UpdateActions();
     void ChangedModified() override;
     void AddMenuAction(QAction* action);
+    // An action of the window with its caption's letter as Alt key and an image of the main list.
+    QAction* NewAction(const char* objName, const QString& caption, const QString& hint, int image);
+    // The lines of the code editor.
+    QStringList SourceLines() const;
     // Adds the page "空间信息" with the storage frame (tabStorage, fraStorage).
     void AddStoragePage();
     // Refills a box's list from fill each time the list opens; the text stays.
@@ -211,7 +223,6 @@ private:
     bool OpenSettingsKey(TzqRegistry& reg) const;
     void CreateControls();
     void pagObjectChange(int index);
-    QStringList SourceLines() const;
 
     TObjEditorKind FKind;
     QString FDatabase;

@@ -1,6 +1,7 @@
 #include "objects/zqeditors.h"
 
 #include "frames/fdir.h"
+#include "schema/fsource.h"
 #include "schema/fsynonym.h"
 #include "tables/fconst.h"
 #include "tables/findex.h"
@@ -13,6 +14,7 @@ void RegisterEditors()
     RegisterTableEditor();
     RegisterDirectoryEditor();
     RegisterSynonymEditor();
+    RegisterSourceEditor();
     RegisterConstraintEditor();
     RegisterTriggerEditor();
 }

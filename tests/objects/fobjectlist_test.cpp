@@ -611,6 +611,7 @@ TEST_F(ObjectList, EnterOpensTheSelectedObjectsThroughTheirEditors)
     EXPECT_EQ(opened[2].name, "DEPT");
 
     // A kind whose editor does not exist yet says so.
+    savedEditors.emplace_back(51, RegisterEditor(51, {}));
     server.OnMatch("OBJECT_TYPE LIKE 'PROCEDURE'").Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), "
                                                           "OWNER VARCHAR2(30), T VARCHAR2(30)",
                                                           {{"PROCEDURE", "P1", "SCOTT", "PROCEDURE"}});

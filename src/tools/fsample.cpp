@@ -1,0 +1,131 @@
+#include "tools/fsample.h"
+
+#include "app/zqdialogs.h"
+#include "controls/zqmemo.h"
+#include "core/zqreg.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
+#include "schema/fsource.h"
+#include "schema/zqsourcesql.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSampleKey = kRegRoot + QStringLiteral("\\GUI\\SAMPLE");
+
+} // namespace
+
+TfrmSample::TfrmSample(TfrmSource* AOwner) : TzqForm(AOwner), FOwner(AOwner)
+{
+    setObjectName(QStringLiteral("frmSample"));
+    setParent(AOwner, Qt::Window | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("样本"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnExit = new QAction(frmMain->imgMain.value(42), QStringLiteral("退出(&X)"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnExit->setShortcut(QKeySequence::mnemonic(btnExit->text()));
+    btnExit->setShortcutContext(Qt::WindowShortcut);
+    connect(btnExit, &QAction::triggered, this, [this] { close(); });
+    tolCmd->addAction(btnExit);
+    layout->addWidget(tolCmd);
+    txtSample = new TzqMemo(this);
+    txtSample->setObjectName(QStringLiteral("txtSample"));
+    txtSample->setReadOnly(true);
+    ApplyControlFont(txtSample);
+    layout->addWidget(txtSample, 1);
+    resize(560, 420);
+}
+
+TfrmSample::~TfrmSample()
+{
+    SaveLayout();
+    Detach();
+}
+
+void TfrmSample::Detach()
+{
+    if (FOwner && FOwner->SampleWindow == this)
+        FOwner->SampleWindow = nullptr;
+}
+
+void TfrmSample::closeEvent(QCloseEvent* e)
+{
+    TzqForm::closeEvent(e);
+    // Closed, it is freed shortly: the next request makes a new one.
+    if (e->isAccepted())
+        Detach();
+}
+
+TfrmSample* TfrmSample::ShowWindow(TfrmSource* AOwner, int ObjectType)
+{
+    TfrmSample* window = AOwner->SampleWindow;
+    if (!window) {
+        window = new TfrmSample(AOwner);
+        AOwner->SampleWindow = window;
+        window->ShowObjTypeIcon(99);
+        window->setWindowTitle(ObjTypeName(ObjectType) + QStringLiteral(" - 样本"));
+        window->LoadLayout();
+    }
+    const QString name = SampleFileName(ObjectType);
+    const QString file = name.isEmpty() ? QString() : DataFolder + name;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        MsgBox(QStringLiteral("该文件不存在。"), MB_ICONWARNING);
+        window->close();
+        return nullptr;
+    }
+    const QString text = ReadTextLines(file, GetTextEncoding()).join(QLatin1Char('\n'));
+    window->txtSample->BeginUpdate();
+    window->txtSample->setText(text);
+    window->txtSample->EndUpdate();
+    window->txtSample->ClearUndo();
+    window->txtSample->setModified(false);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void TfrmSample::LoadLayout()
+{
+    const QPoint mouse = QCursor::pos();
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSampleKey, true))
+        return;
+    const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
+    if (state == 2) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    move(mouse - QPoint(caption, caption));
+    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+}
+
+void TfrmSample::SaveLayout()
+{
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSampleKey, true))
+        return;
+    const Qt::WindowStates state = windowState();
+    const int value = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
+    reg.WriteInteger(QStringLiteral("WindowState"), value);
+    if (value != 0)
+        return;
+    reg.WriteInteger(QStringLiteral("Left"), x());
+    reg.WriteInteger(QStringLiteral("Top"), y());
+    reg.WriteInteger(QStringLiteral("Width"), width());
+    reg.WriteInteger(QStringLiteral("Height"), height());
+}
