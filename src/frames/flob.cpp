@@ -144,6 +144,9 @@ TfrmLob::TfrmLob(QWidget* owner, TField* field, bool isLong) : QDialog(owner), F
     other->addWidget(btnSaveToFile);
     other->addWidget(btnLoadFromFile);
     other->addStretch();
+    // Every page goes into the tabs once, so that the tabs own it also while it is taken out.
+    for (QWidget* page : {tabText, tabBinary, tabBMPImage, tabJpegImage, tabOther})
+        SetPageShown(page, true);
     layout->addWidget(new QLabel(QStringLiteral("BLOB / CLOB 项目的值，OK 按钮按下时 即时被提交。"), this));
     AddButtonRow(this, layout, QStringLiteral("OK"), btnOk, btnCancel, true);
     connect(btnOk, &QPushButton::clicked, this, [this] { accept(); });
