@@ -242,6 +242,9 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
 
     // The main session. A failure here leaves the constructor, and with it every trace of the window.
     SetSessionParams(dbsMain, UserID, Password, SID, AuthModeOf(Mode));
+    // Changes stay in the session's transaction until the main window's commit or rollback; only
+    // the data grids commit at once, by the option UpdateToCommit.
+    dbsMain.SetAutoCommit(false);
     {
         const TzqDbWait logon(dbsMain);
         dbsMain.Open();

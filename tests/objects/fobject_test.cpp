@@ -125,8 +125,10 @@ TEST_F(ConnectionWindow, LogonReadsTheServerFactsAndJoinsTheMainWindow)
     EXPECT_EQ(w->DBVerEx, 10020004);
     EXPECT_TRUE(w->DBAMODE);
     EXPECT_EQ(w->MYSID, 77);
+    // Nothing is committed behind the user's back: changes wait for the main window's commit.
+    EXPECT_FALSE(w->dbsMain.AutoCommit());
     EXPECT_EQ(server.Journal(),
-              QStringList({"CONNECT SCOTT@ORCL", "SELECT INSTANCE_NAME FROM V$INSTANCE",
+              QStringList({"CONNECT SCOTT@ORCL", "AUTOCOMMIT OFF", "SELECT INSTANCE_NAME FROM V$INSTANCE",
                            "SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'",
                            "SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'",
                            "SELECT MAX(SID) FROM V$MYSTAT", "SELECT USERNAME FROM USER_USERS",

@@ -155,7 +155,6 @@ TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
             "SELECT DNAME FROM DEPT\n"
             "/\n"
             "  \n");
-    main->CurrentForm()->dbsMain.SetAutoCommit(false);
     DialogResponder r;
     r.Answer(IDOK, {true}); // the update's count, and no more of them
     f->actExec->trigger();
