@@ -236,25 +236,8 @@ QList<QStringList> ReferencePages(const QStringList& source, const QFont& font, 
     QList<QStringList> pages;
     QString pending;
     auto fits = [&](const QString& t) { return lines(t) * spacing <= height; };
-    for (const QString& line : source) {
-        pending = pending.isEmpty() ? line : pending + "\r\n" + line;
-        if (lines(pending) * spacing < height)
-            continue;
-        while (!fits(pending)) {
-            QString carry;
-            while (!fits(pending)) {
-                carry.prepend(pending.back());
-                pending.chop(1);
-            }
-            pages << pending.split("\r\n");
-            if (carry.startsWith('\r'))
-                carry.remove(0, 1);
-            if (carry.startsWith('\n'))
-                carry.remove(0, 1);
-            pending = carry;
-        }
-    }
-    while (!pending.isEmpty()) {
+    // One page from the front of pending, one character at a time; the rest stays pending.
+    auto cutPage = [&] {
         QString carry;
         while (!fits(pending)) {
             carry.prepend(pending.back());
@@ -266,7 +249,16 @@ QList<QStringList> ReferencePages(const QStringList& source, const QFont& font, 
         if (carry.startsWith('\n'))
             carry.remove(0, 1);
         pending = carry;
+    };
+    for (const QString& line : source) {
+        pending = pending.isEmpty() ? line : pending + "\r\n" + line;
+        if (lines(pending) * spacing < height)
+            continue;
+        while (!fits(pending))
+            cutPage();
     }
+    while (!pending.isEmpty())
+        cutPage();
     return pages;
 }
 
