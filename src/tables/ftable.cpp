@@ -11,6 +11,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/rcross.h"
+#include "frames/rdatapage.h"
 #include "frames/rgrant.h"
 #include "frames/rstorage.h"
 #include "objects/fobject.h"
@@ -234,7 +235,10 @@ void TfrmTable::CreateFramePages()
         pagObject->addTab(tab, caption);
         return layout;
     };
-    page(tabData, "tabData", QStringLiteral("数据"));
+    page(tabData, "tabData", QStringLiteral("数据"))
+        ->addWidget(fraDataPage = new TfraDataPage(TableDataPageKind(), this, grdColumn, tabData));
+    if (DefTopRecord > 0)
+        fraDataPage->txtRecord->setText(QString::number(DefTopRecord));
     page(tabStorage, "tabStorage", QStringLiteral("空间信息"))->addWidget(fraStorage = new TfraStorage(this, tabStorage));
     page(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
     page(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
@@ -249,6 +253,8 @@ QWidget* TfrmTable::StartPage(TOpenMode mode) const
     if (ObjectName().isEmpty())
         return tabDefine;
     switch (mode) {
+    case omData:
+        return tabData;
     case omCross:
         return tabCross;
     case omGrant:
@@ -282,13 +288,31 @@ void TfrmTable::Presets()
 {
     // The dependants' scripts of an earlier Compile are done.
     zqOption.flgCallFromTbl = false;
+    if (SourceMode == smShow)
+        fraDataPage->LoadHistory();
 }
 
 void TfrmTable::ChangedIsNew()
 {
     TzqObjForm::ChangedIsNew();
-    // Not built yet: the data page.
-    pagObject->setTabVisible(pagObject->indexOf(tabData), false);
+    pagObject->setTabVisible(pagObject->indexOf(tabData), !IsNew());
+}
+
+void TfrmTable::LoadDefinition()
+{
+    const bool data = OnPage(tabData) && SourceMode == smShow;
+    if (data)
+        fraDataPage->LeaveEditing();
+    TzqObjForm::LoadDefinition();
+    QStringList names, types;
+    for (int row = 1; row < grdColumn->RowCount(); ++row)
+        if (!grdColumn->Cells(0, row).isEmpty()) {
+            names << grdColumn->Cells(0, row);
+            types << grdColumn->Cells(1, row);
+        }
+    fraDataPage->LoadColumns(names, types);
+    if (data)
+        fraDataPage->ShowData();
 }
 
 void TfrmTable::ResetControls()

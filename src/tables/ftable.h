@@ -21,6 +21,7 @@ class QToolButton;
 class TzqStringGrid;
 class TzqTreeNode;
 class TzqTreeView;
+class TfraDataPage;
 
 class TfrmTable : public TzqObjForm {
     Q_OBJECT
@@ -34,13 +35,14 @@ public:
     // Creates a new table; an existing one is not changed yet.
     void Compile() override;
     void ChangedIsNew() override;
+    // The load of the page shown; on the data page the rows are queried after it.
+    void LoadDefinition() override;
     // Whether the change must drop and create the table instead of altering it.
     bool NeedsRecreate() override;
     // Opens the selected tree node's object in its editor.
     void mnuConstOpenClick();
 
     // Fields beyond the controls.
-    QStringList FShowFld;   // the data page's columns
     QStringList FPrimary;   // the primary key's columns as the dictionary spells them
     bool FNested = false;   // some column has a user-defined type
     QStringList FDataType;  // the type pick list, filled on first use
@@ -48,7 +50,6 @@ public:
     QString FTypeName;
     QString CopySchema, CopyTable; // script output of a copy
     bool CopyIndex = false;
-    bool WhereCopy = false;
     int DefTopRecord = 0;
 
     // Actions beyond the common ones.
@@ -71,8 +72,10 @@ public:
     QAction* mnuConstNew = nullptr;
     QAction* mnuConstEnable = nullptr;
     QAction* mnuConstDisable = nullptr;
-    // The data page (hidden until it is built).
+    // The data page: the condition area over the result frame; its column choice is
+    // fraDataPage->FShowFld, forgotten by fraDataPage->ClearColumnChoice().
     QWidget* tabData = nullptr;
+    TfraDataPage* fraDataPage = nullptr;
 
     // Dictionary queries.
     TADQuery* qryTable = nullptr;

@@ -11,6 +11,8 @@
 #include "controls/zqstdctl.h"
 #include "core/zqdepsql.h"
 #include "frames/rcross.h"
+#include "frames/rdatapage.h"
+#include "platform/zqdb.h"
 #include "frames/rstorage.h"
 #include "support/objectlists.h"
 
@@ -187,13 +189,13 @@ TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
     EXPECT_EQ(t->lstConst->model()->headerData(2, Qt::Horizontal).toString(), "参数");
     EXPECT_FALSE(t->Modified());
 
-    // Pages in order; the source and data pages wait for the scripts and the data page.
+    // Pages in order.
     QStringList pages;
     for (int i = 0; i < t->pagObject->count(); ++i)
         pages << t->pagObject->tabText(i);
     EXPECT_EQ(pages, QStringList({"定义信息", "源代码", "数据", "空间信息", "权限", "相关"}));
     EXPECT_TRUE(Shown(t, t->tabSource));
-    EXPECT_FALSE(Shown(t, t->tabData));
+    EXPECT_TRUE(Shown(t, t->tabData));
     EXPECT_TRUE(Shown(t, t->tabGrant));
     EXPECT_TRUE(Shown(t, t->tabCross));
 
@@ -436,8 +438,13 @@ TEST_F(TableEditor, PagesByOpenModeAndKeys)
     EXPECT_FALSE(server.Statements().filter("FROM ALL_TAB_PRIVS").isEmpty());
     QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(t->pagObject->currentWidget(), t->tabStorage);
+    server.OnMatch("ROWID FROM \"SCOTT\".\"EMP\"").Returns("EMPNO NUMBER, ENAME VARCHAR2(10), \"Low\" NUMBER, "
+                                                               "HIREDATE DATE, DEPTNO NUMBER, NOTE CLOB, ROWID VARCHAR2(18)");
     QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(t->pagObject->currentWidget(), t->tabSource) << "the data page is not shown yet";
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabData);
+    EXPECT_TRUE(t->fraDataPage->fraData->qryData->Active()) << "the data page queries the rows";
+    QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabSource);
     EXPECT_TRUE(t->txtSource->text().startsWith("CREATE TABLE SCOTT.EMP\n"));
     QTest::keyClick(t->pagObject, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(t->pagObject->currentWidget(), t->tabDefine);
