@@ -1,0 +1,232 @@
+// The table editor's data page on the test server: the SELECT built from the conditions, bounds,
+// free condition and sort; the row-limit warnings; the bind grid's two phases; the history; the
+// clipboard copy without ROWID; clearing the conditions; the column choice.
+
+#include "frames/editorfixture.h"
+#include "tables/ftable.h"
+
+#include "app/zqstsbar.h"
+#include "controls/zqgrid.h"
+#include "controls/zqstdctl.h"
+#include "core/zqrunner.h"
+#include "frames/rdatapage.h"
+#include "platform/zqdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TableData : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        server.Dictionary().User("SCOTT").Table("T", "ID NUMBER NOT NULL, NAME VARCHAR2(10), TS TIMESTAMP(6)");
+        server.OnMatch("FROM \"SCOTT\"\\.\"T\"").Answers([this](const zqtest::Call& call) {
+            queries << call.sql;
+            binds << call.binds;
+            zqtest::Reply reply;
+            reply.result = zqtest::ResultSet("ID NUMBER, NAME VARCHAR2(10), TS VARCHAR2(40), ROWID VARCHAR2(18)",
+                                             {{1, "A", "2001-01-01", "AAA1"}, {2, "B", QVariant(), "AAA2"}});
+            return reply;
+        });
+        EditorTest::SetUp();
+    }
+    TfrmTable* OpenData()
+    {
+        TfrmTable* t = Open<TfrmTable>(45, "SCOTT", "T", omData);
+        if (t)
+            page = t->fraDataPage;
+        return t;
+    }
+    void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+    QStringList queries;
+    QList<QVariantMap> binds;
+    TfraDataPage* page = nullptr;
+};
+
+const QString kAll = "SELECT \"ID\", \"NAME\", TO_CHAR(\"TS\") \"TS\", ROWID FROM \"SCOTT\".\"T\"";
+
+TEST_F(TableData, ConditionsBoundsFreeConditionAndSort)
+{
+    zqOption.WhereAutoQuote = false;
+    TfrmTable* t = OpenData();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pagObject->currentWidget(), t->tabData);
+    ASSERT_EQ(queries, QStringList({kAll})) << "opening on the data page shows the rows";
+    EXPECT_TRUE(page->fraData->qryData->Active());
+    EXPECT_EQ(page->grdWhere->Cols(0).mid(1), QStringList({"ID", "NAME", "TS"}));
+    EXPECT_EQ(page->grdWhere->Header(), QStringList({"项目名", "＝(一致)", "＜＞(不一致)", "≦(下限值)", "≧(上限值)",
+                                                     "LIKE(部分一致)", "排列顺序"}));
+    EXPECT_EQ(page->lblRecord->text(), "表示件数");
+    EXPECT_FALSE(page->fraData->qryData->Fields(3)->Visible()) << "the ROWID column is hidden";
+
+    page->grdWhere->SetCells(1, 1, "10");
+    page->grdWhere->SetCells(2, 1, "20");
+    page->grdWhere->SetCells(3, 2, "'A'");
+    page->grdWhere->SetCells(4, 2, "'M'");
+    page->grdWhere->SetCells(5, 2, "'B%'");
+    page->grdWhere->SetCells(4, 3, "SYSDATE");
+    page->grdWhere->SetCells(6, 1, "2");
+    page->grdWhere->SetCells(6, 2, "1 desc");
+    page->grdWhere->SetCells(6, 3, "x");
+    page->cmbWhere->setEditText("NAME IS NOT NULL");
+    Enter(page->cmbWhere->lineEdit());
+    ASSERT_EQ(queries.size(), 2);
+    EXPECT_EQ(queries.last(), kAll + " WHERE ID = 10 AND ID <> 20 AND NAME LIKE 'B%' AND NAME BETWEEN 'A' AND 'M' AND "
+                                     "TS <= SYSDATE  AND NAME IS NOT NULL ORDER BY NAME DESC,ID");
+    EXPECT_EQ(page->grdWhere->Cols(6).mid(1), QStringList({"2", "1 DESC", ""})) << "renumbered";
+    EXPECT_EQ(page->grdWhere->Row(), 1);
+    EXPECT_EQ(page->grdWhere->Col(), 1);
+
+    // With WhereAutoQuote the string and date values are quoted before the query.
+    zqOption.WhereAutoQuote = true;
+    page->grdWhere->SetCells(1, 2, "B");
+    page->btnExec->trigger();
+    EXPECT_TRUE(queries.last().contains("NAME = 'B' AND NAME LIKE 'B%'")) << queries.last().toStdString();
+    EXPECT_TRUE(queries.last().contains("TS <= 'SYSDATE'")) << queries.last().toStdString();
+    EXPECT_EQ(page->grdWhere->Cells(1, 1), "10");
+
+    // The free condition heads the history, in the box and in the object's file.
+    page->cmbWhere->setEditText("ID > 0");
+    Enter(page->cmbWhere->lineEdit());
+    page->cmbWhere->setEditText("name is not null");
+    Enter(page->cmbWhere->lineEdit());
+    QStringList items;
+    for (int i = 0; i < page->cmbWhere->count(); ++i)
+        items << page->cmbWhere->itemText(i);
+    EXPECT_EQ(items, QStringList({"name is not null", "ID > 0"}));
+    QStringList stored;
+    LoadWhereHistory("SCOTT", "T", stored);
+    EXPECT_EQ(stored, items);
+    // A new window reads it.
+    t->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(OpenData(), nullptr);
+    EXPECT_EQ(page->cmbWhere->count(), 2);
+}
+
+TEST_F(TableData, RowLimitWarningsAndLimit)
+{
+    TfrmTable* t = OpenData();
+    ASSERT_NE(t, nullptr);
+    // The box takes digits only as typed; set texts are checked all the same.
+    for (const char* bad : {"0", "1.5"}) {
+        page->txtRecord->setText(bad);
+        DialogResponder r;
+        r.Answer(IDOK);
+        page->btnExec->trigger();
+        ASSERT_EQ(r.Count(), 1) << bad;
+        EXPECT_EQ(r.Asked(0).text, "请输入1以上的整数设为表示件数。");
+        EXPECT_EQ(r.Asked(0).flags & MB_ICONWARNING, MB_ICONWARNING);
+    }
+    EXPECT_EQ(queries.size(), 1) << "nothing ran";
+    page->txtRecord->setText("5");
+    Enter(page->txtRecord);
+    ASSERT_EQ(queries.size(), 2);
+    EXPECT_TRUE(queries.last().contains(kAll)) << queries.last().toStdString();
+    EXPECT_TRUE(queries.last().contains("ROWNUM <= 5")) << queries.last().toStdString();
+}
+
+TEST_F(TableData, ClipboardCopyHasNoRowIdAndResetsOnEveryPath)
+{
+    TfrmTable* t = OpenData();
+    ASSERT_NE(t, nullptr);
+    page->grdWhere->SetCells(1, 1, "1");
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        page->btnExecSQL->trigger();
+        ASSERT_EQ(r.Count(), 1);
+        EXPECT_EQ(r.Asked(0).text, "指定了条件的SELECT语句\n输出到剪贴板吗？");
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "SELECT \"ID\", \"NAME\", TO_CHAR(\"TS\") \"TS\" FROM \"SCOTT\".\"T\" WHERE ID = 1 ");
+    EXPECT_EQ(queries.size(), 1) << "the copy runs nothing";
+    EXPECT_FALSE(page->WhereCopy);
+
+    // Stopped by the row-limit check: the flag is down again, the next query has its ROWID.
+    page->txtRecord->setText("0");
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        page->btnExecSQL->trigger();
+        EXPECT_EQ(r.Count(), 1);
+    }
+    EXPECT_FALSE(page->WhereCopy);
+    page->txtRecord->clear();
+    page->btnExec->trigger();
+    ASSERT_EQ(queries.size(), 2);
+    EXPECT_EQ(queries.last(), kAll + " WHERE ID = 1 ");
+}
+
+TEST_F(TableData, BindGridInTwoPhases)
+{
+    TfrmTable* t = OpenData();
+    ASSERT_NE(t, nullptr);
+    page->cmbWhere->setEditText("ID = :X");
+    Enter(page->cmbWhere->lineEdit());
+    EXPECT_EQ(queries.size(), 1) << "a new parameter stops the query";
+    EXPECT_FALSE(page->grdParam->isHidden());
+    EXPECT_EQ(page->grdParam->Cols(0), QStringList({"绑定参数名", "X"}));
+    EXPECT_EQ(frmMain->stsMain->PanelText(2), "请输入绑定参数值。");
+
+    page->grdParam->SetCells(1, 1, "7");
+    Enter(page->cmbWhere->lineEdit());
+    ASSERT_EQ(queries.size(), 2);
+    EXPECT_EQ(queries.last(), kAll + " WHERE ID = :X");
+    EXPECT_EQ(binds.last().value("X").toString(), "7");
+    // The same name keeps its value.
+    Enter(page->cmbWhere->lineEdit());
+    EXPECT_EQ(queries.size(), 3);
+
+    page->cmbWhere->setEditText("ID = :Y");
+    Enter(page->cmbWhere->lineEdit());
+    EXPECT_EQ(queries.size(), 3) << "another name stops again";
+    EXPECT_EQ(page->grdParam->Cells(0, 1), "Y");
+    EXPECT_EQ(page->grdParam->Cells(1, 1), "");
+
+    // Without parameters the grid goes.
+    page->cmbWhere->setEditText("");
+    Enter(page->cmbWhere->lineEdit());
+    EXPECT_EQ(queries.size(), 4);
+    EXPECT_TRUE(page->grdParam->isHidden());
+}
+
+TEST_F(TableData, ClearConditionsAndColumnChoice)
+{
+    TfrmTable* t = OpenData();
+    ASSERT_NE(t, nullptr);
+    page->grdWhere->SetCells(1, 1, "1");
+    page->grdWhere->SetCells(6, 3, "1");
+    {
+        DialogResponder r;
+        r.Answer(IDNO);
+        page->btnGrdWhereClear->trigger();
+        EXPECT_EQ(r.Asked(0).text, "清除抽出条件和排列顺序吗？");
+    }
+    EXPECT_EQ(page->grdWhere->Cells(1, 1), "1");
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        page->btnGrdWhereClear->trigger();
+    }
+    EXPECT_EQ(page->grdWhere->Cells(1, 1), "");
+    EXPECT_EQ(page->grdWhere->Cells(6, 3), "");
+    EXPECT_EQ(page->grdWhere->Cells(0, 3), "TS") << "the names stay";
+    EXPECT_EQ(queries.size(), 1) << "clearing does not query";
+
+    page->FShowFld = {"NAME", "GONE"};
+    page->btnExec->trigger();
+    EXPECT_EQ(queries.last(), "SELECT \"NAME\", ROWID FROM \"SCOTT\".\"T\"") << "a name that is no longer a column goes";
+    page->ClearColumnChoice();
+    page->btnExec->trigger();
+    EXPECT_EQ(queries.last(), kAll);
+}
+
+} // namespace
