@@ -3,6 +3,7 @@
 #include "frames/fdir.h"
 #include "schema/fsource.h"
 #include "schema/fsynonym.h"
+#include "schema/fview.h"
 #include "tables/fconst.h"
 #include "tables/findex.h"
 #include "tables/ftable.h"
@@ -17,4 +18,5 @@ void RegisterEditors()
     RegisterSourceEditor();
     RegisterConstraintEditor();
     RegisterTriggerEditor();
+    RegisterViewEditor();
 }

@@ -1,0 +1,556 @@
+#include "schema/fview.h"
+
+#include "app/zqapplication.h"
+#include "app/zqdbwait.h"
+#include "app/zqdialogs.h"
+#include "app/zqhhelp.h"
+#include "controls/fprint.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "core/zqclient.h"
+#include "core/zqoption.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
+#include "frames/fddlexec.h"
+#include "frames/fmemo.h"
+#include "frames/rcross.h"
+#include "frames/rdatapage.h"
+#include "frames/rexplan.h"
+#include "frames/rgrant.h"
+#include "objects/fobject.h"
+#include "objects/zqdispatch.h"
+#include "platform/zqdb.h"
+#include "schema/zqviewsql.h"
+#include "tables/ztabledefsql.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TObjEditorKind ViewKind()
+{
+    TObjEditorKind kind;
+    kind.Word = QStringLiteral("VIEW");
+    kind.ObjType = 47;
+    kind.GuiKey = QStringLiteral("VIEW");
+    kind.ChangeBy = cbReplace;
+    kind.HasOutput = true;
+    return kind;
+}
+
+// "short|long": the short text as the tool tip, the long one in the status bar.
+void SetHint(QAction* action, const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar >= 0 ? hint.left(bar) : hint);
+    action->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+}
+
+// The source mode for as long as it lives; the one before comes back whatever happens.
+struct TModeSwitch {
+    TzqForm* form;
+    TSourceMode saved;
+    TModeSwitch(TzqForm* f, TSourceMode mode) : form(f), saved(f->SourceMode) { f->SourceMode = mode; }
+    ~TModeSwitch() { form->SourceMode = saved; }
+};
+
+} // namespace
+
+TfrmView::TfrmView(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+                   int DefTopRecord, TSourceMode mode, const QString& CopySchema, const QString& CopyView)
+    : TzqObjForm(AOwner, ViewKind(), Schema, ObjectName, mode, &FindOpen<TfrmView>)
+{
+    setObjectName(QStringLiteral("frmView"));
+    SetHelpContext(this, 10300);
+    if (!CopySchema.isEmpty() && !CopyView.isEmpty()) {
+        this->CopySchema = CopySchema;
+        this->CopyView = CopyView;
+    }
+    SetHint(actDelete, QStringLiteral("删除对象。|删除对象。。"));
+    SetHint(actOutput, QStringLiteral("对象信息输出到外部。|对象信息输出到外部。"));
+    SetHint(actPrint, QStringLiteral("打印|打印对象信息。"));
+    SetHint(actSave, QStringLiteral("保存文件|保存对象信息到文件。"));
+    actDataGenerate = NewAction("actDataGenerate", QStringLiteral("生成(&W)"), QString(), 103);
+    SetHint(actDataGenerate, QStringLiteral("自动生成表数据。|自动生成表数据。"));
+    // The test-data generator comes later: the action is there and stays disabled.
+    tolCmd->insertAction(actOutput, actDataGenerate);
+    const std::pair<QAction*, const char*> buttons[] = {{actCompile, "btnCompile"}, {actDataGenerate, "btnDataGenerate"},
+                                                        {actOutput, "btnOutput"},   {actDelete, "btnDelete"},
+                                                        {actRefresh, "btnRollback"}, {actExit, "btnExit"}};
+    for (const auto& [action, name] : buttons)
+        if (QWidget* button = tolCmd->widgetForAction(action))
+            button->setObjectName(QLatin1String(name));
+    connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
+
+    // "VIEW(&O)": compile, delete, generate, then print and save.
+    mnuObject->clear();
+    mnuObject->addActions({actCompile, actDelete, actDataGenerate});
+    mnuObject->addSeparator();
+    mnuObject->addActions({actPrint, actSave});
+
+    CreateDefinePage();
+    CreatePages();
+    if (DefTopRecord > 0)
+        fraDataPage->txtRecord->setText(QString::number(DefTopRecord));
+    txtName->installEventFilter(this);
+    cmbSchema->installEventFilter(this);
+    if (cmbSchema->lineEdit())
+        cmbSchema->lineEdit()->installEventFilter(this);
+    txtSource->installEventFilter(this);
+    resize(797, 540);
+    if (mode == smShow)
+        fraDataPage->LoadHistory();
+    Start(OpenMode);
+}
+
+void TfrmView::CreateDefinePage()
+{
+    auto* page = new QVBoxLayout(tabDefine);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    pnlFieldTop = new QWidget(tabDefine);
+    pnlFieldTop->setObjectName(QStringLiteral("pnlFieldTop"));
+    auto* top = new QHBoxLayout(pnlFieldTop);
+    top->setContentsMargins(4, 2, 4, 2);
+    top->addWidget(new QLabel(QStringLiteral("注释"), pnlFieldTop));
+    txtComment = new TzqStrEdit(pnlFieldTop);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    top->addWidget(txtComment, 1);
+    WatchChanges(txtComment);
+    page->addWidget(pnlFieldTop);
+
+    grdColumn = new TzqStringGrid(tabDefine);
+    grdColumn->setObjectName(QStringLiteral("grdColumn"));
+    grdColumn->SetColCount(6);
+    grdColumn->SetFixedCols(0);
+    grdColumn->SetFixedRows(1);
+    grdColumn->SetRowCount(2);
+    grdColumn->SetHeader({QStringLiteral("项目名"), QStringLiteral("类型"), QStringLiteral("长度"), QStringLiteral("必须"),
+                          QStringLiteral("缺省值"), QStringLiteral("注释")});
+    const int widths[] = {180, 100, 100, 60, 100, 117};
+    for (int col = 0; col < 6; ++col)
+        grdColumn->SetColWidths(col, widths[col]);
+    grdColumn->horizontalHeader()->setStretchLastSection(true);
+    grdColumn->SetDefaultRowHeight(18);
+    grdColumn->SetOptions(goTabs | goColSizing);
+    grdColumn->SetGridMode(geAccess);
+    grdColumn->SetEditStyles(3, geViewCheckBox);
+    grdColumn->SetEditStyles(5, geEllipsis);
+    page->addWidget(grdColumn, 1);
+    // Only the comments are typed.
+    connect(grdColumn, &TzqStringGrid::OnSelectCell, this, [this](int col, int, bool&) {
+        if (col == 5) {
+            grdColumn->SetOptions(grdColumn->Options() | goEditing);
+        } else {
+            grdColumn->SetEditorMode(false);
+            grdColumn->SetOptions(grdColumn->Options() & ~goEditing);
+        }
+    });
+    connect(grdColumn, &TzqStringGrid::OnSetEditText, this,
+            [this](int, int, const QString&) { SetModified(Modified() || grdColumn->IsChanged()); });
+    connect(grdColumn, &TzqStringGrid::OnEditButtonClick, this,
+            [this] { Guarded([this] { grdColumnEditButtonClick(); }); });
+}
+
+void TfrmView::CreatePages()
+{
+    auto page = [this](QWidget*& tab, const char* name, const QString& caption) {
+        tab = new QWidget(pagObject);
+        tab->setObjectName(QLatin1String(name));
+        auto* layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pagObject->addTab(tab, caption);
+        return layout;
+    };
+    page(tabData, "tabData", QStringLiteral("数据"))
+        ->addWidget(fraDataPage = new TfraDataPage(ViewDataPageKind(), this, grdColumn, tabData));
+    // The explain page: the data page's condition area moves over the plan frame when shown.
+    QVBoxLayout* explain = page(tabExplan, "tabExplan", QStringLiteral("执行计划"));
+    splExplan = new QSplitter(Qt::Vertical, tabExplan);
+    splExplan->setObjectName(QStringLiteral("splExplan"));
+    splExplan->setChildrenCollapsible(false);
+    fraExplan = new TfraExplan(splExplan);
+    splExplan->addWidget(fraExplan);
+    explain->addWidget(splExplan);
+    fraExplan->btnStat->setChecked(false);
+    fraExplan->btnStatClick();
+    page(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
+    page(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
+    fraGrant->setObjectName(QStringLiteral("fraGrant"));
+    fraCross->setObjectName(QStringLiteral("fraCross"));
+}
+
+void TfrmView::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+                         const QString& NewSchema, const QString& NewObjectName)
+{
+    TfrmView editor(AOwner, Schema, ObjectName, omSource, 0, smText, NewSchema, NewObjectName);
+    editor.WriteScript(Stream);
+}
+
+QWidget* TfrmView::StartPage(TOpenMode mode) const
+{
+    if (ObjectName().isEmpty())
+        return tabSource;
+    switch (mode) {
+    case omSource:
+        return tabSource;
+    case omData:
+        return tabData;
+    case omCross:
+        return tabCross;
+    case omGrant:
+        return tabGrant;
+    default:
+        return tabDefine;
+    }
+}
+
+void TfrmView::PrepareQueries()
+{
+    const TViewQueries q = ViewQueries(OwnerForm()->DBVer);
+    qryView = CreateQuery();
+    qryView->SetSQL(q.View);
+    qryComment = CreateQuery();
+    qryComment->SetSQL(q.Comment);
+    qryColumn = CreateQuery();
+    qryColumn->SetSQL(q.Column);
+}
+
+void TfrmView::ChangedIsNew()
+{
+    TzqObjForm::ChangedIsNew();
+    // A new view is typed on its source page: the other pages come with the view.
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), true);
+    for (QWidget* tab : {tabDefine, tabData, tabExplan, tabGrant, tabCross})
+        if (tab)
+            pagObject->setTabVisible(pagObject->indexOf(tab), !IsNew());
+}
+
+void TfrmView::ReadDefinition()
+{
+    // A view that is gone reads as one without columns and comment: only its script says so.
+    DbWait(OwnerForm()->dbsMain, [this] {
+        grdColumn->Clear();
+        grdColumn->FocusCell(5, 1);
+        OpenQuery(qryColumn, {Schema(), ObjectName()});
+        TQueryCloser closer{qryColumn};
+        int row = 1;
+        for (; !qryColumn->Eof(); qryColumn->Next(), ++row) {
+            auto value = [this](int i) { return qryColumn->Fields(i)->Value(); };
+            auto text = [this](int i) { return qryColumn->Fields(i)->AsString(); };
+            const QString type = text(11) == u"YES"
+                                     ? QStringLiteral("VIRTUAL")
+                                     : SchemaPrefixEx(text(2).trimmed(), Schema()) + text(1);
+            grdColumn->SetCells(0, row, text(0));
+            grdColumn->SetCells(1, row, type);
+            grdColumn->SetCells(2, row, DataTypeSizeText(type, value(3), value(4), value(5), value(9), text(10)));
+            grdColumn->SetCells(3, row, text(6));
+            grdColumn->SetCells(4, row, DecodeLong(value(7), OciClientVersion));
+            grdColumn->SetCells(5, row, text(8));
+        }
+        grdColumn->SetRowCount(std::max(row, 2));
+    });
+    QStringList names, types;
+    for (int row = 1; row < grdColumn->RowCount(); ++row)
+        if (!grdColumn->Cells(0, row).isEmpty()) {
+            names << grdColumn->Cells(0, row);
+            types << grdColumn->Cells(1, row);
+        }
+    fraDataPage->LoadColumns(names, types);
+    const QStringList comment = DbWait(OwnerForm()->dbsMain, [this] { return ReadColumn(qryComment, {Schema(), ObjectName()}); });
+    txtComment->setText(comment.value(0));
+}
+
+void TfrmView::LoadDefinition()
+{
+    const bool data = OnPage(tabData) && SourceMode == smShow;
+    const bool explain = OnPage(tabExplan) && SourceMode == smShow;
+    if (data || explain)
+        fraDataPage->LeaveEditing();
+    {
+        TWaitCursor wait(Qt::BusyCursor); // the SQL-wait cursor
+        struct Done {
+            TzqForm* form;
+            ~Done() { form->SetModified(false); }
+        } done{this};
+        if (!IsNew()) {
+            ReadDefinition();
+        } else {
+            txtComment->clear();
+            grdColumn->Clear();
+        }
+        txtComment->Save();
+        grdColumn->Save();
+        // A new view's typed text stays; an existing one's script is made on its page only.
+        if (!IsNew() && (OnPage(tabSource) || SourceMode == smText)) {
+            QStringList lines;
+            MakeCreateSQL(lines);
+            txtSource->setText(lines.join(QLatin1Char('\n')));
+            txtSource->ClearUndo();
+            txtSource->setCursorPosition(0, 0);
+        }
+        if (OnPage(tabGrant))
+            fraGrant->ShowData(Schema(), ObjectName());
+        if (OnPage(tabCross))
+            fraCross->ShowData(Schema(), ObjectName());
+    }
+    if (data) {
+        fraDataPage->MoveConditionArea(nullptr);
+        fraDataPage->ShowData();
+    } else if (explain) {
+        fraDataPage->MoveConditionArea(splExplan);
+        SetModified(false);
+        fraExplan->SetSQL(fraDataPage->MakeDataSQL());
+        if (!fraExplan->SQL().isEmpty()) {
+            fraDataPage->BindDataParams(fraExplan->qryData->Params());
+            fraExplan->ShowData();
+        }
+    }
+}
+
+void TfrmView::Reload()
+{
+    if (Modified() && MsgBox(QStringLiteral("取消所有的变更吗？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    LoadDefinition();
+}
+
+void TfrmView::MakeCreateSQL(QStringList& Lines)
+{
+    TWaitCursor wait(Qt::BusyCursor);
+    TViewSpec spec;
+    const bool copy = !CopySchema.isEmpty() && !CopyView.isEmpty();
+    spec.Schema = copy ? CopySchema : Schema();
+    spec.Name = copy ? CopyView : ObjectName();
+    spec.Prefix = PrefixRule();
+    const bool text = SourceMode == smText;
+    spec.Full = text || OnPage(tabSource);
+    spec.Force = text && ScriptOption.ViewForce;
+    spec.ColumnList = text ? ScriptOption.ViewCol : zqOption.ShowColumnSource;
+    spec.Comment = txtComment->text();
+    spec.CommentChanged = txtComment->IsChanged();
+    for (int row = 1; row < grdColumn->RowCount(); ++row) {
+        const QString name = grdColumn->Cells(0, row);
+        if (name.isEmpty())
+            continue;
+        spec.Columns << TViewColumn{name, grdColumn->Cells(5, row), grdColumn->IsChangedCell(5, row)};
+    }
+    if (spec.Full) {
+        // The query of the view being read, also for a copy.
+        const bool found = DbWait(OwnerForm()->dbsMain, [&] {
+            OpenQuery(qryView, {Schema(), ObjectName()});
+            TQueryCloser closer{qryView};
+            if (qryView->Eof())
+                return false;
+            QString query = DecodeLong(qryView->Fields(0)->Value(), OciClientVersion);
+            query.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            spec.Query = query.split(QLatin1Char('\n'));
+            return true;
+        });
+        if (!found)
+            NotFound();
+    }
+    ViewCreateSQL(spec, Lines);
+}
+
+void TfrmView::MakeTextSQL(QStringList& Lines)
+{
+    const TModeSwitch mode(this, smText);
+    MakeCreateSQL(Lines);
+}
+
+void TfrmView::MakeFileSQL(QStringList& Lines)
+{
+    MakeTextSQL(Lines);
+}
+
+QString TfrmView::DeleteSQL() const
+{
+    return ViewDropStatement(Schema(), ObjectName());
+}
+
+void TfrmView::CommitActiveControl()
+{
+    if (grdColumn->EditorMode() && grdColumn->InplaceEditor())
+        grdColumn->InplaceEditor()->InputComplite();
+}
+
+void TfrmView::ScriptTriggers(QStringList& lines, QStringList& failed)
+{
+    struct Trigger {
+        QString owner, name;
+    };
+    QList<Trigger> triggers;
+    {
+        TADQuery* q = OwnerForm()->OpenSQL(QStringLiteral("SELECT OWNER, TRIGGER_NAME FROM ALL_TRIGGERS WHERE "
+                                                          "TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME"),
+                                           {Schema(), ObjectName()});
+        TQueryCloser closer{q};
+        for (; !q->Eof(); q->Next())
+            triggers << Trigger{q->Fields(0)->AsString(), q->Fields(1)->AsString()};
+    }
+    // Carried-over triggers name their schema, whatever the script options say.
+    const int savedOwner = ScriptOption.Owner;
+    ScriptOption.Owner = 0;
+    const auto restore = qScopeGuard([savedOwner] { ScriptOption.Owner = savedOwner; });
+    QString scripts;
+    for (const Trigger& t : triggers) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        OutputScript(OwnerForm(), 57, t.owner, t.name, &buffer, {}, {});
+        const QByteArray bytes = buffer.data();
+        const QString script = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        if (TrimBlanks(script).isEmpty())
+            failed << t.owner + QLatin1Char('.') + t.name;
+        else
+            scripts += script;
+    }
+    lines = TriggerScriptLines(scripts);
+}
+
+void TfrmView::Compile()
+{
+    CommitActiveControl();
+    if (txtName->IsNull())
+        Fail(txtName, QStringLiteral("请输入名称。"));
+    if (cmbSchema->IsNull())
+        Fail(cmbSchema, QStringLiteral("请输入schema名。"));
+
+    QStringList triggers, failed;
+    if (!IsNew())
+        ScriptTriggers(triggers, failed);
+
+    QStringList script;
+    if (OnPage(tabDefine))
+        MakeCreateSQL(script);
+    else if (OnPage(tabGrant))
+        fraGrant->GetSource(script);
+    else if (OnPage(tabSource))
+        script << SourceLines();
+
+    if (TrimBlanks(script.join(QStringLiteral("\r\n"))).isEmpty()) {
+        MsgBox(QStringLiteral("没有找到更改的地方。"), MB_ICONWARNING);
+        SetIsNew(false);
+        fraDataPage->ClearColumnChoice();
+        LoadDefinition();
+        return;
+    }
+    // CREATE OR REPLACE drops the view's INSTEAD OF triggers: one that cannot be re-created stops
+    // the change before anything runs.
+    if (!failed.isEmpty()) {
+        MsgBox(QStringLiteral("以下触发器无法生成脚本，变更后将会丢失，已中止：\n") + failed.join(QLatin1Char('\n')),
+               MB_ICONWARNING);
+        Abort();
+    }
+    script << triggers;
+    TDDLRun run;
+    run.Schema = Schema();
+    run.ObjName = ObjectName();
+    run.ObjType = 47;
+    run.IsNew = IsNew();
+    run.AfterRun = [this] {
+        SetIsNew(false);
+        fraDataPage->ClearColumnChoice();
+        LoadDefinition();
+    };
+    RunDDLScript(OwnerForm(), script, run);
+}
+
+void TfrmView::UpdateActions()
+{
+    TzqObjForm::UpdateActions();
+    if (!actCompile || !actDataGenerate)
+        return;
+    actDelete->setEnabled(!IsNew() && !OnPage(tabData));
+    actDataGenerate->setEnabled(false);
+    actPrint->setEnabled(!Modified() && !IsNew());
+}
+
+void TfrmView::actPrintExecute()
+{
+    if (Modified() || IsNew())
+        return;
+    TfrmPrint::ShowWindow(Schema() + QLatin1Char('.') + ObjectName(), [this] { PrintDefinition(); });
+}
+
+void TfrmView::PrintDefinition()
+{
+    const QString title = Schema() + QLatin1Char('.') + ObjectName();
+    TfrmPrint::Record([this, title] {
+        QStringList lines;
+        MakeTextSQL(lines);
+        TfrmPrint::PrintSource(title, lines, true);
+    });
+}
+
+void TfrmView::grdColumnEditButtonClick()
+{
+    const int col = grdColumn->Col(), row = grdColumn->Row();
+    if (col != 5 || grdColumn->Cells(0, row).isEmpty())
+        return;
+    QString text = grdColumn->Cells(col, row);
+    if (TfrmMemo::ShowWindow(text) != 1 || text == grdColumn->Cells(col, row))
+        return;
+    grdColumn->SetCells(col, row, text);
+    // A comment changed through the dialog is a change like a typed one.
+    SetModified(Modified() || grdColumn->IsChanged());
+}
+
+void TfrmView::txtNameExit(bool schemaBox)
+{
+    if (!IsNew())
+        return;
+    QStringList lines = SourceLines();
+    if (TrimBlanks(lines.join(QLatin1Char('\n'))).isEmpty()) {
+        txtSource->setText(ViewSkeleton(Schema(), ObjectName()).join(QLatin1Char('\n')));
+        return;
+    }
+    if (FEnterText.isEmpty())
+        return;
+    const bool renamed = schemaBox ? RenameInSkeleton(lines, FEnterText + QLatin1Char('.'), Schema() + QLatin1Char('.'))
+                                   : RenameInSkeleton(lines, QLatin1Char('.') + FEnterText, QLatin1Char('.') + ObjectName());
+    if (renamed)
+        txtSource->setText(lines.join(QLatin1Char('\n')));
+}
+
+bool TfrmView::eventFilter(QObject* watched, QEvent* e)
+{
+    const bool nameBox = watched == txtName;
+    const bool schemaBox = watched == cmbSchema || (cmbSchema && watched == cmbSchema->lineEdit());
+    if (nameBox || schemaBox) {
+        if (e->type() == QEvent::FocusIn)
+            FEnterText = nameBox ? ObjectName() : Schema();
+        else if (e->type() == QEvent::FocusOut)
+            Guarded([&] { txtNameExit(schemaBox); });
+    } else if (watched == txtSource && e->type() == QEvent::FocusIn && IsNew() && txtName->IsNull()) {
+        // The name comes first.
+        QMetaObject::invokeMethod(txtName, [this] { txtName->setFocus(); }, Qt::QueuedConnection);
+    }
+    return TzqObjForm::eventFilter(watched, e);
+}
+
+void RegisterViewEditor()
+{
+    RegisterEditor(47, {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
+                           int defTopRecord) {
+                            return TzqObjForm::OpenOrNothing(
+                                [&] { return new TfrmView(owner, schema, name, mode, defTopRecord); });
+                        },
+                        [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+                           const QString& newSchema, const QString& newName) {
+                            TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
+                        }});
+}
