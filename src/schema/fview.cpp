@@ -231,12 +231,16 @@ void TfrmView::PrepareQueries()
 
 void TfrmView::ChangedIsNew()
 {
+    // A new view is typed on its source page: the other pages come with the view. The page
+    // shown stays (the source page of a new view) while the others are hidden or shown.
+    const QSignalBlocker block(pagObject);
+    QWidget* current = IsNew() ? tabSource : pagObject->currentWidget();
     TzqObjForm::ChangedIsNew();
-    // A new view is typed on its source page: the other pages come with the view.
     pagObject->setTabVisible(pagObject->indexOf(tabSource), true);
     for (QWidget* tab : {tabDefine, tabData, tabExplan, tabGrant, tabCross})
         if (tab)
             pagObject->setTabVisible(pagObject->indexOf(tab), !IsNew());
+    pagObject->setCurrentWidget(current);
 }
 
 void TfrmView::ReadDefinition()
@@ -518,8 +522,6 @@ void TfrmView::txtNameExit(bool schemaBox)
         txtSource->setText(ViewSkeleton(Schema(), ObjectName()).join(QLatin1Char('\n')));
         return;
     }
-    if (FEnterText.isEmpty())
-        return;
     const bool renamed = schemaBox ? RenameInSkeleton(lines, FEnterText + QLatin1Char('.'), Schema() + QLatin1Char('.'))
                                    : RenameInSkeleton(lines, QLatin1Char('.') + FEnterText, QLatin1Char('.') + ObjectName());
     if (renamed)
