@@ -10,11 +10,17 @@
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "core/zqrunner.h"
+#include "core/zqsub.h"
+#include "frames/fmemo.h"
 #include "frames/rdatapage.h"
 #include "frames/rexplan.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <QBuffer>
 #include <QLabel>
 #include <QMdiArea>
@@ -241,6 +247,63 @@ TEST_F(ViewEditor, ViewDroppedBySomeoneElse)
     v->pagObject->setCurrentWidget(v->tabSource);
     ASSERT_EQ(r.Count(), 1);
     EXPECT_EQ(r.Asked(0).text, "无法读取定义信息。");
+}
+
+TEST_F(ViewEditor, NewViewButtonCommentDialogAndSave)
+{
+    Logon();
+    const auto button = std::find_if(main->btnNew.begin(), main->btnNew.end(), [](QAction* b) { return b->data().toInt() == 47; });
+    ASSERT_NE(button, main->btnNew.end());
+    const int before = Windows();
+    (*button)->trigger();
+    ASSERT_EQ(Windows(), before + 1);
+
+    // A comment changed in the long-text dialog counts as a change; the same text does not.
+    TfrmView* v = View("V_EMP");
+    ASSERT_NE(v, nullptr);
+    v->grdColumn->FocusCell(5, 2);
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) { d.done(1); });
+        emit v->grdColumn->OnEditButtonClick();
+    }
+    EXPECT_FALSE(v->Modified());
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) {
+            static_cast<TfrmMemo&>(d).txtComment->setText("全名");
+            d.done(1);
+        });
+        emit v->grdColumn->OnEditButtonClick();
+    }
+    EXPECT_EQ(v->grdColumn->Cells(5, 2), "全名");
+    EXPECT_TRUE(v->Modified());
+    EXPECT_FALSE(v->actSave->isEnabled()) << "output waits for the change";
+    v->SetModified(false);
+    v->grdColumn->Save();
+    v->txtComment->Save();
+
+    // Save: the text-mode script, under a safe default name; the folder is remembered.
+    ScriptOption.ViewForce = true;
+    ScriptOption.ViewCol = false;
+    const QString path = zqtest::TestDir() + "/view.sql";
+    {
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& d) {
+             auto* fd = qobject_cast<QFileDialog*>(&d);
+             ASSERT_NE(fd, nullptr);
+             EXPECT_EQ(fd->selectedFiles().value(0).section('/', -1), "SCOTT.V_EMP.sql");
+             fd->selectFile(path);
+             static_cast<QDialog*>(fd)->done(QDialog::Accepted);
+         }).Answer(IDOK);
+        v->actSave->trigger();
+        EXPECT_EQ(r.Asked(1).text, "脚本已输出。");
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(GetTextEncoding().decode(file.readAll()).startsWith("CREATE OR REPLACE FORCE VIEW SCOTT.V_EMP AS\r\nSELECT"));
+    EXPECT_EQ(zqOption.FileDir, zqtest::TestDir() + "/");
+    EXPECT_EQ(v->SourceMode, smShow);
 }
 
 TEST_F(ViewEditor, Delete)
