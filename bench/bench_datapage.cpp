@@ -27,19 +27,6 @@
 
 namespace {
 
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 QString Column(int i)
 {
     return QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -98,7 +85,7 @@ int main(int argc, char** argv)
     std::vector<double> paint, rebuild, kept;
     int failed = 0;
     for (int run = 0; run < runs; ++run) {
-        PaintWatch watch;
+        bench::PaintWatch watch;
         const double before = bench::allocatedBytes();
         QElapsedTimer clock;
         clock.start();

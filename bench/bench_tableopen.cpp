@@ -24,20 +24,6 @@
 
 namespace {
 
-// Notes the first paint of a widget.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 QString Column(int i)
 {
     return QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -132,7 +118,7 @@ int main(int argc, char** argv)
     std::vector<double> paint, tree;
     int failed = 0;
     for (int run = 0; run < runs; ++run) {
-        PaintWatch watch;
+        bench::PaintWatch watch;
         TfrmTable* editor = nullptr;
         QElapsedTimer clock;
         clock.start();

@@ -2,6 +2,8 @@
 // Timing helpers shared by the benchmark programs.
 
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 #include <sys/resource.h>
 #include <algorithm>
 #include <functional>
@@ -9,6 +11,20 @@
 #include <vector>
 
 namespace bench {
+
+// Notes the first paint of the widget it is installed on.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
 
 inline double median(std::vector<double> v)
 {

@@ -191,6 +191,40 @@ TfraData::~TfraData()
     grdData2->SetDataSet(nullptr);
 }
 
+bool ShowBindNames(TzqStringGrid* grid, const TADParams& params)
+{
+    bool changed = false;
+    if (grid->RowCount() != params.Count() + 1) {
+        grid->SetRowCount(params.Count() + 1);
+        changed = true;
+    }
+    grid->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
+    for (int r = 1; r <= params.Count(); ++r) {
+        const QString name = params[r - 1]->Name;
+        if (grid->Cells(0, r) != name) {
+            grid->SetCells(1, r, QString());
+            changed = true;
+        }
+        grid->SetCells(0, r, name);
+    }
+    return changed;
+}
+
+void BindGridValues(const TzqStringGrid* grid, TADParams& params)
+{
+    for (int r = 1; r <= params.Count(); ++r) {
+        TADParam* p = params[r - 1];
+        const QString value = grid->Cells(1, r);
+        if (OciClientVersion < 900000000)
+            p->SetAsString(value);
+        else
+            p->SetAsWideString(value);
+        p->DataType = ftWideString;
+        p->ParamType = ptInputOutput;
+        p->Size = std::max(int(value.size()) + 1, 255);
+    }
+}
+
 TzqForm* TfraData::Holder() const
 {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())

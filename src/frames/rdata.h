@@ -21,6 +21,17 @@ class TzqForm;
 class TzqNumEdit;
 class TzqStringGrid;
 
+class TADParams;
+
+// The bind grid of a statement's parameters (names in column 0, values in column 1, from row 1),
+// shared by the SQL window and the data pages: the rows follow the parameters and a value stays
+// while its row's name stays. True when a row was added or removed or a name changed, so the
+// user types the values before the statement runs.
+bool ShowBindNames(TzqStringGrid* grid, const TADParams& params);
+// Binds the grid's values to the parameters in order: in-out wide strings (plain strings for
+// clients before 9.0) of at least 255 characters.
+void BindGridValues(const TzqStringGrid* grid, TADParams& params);
+
 // The kinds of window the frame treats differently.
 enum TDataOwnerKind { dokOther, dokTable, dokView, dokMView, dokSQL };
 

@@ -386,19 +386,8 @@ void TfraDataPage::BindDataParams(TADParams& params)
         grdParam->SetColWidths(1, std::max(width - grdParam->ColWidths(0) - 1, 60));
         changed = true;
     }
-    if (grdParam->RowCount() != params.Count() + 1) {
-        grdParam->SetRowCount(params.Count() + 1);
+    if (ShowBindNames(grdParam, params))
         changed = true;
-    }
-    grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
-    for (int r = 1; r <= params.Count(); ++r) {
-        const QString name = params[r - 1]->Name;
-        if (grdParam->Cells(0, r) != name) {
-            grdParam->SetCells(1, r, QString());
-            changed = true;
-        }
-        grdParam->SetCells(0, r, name);
-    }
     grdParam->FocusCell(1, 1);
     grdParam->show();
     if (changed) {
@@ -410,17 +399,7 @@ void TfraDataPage::BindDataParams(TADParams& params)
         frmMain->stsMain->SetPanelText(2, QStringLiteral("请输入绑定参数值。"));
         Abort();
     }
-    for (int r = 1; r <= params.Count(); ++r) {
-        TADParam* p = params[r - 1];
-        const QString value = grdParam->Cells(1, r);
-        if (OciClientVersion < 900000000)
-            p->SetAsString(value);
-        else
-            p->SetAsWideString(value);
-        p->DataType = ftWideString;
-        p->ParamType = ptInputOutput;
-        p->Size = value.size() >= 254 ? int(value.size()) + 1 : 255;
-    }
+    BindGridValues(grdParam, params);
 }
 
 void TfraDataPage::ShowData()

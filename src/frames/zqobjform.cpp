@@ -85,6 +85,13 @@ private:
 
 } // namespace
 
+void SetHint(QAction* action, const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar >= 0 ? hint.left(bar) : hint);
+    action->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
+}
+
 bool CopyListItems(const QListWidget* from, QListWidget* to, bool selectedOnly)
 {
     bool added = false;

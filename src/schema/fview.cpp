@@ -51,14 +51,6 @@ TObjEditorKind ViewKind()
     return kind;
 }
 
-// "short|long": the short text as the tool tip, the long one in the status bar.
-void SetHint(QAction* action, const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar >= 0 ? hint.left(bar) : hint);
-    action->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
-}
-
 // The source mode for as long as it lives; the one before comes back whatever happens.
 struct TModeSwitch {
     TzqForm* form;

@@ -573,19 +573,8 @@ bool TfrmSQL::BindParams(TADParams& params)
         grdParam->SetColWidths(1, std::max(width - grdParam->ColWidths(0) - 1, 60));
         changed = true;
     }
-    if (grdParam->RowCount() != params.Count() + 1) {
-        grdParam->SetRowCount(params.Count() + 1);
+    if (ShowBindNames(grdParam, params))
         changed = true;
-    }
-    grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
-    for (int r = 1; r <= params.Count(); ++r) {
-        const QString name = params[r - 1]->Name;
-        if (grdParam->Cells(0, r) != name) {
-            grdParam->SetCells(1, r, QString());
-            changed = true;
-        }
-        grdParam->SetCells(0, r, name);
-    }
     grdParam->show();
     if (changed) {
         // The first value is typed at once.
@@ -597,18 +586,7 @@ bool TfrmSQL::BindParams(TADParams& params)
         return false;
     }
     grdParam->SetEditorMode(false);
-    for (int r = 1; r <= params.Count(); ++r) {
-        TADParam* p = params[r - 1];
-        const QString value = grdParam->Cells(1, r);
-        // Clients before 9.0 take no wide strings.
-        if (OciClientVersion < 900000000)
-            p->SetAsString(value);
-        else
-            p->SetAsWideString(value);
-        p->DataType = ftWideString;
-        p->ParamType = ptInputOutput;
-        p->Size = std::max(int(value.size()) + 1, 255);
-    }
+    BindGridValues(grdParam, params);
     return true;
 }
 

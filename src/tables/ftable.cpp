@@ -47,14 +47,6 @@ TObjEditorKind TableKind()
     return kind;
 }
 
-// "short|long": the short text as the tool tip, the long one in the status bar.
-void SetHint(QAction* action, const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar >= 0 ? hint.left(bar) : hint);
-    action->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
-}
-
 QString Field(TADQuery* q, int i)
 {
     return q->Fields(i)->AsString();
