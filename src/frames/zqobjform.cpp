@@ -303,6 +303,16 @@ void TzqObjForm::AddStoragePage()
     pagObject->addTab(tabStorage, QStringLiteral("空间信息"));
 }
 
+QVBoxLayout* TzqObjForm::AddTabPage(QWidget*& tab, const char* name, const QString& caption)
+{
+    tab = new QWidget(pagObject);
+    tab->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pagObject->addTab(tab, caption);
+    return layout;
+}
+
 void TzqObjForm::AddMenuAction(QAction* action)
 {
     // Before the delete item, as the editors' own actions stand.

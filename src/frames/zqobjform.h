@@ -35,6 +35,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QTabWidget;
+class QVBoxLayout;
 class QToolBar;
 class TfraCross;
 class TfraGrant;
@@ -213,6 +214,8 @@ protected:
     QStringList SourceLines() const;
     // Adds the page "空间信息" with the storage frame (tabStorage, fraStorage).
     void AddStoragePage();
+    // Adds a page named name with caption at the end; its layout holds what the page shows.
+    QVBoxLayout* AddTabPage(QWidget*& tab, const char* name, const QString& caption);
     // Refills a box's list from fill each time the list opens; the text stays.
     void RefillOnDropDown(TzqComboBox* box, std::function<QStringList()> fill);
     // The key-column lists of the index and constraint editors: a double-click or Enter in the

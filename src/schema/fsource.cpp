@@ -42,18 +42,6 @@ TObjEditorKind SourceKind(int code)
     return kind;
 }
 
-QWidget* AddPage(QTabWidget* pages, const char* name, const QString& caption, QWidget* frame)
-{
-    auto* page = new QWidget(pages);
-    page->setObjectName(QLatin1String(name));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame->setParent(page);
-    layout->addWidget(frame);
-    pages->addTab(page, caption);
-    return page;
-}
-
 } // namespace
 
 TfrmSource::TfrmSource(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
@@ -80,8 +68,8 @@ TfrmSource::TfrmSource(TfrmObject* AOwner, const QString& Schema, const QString&
     sourceLayout->addWidget(spl1);
     connect(lstError, &QListWidget::itemActivated, this, [this] { Guarded([this] { lstErrorDblClick(); }); });
 
-    tabGrant = AddPage(pagObject, "tabGrant", QStringLiteral("权限"), fraGrant = new TfraGrant(pagObject));
-    tabCross = AddPage(pagObject, "tabCross", QStringLiteral("相关"), fraCross = new TfraCross(pagObject));
+    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
+    AddTabPage(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
 
     connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
     actExec = NewAction("actExec", QStringLiteral("执行(&E)"), QString(), 28);

@@ -22,6 +22,7 @@
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "schema/zqviewsql.h"
+#include "tables/ftable.h"
 #include "tables/ztabledefsql.h"
 
 #include <QAction>
@@ -159,14 +160,7 @@ void TfrmView::CreateDefinePage()
 
 void TfrmView::CreatePages()
 {
-    auto page = [this](QWidget*& tab, const char* name, const QString& caption) {
-        tab = new QWidget(pagObject);
-        tab->setObjectName(QLatin1String(name));
-        auto* layout = new QVBoxLayout(tab);
-        layout->setContentsMargins(0, 0, 0, 0);
-        pagObject->addTab(tab, caption);
-        return layout;
-    };
+    const auto page = [this](QWidget*& tab, const char* name, const QString& caption) { return AddTabPage(tab, name, caption); };
     page(tabData, "tabData", QStringLiteral("数据"))
         ->addWidget(fraDataPage = new TfraDataPage(ViewDataPageKind(), this, grdColumn, tabData));
     // The explain page: the data page's condition area moves over the plan frame when shown.
@@ -243,20 +237,9 @@ void TfrmView::ReadDefinition()
         grdColumn->FocusCell(5, 1);
         OpenQuery(qryColumn, {Schema(), ObjectName()});
         TQueryCloser closer{qryColumn};
-        int row = 1;
-        for (; !qryColumn->Eof(); qryColumn->Next(), ++row) {
-            auto value = [this](int i) { return qryColumn->Fields(i)->Value(); };
-            auto text = [this](int i) { return qryColumn->Fields(i)->AsString(); };
-            const QString type = text(11) == u"YES"
-                                     ? QStringLiteral("VIRTUAL")
-                                     : SchemaPrefixEx(text(2).trimmed(), Schema()) + text(1);
-            grdColumn->SetCells(0, row, text(0));
-            grdColumn->SetCells(1, row, type);
-            grdColumn->SetCells(2, row, DataTypeSizeText(type, value(3), value(4), value(5), value(9), text(10)));
-            grdColumn->SetCells(3, row, text(6));
-            grdColumn->SetCells(4, row, DecodeLong(value(7), OciClientVersion));
-            grdColumn->SetCells(5, row, text(8));
-        }
+        bool nested = false;
+        const int row = ReadColumnGrid(grdColumn, qryColumn,
+                                       [this](const QString& owner) { return SchemaPrefixEx(owner, Schema()); }, nested);
         grdColumn->SetRowCount(std::max(row, 2));
     });
     QStringList names, types;

@@ -219,14 +219,7 @@ void TfrmTable::CreateDefinePage()
 
 void TfrmTable::CreateFramePages()
 {
-    auto page = [this](QWidget*& tab, const char* name, const QString& caption) {
-        tab = new QWidget(pagObject);
-        tab->setObjectName(QLatin1String(name));
-        auto* layout = new QVBoxLayout(tab);
-        layout->setContentsMargins(0, 0, 0, 0);
-        pagObject->addTab(tab, caption);
-        return layout;
-    };
+    const auto page = [this](QWidget*& tab, const char* name, const QString& caption) { return AddTabPage(tab, name, caption); };
     page(tabData, "tabData", QStringLiteral("数据"))
         ->addWidget(fraDataPage = new TfraDataPage(TableDataPageKind(), this, grdColumn, tabData));
     if (DefTopRecord > 0)
@@ -393,25 +386,8 @@ void TfrmTable::ReadColumns()
     grdColumn->FocusCell(0, 1);
     OpenQuery(qryColumn, {Schema(), ObjectName()});
     TQueryCloser closer{qryColumn};
-    int row = 1;
-    for (; !qryColumn->Eof(); qryColumn->Next(), ++row) {
-        auto value = [this](int i) { return qryColumn->Fields(i)->Value(); };
-        const QVariant typeOwner = value(2);
-        const bool userType = HasTypeOwner(typeOwner);
-        if (userType)
-            FNested = true;
-        const QString type = Field(qryColumn, 11) == u"YES"
-                                 ? QStringLiteral("VIRTUAL")
-                                 : (userType ? SchemaPrefixEx(typeOwner.toString(), Schema()) : QString()) +
-                                       Field(qryColumn, 1);
-        grdColumn->SetCells(0, row, Field(qryColumn, 0));
-        grdColumn->SetCells(1, row, type);
-        grdColumn->SetCells(2, row, DataTypeSizeText(type, value(3), value(4), value(5), value(9), Field(qryColumn, 10)));
-        grdColumn->SetCells(3, row, Field(qryColumn, 6));
-        grdColumn->SetCells(4, row, DefaultCellText(DecodeLong(value(7), OciClientVersion)));
-        grdColumn->SetCells(5, row, Field(qryColumn, 8));
-        grdColumn->SetObjects(0, row, row);
-    }
+    const int row = ReadColumnGrid(grdColumn, qryColumn,
+                                   [this](const QString& owner) { return SchemaPrefixEx(owner, Schema()); }, FNested);
     // Header, the columns and the empty row a new column is typed into.
     grdColumn->SetRowCount(row + 1);
     for (int col = 0; col < grdColumn->ColCount(); ++col)
@@ -719,6 +695,30 @@ void TfrmTable::showEvent(QShowEvent* e)
     for (QAction* a : tolCmd->actions())
         if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
             b->setMinimumWidth(78);
+}
+
+int ReadColumnGrid(TzqStringGrid* grid, TADQuery* query, const std::function<QString(const QString&)>& typePrefix,
+                   bool& nested)
+{
+    int row = 1;
+    for (; !query->Eof(); query->Next(), ++row) {
+        auto value = [query](int i) { return query->Fields(i)->Value(); };
+        const QVariant typeOwner = value(2);
+        const bool userType = HasTypeOwner(typeOwner);
+        if (userType)
+            nested = true;
+        const QString type = Field(query, 11) == u"YES"
+                                 ? QStringLiteral("VIRTUAL")
+                                 : (userType ? typePrefix(typeOwner.toString()) : QString()) + Field(query, 1);
+        grid->SetCells(0, row, Field(query, 0));
+        grid->SetCells(1, row, type);
+        grid->SetCells(2, row, DataTypeSizeText(type, value(3), value(4), value(5), value(9), Field(query, 10)));
+        grid->SetCells(3, row, Field(query, 6));
+        grid->SetCells(4, row, DefaultCellText(DecodeLong(value(7), OciClientVersion)));
+        grid->SetCells(5, row, Field(query, 8));
+        grid->SetObjects(0, row, row);
+    }
+    return row;
 }
 
 void RegisterTableEditor()

@@ -126,5 +126,12 @@ private:
     QObject* FColumnViewport = nullptr; // compared only, never used: its size lays out the grid
 };
 
+// Fills the column grid of the table and view editors from rows 1 on with the rows of their column
+// query: name, type (user types prefixed by typePrefix of their owner, "VIRTUAL" for a virtual
+// column), size text, NOT NULL mark, default and comment, the stored position as row 0's tag.
+// Returns the row after the last column; nested becomes true when a column has a user type.
+int ReadColumnGrid(TzqStringGrid* grid, TADQuery* query, const std::function<QString(const QString&)>& typePrefix,
+                   bool& nested);
+
 // Registers the editor for type codes 45 and 73 (a table partition opens its table).
 void RegisterTableEditor();
