@@ -53,6 +53,8 @@ public:
     QAction* actUp = nullptr;
     QAction* actDown = nullptr;
     QAction* actDel = nullptr;
+    // "读取连接对象列表": the saved logons of earlier versions.
+    QAction* actImport = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -65,6 +67,7 @@ private:
     int SelectedRow() const;
     void MoveItem(int step);
     void actDelExecute();
+    void actImportExecute();
     void lstUserIDSelectItem();
     // A double-click or Enter on a saved logon: logs on when the password is known.
     void lstUserIDDblClick();
