@@ -143,6 +143,8 @@ TfrmDustBox::TfrmDustBox(TfrmObject* AOwner) : TzqForm(AOwner)
     CreateTaskButton();
     ShowObjTypeIcon(111);
     Loaded();
+    if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
+        parentWidget()->resize(FSavedSize);
     cmbDBName->Fill(AOwner);
     cmbDBNameChange();
 }
@@ -226,10 +228,10 @@ void TfrmDustBox::DBChange()
 
 void TfrmDustBox::LoadFormSettings()
 {
+    // The frame's size, given to it once the window stands in it.
     TzqRegistry reg;
-    if (!reg.OpenKey(kLayoutKey, false))
-        return;
-    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    if (reg.OpenKey(kLayoutKey, false))
+        FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), -1), reg.GetInteger(QStringLiteral("Height"), -1));
 }
 
 void TfrmDustBox::SaveFormSettings()

@@ -55,4 +55,5 @@ private:
     void RunSelected(const QList<int>& images, const std::function<QString(int row)>& statement);
 
     TADQuery* qryDustBox = nullptr;
+    QSize FSavedSize;
 };
