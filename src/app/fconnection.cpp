@@ -147,9 +147,14 @@ TfrmConnection::TfrmConnection(QWidget* parent) : QDialog(parent)
 
 bool TfrmConnection::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == lstUserID && e->type() == QEvent::KeyPress) {
+    if (watched == lstUserID && (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+            // The key is the list's here, not the main window's select-all.
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+                return true;
+            }
             lstUserID->selectAll();
             lstUserID->setFocus();
             return true;
