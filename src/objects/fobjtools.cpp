@@ -277,7 +277,9 @@ void TfrmObject::actGrepExecute()
             return;
         }
         const TzqListItem& item = objects[i];
-        frmMain->SetLoopMessage(i + 1, total);
+        // The count follows at the pace of the found rows: each repaint costs more than a script.
+        if (i == 0 || i + 1 == total || sinceAdd.elapsed() >= 50)
+            frmMain->SetLoopMessage(i + 1, total);
         stream.close();
         stream.setData(QByteArray());
         stream.open(QIODevice::ReadWrite);
