@@ -1,5 +1,6 @@
 #include "app/fconnection.h"
 
+#include "app/flogon.h"
 #include "app/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
@@ -19,11 +20,6 @@ const QString kDatabaseKey = kRegRoot + QStringLiteral("\\DATABASE");
 const QString kLayoutKey = kRegRoot + QStringLiteral("\\GUI\\CONNECTION");
 const QString kMakerKey = QStringLiteral("\\Software\\Halvreth\\");
 
-// What a saved logon of the logon dialog keeps besides user ID and database: its item data.
-const QString kPassword = QStringLiteral("Password");
-const QString kMode = QStringLiteral("Mode");
-const QString kOS = QStringLiteral("OS");
-const QString kKey = QStringLiteral("Key");
 
 // The key words of the earlier versions in the order they are scanned. This version's own key is
 // not among them; version 8 registered two product codes under one key, which is read once.
@@ -204,7 +200,8 @@ bool TfrmConnection::ShowWindow(TzqListView* AList)
         TzqListItem item;
         item.Caption = logon.Version;
         item.SubItems = QStringList{logon.UserID, logon.Database};
-        item.Data = QVariantMap{{kPassword, logon.Password}, {kMode, logon.Mode}, {kOS, logon.OS}};
+        // Nothing of the password shows; the logon's values go with the item.
+        item.Data = QVariant::fromValue(logon);
         dialog.lstUserID->AddItem(item);
     }
     if (ExecDialog(&dialog) != QDialog::Accepted)
@@ -234,7 +231,7 @@ void TfrmConnection::Import(TzqListView* AList)
         const TzqListItem& item = lstUserID->Item(row);
         const QString user = item.SubItems.value(0);
         const QString database = item.SubItems.value(1);
-        const QVariantMap data = item.Data.toMap();
+        const TEarlierLogon logon = item.Data.value<TEarlierLogon>();
         bool known = false;
         for (int i = 0; i < AList->Count() && !known; ++i)
             known = AList->Item(i).Caption == user && AList->Item(i).SubItems.value(0) == database;
@@ -248,17 +245,12 @@ void TfrmConnection::Import(TzqListView* AList)
             continue;
         reg.WriteString(QStringLiteral("UserID"), user);
         reg.WriteString(QStringLiteral("Database"), database);
-        reg.WritePassword(QStringLiteral("Password"), data.value(kPassword).toString());
-        reg.WriteInteger(QStringLiteral("Mode"), data.value(kMode).toInt());
-        reg.WriteString(QStringLiteral("OS"), data.value(kOS).toString());
+        reg.WritePassword(QStringLiteral("Password"), logon.Password);
+        reg.WriteInteger(QStringLiteral("Mode"), logon.Mode);
+        reg.WriteString(QStringLiteral("OS"), logon.OS);
         reg.CloseKey();
         sort << name;
-        TzqListItem added;
-        added.Caption = user;
-        added.SubItems = QStringList{database};
-        added.Data = QVariantMap{{kPassword, data.value(kPassword)}, {kMode, data.value(kMode)},
-                                 {kOS, data.value(kOS)}, {kKey, name}};
-        AList->AddItem(added);
+        AList->AddItem(SavedLogonItem(user, database, logon.Password, logon.Mode, logon.OS, name));
     }
     if (reg.OpenKey(kDatabaseKey, true))
         reg.WriteString(QStringLiteral("Sort"), sort.join(QStringLiteral("\r\n")) + (sort.isEmpty() ? QString() : QStringLiteral("\r\n")));

@@ -4,6 +4,7 @@
 // the user selects into this version's saved logons.
 
 #include <QDialog>
+#include <QMetaType>
 #include <functional>
 
 class QAction;
@@ -26,6 +27,7 @@ struct TEarlierLogon {
     int Mode = 0;
     QString OS = QStringLiteral("0");
 };
+Q_DECLARE_METATYPE(TEarlierLogon)
 
 // The logons of every earlier version installed, by version from 7 to 12 ("R" editions after
 // their version, this version's own key left out). A logon that cannot be read or whose password

@@ -54,6 +54,16 @@ bool SameText(const QString& a, const QString& b)
 
 } // namespace
 
+TzqListItem SavedLogonItem(const QString& user, const QString& database, const QString& password, int mode,
+                           const QString& os, const QString& key)
+{
+    TzqListItem item;
+    item.Caption = user;
+    item.SubItems = QStringList{database};
+    item.Data = QVariantMap{{kPassword, password}, {kMode, mode}, {kOS, os}, {kKey, key}};
+    return item;
+}
+
 TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogon"));
@@ -324,13 +334,10 @@ void TfrmLogon::LoadConnectionList()
     for (const QString& name : order) {
         if (!reg.OpenKey(kDatabaseKey + QLatin1Char('\\') + name, false))
             continue;
-        TzqListItem item;
-        item.Caption = reg.GetString(QStringLiteral("UserID"), QString());
-        item.SubItems = QStringList{reg.GetString(QStringLiteral("Database"), QString())};
-        item.Data = QVariantMap{{kPassword, reg.ReadPassword(QStringLiteral("Password"))},
-                                {kMode, reg.GetInteger(QStringLiteral("Mode"), 0)},
-                                {kOS, reg.GetString(QStringLiteral("OS"), QStringLiteral("0"))},
-                                {kKey, name}};
+        const TzqListItem item = SavedLogonItem(
+            reg.GetString(QStringLiteral("UserID"), QString()), reg.GetString(QStringLiteral("Database"), QString()),
+            reg.ReadPassword(QStringLiteral("Password")), reg.GetInteger(QStringLiteral("Mode"), 0),
+            reg.GetString(QStringLiteral("OS"), QStringLiteral("0")), name);
         lstUserID->AddItem(item);
         if (SameText(item.Caption, txtUserID->text()) && SameText(item.SubItems[0], cmbDatabase->currentText())) {
             // A saved password fills only an empty field: one given explicitly stands.

@@ -17,6 +17,13 @@ class TzqComboBox;
 class TzqListView;
 class TzqStrEdit;
 
+struct TzqListItem;
+
+// A saved logon as the logon dialog's list holds it: user ID and database shown, the password,
+// mode, OS flag ("-1" or "0") and registry key name kept in the item's data.
+TzqListItem SavedLogonItem(const QString& user, const QString& database, const QString& password, int mode,
+                           const QString& os, const QString& key);
+
 class TfrmLogon : public QDialog {
     Q_OBJECT
 public:
