@@ -52,6 +52,8 @@ void TfrmObject::ConnectToolActions()
     OnExecute(Action(QStringLiteral("actSynonym")), [this] { actSynonymExecute(); });
     OnExecute(Action(QStringLiteral("actCross")), [this] { actCrossExecute(); });
     OnExecute(Action(QStringLiteral("actGrep")), [this] { actGrepExecute(); });
+    // No selection needed: the search proposes the listed objects then.
+    Action(QStringLiteral("actGrep"))->setEnabled(true);
     OnExecute(Action(QStringLiteral("actAddWorkSpace")), [this] { actAddWorkSpaceExecute(); });
     OnExecute(Action(QStringLiteral("actLogon")), [this] { actLogonExecute(); });
 }

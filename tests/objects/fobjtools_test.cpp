@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -437,6 +438,9 @@ TEST_F(ObjectTools, TheSearchLooksInTheSelectedObjectsWithAndWithoutCase)
                      insertDuring = ScriptOption.Insert;
                  }});
 
+    w->mnuObjectClick();
+    EXPECT_TRUE(w->Action("actGrep")->isEnabled()) << "with no selection too";
+    EXPECT_TRUE(w->btnGrep->isEnabled());
     // Mode 0, case off: the word and the scripts are compared in upper case.
     Fill(rows, {0, 1});
     w->cmbFind->setEditText("FIND");
