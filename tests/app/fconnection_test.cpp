@@ -194,6 +194,12 @@ TEST_F(EarlierLogons, NumbersNamedInTheStoredOrderAreTakenEvenWithoutTheirKeys)
     EXPECT_TRUE(reg.KeyExists("DB003"));
     EXPECT_FALSE(reg.KeyExists("DB001"));
 
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\CONNECTION", false)) << "the layout is kept";
+    EXPECT_EQ(reg.GetInteger("Col0", 0), 90);
+    EXPECT_EQ(reg.GetInteger("Col1", 0), 120);
+    EXPECT_GT(reg.GetInteger("Width", 0), 0);
+    reg.CloseKey();
+
     // Leaving the dialog imports nothing.
     r.AnswerWith([](QDialog& d) { d.reject(); });
     EXPECT_FALSE(TfrmConnection::ShowWindow(&list));

@@ -196,3 +196,28 @@ TEST_F(DustBox, OneWindowPerConnectionThatClosesWithItAndKeepsItsSize)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->parentWidget()->size(), QSize(640, 300));
 }
+
+TEST_F(DustBox, TheConnectionBoxSwitchesTheWindowToAnotherConnection)
+{
+    server.OnMatch("FROM USER_RECYCLEBIN$").Returns(kColumns, kRows);
+    TfrmDustBox* f = Open();
+    ASSERT_NE(f, nullptr);
+    auto* other = new TfrmObject("TEST", "hr", "hr", 0);
+    ASSERT_EQ(f->cmbDBName->count(), 2) << "the connection list follows";
+    server.ClearJournal();
+    f->cmbDBName->setCurrentIndex(f->cmbDBName->findText("HR @ TEST"));
+    EXPECT_EQ(f->windowTitle(), "回收站 - HR @ TEST");
+    EXPECT_EQ(f->OwnerForm(), other);
+    EXPECT_EQ(f->lstDustBox->Item(0).SubItems.value(0), "HR");
+    EXPECT_EQ(Sent("SELECT ORIGINAL_NAME").size(), 1);
+
+    // Its former connection going leaves it; its own connection going takes it along.
+    QPointer<TfrmDustBox> window = f;
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->cmbDBName->count(), 1);
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}

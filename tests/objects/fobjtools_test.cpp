@@ -300,6 +300,24 @@ TEST_F(ObjectTools, ErrorsStopAPerObjectRunUnlessTheCommandIgnoresThem)
     EXPECT_EQ(Selected(), QStringList({"B"}));
 }
 
+TEST_F(ObjectTools, EscEndsAPerObjectRunAfterTheCurrentObject)
+{
+    Command("stats", "ANALYZE TABLE &NAME COMPUTE STATISTICS");
+    main->SetCommandList();
+    server.On("ANALYZE TABLE A COMPUTE STATISTICS").Answers([this](const zqtest::Call&) {
+        PressEsc();
+        return zqtest::Reply();
+    });
+    Fill({{"A", 45, {"SCOTT", "TABLE"}}, {"B", 45, {"SCOTT", "TABLE"}}, {"C", 45, {"SCOTT", "TABLE"}}}, {0, 1, 2});
+    DialogResponder r;
+    r.Answer(IDOK);
+    CommandItem("stats")->trigger();
+    EXPECT_EQ(Sent("ANALYZE"), QStringList({"ANALYZE TABLE A COMPUTE STATISTICS"}));
+    EXPECT_EQ(Selected(), QStringList({"B", "C"}));
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "命令已经执行。");
+}
+
 TEST_F(ObjectTools, SQLWindowCommandsOpenOneWindowPerObject)
 {
     Command("look", "SELECT * FROM &OWNER.&NAME", false, true);
