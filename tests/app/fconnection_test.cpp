@@ -19,25 +19,20 @@ namespace {
 
 const QString kMaker = "\\Software\\Halvreth\\";
 
-struct Logon {
-    QString key; // below which "DATABASE"
-    QString name;
-    QString user, database, password; // password: as stored
-    int mode = -1;                    // -1: no value
-    QString os;                       // empty: no value
-};
-
-void Store(const Logon& l)
+// A saved logon below key + "\\DATABASE\\" + name; password as stored, no Mode value for a
+// negative mode, no OS value when os is empty.
+void Store(const QString& key, const QString& name, const QString& user, const QString& database,
+           const QString& password, int mode = -1, const QString& os = {})
 {
     TzqRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(l.key + "\\DATABASE\\" + l.name, true));
-    reg.WriteString("UserID", l.user);
-    reg.WriteString("Database", l.database);
-    reg.WriteString("Password", l.password);
-    if (l.mode >= 0)
-        reg.WriteInteger("Mode", l.mode);
-    if (!l.os.isEmpty())
-        reg.WriteString("OS", l.os);
+    ASSERT_TRUE(reg.OpenKey(key + "\\DATABASE\\" + name, true));
+    reg.WriteString("UserID", user);
+    reg.WriteString("Database", database);
+    reg.WriteString("Password", password);
+    if (mode >= 0)
+        reg.WriteInteger("Mode", mode);
+    if (!os.isEmpty())
+        reg.WriteString("OS", os);
     reg.CloseKey();
 }
 
@@ -47,17 +42,17 @@ protected:
     {
         ShownMainWindow::SetUp();
         probe = EarlierVersionInstalled;
-        Store({kVersion7Key, "A", "SYSTEM", "V7DB", EncodePassword("manager")});
-        Store({kVersion7Key, "B", "system", "V7DB", EncodePassword("x")});
-        Store({kMaker + "ZQ8", "DB000", "SCOTT", "ORCL", EncodePassword("tiger"), 2});
-        Store({kMaker + "ZQ9R", "DB000", "HR", "TEST", EncodePassword("hr"), 1, "-1"});
-        Store({kMaker + "ZQ10", "DB000", "OE", "TEST", EncodePassword("oe")});
-        Store({kMaker + "ZQ11", "DB000", "SH", "DW", EncodePassword("sh"), 0, "-1"});
-        Store({kMaker + "ZQ11", "DB001", "BAD", "DW", "not a scrambled password"});
-        Store({kMaker + "ZQ12R", "DB000", "PM", "ORCL", EncodePassword("pm")});
+        Store(kVersion7Key, "A", "SYSTEM", "V7DB", EncodePassword("manager"));
+        Store(kVersion7Key, "B", "system", "V7DB", EncodePassword("x"));
+        Store(kMaker + "ZQ8", "DB000", "SCOTT", "ORCL", EncodePassword("tiger"), 2);
+        Store(kMaker + "ZQ9R", "DB000", "HR", "TEST", EncodePassword("hr"), 1, "-1");
+        Store(kMaker + "ZQ10", "DB000", "OE", "TEST", EncodePassword("oe"));
+        Store(kMaker + "ZQ11", "DB000", "SH", "DW", EncodePassword("sh"), 0, "-1");
+        Store(kMaker + "ZQ11", "DB001", "BAD", "DW", "not a scrambled password");
+        Store(kMaker + "ZQ12R", "DB000", "PM", "ORCL", EncodePassword("pm"));
         // This version's own saved logons: DB001 was deleted.
-        Store({kRegRoot, "DB000", "SCOTT", "ORCL", QString(), 0, "0"});
-        Store({kRegRoot, "DB002", "HR", "ORCL", QString(), 0, "0"});
+        Store(kRegRoot, "DB000", "SCOTT", "ORCL", QString(), 0, "0");
+        Store(kRegRoot, "DB002", "HR", "ORCL", QString(), 0, "0");
         TzqRegistry reg;
         reg.OpenKey(kMaker + "ZQ7", true); // version 7 counts as installed
         reg.OpenKey(kRegRoot + "\\DATABASE", true);
