@@ -7,6 +7,7 @@
 #include "frames/editorfixture.h"
 #include "schema/fview.h"
 
+#include "controls/fprint.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
@@ -16,6 +17,7 @@
 #include "frames/rdatapage.h"
 #include "frames/rexplan.h"
 #include "platform/zqdb.h"
+#include "support/pagetext.h"
 
 #include <QAction>
 #include <QFile>
@@ -304,6 +306,29 @@ TEST_F(ViewEditor, NewViewButtonCommentDialogAndSave)
     EXPECT_TRUE(GetTextEncoding().decode(file.readAll()).startsWith("CREATE OR REPLACE FORCE VIEW SCOTT.V_EMP AS\r\nSELECT"));
     EXPECT_EQ(zqOption.FileDir, zqtest::TestDir() + "/");
     EXPECT_EQ(v->SourceMode, smShow);
+}
+
+TEST_F(ViewEditor, PrintsTheTextModeScript)
+{
+    ScriptOption.ViewForce = true;
+    ScriptOption.ViewCol = false;
+    TfrmView* v = View("V_PLAIN");
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->actPrint->isEnabled());
+    QList<QStringList> pages;
+    DialogResponder r;
+    r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnPreview->click(); });
+    r.AnswerWith([&](QDialog& d) {
+        for (int i = 0; i < prtData().PageCount(); ++i)
+            pages << zqtest::TextCatcher::Lines(prtData().GetPage(i));
+        d.reject();
+    });
+    v->actPrint->trigger();
+    EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.V_PLAIN", "CREATE OR REPLACE FORCE VIEW SCOTT.V_PLAIN AS",
+                                          "SELECT 1 ID FROM DUAL", "/", "1"}}));
+    EXPECT_EQ(v->SourceMode, smShow);
+    v->txtComment->setText("x");
+    EXPECT_FALSE(v->actPrint->isEnabled()) << "not while modified";
 }
 
 TEST_F(ViewEditor, Delete)
