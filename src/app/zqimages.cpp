@@ -84,6 +84,8 @@ const Picture kPictures[] = {
     {81, "出", 0xD98A1E},    {82, "双", 0x7B4FA0},
     // The table editor's column buttons and data generation, and an invisible index.
     {39, "添", 0x3C8D3C},    {40, "除", 0xB04A3A},    {103, "生", 0xD98A1E},   {115, "隐", 0x8AA9CF},
+    // The data page's condition area and its clearing.
+    {96, "条", 0x3C8D3C},    {117, "清", 0xB04A3A},
 };
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -103,7 +104,7 @@ TfrmView::TfrmView(TfrmObject* AOwner, const QString& Schema, const QString& Obj
     if (cmbSchema->lineEdit())
         cmbSchema->lineEdit()->installEventFilter(this);
     txtSource->installEventFilter(this);
-    resize(797, 540);
+    resize(889, 540);
     if (mode == smShow)
         fraDataPage->LoadHistory();
     Start(OpenMode);
@@ -510,8 +511,12 @@ bool TfrmView::eventFilter(QObject* watched, QEvent* e)
     if (nameBox || schemaBox) {
         if (e->type() == QEvent::FocusIn)
             FEnterText = nameBox ? ObjectName() : Schema();
-        else if (e->type() == QEvent::FocusOut)
-            Guarded([&] { txtNameExit(schemaBox); });
+        else if (e->type() == QEvent::FocusOut) {
+            // Leaving the box for another control of the window, not the window for another one.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                Guarded([&] { txtNameExit(schemaBox); });
+        }
     } else if (watched == txtSource && e->type() == QEvent::FocusIn && IsNew() && txtName->IsNull()) {
         // The name comes first.
         QMetaObject::invokeMethod(txtName, [this] { txtName->setFocus(); }, Qt::QueuedConnection);
