@@ -3,6 +3,7 @@
 #include "core/zqsub.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {

@@ -4,9 +4,10 @@
 // partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
 // opens its table); an empty name opens a new table.
 //
-// The source page shows the CREATE script, a new table is created from its definition and an
-// existing one can be dropped. Changing an existing table, the data page, the column and tree editing and the saved
-// splitter come later; their actions are here and stay disabled, the pages they need hidden.
+// The source page shows the CREATE script, the data page the table's rows (frames/rdatapage), a
+// new table is created from its definition and an existing one can be dropped. Changing an
+// existing table, the column and tree editing and the saved splitter come later; their actions
+// are here and stay disabled.
 
 #include "frames/zqobjform.h"
 #include "tables/zqtablesql.h"
