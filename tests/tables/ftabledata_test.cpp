@@ -9,6 +9,7 @@
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqrunner.h"
+#include "frames/ffldlist.h"
 #include "frames/rdatapage.h"
 #include "platform/zqdb.h"
 
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -220,6 +223,20 @@ TEST_F(TableData, ClearConditionsAndColumnChoice)
     EXPECT_EQ(page->grdWhere->Cells(6, 3), "");
     EXPECT_EQ(page->grdWhere->Cells(0, 3), "TS") << "the names stay";
     EXPECT_EQ(queries.size(), 1) << "clearing does not query";
+
+    // The column picker ends in a reload with the chosen columns.
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) {
+            auto& f = static_cast<TfrmFieldList&>(d);
+            f.lstSelect->clear();
+            f.lstSelect->addItems({"NAME", "TS"});
+            f.btnSelect->click();
+        });
+        page->btnField->trigger();
+    }
+    EXPECT_EQ(page->FShowFld, QStringList({"NAME", "TS"}));
+    EXPECT_EQ(queries.last(), "SELECT \"NAME\", TO_CHAR(\"TS\") \"TS\", ROWID FROM \"SCOTT\".\"T\"");
 
     page->FShowFld = {"NAME", "GONE"};
     page->btnExec->trigger();
