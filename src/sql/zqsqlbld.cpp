@@ -8,7 +8,6 @@
 #include "core/zqclient.h"
 #include "core/zqsub.h"
 #include "platform/zqdb.h"
-#include "sqltext/zqformat.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -294,7 +293,7 @@ void TzqGraphicControl::mouseDoubleClickEvent(QMouseEvent* e)
 void TzqGraphicControl::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
-    Guarded([this] { FOwner->SQLToDesign(); });
+    FOwner->SQLToDesignLater();
 }
 
 void TzqGraphicControl::dragEnterEvent(QDragEnterEvent* e)
@@ -353,7 +352,9 @@ TzqSQLDesigner::TzqSQLDesigner(QWidget* parent) : QScrollArea(parent)
         if (table == FSelected)
             SetSelected(nullptr);
         box.View = nullptr;
-        delete table;
+        // The box may hold the focus that is just moving: it goes once the event is over.
+        table->hide();
+        table->deleteLater();
         FBackGround->update();
         emit DesignChanged();
     };
@@ -747,7 +748,7 @@ void TzqSQLDesigner::AliasRenamed(TzqSQLBuildTable* box, const QString& oldAlias
 bool TzqSQLDesigner::eventFilter(QObject* watched, QEvent* e)
 {
     if (FGrid && watched == FGrid && e->type() == QEvent::FocusIn) {
-        Guarded([this] { SQLToDesign(); });
+        SQLToDesignLater();
     } else if (FGrid && watched == FGrid->viewport()) {
         switch (e->type()) {
         case QEvent::DragEnter:
@@ -911,7 +912,7 @@ void TzqSQLDesigner::DesignToSQL()
     WriteRows(rows);
     QString text;
     try {
-        text = raw.isEmpty() ? QString() : FormatSQL(raw.join(u'\n'));
+        text = FormatDesignLines(raw);
     } catch (...) {
         // The raw lines stand in the editor.
         FSQLText->setText(raw.join(u'\n'));
@@ -923,6 +924,13 @@ void TzqSQLDesigner::DesignToSQL()
     if (!modified && FSQLText->length() > 0)
         FSQLText->setModified(true);
     FSQLText->setCursorPosition(0, 0);
+}
+
+void TzqSQLDesigner::SQLToDesignLater()
+{
+    // Not inside the focus change: the boxes it replaces may be the ones losing the focus.
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { SQLToDesign(); }); }, Qt::QueuedConnection);
 }
 
 void TzqSQLDesigner::SQLToDesign()

@@ -143,6 +143,8 @@ public:
 
     void DesignToSQL();
     void SQLToDesign();
+    // SQLToDesign once the current event is over (the canvas or the grid took the focus).
+    void SQLToDesignLater();
 
     // The join polyline of a join, in canvas coordinates, and whether a canvas point lies on it.
     void CalcLines(TzqSQLBuildConnect& connect) const;

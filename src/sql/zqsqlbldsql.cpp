@@ -638,12 +638,19 @@ QStringList DesignToSQLLines(const TzqSQLBuildModel& model, TzqDesignRows& rows)
     return lines;
 }
 
-QString DesignToSQLText(const TzqSQLBuildModel& model, TzqDesignRows& rows, const QString& eol)
+QString FormatDesignLines(const QStringList& lines)
 {
-    const QStringList lines = DesignToSQLLines(model, rows);
     if (lines.isEmpty())
         return QString();
-    return FormatSQL(lines.join(eol));
+    // A one-line text would come back with CR LF, the formatter's default.
+    QString text = FormatSQL(lines.join(u'\n'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QString DesignToSQLText(const TzqSQLBuildModel& model, TzqDesignRows& rows)
+{
+    return FormatDesignLines(DesignToSQLLines(model, rows));
 }
 
 // ---- SQL to design ----

@@ -150,8 +150,9 @@ void DeleteRowsOfAlias(TzqDesignRows& rows, const QString& alias);
 
 // The statement's lines before formatting; renumbers the sort positions in rows.
 QStringList DesignToSQLLines(const TzqSQLBuildModel& model, TzqDesignRows& rows);
-// The statement laid out by the shared formatter, lines separated by eol.
-QString DesignToSQLText(const TzqSQLBuildModel& model, TzqDesignRows& rows, const QString& eol = QStringLiteral("\n"));
+// The statement laid out by the shared formatter, its lines ending in LF.
+QString FormatDesignLines(const QStringList& lines);
+QString DesignToSQLText(const TzqSQLBuildModel& model, TzqDesignRows& rows);
 // Clears the design and reads the statement of lines into it (comments and everything after the
 // first ";" dropped): the kind, the boxes (through AddTable), the joins and the grid rows. A text
 // the parser cannot take apart raises ESQLParseError with kSQLBuilderError, the design and rows
