@@ -10,6 +10,7 @@
 #include "platform/zqdb.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -58,9 +59,20 @@ TListBoxEx::TListBoxEx(TzqSQLDesigner* owner, QWidget* parent) : TzqListBox(pare
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
     setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::LinkAction);
+    setDefaultDropAction(Qt::CopyAction);
     setUniformItemSizes(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FOwner->Canvas()->repaint(); });
+}
+
+void TListBoxEx::startDrag(Qt::DropActions)
+{
+    const QList<QListWidgetItem*> items = selectedItems();
+    if (items.isEmpty() || !currentItem())
+        return;
+    // A copy: the columns stay in their list whatever the target does.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData(items));
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void TListBoxEx::mousePressEvent(QMouseEvent* e)

@@ -29,6 +29,7 @@ public:
     TListBoxEx(TzqSQLDesigner* owner, QWidget* parent);
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

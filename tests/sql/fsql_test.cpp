@@ -993,3 +993,28 @@ TEST_F(QueryBuilder, GridButtonsInsertDeleteAndMoveRows)
     EXPECT_EQ(f->grdColumn->Cells(2, 4), "1");
     EXPECT_TRUE(Text(f).contains("SYSDATE"));
 }
+
+TEST_F(QueryBuilder, BoxesMoveWithTheMouseAndGreyWhileTheTextIsEdited)
+{
+    TfrmSQL* f = OpenBuilder();
+    PickTables(f, {"EMP", "DEPT"});
+    TzqSQLBuildTable* dept = f->SQLDesign->Tables()[0];
+    TzqSQLBuildTable* emp = f->SQLDesign->Tables()[1];
+    EXPECT_EQ(dept->pos(), QPoint(16, 16));
+    EXPECT_EQ(emp->pos(), QPoint(166, 16)) << "the second box stands beside the first";
+    // Pressed on its frame and dragged beyond the corner, a box stops at 0.
+    QTest::mousePress(dept, Qt::LeftButton, {}, QPoint(1, 10));
+    EXPECT_EQ(f->SQLDesign->FState, dsMoving);
+    EXPECT_EQ(f->SQLDesign->Selected(), dept);
+    QTest::mouseMove(dept, QPoint(-40, -30));
+    QTest::mouseRelease(dept, Qt::LeftButton, {}, QPoint(-40, -30));
+    EXPECT_EQ(dept->pos(), QPoint(0, 0));
+    EXPECT_EQ(f->SQLDesign->FState, dsNormal);
+
+    // While the text differs from what the design wrote, the boxes stand greyed.
+    const QString written = Text(f);
+    f->txtSQL->append("\nWHERE 1 = 1");
+    EXPECT_FALSE(emp->isEnabled());
+    f->txtSQL->setText(written);
+    EXPECT_TRUE(emp->isEnabled());
+}
