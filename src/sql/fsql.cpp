@@ -96,6 +96,12 @@ bool OffThread(const std::function<bool()>& work)
     return result;
 }
 
+// A slot that shows what its body raises.
+std::function<void()> guarded(std::function<void()> f)
+{
+    return [f = std::move(f)] { Guarded(f); };
+}
+
 QString ElapsedText(qint64 ms)
 {
     return QStringLiteral("处理时间(HH:MM:SS.Ms)：") + QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
@@ -246,7 +252,6 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     mnuSQL->addSeparator();
     mnuSQL->addActions({actOpen, actSave});
 
-    auto guarded = [](std::function<void()> f) { return [f] { Guarded(f); }; };
     connect(actExec, &QAction::triggered, this, guarded([this] { actExecExecute(); }));
     connect(actPrev, &QAction::triggered, this, guarded([this] { actPrevExecute(); }));
     connect(actNext, &QAction::triggered, this, guarded([this] { actNextExecute(); }));
@@ -950,7 +955,6 @@ void TfrmSQL::CreateBuilder()
         actDelTableUpdate();
     });
 
-    auto guarded = [](std::function<void()> f) { return [f] { Guarded(f); }; };
     connect(btnShowDesign, &QAction::triggered, this, guarded([this] { btnShowDesignClick(); }));
     connect(actInsTable, &QAction::triggered, this, guarded([this] { actInsTableExecute(); }));
     connect(actDelTable, &QAction::triggered, this, guarded([this] { actDelTableExecute(); }));
