@@ -382,7 +382,8 @@ void TfrmSQL::DBChange()
         return;
     const int index = cmbDBName->findText(text, Qt::MatchFixedString);
     if (index < 0) {
-        // Its connection is gone.
+        // Its connection is gone: the builder no longer looks anything up.
+        SQLDesign->SetDatabase(nullptr);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }

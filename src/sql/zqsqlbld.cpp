@@ -550,14 +550,17 @@ void TzqSQLDesigner::LoadColumns(TzqSQLBuildBox& box)
     TADConnection& db = *FDatabase;
     TWaitCursor wait;
     if (box.IsSubquery()) {
+        // Its columns are described, never run: reading a statement into the design must not
+        // execute whatever stands in parentheses, and only a query has columns.
+        const QString text = box.TableName.mid(1, box.TableName.size() - 2);
+        if (CommandKindOf(text) != skSelect)
+            return;
         TADQuery query(&db);
         query.ResourceOptions.ParamCreate = false;
-        query.SetSQL(box.TableName.mid(1, box.TableName.size() - 2));
-        const auto close = qScopeGuard([&] { query.Close(); });
+        query.SetSQL(text);
         DbWait(db, [&] {
-            query.Open();
-            for (int i = 0; i < query.FieldCount(); ++i) {
-                box.Items << query.Fields(i)->FieldName();
+            for (const zq::ColumnDesc& column : query.Describe()) {
+                box.Items << column.name;
                 box.Keys << false;
             }
         });
@@ -950,8 +953,10 @@ void TzqSQLDesigner::SQLToDesign()
     if (FSQLDesign || !FDatabase || !FGrid || !FSQLText)
         return;
     const QString text = FSQLText->text();
-    if (text == FSaveSQL)
+    if (text == FSaveSQL) {
+        EnableBoxes();
         return;
+    }
     FSQLDesign = true;
     TWaitCursor wait;
     SyncUser();

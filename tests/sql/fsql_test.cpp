@@ -934,6 +934,21 @@ TEST_F(QueryBuilder, TypedStatementsAreReadBackWhenTheDesignIsShown)
     EXPECT_EQ(f->SQLDesign->SQLType(), sqltDelete);
     EXPECT_EQ(Boxes(f), QStringList({"SCOTT.DEPT DEPT"}));
     EXPECT_EQ(GridRow(f, 1), QStringList({"DEPTNO", "", "", "", "", "", "= 10"}));
+
+    // A subquery box lists its query's columns, described and not run; what is no query in
+    // parentheses is never sent.
+    server.On("SELECT EMPNO, ENAME FROM EMP").Returns(kEmp, {{7839, "KING"}});
+    server.ClearJournal();
+    Type(f, "SELECT s.ENAME FROM (SELECT EMPNO, ENAME FROM EMP) s, (DELETE FROM EMP) t");
+    f->SQLDesign->SQLToDesign();
+    ASSERT_EQ(f->SQLDesign->Tables().size(), 2);
+    QStringList items;
+    for (int i = 0; i < f->SQLDesign->Tables()[0]->ItemList()->count(); ++i)
+        items << f->SQLDesign->Tables()[0]->ItemList()->item(i)->text();
+    EXPECT_EQ(items, QStringList({"*", "EMPNO", "ENAME"}));
+    EXPECT_EQ(f->SQLDesign->Tables()[1]->ItemList()->count(), 1);
+    EXPECT_TRUE(server.Statements(1).filter("DELETE").isEmpty());
+    EXPECT_TRUE(Text(f).startsWith("SELECT s.ENAME"));
 }
 
 TEST_F(QueryBuilder, TablesAndViewsDraggedFromTheObjectListsAreAdded)
