@@ -989,6 +989,13 @@ void TfrmSQL::btnShowDesignClick()
         FBuildHeight = pnlBuild->height();
         FDesignHeight = pnlDesign->height();
         pnlBuild->hide();
+        // The results take the builder's place.
+        QList<int> sizes = splSQL->sizes();
+        if (sizes.size() >= 2 && sizes[0] > FBuildHeight) {
+            sizes[0] -= FBuildHeight;
+            sizes[1] += FBuildHeight;
+            splSQL->setSizes(sizes);
+        }
     }
     if (pnlBuild->isVisible())
         SQLDesign->SQLToDesign();

@@ -1007,6 +1007,12 @@ TEST_F(QueryBuilder, GridButtonsInsertDeleteAndMoveRows)
     EXPECT_EQ(f->grdColumn->RowCount(), 6);
     EXPECT_EQ(f->grdColumn->Cells(2, 4), "1");
     EXPECT_TRUE(Text(f).contains("SYSDATE"));
+
+    // Hidden, the builder leaves its height to the results.
+    const int sql = f->pnlSQL->height();
+    f->btnShowDesign->trigger();
+    EXPECT_FALSE(f->pnlBuild->isVisible());
+    EXPECT_LT(f->pnlSQL->height(), sql);
 }
 
 TEST_F(QueryBuilder, BoxesMoveWithTheMouseAndGreyWhileTheTextIsEdited)
