@@ -383,7 +383,8 @@ void TfrmSQL::DBChange()
     const int index = cmbDBName->findText(text, Qt::MatchFixedString);
     if (index < 0) {
         // Its connection is gone: the builder no longer looks anything up.
-        SQLDesign->SetDatabase(nullptr);
+        if (SQLDesign)
+            SQLDesign->SetDatabase(nullptr);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
@@ -1065,6 +1066,8 @@ void TfrmSQL::AddTables(const QStringList& names)
 
 void TfrmSQL::actInsTableUpdate()
 {
+    if (!SQLDesign)
+        return;
     actInsTable->setEnabled(OwnerForm() && (SQLDesign->Tables().isEmpty() || IsQueryDesign(SQLDesign->SQLType())));
 }
 
@@ -1080,6 +1083,8 @@ void TfrmSQL::actInsTableExecute()
 
 void TfrmSQL::actDelTableUpdate()
 {
+    if (!SQLDesign)
+        return;
     actDelTable->setEnabled(SQLDesign->Selected() != nullptr);
 }
 

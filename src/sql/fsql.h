@@ -110,7 +110,7 @@ public:
     QWidget* pnlBuild;    // the query builder
     QSplitter* splDesign; // the designer above its grid
     QWidget* pnlDesign;
-    TzqSQLDesigner* SQLDesign;
+    TzqSQLDesigner* SQLDesign = nullptr;
     QToolBar* tolDesign;
     QToolButton* btnSQLType;
     QMenu* popSQLType;
