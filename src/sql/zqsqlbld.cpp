@@ -431,8 +431,11 @@ void TzqSQLDesigner::SetGrid(TzqStringGrid* grid)
         FGrid->viewport()->removeEventFilter(this);
     }
     FGrid = grid;
+    FGridObject = grid;
+    FGridViewport = grid ? grid->viewport() : nullptr;
     if (!grid)
         return;
+    FGridLinks << connect(grid, &QObject::destroyed, this, [this] { FGridObject = FGridViewport = nullptr; });
     grid->SetColCount(bcColumnCount);
     grid->SetRowCount(2);
     grid->SetFixedCols(0);
@@ -762,9 +765,10 @@ void TzqSQLDesigner::AliasRenamed(TzqSQLBuildTable* box, const QString& oldAlias
 
 bool TzqSQLDesigner::eventFilter(QObject* watched, QEvent* e)
 {
-    if (FGrid && watched == FGrid && e->type() == QEvent::FocusIn) {
+    // Compared as plain objects: the grid may be on its way out.
+    if (watched == FGridObject && e->type() == QEvent::FocusIn) {
         SQLToDesignLater();
-    } else if (FGrid && watched == FGrid->viewport()) {
+    } else if (watched == FGridViewport && FGridViewport) {
         switch (e->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {

@@ -201,6 +201,8 @@ private:
     TzqGraphicControl* FBackGround;
     TADConnection* FDatabase = nullptr;
     QPointer<TzqStringGrid> FGrid;
+    QObject* FGridObject = nullptr;
+    QObject* FGridViewport = nullptr;
     QPointer<TzqMemo> FSQLText;
     QString FSaveSQL;
     int FSaveLength = 0; // its length in the editor's bytes
