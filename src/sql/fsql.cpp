@@ -1050,6 +1050,11 @@ void TfrmSQL::mnuSQLSelectClick(TzqSQLType type)
 
 void TfrmSQL::AddTables(const QStringList& names)
 {
+    if (names.isEmpty())
+        return;
+    // A text typed since the design last wrote it is read first, so that adding a table does not
+    // write the old design over it.
+    SQLDesign->SQLToDesign();
     const bool single = !IsQueryDesign(SQLDesign->SQLType());
     bool added = false;
     const auto write = qScopeGuard([&] {

@@ -1008,6 +1008,11 @@ TEST_F(QueryBuilder, GridButtonsInsertDeleteAndMoveRows)
     EXPECT_EQ(f->grdColumn->Cells(2, 4), "1");
     EXPECT_TRUE(Text(f).contains("SYSDATE"));
 
+    // A text typed meanwhile is read before a table is added, not written over.
+    Type(f, "SELECT a.ENAME FROM EMP a WHERE a.SAL > 10");
+    PickTables(f, {"DEPT"});
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\n  a.ENAME\nFROM\n  EMP a,\n  DEPT b\nWHERE\n  a.SAL > 10"));
+
     // Hidden, the builder leaves its height to the results.
     const int sql = f->pnlSQL->height();
     f->btnShowDesign->trigger();
