@@ -310,10 +310,7 @@ void TzqGraphicControl::focusInEvent(QFocusEvent* e)
 
 void TzqGraphicControl::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (FOwner->OnDragOver && FOwner->OnDragOver(e->source()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    dragMoveEvent(e);
 }
 
 void TzqGraphicControl::dragMoveEvent(QDragMoveEvent* e)
