@@ -1057,16 +1057,21 @@ void TfrmSQL::AddTables(const QStringList& names)
     SQLDesign->SQLToDesign();
     const bool single = !IsQueryDesign(SQLDesign->SQLType());
     bool added = false;
-    const auto write = qScopeGuard([&] {
+    try {
+        for (const QString& name : names) {
+            if (single && !SQLDesign->Tables().isEmpty())
+                break;
+            added = true;
+            SQLDesign->AddTable(name);
+        }
+    } catch (...) {
+        // The boxes added so far, the failed one with what it has, are in the text too.
         if (added)
             SQLDesign->DesignToSQL();
-    });
-    for (const QString& name : names) {
-        if (single && !SQLDesign->Tables().isEmpty())
-            break;
-        added = true;
-        SQLDesign->AddTable(name);
+        throw;
     }
+    if (added)
+        SQLDesign->DesignToSQL();
 }
 
 void TfrmSQL::actInsTableUpdate()
