@@ -1044,3 +1044,21 @@ TEST_F(QueryBuilder, BoxesMoveWithTheMouseAndGreyWhileTheTextIsEdited)
     f->txtSQL->setText(written);
     EXPECT_TRUE(emp->isEnabled());
 }
+
+TEST_F(QueryBuilder, ADictionaryErrorKeepsTheBoxesAddedSoFar)
+{
+    TfrmSQL* f = OpenBuilder();
+    server.OnMatch("^SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS").Fails(1042, "ORA-01042: dictionary gone");
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        auto& picker = dynamic_cast<TfrmTableList&>(d);
+        picker.lstTable->selectAll();
+        picker.btnOk->trigger();
+    });
+    r.Answer(IDOK);
+    f->actInsTable->trigger();
+    EXPECT_TRUE(r.Asked(1).text.contains("ORA-01042")) << r.Asked(1).text.toStdString();
+    EXPECT_EQ(Boxes(f), QStringList({"SCOTT.DEPT a"})) << "the failing box stays, the later ones never come";
+    EXPECT_EQ(f->SQLDesign->Tables()[0]->ItemList()->count(), 1);
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a"));
+}
