@@ -4,20 +4,29 @@
 // partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
 // opens its table); an empty name opens a new table.
 //
-// The source page shows the CREATE script, a new table is created from its definition and an
-// existing one can be dropped. Changing an existing table, the data page, the column and tree editing and the saved
-// splitter come later; their actions are here and stay disabled, the pages they need hidden.
+// Compile applies a change by ALTER where ALTER can follow it, otherwise by a re-create that keeps
+// the rows in a holding table and restores the table's indexes, triggers, the foreign keys of
+// other tables that point at it and its grants (the script from tables/zqtablecompile). The column
+// grid inserts, deletes and moves rows; the tree's menu and keys open, create, drop, enable and
+// disable the table's constraints, indexes and triggers at once. The data page comes later.
 
 #include "frames/zqobjform.h"
+#include "tables/zqtablecompile.h"
 #include "tables/zqtablesql.h"
 
 #include <QSet>
 #include <QStringList>
 #include <functional>
 
+// The test-data generator for one table (its window connects here when it is built); while none
+// is set "生成(&W)" stays disabled.
+using TDataGenerateProc = std::function<void(TfrmObject* owner, const QString& schema, const QString& name)>;
+extern TDataGenerateProc ShowDataGenerateProc;
+
 class QHeaderView;
 class QSplitter;
 class QToolButton;
+class TzqInplaceEditor;
 class TzqStringGrid;
 class TzqTreeNode;
 class TzqTreeView;
@@ -31,13 +40,30 @@ public:
 
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();
-    // Creates a new table; an existing one is not changed yet.
+    // Checks the input and applies the change: CREATE, ALTER, or the re-create with its copy.
     void Compile() override;
     void ChangedIsNew() override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
     // Whether the change must drop and create the table instead of altering it.
     bool NeedsRecreate() override;
-    // Opens the selected tree node's object in its editor.
+    // The page shown read again; the data page also runs its query here.
+    void pagObjectChange();
+
+    // The column grid.
+    void btnColInsertClick();
+    void btnColDeleteClick();
+    void actColUpExecute();
+    void actColDownExecute();
+    void grdColumnEditButtonClick();
+    // The tree's menu; popConstPopup sets the items' states for the selected node.
+    void popConstPopup();
     void mnuConstOpenClick();
+    void mnuConstNewClick();
+    void mnuConstDeleteClick();
+    void mnuConstEnableClick();
+    void mnuConstDisableClick();
+    void actDataGenerateExecute();
 
     // Fields beyond the controls.
     QStringList FShowFld;   // the data page's columns
@@ -95,6 +121,8 @@ protected:
     void SaveControls() override;
     void MakeCreateSQL(QStringList& Lines) override;
     QString DeleteSQL() const override;
+    TCheckList DeleteChecks() override;
+    void CommitActiveControl() override;
     void UpdateActions() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -118,8 +146,31 @@ private:
     void AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys);
     void AddTriggerNodes(TzqTreeNode* parent);
 
+    // Compile's parts.
+    void CheckColumnGrid();
+    bool HasLongColumn();
+    // The scripts of the indexes and triggers in tree order and of the foreign keys of other
+    // tables that point at this one; sets cascade when there is an index or trigger.
+    QList<TCarriedObject> CarriedObjects(bool& cascade);
+    QList<TTablePrivilege> Privileges();
+    QList<TStoredColumn> StoredColumns();
+    QString HoldingName();
+    bool TableExists(const QString& name);
+    // The grid's handlers.
+    void grdColumnSelectCell(int col, int row);
+    void grdColumnSetEditText(int col, int row, const QString& value);
+    void grdColumnShowEditor(int col, TzqInplaceEditor* editor);
+    void grdColumnInputMethod();
+    // The selected level-1 node of the tree, none for a new table.
+    TzqTreeNode* SelectedObject() const;
+    // Asks, runs one statement on the owner's session and reads the tree again.
+    void RunTreeStatement(const QString& question, int defaultButton, const QString& sql, const QString& done);
+
     QString FObjectTableSQL; // the text that replaces qryTable's for an object table
     bool FShown = false;
+    int FConstHeight = -1; // the tree panel's height as saved; -1: a third of the page
+    bool FDelCascade = false; // the delete question's boxes
+    bool FDelPurge = false;
     QObject* FColumnViewport = nullptr; // compared only, never used: its size lays out the grid
 };
 
