@@ -627,9 +627,7 @@ TTableSpec TfrmTable::CreateSpec()
     spec.DBVer = OwnerForm()->DBVer;
     spec.Prefix = PrefixRule();
     for (int row = 1; row < grdColumn->RowCount(); ++row)
-        spec.Columns << TTableColumn{grdColumn->Cells(0, row), grdColumn->Cells(1, row), grdColumn->Cells(2, row),
-                                     grdColumn->Cells(3, row) == u"1", grdColumn->Cells(4, row),
-                                     grdColumn->Cells(5, row)};
+        spec.Columns << GridColumn(row);
     TzqTreeNode* root = lstConst->TopCount() > 0 ? lstConst->TopItem(0) : nullptr;
     for (int i = 0; root && i < root->Count(); ++i) {
         const TzqTreeNode* node = root->Item(i);
@@ -677,6 +675,55 @@ void TfrmTable::MakeCreateSQL(QStringList& Lines)
     }
     fraStorage->GetSourceCreate(spec.StorageCreate);
     TableCreateSQL(spec, Lines);
+}
+
+TTableColumn TfrmTable::GridColumn(int row) const
+{
+    auto cell = [&](int col) { return grdColumn->Cells(col, row); };
+    return {cell(0), cell(1), cell(2), cell(3) == u"1", cell(4), cell(5)};
+}
+
+TTableColumn TfrmTable::SavedColumn(int row) const
+{
+    if (row < 0 || row >= grdColumn->SaveRowCount())
+        return {};
+    const QStringList& saved = grdColumn->SaveRows(row);
+    return {saved.value(0), saved.value(1), saved.value(2), saved.value(3) == u"1", saved.value(4), saved.value(5)};
+}
+
+void TfrmTable::MakeAlterSQL(QStringList& Lines)
+{
+    TWaitCursor wait(Qt::BusyCursor); // the SQL-wait cursor
+    TTableAlterSpec spec;
+    spec.Schema = Schema();
+    spec.Name = ObjectName();
+    for (int row = 1; row < grdColumn->RowCount(); ++row)
+        spec.Columns << TAlterColumn{int(grdColumn->Objects(0, row)), GridColumn(row), SavedColumn(row)};
+    spec.Comment = txtComment->text();
+    spec.CommentChanged = txtComment->IsChanged();
+    fraStorage->GetSourceAlterN(spec.StorageClauses);
+    fraStorage->GetSourceAlterP(spec.PartitionStatements);
+    spec.CompressChanged = fraStorage->chkCompress->IsChanged();
+    spec.CompressOn = fraStorage->chkCompress->isChecked();
+    spec.DBVer = OwnerForm()->DBVer;
+    spec.DBVerEx = OwnerForm()->DBVerEx;
+    spec.Prefix = PrefixRule();
+    TableAlterSQL(spec, Lines);
+}
+
+void TfrmTable::MakeDropSQL(QStringList& Lines, bool Cascade)
+{
+    TWaitCursor wait(Qt::BusyCursor);
+    Lines << TableDropStatement(Schema(), ObjectName(), Cascade, zqOption.PurgeTable, OwnerForm()->DBVer)
+          << QStringLiteral("/");
+}
+
+void TfrmTable::MakeDropSQL(QStringList& Lines)
+{
+    bool dependants = false;
+    for (int i = 1; i < lstConst->TopCount(); ++i)
+        dependants = dependants || lstConst->TopItem(i)->Count() > 0;
+    MakeDropSQL(Lines, dependants);
 }
 
 QString TfrmTable::DeleteSQL() const

@@ -47,6 +47,11 @@ public:
     void SaveFormSettings() override;
     // Whether the change must drop and create the table instead of altering it.
     bool NeedsRecreate() override;
+    // The ALTER, RENAME COLUMN, partition and COMMENT statements of the changes against the
+    // loaded state; nothing when nothing changed.
+    void MakeAlterSQL(QStringList& Lines) override;
+    // DROP TABLE with CASCADE CONSTRAINTS when Cascade, PURGE by the option from 10, and "/".
+    void MakeDropSQL(QStringList& Lines, bool Cascade);
     // The page shown read again; the data page also runs its query here.
     void pagObjectChange();
 
@@ -120,6 +125,8 @@ protected:
     void ReadDefinition() override;
     void SaveControls() override;
     void MakeCreateSQL(QStringList& Lines) override;
+    // A rebuild's drop: cascading when the tree lists an index or a trigger.
+    void MakeDropSQL(QStringList& Lines) override;
     QString DeleteSQL() const override;
     TCheckList DeleteChecks() override;
     void CommitActiveControl() override;
@@ -133,6 +140,9 @@ private:
     void FormResize();
     // The CREATE script's description of what the controls show (the window's own names).
     TTableSpec CreateSpec();
+    // A row of the column grid now, and as the last load left it (empty beyond it).
+    TTableColumn GridColumn(int row) const;
+    TTableColumn SavedColumn(int row) const;
     bool ReadTable(); // false when the dictionary has no such table
     void ReadColumns();
     // Runs a read of the loaded table; in a window an error is shown and the load goes on.

@@ -623,3 +623,40 @@ TEST_F(TableEditor, TheRebuildDecisionFollowsTheGrid)
     t->pagObject->setCurrentWidget(t->tabSource);
     EXPECT_TRUE(t->NeedsRecreate()) << "the source page's text replaces the table";
 }
+
+TEST_F(TableEditor, TheAlterAndDropScriptsOfTheGrid)
+{
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    QStringList lines;
+    t->MakeAlterSQL(lines);
+    EXPECT_TRUE(lines.isEmpty()) << "nothing changed";
+    t->grdColumn->SetEditText(0, 2, "FULL_NAME");
+    t->grdColumn->SetEditText(2, 5, "4");
+    t->grdColumn->SetEditText(4, 4, "");
+    t->grdColumn->SetEditText(5, 3, "低");
+    t->grdColumn->SetEditText(0, 7, "EXTRA");
+    t->grdColumn->SetEditText(1, 7, "DATE");
+    t->txtComment->setText("");
+    ASSERT_FALSE(t->NeedsRecreate());
+    t->MakeAlterSQL(lines);
+    EXPECT_EQ(lines, QStringList({"ALTER TABLE SCOTT.EMP",
+                                  "MODIFY(HIREDATE                       DATE DEFAULT NULL)",
+                                  "MODIFY(DEPTNO                         NUMBER(4))",
+                                  "ADD(EXTRA                          DATE)",
+                                  "/",
+                                  "ALTER TABLE SCOTT.EMP RENAME COLUMN ENAME TO FULL_NAME",
+                                  "/",
+                                  "COMMENT ON TABLE SCOTT.EMP IS ''",
+                                  "/",
+                                  "COMMENT ON COLUMN SCOTT.EMP.\"Low\" IS '低'",
+                                  "/"}));
+    // The tree lists indexes and a trigger: a rebuild's drop cascades.
+    lines.clear();
+    t->MakeDropSQL(lines, false);
+    EXPECT_EQ(lines, QStringList({"DROP TABLE SCOTT.EMP", "/"}));
+    zqOption.PurgeTable = true;
+    t->MakeDropSQL(lines, true);
+    zqOption.PurgeTable = false;
+    EXPECT_EQ(lines.mid(2), QStringList({"DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS PURGE", "/"}));
+}
