@@ -570,7 +570,8 @@ TEST_F(TableEditor, ANewTableIsCreatedFromItsDefinition)
     EXPECT_FALSE(t->IsNew());
     EXPECT_EQ(t->windowTitle(), "TABLE - SCOTT.NOTES @ ORCL");
     EXPECT_TRUE(Shown(t, t->tabSource));
-    EXPECT_FALSE(t->actCompile->isEnabled()) << "an existing table is not changed yet";
+    EXPECT_FALSE(t->actCompile->isEnabled()) << "the stored table, read again: nothing changed";
+    EXPECT_FALSE(t->Modified());
 }
 
 TEST_F(TableEditor, TheDeleteActionDropsTheTable)

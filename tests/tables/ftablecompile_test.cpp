@@ -174,6 +174,24 @@ TEST_F(TableChange, ARecreateKeepsEveryRowAndWhatBelongsToTheTable)
         }
 }
 
+TEST_F(TableChange, AnAlterAlone)
+{
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    t->grdColumn->SetEditText(0, 2, "FULL_NAME");
+    t->grdColumn->SetEditText(0, 5, "BONUS");
+    t->grdColumn->SetEditText(1, 5, "NUMBER");
+    ASSERT_FALSE(t->NeedsRecreate());
+    server.ClearJournal();
+    t->Compile();
+    EXPECT_EQ(Sent(), QStringList({"ALTER TABLE SCOTT.EMP\nADD(BONUS                          NUMBER)",
+                                   "ALTER TABLE SCOTT.EMP RENAME COLUMN ENAME TO FULL_NAME"}))
+        << "no holding table, no drop, nothing carried over, no question";
+    EXPECT_TRUE(server.Statements().filter("ALL_TAB_PRIVS").isEmpty());
+    EXPECT_TRUE(owners.isEmpty());
+    EXPECT_FALSE(t->Modified());
+}
+
 TEST_F(TableChange, AFailedCopyBackKeepsTheHoldingTable)
 {
     TfrmTable* t = Table("EMP");
@@ -631,4 +649,28 @@ TEST_F(TableChange, TheTreePanelKeepsItsHeight)
     ASSERT_NE(again, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(again->pnlConst->height(), height);
+}
+
+TEST_F(TableChange, TheGeneratorWaitsForItsWindow)
+{
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(t->actDataGenerate->isEnabled()) << "no generator window yet";
+    QStringList called;
+    struct Reset {
+        ~Reset() { ShowDataGenerateProc = nullptr; }
+    } reset;
+    ShowDataGenerateProc = [&called](TfrmObject*, const QString& schema, const QString& name) {
+        called << schema + "." + name;
+    };
+    t->LoadDefinition();
+    EXPECT_TRUE(t->actDataGenerate->isEnabled());
+    t->actDataGenerate->trigger();
+    EXPECT_EQ(called, QStringList({"SCOTT.EMP"}));
+    // Delete waits while the data page is shown; print and save while the window is modified.
+    t->grdColumn->SetEditText(0, 2, "X");
+    EXPECT_FALSE(t->actSave->isEnabled());
+    EXPECT_FALSE(t->actOutput->isEnabled());
+    EXPECT_TRUE(t->actDelete->isEnabled());
 }
