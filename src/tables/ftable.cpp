@@ -1294,96 +1294,61 @@ void TfrmTable::mnuConstNewClick()
     }
 }
 
-void TfrmTable::RunTreeStatement(const QString& question, int defaultButton, const QString& sql, const QString& done)
+void TfrmTable::RunTreeAction(TTreeVerb verb)
 {
-    if (MsgBox(question, MB_ICONQUESTION | MB_YESNO | defaultButton) != IDYES)
+    TzqTreeNode* node = SelectedObject();
+    if (!node)
         return;
-    OwnerForm()->ExecuteSQL(sql);
-    if (!done.isEmpty())
-        MsgBox(done, MB_ICONINFORMATION);
-    LoadConstTree();
+    const QString object = QuoteName(node->SubItems().value(3)) + QLatin1Char('.') + QuoteName(node->Text());
+    const QString table = QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName()) + QLatin1Char(' ');
+    const QString name = QuoteName(node->Text());
+    struct Action {
+        TTreeVerb verb;
+        int image;
+        const char* question;
+        QString sql;
+        const char* done; // the information after a drop
+    };
+    const Action actions[] = {
+        {tvDrop, ciIndex, "删除索引吗？", "DROP INDEX " + object, "已删除索引。"},
+        {tvDrop, ciInvisibleIndex, "删除索引吗？", "DROP INDEX " + object, "已删除索引。"},
+        {tvDrop, ciTrigger, "删除触发器吗？", "DROP TRIGGER " + object, "已经删除触发器。"},
+        {tvDrop, ciConstraint, "删除制约吗？", "ALTER TABLE " + table + "DROP CONSTRAINT " + name, "制约已经被删除。"},
+        {tvEnable, ciTrigger, "使触发器变为有效状态吗？", "ALTER TRIGGER " + object + " ENABLE", nullptr},
+        {tvEnable, ciConstraint, "将制约设置成有效吗？", "ALTER TABLE " + table + "ENABLE CONSTRAINT " + name, nullptr},
+        {tvEnable, ciInvisibleIndex, "将索引设置成有效吗？", "ALTER INDEX " + object + " VISIBLE", nullptr},
+        {tvDisable, ciIndex, "将索引设置成无效吗？", "ALTER INDEX " + object + " INVISIBLE", nullptr},
+        {tvDisable, ciTrigger, "将触发器设置成无效状态吗？", "ALTER TRIGGER " + object + " DISABLE", nullptr},
+        {tvDisable, ciConstraint, "将制约设置成无效吗？", "ALTER TABLE " + table + "DISABLE CONSTRAINT " + name, nullptr},
+    };
+    for (const Action& a : actions) {
+        if (a.verb != verb || a.image != node->ImageIndex())
+            continue;
+        // No is the default for a drop, Yes for enabling and disabling.
+        const int defaultButton = verb == tvDrop ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
+        if (MsgBox(QString::fromUtf8(a.question), MB_ICONQUESTION | MB_YESNO | defaultButton) != IDYES)
+            return;
+        OwnerForm()->ExecuteSQL(a.sql);
+        if (a.done)
+            MsgBox(QString::fromUtf8(a.done), MB_ICONINFORMATION);
+        LoadConstTree();
+        return;
+    }
 }
 
 void TfrmTable::mnuConstDeleteClick()
 {
-    TzqTreeNode* node = SelectedObject();
-    if (!node)
-        return;
-    const QString object = QuoteName(node->SubItems().value(3)) + QLatin1Char('.') + QuoteName(node->Text());
-    const QString table = QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName());
-    switch (node->ImageIndex()) {
-    case ciIndex:
-    case ciInvisibleIndex:
-        RunTreeStatement(QStringLiteral("删除索引吗？"), MB_DEFBUTTON2, QStringLiteral("DROP INDEX ") + object,
-                         QStringLiteral("已删除索引。"));
-        break;
-    case ciTrigger:
-        RunTreeStatement(QStringLiteral("删除触发器吗？"), MB_DEFBUTTON2, QStringLiteral("DROP TRIGGER ") + object,
-                         QStringLiteral("已经删除触发器。"));
-        break;
-    case ciConstraint:
-        RunTreeStatement(QStringLiteral("删除制约吗？"), MB_DEFBUTTON2,
-                         QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") +
-                             QuoteName(node->Text()),
-                         QStringLiteral("制约已经被删除。"));
-        break;
-    default:
-        break;
-    }
+    RunTreeAction(tvDrop);
 }
 
 void TfrmTable::mnuConstEnableClick()
 {
-    TzqTreeNode* node = SelectedObject();
-    if (!node)
-        return;
-    const QString object = QuoteName(node->SubItems().value(3)) + QLatin1Char('.') + QuoteName(node->Text());
-    const QString table = QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName());
-    switch (node->ImageIndex()) {
-    case ciTrigger:
-        RunTreeStatement(QStringLiteral("使触发器变为有效状态吗？"), MB_DEFBUTTON1,
-                         QStringLiteral("ALTER TRIGGER ") + object + QStringLiteral(" ENABLE"), {});
-        break;
-    case ciConstraint:
-        RunTreeStatement(QStringLiteral("将制约设置成有效吗？"), MB_DEFBUTTON1,
-                         QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE CONSTRAINT ") +
-                             QuoteName(node->Text()),
-                         {});
-        break;
-    case ciInvisibleIndex:
-        RunTreeStatement(QStringLiteral("将索引设置成有效吗？"), MB_DEFBUTTON1,
-                         QStringLiteral("ALTER INDEX ") + object + QStringLiteral(" VISIBLE"), {});
-        break;
-    default:
-        break;
-    }
+    RunTreeAction(tvEnable);
 }
 
 void TfrmTable::mnuConstDisableClick()
 {
-    TzqTreeNode* node = SelectedObject();
-    if (!node)
-        return;
-    const QString object = QuoteName(node->SubItems().value(3)) + QLatin1Char('.') + QuoteName(node->Text());
-    const QString table = QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName());
-    switch (node->ImageIndex()) {
-    case ciIndex:
-        RunTreeStatement(QStringLiteral("将索引设置成无效吗？"), MB_DEFBUTTON1,
-                         QStringLiteral("ALTER INDEX ") + object + QStringLiteral(" INVISIBLE"), {});
-        break;
-    case ciTrigger:
-        RunTreeStatement(QStringLiteral("将触发器设置成无效状态吗？"), MB_DEFBUTTON1,
-                         QStringLiteral("ALTER TRIGGER ") + object + QStringLiteral(" DISABLE"), {});
-        break;
-    case ciConstraint:
-        RunTreeStatement(QStringLiteral("将制约设置成无效吗？"), MB_DEFBUTTON1,
-                         QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE CONSTRAINT ") +
-                             QuoteName(node->Text()),
-                         {});
-        break;
-    default:
-        break;
-    }
+    RunTreeAction(tvDisable);
 }
 
 void TfrmTable::actDataGenerateExecute()

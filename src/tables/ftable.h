@@ -173,8 +173,10 @@ private:
     void grdColumnInputMethod();
     // The selected level-1 node of the tree, none for a new table.
     TzqTreeNode* SelectedObject() const;
-    // Asks, runs one statement on the owner's session and reads the tree again.
-    void RunTreeStatement(const QString& question, int defaultButton, const QString& sql, const QString& done);
+    // The selected node's drop, enable or disable by its kind: the question, the statement on the
+    // owner's session and the tree read again; other combinations do nothing.
+    enum TTreeVerb { tvDrop, tvEnable, tvDisable };
+    void RunTreeAction(TTreeVerb verb);
 
     QString FObjectTableSQL; // the text that replaces qryTable's for an object table
     bool FShown = false;

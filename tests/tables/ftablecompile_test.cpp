@@ -117,7 +117,15 @@ protected:
         }
         return sent;
     }
-    // The rows of EMP as the user leaves them: ENAME dropped, SAL renamed, BONUS added.
+    // EMP as the user leaves it: ENAME dropped, SAL renamed, BONUS added; the journal cleared.
+    TfrmTable* EditedEmp()
+    {
+        TfrmTable* t = Table("EMP");
+        if (t)
+            RenameDropAdd(t);
+        server.ClearJournal();
+        return t;
+    }
     static void RenameDropAdd(TfrmTable* t)
     {
         t->grdColumn->SetEditText(0, 3, "SALARY");
@@ -194,11 +202,9 @@ TEST_F(TableChange, AnAlterAlone)
 
 TEST_F(TableChange, AFailedCopyBackKeepsTheHoldingTable)
 {
-    TfrmTable* t = Table("EMP");
-    ASSERT_NE(t, nullptr);
-    RenameDropAdd(t);
     server.OnMatch("^INSERT INTO SCOTT.EMP").Fails(1400, "cannot insert NULL into (\"SCOTT\".\"EMP\".\"BONUS\")");
-    server.ClearJournal();
+    TfrmTable* t = EditedEmp();
+    ASSERT_NE(t, nullptr);
     // The user lets the stopped run go on, then closes it.
     WhenStopped([](TfrmDDLExec* w) {
         EXPECT_TRUE(w->chkErrorStop->isChecked());
@@ -220,11 +226,9 @@ TEST_F(TableChange, AFailedCopyBackKeepsTheHoldingTable)
 
 TEST_F(TableChange, AFailedHoldingCopyStopsBeforeTheDrop)
 {
-    TfrmTable* t = Table("EMP");
-    ASSERT_NE(t, nullptr);
-    RenameDropAdd(t);
     server.OnMatch("^CREATE TABLE SCOTT\\.EMP_[0-9]").Fails(1536, "space quota exceeded for tablespace 'USERS'");
-    server.ClearJournal();
+    TfrmTable* t = EditedEmp();
+    ASSERT_NE(t, nullptr);
     WhenStopped([](TfrmDDLExec* w) {
         DialogResponder sure;
         sure.Answer(IDYES);
@@ -301,10 +305,8 @@ TEST_F(TableChange, TemporaryAndLongTables)
 TEST_F(TableChange, ADependantThatCannotBeScriptedStopsEverything)
 {
     unscriptable << "EMP_BIU";
-    TfrmTable* t = Table("EMP");
+    TfrmTable* t = EditedEmp();
     ASSERT_NE(t, nullptr);
-    RenameDropAdd(t);
-    server.ClearJournal();
     DialogResponder r;
     r.Answer(IDOK);
     EXPECT_THROW(t->Compile(), EAbort);
