@@ -904,8 +904,11 @@ QList<TCarriedObject> TfrmTable::CarriedObjects(bool& cascade)
             references << std::pair{Field(qryConstRef, 0), Field(qryConstRef, 1)};
     });
     for (const auto& [owner, name] : references)
-        if (!(owner == Schema() && ownKeys.contains(name)))
+        if (!(owner == Schema() && ownKeys.contains(name))) {
+            // Another table's key onto this one stops a plain DROP.
+            cascade = true;
             objects << script(66, owner, name);
+        }
     return objects;
 }
 
@@ -1068,6 +1071,10 @@ void TfrmTable::Compile()
     run.IsNew = in.IsNew;
     // Each statement of a re-create depends on the ones before it.
     run.LockErrorStop = rebuild;
+    // Nothing may follow a holding copy or a DROP that failed: a CREATE would fail on the old
+    // table and the copy back would double its rows.
+    if (rebuild)
+        run.MustSucceed = holding ? 2 : 1;
     run.AfterRun = [&] {
         if (dropHolding && TfrmDDLExec::ErrorCount() == 0)
             OwnerForm()->ExecuteSQL(QStringLiteral("DROP TABLE ") + QuoteName(in.Schema) + QLatin1Char('.') +

@@ -46,13 +46,16 @@ protected:
             .ForeignKey("FK_MGR", "EMP", {"COMM"}, "SCOTT", "PK_EMP")
             .Table("NOTES", "ID NUMBER, BODY LONG")
             .Index("NOTES_IX", "NOTES", {"ID"})
-            .TemporaryTable("GTT", "A NUMBER, B NUMBER", false);
+            .TemporaryTable("GTT", "A NUMBER, B NUMBER", false)
+            .Table("DEPT", "DEPTNO NUMBER(2), DNAME VARCHAR2(14)");
         // Other tables' foreign keys onto EMP, its own self-reference among them.
         server.OnMatch("FROM ALL_CONSTRAINTS A, ALL_CONSTRAINTS B").Answers([](const zqtest::Call& call) {
             zqtest::Reply reply;
             reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), CONSTRAINT_NAME VARCHAR2(30)");
             if (call.binds.value("NAME") == "EMP")
                 reply.result->rows = {{"HR", "FK_JOBS_EMP"}, {"SCOTT", "FK_MGR"}};
+            if (call.binds.value("NAME") == "DEPT")
+                reply.result->rows = {{"HR", "FK_EMP_DEPT"}};
             return reply;
         });
         server.OnMatch("FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME")
@@ -125,6 +128,21 @@ protected:
             RenameDropAdd(t);
         server.ClearJournal();
         return t;
+    }
+    // Acts on the run window once its run has ended for good, then closes it.
+    static void WhenEnded(std::function<void(TfrmDDLExec*)> act)
+    {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            TfrmDDLExec* w = TfrmDDLExec::Instance();
+            if (!w || w->btnCancel->text() != "退出(&X)")
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+            w->close();
+        });
+        timer->start(1);
     }
     static void RenameDropAdd(TfrmTable* t)
     {
@@ -229,14 +247,44 @@ TEST_F(TableChange, AFailedHoldingCopyStopsBeforeTheDrop)
     server.OnMatch("^CREATE TABLE SCOTT\\.EMP_[0-9]").Fails(1536, "space quota exceeded for tablespace 'USERS'");
     TfrmTable* t = EditedEmp();
     ASSERT_NE(t, nullptr);
-    WhenStopped([](TfrmDDLExec* w) {
-        DialogResponder sure;
-        sure.Answer(IDYES);
-        w->close();
-    });
+    // The run ends there: nothing to resume, and closing asks nothing.
+    bool resumable = true;
+    WhenEnded([&resumable](TfrmDDLExec* w) { resumable = w->btnOK->isEnabled(); });
     t->Compile();
-    EXPECT_TRUE(Sent().filter("DROP TABLE").isEmpty()) << Sent().join("\n").toStdString();
+    EXPECT_FALSE(resumable);
+    EXPECT_EQ(Sent(), QStringList({"CREATE TABLE SCOTT.EMP_1214090807\n  AS SELECT * FROM SCOTT.EMP"}));
     EXPECT_TRUE(t->Modified());
+}
+
+TEST_F(TableChange, AFailedDropEndsTheRun)
+{
+    server.OnMatch("^DROP TABLE SCOTT.EMP CASCADE").Fails(54, "resource busy and acquire with NOWAIT specified");
+    TfrmTable* t = EditedEmp();
+    ASSERT_NE(t, nullptr);
+    WhenEnded([](TfrmDDLExec*) {});
+    DialogResponder r;
+    r.Answer(IDOK);
+    t->Compile();
+    EXPECT_EQ(Sent().size(), 2) << "no CREATE over the old table, no second copy of its rows";
+    EXPECT_TRUE(r.Asked(0).text.contains("SCOTT.EMP_1214090807")) << "the rows are also in the holding table";
+    EXPECT_TRUE(t->Modified());
+}
+
+TEST_F(TableChange, OtherTablesKeysMakeTheDropCascade)
+{
+    zqOption.BackupData = false;
+    TfrmTable* t = Table("DEPT");
+    ASSERT_NE(t, nullptr);
+    t->grdColumn->FocusCell(0, 2);
+    t->btnColDeleteClick();
+    server.ClearJournal();
+    DialogResponder r;
+    r.Answer(IDYES);
+    t->Compile();
+    const QStringList sent = Sent();
+    ASSERT_EQ(sent.size(), 3) << sent.join("\n").toStdString();
+    EXPECT_EQ(sent[0], "DROP TABLE SCOTT.DEPT CASCADE CONSTRAINTS");
+    EXPECT_EQ(sent[2], "CREATE CONSTRAINT HR.FK_EMP_DEPT");
 }
 
 TEST_F(TableChange, TheSourcePageRecreatesIntoAnEmptyTable)
