@@ -9,6 +9,7 @@
 // splitter come later; their actions are here and stay disabled, the pages they need hidden.
 
 #include "frames/zqobjform.h"
+#include "tables/zqtablescript.h"
 #include "tables/zqtablesql.h"
 
 #include <QSet>
@@ -28,6 +29,14 @@ public:
     // DefTopRecord above 0 is the data page's row limit.
     TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
               int DefTopRecord = 0, TSourceMode mode = smShow);
+
+    // Script output without a window: the CREATE script of schema.name (of a copy named
+    // newSchema.newName when both are given, with its primary key only when copyIndex), then by
+    // the script options the rows as INSERT statements (into the stream or a data file) and the
+    // scripts of the table's indexes (not for a copy), into stream. Raises what stops it (the
+    // silent abort for a table that cannot be read); what was written stays.
+    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+                          const QString& NewSchema, const QString& NewObjectName, bool CopyIndex);
 
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();
@@ -110,6 +119,10 @@ private:
     void CreateDefinePage();
     void CreateFramePages();
     void FormResize();
+    // The body of GetScript on the loaded hidden instance.
+    void WriteScriptOutput(QIODevice* stream, const QString& newSchema, const QString& newName, bool copyIndex);
+    // The rows as INSERT statements into target (the table's or the copy's name, prefixed).
+    void WriteRows(TScriptSink& script, const QString& target);
     // The CREATE script's description of what the controls show (the window's own names).
     TTableSpec CreateSpec();
     // A row of the column grid now, and as the last load left it (empty beyond it).
