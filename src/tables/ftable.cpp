@@ -3,6 +3,7 @@
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
+#include "controls/fprint.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
@@ -103,6 +104,12 @@ TfrmTable::TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& O
     mnuObject->addActions({actCompile, actDelete, actDataGenerate});
     mnuObject->addSeparator();
     mnuObject->addAction(actPrint);
+
+    connect(actPrint, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            TfrmPrint::ShowWindow(this->Schema() + QLatin1Char('.') + this->ObjectName(), [this] { PrintDefinition(); });
+        });
+    });
 
     CreateDefinePage();
     CreateFramePages();
@@ -714,17 +721,28 @@ void TfrmTable::UpdateActions()
     TzqObjForm::UpdateActions();
     if (!actCompile)
         return;
-    // Compile creates a new table only; changing an existing one, generating data, printing and
-    // the column moves come later.
+    // Compile creates a new table only; changing an existing one, generating data and the column
+    // moves come later.
     if (!IsNew())
         actCompile->setEnabled(false);
-    for (QAction* a : {actDataGenerate, actPrint, actColUp, actColDown})
+    if (actPrint)
+        actPrint->setEnabled(!IsNew());
+    for (QAction* a : {actDataGenerate, actColUp, actColDown})
         if (a)
             a->setEnabled(false);
     if (btnColInsert) {
         btnColInsert->setEnabled(false);
         btnColDelete->setEnabled(false);
     }
+}
+
+void TfrmTable::PrintDefinition()
+{
+    TfrmPrint::Record([this] {
+        QStringList lines;
+        MakeCreateSQL(lines);
+        TfrmPrint::PrintSource(Schema() + QLatin1Char('.') + ObjectName(), lines, true);
+    });
 }
 
 void TfrmTable::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,

@@ -38,6 +38,10 @@ public:
     static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
                           const QString& NewSchema, const QString& NewObjectName, bool CopyIndex);
 
+    // The print callback of the print dialog: the CREATE script as the window describes the table,
+    // under the title schema.name.
+    void PrintDefinition();
+
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();
     // Creates a new table; an existing one is not changed yet.

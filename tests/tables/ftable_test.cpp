@@ -13,6 +13,9 @@
 #include "frames/rcross.h"
 #include "frames/rstorage.h"
 #include "support/objectlists.h"
+#include "support/pagetext.h"
+#include "controls/fprint.h"
+#include "controls/zqprinter.h"
 #include "core/zqrunner.h"
 #include "objects/zqdispatch.h"
 
@@ -209,9 +212,10 @@ TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
     EXPECT_TRUE(Shown(t, t->tabCross));
 
     // The actions of later parts are there and disabled; the menu and hints as the window names them.
-    for (QAction* a : {t->actCompile, t->actDataGenerate, t->actPrint, t->actColUp})
+    for (QAction* a : {t->actCompile, t->actDataGenerate, t->actColUp})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(t->actRefresh->isEnabled());
+    EXPECT_TRUE(t->actPrint->isEnabled()) << "the definition prints";
     EXPECT_TRUE(t->actSave->isEnabled()) << "the CREATE script can be saved";
     EXPECT_TRUE(t->actDelete->isEnabled());
     EXPECT_EQ(t->mnuObject->title(), "TABLE(&O)");
@@ -787,4 +791,52 @@ TEST_F(TableEditor, ScriptOutputIntoDataFiles)
     blocker.close();
     EXPECT_EQ(Script(45, "SCOTT", "EMP"), create);
     EXPECT_FALSE(QFile::exists(out.path() + "/DATA/SCOTT/EMP.SQL"));
+}
+
+TEST_F(TableEditor, PrintsTheDefinitionUnderItsName)
+{
+    zqOption.ShowStorageSource = false;
+    TfrmTable* t = Table("Mixed");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->actPrint->isEnabled());
+    EXPECT_TRUE(t->mnuObject->actions().contains(t->actPrint));
+    QList<QStringList> pages;
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnPreview->click(); });
+        r.AnswerWith([&](QDialog& d) {
+            for (int i = 0; i < prtData().PageCount(); ++i)
+                pages << zqtest::TextCatcher::Lines(prtData().GetPage(i));
+            d.reject();
+        });
+        t->actPrint->trigger();
+    }
+    EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.Mixed", "CREATE TABLE SCOTT.\"Mixed\"", "(",
+                                          "    \"id\"                           NUMBER NOT NULL,",
+                                          "    \"Parent\"                       NUMBER,",
+                                          "    CONSTRAINT \"Mixed_pk\" PRIMARY KEY (\"id\"),",
+                                          "    CONSTRAINT \"Mixed_fk\" FOREIGN KEY (\"Parent\") REFERENCES SCOTT.\"Mixed\" (\"id\")",
+                                          ")", "/", "1"}}));
+
+    // To the PDF printer.
+    const QString pdf = zqtest::TestDir() + "/table.pdf";
+    const auto previousFile = PrintServices().PdfFileName;
+    PrintServices().PdfFileName = [&](QWidget*, const QString&) { return pdf; };
+    zqPrinter().SetPrinterIndex(int(TzqPrinter::PrinterNames().size()) - 1);
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnOk->click(); });
+        t->actPrint->trigger();
+    }
+    PrintServices().PdfFileName = previousFile;
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")), 1);
+
+    // A new table has nothing to print yet.
+    TfrmObject* conn = Logon();
+    conn->actNewExecute(45);
+    auto* fresh = dynamic_cast<TfrmTable*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->actPrint->isEnabled());
 }
