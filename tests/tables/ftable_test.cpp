@@ -800,17 +800,7 @@ TEST_F(TableEditor, PrintsTheDefinitionUnderItsName)
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->actPrint->isEnabled());
     EXPECT_TRUE(t->mnuObject->actions().contains(t->actPrint));
-    QList<QStringList> pages;
-    {
-        DialogResponder r;
-        r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnPreview->click(); });
-        r.AnswerWith([&](QDialog& d) {
-            for (int i = 0; i < prtData().PageCount(); ++i)
-                pages << zqtest::TextCatcher::Lines(prtData().GetPage(i));
-            d.reject();
-        });
-        t->actPrint->trigger();
-    }
+    const QList<QStringList> pages = zqtest::PreviewedPages([t] { t->actPrint->trigger(); });
     EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.Mixed", "CREATE TABLE SCOTT.\"Mixed\"", "(",
                                           "    \"id\"                           NUMBER NOT NULL,",
                                           "    \"Parent\"                       NUMBER,",
