@@ -789,8 +789,22 @@ void TfrmTable::WriteScriptOutput(QIODevice* stream, const QString& newSchema, c
 
 void TfrmTable::WriteRows(TScriptSink& script, const QString& target)
 {
+    // A virtual column takes no value: with one, the stored columns are named on both sides.
+    QStringList stored;
+    bool hasVirtual = false;
+    for (int row = 1; row < grdColumn->RowCount(); ++row) {
+        const TTableColumn c = GridColumn(row);
+        if (c.Name.isEmpty())
+            continue;
+        if (OwnerForm()->DBVer > 109999 && c.Type == u"VIRTUAL")
+            hasVirtual = true;
+        else
+            stored << QuoteName(c.Name);
+    }
+    const QString columnList = stored.join(QStringLiteral(", "));
     TADQuery q(&OwnerForm()->dbsMain);
-    q.SetSQL(QStringLiteral("SELECT * FROM ") + QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName()));
+    q.SetSQL(QStringLiteral("SELECT ") + (hasVirtual ? columnList : QStringLiteral("*")) + QStringLiteral(" FROM ") +
+             QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName()));
     q.UpdateOptions.ReadOnly = true;
     q.FetchOptions.Unidirectional = true;
     q.FetchOptions.RowsetSize = 500;
@@ -805,7 +819,8 @@ void TfrmTable::WriteRows(TScriptSink& script, const QString& target)
             columns.push_back({f->FieldName(), f->DataType(), f->OracleType()});
             dateTime.push_back(zq::StorageOf(f->DataType()) == zq::Storage::DateTime);
         }
-        const TInsertWriter writer(target, std::move(columns), {zqOption.DateFormat, zqOption.TimeOracle});
+        const TInsertWriter writer(hasVirtual ? target + QLatin1Char('(') + columnList + QLatin1Char(')') : target,
+                                   std::move(columns), {zqOption.DateFormat, zqOption.TimeOracle});
         const QAction* byUser = OwnerForm()->btnTree1;
         const TDataFile file = TableDataFile(ScriptOption, byUser && byUser->isChecked(), Schema(), ObjectName());
         std::unique_ptr<TScriptSink> dataFile;

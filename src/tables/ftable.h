@@ -4,9 +4,12 @@
 // partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
 // opens its table); an empty name opens a new table.
 //
-// The source page shows the CREATE script, a new table is created from its definition and an
-// existing one can be dropped. Changing an existing table, the data page, the column and tree editing and the saved
-// splitter come later; their actions are here and stay disabled, the pages they need hidden.
+// The source page shows the CREATE script, a new table is created from its definition, an
+// existing one can be dropped and its definition printed; the ALTER and DROP scripts of a change
+// are ready for Compile, and a hidden instance writes the table's script with its rows and index
+// scripts (GetScript). Running a change of an existing table, the data page, the column and tree
+// editing and the saved splitter come later; their actions are here and stay disabled, the pages
+// they need hidden.
 
 #include "frames/zqobjform.h"
 #include "tables/zqtablescript.h"

@@ -749,6 +749,14 @@ TEST_F(TableEditor, ScriptOutputOfACopy)
     EXPECT_EQ(server.Statements().filter("SELECT * FROM SCOTT.\"Mixed\"").size(), 1) << "the rows of the table copied";
 }
 
+TEST_F(TableEditor, AVirtualColumnTakesNoValue)
+{
+    ScriptOption.Insert = true;
+    server.On("SELECT SAL, ADDR FROM SCOTT.VT").Returns("SAL NUMBER, ADDR VARCHAR2(10)", {{1200, QVariant()}});
+    const QString script = Script(45, "SCOTT", "VT");
+    EXPECT_TRUE(script.endsWith("INSERT INTO SCOTT.VT(SAL, ADDR) VALUES(1200,null)\r\n/\r\n")) << script.toStdString();
+}
+
 TEST_F(TableEditor, ScriptOutputIntoDataFiles)
 {
     QTemporaryDir out;
