@@ -4,6 +4,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
+#include "controls/fprint.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
@@ -23,6 +24,7 @@
 #include "tables/fconst.h"
 #include "tables/findex.h"
 #include "tables/ftrigger.h"
+#include "tables/zqtablescript.h"
 #include "tables/zqtablesql.h"
 #include "tables/ztabledefsql.h"
 
@@ -114,6 +116,12 @@ TfrmTable::TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& O
     mnuObject->addActions({actCompile, actDelete, actDataGenerate});
     mnuObject->addSeparator();
     mnuObject->addAction(actPrint);
+
+    connect(actPrint, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            TfrmPrint::ShowWindow(this->Schema() + QLatin1Char('.') + this->ObjectName(), [this] { PrintDefinition(); });
+        });
+    });
 
     CreateDefinePage();
     CreateFramePages();
@@ -755,12 +763,126 @@ void TfrmTable::UpdateActions()
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
     actDataGenerate->setEnabled(!IsNew() && ShowDataGenerateProc != nullptr);
-    // Printing comes with the definition's print routine.
-    actPrint->setEnabled(false);
+    actPrint->setEnabled(!IsNew() && !Modified());
     const int row = grdColumn->Row();
     const int rows = grdColumn->RowCount();
     actColUp->setEnabled(row > 1 && row < rows - 1);
     actColDown->setEnabled(row < rows - 2);
+}
+
+void TfrmTable::PrintDefinition()
+{
+    TfrmPrint::Record([this] {
+        QStringList lines;
+        MakeCreateSQL(lines);
+        TfrmPrint::PrintSource(Schema() + QLatin1Char('.') + ObjectName(), lines, true);
+    });
+}
+
+void TfrmTable::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+                          const QString& NewSchema, const QString& NewObjectName, bool CopyIndex)
+{
+    // The shared flag of a table's Compile is done with whatever happens here.
+    struct ClearCallFromTable {
+        ~ClearCallFromTable() { zqOption.flgCallFromTbl = false; }
+    } clear;
+    TfrmTable editor(AOwner, Schema, ObjectName, omDefine, 0, smText);
+    editor.WriteScriptOutput(Stream, NewSchema, NewObjectName, CopyIndex);
+}
+
+void TfrmTable::WriteScriptOutput(QIODevice* stream, const QString& newSchema, const QString& newName, bool copyIndex)
+{
+    const bool copy = !newSchema.isEmpty() && !newName.isEmpty();
+    QStringList lines;
+    if (copy) {
+        CopySchema = newSchema;
+        CopyTable = newName;
+        CopyIndex = copyIndex;
+        MakeCreateSQL(lines);
+    } else {
+        lines = SourceLines();
+    }
+    RemoveEmptyLines(lines);
+    std::unique_ptr<TScriptSink> script = StreamSink(stream, ScriptEncoding(stream));
+    for (const QString& line : lines)
+        script->Write(line + QStringLiteral("\r\n"));
+    // The CREATE script stays whatever happens to the rows.
+    script->Commit();
+    if (ScriptOption.Insert)
+        WriteRows(*script, PrefixRule().Of(copy ? newSchema : Schema()) + QuoteName(copy ? newName : ObjectName()));
+    script->Commit();
+    // A copy's script creates the copy: the indexes of the table it copies are no part of it.
+    if (ScriptOption.Index && !copy)
+        for (int top = 0; top < lstConst->TopCount(); ++top)
+            for (int i = 0; i < lstConst->TopItem(top)->Count(); ++i) {
+                const TzqTreeNode* node = lstConst->TopItem(top)->Item(i);
+                if (node->ImageIndex() == 46 || node->ImageIndex() == 115)
+                    OutputScript(OwnerForm(), 46, node->SubItems().value(3), node->Text(), stream, {}, {});
+            }
+}
+
+void TfrmTable::WriteRows(TScriptSink& script, const QString& target)
+{
+    // A virtual column takes no value: with one, the stored columns are named on both sides.
+    QStringList stored;
+    bool hasVirtual = false;
+    for (int row = 1; row < grdColumn->RowCount(); ++row) {
+        const TTableColumn c = GridColumn(row);
+        if (c.Name.isEmpty())
+            continue;
+        if (OwnerForm()->DBVer > 109999 && c.Type == u"VIRTUAL")
+            hasVirtual = true;
+        else
+            stored << QuoteName(c.Name);
+    }
+    const QString columnList = stored.join(QStringLiteral(", "));
+    TADQuery q(&OwnerForm()->dbsMain);
+    q.SetSQL(QStringLiteral("SELECT ") + (hasVirtual ? columnList : QStringLiteral("*")) + QStringLiteral(" FROM ") +
+             QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName()));
+    q.UpdateOptions.ReadOnly = true;
+    q.FetchOptions.Unidirectional = true;
+    q.FetchOptions.RowsetSize = 500;
+    DbWait(OwnerForm()->dbsMain, [&] {
+        q.Open();
+        if (q.Eof())
+            return; // no rows: no INSERT and no file
+        std::vector<TInsertColumn> columns;
+        std::vector<bool> dateTime;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const TField* f = q.Fields(i);
+            columns.push_back({f->FieldName(), f->DataType(), f->OracleType()});
+            dateTime.push_back(zq::StorageOf(f->DataType()) == zq::Storage::DateTime);
+        }
+        const TInsertWriter writer(hasVirtual ? target + QLatin1Char('(') + columnList + QLatin1Char(')') : target,
+                                   std::move(columns), {zqOption.DateFormat, zqOption.TimeOracle});
+        const QAction* byUser = OwnerForm()->btnTree1;
+        const TDataFile file = TableDataFile(ScriptOption, byUser && byUser->isChecked(), Schema(), ObjectName());
+        std::unique_ptr<TScriptSink> dataFile;
+        if (!file.File.isEmpty() || !file.Error.isEmpty())
+            dataFile = FileSink(file, GetTextEncoding());
+        TScriptSink& out = dataFile ? *dataFile : script;
+        if (const QString comment = writer.UncarriedComment(); !comment.isEmpty())
+            out.Write(comment + QStringLiteral("\r\n"));
+        // The stored values as read: decimals as their text, date-times with their microseconds.
+        const zq::RecordStore& records = q.Records();
+        QString statement;
+        for (; !q.Eof(); q.Next()) {
+            const int row = q.RecNo() - 1;
+            statement.clear();
+            writer.AppendRow(
+                [&](int col) -> QVariant {
+                    if (records.isNull(row, col))
+                        return {};
+                    if (dateTime[col])
+                        return QVariant::fromValue<qlonglong>(records.microsAt(row, col));
+                    return records.valueAt(row, col);
+                },
+                statement);
+            out.Write(statement);
+        }
+        if (dataFile)
+            dataFile->Commit();
+    });
 }
 
 void TfrmTable::FormResize()
@@ -1374,5 +1496,9 @@ void RegisterTableEditor()
                                  [&] { return new TfrmTable(owner, schema, name, mode, defTopRecord); });
                          },
                          {}};
+    table.GetScript = [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+                         const QString& newSchema, const QString& newName) {
+        TfrmTable::GetScript(owner, schema, name, stream, newSchema, newName, ScriptOption.Index);
+    };
     RegisterEditor(45, table);
 }

@@ -8,10 +8,13 @@
 // the rows in a holding table and restores the table's indexes, triggers, the foreign keys of
 // other tables that point at it and its grants (the script from tables/zqtablecompile). The column
 // grid inserts, deletes and moves rows; the tree's menu and keys open, create, drop, enable and
-// disable the table's constraints, indexes and triggers at once. The data page comes later.
+// disable the table's constraints, indexes and triggers at once. The definition prints, and a
+// hidden instance writes the table's script with its rows and index scripts (GetScript). The
+// data page comes later.
 
 #include "frames/zqobjform.h"
 #include "tables/zqtablecompile.h"
+#include "tables/zqtablescript.h"
 #include "tables/zqtablesql.h"
 
 #include <QSet>
@@ -37,6 +40,18 @@ public:
     // DefTopRecord above 0 is the data page's row limit.
     TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
               int DefTopRecord = 0, TSourceMode mode = smShow);
+
+    // Script output without a window: the CREATE script of schema.name (of a copy named
+    // newSchema.newName when both are given, with its primary key only when copyIndex), then by
+    // the script options the rows as INSERT statements (into the stream or a data file) and the
+    // scripts of the table's indexes (not for a copy), into stream. Raises what stops it (the
+    // silent abort for a table that cannot be read); what was written stays.
+    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+                          const QString& NewSchema, const QString& NewObjectName, bool CopyIndex);
+
+    // The print callback of the print dialog: the CREATE script as the window describes the table,
+    // under the title schema.name.
+    void PrintDefinition();
 
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();
@@ -138,6 +153,10 @@ private:
     void CreateDefinePage();
     void CreateFramePages();
     void FormResize();
+    // The body of GetScript on the loaded hidden instance.
+    void WriteScriptOutput(QIODevice* stream, const QString& newSchema, const QString& newName, bool copyIndex);
+    // The rows as INSERT statements into target (the table's or the copy's name, prefixed).
+    void WriteRows(TScriptSink& script, const QString& target);
     // The CREATE script's description of what the controls show (the window's own names).
     TTableSpec CreateSpec();
     // A row of the column grid now, and as the last load left it (empty beyond it).
