@@ -718,8 +718,10 @@ TEST_F(TableChange, TheGeneratorWaitsForItsWindow)
     EXPECT_TRUE(t->actDataGenerate->isEnabled());
     t->actDataGenerate->trigger();
     EXPECT_EQ(called, QStringList({"SCOTT.EMP"}));
-    // Delete waits while the data page is shown; print and save while the window is modified.
+    // Print and save wait while the window is modified.
+    EXPECT_TRUE(t->actPrint->isEnabled());
     t->grdColumn->SetEditText(0, 2, "X");
+    EXPECT_FALSE(t->actPrint->isEnabled());
     EXPECT_FALSE(t->actSave->isEnabled());
     EXPECT_FALSE(t->actOutput->isEnabled());
     EXPECT_TRUE(t->actDelete->isEnabled());
