@@ -11,12 +11,15 @@
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"
+#include "core/zqrunner.h"
 #include "frames/fmemo.h"
 #include "frames/rstorage.h"
 #include "support/objectlists.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -725,4 +728,45 @@ TEST_F(TableChange, TheGeneratorWaitsForItsWindow)
     EXPECT_FALSE(t->actSave->isEnabled());
     EXPECT_FALSE(t->actOutput->isEnabled());
     EXPECT_TRUE(t->actDelete->isEnabled());
+}
+
+TEST_F(TableChange, TheOutputMenuSavesTheCreateScript)
+{
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    QStringList menu;
+    for (QAction* a : t->actOutput->menu()->actions())
+        menu << a->objectName();
+    EXPECT_EQ(menu, QStringList({"actPrint", "actSave"}));
+    const QString path = zqtest::TestDir() + "/emp.sql";
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+         auto* fd = qobject_cast<QFileDialog*>(&d);
+         ASSERT_NE(fd, nullptr);
+         EXPECT_EQ(fd->selectedFiles().value(0).section('/', -1), "SCOTT.EMP.sql");
+         fd->selectFile(path);
+         d.done(QDialog::Accepted);
+     }).Answer(IDOK);
+    t->actSave->trigger();
+    EXPECT_EQ(r.Asked(1).text, "脚本已输出。");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(GetTextEncoding().decode(file.readAll()).startsWith("CREATE TABLE SCOTT.EMP\r\n(\r\n"));
+    EXPECT_EQ(zqOption.FileDir, zqtest::TestDir() + "/");
+}
+
+TEST_F(TableChange, AChineseNameFitsTheDatabasesCharacterSet)
+{
+    server.Dictionary().User("SCOTT").Table("员工记录表的历史数据", "ID NUMBER, NAME VARCHAR2(10)");
+    server.On("SELECT VALUE FROM NLS_DATABASE_PARAMETERS WHERE PARAMETER = 'NLS_CHARACTERSET'")
+        .Returns("VALUE VARCHAR2(64)", {{"AL32UTF8"}});
+    TfrmTable* t = Table("员工记录表的历史数据");
+    ASSERT_NE(t, nullptr);
+    t->grdColumn->FocusCell(0, 2);
+    t->btnColDeleteClick();
+    server.ClearJournal();
+    t->Compile();
+    EXPECT_EQ(Sent().value(0), "CREATE TABLE SCOTT.\"员工记录表的_1214090807\"\n  AS SELECT * FROM SCOTT.\"员工记录表的历史数据\"")
+        << "six characters of three bytes and the eleven of the time: 29 bytes";
+    EXPECT_EQ(Sent().filter("DROP TABLE SCOTT.\"员工记录表的_1214090807\"").size(), 1);
 }
