@@ -256,6 +256,12 @@ bool TfrmMain::WorkSpaceDrop(const QMimeData* data, QObject* source)
     QList<TzqListItem> items;
     if (!WorkSpaceAccepts(data, source) || !ReadObjectsMimeData(data, connect, items))
         return false;
+    AddWorkSpaceItems(connect, items);
+    return true;
+}
+
+bool TfrmMain::AddWorkSpaceItems(const QString& connect, const QList<TzqListItem>& items)
+{
     LoadWorkSpace(); // what another window stored since the last rebuild counts too
     bool added = false;
     for (const TzqListItem& item : items) {
@@ -273,7 +279,7 @@ bool TfrmMain::WorkSpaceDrop(const QMimeData* data, QObject* source)
         SaveWorkSpace();
         ShowWorkSpace(nullptr);
     }
-    return true;
+    return added;
 }
 
 void TfrmMain::OpenWorkSpaceItems(int mode)
