@@ -139,6 +139,8 @@ void TfrmMain::CreateWorkSpace()
     lstWorkSpace->setAcceptDrops(true);
     lstWorkSpace->viewport()->setAcceptDrops(true);
     lstWorkSpace->setDropIndicatorShown(false);
+    // Its tables and views can be dragged into a SQL window's query builder.
+    lstWorkSpace->setDragEnabled(true);
     dockWorkSpace->setWidget(lstWorkSpace);
     addDockWidget(Qt::BottomDockWidgetArea, dockWorkSpace);
     // The design size, which the layout keeps until the user gives the pane another.
