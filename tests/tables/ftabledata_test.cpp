@@ -244,6 +244,18 @@ TEST_F(TableData, ClearConditionsAndColumnChoice)
     page->ClearColumnChoice();
     page->btnExec->trigger();
     EXPECT_EQ(queries.last(), kAll);
+
+    // A compile, even one that finds nothing to change, forgets the choice.
+    page->FShowFld = {"NAME"};
+    t->pagObject->setCurrentWidget(t->tabDefine);
+    t->SetModified(true);
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        t->actCompile->trigger();
+        EXPECT_EQ(r.Asked(0).text, "没有找到更改的地方。");
+    }
+    EXPECT_EQ(page->FShowFld, QStringList({"ID", "NAME", "TS"}));
 }
 
 } // namespace
