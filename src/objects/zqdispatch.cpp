@@ -101,6 +101,20 @@ void OutputScript(TfrmObject* owner, int objectType, const QString& schema, cons
     }
 }
 
+QString QualifiedScriptText(TfrmObject* owner, int objectType, const QString& schema, const QString& objectName)
+{
+    struct OwnerPrefix {
+        int saved = ScriptOption.Owner;
+        OwnerPrefix() { ScriptOption.Owner = 0; }
+        ~OwnerPrefix() { ScriptOption.Owner = saved; }
+    } prefix;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    OutputScript(owner, objectType, schema, objectName, &buffer, {}, {});
+    const QByteArray bytes = buffer.data();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
 void OutputGrant(TADConnection* db, bool dba, const QString& loginUser, const QString& schema,
                  const QString& objectName, QIODevice* stream)
 {

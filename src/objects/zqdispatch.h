@@ -66,6 +66,11 @@ private:
     bool FInsert;
 };
 
+// The object's CREATE script as text, always schema-qualified whatever the script option Owner
+// says (a script run by the program itself, such as a dependant re-created after a change);
+// empty when it cannot be scripted.
+QString QualifiedScriptText(TfrmObject* owner, int objectType, const QString& schema, const QString& objectName);
+
 // Writes the GRANT statements of the privileges granted on schema.objectName (objectName "%":
 // on every object of the schema) into stream, each followed by a line "/". The schema prefix
 // follows the script option Owner (loginUser is the main session's User_Name). A query error

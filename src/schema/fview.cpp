@@ -26,12 +26,10 @@
 #include "tables/ztabledefsql.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -383,16 +381,9 @@ void TfrmView::ScriptTriggers(QStringList& lines, QStringList& failed)
             triggers << Trigger{q->Fields(0)->AsString(), q->Fields(1)->AsString()};
     }
     // Carried-over triggers name their schema, whatever the script options say.
-    const int savedOwner = ScriptOption.Owner;
-    ScriptOption.Owner = 0;
-    const auto restore = qScopeGuard([savedOwner] { ScriptOption.Owner = savedOwner; });
     QString scripts;
     for (const Trigger& t : triggers) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        OutputScript(OwnerForm(), 57, t.owner, t.name, &buffer, {}, {});
-        const QByteArray bytes = buffer.data();
-        const QString script = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        const QString script = QualifiedScriptText(OwnerForm(), 57, t.owner, t.name);
         if (TrimBlanks(script).isEmpty())
             failed << t.owner + QLatin1Char('.') + t.name;
         else

@@ -1001,18 +1001,8 @@ bool TfrmTable::HasLongColumn()
 QList<TCarriedObject> TfrmTable::CarriedObjects(bool& cascade)
 {
     // Always schema-qualified: the scripts run here, whatever the user's script options say.
-    struct OwnerPrefix {
-        int saved = ScriptOption.Owner;
-        OwnerPrefix() { ScriptOption.Owner = 0; }
-        ~OwnerPrefix() { ScriptOption.Owner = saved; }
-    } prefix;
     auto script = [this](int kind, const QString& owner, const QString& name) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        OutputScript(OwnerForm(), kind, owner, name, &buffer, {}, {});
-        const QByteArray bytes = buffer.data();
-        return TCarriedObject{kind, owner, name,
-                              QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)};
+        return TCarriedObject{kind, owner, name, QualifiedScriptText(OwnerForm(), kind, owner, name)};
     };
 
     QList<TCarriedObject> objects;
