@@ -818,11 +818,21 @@ void TfrmObject::CreateControls()
     FTreeChangeTimer = new QTimer(this);
     FTreeChangeTimer->setSingleShot(true);
     FTreeChangeTimer->setInterval(50);
-    connect(FTreeChangeTimer, &QTimer::timeout, this, [this] { Guarded([this] { lstTreeChange(); }); });
-    connect(lstTree, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(FTreeChangeTimer, &QTimer::timeout, this, [this] {
+        // A tree that gains the focus with no current node makes its first node current without
+        // selecting it: that is no choice of the user's and lists nothing. (A click makes its node
+        // current before it selects it, so this is asked only once the pause is over.)
+        if (QTreeWidgetItem* current = lstTree->currentItem(); current && !current->isSelected())
+            return;
+        Guarded([this] { lstTreeChange(); });
+    });
+    auto treeChanged = [this] {
         if (FTreeChangeAttached)
             FTreeChangeTimer->start();
-    });
+    };
+    connect(lstTree, &QTreeWidget::currentItemChanged, this, treeChanged);
+    // Space selects the current node without moving: the selection counts as much as a move.
+    connect(lstTree, &QTreeWidget::itemSelectionChanged, this, treeChanged);
     connect(lstTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QTreeWidgetItem* item = lstTree->itemAt(pos))
             lstTree->setCurrentItem(item);
