@@ -56,6 +56,10 @@ const int kConnectionImage = 94;
 // The cursor while the database works.
 const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 
+// Rows per round trip of the object list after its first rowset: a schema of many objects comes
+// in few calls.
+const int kObjectListRowset = 1000;
+
 QString AuthModeOf(int mode)
 {
     switch (mode) {
@@ -1364,6 +1368,7 @@ void TfrmObject::ShowObject(bool IsGrep)
         }
     } atEnd{this};
     qryObject.ResourceOptions.ParamCreate = true;
+    qryObject.FetchOptions.RowsetSize = decltype(qryObject.FetchOptions){}.RowsetSize;
     qryObject.SetSQL(q.SQL);
     TADParams& params = qryObject.Params();
     for (int i = 0; i < params.Count(); ++i)
@@ -1375,6 +1380,7 @@ void TfrmObject::ShowObject(bool IsGrep)
     // and the growing list shown, every 50 ms; read rows join the list in batches, each at least
     // a quarter of the list, since the view lays out all its rows at each addition.
     std::vector<TzqListRow> batch;
+    TObjectListTexts texts;
     const auto addBatch = [&] {
         lstObject->AddRows(std::move(batch));
         batch.clear();
@@ -1382,6 +1388,8 @@ void TfrmObject::ShowObject(bool IsGrep)
     try {
         DbWait(dbsMain, [&] {
             qryObject.Open();
+            // The first rowset shows at once; the rest come in larger round trips.
+            qryObject.FetchOptions.RowsetSize = kObjectListRowset;
             lstObject->CellText = ObjectListCellText(qryObject, q.Layout);
             for (int column : ObjectListTimeColumns(qryObject, q.Layout))
                 lstObject->SetDateOrder(column, true);
@@ -1390,7 +1398,7 @@ void TfrmObject::ShowObject(bool IsGrep)
             try {
                 for (; !qryObject.Eof(); qryObject.Next()) {
                     batch.push_back(
-                        ObjectListRow(qryObject, q.Layout, ratio, batch.empty() ? nullptr : &batch.back()));
+                        ObjectListRow(qryObject, q.Layout, ratio, &texts));
                     if (sinceLook.elapsed() >= 50) {
                         if (batch.size() * 4 >= size_t(lstObject->Count()))
                             addBatch();

@@ -158,9 +158,32 @@ QList<int> subItemFields(int fieldCount, const TObjectListLayout& layout)
 
 } // namespace
 
+QString TObjectListTexts::Text(int column, QByteArrayView utf8)
+{
+    // Past this many different texts a column counts as one of names or comments.
+    constexpr qsizetype kMostShared = 256;
+    if (size_t(column) >= columns_.size())
+        columns_.resize(size_t(column) + 1);
+    Column& c = columns_[size_t(column)];
+    if (!c.repeats)
+        return QString::fromUtf8(utf8);
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
+    auto it = c.texts.constFind(key);
+    if (it != c.texts.constEnd())
+        return *it;
+    if (c.texts.size() >= kMostShared) {
+        c.repeats = false;
+        c.texts.clear();
+        return QString::fromUtf8(utf8);
+    }
+    const QString text = QString::fromUtf8(utf8);
+    c.texts.insert(utf8.toByteArray(), text);
+    return text;
+}
+
 TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
                          const std::function<double(const QString&, const QString&)>& fragmentRatio,
-                         const TzqListRow* previous)
+                         TObjectListTexts* texts)
 {
     // The values as the record store holds them; date-times stay microseconds (a local date-time
     // object costs a time-zone conversion) until a cell is shown.
@@ -170,7 +193,10 @@ TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout
     const auto isText = [&](int i) { return store.storage(i) == zq::Storage::Text && !store.isNull(r, i); };
 
     TzqListRow row;
-    row.Caption = count > 1 ? record.Fields(1)->AsString() : QString();
+    if (count > 1 && isText(1))
+        row.Caption = QString::fromUtf8(store.bytesAt(r, 1));
+    else if (count > 1)
+        row.Caption = record.Fields(1)->AsString();
     // The type's image is looked up again only when the type changes down the list.
     static QByteArray lastType;
     static int lastCode = -1;
@@ -187,26 +213,22 @@ TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout
         row.ImageIndex = ObjTypeCode(count > 0 ? record.Fields(0)->AsString() : QString());
     }
 
-    const QList<int> fields = subItemFields(count, layout);
-    row.Values.reserve(fields.size());
-    for (int s = 0; s < fields.size(); ++s) {
-        const int i = fields[s];
+    // The sub-items: fields 2 to the last, as subItemFields names them.
+    row.Values.reserve(std::max(0, count - 2));
+    for (int i = 2; i < count; ++i) {
+        if (i == layout.PlaceholderField && !layout.Fragment)
+            continue;
         if (i == layout.PlaceholderField && fragmentRatio) {
-            row.Values << FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption));
+            row.Values.emplace_back(FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption)));
         } else if (isText(i)) {
             const QByteArrayView bytes = store.bytesAt(r, i);
-            const QVariant* before = previous && s < previous->Values.size() ? &previous->Values[s] : nullptr;
-            if (before && before->metaType().id() == QMetaType::QString
-                && QAnyStringView::equal(*static_cast<const QString*>(before->constData()), QUtf8StringView(bytes)))
-                row.Values << *before; // shares the text
-            else
-                row.Values << QString::fromUtf8(bytes);
+            row.Values.emplace_back(texts ? texts->Text(i, bytes) : QString::fromUtf8(bytes));
         } else if (store.isNull(r, i)) {
-            row.Values << QVariant();
+            row.Values.emplace_back();
         } else if (store.storage(i) == zq::Storage::DateTime) {
-            row.Values << QVariant::fromValue<qlonglong>(store.microsAt(r, i));
+            row.Values.emplace_back(QVariant::fromValue<qlonglong>(store.microsAt(r, i)));
         } else {
-            row.Values << store.valueAt(r, i);
+            row.Values.emplace_back(store.valueAt(r, i));
         }
     }
     return row;
