@@ -300,21 +300,20 @@ struct TzqColumnKeys {
     }
 };
 
-// The sub-item values of the rows added by AddRows, kept in large chunks in the order they came,
-// each row in a slot as wide as the widest row: a million rows cost no allocation or free each,
-// and a sort moves only the rows' slot numbers. A row without values (added as texts) has none.
+// The sub-item values of the rows added by AddRows, kept in large chunks in the order they came
+// (a batch of TzqListRows is taken whole as a chunk): a million rows cost no allocation or free
+// each, and a sort moves only the rows' places. A row without values (added as texts) has none.
 class TzqRowValues {
 public:
     bool empty() const { return rows_.empty(); }
     size_t rows() const { return rows_.size(); }
     int count(size_t row) const { return row < rows_.size() ? rows_[row].count : 0; }
-    const QVariant& at(size_t row, int i) const { return *value(size_t(rows_[row].slot), size_t(i)); }
+    const QVariant& at(size_t row, int i) const { return *value(rows_[row], i); }
 
     void clear()
     {
         chunks_.clear();
         std::vector<Row>().swap(rows_);
-        used_ = width_ = 0;
     }
     // Rows from rows() on get no values; rows past n go.
     void resize(size_t n)
@@ -325,26 +324,51 @@ public:
     }
     void forget(size_t row)
     {
-        if (row >= rows_.size() || rows_[row].slot < 0)
+        if (row >= rows_.size() || rows_[row].chunk < 0)
             return;
         for (int i = 0; i < rows_[row].count; ++i)
-            *value(size_t(rows_[row].slot), size_t(i)) = QVariant();
+            *value(rows_[row], i) = QVariant();
         rows_[row] = Row();
     }
-    void reserve(size_t rows, qsizetype width)
+    void reserve(size_t rows)
     {
-        widen(size_t(width));
         if (rows > rows_.capacity())
             rows_.reserve(std::max(rows, 2 * rows_.capacity()));
     }
     void append(QVariantList&& values)
     {
-        widen(size_t(values.size()));
-        const size_t slot = newSlot();
+        const size_t width = size_t(values.size());
+        if (width == 0) {
+            rows_.push_back(Row());
+            return;
+        }
+        if (chunks_.empty() || chunks_.back().width != width || chunks_.back().values.size() + width > kChunkValues
+            || chunks_.back().taken) {
+            Chunk& c = chunks_.emplace_back();
+            c.width = width;
+            c.values.reserve(std::max(width, kChunkValues / width * width));
+        }
+        Chunk& c = chunks_.back();
+        const int index = int(c.values.size() / width);
         QVariant* from = values.data();
-        for (qsizetype i = 0; i < values.size(); ++i)
-            *value(slot, size_t(i)) = std::move(from[i]);
-        rows_.push_back({int(slot), int(values.size())});
+        for (size_t i = 0; i < width; ++i)
+            c.values.push_back(std::move(from[i]));
+        rows_.push_back({int(chunks_.size()) - 1, index, int(width)});
+    }
+    // rows rows of width values each, side by side.
+    void adopt(std::vector<QVariant>&& values, size_t width, size_t rows)
+    {
+        if (width == 0) {
+            rows_.resize(rows_.size() + rows);
+            return;
+        }
+        Chunk& c = chunks_.emplace_back();
+        c.width = width;
+        c.values = std::move(values);
+        c.taken = true;
+        const int chunk = int(chunks_.size()) - 1;
+        for (size_t r = 0; r < rows; ++r)
+            rows_.push_back({chunk, int(r), int(width)});
     }
     void erase(size_t row)
     {
@@ -372,40 +396,30 @@ public:
 
 private:
     struct Row {
-        int slot = -1;
+        int chunk = -1;
+        int index = 0; // in the chunk
         int count = 0;
     };
-    static constexpr size_t kChunkRows = 4096;
+    struct Chunk {
+        std::vector<QVariant> values;
+        size_t width = 0;
+        bool taken = false; // a batch's own values: nothing is added to it
+    };
+    static constexpr size_t kChunkValues = 16384;
 
-    QVariant* value(size_t slot, size_t i) const { return &chunks_[slot / kChunkRows][(slot % kChunkRows) * width_ + i]; }
-    size_t newSlot()
+    const QVariant* value(const Row& r, int i) const
     {
-        if (used_ == chunks_.size() * kChunkRows)
-            chunks_.push_back(std::make_unique<QVariant[]>(kChunkRows * width_));
-        return used_++;
+        const Chunk& c = chunks_[size_t(r.chunk)];
+        return &c.values[size_t(r.index) * c.width + size_t(i)];
     }
-    // Slots of a new width: the values move into new chunks.
-    void widen(size_t width)
+    QVariant* value(const Row& r, int i)
     {
-        if (width <= width_)
-            return;
-        std::vector<std::unique_ptr<QVariant[]>> old;
-        old.swap(chunks_);
-        const size_t oldWidth = width_;
-        const size_t used = used_;
-        width_ = width;
-        used_ = 0;
-        for (size_t slot = 0; slot < used; ++slot) {
-            const size_t to = newSlot();
-            for (size_t i = 0; i < oldWidth; ++i)
-                *value(to, i) = std::move(old[slot / kChunkRows][(slot % kChunkRows) * oldWidth + i]);
-        }
+        Chunk& c = chunks_[size_t(r.chunk)];
+        return &c.values[size_t(r.index) * c.width + size_t(i)];
     }
 
-    std::vector<std::unique_ptr<QVariant[]>> chunks_;
+    std::vector<Chunk> chunks_;
     std::vector<Row> rows_;
-    size_t used_ = 0;
-    size_t width_ = 0;
 };
 
 // The rows and columns of a TzqListView.
@@ -756,12 +770,8 @@ public:
         const size_t first = items.size();
         beginInsertRows(QModelIndex(), int(first), int(first + rows.size() - 1));
         values.resize(first); // rows added one by one before have no values
-        qsizetype width = 0;
-        for (const TzqListRow& row : rows)
-            width = std::max(width, row.Values.size());
-        values.reserve(first + rows.size(), width);
-        if (items.capacity() < first + rows.size())
-            items.reserve(std::max(first + rows.size(), 2 * items.capacity()));
+        values.reserve(first + rows.size());
+        reserveItems(first + rows.size());
         for (TzqListRow& row : rows) {
             TzqListItem& item = items.emplace_back();
             item.Caption = std::move(row.Caption);
@@ -770,6 +780,35 @@ public:
         }
         dropSortKeys();
         endInsertRows();
+    }
+
+    void appendRows(TzqListRows&& rows)
+    {
+        const size_t n = rows.Captions.size();
+        if (n == 0)
+            return;
+        const size_t first = items.size();
+        beginInsertRows(QModelIndex(), int(first), int(first + n - 1));
+        values.resize(first);
+        values.reserve(first + n);
+        reserveItems(first + n);
+        for (size_t r = 0; r < n; ++r) {
+            TzqListItem& item = items.emplace_back();
+            item.Caption = std::move(rows.Captions[r]);
+            item.ImageIndex = r < rows.Images.size() ? rows.Images[r] : -1;
+        }
+        rows.Values.resize(n * size_t(rows.Width));
+        values.adopt(std::move(rows.Values), size_t(rows.Width), n);
+        rows.Captions.clear();
+        rows.Images.clear();
+        dropSortKeys();
+        endInsertRows();
+    }
+
+    void reserveItems(size_t n)
+    {
+        if (items.capacity() < n)
+            items.reserve(std::max(n, 2 * items.capacity()));
     }
 
     void resetColumns(const std::function<void()>& change)
@@ -908,6 +947,11 @@ void TzqListView::SetItems(std::vector<TzqListItem> items)
 }
 
 void TzqListView::AddRows(std::vector<TzqListRow>&& rows)
+{
+    FModel->appendRows(std::move(rows));
+}
+
+void TzqListView::AddRows(TzqListRows&& rows)
 {
     FModel->appendRows(std::move(rows));
 }

@@ -1378,12 +1378,19 @@ void TfrmObject::ShowObject(bool IsGrep)
     };
     // The rows keep their values; the list makes texts for what it shows. Esc is looked for,
     // and the growing list shown, every 50 ms; read rows join the list in batches, each at least
-    // a quarter of the list, since the view lays out all its rows at each addition.
-    std::vector<TzqListRow> batch;
+    // as long as the list, since the view lays out all its rows at each addition: all additions
+    // together lay out twice the rows at most.
+    TzqListRows batch;
     TObjectListTexts texts;
     const auto addBatch = [&] {
+        const size_t width = size_t(batch.Width);
         lstObject->AddRows(std::move(batch));
-        batch.clear();
+        // The next batch is at least as long as the list: its room is taken at once.
+        const size_t rows = std::max<size_t>(size_t(lstObject->Count()), 1024);
+        batch = TzqListRows();
+        batch.Captions.reserve(rows);
+        batch.Images.reserve(rows);
+        batch.Values.reserve(rows * width);
     };
     try {
         DbWait(dbsMain, [&] {
@@ -1397,10 +1404,9 @@ void TfrmObject::ShowObject(bool IsGrep)
             sinceLook.start();
             try {
                 for (; !qryObject.Eof(); qryObject.Next()) {
-                    batch.push_back(
-                        ObjectListRow(qryObject, q.Layout, ratio, &texts));
+                    AddObjectListRow(batch, qryObject, q.Layout, ratio, &texts);
                     if (sinceLook.elapsed() >= 50) {
-                        if (batch.size() * 4 >= size_t(lstObject->Count()))
+                        if (batch.Count() >= size_t(lstObject->Count()))
                             addBatch();
                         if (progress)
                             lstObject->viewport()->repaint();

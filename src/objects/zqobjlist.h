@@ -72,6 +72,8 @@ public:
 private:
     struct Column {
         QHash<QByteArray, QString> texts;
+        QByteArray lastBytes; // the text asked for last, looked at first
+        QString last;
         bool repeats = true;
     };
     std::vector<Column> columns_;
@@ -83,6 +85,10 @@ private:
 TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
                          const std::function<double(const QString&, const QString&)>& fragmentRatio = {},
                          TObjectListTexts* texts = nullptr);
+// The same row added to a batch of rows side by side (all rows of one query have the same width).
+void AddObjectListRow(TzqListRows& rows, const TDataSet& record, const TObjectListLayout& layout,
+                      const std::function<double(const QString&, const QString&)>& fragmentRatio = {},
+                      TObjectListTexts* texts = nullptr);
 // The text of sub-item subItem of a row from ObjectListRow of records of that data set.
 std::function<QString(int subItem, const QVariant& value)> ObjectListCellText(const TDataSet& records,
                                                                                const TObjectListLayout& layout);

@@ -220,6 +220,35 @@ TEST(ListView, DeletedRowsOfValuesTakeTheirValuesAndKeysAlong)
     EXPECT_EQ(captionsOf(list), QStringList({"D", "C"})) << "the kept keys of the deleted rows are gone";
 }
 
+TEST(ListView, BatchesOfRowsSideBySideJoinTheList)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("所有者", 100);
+    list.AddColumn("大小", 80, Qt::AlignRight);
+    list.AddItem("X", {"HR", "7"});
+    TzqListRows batch;
+    batch.Width = 2;
+    batch.Captions = {"B", "A"};
+    batch.Images = {1, 2};
+    batch.Values = {QString("SCOTT"), 20, QString("HR"), 3};
+    list.AddRows(std::move(batch));
+    std::vector<TzqListRow> more{{"C", 3, {QString("SYS"), 5}}};
+    list.AddRows(std::move(more));
+    ASSERT_EQ(captionsOf(list), QStringList({"X", "B", "A", "C"}));
+    EXPECT_EQ(list.model()->data(list.model()->index(1, 1)).toString(), "SCOTT");
+    EXPECT_EQ(list.Item(2).ImageIndex, 2);
+    EXPECT_EQ(list.Item(2).SubItems, QStringList({"HR", "3"}));
+
+    list.SetSortID(3);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"A", "C", "X", "B"}));
+    list.DeleteItems({0, 2});
+    EXPECT_EQ(captionsOf(list), QStringList({"C", "B"}));
+    EXPECT_EQ(list.Item(0).SubItems, QStringList({"SYS", "5"}));
+    EXPECT_EQ(list.Item(1).SubItems, QStringList({"SCOTT", "20"}));
+}
+
 TEST(ListView, ALongListClearsAndFillsAgain)
 {
     TzqListView list;
