@@ -56,6 +56,10 @@ const int kConnectionImage = 94;
 // The cursor while the database works.
 const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 
+// Rows per round trip of the object list after its first rowset: a schema of many objects comes
+// in few calls.
+const int kObjectListRowset = 1000;
+
 QString AuthModeOf(int mode)
 {
     switch (mode) {
@@ -1376,6 +1380,7 @@ void TfrmObject::ShowObject(bool IsGrep)
         }
     } atEnd{this};
     qryObject.ResourceOptions.ParamCreate = true;
+    qryObject.FetchOptions.RowsetSize = decltype(qryObject.FetchOptions){}.RowsetSize;
     qryObject.SetSQL(q.SQL);
     TADParams& params = qryObject.Params();
     for (int i = 0; i < params.Count(); ++i)
@@ -1385,15 +1390,25 @@ void TfrmObject::ShowObject(bool IsGrep)
     };
     // The rows keep their values; the list makes texts for what it shows. Esc is looked for,
     // and the growing list shown, every 50 ms; read rows join the list in batches, each at least
-    // a quarter of the list, since the view lays out all its rows at each addition.
-    std::vector<TzqListRow> batch;
+    // as long as the list, since the view lays out all its rows at each addition: all additions
+    // together lay out twice the rows at most.
+    TzqListRows batch;
+    TObjectListTexts texts;
     const auto addBatch = [&] {
+        const size_t width = size_t(batch.Width);
         lstObject->AddRows(std::move(batch));
-        batch.clear();
+        // The next batch is at least as long as the list: its room is taken at once.
+        const size_t rows = std::max<size_t>(size_t(lstObject->Count()), 1024);
+        batch = TzqListRows();
+        batch.Captions.reserve(rows);
+        batch.Images.reserve(rows);
+        batch.Values.reserve(rows * width);
     };
     try {
         DbWait(dbsMain, [&] {
             qryObject.Open();
+            // The first rowset shows at once; the rest come in larger round trips.
+            qryObject.FetchOptions.RowsetSize = kObjectListRowset;
             lstObject->CellText = ObjectListCellText(qryObject, q.Layout);
             for (int column : ObjectListTimeColumns(qryObject, q.Layout))
                 lstObject->SetDateOrder(column, true);
@@ -1401,10 +1416,9 @@ void TfrmObject::ShowObject(bool IsGrep)
             sinceLook.start();
             try {
                 for (; !qryObject.Eof(); qryObject.Next()) {
-                    batch.push_back(
-                        ObjectListRow(qryObject, q.Layout, ratio, batch.empty() ? nullptr : &batch.back()));
+                    AddObjectListRow(batch, qryObject, q.Layout, ratio, &texts);
                     if (sinceLook.elapsed() >= 50) {
-                        if (batch.size() * 4 >= size_t(lstObject->Count()))
+                        if (batch.Count() >= size_t(lstObject->Count()))
                             addBatch();
                         if (progress)
                             lstObject->viewport()->repaint();
