@@ -556,10 +556,27 @@ void TfrmMain::SetCommandList()
 void TfrmMain::SetReportList()
 {
     FillFileMenu<TReportItem>(mnuReportMenu, ReadReportList(DataFolder + QStringLiteral("xlsdef/")),
-                              [](QAction* item, const TReportItem& r) {
+                              [this](QAction* item, const TReportItem& r) {
                                   item->setData(r.Tag);
+                                  item->setProperty("zqReportName", r.Name);
+                                  // The definition reports wait for the table and view editors'
+                                  // Excel output; the list reports run on the current connection.
+                                  if (r.Tag == 0)
+                                      connect(item, &QAction::triggered, this, [item] {
+                                          if (TfrmObject* current = frmMain ? frmMain->CurrentForm() : nullptr) {
+                                              try {
+                                                  current->ReportClick(item);
+                                              } catch (...) {
+                                              }
+                                          }
+                                      });
+                                  item->setProperty("zqRuns", r.Tag == 0);
                                   Enable(item, false);
                               });
+    const QList<QWidget*> children = ChildWindows();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (auto* connection = qobject_cast<TfrmObject*>(*it))
+            connection->SetReportList();
 }
 
 void TfrmMain::SetHomePage()
