@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <set>
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace zq {
 
@@ -121,10 +121,15 @@ public:
         buffers_.push_back(data);
         Add(name, zip_source_buffer(zip_, buffers_.back().constData(), zip_uint64_t(buffers_.back().size()), 0));
     }
-    // The part is read from file when the archive is closed.
-    void WriteFile(const QString& name, const QString& file)
+    // A part compressed already (a raw deflate stream of size bytes with their crc), taken as it is.
+    void WriteDeflated(const QString& name, QByteArray data, zip_uint64_t size, zip_uint32_t crc)
     {
-        Add(name, zip_source_file(zip_, QFile::encodeName(file).constData(), 0, -1));
+        auto* part = new TRawPart{std::move(data), size, crc, 0, {}};
+        zip_error_init(&part->error);
+        zip_source_t* src = zip_source_function(zip_, &TZip::RawPartSource, part);
+        if (!src)
+            delete part;
+        Add(name, src, false);
     }
     void Delete(const QString& name)
     {
@@ -140,7 +145,54 @@ public:
     }
 
 private:
-    void Add(const QString& name, zip_source_t* src)
+    struct TRawPart {
+        QByteArray data;
+        zip_uint64_t size;
+        zip_uint32_t crc;
+        qsizetype pos;
+        zip_error_t error;
+    };
+    static zip_int64_t RawPartSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* part = static_cast<TRawPart*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            part->pos = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qsizetype n = std::min<qsizetype>(qsizetype(len), part->data.size() - part->pos);
+            memcpy(data, part->data.constData() + part->pos, size_t(n));
+            part->pos += n;
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+            st->size = part->size;
+            st->comp_size = zip_uint64_t(part->data.size());
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = part->crc;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&part->error, data, len);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&part->error);
+            delete part;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&part->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    void Add(const QString& name, zip_source_t* src, bool compress = true)
     {
         const zip_int64_t index =
             src ? zip_file_add(zip_, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
@@ -149,8 +201,8 @@ private:
                 zip_source_free(src);
             throw EWorkbookError(QStringLiteral("无法写入工作簿的 %1。").arg(name));
         }
-        // Sheets of many cells: the fastest deflate, which still packs the repetitive XML well.
-        zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        if (compress)
+            zip_set_file_compression(zip_, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
     }
 
     zip_t* zip_ = nullptr;
@@ -183,6 +235,57 @@ protected:
 
 private:
     zip_file_t* file_ = nullptr;
+};
+
+// A part compressed as it is written, at the fastest level: the sheets' repetitive XML still packs
+// to a few bytes a cell, and the whole part is never held uncompressed.
+class TDeflateDevice : public QIODevice {
+public:
+    TDeflateDevice()
+    {
+        if (deflateInit2(&z_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw EWorkbookError(QStringLiteral("无法压缩工作簿。"));
+        open(QIODevice::WriteOnly);
+    }
+    ~TDeflateDevice() override { deflateEnd(&z_); }
+    // Ends the stream; then Data, Size and Crc describe it.
+    void Finish() { Deflate(nullptr, 0, Z_FINISH); }
+    QByteArray& Data() { return out_; }
+    zip_uint64_t Size() const { return size_; }
+    zip_uint32_t Crc() const { return zip_uint32_t(crc_); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(data), size_t(len));
+        size_ += zip_uint64_t(len);
+        Deflate(data, len, Z_NO_FLUSH);
+        return len;
+    }
+
+private:
+    void Deflate(const char* data, qint64 len, int flush)
+    {
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z_.avail_in = uInt(len);
+        int result = Z_OK;
+        do {
+            const qsizetype at = out_.size();
+            const uInt room = uInt(std::max<qint64>(len / 4, 65536));
+            out_.resize(at + room);
+            z_.next_out = reinterpret_cast<Bytef*>(out_.data() + at);
+            z_.avail_out = room;
+            result = deflate(&z_, flush);
+            out_.resize(at + room - z_.avail_out);
+        } while (z_.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    }
+
+    z_stream z_{};
+    QByteArray out_;
+    zip_uint64_t size_ = 0;
+    uLong crc_ = crc32(0, nullptr, 0);
 };
 
 struct TSheetRef {
@@ -319,7 +422,7 @@ public:
         CloseTag();
         if (device_ && !buf_.isEmpty()) {
             if (device_->write(buf_) != buf_.size())
-                throw EWorkbookError(QStringLiteral("无法写入临时文件 %1。").arg(device_->objectName()));
+                throw EWorkbookError(QStringLiteral("无法写入工作簿。"));
             buf_.clear();
         }
     }
@@ -793,6 +896,7 @@ public:
                     }
                     if (name == QLatin1String("sheetData")) {
                         prefix_ = x.prefix().isEmpty() ? QByteArray() : x.prefix().toUtf8() + ':';
+                        MakeTags();
                         if (!colsDone)
                             WriteCols(nullptr);
                         colsDone = true;
@@ -974,36 +1078,47 @@ private:
         out_->End();
     }
 
-    const QByteArray& Ref(int row, int col)
+    const QByteArray& Letters(int col)
     {
         if (size_t(col) >= letters_.size())
             letters_.resize(col + 1);
         if (letters_[col].isEmpty())
             letters_[col] = ColumnLetters(col).toLatin1();
-        ref_ = letters_[col];
-        ref_ += QByteArray::number(row + 1);
-        return ref_;
+        return letters_[col];
     }
 
-    void CellStart(int row, int col, const QByteArray& attrs)
+    // The tags of the written cells, with the sheet's prefix.
+    void MakeTags()
+    {
+        const QByteArray& p = prefix_;
+        cellOpen_ = '<' + p + "c r=\"";
+        numberOpen_ = "><" + p + "v>";
+        numberClose_ = "</" + p + "v></" + p + "c>";
+        textOpen_ = " t=\"inlineStr\"><" + p + "is><" + p + "t>";
+        textOpenBlanks_ = " t=\"inlineStr\"><" + p + "is><" + p + "t xml:space=\"preserve\">";
+        textClose_ = "</" + p + "t></" + p + "is></" + p + "c>";
+        cellClose_ = "</" + p + "c>";
+        rowClose_ = "</" + p + "row>";
+    }
+
+    void CellStart(int col, const QByteArray& attrs)
     {
         QByteArray& b = out_->Buffer();
-        b += '<';
-        b += prefix_;
-        b += "c r=\"";
-        b += Ref(row, col);
+        b += cellOpen_;
+        b += Letters(col);
+        b += rowNumber_;
         b += '"';
         b += attrs;
     }
 
-    void WriteValue(int row, const TCellValue& v, const QByteArray& baseAttrs)
+    void WriteValue(const TCellValue& v, const QByteArray& baseAttrs)
     {
         QByteArray& b = out_->Buffer();
-        CellStart(row, v.col, baseAttrs);
+        CellStart(v.col, baseAttrs);
         if (v.number) {
-            b += "><" + prefix_ + "v>";
+            b += numberOpen_;
             out_->Escape(v.text, false);
-            b += "</" + prefix_ + "v></" + prefix_ + "c>";
+            b += numberClose_;
             return;
         }
         // Characters XML cannot hold go as the workbook's own escapes.
@@ -1018,15 +1133,15 @@ private:
             }
         }
         const bool keepBlanks = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
-        b += " t=\"inlineStr\"><" + prefix_ + "is><" + prefix_ + (keepBlanks ? "t xml:space=\"preserve\">" : "t>");
+        b += keepBlanks ? textOpenBlanks_ : textOpen_;
         out_->Escape(text, false);
-        b += "</" + prefix_ + "t></" + prefix_ + "is></" + prefix_ + "c>";
+        b += textClose_;
     }
 
-    void WriteSource(int row, const TSrcCell& c, int col, bool moved)
+    void WriteSource(const TSrcCell& c, int col, bool moved)
     {
         QByteArray& b = out_->Buffer();
-        CellStart(row, col, c.attrs);
+        CellStart(col, c.attrs);
         if (!c.type.isEmpty())
             b += " t=\"" + c.type + '"';
         const QByteArray& inner = moved ? c.innerNoFormula : c.inner;
@@ -1035,7 +1150,7 @@ private:
         } else {
             b += '>';
             b += inner;
-            b += "</" + prefix_ + "c>";
+            b += cellClose_;
         }
     }
 
@@ -1057,7 +1172,8 @@ private:
         const std::vector<TCellValue>& v = written == d_.cells.end() ? noValues : written->second;
         const bool anyCopy = !coverage_.empty();
         QByteArray& b = out_->Buffer();
-        out_->Raw("<" + prefix_ + "row r=\"" + QByteArray::number(r + 1) + '"');
+        rowNumber_ = QByteArray::number(r + 1);
+        out_->Raw("<" + prefix_ + "row r=\"" + rowNumber_ + '"');
         out_->Attrs(attrs);
         const qsizetype before = b.size();
         b += '>';
@@ -1074,11 +1190,11 @@ private:
                 break;
             const TSrcCell* base = cj == col ? &sources_[p[j].src] : ci == col ? &cells[i] : nullptr;
             if (ck == col)
-                WriteValue(r, v[k], base ? base->attrs : QByteArray());
+                WriteValue(v[k], base ? base->attrs : QByteArray());
             else if (cj == col)
-                WriteSource(r, sources_[p[j].src], col, p[j].moved);
+                WriteSource(sources_[p[j].src], col, p[j].moved);
             else
-                WriteSource(r, cells[i], col, false);
+                WriteSource(cells[i], col, false);
             if (ci == col)
                 ++i;
             if (cj == col)
@@ -1090,7 +1206,7 @@ private:
             b.chop(1);
             b += "/>";
         } else {
-            b += "</" + prefix_ + "row>";
+            b += rowClose_;
         }
         if (b.size() >= (1 << 20))
             out_->Flush();
@@ -1101,7 +1217,8 @@ private:
     bool active_, dropTables_;
     QString file_;
     TXmlOut* out_ = nullptr;
-    QByteArray prefix_, ref_;
+    QByteArray prefix_, rowNumber_;
+    QByteArray cellOpen_, numberOpen_, numberClose_, textOpen_, textOpenBlanks_, textClose_, cellClose_, rowClose_;
     std::vector<QByteArray> letters_;
     std::vector<TSrcCell> sources_;
     std::map<int, std::vector<TPlaced>> placed_;
@@ -1287,10 +1404,9 @@ public:
             throw EWorkbookError(QStringLiteral("无法写入文件 %1。").arg(target_));
         // The copy keeps the template's permissions, which may forbid writing.
         QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-        std::list<QTemporaryFile> parts; // the sheets written, read when the archive closes
         try {
             TZip zip(temp, 0);
-            Write(zip, parts);
+            Write(zip);
             zip.Close(target_);
         } catch (...) {
             QFile::remove(temp);
@@ -1426,7 +1542,7 @@ private:
         return count;
     }
 
-    void Write(TZip& zip, std::list<QTemporaryFile>& files)
+    void Write(TZip& zip)
     {
         // The content types of the parts that have their own.
         const QByteArray types = zip.Read(QStringLiteral("[Content_Types].xml"));
@@ -1470,11 +1586,7 @@ private:
             const bool isNew = parts[i] != s.source;
             if (isNew && s.origin >= 0)
                 CopySheetRels(zip, s.source, parts[i]);
-            files.emplace_back(QDir::tempPath() + QStringLiteral("/zqsheet-XXXXXX.xml"));
-            QTemporaryFile& out = files.back();
-            if (!out.open())
-                throw EWorkbookError(QStringLiteral("无法创建临时文件：%1").arg(out.errorString()));
-            out.setObjectName(out.fileName());
+            TDeflateDevice out;
             TSheetFill fill(s.data, textStyle, int(i) == selected_, isNew, template_);
             auto source = [&]() -> std::unique_ptr<QIODevice> {
                 if (s.origin < 0) {
@@ -1487,8 +1599,8 @@ private:
             };
             fill.ReadCopySources(source().get());
             fill.Write(source().get(), &out);
-            out.flush();
-            zip.WriteFile(parts[i], out.fileName());
+            out.Finish();
+            zip.WriteDeflated(parts[i], std::move(out.Data()), out.Size(), out.Crc());
         }
         // The template's sheets that are gone.
         for (int i = 0; i < originals_.size(); ++i) {
