@@ -1921,6 +1921,11 @@ QString Unescaped(const QString& text)
 
 } // namespace
 
+QByteArray ReadWorkbookPart(const QString& fileName, const QString& part)
+{
+    return TZip(fileName, ZIP_RDONLY).Read(part);
+}
+
 TWorkbookSheet ReadWorkbookSheet(const QString& fileName, const QString& sheet)
 {
     TZip zip(fileName, ZIP_RDONLY);

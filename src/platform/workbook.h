@@ -79,6 +79,8 @@ struct TWorkbookSheet {
 };
 // sheet empty: the first sheet.
 TWorkbookSheet ReadWorkbookSheet(const QString& fileName, const QString& sheet = {});
+// One part of an .xlsx file as it stands; empty when it has none of that name.
+QByteArray ReadWorkbookPart(const QString& fileName, const QString& part);
 
 // Whether name can name a sheet: 1 to 31 characters, none of []:*?/\ and no ' at either end.
 bool ValidSheetName(const QString& name);

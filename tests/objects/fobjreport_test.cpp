@@ -12,6 +12,7 @@
 #include "objects/zqxlsreport.h"
 #include "platform/workbook.h"
 #include "support/dialogresponder.h"
+#include "support/objectwindow.h"
 #include "support/testserver.h"
 #include "support/workbookcheck.h"
 #include "support/zqtest.h"
@@ -71,40 +72,25 @@ const char* const kListDef =
     "<BODY NAME=\"COMMENT\" ROW=\"2\" COL=\"2\"/><BODY NAME=\"NOPE\" ROW=\"1\" COL=\"7\"/>"
     "</XLSDEF></ZQDOC>";
 
-class ListReport : public ::testing::Test {
+class ListReport : public zqtest::ObjectWindowTest {
 protected:
     void SetUp() override
     {
-        OciClientVersion = 1902000000;
-        server.Dictionary().User("SCOTT");
+        // The main window lists the definitions as it starts.
         WriteFile(XlsDef() + "LIST.def", kListDef);
         WriteFile(XlsDef() + "表定义.def", "<ZQDOC ZQDOC-VERSION=\"2\"><XLSDEF TYPE=\"TABLE\" OUTPUTTYPE=\"0\"/></ZQDOC>");
         WriteFile(XlsDef() + "表定义2.def", "<ZQDOC ZQDOC-VERSION=\"2\"><XLSDEF TYPE=\"TABLE\" OUTPUTTYPE=\"1\"/></ZQDOC>");
         MakeListTemplate(XlsDef() + "list.xlsx");
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        const QString tempDir = zqOption.TempDir;
-        zqOption = TzqOption();
-        zqOption.TempDir = tempDir;
-        zqOption.ExcelDir = dir.path();
-        zqOption.ExcelExt = ".XLSX";
-        w = new TfrmObject("ORCL", "scott", "tiger", 0);
-        TzqListView* list = w->lstObject;
-        list->Clear();
-        list->ClearColumns();
-        for (const char* c : {"名称", "所有者", "类型"})
-            list->AddColumn(c);
-        list->AddItem("V1", {"A", "VIEW"}, 47);
-        list->AddItem("T2", {"B", "TABLE"}, 45);
-        list->AddItem("t1", {"A", "TABLE"}, 45);
-        list->AddItem("P", {"A", "PROCEDURE"}, 52);
-        list->AddItem("T0", {"A", "TABLE"}, 45);
-        list->AddItem("T0.P1", {"A", "TABLE PARTITION"}, 73);
-        list->AddItem("X", {"A", "SEQUENCE"}, 58);
+        ObjectWindowTest::SetUp();
+        AddRow("V1", "A", "VIEW", 47);
+        AddRow("T2", "B", "TABLE", 45);
+        AddRow("t1", "A", "TABLE", 45);
+        AddRow("P", "A", "PROCEDURE", 52);
+        AddRow("T0", "A", "TABLE", 45);
+        AddRow("T0.P1", "A", "TABLE PARTITION", 73);
+        AddRow("X", "A", "SEQUENCE", 58);
         for (int row = 0; row < 6; ++row)
-            list->SetSelected(row, true);
+            w->lstObject->SetSelected(row, true);
         server.On(kReportDatesSQL).Answers([](const zqtest::Call& call) {
             zqtest::Reply reply;
             const QString name = call.binds.value("NAME").toString();
@@ -117,11 +103,6 @@ protected:
             reply.result = zqtest::ResultSet("COMMENTS VARCHAR2(4000)", {{"注释" + call.binds.value("NAME").toString()}});
             return reply;
         });
-    }
-    void TearDown() override
-    {
-        OciClientVersion = 0;
-        zqOption = TzqOption();
     }
     QAction* Item(const QString& caption)
     {
@@ -146,10 +127,6 @@ protected:
         ASSERT_NE(item, nullptr);
         item->trigger();
     }
-    QTemporaryDir dir;
-    zqtest::TestServer server;
-    std::unique_ptr<TfrmMain> main;
-    TfrmObject* w = nullptr;
 };
 
 TEST_F(ListReport, OneSheetPerTypeAndOwnerOnTheTemplateWithTheBodyRepeated)

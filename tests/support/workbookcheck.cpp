@@ -9,34 +9,13 @@
 #include <QXmlStreamReader>
 #include <zip.h>
 
-namespace {
-
-QByteArray ReadPart(zip_t* z, const QString& name)
-{
-    zip_stat_t st;
-    if (zip_stat(z, name.toUtf8().constData(), 0, &st) != 0)
-        return {};
-    zip_file_t* f = zip_fopen(z, name.toUtf8().constData(), 0);
-    if (!f)
-        return {};
-    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t n = zip_fread(f, data.data(), st.size);
-    zip_fclose(f);
-    data.resize(n < 0 ? 0 : qsizetype(n));
-    return data;
-}
-
-} // namespace
-
 QByteArray WorkbookPart(const QString& fileName, const QString& part)
 {
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    if (!z)
+    try {
+        return zq::ReadWorkbookPart(fileName, part);
+    } catch (const zq::EWorkbookError&) {
         return {};
-    const QByteArray data = ReadPart(z, part);
-    zip_discard(z);
-    return data;
+    }
 }
 
 QStringList WorkbookProblems(const QString& fileName)
@@ -52,7 +31,7 @@ QStringList WorkbookProblems(const QString& fileName)
     QSet<QString> defaults;
     QMap<QString, QString> overrides;
     for (const QString& part : parts) {
-        const QByteArray data = ReadPart(z, part);
+        const QByteArray data = WorkbookPart(fileName, part);
         if (!part.endsWith(QLatin1String(".xml")) && !part.endsWith(QLatin1String(".rels")) &&
             !part.endsWith(QLatin1String(".vml")))
             continue;
