@@ -559,18 +559,16 @@ void TfrmMain::SetReportList()
                               [this](QAction* item, const TReportItem& r) {
                                   item->setData(r.Tag);
                                   item->setProperty("zqReportName", r.Name);
-                                  // The definition reports wait for the table and view editors'
-                                  // Excel output; the list reports run on the current connection.
-                                  if (r.Tag == 0)
-                                      connect(item, &QAction::triggered, this, [item] {
-                                          if (TfrmObject* current = frmMain ? frmMain->CurrentForm() : nullptr) {
-                                              try {
-                                                  current->ReportClick(item);
-                                              } catch (...) {
-                                              }
+                                  // A report runs on the current connection.
+                                  connect(item, &QAction::triggered, this, [item] {
+                                      if (TfrmObject* current = frmMain ? frmMain->CurrentForm() : nullptr) {
+                                          try {
+                                              current->ReportClick(item);
+                                          } catch (...) {
                                           }
-                                      });
-                                  item->setProperty("zqRuns", r.Tag == 0);
+                                      }
+                                  });
+                                  item->setProperty("zqRuns", TfrmObject::ReportRunnable(r.Tag));
                                   Enable(item, false);
                               });
     const QList<QWidget*> children = ChildWindows();

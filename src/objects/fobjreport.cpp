@@ -3,6 +3,8 @@
 
 #include "objects/fobject.h"
 
+#include "objects/zqobjaction.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdoc.h"
@@ -42,9 +44,7 @@ void TfrmObject::SetReportList()
         copy->setShortcut(item->shortcut());
         copy->setData(item->data()); // the kind of report
         copy->setProperty("zqReportName", ReportNameOf(item));
-        // The definition reports are written by the table and view editors' Excel output,
-        // which they do not have yet.
-        copy->setEnabled(item->data().toInt() == 0);
+        copy->setEnabled(ReportRunnable(item->data().toInt()));
         connect(copy, &QAction::triggered, this, [this, copy] { Guarded([&] { ReportClick(copy); }); });
         menu->addAction(copy);
     }
@@ -56,24 +56,120 @@ void TfrmObject::ReportClick(QAction* Sender)
         return;
     const QString name = ReportNameOf(Sender);
     const int kind = Sender->data().toInt();
-    if (kind == 1 || kind == 2)
-        return; // see SetReportList
-    if (kind == 0) {
-        const QString target = AskExcelFile(this, name);
+    if (!ReportRunnable(kind))
+        return;
+    QString target;
+    if (kind == 0 || kind == 2) {
+        target = AskExcelFile(this, name);
         if (target.isEmpty())
             return;
-        const bool complete = OutputListReport(name, target);
-        ExcelWritten(target);
-        if (complete)
-            MsgBox(name + QStringLiteral(" 已经输出。"), MB_ICONINFORMATION);
-        return;
+    } else {
+        QFileDialog dialog(this, QStringLiteral("请选择输出目录。"), zqOption.ExcelDir);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        target = dialog.selectedFiles().first().trimmed();
+        if (!target.endsWith(QLatin1Char('/')))
+            target += QLatin1Char('/');
     }
-    // Another output type of a later version: the folder is asked for, and nothing is written.
-    QFileDialog dialog(this, QStringLiteral("请选择输出目录。"), zqOption.ExcelDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    ExecDialog(&dialog);
+    // Objects whose output failed, with why.
+    QStringList failed;
+    bool complete = true;
+    if (kind == 0)
+        complete = OutputListReport(name, target);
+    else if (kind == 1)
+        complete = OutputDefinitionFiles(name, target, failed);
+    else if (kind == 2)
+        complete = OutputDefinitionSheets(name, target, failed);
+    else
+        return; // an output type of a later version: nothing to write
+    ExcelWritten(target);
+    if (!failed.isEmpty())
+        MsgBox(QStringLiteral("以下对象没有输出：\n") + failed.join(QLatin1Char('\n')), MB_ICONWARNING);
+    else if (complete)
+        MsgBox(name + QStringLiteral(" 已经输出。"), MB_ICONINFORMATION);
+}
+
+bool TfrmObject::ReportRunnable(int kind)
+{
+    // The definition reports are written by the table and view editors' Excel output.
+    return (kind != 1 && kind != 2) || DefinitionReportsWritable();
+}
+
+namespace {
+
+// Runs write for one object of a definition report, noting a failure in failed.
+void WriteDefinition(const QString& owner, const QString& name, QStringList& failed, const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        failed << QStringLiteral("%1.%2：%3").arg(owner, name, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+bool TfrmObject::OutputDefinitionFiles(const QString& RepName, const QString& Folder, QStringList& Failed)
+{
+    RunSelected(true, false, [&](int row) {
+        const TObjectRef o = RowObject(row);
+        if (const TDefinitionReportWriter* writer = DefinitionReportWriter(o.TypeCode); writer && writer->File)
+            WriteDefinition(o.Owner, o.Name, Failed, [&] { writer->File(this, RepName, o.Owner, o.Name, Folder); });
+        return TRunStep::Done;
+    });
+    // Esc leaves the objects not written selected.
+    return lstObject->SelCount() == 0;
+}
+
+bool TfrmObject::OutputDefinitionSheets(const QString& RepName, const QString& FileName, QStringList& Failed)
+{
+    QString form;
+    try {
+        form = FindExcelTemplate(ReportTemplateFile(ReadDefinitionReportTemplate(ReportDefinitionFile(RepName))), FileName);
+    } catch (const EZQDocFormat&) {
+        MsgBox(QStringLiteral("不能识别指定文件的格式。"), MB_ICONERROR);
+        Abort();
+    }
+    std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
+    // Each object's sheet is a copy of the template's active sheet inserted before it, which goes
+    // at the end; a new workbook gets its sheets one after the other.
+    QString templateSheet;
+    QStringList taken;
+    if (!form.isEmpty()) {
+        book->Begin(FileName, form, QString(), false);
+        templateSheet = book->SelectedSheet();
+        taken = book->SheetNames();
+        taken.removeAll(templateSheet);
+    }
+    int sheets = 0;
+    RunSelected(true, false, [&](int row) {
+        const TObjectRef o = RowObject(row);
+        const TDefinitionReportWriter* writer = DefinitionReportWriter(o.TypeCode);
+        if (!writer || !writer->Sheet)
+            return TRunStep::Done;
+        const QString sheet = zq::MakeSheetName(SafeFileName(o.Owner + QLatin1Char('.') + o.Name), taken);
+        taken << sheet;
+        if (!form.isEmpty())
+            book->CopySheet(templateSheet, templateSheet, sheet);
+        else if (sheets == 0)
+            book->Begin(FileName, QString(), sheet, false);
+        else
+            book->AddSheet(sheet);
+        ++sheets;
+        WriteDefinition(o.Owner, o.Name, Failed, [&] { writer->Sheet(this, RepName, o.Owner, o.Name, *book); });
+        return TRunStep::Done;
+    });
+    if (!form.isEmpty() && sheets > 0)
+        book->DeleteSheet(templateSheet);
+    else if (form.isEmpty() && sheets == 0)
+        book->Begin(FileName, QString(), QString(), false);
+    book->Save();
+    return lstObject->SelCount() == 0;
 }
 
 bool TfrmObject::OutputListReport(const QString& RepName, const QString& FileName)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -203,3 +204,40 @@ const QString kReportDatesSQL = QStringLiteral(
     "FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME AND OBJECT_TYPE = :TYPE");
 const QString kReportCommentSQL =
     QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME");
+
+namespace {
+
+std::map<int, TDefinitionReportWriter>& DefinitionWriters()
+{
+    static std::map<int, TDefinitionReportWriter> writers;
+    return writers;
+}
+
+} // namespace
+
+void RegisterDefinitionReportWriter(int typeCode, const TDefinitionReportWriter& writer)
+{
+    if (writer.File || writer.Sheet)
+        DefinitionWriters()[typeCode] = writer;
+    else
+        DefinitionWriters().erase(typeCode);
+}
+
+const TDefinitionReportWriter* DefinitionReportWriter(int typeCode)
+{
+    const auto it = DefinitionWriters().find(typeCode);
+    return it == DefinitionWriters().end() ? nullptr : &it->second;
+}
+
+bool DefinitionReportsWritable()
+{
+    return !DefinitionWriters().empty();
+}
+
+QString ReadDefinitionReportTemplate(const QString& fileName)
+{
+    QDomDocument doc;
+    return LoadZQDoc(doc, fileName, kZQDocVersionMissingRefused)
+        .firstChildElement(QStringLiteral("XLSDEF"))
+        .attribute(QStringLiteral("XLSFILE"));
+}

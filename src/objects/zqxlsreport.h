@@ -80,3 +80,26 @@ void WriteListReport(zq::TWorkbookWriter& book, const QString& target, const QSt
 // (binds owner, name).
 extern const QString kReportDatesSQL;
 extern const QString kReportCommentSQL;
+
+class TfrmObject;
+
+// The Excel output of a definition report for one object, provided by the editor of its kind:
+// File writes a workbook of its own into folder (kind 1), Sheet fills the selected sheet of book
+// (kind 2). report names the definition.
+struct TDefinitionReportWriter {
+    std::function<void(TfrmObject* connection, const QString& report, const QString& owner, const QString& name,
+                       const QString& folder)>
+        File;
+    std::function<void(TfrmObject* connection, const QString& report, const QString& owner, const QString& name,
+                       zq::TWorkbookWriter& book)>
+        Sheet;
+};
+// Registers the writer of a type code (45 tables, 47 views); an empty writer removes it.
+void RegisterDefinitionReportWriter(int typeCode, const TDefinitionReportWriter& writer);
+// The writer of a type code; null when there is none.
+const TDefinitionReportWriter* DefinitionReportWriter(int typeCode);
+// Whether the definition reports can be written: some editor provides its output.
+bool DefinitionReportsWritable();
+// The template a definition report names (the "XLSFILE" of its first "XLSDEF"); raises as
+// ReadListReportDef does for a file that is not XML or has the wrong envelope.
+QString ReadDefinitionReportTemplate(const QString& fileName);

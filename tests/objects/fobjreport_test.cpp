@@ -283,4 +283,87 @@ TEST_F(ListReport, BothMenusListTheReportsAndOnlyListReportsRun)
     EXPECT_FALSE(mainItem("LIST")->isEnabled()); // nothing selected any more
 }
 
+
+// The table and view editors' Excel output stands in: a workbook per object with the report and
+// object in A1, or the object's name in the sheet given; table T2 cannot be written.
+class DefinitionReport : public ListReport {
+protected:
+    void SetUp() override
+    {
+        TDefinitionReportWriter writer;
+        writer.File = [](TfrmObject*, const QString& report, const QString& owner, const QString& name, const QString& folder) {
+            if (name == "T2")
+                throw EzqError("无法读取表的定义。");
+            auto book = zq::CreateWorkbookWriter();
+            book->Begin(folder + owner + "_" + name + ".xlsx", QString(), QString(), true);
+            book->WriteText(0, 0, report + ":" + name);
+            book->Save();
+        };
+        writer.Sheet = [](TfrmObject*, const QString&, const QString& owner, const QString& name, zq::TWorkbookWriter& book) {
+            if (name == "T2")
+                throw EzqError("无法读取表的定义。");
+            book.WriteText(1, 0, owner + "." + name);
+        };
+        RegisterDefinitionReportWriter(45, writer);
+        RegisterDefinitionReportWriter(47, writer);
+        ListReport::SetUp();
+    }
+    void TearDown() override
+    {
+        RegisterDefinitionReportWriter(45, {});
+        RegisterDefinitionReportWriter(47, {});
+        ListReport::TearDown();
+    }
+};
+
+TEST_F(DefinitionReport, AWorkbookPerTableOrViewInTheChosenFolderAndTheFailuresNamed)
+{
+    EXPECT_TRUE(Item("表定义")->isEnabled());
+    const QString folder = dir.path() + "/defs";
+    QDir().mkpath(folder);
+    DialogResponder r;
+    QString caption;
+    r.AnswerWith([&](QDialog& d) {
+        auto& f = static_cast<QFileDialog&>(d);
+        caption = f.windowTitle();
+        f.setDirectory(folder);
+        f.selectFile(folder);
+        d.accept();
+    });
+    r.Answer(IDOK);
+    Item("表定义")->trigger();
+    EXPECT_EQ(caption, "请选择输出目录。");
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "以下对象没有输出：\nB.T2：无法读取表的定义。");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"A_T0.xlsx", "A_V1.xlsx", "A_t1.xlsx"}));
+    EXPECT_EQ(zq::ReadWorkbookSheet(folder + "/A_V1.xlsx").Cell(0, 0), "表定义:V1");
+    EXPECT_EQ(w->lstObject->SelCount(), 0);
+    EXPECT_EQ(zqOption.ExcelDir, folder + "/");
+}
+
+TEST_F(DefinitionReport, ASheetPerTableOrViewCopiedFromTheTemplateInSelectionOrder)
+{
+    DialogResponder r;
+    const QString plain = dir.path() + "/plain.xlsx";
+    Run(r, "表定义2", plain);
+    EXPECT_EQ(r.Asked(1).text, "以下对象没有输出：\nB.T2：无法读取表的定义。");
+    EXPECT_EQ(WorkbookProblems(plain), QStringList());
+    EXPECT_EQ(zq::ReadWorkbookSheet(plain).sheetNames, QStringList({"A.V1", "B.T2", "A.t1", "A.T0"}));
+    EXPECT_EQ(zq::ReadWorkbookSheet(plain, "A.t1").Cell(1, 0), "A.t1");
+
+    WriteFile(XlsDef() + "表定义2.def",
+              "<ZQDOC ZQDOC-VERSION=\"2\"><XLSDEF TYPE=\"TABLE\" OUTPUTTYPE=\"1\" XLSFILE=\"list.xlsx\"/></ZQDOC>");
+    w->lstObject->SetSelected(0, true);
+    w->lstObject->SetSelected(2, true);
+    DialogResponder r2;
+    const QString out = dir.path() + "/sheets.xlsx";
+    Run(r2, "表定义2", out);
+    EXPECT_EQ(r2.Asked(1).text, "表定义2 已经输出。");
+    EXPECT_EQ(WorkbookProblems(out), QStringList());
+    const zq::TWorkbookSheet s = zq::ReadWorkbookSheet(out, "A.V1");
+    EXPECT_EQ(s.sheetNames, QStringList({"说明", "A.V1", "A.t1"})); // the template's sheet is gone
+    EXPECT_EQ(s.Cell(0, 0), "类型");
+    EXPECT_EQ(s.Cell(1, 0), "A.V1");
+}
+
 } // namespace
