@@ -1385,10 +1385,12 @@ public:
     void SetRowText(int row) override { Data().textRows.insert(row); }
     void WriteText(int row, int col, const QString& text) override
     {
+        CheckCell(row, col);
         Data().cells[row].push_back({text.left(kMaxCellText), col, false});
     }
     void WriteNumber(int row, int col, double value) override
     {
+        CheckCell(row, col);
         Data().cells[row].push_back({QString::number(value, 'g', 17), col, true});
     }
     void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol) override
@@ -1425,6 +1427,12 @@ private:
     };
 
     TSheetData& Data() { return sheets_[size_t(selected_)].data; }
+    // As a new workbook does: a cell beyond the sheet is refused.
+    static void CheckCell(int row, int col)
+    {
+        if (row < 0 || row >= LXW_ROW_MAX || col < 0 || col >= LXW_COL_MAX)
+            throw EWorkbookError(QStringLiteral("无法写入单元格：%1 超出了工作表的范围。").arg(ColumnLetters(std::max(col, 0)) + QString::number(row + 1)));
+    }
 
     QString FreePart(const TZip& zip, const QString& part)
     {

@@ -154,6 +154,8 @@ TEST(WorkbookTemplate, CellsAndColumnsMergeIntoALargeTemplateSheet)
         book->WriteNumber(r, 2, r);                           // over one
     }
     book->WriteText(5000, 0, "end");
+    EXPECT_THROW(book->WriteText(0, 16384, "beyond"), EWorkbookError);
+    EXPECT_THROW(book->WriteText(1048576, 0, "beyond"), EWorkbookError);
     book->Save();
     EXPECT_EQ(WorkbookProblems(out), QStringList());
     const zq::TWorkbookSheet s = ReadWorkbookSheet(out);
