@@ -209,13 +209,7 @@ protected:
     // Runs the Excel output into file, the save dialog answered with it; then the message.
     void ExportTo(TfrmMatrix* m, DialogResponder& r, const QString& file, QString* proposed = nullptr)
     {
-        r.AnswerWith([=](QDialog& d) {
-            auto& f = static_cast<QFileDialog&>(d);
-            if (proposed)
-                *proposed = f.selectedFiles().value(0);
-            f.selectFile(file);
-            d.accept();
-        });
+        zqtest::AnswerSaveDialog(r, file, proposed);
         r.Answer(IDOK);
         m->actExcel->trigger();
     }

@@ -115,13 +115,7 @@ protected:
     // goes to proposed. Every further question is answered with OK.
     void Run(DialogResponder& r, const QString& caption, const QString& file, QString* proposed = nullptr)
     {
-        r.AnswerWith([=](QDialog& d) {
-            auto& f = static_cast<QFileDialog&>(d);
-            if (proposed)
-                *proposed = f.selectedFiles().value(0);
-            f.selectFile(file);
-            d.accept();
-        });
+        zqtest::AnswerSaveDialog(r, file, proposed);
         r.Answer(IDOK);
         QAction* item = Item(caption);
         ASSERT_NE(item, nullptr);
@@ -271,10 +265,7 @@ TEST_F(ListReport, BothMenusListTheReportsAndOnlyListReportsRun)
     EXPECT_TRUE(mainItem("LIST")->isEnabled());
     EXPECT_FALSE(mainItem("表定义")->isEnabled());
     DialogResponder r;
-    r.AnswerWith([&](QDialog& d) {
-        static_cast<QFileDialog&>(d).selectFile(dir.path() + "/main.xlsx");
-        d.accept();
-    });
+    zqtest::AnswerSaveDialog(r, dir.path() + "/main.xlsx");
     r.Answer(IDOK);
     mainItem("LIST")->trigger();
     EXPECT_EQ(r.Asked(1).text, "LIST 已经输出。");

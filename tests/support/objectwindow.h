@@ -7,15 +7,29 @@
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"
+#include "support/dialogresponder.h"
 #include "support/testserver.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace zqtest {
+
+// Answers the next dialog, a file dialog, with file; its proposal goes to proposed.
+inline void AnswerSaveDialog(DialogResponder& r, const QString& file, QString* proposed = nullptr)
+{
+    r.AnswerWith([=](QDialog& d) {
+        auto& f = static_cast<QFileDialog&>(d);
+        if (proposed)
+            *proposed = f.selectedFiles().value(0);
+        f.selectFile(file);
+        d.accept();
+    });
+}
 
 class ObjectWindowTest : public ::testing::Test {
 protected:
