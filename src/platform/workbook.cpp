@@ -888,6 +888,11 @@ public:
                         --depth;
                         continue;
                     }
+                    if (name == QLatin1String("mergeCells")) {
+                        WriteMerges(x);
+                        --depth;
+                        continue;
+                    }
                     if (name == QLatin1String("cols")) {
                         WriteCols(&x);
                         colsDone = true;
@@ -971,6 +976,58 @@ private:
             if (k.HasSource(row, col) || (row >= k.toRow && row < k.toRow + k.rows && col >= k.toCol && col < k.toCol + k.cols))
                 return true;
         return false;
+    }
+
+    // The merged ranges, copied with the blocks that hold them; those a block lands on are gone.
+    void WriteMerges(QXmlStreamReader& x)
+    {
+        struct TRange {
+            int r0, c0, r1, c1;
+        };
+        const QByteArray name = x.qualifiedName().toUtf8();
+        const QByteArray item = (x.prefix().isEmpty() ? QByteArray() : x.prefix().toUtf8() + ':') + "mergeCell";
+        const TAttrs attrs = AttrsOf(x, {"count"});
+        std::vector<TRange> merges;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isEndElement())
+                break;
+            if (!x.isStartElement())
+                continue;
+            const QStringView ref = x.attributes().value(QLatin1String("ref"));
+            const qsizetype colon = ref.indexOf(QLatin1Char(':'));
+            TRange m{};
+            if (x.name() == QLatin1String("mergeCell") && colon > 0 && ParseCellRef(ref.left(colon), m.r0, m.c0) &&
+                ParseCellRef(ref.mid(colon + 1), m.r1, m.c1))
+                merges.push_back(m);
+            x.skipCurrentElement();
+        }
+        for (const TCopy& k : d_.copies) {
+            std::vector<TRange> added;
+            for (const TRange& m : merges)
+                if (m.r0 >= k.row && m.r1 < k.row + k.rows && m.c0 >= k.col && m.c1 < k.col + k.cols)
+                    added.push_back({m.r0 - k.row + k.toRow, m.c0 - k.col + k.toCol, m.r1 - k.row + k.toRow,
+                                     m.c1 - k.col + k.toCol});
+            merges.erase(std::remove_if(merges.begin(), merges.end(),
+                                        [&](const TRange& m) {
+                                            return m.r1 >= k.toRow && m.r0 < k.toRow + k.rows && m.c1 >= k.toCol &&
+                                                   m.c0 < k.toCol + k.cols;
+                                        }),
+                         merges.end());
+            merges.insert(merges.end(), added.begin(), added.end());
+        }
+        if (merges.empty())
+            return;
+        out_->Start(name);
+        out_->Attr("count", QString::number(merges.size()));
+        out_->Attrs(attrs);
+        for (const TRange& m : merges) {
+            out_->Start(item);
+            out_->Attr("ref", ColumnLetters(m.c0) + QString::number(m.r0 + 1) + QLatin1Char(':') + ColumnLetters(m.c1) +
+                                  QString::number(m.r1 + 1));
+            out_->End();
+        }
+        out_->End();
     }
 
     void WriteCols(QXmlStreamReader* x)

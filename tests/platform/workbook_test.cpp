@@ -34,6 +34,8 @@ QString MakeTemplate(const QString& file)
     worksheet_write_string(ws, 2, 0, "a", bold);
     worksheet_write_formula_num(ws, 2, 1, "=1+1", nullptr, 2);
     worksheet_write_string(ws, 4, 2, "old", nullptr);
+    worksheet_merge_range(ws, 2, 3, 2, 4, "merged", nullptr); // D3:E3 in the body row
+    worksheet_merge_range(ws, 6, 3, 6, 4, "gone", nullptr);   // D7:E7, where a block lands
     worksheet_set_column(ws, 1, 3, 20, nullptr);
     worksheet_print_area(ws, 0, 0, 9, 4);
     worksheet_activate(ws);
@@ -108,7 +110,7 @@ TEST(WorkbookTemplate, ABlockReplacesItsDestinationWithFormatsHeightsAndValues)
     const QString out = dir.path() + "/out.xlsx";
     auto book = CreateWorkbookWriter();
     book->Begin(out, form, "模板", false);
-    book->CopyRange(2, 0, 1, 3, 4, 0);
+    book->CopyRange(2, 0, 1, 5, 4, 0);
     book->CopyRange(4, 0, 1, 3, 6, 1); // from the copy just made
     book->WriteText(4, 0, "x");
     book->Save();
@@ -120,6 +122,12 @@ TEST(WorkbookTemplate, ABlockReplacesItsDestinationWithFormatsHeightsAndValues)
     EXPECT_EQ(s.Cell(6, 1), "a");
     EXPECT_EQ(s.Cell(6, 2), "2");
     EXPECT_EQ(s.Cell(2, 1), "2");  // the source keeps its formula
+    EXPECT_EQ(s.Cell(4, 3), "merged");
+    // Merged ranges go with their block; the one a block landed on is gone.
+    const QString merges = QRegularExpression("<mergeCells[^>]*>.*</mergeCells>")
+                               .match(QString::fromUtf8(WorkbookPart(out, "xl/worksheets/sheet2.xml")))
+                               .captured(0);
+    EXPECT_EQ(merges, "<mergeCells count=\"2\"><mergeCell ref=\"D3:E3\"/><mergeCell ref=\"D5:E5\"/></mergeCells>");
     const QString part = "xl/worksheets/sheet2.xml";
     EXPECT_TRUE(RowXml(out, part, 2).contains("<f>"));
     const QString row5 = RowXml(out, part, 4);
