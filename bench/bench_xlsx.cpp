@@ -92,13 +92,17 @@ int main(int argc, char** argv)
     if (nt != n)
         make(nt, small);
     const TMatrixTable& onForm = nt == n ? table : small;
+    double recorded = 0;
     const double templated = bench::timed([&] {
+        const double start = bench::allocatedBytes();
         auto book = zq::CreateWorkbookWriter();
         book->Begin(dir.path() + "/blocks.xlsx", dir.path() + "/form.xlsx", QString(), true);
         WriteMatrixWorkbook(*book, onForm, QStringLiteral("OBJECT＼参照"), 60, 30);
+        recorded = bench::allocatedBytes() - start;
         book->Save();
     });
-    std::printf("matrix %d x %d on a template in page blocks: %.0f ms (peak %.0f MB)\n", onForm.RowCount(),
-                onForm.ColCount(), templated, bench::peakMemoryMB());
+    const double cells = double(onForm.RowCount()) * onForm.ColCount();
+    std::printf("matrix %d x %d on a template in page blocks: %.0f ms (%.0f bytes a cell recorded, peak %.0f MB)\n",
+                onForm.RowCount(), onForm.ColCount(), templated, recorded / cells, bench::peakMemoryMB());
     return 0;
 }
