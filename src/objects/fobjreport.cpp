@@ -1,9 +1,8 @@
 // The connection window's Excel reports of the selected objects: its copy of the main window's
-// report menu and the list report. The workbook is written by objects/zqxlsreport.
+// report menu, the list report (its workbook written by objects/zqxlsreport) and the runs of the
+// definition reports over the tables and views, which the editors' Excel output writes.
 
 #include "objects/fobject.h"
-
-#include "objects/zqobjaction.h"
 
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -12,6 +11,7 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/zqlistout.h"
+#include "objects/zqobjaction.h"
 #include "objects/zqxlsreport.h"
 #include "platform/workbook.h"
 
