@@ -140,8 +140,10 @@ void WriteListReport(zq::TWorkbookWriter& book, const QString& target, const QSt
         const QString templateSheet = book.SelectedSheet();
         QStringList taken = book.SheetNames();
         taken.removeAll(templateSheet);
-        for (const TGroup& g : groups)
-            taken << (names << zq::MakeSheetName(g.Key, taken)).back();
+        for (const TGroup& g : groups) {
+            names << zq::MakeSheetName(g.Key, taken);
+            taken << names.back();
+        }
         if (!names.isEmpty())
             book.RenameSheet(templateSheet, names[0]);
         for (int g = 1; g < names.size(); ++g)
