@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <map>
 
@@ -23,21 +24,25 @@ int RequiredNumber(const QDomElement& e, const char* name, const QString& fileNa
     return v;
 }
 
-// The groups of sorted entries: [first, first + count) share the key.
+// The groups of sorted entries, in the order of their first entry; entries of the same key (an
+// owner of another case sorts among them) go to one group.
 struct TGroup {
     QString Key;
-    int First;
-    int Count;
+    QList<int> Items;
 };
 
 QList<TGroup> GroupsOf(const QList<TReportEntry>& entries)
 {
     QList<TGroup> groups;
+    QHash<QString, int> index;
     for (int i = 0; i < entries.size(); ++i) {
         const QString key = SafeFileName(entries[i].Type + QLatin1Char('.') + entries[i].Owner);
-        if (groups.isEmpty() || groups.back().Key != key)
-            groups.append({key, i, 0});
-        ++groups.back().Count;
+        auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            it = index.insert(key, int(groups.size()));
+            groups.append({key, {}});
+        }
+        groups[*it].Items.append(i);
     }
     return groups;
 }
@@ -158,10 +163,11 @@ void WriteListReport(zq::TWorkbookWriter& book, const QString& target, const QSt
     for (int g = 0; g < groups.size(); ++g) {
         const TGroup& group = groups[g];
         book.SelectSheet(names[g]);
-        for (int p = 1; !templateFile.isEmpty() && p < (group.Count + def.BodyCount - 1) / def.BodyCount; ++p)
+        const int count = int(group.Items.size());
+        for (int p = 1; !templateFile.isEmpty() && p < (count + def.BodyCount - 1) / def.BodyCount; ++p)
             book.CopyRange(top, 0, blockRows, kBodyColumns, top + p * blockRows, 0);
-        for (int k = 0; k < group.Count; ++k) {
-            const TReportEntry& e = entries[group.First + k];
+        for (int k = 0; k < count; ++k) {
+            const TReportEntry& e = entries[group.Items[k]];
             const bool hasComment = comment && (e.Code == 45 || e.Code == 47 || e.Code == 61);
             TReportFacts f;
             if (dates || hasComment) {
@@ -194,9 +200,9 @@ void WriteListReport(zq::TWorkbookWriter& book, const QString& target, const QSt
             if (c.Row < 1 || c.Col < 1)
                 continue;
             if (c.Item == rtObjectType)
-                book.WriteText(c.Row - 1, c.Col - 1, entries[group.First].Type);
+                book.WriteText(c.Row - 1, c.Col - 1, entries[group.Items[0]].Type);
             else if (c.Item == rtSchema)
-                book.WriteText(c.Row - 1, c.Col - 1, entries[group.First].Owner);
+                book.WriteText(c.Row - 1, c.Col - 1, entries[group.Items[0]].Owner);
         }
     }
 }
