@@ -282,8 +282,16 @@ TEST(Workbook, BadTemplatesAndTargetsAreRefusedAndLeaveNoFile)
     refused(dir.path() + "/empty.xlsx", out, "xl/workbook.xml");
     refused(dir.path() + "/old.xls", out, "old.xls");
     refused(dir.path() + "/missing.xlsx", out, "missing.xlsx");
-    // A folder that cannot be written.
+    // A folder that cannot be written: a file stands where it would be, or it is read-only.
     const QString form = MakeTemplate(dir.path() + "/t.xlsx");
+    refused(form, junk.fileName() + "/out.xlsx", "out.xlsx");
+    try {
+        auto book = CreateWorkbookWriter();
+        book->Begin(junk.fileName() + "/out.xlsx", QString(), QString(), false);
+        book->Save();
+        ADD_FAILURE();
+    } catch (const EWorkbookError&) {
+    }
     QDir(dir.path()).mkdir("ro");
     QFile::setPermissions(dir.path() + "/ro", QFile::ReadOwner | QFile::ExeOwner);
     if (!QFileInfo(dir.path() + "/ro").isWritable()) { // not when the tests run as root
