@@ -4,6 +4,7 @@
 
 #include "app/fmain.h"
 
+#include "app/fdustbox.h"
 #include "app/flogon.h"
 #include "app/fsupport.h"
 #include "app/zqhhelp.h"
@@ -231,6 +232,10 @@ void TfrmMain::CreateMenus()
          {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase", "actAdminPerform",
           "actAdminDustBox"});
     bar->addMenu(mnuAdmin);
+    OnExecute(Action(QStringLiteral("actAdminDustBox")), [this] {
+        if (TfrmObject* current = CurrentForm())
+            TfrmDustBox::ShowWindow(current);
+    });
 
     // Tools.
     mnuTool = addMenu(bar, "mnuTool", QStringLiteral("工具(&T)"));
@@ -544,37 +549,61 @@ void FillFileMenu(QMenu* menu, const QList<Item>& entries, const std::function<v
 void TfrmMain::SetCommandList()
 {
     FillFileMenu<TUserCommandItem>(mnuCommandMenu, ReadUserCommandList(DataFolder + QStringLiteral("USERCMD/")),
-                                   [](QAction* item, const TUserCommandItem& c) {
+                                   [this](QAction* item, const TUserCommandItem& c) {
+                                       // A "&" of a file name is no mnemonic.
+                                       item->setText(QString(c.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                                       item->setProperty("zqCommand", c.Name);
                                        item->setShortcut(c.ShortCut);
                                        item->setData(c.Seq); // the Tag
-                                       // Running a command is the connection window's; until it
-                                       // can, the item stays disabled.
-                                       Enable(item, true);
+                                       item->setProperty("zqRuns", true);
+                                       connect(item, &QAction::triggered, this, [this, item] { mnuUserCommandClick(item); });
                                    });
+    const QList<QWidget*> children = ChildWindows();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* connection = qobject_cast<TfrmObject*>(*it))
+            connection->SetCommandList();
+}
+
+void TfrmMain::mnuUserCommandClick(QAction* item)
+{
+    if (cmbDBName->currentIndex() < 0)
+        return;
+    try {
+        if (TfrmObject* current = CurrentForm())
+            current->UserCommandClick(item);
+    } catch (...) {
+        // Dropped: the command's own errors were reported where it ran.
+    }
 }
 
 void TfrmMain::SetReportList()
 {
     FillFileMenu<TReportItem>(mnuReportMenu, ReadReportList(DataFolder + QStringLiteral("xlsdef/")),
                               [this](QAction* item, const TReportItem& r) {
-                                  item->setData(r.Tag);
+                                  // A "&" of a file name is no mnemonic.
+                                  item->setText(QString(r.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
                                   item->setProperty("zqReportName", r.Name);
-                                  // A report runs on the current connection.
-                                  connect(item, &QAction::triggered, this, [item] {
-                                      if (TfrmObject* current = frmMain ? frmMain->CurrentForm() : nullptr) {
-                                          try {
-                                              current->ReportClick(item);
-                                          } catch (...) {
-                                          }
-                                      }
-                                  });
+                                  item->setData(r.Tag);
                                   item->setProperty("zqRuns", TfrmObject::ReportRunnable(r.Tag));
                                   Enable(item, false);
+                                  connect(item, &QAction::triggered, this, [this, item] { mnuReportClick(item); });
                               });
     const QList<QWidget*> children = ChildWindows();
-    for (auto it = children.crbegin(); it != children.crend(); ++it)
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (auto* connection = qobject_cast<TfrmObject*>(*it))
             connection->SetReportList();
+}
+
+void TfrmMain::mnuReportClick(QAction* item)
+{
+    if (cmbDBName->currentIndex() < 0)
+        return;
+    try {
+        if (TfrmObject* current = CurrentForm())
+            current->ReportClick(item);
+    } catch (...) {
+        // Dropped: the report's own errors were reported where it ran.
+    }
 }
 
 void TfrmMain::SetHomePage()

@@ -41,13 +41,16 @@ void TfrmObject::SetReportList()
         if (item->isSeparator())
             break;
         auto* copy = new QAction(item->text(), menu);
+        // The key shows here but is the main window's: bound twice it would run neither.
         copy->setShortcut(item->shortcut());
+        copy->setShortcutContext(Qt::WidgetShortcut);
         copy->setData(item->data()); // the kind of report
         copy->setProperty("zqReportName", ReportNameOf(item));
         copy->setEnabled(ReportRunnable(item->data().toInt()));
         connect(copy, &QAction::triggered, this, [this, copy] { Guarded([&] { ReportClick(copy); }); });
         menu->addAction(copy);
     }
+    mnuObjectClick();
 }
 
 void TfrmObject::ReportClick(QAction* Sender)
