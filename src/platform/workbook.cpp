@@ -762,6 +762,19 @@ void ReadCell(QXmlStreamReader& x, TSrcCell& cell, int& next)
     cell.innerNoFormula = std::move(noFormula.Buffer());
 }
 
+// Moves to the next child element of the element the reader is in; false at that element's end.
+bool NextChild(QXmlStreamReader& x)
+{
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isEndElement())
+            return false;
+        if (x.isStartElement())
+            return true;
+    }
+    return false;
+}
+
 // Reads the row element the reader is on: its number (from next when it has none), its attributes
 // but "r" and "spans", and its cells.
 int ReadRow(QXmlStreamReader& x, int next, TAttrs& attrs, std::vector<TSrcCell>& cells)
@@ -771,12 +784,7 @@ int ReadRow(QXmlStreamReader& x, int next, TAttrs& attrs, std::vector<TSrcCell>&
     attrs = AttrsOf(x, {"r", "spans"});
     cells.clear();
     int nextCol = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isEndElement())
-            break;
-        if (!x.isStartElement())
-            continue;
+    while (NextChild(x)) {
         if (x.name() == QLatin1String("c")) {
             cells.emplace_back();
             ReadCell(x, cells.back(), nextCol);
@@ -988,12 +996,7 @@ private:
         const QByteArray item = (x.prefix().isEmpty() ? QByteArray() : x.prefix().toUtf8() + ':') + "mergeCell";
         const TAttrs attrs = AttrsOf(x, {"count"});
         std::vector<TRange> merges;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isEndElement())
-                break;
-            if (!x.isStartElement())
-                continue;
+        while (NextChild(x)) {
             const QStringView ref = x.attributes().value(QLatin1String("ref"));
             const qsizetype colon = ref.indexOf(QLatin1Char(':'));
             TRange m{};
@@ -1043,12 +1046,7 @@ private:
             name = x->qualifiedName().toUtf8();
             colName = (x->prefix().isEmpty() ? QByteArray() : x->prefix().toUtf8() + ':') + "col";
             colsAttrs = AttrsOf(*x);
-            while (!x->atEnd()) {
-                x->readNext();
-                if (x->isEndElement())
-                    break;
-                if (!x->isStartElement())
-                    continue;
+            while (NextChild(*x)) {
                 if (x->name() == QLatin1String("col")) {
                     const int min = x->attributes().value(QLatin1String("min")).toInt();
                     const int max = x->attributes().value(QLatin1String("max")).toInt();
@@ -1112,12 +1110,7 @@ private:
         int next = 0;
         TAttrs attrs;
         std::vector<TSrcCell> cells;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isEndElement())
-                break;
-            if (!x.isStartElement())
-                continue;
+        while (NextChild(x)) {
             if (x.name() != QLatin1String("row")) {
                 x.skipCurrentElement();
                 continue;
