@@ -4,20 +4,32 @@
 // partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
 // opens its table); an empty name opens a new table.
 //
-// The source page shows the CREATE script, a new table is created from its definition and an
-// existing one can be dropped. Changing an existing table, the data page, the column and tree editing and the saved
-// splitter come later; their actions are here and stay disabled, the pages they need hidden.
+// Compile applies a change by ALTER where ALTER can follow it, otherwise by a re-create that keeps
+// the rows in a holding table and restores the table's indexes, triggers, the foreign keys of
+// other tables that point at it and its grants (the script from tables/zqtablecompile). The column
+// grid inserts, deletes and moves rows; the tree's menu and keys open, create, drop, enable and
+// disable the table's constraints, indexes and triggers at once. The definition prints, and a
+// hidden instance writes the table's script with its rows and index scripts (GetScript). The
+// data page comes later.
 
 #include "frames/zqobjform.h"
+#include "tables/zqtablecompile.h"
+#include "tables/zqtablescript.h"
 #include "tables/zqtablesql.h"
 
 #include <QSet>
 #include <QStringList>
 #include <functional>
 
+// The test-data generator for one table (its window connects here when it is built); while none
+// is set "生成(&W)" stays disabled.
+using TDataGenerateProc = std::function<void(TfrmObject* owner, const QString& schema, const QString& name)>;
+extern TDataGenerateProc ShowDataGenerateProc;
+
 class QHeaderView;
 class QSplitter;
 class QToolButton;
+class TzqInplaceEditor;
 class TzqStringGrid;
 class TzqTreeNode;
 class TzqTreeView;
@@ -29,15 +41,49 @@ public:
     TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
               int DefTopRecord = 0, TSourceMode mode = smShow);
 
+    // Script output without a window: the CREATE script of schema.name (of a copy named
+    // newSchema.newName when both are given, with its primary key only when copyIndex), then by
+    // the script options the rows as INSERT statements (into the stream or a data file) and the
+    // scripts of the table's indexes (not for a copy), into stream. Raises what stops it (the
+    // silent abort for a table that cannot be read); what was written stays.
+    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+                          const QString& NewSchema, const QString& NewObjectName, bool CopyIndex);
+
+    // The print callback of the print dialog: the CREATE script as the window describes the table,
+    // under the title schema.name.
+    void PrintDefinition();
+
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();
-    // Creates a new table; an existing one is not changed yet.
+    // Checks the input and applies the change: CREATE, ALTER, or the re-create with its copy.
     void Compile() override;
     void ChangedIsNew() override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
     // Whether the change must drop and create the table instead of altering it.
     bool NeedsRecreate() override;
-    // Opens the selected tree node's object in its editor.
+    // The ALTER, RENAME COLUMN, partition and COMMENT statements of the changes against the
+    // loaded state; nothing when nothing changed.
+    void MakeAlterSQL(QStringList& Lines) override;
+    // DROP TABLE with CASCADE CONSTRAINTS when Cascade, PURGE by the option from 10, and "/".
+    void MakeDropSQL(QStringList& Lines, bool Cascade);
+    // The page shown read again; the data page also runs its query here.
+    void pagObjectChange();
+
+    // The column grid.
+    void btnColInsertClick();
+    void btnColDeleteClick();
+    void actColUpExecute();
+    void actColDownExecute();
+    void grdColumnEditButtonClick();
+    // The tree's menu; popConstPopup sets the items' states for the selected node.
+    void popConstPopup();
     void mnuConstOpenClick();
+    void mnuConstNewClick();
+    void mnuConstDeleteClick();
+    void mnuConstEnableClick();
+    void mnuConstDisableClick();
+    void actDataGenerateExecute();
 
     // Fields beyond the controls.
     QStringList FShowFld;   // the data page's columns
@@ -94,7 +140,11 @@ protected:
     void ReadDefinition() override;
     void SaveControls() override;
     void MakeCreateSQL(QStringList& Lines) override;
+    // A rebuild's drop: cascading when the tree lists an index or a trigger.
+    void MakeDropSQL(QStringList& Lines) override;
     QString DeleteSQL() const override;
+    TCheckList DeleteChecks() override;
+    void CommitActiveControl() override;
     void UpdateActions() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -103,8 +153,15 @@ private:
     void CreateDefinePage();
     void CreateFramePages();
     void FormResize();
+    // The body of GetScript on the loaded hidden instance.
+    void WriteScriptOutput(QIODevice* stream, const QString& newSchema, const QString& newName, bool copyIndex);
+    // The rows as INSERT statements into target (the table's or the copy's name, prefixed).
+    void WriteRows(TScriptSink& script, const QString& target);
     // The CREATE script's description of what the controls show (the window's own names).
     TTableSpec CreateSpec();
+    // A row of the column grid now, and as the last load left it (empty beyond it).
+    TTableColumn GridColumn(int row) const;
+    TTableColumn SavedColumn(int row) const;
     bool ReadTable(); // false when the dictionary has no such table
     void ReadColumns();
     // Runs a read of the loaded table; in a window an error is shown and the load goes on.
@@ -118,8 +175,33 @@ private:
     void AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys);
     void AddTriggerNodes(TzqTreeNode* parent);
 
+    // Compile's parts.
+    void CheckColumnGrid();
+    bool HasLongColumn();
+    // The scripts of the indexes and triggers in tree order and of the foreign keys of other
+    // tables that point at this one; sets cascade when there is an index or trigger.
+    QList<TCarriedObject> CarriedObjects(bool& cascade);
+    QList<TTablePrivilege> Privileges();
+    QList<TStoredColumn> StoredColumns();
+    QString HoldingName();
+    bool TableExists(const QString& name);
+    // The grid's handlers.
+    void grdColumnSelectCell(int col, int row);
+    void grdColumnSetEditText(int col, int row, const QString& value);
+    void grdColumnShowEditor(int col, TzqInplaceEditor* editor);
+    void grdColumnInputMethod();
+    // The selected level-1 node of the tree, none for a new table.
+    TzqTreeNode* SelectedObject() const;
+    // The selected node's drop, enable or disable by its kind: the question, the statement on the
+    // owner's session and the tree read again; other combinations do nothing.
+    enum TTreeVerb { tvDrop, tvEnable, tvDisable };
+    void RunTreeAction(TTreeVerb verb);
+
     QString FObjectTableSQL; // the text that replaces qryTable's for an object table
     bool FShown = false;
+    int FConstHeight = -1; // the tree panel's height as saved; -1: a third of the page
+    bool FDelCascade = false; // the delete question's boxes
+    bool FDelPurge = false;
     QObject* FColumnViewport = nullptr; // compared only, never used: its size lays out the grid
 };
 
