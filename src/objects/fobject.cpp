@@ -236,6 +236,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     CreateActions();
     SetShortCut();
     SetCommandList();
+    SetReportList();
     SetEditCommands(lstObject, std::make_shared<TObjectListCommands>(this));
     if (QAction* list = frmMain->findChild<QAction*>(QStringLiteral("mnuDispList")); list && list->isChecked())
         lstObject->SetViewStyle(vsList);
@@ -1004,8 +1005,7 @@ void TfrmObject::CreateActions()
                            NewAction("actIndexFragment", QStringLiteral("解决索引碎片"))});
     mnuObject->addSeparator();
     mnuObject->addAction(NewAction("actScript", QStringLiteral("脚本输出(&S)"), 18));
-    QMenu* mnuReport = addMenu(mnuObject, "mnuReport", QStringLiteral("报表输出(&X)"));
-    Q_UNUSED(mnuReport);
+    addMenu(mnuObject, "mnuReport", QStringLiteral("报表输出(&X)"));
     mnuObject->addActions({NewAction("actPrint", QStringLiteral("打印(&P)"), 98),
                            NewAction("actExport", QStringLiteral("导出(&R)"), 7),
                            NewAction("actExportdp", QStringLiteral("导出 DataPump(&F)"), 124),

@@ -123,6 +123,21 @@ public:
     void actNewExecute(int typeCode);
     // The window's actions take the shortcut keys of the main window's actions of the same role.
     void SetShortCut();
+    // The report menu "报表输出(&X)": a copy of the main window's report items.
+    void SetReportList();
+    // Writes the report of Sender (a report item: its name and, in its data, its kind) for the
+    // selected objects into the workbook the user chooses.
+    void ReportClick(QAction* Sender);
+    // The list report RepName of the selected objects into FileName; every selected row is
+    // deselected. False when the report was refused or failed (the user was told why).
+    bool OutputListReport(const QString& RepName, const QString& FileName);
+    // The definition report RepName of the selected tables and views: a workbook each in Folder,
+    // or a sheet each in FileName. Objects that failed are added to Failed; false when Esc
+    // stopped the run.
+    bool OutputDefinitionFiles(const QString& RepName, const QString& Folder, QStringList& Failed);
+    bool OutputDefinitionSheets(const QString& RepName, const QString& FileName, QStringList& Failed);
+    // Whether a report of this kind can be written now.
+    static bool ReportRunnable(int kind);
 
     // How one object of a run over the selection ends: deselected, left selected (for a later
     // pass), removed from the list, or left selected with the run ended.
