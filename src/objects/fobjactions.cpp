@@ -217,12 +217,23 @@ void TfrmObject::ConnectObjectActions()
         if (lstObject->SelCount() > 0)
             new TfrmComment(this);
     });
+    OnExecute(Action(QStringLiteral("actScript")), [this] { actScriptExecute(); });
+    OnExecute(Action(QStringLiteral("actCopy")), [this] { actCopyExecute(); });
+    OnExecute(Action(QStringLiteral("actPaste")), [this] { actPasteExecute(); });
     OnExecute(Action(QStringLiteral("actPrint")), [this] {
         TfrmPrint::ShowWindow(QStringLiteral("所选对象"), [this] { PrintSelected(); });
     });
 }
 
 // ---- print ----
+
+bool TfrmObject::IsKeyIndex(const QString& Owner, const QString& IndexName)
+{
+    return !FirstField(OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
+                                              "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
+                               {Owner, IndexName}))
+                .isEmpty();
+}
 
 void TfrmObject::PrintSelected()
 {
@@ -234,16 +245,9 @@ void TfrmObject::PrintSelected()
             const QString owner = item.SubItems.value(0);
             if (item.ImageIndex == 73 || item.ImageIndex == 74)
                 return TRunStep::Done;
-            if (item.ImageIndex == 46) {
-                // The index of a primary or unique key prints with its table.
-                const bool ofKey =
-                    !FirstField(OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
-                                                       "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
-                                        {owner, item.Caption}))
-                         .isEmpty();
-                if (ofKey)
-                    return TRunStep::Done;
-            }
+            // The index of a primary or unique key prints with its table.
+            if (item.ImageIndex == 46 && IsKeyIndex(owner, item.Caption))
+                return TRunStep::Done;
             QBuffer stream;
             stream.open(QIODevice::ReadWrite);
             OutputScript(this, ObjTypeCode(item.SubItems.value(1)), owner, item.Caption, &stream, QString(), QString());
