@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QCoreApplication>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -124,9 +128,25 @@ QString GrantScriptPath(const TScriptTarget& t, const QString& owner, const QStr
 
 void ReplaceFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EzqError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(path), file.errorString()));
+    // A temporary file of its own name beside the target, renamed over it: a file system that
+    // makes unnamed temporary files slowly costs a run of many scripts most of its time.
+    static std::atomic<unsigned> serial{0};
+    const QString temp = path + QStringLiteral(".%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(serial++);
+    QFile file(temp);
+    auto fail = [&](const QString& reason) {
+        file.close();
+        QFile::remove(temp);
+        throw EzqError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(path), reason));
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        fail(file.errorString());
+    if (const QFileInfo old(path); old.exists())
+        file.setPermissions(old.permissions());
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(path).toStdString(), error);
+    if (error)
+        fail(QString::fromLocal8Bit(error.message()));
 }
 
 void TScriptFileWriter::MakeFolder(const QString& path)
