@@ -11,6 +11,7 @@
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
+#include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
 #include "frames/fddlpreview.h"
@@ -30,6 +31,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -408,6 +410,10 @@ TEST_F(ObjectScripts, TheNameTableWindowRefusesWhatItCannotRegister)
     EXPECT_EQ(r.Asked(3).text, "表的版面格式不一致。");
     EXPECT_EQ(r.Asked(4).text, "表不存在，要新创建吗？");
     EXPECT_TRUE(ScriptOption.NameTable.isEmpty()) << "nothing registered";
+    // The window keeps its size.
+    TzqRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\NAMETABLE", false));
+    EXPECT_GT(reg.GetInteger("Width", 0), 0);
     EXPECT_TRUE(server.Statements().filter("CREATE TABLE").isEmpty());
 }
 
@@ -562,6 +568,26 @@ TEST_F(ObjectScripts, AFolderThatCannotBeMadeEndsTheRunNamingIt)
     RunScript(r, zqtest::TestDir() + "/file/out");
     EXPECT_TRUE(r.Asked(1).text.contains(zqtest::TestDir() + "/file/out")) << r.Asked(1).text.toStdString();
     EXPECT_EQ(Selected(), (QStringList{"SCOTT.EMP", "SCOTT.EMP_IX"}));
+}
+
+TEST_F(ObjectScripts, EscStopsTheRunWithTheClosingMessageAndTheRestSelected)
+{
+    // Esc comes while the first script is written.
+    const TzqEditorClass index = RegisterEditor(46, {nullptr, [this](TfrmObject*, int, const QString&, const QString&,
+                                                                   QIODevice* stream, const QString&, const QString&) {
+                                                        QApplication::setActiveWindow(main.get());
+                                                        QCoreApplication::postEvent(
+                                                            w->lstObject,
+                                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                                                        stream->write(ScriptEncoding(stream).encode(kIndex));
+                                                    }});
+    Fill(kObjects, {2, 3, 4});
+    DialogResponder r;
+    RunScript(r, out);
+    RegisterEditor(46, index);
+    EXPECT_EQ(r.Asked(1).text, "脚本已输出。");
+    EXPECT_EQ(Tree(out), (std::map<QString, QString>{{"EMP_IX.SQL", kIndex}}));
+    EXPECT_EQ(Selected(), (QStringList{"SCOTT.P", "SCOTT.P"}));
 }
 
 TEST_F(ObjectScripts, PasswordsAreMaskedInTheWrittenScript)

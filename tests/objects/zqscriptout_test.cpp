@@ -4,6 +4,7 @@
 #include "objects/zqpastesql.h"
 #include "objects/zqscriptout.h"
 
+#include "core/zqdatetime.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "platform/textencoding.h"
@@ -175,10 +176,11 @@ TEST(SourceBackups, NamesAndNumbering)
         Touch(folder + QString("/EMP_%1.SQL").arg(n, 2, 10, QChar('0')));
     EXPECT_EQ(SourceBackupFile(folder, "EMP", true), folder + "/EMP_101.SQL") << "numbers go on past 99";
 
-    const QString comment = SourceBackupComment(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)));
-    EXPECT_TRUE(comment.startsWith("-- ")) << comment.toStdString();
-    EXPECT_TRUE(comment.endsWith(" 变更前的代码\r\n")) << comment.toStdString();
-    EXPECT_TRUE(comment.contains("09:08:07")) << comment.toStdString();
+    const TFormatSettings formats = FormatSettings;
+    FormatSettings.ShortDateFormat = "yyyy/MM/dd";
+    FormatSettings.LongTimeFormat = "hh:nn:ss";
+    EXPECT_EQ(SourceBackupComment(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))), "-- 2024/03/05 09:08:07 变更前的代码\r\n");
+    FormatSettings = formats;
 }
 
 TEST(ScriptNameTable, RegistrationAndNamesInStatements)
