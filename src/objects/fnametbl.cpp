@@ -94,22 +94,19 @@ TfrmNameTable::TfrmNameTable(TfrmObject* AOwner) : TzqForm(AOwner)
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setMinimumWidth(160);
     namesLayout->addWidget(cmbDBName);
-    namesLayout->addWidget(new QLabel(QStringLiteral("SCHEMA"), names));
-    cmbSchema = new TzqComboBox(names);
-    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
-    cmbSchema->setEditable(true);
-    cmbSchema->SetCharCase(ecUpperCase);
-    cmbSchema->setMaxVisibleItems(20);
-    cmbSchema->setMinimumWidth(120);
-    namesLayout->addWidget(cmbSchema);
-    namesLayout->addWidget(new QLabel(QStringLiteral("NAME"), names));
-    cmbName = new TzqComboBox(names);
-    cmbName->setObjectName(QStringLiteral("cmbName"));
-    cmbName->setEditable(true);
-    cmbName->SetCharCase(ecUpperCase);
-    cmbName->setMaxVisibleItems(20);
-    cmbName->setMinimumWidth(160);
-    namesLayout->addWidget(cmbName);
+    auto nameBox = [&](const char* name, const QString& label, int width) {
+        namesLayout->addWidget(new QLabel(label, names));
+        auto* box = new TzqComboBox(names);
+        box->setObjectName(QLatin1String(name));
+        box->setEditable(true);
+        box->SetCharCase(ecUpperCase);
+        box->setMaxVisibleItems(20);
+        box->setMinimumWidth(width);
+        namesLayout->addWidget(box);
+        return box;
+    };
+    cmbSchema = nameBox("cmbSchema", QStringLiteral("SCHEMA"), 120);
+    cmbName = nameBox("cmbName", QStringLiteral("NAME"), 160);
     tolCmd->addWidget(names);
 
     fraData = new TfraData(this);

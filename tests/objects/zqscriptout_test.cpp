@@ -249,17 +249,24 @@ TEST(ScriptNameTable, CreateAndFillTexts)
               "  CURSOR CDATA IS SELECT 'o''brien' OWNER, OBJECT_NAME, OBJECT_TYPE FROM USER_OBJECTS;");
 }
 
+namespace {
+
+// A copy of SCOTT's object n of kind code as t.m.
+TPasteTarget target(int code, const QString& n, const QString& t, const QString& m)
+{
+    TPasteTarget p;
+    p.TypeCode = code;
+    p.Schema = "SCOTT";
+    p.Name = n;
+    p.NewSchema = t;
+    p.NewName = m;
+    return p;
+}
+
+} // namespace
+
 TEST(PasteScript, FirstLineOfStoredCodeAndOfOtherKinds)
 {
-    auto target = [](int code, const QString& n, const QString& t, const QString& m) {
-        TPasteTarget p;
-        p.TypeCode = code;
-        p.Schema = "SCOTT";
-        p.Name = n;
-        p.NewSchema = t;
-        p.NewName = m;
-        return p;
-    };
     struct Case {
         const char* what;
         TPasteTarget t;
@@ -292,12 +299,7 @@ TEST(PasteScript, FirstLineOfStoredCodeAndOfOtherKinds)
 
 TEST(PasteScript, TableKeysIndexesDataAndTheEndOfStoredCode)
 {
-    TPasteTarget t;
-    t.TypeCode = 45;
-    t.Schema = "SCOTT";
-    t.Name = "EMP";
-    t.NewSchema = "SCOTT2";
-    t.NewName = "EMP2";
+    TPasteTarget t = target(45, "EMP", "SCOTT2", "EMP2");
     t.Indexes = {{"PK_EMP", "PK_EMP2"}, {"EMP_NAME", "EMP2_NAME"}};
     t.WithData = true;
     QStringList script = ScriptTextLines("CREATE TABLE SCOTT.EMP\r\n"
@@ -314,12 +316,7 @@ TEST(PasteScript, TableKeysIndexesDataAndTheEndOfStoredCode)
                                    "  CONSTRAINT PK_EMP2 PRIMARY KEY (EMPNO)", ")", "/", "CREATE INDEX SCOTT2.EMP2_NAME",
                                    "ON SCOTT2.EMP2", "/", "INSERT INTO SCOTT2.EMP2 SELECT * FROM SCOTT.EMP"}));
 
-    TPasteTarget p;
-    p.TypeCode = 51;
-    p.Schema = "SCOTT";
-    p.Name = "P1";
-    p.NewSchema = "HR";
-    p.NewName = "P2";
+    const TPasteTarget p = target(51, "P1", "HR", "P2");
     QStringList proc = ScriptTextLines("CREATE OR REPLACE PROCEDURE SCOTT.P1 (X NUMBER)\nIS\nBEGIN\n  P1X(X);\nEND P1;\n/\n");
     RewritePasteScript(proc, p);
     EXPECT_EQ(proc, (QStringList{"CREATE OR REPLACE PROCEDURE HR.P2 (X NUMBER)", "IS", "BEGIN", "  P1X(X);", "END P2;", "/"}));
