@@ -385,6 +385,35 @@ TEST_F(ObjectScripts, TheNameTableWindowCreatesFillsAndRegistersItsTable)
     EXPECT_EQ(ScriptOption.NameTable, QStringList{"ORCL=SCOTT.NAMES"});
 }
 
+TEST_F(ObjectScripts, TheOptionsDialogOpensTheNameTableWindowAndReadsBackWhatItRegistered)
+{
+    const QString columns = "OWNER VARCHAR2(255), OBJECT_NAME VARCHAR2(255), OBJECT_TYPE VARCHAR2(255), SCRIPT_NAME VARCHAR2(255)";
+    server.OnMatch("FROM SCOTT\\.NAMES2?$").Returns(columns);
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        auto& o = static_cast<TfrmScriptOption&>(d);
+        EXPECT_FALSE(o.btnNameTable->isEnabled()) << "no name yet";
+        o.cmbNameTable->setEditText("SCOTT.NAMES");
+        ASSERT_TRUE(o.btnNameTable->isEnabled());
+        o.btnNameTable->click();
+        EXPECT_EQ(o.cmbNameTable->currentText(), "SCOTT.NAMES2");
+        o.reject();
+    });
+    r.AnswerWith([&](QDialog& d) {
+        auto* form = d.findChild<TfrmNameTable*>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(d.windowTitle(), "编辑脚本名表 - SCOTT.NAMES @ ORCL");
+        EXPECT_TRUE(form->fraData->qryData->Active()) << "the table the dialog named is shown";
+        form->cmbName->setEditText("NAMES2");
+        EXPECT_FALSE(form->fraData->qryData->Active());
+        form->btnCommit->click();
+        form->btnExit->trigger();
+    });
+    QString path, table;
+    EXPECT_FALSE(TfrmScriptOption::ShowWindow(w, path, table));
+    EXPECT_EQ(ScriptOption.NameTable, QStringList{"ORCL=SCOTT.NAMES2"});
+}
+
 TEST_F(ObjectScripts, TheNameTableWindowRefusesWhatItCannotRegister)
 {
     server.OnMatch("FROM HR\\.WRONG").Fails(904, "\"SCRIPT_NAME\": invalid identifier");
