@@ -14,6 +14,7 @@
 #include "objects/zqscriptout.h"
 #include "platform/zqdb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,9 @@ public:
 
 void TfrmNameTable::ShowWindow(TfrmObject* AOwner)
 {
-    TNameTableHost host(frmMain);
+    // Above the dialog that opened it, which stays on top.
+    QWidget* above = QApplication::activeModalWidget();
+    TNameTableHost host(above ? above : frmMain);
     auto* form = new TfrmNameTable(AOwner);
     form->FHost = &host;
     host.layout()->addWidget(form);

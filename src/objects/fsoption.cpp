@@ -304,6 +304,9 @@ void TfrmScriptOption::btnNameTableClick()
 
 void TfrmScriptOption::btnOkClick()
 {
+    // An empty target would put the scripts into the root folder.
+    if (OwnerForm && IsBlankText(txtDir->text()))
+        RefuseInput(txtDir, QStringLiteral("请输入输出目录或文件名。"));
     if (cmbNameTable->isEnabled() && !IsBlankText(cmbNameTable->currentText()) && OwnerForm) {
         auto refuse = [this](const QString& message) {
             MsgBox(QStringLiteral("名称表名无效。\r\n") + message, MB_ICONWARNING);

@@ -250,9 +250,14 @@ TEST_F(ObjectScripts, TheOptionsDialogLoadsStoresAndTestsTheNameTable)
         o.cmbNameTable->setEditText("NAMES; DROP TABLE X");
         o.btnOk->click();
         EXPECT_TRUE(o.isVisible());
+        o.txtDir->setText(" ");
+        o.btnOk->click();
+        EXPECT_TRUE(o.isVisible()) << "no output folder";
+        o.txtDir->setText("  /new/out ");
         o.cmbNameTable->setEditText("SCOTT.NAMES");
         o.btnOk->click();
     });
+    r.Answer(IDOK);
     r.Answer(IDOK);
     r.Answer(IDOK);
     QString path, table;
@@ -261,6 +266,7 @@ TEST_F(ObjectScripts, TheOptionsDialogLoadsStoresAndTestsTheNameTable)
     EXPECT_TRUE(r.Asked(1).text.contains("ORA-00942")) << r.Asked(1).text.toStdString();
     EXPECT_EQ(r.Asked(1).flags & 0xF0, MB_ICONWARNING);
     EXPECT_TRUE(r.Asked(2).text.startsWith("名称表名无效。\r\n"));
+    EXPECT_EQ(r.Asked(3).text, "请输入输出目录或文件名。");
     EXPECT_EQ(path, "/new/out/");
     EXPECT_EQ(table, "SCOTT.NAMES");
     EXPECT_EQ(ScriptOption.Path, "/new/out/");
