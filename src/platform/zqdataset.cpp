@@ -548,6 +548,10 @@ void TDataSet::First()
 void TDataSet::Next()
 {
     CheckBrowse();
+    if (Unidirectional() && current_ >= 0 && current_ + 1 >= store_.size() && !fetchedAll_) {
+        store_.clear();
+        current_ = -1;
+    }
     if (current_ + 1 < store_.size() || FetchNext()) {
         bof_ = eof_ = false;
         SetCurrent(current_ + 1);

@@ -203,6 +203,9 @@ protected:
     virtual int FetchRows(zq::RowBuilder& rows, int maxRows) = 0;
     virtual int RowsetSize() const = 0;
     virtual int RecsMax() const = 0; // -1: no limit
+    // Forward only: moving past the last fetched record drops the fetched records before the
+    // next ones come, so that a long walk holds one round trip's records at a time.
+    virtual bool Unidirectional() const { return false; }
     // Writes a change to the database. values: the new values (all fields), changed: which were
     // set; the old values are those of the record at row (none for an insert).
     virtual void ApplyUpdate(TUpdateKind kind, int row, std::vector<QVariant>& values,

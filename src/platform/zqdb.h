@@ -213,6 +213,7 @@ public:
     struct {
         int RowsetSize = 100; // records per round trip
         int RecsMax = -1;     // -1: no limit
+        bool Unidirectional = false; // forward only, holding one rowset at a time
     } FetchOptions;
 
     TADParams& Params() { return params_; }
@@ -246,6 +247,7 @@ protected:
     int FetchRows(zq::RowBuilder& rows, int maxRows) override;
     int RowsetSize() const override { return FetchOptions.RowsetSize; }
     int RecsMax() const override { return FetchOptions.RecsMax; }
+    bool Unidirectional() const override { return FetchOptions.Unidirectional; }
     void ApplyUpdate(TUpdateKind kind, int row, std::vector<QVariant>& values,
                      const std::vector<bool>& changed) override;
 

@@ -3,6 +3,7 @@
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
+#include "controls/fprint.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
@@ -17,6 +18,7 @@
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "tables/fconst.h"
+#include "tables/zqtablescript.h"
 #include "tables/zqtablesql.h"
 #include "tables/ztabledefsql.h"
 
@@ -102,6 +104,12 @@ TfrmTable::TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& O
     mnuObject->addActions({actCompile, actDelete, actDataGenerate});
     mnuObject->addSeparator();
     mnuObject->addAction(actPrint);
+
+    connect(actPrint, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            TfrmPrint::ShowWindow(this->Schema() + QLatin1Char('.') + this->ObjectName(), [this] { PrintDefinition(); });
+        });
+    });
 
     CreateDefinePage();
     CreateFramePages();
@@ -603,9 +611,7 @@ TTableSpec TfrmTable::CreateSpec()
     spec.DBVer = OwnerForm()->DBVer;
     spec.Prefix = PrefixRule();
     for (int row = 1; row < grdColumn->RowCount(); ++row)
-        spec.Columns << TTableColumn{grdColumn->Cells(0, row), grdColumn->Cells(1, row), grdColumn->Cells(2, row),
-                                     grdColumn->Cells(3, row) == u"1", grdColumn->Cells(4, row),
-                                     grdColumn->Cells(5, row)};
+        spec.Columns << GridColumn(row);
     TzqTreeNode* root = lstConst->TopCount() > 0 ? lstConst->TopItem(0) : nullptr;
     for (int i = 0; root && i < root->Count(); ++i) {
         const TzqTreeNode* node = root->Item(i);
@@ -655,6 +661,55 @@ void TfrmTable::MakeCreateSQL(QStringList& Lines)
     TableCreateSQL(spec, Lines);
 }
 
+TTableColumn TfrmTable::GridColumn(int row) const
+{
+    auto cell = [&](int col) { return grdColumn->Cells(col, row); };
+    return {cell(0), cell(1), cell(2), cell(3) == u"1", cell(4), cell(5)};
+}
+
+TTableColumn TfrmTable::SavedColumn(int row) const
+{
+    if (row < 0 || row >= grdColumn->SaveRowCount())
+        return {};
+    const QStringList& saved = grdColumn->SaveRows(row);
+    return {saved.value(0), saved.value(1), saved.value(2), saved.value(3) == u"1", saved.value(4), saved.value(5)};
+}
+
+void TfrmTable::MakeAlterSQL(QStringList& Lines)
+{
+    TWaitCursor wait(Qt::BusyCursor); // the SQL-wait cursor
+    TTableAlterSpec spec;
+    spec.Schema = Schema();
+    spec.Name = ObjectName();
+    for (int row = 1; row < grdColumn->RowCount(); ++row)
+        spec.Columns << TAlterColumn{int(grdColumn->Objects(0, row)), GridColumn(row), SavedColumn(row)};
+    spec.Comment = txtComment->text();
+    spec.CommentChanged = txtComment->IsChanged();
+    fraStorage->GetSourceAlterN(spec.StorageClauses);
+    fraStorage->GetSourceAlterP(spec.PartitionStatements);
+    spec.CompressChanged = fraStorage->chkCompress->IsChanged();
+    spec.CompressOn = fraStorage->chkCompress->isChecked();
+    spec.DBVer = OwnerForm()->DBVer;
+    spec.DBVerEx = OwnerForm()->DBVerEx;
+    spec.Prefix = PrefixRule();
+    TableAlterSQL(spec, Lines);
+}
+
+void TfrmTable::MakeDropSQL(QStringList& Lines, bool Cascade)
+{
+    TWaitCursor wait(Qt::BusyCursor);
+    Lines << TableDropStatement(Schema(), ObjectName(), Cascade, zqOption.PurgeTable, OwnerForm()->DBVer)
+          << QStringLiteral("/");
+}
+
+void TfrmTable::MakeDropSQL(QStringList& Lines)
+{
+    bool dependants = false;
+    for (int i = 1; i < lstConst->TopCount(); ++i)
+        dependants = dependants || lstConst->TopItem(i)->Count() > 0;
+    MakeDropSQL(Lines, dependants);
+}
+
 QString TfrmTable::DeleteSQL() const
 {
     // Other tables' foreign keys onto this one would stop the drop: they go with it.
@@ -666,17 +721,134 @@ void TfrmTable::UpdateActions()
     TzqObjForm::UpdateActions();
     if (!actCompile)
         return;
-    // Compile creates a new table only; changing an existing one, generating data, printing and
-    // the column moves come later.
+    // Compile creates a new table only; changing an existing one, generating data and the column
+    // moves come later.
     if (!IsNew())
         actCompile->setEnabled(false);
-    for (QAction* a : {actDataGenerate, actPrint, actColUp, actColDown})
+    if (actPrint)
+        actPrint->setEnabled(!IsNew());
+    for (QAction* a : {actDataGenerate, actColUp, actColDown})
         if (a)
             a->setEnabled(false);
     if (btnColInsert) {
         btnColInsert->setEnabled(false);
         btnColDelete->setEnabled(false);
     }
+}
+
+void TfrmTable::PrintDefinition()
+{
+    TfrmPrint::Record([this] {
+        QStringList lines;
+        MakeCreateSQL(lines);
+        TfrmPrint::PrintSource(Schema() + QLatin1Char('.') + ObjectName(), lines, true);
+    });
+}
+
+void TfrmTable::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+                          const QString& NewSchema, const QString& NewObjectName, bool CopyIndex)
+{
+    // The shared flag of a table's Compile is done with whatever happens here.
+    struct ClearCallFromTable {
+        ~ClearCallFromTable() { zqOption.flgCallFromTbl = false; }
+    } clear;
+    TfrmTable editor(AOwner, Schema, ObjectName, omDefine, 0, smText);
+    editor.WriteScriptOutput(Stream, NewSchema, NewObjectName, CopyIndex);
+}
+
+void TfrmTable::WriteScriptOutput(QIODevice* stream, const QString& newSchema, const QString& newName, bool copyIndex)
+{
+    const bool copy = !newSchema.isEmpty() && !newName.isEmpty();
+    QStringList lines;
+    if (copy) {
+        CopySchema = newSchema;
+        CopyTable = newName;
+        CopyIndex = copyIndex;
+        MakeCreateSQL(lines);
+    } else {
+        lines = SourceLines();
+    }
+    RemoveEmptyLines(lines);
+    std::unique_ptr<TScriptSink> script = StreamSink(stream, ScriptEncoding(stream));
+    for (const QString& line : lines)
+        script->Write(line + QStringLiteral("\r\n"));
+    // The CREATE script stays whatever happens to the rows.
+    script->Commit();
+    if (ScriptOption.Insert)
+        WriteRows(*script, PrefixRule().Of(copy ? newSchema : Schema()) + QuoteName(copy ? newName : ObjectName()));
+    script->Commit();
+    // A copy's script creates the copy: the indexes of the table it copies are no part of it.
+    if (ScriptOption.Index && !copy)
+        for (int top = 0; top < lstConst->TopCount(); ++top)
+            for (int i = 0; i < lstConst->TopItem(top)->Count(); ++i) {
+                const TzqTreeNode* node = lstConst->TopItem(top)->Item(i);
+                if (node->ImageIndex() == 46 || node->ImageIndex() == 115)
+                    OutputScript(OwnerForm(), 46, node->SubItems().value(3), node->Text(), stream, {}, {});
+            }
+}
+
+void TfrmTable::WriteRows(TScriptSink& script, const QString& target)
+{
+    // A virtual column takes no value: with one, the stored columns are named on both sides.
+    QStringList stored;
+    bool hasVirtual = false;
+    for (int row = 1; row < grdColumn->RowCount(); ++row) {
+        const TTableColumn c = GridColumn(row);
+        if (c.Name.isEmpty())
+            continue;
+        if (OwnerForm()->DBVer > 109999 && c.Type == u"VIRTUAL")
+            hasVirtual = true;
+        else
+            stored << QuoteName(c.Name);
+    }
+    const QString columnList = stored.join(QStringLiteral(", "));
+    TADQuery q(&OwnerForm()->dbsMain);
+    q.SetSQL(QStringLiteral("SELECT ") + (hasVirtual ? columnList : QStringLiteral("*")) + QStringLiteral(" FROM ") +
+             QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName()));
+    q.UpdateOptions.ReadOnly = true;
+    q.FetchOptions.Unidirectional = true;
+    q.FetchOptions.RowsetSize = 500;
+    DbWait(OwnerForm()->dbsMain, [&] {
+        q.Open();
+        if (q.Eof())
+            return; // no rows: no INSERT and no file
+        std::vector<TInsertColumn> columns;
+        std::vector<bool> dateTime;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const TField* f = q.Fields(i);
+            columns.push_back({f->FieldName(), f->DataType(), f->OracleType()});
+            dateTime.push_back(zq::StorageOf(f->DataType()) == zq::Storage::DateTime);
+        }
+        const TInsertWriter writer(hasVirtual ? target + QLatin1Char('(') + columnList + QLatin1Char(')') : target,
+                                   std::move(columns), {zqOption.DateFormat, zqOption.TimeOracle});
+        const QAction* byUser = OwnerForm()->btnTree1;
+        const TDataFile file = TableDataFile(ScriptOption, byUser && byUser->isChecked(), Schema(), ObjectName());
+        std::unique_ptr<TScriptSink> dataFile;
+        if (!file.File.isEmpty() || !file.Error.isEmpty())
+            dataFile = FileSink(file, GetTextEncoding());
+        TScriptSink& out = dataFile ? *dataFile : script;
+        if (const QString comment = writer.UncarriedComment(); !comment.isEmpty())
+            out.Write(comment + QStringLiteral("\r\n"));
+        // The stored values as read: decimals as their text, date-times with their microseconds.
+        const zq::RecordStore& records = q.Records();
+        QString statement;
+        for (; !q.Eof(); q.Next()) {
+            const int row = q.RecNo() - 1;
+            statement.clear();
+            writer.AppendRow(
+                [&](int col) -> QVariant {
+                    if (records.isNull(row, col))
+                        return {};
+                    if (dateTime[col])
+                        return QVariant::fromValue<qlonglong>(records.microsAt(row, col));
+                    return records.valueAt(row, col);
+                },
+                statement);
+            out.Write(statement);
+        }
+        if (dataFile)
+            dataFile->Commit();
+    });
 }
 
 void TfrmTable::FormResize()
@@ -713,5 +885,9 @@ void RegisterTableEditor()
                                  [&] { return new TfrmTable(owner, schema, name, mode, defTopRecord); });
                          },
                          {}};
+    table.GetScript = [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+                         const QString& newSchema, const QString& newName) {
+        TfrmTable::GetScript(owner, schema, name, stream, newSchema, newName, ScriptOption.Index);
+    };
     RegisterEditor(45, table);
 }

@@ -4,11 +4,15 @@
 // partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
 // opens its table); an empty name opens a new table.
 //
-// The source page shows the CREATE script, a new table is created from its definition and an
-// existing one can be dropped. Changing an existing table, the data page, the column and tree editing and the saved
-// splitter come later; their actions are here and stay disabled, the pages they need hidden.
+// The source page shows the CREATE script, a new table is created from its definition, an
+// existing one can be dropped and its definition printed; the ALTER and DROP scripts of a change
+// are ready for Compile, and a hidden instance writes the table's script with its rows and index
+// scripts (GetScript). Running a change of an existing table, the data page, the column and tree
+// editing and the saved splitter come later; their actions are here and stay disabled, the pages
+// they need hidden.
 
 #include "frames/zqobjform.h"
+#include "tables/zqtablescript.h"
 #include "tables/zqtablesql.h"
 
 #include <QSet>
@@ -29,6 +33,18 @@ public:
     TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
               int DefTopRecord = 0, TSourceMode mode = smShow);
 
+    // Script output without a window: the CREATE script of schema.name (of a copy named
+    // newSchema.newName when both are given, with its primary key only when copyIndex), then by
+    // the script options the rows as INSERT statements (into the stream or a data file) and the
+    // scripts of the table's indexes (not for a copy), into stream. Raises what stops it (the
+    // silent abort for a table that cannot be read); what was written stays.
+    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+                          const QString& NewSchema, const QString& NewObjectName, bool CopyIndex);
+
+    // The print callback of the print dialog: the CREATE script as the window describes the table,
+    // under the title schema.name.
+    void PrintDefinition();
+
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();
     // Creates a new table; an existing one is not changed yet.
@@ -36,6 +52,11 @@ public:
     void ChangedIsNew() override;
     // Whether the change must drop and create the table instead of altering it.
     bool NeedsRecreate() override;
+    // The ALTER, RENAME COLUMN, partition and COMMENT statements of the changes against the
+    // loaded state; nothing when nothing changed.
+    void MakeAlterSQL(QStringList& Lines) override;
+    // DROP TABLE with CASCADE CONSTRAINTS when Cascade, PURGE by the option from 10, and "/".
+    void MakeDropSQL(QStringList& Lines, bool Cascade);
     // Opens the selected tree node's object in its editor.
     void mnuConstOpenClick();
 
@@ -94,6 +115,8 @@ protected:
     void ReadDefinition() override;
     void SaveControls() override;
     void MakeCreateSQL(QStringList& Lines) override;
+    // A rebuild's drop: cascading when the tree lists an index or a trigger.
+    void MakeDropSQL(QStringList& Lines) override;
     QString DeleteSQL() const override;
     void UpdateActions() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -103,8 +126,15 @@ private:
     void CreateDefinePage();
     void CreateFramePages();
     void FormResize();
+    // The body of GetScript on the loaded hidden instance.
+    void WriteScriptOutput(QIODevice* stream, const QString& newSchema, const QString& newName, bool copyIndex);
+    // The rows as INSERT statements into target (the table's or the copy's name, prefixed).
+    void WriteRows(TScriptSink& script, const QString& target);
     // The CREATE script's description of what the controls show (the window's own names).
     TTableSpec CreateSpec();
+    // A row of the column grid now, and as the last load left it (empty beyond it).
+    TTableColumn GridColumn(int row) const;
+    TTableColumn SavedColumn(int row) const;
     bool ReadTable(); // false when the dictionary has no such table
     void ReadColumns();
     // Runs a read of the loaded table; in a window an error is shown and the load goes on.

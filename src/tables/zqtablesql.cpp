@@ -154,3 +154,95 @@ bool ColumnsNeedRecreate(const QList<TColumnMove>& rows, int loadedCount, int db
     }
     return k < loadedCount;
 }
+
+QString AlterColumnHead(const QString& clause, const QString& name)
+{
+    const QString quoted = QuoteName(name);
+    return clause + quoted + QString(std::max<qsizetype>(1, 31 - quoted.size()), QLatin1Char(' '));
+}
+
+namespace {
+
+bool IsVirtual(const TTableColumn& c, int dbVer)
+{
+    return dbVer >= 110000 && c.Type == u"VIRTUAL";
+}
+
+QString TypeAndSize(const TTableColumn& c)
+{
+    return c.Size.isEmpty() ? c.Type : c.Type + QLatin1Char('(') + c.Size + QLatin1Char(')');
+}
+
+} // namespace
+
+void TableAlterSQL(const TTableAlterSpec& spec, QStringList& lines)
+{
+    QStringList clauses;
+    for (const TAlterColumn& row : spec.Columns) {
+        const TTableColumn& now = row.Now;
+        const TTableColumn& saved = row.Saved;
+        if (now.Name.isEmpty())
+            continue;
+        if (row.Position == 0) {
+            QString clause = AlterColumnHead(QStringLiteral("ADD("), now.Name);
+            if (IsVirtual(now, spec.DBVer)) {
+                clause += QStringLiteral("AS (") + now.Default + QLatin1Char(')');
+            } else {
+                clause += TypeAndSize(now);
+                if (!now.Default.isEmpty())
+                    clause += QStringLiteral(" DEFAULT ") + now.Default;
+            }
+            if (now.NotNull)
+                clause += QStringLiteral(" NOT NULL");
+            clauses << clause + QLatin1Char(')');
+            continue;
+        }
+        const bool defaultChanged = now.Default != saved.Default;
+        const bool nullChanged = now.NotNull != saved.NotNull;
+        if (now.Type == saved.Type && now.Size == saved.Size && !defaultChanged && !nullChanged)
+            continue;
+        // The column still has its loaded name here: the rename follows.
+        QString clause = AlterColumnHead(QStringLiteral("MODIFY("), saved.Name);
+        if (IsVirtual(now, spec.DBVer)) {
+            clause += QStringLiteral("AS (") + now.Default + QLatin1Char(')');
+        } else {
+            clause += TypeAndSize(now);
+            if (defaultChanged)
+                clause += now.Default.isEmpty() ? QStringLiteral(" DEFAULT NULL") : QStringLiteral(" DEFAULT ") + now.Default;
+        }
+        if (nullChanged)
+            clause += now.NotNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
+        clauses << clause + QLatin1Char(')');
+    }
+    clauses << spec.StorageClauses;
+
+    const QString table = QuoteName(spec.Schema) + QLatin1Char('.') + QuoteName(spec.Name);
+    const QString alter = QStringLiteral("ALTER TABLE ") + table;
+    if (!clauses.isEmpty()) {
+        // Compression changes only the blocks written from now on: the rows are moved to be
+        // stored the new way, uncompressed before the attribute goes, compressed after it comes.
+        const bool move = spec.DBVerEx > 9020002 && spec.CompressChanged;
+        if (move && !spec.CompressOn)
+            lines << alter << QStringLiteral("MOVE NOCOMPRESS") << kSlash;
+        lines << alter << clauses << kSlash;
+        if (move && spec.CompressOn)
+            lines << alter << QStringLiteral("MOVE COMPRESS") << kSlash;
+    }
+    if (spec.DBVer > 90001)
+        for (const TAlterColumn& row : spec.Columns)
+            if (row.Position != 0 && !row.Now.Name.isEmpty() && row.Now.Name != row.Saved.Name)
+                lines << alter + QStringLiteral(" RENAME COLUMN ") + QuoteName(row.Saved.Name) + QStringLiteral(" TO ") +
+                             QuoteName(row.Now.Name)
+                      << kSlash;
+    lines << spec.PartitionStatements;
+
+    const QString commented = spec.Prefix.Of(spec.Schema) + QuoteName(spec.Name);
+    if (spec.CommentChanged)
+        lines << QStringLiteral("COMMENT ON TABLE ") + commented + QStringLiteral(" IS ") + QuoteSingle(spec.Comment)
+              << kSlash;
+    for (const TAlterColumn& row : spec.Columns)
+        if (!TrimBlanks(row.Now.Name).isEmpty() && row.Now.Comment != row.Saved.Comment)
+            lines << QStringLiteral("COMMENT ON COLUMN ") + commented + QLatin1Char('.') + QuoteName(row.Now.Name) +
+                         QStringLiteral(" IS ") + QuoteSingle(row.Now.Comment)
+                  << kSlash;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The table editor's (tables/ftable) scripts without a window: the CREATE TABLE statement with its
-// comments from a plain description of what the window shows, the DROP TABLE statement, and
-// whether the column grid's changes force a rebuild.
+// comments from a plain description of what the window shows, the ALTER TABLE and COMMENT
+// statements of an in-place change, the DROP TABLE statement, and whether the column grid's
+// changes force a rebuild.
 
 #include "core/zqsub.h"
 
@@ -81,3 +82,34 @@ struct TColumnMove {
 // deleted, a new one anywhere but alone in the last row, or a rename before 9.0.2.
 // loadedCount is the number of columns as loaded.
 bool ColumnsNeedRecreate(const QList<TColumnMove>& rows, int loadedCount, int dbVer);
+
+// One row of the column grid for the ALTER script: its position as loaded (0 for a column added in
+// the editor), its cells now and the snapshot cells of the same row (empty beyond the snapshot).
+struct TAlterColumn {
+    int Position = 0;
+    TTableColumn Now;
+    TTableColumn Saved;
+};
+
+struct TTableAlterSpec {
+    QString Schema, Name;
+    QList<TAlterColumn> Columns; // every row below the header, the append row included
+    QString Comment;
+    bool CommentChanged = false;
+    // The storage frame: the clauses of the ALTER TABLE statement and the partition statements
+    // (each with its "/"), and the compression box.
+    QStringList StorageClauses;
+    QStringList PartitionStatements;
+    bool CompressChanged = false;
+    bool CompressOn = false;
+    int DBVer = 0;
+    int DBVerEx = 0;
+    TPrefixRule Prefix; // of the COMMENT statements
+};
+
+// "ADD(" or "MODIFY(" and the quoted name left-justified in 31 characters, one blank at least.
+QString AlterColumnHead(const QString& clause, const QString& name);
+// Appends the ALTER TABLE statements (the MOVE that compression needs around them from 9.2.0.3),
+// the column renames, the partition statements and the COMMENT statements of what changed;
+// nothing when nothing changed.
+void TableAlterSQL(const TTableAlterSpec& spec, QStringList& lines);

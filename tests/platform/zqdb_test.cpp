@@ -224,6 +224,24 @@ TEST_F(Db, FetchesOnDemandInRowsetsUpToTheLimit)
     EXPECT_EQ(q.RecordCount(), 70);
 }
 
+TEST_F(Db, AForwardOnlyWalkHoldsOneRowsetAtATime)
+{
+    server.On("SELECT N FROM T").Returns(zqtest::ResultSet::Generated(
+        "N NUMBER(9)", 250, [](qint64 row, zq::RowBuilder& out) { out.setInt(0, row + 1); }));
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    q.FetchOptions.Unidirectional = true;
+    q.Open();
+    qint64 expected = 1;
+    int most = 0;
+    for (; !q.Eof(); q.Next(), ++expected) {
+        ASSERT_EQ(q.Fields(0)->AsLargeInt(), expected);
+        most = std::max(most, q.RecordCount());
+    }
+    EXPECT_EQ(expected, 251) << "every row once, in order";
+    EXPECT_EQ(most, 100);
+}
+
 TEST_F(Db, NavigationAndBookmarks)
 {
     server.On("SELECT N FROM T").Returns("N NUMBER(9)", {{1}, {2}, {3}, {4}});

@@ -657,15 +657,7 @@ TEST_F(SourceEditor, PrintsTheTextUnderItsName)
     TfrmSource* e = Source(54, "SCOTT", "PK");
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->actPrint->isEnabled());
-    QList<QStringList> pages;
-    DialogResponder r;
-    r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnPreview->click(); });
-    r.AnswerWith([&](QDialog& d) {
-        for (int i = 0; i < prtData().PageCount(); ++i)
-            pages << zqtest::TextCatcher::Lines(prtData().GetPage(i));
-        d.reject();
-    });
-    e->actPrint->trigger();
+    const QList<QStringList> pages = zqtest::PreviewedPages([e] { e->actPrint->trigger(); });
     EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.PK", "CREATE OR REPLACE PACKAGE BODY SCOTT.pk IS", "END pk;", "/", "1"}}));
     e->txtSource->setText("changed");
     EXPECT_FALSE(e->actPrint->isEnabled()) << "not while modified";

@@ -2,7 +2,9 @@
 // Reads back what a recorded page says: the page is played onto a paint device that keeps the
 // texts drawn, in drawing order, with where they were drawn.
 
+#include "controls/fprint.h"
 #include "controls/zqprinter.h"
+#include "support/dialogresponder.h"
 
 #include <QMap>
 #include <QPaintDevice>
@@ -10,8 +12,10 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPointF>
+#include <QPushButton>
 #include <QStringList>
 #include <QTextItem>
+#include <functional>
 
 namespace zqtest {
 
@@ -105,5 +109,20 @@ private:
     };
     mutable Engine engine_{this};
 };
+
+// The lines of each page that print shows in the print dialog's preview (print opens the dialog).
+inline QList<QStringList> PreviewedPages(const std::function<void()>& print)
+{
+    QList<QStringList> pages;
+    DialogResponder r;
+    r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnPreview->click(); });
+    r.AnswerWith([&](QDialog& d) {
+        for (int i = 0; i < prtData().PageCount(); ++i)
+            pages << TextCatcher::Lines(prtData().GetPage(i));
+        d.reject();
+    });
+    print();
+    return pages;
+}
 
 } // namespace zqtest

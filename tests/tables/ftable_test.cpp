@@ -13,8 +13,16 @@
 #include "frames/rcross.h"
 #include "frames/rstorage.h"
 #include "support/objectlists.h"
+#include "support/pagetext.h"
+#include "controls/fprint.h"
+#include "controls/zqprinter.h"
+#include "core/zqrunner.h"
+#include "objects/zqdispatch.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +32,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+QByteArray Read(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 class TableEditor : public EditorTest {
 protected:
@@ -198,9 +212,10 @@ TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
     EXPECT_TRUE(Shown(t, t->tabCross));
 
     // The actions of later parts are there and disabled; the menu and hints as the window names them.
-    for (QAction* a : {t->actCompile, t->actDataGenerate, t->actPrint, t->actColUp})
+    for (QAction* a : {t->actCompile, t->actDataGenerate, t->actColUp})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(t->actRefresh->isEnabled());
+    EXPECT_TRUE(t->actPrint->isEnabled()) << "the definition prints";
     EXPECT_TRUE(t->actSave->isEnabled()) << "the CREATE script can be saved";
     EXPECT_TRUE(t->actDelete->isEnabled());
     EXPECT_EQ(t->mnuObject->title(), "TABLE(&O)");
@@ -619,4 +634,207 @@ TEST_F(TableEditor, TheRebuildDecisionFollowsTheGrid)
     t->LoadDefinition();
     t->pagObject->setCurrentWidget(t->tabSource);
     EXPECT_TRUE(t->NeedsRecreate()) << "the source page's text replaces the table";
+}
+
+TEST_F(TableEditor, TheAlterAndDropScriptsOfTheGrid)
+{
+    TfrmTable* t = Table("EMP");
+    ASSERT_NE(t, nullptr);
+    QStringList lines;
+    t->MakeAlterSQL(lines);
+    EXPECT_TRUE(lines.isEmpty()) << "nothing changed";
+    t->grdColumn->SetEditText(0, 2, "FULL_NAME");
+    t->grdColumn->SetEditText(2, 5, "4");
+    t->grdColumn->SetEditText(4, 4, "");
+    t->grdColumn->SetEditText(5, 3, "低");
+    t->grdColumn->SetEditText(0, 7, "EXTRA");
+    t->grdColumn->SetEditText(1, 7, "DATE");
+    t->txtComment->setText("");
+    ASSERT_FALSE(t->NeedsRecreate());
+    t->MakeAlterSQL(lines);
+    EXPECT_EQ(lines, QStringList({"ALTER TABLE SCOTT.EMP",
+                                  "MODIFY(HIREDATE                       DATE DEFAULT NULL)",
+                                  "MODIFY(DEPTNO                         NUMBER(4))",
+                                  "ADD(EXTRA                          DATE)",
+                                  "/",
+                                  "ALTER TABLE SCOTT.EMP RENAME COLUMN ENAME TO FULL_NAME",
+                                  "/",
+                                  "COMMENT ON TABLE SCOTT.EMP IS ''",
+                                  "/",
+                                  "COMMENT ON COLUMN SCOTT.EMP.\"Low\" IS '低'",
+                                  "/"}));
+    // The tree lists indexes and a trigger: a rebuild's drop cascades.
+    lines.clear();
+    t->MakeDropSQL(lines, false);
+    EXPECT_EQ(lines, QStringList({"DROP TABLE SCOTT.EMP", "/"}));
+    zqOption.PurgeTable = true;
+    t->MakeDropSQL(lines, true);
+    zqOption.PurgeTable = false;
+    EXPECT_EQ(lines.mid(2), QStringList({"DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS PURGE", "/"}));
+}
+
+TEST_F(TableEditor, ScriptOutputWithRowsAndIndexes)
+{
+    const QString create = Script(45, "SCOTT", "EMP");
+    ASSERT_TRUE(create.startsWith("CREATE TABLE SCOTT.EMP\r\n(\r\n")) << create.toStdString();
+    EXPECT_TRUE(create.endsWith("COMMENT ON COLUMN SCOTT.EMP.ENAME IS '姓名'\r\n/\r\n"));
+    EXPECT_TRUE(server.Statements().filter("SELECT * FROM").isEmpty()) << "no rows without the option";
+    EXPECT_EQ(Script(45, "SCOTT", "NO_SUCH_TABLE"), "") << "a table that cannot be read writes nothing";
+
+    ScriptOption.Insert = true;
+    ScriptOption.Index = true;
+    zqOption.flgCallFromTbl = true;
+    server.On("SELECT * FROM SCOTT.EMP")
+        .Returns("EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), \"Low\" NUMBER(7,2), HIREDATE DATE, DEPTNO NUMBER(2), "
+                 "NOTE CLOB",
+                 {{7839, "KING", "5000.5", QDateTime(QDate(1981, 11, 17), QTime(0, 0)), 10, "x"},
+                  {7900, "", QVariant(), QDateTime(QDate(1981, 12, 3), QTime(9, 5)), QVariant(), QVariant()}});
+    // One index script can be read, one fails: the others are still written.
+    server.OnMatch("^SELECT UNIQUENESS, TABLE_TYPE, INDEX_TYPE").Answers([](const zqtest::Call& call) {
+        zqtest::Reply reply;
+        if (call.binds.value("NAME") == "EMP_FX") {
+            reply.errorCode = 1031;
+            reply.errorText = "insufficient privileges";
+            return reply;
+        }
+        reply.result = zqtest::ResultSet(
+            "UNIQUENESS VARCHAR2(9), TABLE_TYPE VARCHAR2(11), INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(30), "
+            "TABLE_NAME VARCHAR2(30), PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), "
+            "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, "
+            "FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), "
+            "DURATION VARCHAR2(15), VISIBILITY VARCHAR2(9)");
+        if (call.binds.value("NAME") == "EMP_IX")
+            reply.result->rows.push_back({"NONUNIQUE", "TABLE", "NORMAL", "SCOTT", "EMP", 10, 2, 255, "USERS", 65536,
+                                          QVariant(), 1, QVariant(), QVariant(), 1, 1, "DEFAULT", "YES", QVariant(),
+                                          "INVISIBLE"});
+        return reply;
+    });
+    server.OnMatch("FROM ALL_IND_EXPRESSIONS").Returns("COLUMN_EXPRESSION LONG, DESCEND VARCHAR2(4)");
+    const QString script = Script(45, "SCOTT", "EMP");
+    ASSERT_TRUE(script.startsWith(create)) << script.toStdString();
+    const QString rest = script.mid(create.size());
+    EXPECT_TRUE(rest.startsWith("-- 以下列的数据没有输出：NOTE\r\n"
+                                "INSERT INTO SCOTT.EMP VALUES(7839,'KING',5000.5,to_date('1981/11/17', 'yyyy/MM/dd'),\r\n"
+                                "10,EMPTY_CLOB())\r\n/\r\n"
+                                "INSERT INTO SCOTT.EMP VALUES(7900,' ',null,to_date('1981/12/03 09:05:00', "
+                                "'yyyy/MM/dd hh24:mi:ss'),\r\nnull,null)\r\n/\r\n"
+                                "CREATE INDEX SCOTT.EMP_IX\r\nON SCOTT.EMP\r\n"))
+        << rest.toStdString();
+    EXPECT_EQ(rest.count("CREATE "), 1) << "the unreadable indexes are left out";
+    EXPECT_FALSE(zqOption.flgCallFromTbl);
+    EXPECT_EQ(server.Statements().filter("SELECT * FROM").size(), 1);
+}
+
+TEST_F(TableEditor, ScriptOutputOfACopy)
+{
+    ScriptOption.Insert = true;
+    ScriptOption.Index = true; // the copy keeps its primary key
+    server.On("SELECT * FROM SCOTT.\"Mixed\"").Returns("\"id\" NUMBER NOT NULL, \"Parent\" NUMBER", {{1, QVariant()}, {2, 1}});
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    OutputScript(Logon(), 45, "SCOTT", "Mixed", &buffer, "HR", "Copy");
+    const QByteArray bytes = buffer.data();
+    const QString script = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_EQ(script.section("/\r\n", 0, 0),
+              "CREATE TABLE HR.\"Copy\"\r\n(\r\n"
+              "    \"id\"                           NUMBER NOT NULL,\r\n"
+              "    \"Parent\"                       NUMBER,\r\n"
+              "    CONSTRAINT \"Mixed_pk\" PRIMARY KEY (\"id\") USING INDEX\r\n)\r\n"
+              "PCTFREE 10\r\nPCTUSED 40\r\nMAXTRANS 255\r\nTABLESPACE USERS\r\n"
+              "STORAGE(INITIAL 64K NEXT 1M MINEXTENTS 1 MAXEXTENTS 2147483645 FREELISTS 1 FREELIST GROUPS 1 "
+              "BUFFER_POOL DEFAULT)\r\nNOCACHE\r\nLOGGING\r\n")
+        << script.toStdString();
+    EXPECT_TRUE(script.endsWith("INSERT INTO HR.\"Copy\" VALUES(1,null)\r\n/\r\nINSERT INTO HR.\"Copy\" VALUES(2,1)\r\n/\r\n"))
+        << script.toStdString();
+    EXPECT_EQ(server.Statements().filter("SELECT * FROM SCOTT.\"Mixed\"").size(), 1) << "the rows of the table copied";
+}
+
+TEST_F(TableEditor, AVirtualColumnTakesNoValue)
+{
+    ScriptOption.Insert = true;
+    server.On("SELECT SAL, ADDR FROM SCOTT.VT").Returns("SAL NUMBER, ADDR VARCHAR2(10)", {{1200, QVariant()}});
+    const QString script = Script(45, "SCOTT", "VT");
+    EXPECT_TRUE(script.endsWith("INSERT INTO SCOTT.VT(SAL, ADDR) VALUES(1200,null)\r\n/\r\n")) << script.toStdString();
+}
+
+TEST_F(TableEditor, ScriptOutputIntoDataFiles)
+{
+    QTemporaryDir out;
+    ScriptOption.Path = out.path() + "/";
+    ScriptOption.Dir = true;
+    server.Dictionary().User("SCOTT").Table("EMPTY", "A NUMBER");
+    server.On("SELECT * FROM SCOTT.EMP")
+        .Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10)", {{7839, "KING"}});
+    server.On("SELECT * FROM SCOTT.GTT").Returns("A NUMBER", {{5}});
+    server.On("SELECT * FROM SCOTT.EMPTY").Returns("A NUMBER");
+    TfrmObject* conn = Logon();
+    conn->btnTree1->setChecked(true); // users first
+    const QString create = Script(45, "SCOTT", "EMP");
+
+    ScriptOption.Insert = true;
+    ScriptOption.InsertMode = 1;
+    const QString file = out.path() + "/SCOTT/DATA/EMP.SQL";
+    const QString inserts = "INSERT INTO SCOTT.EMP VALUES(7839,'KING')\r\n/\r\n";
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(Script(45, "SCOTT", "EMP"), create) << "the rows go into the file";
+        EXPECT_EQ(GetTextEncoding().decode(Read(file)), inserts) << "a second run replaces the file";
+    }
+    Script(45, "SCOTT", "EMPTY");
+    EXPECT_FALSE(QFile::exists(out.path() + "/SCOTT/DATA/EMPTY.SQL")) << "no rows, no file";
+
+    ScriptOption.InsertMode = 2;
+    for (const char* table : {"EMP", "GTT", "EMPTY", "EMP"})
+        Script(45, "SCOTT", table);
+    EXPECT_EQ(GetTextEncoding().decode(Read(out.path() + "/SCOTT/_DATA.SQL")),
+              inserts + "INSERT INTO SCOTT.GTT VALUES(5)\r\n/\r\n" + inserts);
+    conn->btnTree1->setChecked(false);
+    ScriptOption.Dir = false;
+    Script(45, "SCOTT", "GTT");
+    EXPECT_EQ(GetTextEncoding().decode(Read(out.path() + "/_DATA.SQL")), "INSERT INTO SCOTT.GTT VALUES(5)\r\n/\r\n");
+
+    // A folder that cannot be written ends the table's script; what was written stays.
+    ScriptOption.InsertMode = 1;
+    QFile blocker(out.path() + "/DATA");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(Script(45, "SCOTT", "EMP"), create);
+    EXPECT_FALSE(QFile::exists(out.path() + "/DATA/SCOTT/EMP.SQL"));
+}
+
+TEST_F(TableEditor, PrintsTheDefinitionUnderItsName)
+{
+    zqOption.ShowStorageSource = false;
+    TfrmTable* t = Table("Mixed");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->actPrint->isEnabled());
+    EXPECT_TRUE(t->mnuObject->actions().contains(t->actPrint));
+    const QList<QStringList> pages = zqtest::PreviewedPages([t] { t->actPrint->trigger(); });
+    EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.Mixed", "CREATE TABLE SCOTT.\"Mixed\"", "(",
+                                          "    \"id\"                           NUMBER NOT NULL,",
+                                          "    \"Parent\"                       NUMBER,",
+                                          "    CONSTRAINT \"Mixed_pk\" PRIMARY KEY (\"id\"),",
+                                          "    CONSTRAINT \"Mixed_fk\" FOREIGN KEY (\"Parent\") REFERENCES SCOTT.\"Mixed\" (\"id\")",
+                                          ")", "/", "1"}}));
+
+    // To the PDF printer.
+    const QString pdf = zqtest::TestDir() + "/table.pdf";
+    const auto previousFile = PrintServices().PdfFileName;
+    PrintServices().PdfFileName = [&](QWidget*, const QString&) { return pdf; };
+    zqPrinter().SetPrinterIndex(int(TzqPrinter::PrinterNames().size()) - 1);
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnOk->click(); });
+        t->actPrint->trigger();
+    }
+    PrintServices().PdfFileName = previousFile;
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")), 1);
+
+    // A new table has nothing to print yet.
+    TfrmObject* conn = Logon();
+    conn->actNewExecute(45);
+    auto* fresh = dynamic_cast<TfrmTable*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->actPrint->isEnabled());
 }

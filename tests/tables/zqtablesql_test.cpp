@@ -256,3 +256,155 @@ TEST(TableSQL, ColumnChangesThatForceARebuild)
     for (const Case& c : cases)
         EXPECT_EQ(ColumnsNeedRecreate(c.rows, c.loaded, c.dbVer), c.recreate) << c.what;
 }
+
+namespace {
+
+// APP.T as loaded: A VARCHAR2(10), C VARCHAR2(20) NOT NULL DEFAULT 'x' with comment "c", and
+// the empty append row.
+TTableAlterSpec AlterSpec()
+{
+    TTableAlterSpec s;
+    s.Schema = "APP";
+    s.Name = "T";
+    s.DBVer = 100200;
+    s.DBVerEx = 10020000;
+    const TTableColumn a{"A", "VARCHAR2", "10", false, {}, {}};
+    const TTableColumn c{"C", "VARCHAR2", "20", true, "'x'", "c"};
+    s.Columns = {{1, a, a}, {2, c, c}, {0, {}, {}}};
+    return s;
+}
+
+QStringList Alter(const TTableAlterSpec& s)
+{
+    QStringList lines;
+    TableAlterSQL(s, lines);
+    return lines;
+}
+
+} // namespace
+
+TEST(TableAlterSQL, TheDocumentedExample)
+{
+    TTableAlterSpec s = AlterSpec();
+    s.Columns[1].Now.Size = "40";
+    s.Columns[0].Now.Name = "B";
+    s.Comment = "new";
+    s.CommentChanged = true;
+    EXPECT_EQ(Alter(s), QStringList({
+                            "ALTER TABLE APP.T",
+                            "MODIFY(C                              VARCHAR2(40))",
+                            "/",
+                            "ALTER TABLE APP.T RENAME COLUMN A TO B",
+                            "/",
+                            "COMMENT ON TABLE APP.T IS 'new'",
+                            "/",
+                        }));
+    // Nothing changed: nothing at all.
+    EXPECT_TRUE(Alter(AlterSpec()).isEmpty());
+}
+
+TEST(TableAlterSQL, ColumnClauses)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TTableAlterSpec&)> change;
+        QStringList expected;
+    };
+    const QString addB = "ADD(B                              ";
+    const QString modC = "MODIFY(C                              ";
+    const Case cases[] = {
+        {"a new column in the append row", [](TTableAlterSpec& s) { s.Columns[2].Now = {"B", "NUMBER", "5,2", true, "0", {}}; },
+         {"ALTER TABLE APP.T", addB + "NUMBER(5,2) DEFAULT 0 NOT NULL)", "/"}},
+        {"a new virtual column on 11g",
+         [](TTableAlterSpec& s) {
+             s.DBVer = 110200;
+             s.Columns[2].Now = {"B", "VIRTUAL", {}, false, "A||'!'", {}};
+         },
+         {"ALTER TABLE APP.T", addB + "AS (A||'!'))", "/"}},
+        {"a new virtual column before 11g is written as typed",
+         [](TTableAlterSpec& s) { s.Columns[2].Now = {"B", "VIRTUAL", {}, false, "A||'!'", {}}; },
+         {"ALTER TABLE APP.T", addB + "VIRTUAL DEFAULT A||'!')", "/"}},
+        {"a cleared default and a nullable column",
+         [](TTableAlterSpec& s) { s.Columns[1].Now.Default.clear(); s.Columns[1].Now.NotNull = false; },
+         {"ALTER TABLE APP.T", modC + "VARCHAR2(20) DEFAULT NULL NULL)", "/"}},
+        {"a new default, then NOT NULL",
+         [](TTableAlterSpec& s) { s.Columns[0].Now.Default = "'y'"; s.Columns[0].Now.NotNull = true; },
+         {"ALTER TABLE APP.T", "MODIFY(A                              VARCHAR2(10) DEFAULT 'y' NOT NULL)", "/"}},
+        {"a type change keeps the default out",
+         [](TTableAlterSpec& s) { s.Columns[1].Now.Type = "CHAR"; },
+         {"ALTER TABLE APP.T", modC + "CHAR(20))", "/"}},
+        {"a virtual column's new expression on 11g",
+         [](TTableAlterSpec& s) {
+             s.DBVer = 110200;
+             s.Columns[1].Saved = s.Columns[1].Now = {"C", "VIRTUAL", {}, false, "A||'1'", {}};
+             s.Columns[1].Now.Default = "A||'2'";
+         },
+         {"ALTER TABLE APP.T", modC + "AS (A||'2'))", "/"}},
+        {"a renamed and widened column: MODIFY under the old name, then the rename",
+         [](TTableAlterSpec& s) { s.Columns[1].Now.Name = "D"; s.Columns[1].Now.Size = "30"; },
+         {"ALTER TABLE APP.T", modC + "VARCHAR2(30))", "/", "ALTER TABLE APP.T RENAME COLUMN C TO D", "/"}},
+        {"before 9.0.2 no rename is written",
+         [](TTableAlterSpec& s) { s.DBVer = 90001; s.DBVerEx = 9000100; s.Columns[1].Now.Name = "D"; },
+         {}},
+        {"only a comment cell changed: no ALTER TABLE",
+         [](TTableAlterSpec& s) { s.Columns[0].Now.Comment = "it's"; s.Columns[1].Now.Comment.clear(); },
+         {"COMMENT ON COLUMN APP.T.A IS 'it''s'", "/", "COMMENT ON COLUMN APP.T.C IS ''", "/"}},
+        {"a new column with a comment is commented after it is added",
+         [](TTableAlterSpec& s) { s.Columns[2].Now = {"B", "DATE", {}, false, {}, "when"}; },
+         {"ALTER TABLE APP.T", addB + "DATE)", "/", "COMMENT ON COLUMN APP.T.B IS 'when'", "/"}},
+        {"a cleared table comment",
+         [](TTableAlterSpec& s) { s.CommentChanged = true; },
+         {"COMMENT ON TABLE APP.T IS ''", "/"}},
+        {"names that need quotes, and one of 31 characters or more",
+         [](TTableAlterSpec& s) {
+             s.Schema = "app";
+             s.Name = "my t";
+             s.Columns[2].Now = {QString(31, 'L'), "DATE", {}, false, {}, {}};
+             s.Columns[0].Now.Name = "a b";
+         },
+         {"ALTER TABLE \"app\".\"my t\"", "ADD(" + QString(31, 'L') + " DATE)", "/",
+          "ALTER TABLE \"app\".\"my t\" RENAME COLUMN A TO \"a b\"", "/"}},
+        {"storage clauses and partition statements",
+         [](TTableAlterSpec& s) {
+             s.StorageClauses = {"PCTFREE 20", "NOLOGGING"};
+             s.PartitionStatements = {"ALTER TABLE APP.T MOVE PARTITION P1 TABLESPACE U2", "/"};
+             s.Comment = "t";
+             s.CommentChanged = true;
+         },
+         {"ALTER TABLE APP.T", "PCTFREE 20", "NOLOGGING", "/", "ALTER TABLE APP.T MOVE PARTITION P1 TABLESPACE U2", "/",
+          "COMMENT ON TABLE APP.T IS 't'", "/"}},
+        {"compression on from 9.2.0.3: the attribute, then the rows moved",
+         [](TTableAlterSpec& s) {
+             s.DBVer = 90200; s.DBVerEx = 9020003;
+             s.StorageClauses = {"COMPRESS"}; s.CompressChanged = true; s.CompressOn = true;
+         },
+         {"ALTER TABLE APP.T", "COMPRESS", "/", "ALTER TABLE APP.T", "MOVE COMPRESS", "/"}},
+        {"compression off: the rows moved first",
+         [](TTableAlterSpec& s) { s.StorageClauses = {"NOCOMPRESS"}; s.CompressChanged = true; },
+         {"ALTER TABLE APP.T", "MOVE NOCOMPRESS", "/", "ALTER TABLE APP.T", "NOCOMPRESS", "/"}},
+        {"compression on 9.2.0.2: no move",
+         [](TTableAlterSpec& s) {
+             s.DBVer = 90200; s.DBVerEx = 9020002;
+             s.StorageClauses = {"COMPRESS"}; s.CompressChanged = true; s.CompressOn = true;
+         },
+         {"ALTER TABLE APP.T", "COMPRESS", "/"}},
+    };
+    for (const Case& c : cases) {
+        TTableAlterSpec s = AlterSpec();
+        c.change(s);
+        EXPECT_EQ(Alter(s), c.expected) << c.what;
+    }
+}
+
+TEST(TableAlterSQL, TheCommentsFollowTheScriptPrefixRule)
+{
+    TTableAlterSpec s = AlterSpec();
+    s.Prefix.Script = true;
+    s.Prefix.Owner = 1;
+    s.Prefix.LoginUser = "APP";
+    s.Columns[1].Now.Size = "30";
+    s.Columns[1].Now.Comment = "d";
+    // The ALTER statement always names the schema; the comment follows the rule.
+    EXPECT_EQ(Alter(s), QStringList({"ALTER TABLE APP.T", "MODIFY(C                              VARCHAR2(30))", "/",
+                                     "COMMENT ON COLUMN T.C IS 'd'", "/"}));
+}
