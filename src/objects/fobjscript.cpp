@@ -243,6 +243,16 @@ void TfrmObject::actPasteExecute()
         QBuffer stream;
         stream.open(QIODevice::ReadWrite);
         OutputScript(this, t.TypeCode, t.Schema, t.Name, &stream, t.NewSchema, t.NewName);
+        // The table's script of a copy may leave the indexes of the table it copies out: each one
+        // it does not name follows from the index editor, to be renamed with the rest.
+        if (!t.Indexes.isEmpty()) {
+            const QString written = BufferText(stream);
+            for (const auto& [index, newName] : std::as_const(t.Indexes)) {
+                if (!written.contains(QStringLiteral("CONSTRAINT ") + QuoteName(index) + QStringLiteral(" PRIMARY KEY"))
+                    && !written.contains(QStringLiteral("INDEX ") + QuoteName(t.Schema) + u'.' + QuoteName(index)))
+                    OutputScript(this, 46, t.Schema, index, &stream, QString(), QString());
+            }
+        }
         QStringList script = ScriptTextLines(BufferText(stream));
         if (script.isEmpty())
             continue;

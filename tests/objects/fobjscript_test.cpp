@@ -763,13 +763,19 @@ TEST_F(ObjectScripts, PasteCreatesATableWithItsIndexAndDataAProcedureAndASequenc
     server.OnMatch("^(CREATE|INSERT)").Affects(0);
     bool indexOption = false;
     bool insertOption = true;
+    // The table's writer leaves the other indexes out of a copy; the index editor writes them.
     RegisterEditor(45, {nullptr, [&](TfrmObject*, int, const QString&, const QString&, QIODevice* stream, const QString& s,
                                      const QString& n) {
                             indexOption = ScriptOption.Index;
                             insertOption = ScriptOption.Insert;
                             stream->write(ScriptEncoding(stream).encode(
                                 "CREATE TABLE " + s + "." + n + "\r\n(\r\n  ID NUMBER,\r\n  CONSTRAINT PK_EMP PRIMARY KEY "
-                                "(ID)\r\n)\r\n/\r\nCREATE INDEX SCOTT.EMP_IX\r\nON SCOTT.EMP\r\n(ID)\r\n/\r\n"));
+                                "(ID)\r\n)\r\n/\r\n"));
+                        }});
+    RegisterEditor(46, {nullptr, [&](TfrmObject*, int, const QString& s, const QString& n, QIODevice* stream,
+                                     const QString&, const QString&) {
+                            stream->write(ScriptEncoding(stream).encode("CREATE INDEX " + s + "." + n +
+                                                                        "\r\nON SCOTT.EMP\r\n(ID)\r\n/\r\n"));
                         }});
     QStringList previews;
     auto preview = [&](QDialog& d) {
