@@ -1,5 +1,6 @@
 #include "app/flogon.h"
 
+#include "app/fconnection.h"
 #include "app/zqhhelp.h"
 #include "core/zqclient.h"
 
@@ -53,6 +54,16 @@ bool SameText(const QString& a, const QString& b)
 
 } // namespace
 
+TzqListItem SavedLogonItem(const QString& user, const QString& database, const QString& password, int mode,
+                           const QString& os, const QString& key)
+{
+    TzqListItem item;
+    item.Caption = user;
+    item.SubItems = QStringList{database};
+    item.Data = QVariantMap{{kPassword, password}, {kMode, mode}, {kOS, os}, {kKey, key}};
+    return item;
+}
+
 TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogon"));
@@ -92,6 +103,10 @@ TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
     actUp = new QAction(QStringLiteral("向上移动"), this);
     actDown = new QAction(QStringLiteral("向下移动"), this);
     actDel = new QAction(QStringLiteral("删除"), this);
+    actImport = new QAction(QStringLiteral("读取连接对象列表"), this);
+    actImport->setObjectName(QStringLiteral("actImport"));
+    if (frmMain)
+        actImport->setIcon(frmMain->imgMain.value(8));
     lstUserID->installEventFilter(this);
     auto* tolList = new QToolBar(this);
     tolList->setOrientation(Qt::Vertical);
@@ -99,6 +114,9 @@ TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
     tolList->addAction(actUp);
     tolList->addAction(actDown);
     tolList->addAction(actDel);
+    auto* tolImport = new QToolBar(this);
+    tolImport->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tolImport->addAction(actImport);
 
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
     btnOk = buttons->addButton(QStringLiteral("连接"), QDialogButtonBox::AcceptRole);
@@ -123,7 +141,8 @@ TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
     top->addLayout(fields, 1);
     top->addWidget(buttons);
     auto* list = new QGridLayout;
-    list->addWidget(new QLabel(QStringLiteral("连接目标"), this), 0, 0, 1, 2);
+    list->addWidget(new QLabel(QStringLiteral("连接目标"), this), 0, 0);
+    list->addWidget(tolImport, 0, 1, Qt::AlignRight);
     list->addWidget(lstUserID, 1, 0);
     list->addWidget(tolList, 1, 1, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
@@ -141,6 +160,7 @@ TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
     connect(actUp, &QAction::triggered, this, [this] { MoveItem(-1); });
     connect(actDown, &QAction::triggered, this, [this] { MoveItem(1); });
     connect(actDel, &QAction::triggered, this, [this] { Guarded([this] { actDelExecute(); }); });
+    connect(actImport, &QAction::triggered, this, [this] { Guarded([this] { actImportExecute(); }); });
     connect(chkOS, &QCheckBox::toggled, this, [this] { chkOSClick(); });
     connect(txtUserID, &QLineEdit::textChanged, this, [this] { actOkUpdate(); });
     connect(txtPassword, &QLineEdit::textChanged, this, [this] { actOkUpdate(); });
@@ -314,13 +334,10 @@ void TfrmLogon::LoadConnectionList()
     for (const QString& name : order) {
         if (!reg.OpenKey(kDatabaseKey + QLatin1Char('\\') + name, false))
             continue;
-        TzqListItem item;
-        item.Caption = reg.GetString(QStringLiteral("UserID"), QString());
-        item.SubItems = QStringList{reg.GetString(QStringLiteral("Database"), QString())};
-        item.Data = QVariantMap{{kPassword, reg.ReadPassword(QStringLiteral("Password"))},
-                                {kMode, reg.GetInteger(QStringLiteral("Mode"), 0)},
-                                {kOS, reg.GetString(QStringLiteral("OS"), QStringLiteral("0"))},
-                                {kKey, name}};
+        const TzqListItem item = SavedLogonItem(
+            reg.GetString(QStringLiteral("UserID"), QString()), reg.GetString(QStringLiteral("Database"), QString()),
+            reg.ReadPassword(QStringLiteral("Password")), reg.GetInteger(QStringLiteral("Mode"), 0),
+            reg.GetString(QStringLiteral("OS"), QStringLiteral("0")), name);
         lstUserID->AddItem(item);
         if (SameText(item.Caption, txtUserID->text()) && SameText(item.SubItems[0], cmbDatabase->currentText())) {
             // A saved password fills only an empty field: one given explicitly stands.
@@ -450,6 +467,19 @@ void TfrmLogon::actDelExecute()
     reg.CloseKey();
     reg.DeleteKey(key);
     lstUserID->DeleteItem(row);
+}
+
+void TfrmLogon::actImportExecute()
+{
+    // "Sort" names every saved logon in the order shown, and a typed logon that matches a saved
+    // one is kept, before the import numbers new keys against them.
+    const bool save = chkSave->isChecked();
+    chkSave->setChecked(true);
+    SaveConnectionList(false);
+    chkSave->setChecked(save);
+    LoadConnectionList();
+    if (TfrmConnection::ShowWindow(lstUserID))
+        LoadConnectionList();
 }
 
 void TfrmLogon::lstUserIDSelectItem()

@@ -17,6 +17,13 @@ class TzqComboBox;
 class TzqListView;
 class TzqStrEdit;
 
+struct TzqListItem;
+
+// A saved logon as the logon dialog's list holds it: user ID and database shown, the password,
+// mode, OS flag ("-1" or "0") and registry key name kept in the item's data.
+TzqListItem SavedLogonItem(const QString& user, const QString& database, const QString& password, int mode,
+                           const QString& os, const QString& key);
+
 class TfrmLogon : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +60,8 @@ public:
     QAction* actUp = nullptr;
     QAction* actDown = nullptr;
     QAction* actDel = nullptr;
+    // "读取连接对象列表": the saved logons of earlier versions.
+    QAction* actImport = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -65,6 +74,7 @@ private:
     int SelectedRow() const;
     void MoveItem(int step);
     void actDelExecute();
+    void actImportExecute();
     void lstUserIDSelectItem();
     // A double-click or Enter on a saved logon: logs on when the password is known.
     void lstUserIDDblClick();

@@ -138,7 +138,10 @@ public:
     void UpdateActions();
 
     // Menus built from files and settings.
+    // The user-command menu from the command files, then every connection window's copy.
     void SetCommandList();
+    // A command item of the menu: the current connection window runs it; what escapes is dropped.
+    void mnuUserCommandClick(QAction* item);
     void SetReportList();
     void SetHomePage();
     void SetExcelExt();
@@ -151,6 +154,10 @@ public:
     // A drop on the pane: objects dragged from the object list (source) of an open connection
     // window are added once each; anything else is refused (false).
     bool WorkSpaceDrop(const QMimeData* data, QObject* source);
+    // Adds the objects (caption the name, first sub-item the owner, image the type code) of the
+    // connection text connect that the workspace does not hold yet, then stores and shows the
+    // workspace; false when every one was there already.
+    bool AddWorkSpaceItems(const QString& connect, const QList<TzqListItem>& items);
     // Placement of the pane: 1 top, 2 bottom, 3 left, 4 right.
     void PlaceWorkSpace(int align);
     // The connection window of a workspace entry's connection text (letter case aside).

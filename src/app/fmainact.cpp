@@ -4,6 +4,7 @@
 
 #include "app/fmain.h"
 
+#include "app/fdustbox.h"
 #include "app/flogon.h"
 #include "app/fsupport.h"
 #include "app/zqhhelp.h"
@@ -232,6 +233,10 @@ void TfrmMain::CreateMenus()
          {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase", "actAdminPerform",
           "actAdminDustBox"});
     bar->addMenu(mnuAdmin);
+    OnExecute(Action(QStringLiteral("actAdminDustBox")), [this] {
+        if (TfrmObject* current = CurrentForm())
+            TfrmDustBox::ShowWindow(current);
+    });
 
     // Tools.
     mnuTool = addMenu(bar, "mnuTool", QStringLiteral("工具(&T)"));
@@ -546,13 +551,31 @@ void FillFileMenu(QMenu* menu, const QList<Item>& entries, const std::function<v
 void TfrmMain::SetCommandList()
 {
     FillFileMenu<TUserCommandItem>(mnuCommandMenu, ReadUserCommandList(DataFolder + QStringLiteral("USERCMD/")),
-                                   [](QAction* item, const TUserCommandItem& c) {
+                                   [this](QAction* item, const TUserCommandItem& c) {
+                                       // A "&" of a file name is no mnemonic.
+                                       item->setText(QString(c.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                                       item->setProperty("zqCommand", c.Name);
                                        item->setShortcut(c.ShortCut);
                                        item->setData(c.Seq); // the Tag
-                                       // Running a command is the connection window's; until it
-                                       // can, the item stays disabled.
-                                       Enable(item, true);
+                                       item->setProperty("zqRuns", true);
+                                       connect(item, &QAction::triggered, this, [this, item] { mnuUserCommandClick(item); });
                                    });
+    const QList<QWidget*> children = ChildWindows();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* connection = qobject_cast<TfrmObject*>(*it))
+            connection->SetCommandList();
+}
+
+void TfrmMain::mnuUserCommandClick(QAction* item)
+{
+    if (cmbDBName->currentIndex() < 0)
+        return;
+    try {
+        if (TfrmObject* current = CurrentForm())
+            current->UserCommandClick(item);
+    } catch (...) {
+        // Dropped: the command's own errors were reported where it ran.
+    }
 }
 
 void TfrmMain::SetReportList()

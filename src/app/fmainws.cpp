@@ -139,6 +139,8 @@ void TfrmMain::CreateWorkSpace()
     lstWorkSpace->setAcceptDrops(true);
     lstWorkSpace->viewport()->setAcceptDrops(true);
     lstWorkSpace->setDropIndicatorShown(false);
+    // Its tables and views can be dragged into a SQL window's query builder.
+    lstWorkSpace->setDragEnabled(true);
     dockWorkSpace->setWidget(lstWorkSpace);
     addDockWidget(Qt::BottomDockWidgetArea, dockWorkSpace);
     // The design size, which the layout keeps until the user gives the pane another.
@@ -256,6 +258,12 @@ bool TfrmMain::WorkSpaceDrop(const QMimeData* data, QObject* source)
     QList<TzqListItem> items;
     if (!WorkSpaceAccepts(data, source) || !ReadObjectsMimeData(data, connect, items))
         return false;
+    AddWorkSpaceItems(connect, items);
+    return true;
+}
+
+bool TfrmMain::AddWorkSpaceItems(const QString& connect, const QList<TzqListItem>& items)
+{
     LoadWorkSpace(); // what another window stored since the last rebuild counts too
     bool added = false;
     for (const TzqListItem& item : items) {
@@ -273,7 +281,7 @@ bool TfrmMain::WorkSpaceDrop(const QMimeData* data, QObject* source)
         SaveWorkSpace();
         ShowWorkSpace(nullptr);
     }
-    return true;
+    return added;
 }
 
 void TfrmMain::OpenWorkSpaceItems(int mode)

@@ -128,3 +128,44 @@ QList<TReportItem> ReadReportList(const QString& folder)
                                              item.Tag = ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0) + 1;
                                      });
 }
+
+namespace {
+
+QString RequiredAttribute(const QDomElement& element, const QString& name)
+{
+    if (!element.hasAttribute(name))
+        throw EzqError(QStringLiteral("命令文件中没有属性“%1”。").arg(name));
+    return element.attribute(name);
+}
+
+// A flag as the command editor writes it ("0" or "1"); "-1", "True" and "False" are read too.
+bool BooleanAttribute(const QDomElement& element, const QString& name)
+{
+    const QString text = RequiredAttribute(element, name).trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        throw EzqError(QStringLiteral("命令文件的属性“%1”不是有效的布尔值：%2").arg(name, text));
+    return value != 0;
+}
+
+} // namespace
+
+void ReadUserCommand(const QString& fileName, TUserCommand& command)
+{
+    QDomDocument doc;
+    const QDomElement element =
+        LoadZQDoc(doc, fileName, kZQDocVersionMissingRefused).firstChildElement(QStringLiteral("USERCMD"));
+    if (element.isNull())
+        return;
+    TUserCommand read;
+    read.Dialog = BooleanAttribute(element, QStringLiteral("DIALOG"));
+    read.SQLWindow = BooleanAttribute(element, QStringLiteral("SQLWINDOW"));
+    read.Error = BooleanAttribute(element, QStringLiteral("ERROR"));
+    read.SQL = RequiredAttribute(element, QStringLiteral("SQL"));
+    command = read;
+}

@@ -47,3 +47,16 @@ struct TReportItem {
 // The report definitions of folder ("…/xlsdef/*.def") sorted by name without regard to case; a
 // definition that cannot be read runs as a list report.
 QList<TReportItem> ReadReportList(const QString& folder);
+
+// One user command as its file holds it.
+struct TUserCommand {
+    bool Dialog = false;    // ask before running
+    bool SQLWindow = false; // hand the text to a new SQL window
+    bool Error = false;     // a failing run is not reported
+    QString SQL;            // one statement or a PL/SQL block
+};
+// Reads the first "USERCMD" element of a command file into command; a file without one leaves
+// command as it is. Raises EzqError, before anything is changed, when the file cannot be read,
+// is not XML, has another root or a version that is missing or above 2, or when one of the four
+// attributes "DIALOG", "SQLWINDOW", "ERROR" and "SQL" is missing or a flag is no Boolean.
+void ReadUserCommand(const QString& fileName, TUserCommand& command);

@@ -405,7 +405,8 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        // Rows may be dragged where the view allows it (the object list, the workspace).
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
         if (index.column() == 0 && !readOnly)
             f |= Qt::ItemIsEditable;
         if (index.column() == 0 && checkBoxes)

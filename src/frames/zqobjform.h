@@ -193,9 +193,9 @@ protected:
     [[noreturn]] void NotFound();
     // Binds values to the query's parameters in order (strings or wide strings by the client's
     // version) and opens it.
-    void OpenQuery(TADQuery* query, const QStringList& values);
+    static void OpenQuery(TADQuery* query, const QStringList& values);
     // The same, then the values of field of every row; the query is closed afterwards.
-    QStringList ReadColumn(TADQuery* query, const QStringList& values, int field = 0);
+    static QStringList ReadColumn(TADQuery* query, const QStringList& values, int field = 0);
     // The shared change handler of the value controls.
     void OnChange();
     // Connects the change signal of an edit, box, check box or memo to OnChange.

@@ -231,6 +231,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     CreateControls();
     CreateActions();
     SetShortCut();
+    SetCommandList();
     SetEditCommands(lstObject, std::make_shared<TObjectListCommands>(this));
     if (QAction* list = frmMain->findChild<QAction*>(QStringLiteral("mnuDispList")); list && list->isChecked())
         lstObject->SetViewStyle(vsList);
@@ -1041,6 +1042,7 @@ void TfrmObject::CreateActions()
                          NewAction("actDBExport", QStringLiteral("导出(&P)"), 7),
                          NewAction("actDBExportdp", QStringLiteral("导出 DataPump(&F)"), 124)});
     ConnectObjectActions();
+    ConnectToolActions();
 }
 
 void TfrmObject::ApplyStates(const TActionStates& states)

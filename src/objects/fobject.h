@@ -182,6 +182,30 @@ public:
     // the table has no row for it.
     QString ScriptNameOf(const QString& sqlName, const QString& Schema, const QString& ObjectName, int ObjectType);
 
+    // User commands: mnuCommand repeats the main window's command items (their captions and
+    // keys); a click runs the command on this connection.
+    void SetCommandList();
+    // Reads the command file of AName into the four values; raises when the file cannot be read,
+    // is not ours or of a newer version, or lacks an attribute.
+    void GetCommandValue(const QString& AName, bool& Dialog, bool& SQLWindow, bool& Error, QString& SQL);
+    // Runs the command named by Sender (a menu item or a tool button; an invisible one does
+    // nothing): once, or with placeholders once per selected object. A file error raises before
+    // anything runs.
+    void UserCommandClick(QObject* Sender);
+    // The server's trace file of the session SID, Serial: the trace folder of the options, the
+    // file name by the server's version and ".trc" (no process part when the session is gone).
+    QString GetTraceFileName(int SID, int Serial);
+
+    // The object-list tools.
+    void actSynonymExecute();
+    void actCrossExecute();
+    void actGrepExecute();
+    void actAddWorkSpaceExecute();
+    // The selected objects for the export and load windows: owner "." name and CR LF per object.
+    QString SelectedListText() const;
+    // The tree's pop-up: a logon as the user of the node under the mouse, on the same database.
+    void actLogonExecute();
+
     // Layout: the tree panel beside the object list.
     QWidget* pnlTree = nullptr;
     QToolBar* pnlTool = nullptr;
@@ -238,6 +262,8 @@ private:
     void actShowFragmentUpdate();
     // Connects the actions on the selected objects (their slots live with the actions).
     void ConnectObjectActions();
+    // Connects the object-list tools (synonyms, dependencies, search, workspace, logon).
+    void ConnectToolActions();
 
     void FormActivate();
     void FormDeactivate();

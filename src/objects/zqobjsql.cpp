@@ -250,13 +250,13 @@ TObjectListQuery ObjectListQuery(const TObjectListInput& in)
     QString type, owner;
     switch (in.Node.Level) {
     case 0:
-        if (!opt.ShowLevel0)
+        if (!opt.ShowLevel0 && !in.IsGrep)
             return q;
         type = QStringLiteral("%");
         owner = ownerAll;
         break;
     case 1:
-        if (!opt.ShowLevel1)
+        if (!opt.ShowLevel1 && !in.IsGrep)
             return q;
         type = usersFirst ? QStringLiteral("%") : in.Node.Text;
         owner = usersFirst ? in.Node.Text : ownerAll;

@@ -28,7 +28,7 @@ struct TObjectListInput {
     QStringList ChosenOwners;   // the stored owner choice of the database
     TObjectNode Node;
     QString FindText;           // the find box's text
-    bool IsGrep = false;        // list every object whatever the find box holds
+    bool IsGrep = false;        // the full-text search: every object whatever the find box and level switches say
     bool FragmentSwitch = false; // the fragmentation switch is down
     const TzqOption* Options = &zqOption;
 };

@@ -6,6 +6,7 @@
 #include "controls/fprint.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
 #include "frames/rcross.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -125,8 +127,31 @@ TfrmSource::~TfrmSource()
 void TfrmSource::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                            QIODevice* Stream)
 {
-    TfrmSource editor(AOwner, Schema, ObjectName, ObjectType, omSource, smText);
-    editor.WriteScript(Stream);
+    // The text needs no editor window, which would cost many times the reading (the full-text
+    // search scripts thousands of units). It is the editor's text, as its script writer gives it.
+    if (!AOwner)
+        Abort();
+    TADQuery query(&AOwner->dbsMain);
+    query.SetSQL(SourceQuerySQL());
+    QStringList rows;
+    DbWait(AOwner->dbsMain, [&] { rows = ReadColumn(&query, {Schema, ObjectName, ObjTypeName(ObjectType)}); });
+    if (rows.isEmpty())
+        Abort();
+    TSourceSpec spec;
+    spec.Schema = Schema;
+    spec.Name = ObjectName;
+    spec.Code = ObjectType;
+    spec.Prefix.Script = true;
+    spec.Prefix.Owner = ScriptOption.Owner;
+    spec.Prefix.LoginUser = AOwner->dbsMain.Params().Values(QStringLiteral("User_Name"));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = SourceCreateSQL(spec, rows).join(QLatin1Char('\n')).split(lineBreak);
+    RemoveEmptyLines(lines);
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    Stream->write(ScriptEncoding(Stream).encode(text));
+    Abort(); // as every script writer ends
 }
 
 QWidget* TfrmSource::StartPage(TOpenMode mode) const

@@ -17,10 +17,15 @@
 #include "objects/fobject.h"
 #include "objects/zqdictquery.h"
 #include "platform/zqdb.h"
+#include "sql/fsqlbldc.h"
 #include "sql/fsqllog.h"
+#include "sql/zqsqlbld.h"
+#include "frames/ftablelist.h"
+#include "controls/zqcomctrls.h"
 #include "sqltext/zqscript.h"
 #include "sqltext/zqstripper.h"
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -91,6 +96,12 @@ bool OffThread(const std::function<bool()>& work)
     return result;
 }
 
+// A slot that shows what its body raises.
+std::function<void()> guarded(std::function<void()> f)
+{
+    return [f = std::move(f)] { Guarded(f); };
+}
+
 QString ElapsedText(qint64 ms)
 {
     return QStringLiteral("处理时间(HH:MM:SS.Ms)：") + QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
@@ -149,9 +160,8 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     btnShowDesign->setCheckable(true);
     btnExplan = action("btnExplan", QStringLiteral("执行计划"), QStringLiteral("执行计划|显示执行计划。"), 112);
     btnExplan->setCheckable(true);
-    // Their windows are still to come.
-    for (QAction* a : {actInsTable, actDelTable, actSQLPlus, btnShowDesign})
-        a->setEnabled(false);
+    // Its window is still to come.
+    actSQLPlus->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -187,11 +197,15 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     pnlSQL = new QWidget(splSQL);
     auto* sqlLayout = new QVBoxLayout(pnlSQL);
     sqlLayout->setContentsMargins(0, 0, 0, 0);
-    pnlBuild = new QWidget(pnlSQL);
+    splBuild = new QSplitter(Qt::Vertical, pnlSQL);
+    splBuild->setObjectName(QStringLiteral("splBuild"));
+    splBuild->setChildrenCollapsible(false);
+    sqlLayout->addWidget(splBuild, 1);
+    pnlBuild = new QWidget(splBuild);
     pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
+    pnlBuild->setMinimumHeight(60);
     pnlBuild->hide();
-    sqlLayout->addWidget(pnlBuild);
-    splParam = new QSplitter(Qt::Horizontal, pnlSQL);
+    splParam = new QSplitter(Qt::Horizontal, splBuild);
     splParam->setObjectName(QStringLiteral("splParam"));
     splParam->setChildrenCollapsible(false);
     txtSQL = new TzqMemo(splParam);
@@ -205,7 +219,8 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
     grdParam->SetOptions(grdParam->Options() | goEditing | goTabs);
     grdParam->hide();
-    sqlLayout->addWidget(splParam, 1);
+    splBuild->addWidget(pnlBuild);
+    splBuild->addWidget(splParam);
     splSQL->addWidget(pnlSQL);
 
     pagData = new QTabWidget(splSQL);
@@ -237,7 +252,6 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     mnuSQL->addSeparator();
     mnuSQL->addActions({actOpen, actSave});
 
-    auto guarded = [](std::function<void()> f) { return [f] { Guarded(f); }; };
     connect(actExec, &QAction::triggered, this, guarded([this] { actExecExecute(); }));
     connect(actPrev, &QAction::triggered, this, guarded([this] { actPrevExecute(); }));
     connect(actNext, &QAction::triggered, this, guarded([this] { actNextExecute(); }));
@@ -257,6 +271,7 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     // Script files dropped on the editor open as Open does.
     txtSQL->setAcceptDrops(true);
     txtSQL->viewport()->installEventFilter(this);
+    CreateBuilder();
 
     CreateTaskButton();
     ShowObjTypeIcon(10);
@@ -313,6 +328,8 @@ void TfrmSQL::UpdateActions()
     const QString text = length <= 2 ? txtSQL->text() : QString();
     actExec->setEnabled(length > 2 || (!text.isEmpty() && text != QLatin1String("\r\n") && text != QLatin1String("\n")));
     actSave->setEnabled(length > 0);
+    actInsTableUpdate();
+    actDelTableUpdate();
 }
 
 void TfrmSQL::showEvent(QShowEvent* e)
@@ -346,6 +363,7 @@ void TfrmSQL::cmbDBNameSelect()
     ClearResults();
     fraData->qryData->Close();
     SetOwnerForm(connection);
+    SQLDesign->SetDatabase(&connection->dbsMain);
     const TADConnection& db = connection->dbsMain;
     const QString user = db.Params().Values(QStringLiteral("User_Name"));
     const QString database = db.Params().Values(QStringLiteral("Database"));
@@ -364,7 +382,9 @@ void TfrmSQL::DBChange()
         return;
     const int index = cmbDBName->findText(text, Qt::MatchFixedString);
     if (index < 0) {
-        // Its connection is gone.
+        // Its connection is gone: the builder no longer looks anything up.
+        if (SQLDesign)
+            SQLDesign->SetDatabase(nullptr);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
@@ -382,7 +402,6 @@ void TfrmSQL::LoadFormSettings()
     if (FSavedSize.width() <= 0 || FSavedSize.height() <= 0)
         FSavedSize = QSize(760, 560);
     btnShowDesign->setChecked(reg.GetBool(QStringLiteral("ShowBuild"), false));
-    pnlBuild->setVisible(false); // the builder is still to come
     // The window's client area once it stands in its frame.
     const int client = std::max(FSavedSize.height() - 30, 100);
     const int unit = (client - tolCmd->sizeHint().height()) / 4;
@@ -391,6 +410,7 @@ void TfrmSQL::LoadFormSettings()
     splSQL->setSizes({sql, std::max(room - sql, 0), 0});
     FBuildHeight = std::max(std::min(reg.GetInteger(QStringLiteral("BuildHeight"), 2 * unit), sql), 60);
     FDesignHeight = std::max(std::min(reg.GetInteger(QStringLiteral("DesignHeight"), unit), FBuildHeight), 30);
+    ShowBuilder(btnShowDesign->isChecked(), sql);
     grdParam->hide();
 }
 
@@ -402,6 +422,10 @@ void TfrmSQL::SaveFormSettings()
     SaveWindowSize(reg);
     reg.WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
     reg.WriteInteger(QStringLiteral("SQLHeight"), pnlSQL->height());
+    if (pnlBuild->isVisible()) {
+        FBuildHeight = pnlBuild->height();
+        FDesignHeight = pnlDesign->height();
+    }
     reg.WriteInteger(QStringLiteral("BuildHeight"), FBuildHeight);
     reg.WriteInteger(QStringLiteral("DesignHeight"), FDesignHeight);
 }
@@ -444,6 +468,8 @@ void TfrmSQL::OpenFiles(QStringList files)
         throw;
     }
     show();
+    if (pnlBuild->isVisible())
+        SQLDesign->SQLToDesign();
 }
 
 void TfrmSQL::actOpenExecute()
@@ -507,6 +533,8 @@ void TfrmSQL::LoadLog(int index)
     txtSQL->setModified(false);
     txtSQL->ClearUndo();
     txtSQL->SetRowCol(0, 0);
+    if (pnlBuild->isVisible())
+        SQLDesign->SQLToDesign();
 }
 
 void TfrmSQL::actPrevExecute()
@@ -810,4 +838,346 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
         MsgDlgChecks(message, MB_ICONWARNING, checks);
         return !run.continueOnError;
     }
+}
+
+// ---- Query builder ----
+
+void TfrmSQL::CreateBuilder()
+{
+    const QList<QIcon>& images = frmMain->imgMain;
+    auto* buildLayout = new QVBoxLayout(pnlBuild);
+    buildLayout->setContentsMargins(0, 0, 0, 0);
+    splDesign = new QSplitter(Qt::Vertical, pnlBuild);
+    splDesign->setObjectName(QStringLiteral("splDesign"));
+    splDesign->setChildrenCollapsible(false);
+    buildLayout->addWidget(splDesign);
+
+    pnlDesign = new QWidget(splDesign);
+    pnlDesign->setObjectName(QStringLiteral("pnlDesign"));
+    pnlDesign->setMinimumHeight(30);
+    auto* designLayout = new QHBoxLayout(pnlDesign);
+    designLayout->setContentsMargins(0, 0, 0, 0);
+    designLayout->setSpacing(0);
+    SQLDesign = new TzqSQLDesigner(pnlDesign);
+    designLayout->addWidget(SQLDesign, 1);
+    tolDesign = new QToolBar(pnlDesign);
+    tolDesign->setObjectName(QStringLiteral("tolDesign"));
+    tolDesign->setOrientation(Qt::Vertical);
+    btnSQLType = new QToolButton(tolDesign);
+    btnSQLType->setObjectName(QStringLiteral("btnSQLType"));
+    btnSQLType->setText(QStringLiteral("选择SQL类型"));
+    btnSQLType->setToolTip(QStringLiteral("选择SQL类型"));
+    btnSQLType->setIcon(images.value(10));
+    tolDesign->addWidget(btnSQLType);
+    tolDesign->addActions({actInsTable, actDelTable});
+    designLayout->addWidget(tolDesign);
+    splDesign->addWidget(pnlDesign);
+
+    auto* pnlColumn = new QWidget(splDesign);
+    auto* columnLayout = new QHBoxLayout(pnlColumn);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    grdColumn = new TzqStringGrid(pnlColumn);
+    grdColumn->setObjectName(QStringLiteral("grdColumn"));
+    columnLayout->addWidget(grdColumn, 1);
+    tolColumn = new QToolBar(pnlColumn);
+    tolColumn->setObjectName(QStringLiteral("tolColumn"));
+    tolColumn->setOrientation(Qt::Vertical);
+    auto button = [&](const char* name, const QString& hint, int image) {
+        QAction* a = tolColumn->addAction(images.value(image), hint);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
+        return a;
+    };
+    btnInsColumn = button("btnInsColumn", QStringLiteral("追加列"), 39);
+    btnDelColumn = button("btnDelColumn", QStringLiteral("删除列"), 40);
+    btnUpColumn = button("btnUpColumn", QStringLiteral("向上移动"), 35);
+    btnDownColumn = button("btnDownColumn", QStringLiteral("向下移动"), 36);
+    columnLayout->addWidget(tolColumn);
+    splDesign->addWidget(pnlColumn);
+
+    // Fonts from the options, fixed pitch.
+    auto fixedFont = [](const QString& name, int size) {
+        QFont font(name.isEmpty() ? QStringLiteral("Monospace") : name);
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        if (size > 0)
+            font.setPointSize(size);
+        return font;
+    };
+    SQLDesign->setFont(fixedFont(zqOption.DiagramFontName, zqOption.DiagramFontSize));
+    grdColumn->setFont(fixedFont(zqOption.GridFontName, zqOption.GridFontSize));
+    if (zqOption.GridFontSize > 0)
+        grdColumn->SetDefaultRowHeight(zqOption.GridFontSize + 6);
+
+    SQLDesign->SetGrid(grdColumn);
+    SQLDesign->SetSQLText(txtSQL);
+    grdColumn->SetGridMode(geNormal);
+    grdColumn->SetHeader({QStringLiteral("项目名/类型"), QStringLiteral("別称"), QStringLiteral("显示"),
+                          QStringLiteral("排列"), QStringLiteral("排列顺序"), QStringLiteral("分组"),
+                          QStringLiteral("抽出条件")});
+    const int widths[] = {191, 161, 34, 60, 74, 92, 114};
+    for (int c = 0; c < 7; ++c)
+        grdColumn->SetColWidths(c, widths[c]);
+    grdColumn->SetEditStyles(0, gePickList);
+    grdColumn->SetEditStyles(2, geCheckBox);
+    grdColumn->SetEditStyles(3, geDropList);
+    grdColumn->SetEditStyles(5, geDropList);
+    grdColumn->SetOptions(grdColumn->Options() | goColSizing);
+
+    popSQLType = new QMenu(this);
+    popSQLType->setObjectName(QStringLiteral("popSQLType"));
+    auto* kinds = new QActionGroup(popSQLType);
+    const std::pair<const char*, TzqSQLType> items[] = {{"SELECT", sqltSelect},
+                                                        {"INSERT", sqltInsert},
+                                                        {"UPDATE", sqltUpdate},
+                                                        {"DELETE", sqltDelete},
+                                                        {"CREATE VIEW", sqltCreateView}};
+    for (const auto& [caption, type] : items) {
+        QAction* a = popSQLType->addAction(QLatin1String(caption));
+        a->setCheckable(true);
+        a->setData(int(type));
+        kinds->addAction(a);
+        connect(a, &QAction::triggered, this, [this, type = type] { Guarded([&] { mnuSQLSelectClick(type); }); });
+    }
+    connect(popSQLType, &QMenu::aboutToShow, this, [this] { popSQLTypePopup(); });
+    connect(btnSQLType, &QToolButton::clicked, this, [this] { btnSQLTypeClick(); });
+    popSQLDesign = new QMenu(this);
+    popSQLDesign->setObjectName(QStringLiteral("popSQLDesign"));
+    popSQLDesign->addActions({actInsTable, actDelTable});
+    SQLDesign->Canvas()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SQLDesign->Canvas(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popSQLDesign->popup(SQLDesign->Canvas()->mapToGlobal(pos)); });
+
+    SQLDesign->OnConnectDblClick = [this](TzqSQLBuildConnect* c) { SQLDesignConnectDblClick(c); };
+    SQLDesign->OnDragOver = [this](QObject* source) { return SQLDesignDragOver(source); };
+    SQLDesign->OnDragDrop = [this](QObject* source) { SQLDesignDragDrop(source); };
+    connect(SQLDesign, &TzqSQLDesigner::DesignChanged, this, [this] {
+        actInsTableUpdate();
+        actDelTableUpdate();
+    });
+
+    connect(btnShowDesign, &QAction::triggered, this, guarded([this] { btnShowDesignClick(); }));
+    connect(actInsTable, &QAction::triggered, this, guarded([this] { actInsTableExecute(); }));
+    connect(actDelTable, &QAction::triggered, this, guarded([this] { actDelTableExecute(); }));
+    connect(btnInsColumn, &QAction::triggered, this, guarded([this] { btnInsColumnClick(); }));
+    connect(btnDelColumn, &QAction::triggered, this, guarded([this] { btnDelColumnClick(); }));
+    connect(btnUpColumn, &QAction::triggered, this, guarded([this] { btnUpColumnClick(); }));
+    connect(btnDownColumn, &QAction::triggered, this, guarded([this] { btnDownColumnClick(); }));
+}
+
+void TfrmSQL::ShowBuilder(bool show, int sqlHeight)
+{
+    pnlBuild->setVisible(show);
+    if (!show)
+        return;
+    const int rest = std::max(sqlHeight - FBuildHeight, 20);
+    splBuild->setSizes({FBuildHeight, rest});
+    splDesign->setSizes({FDesignHeight, std::max(FBuildHeight - FDesignHeight, 20)});
+}
+
+void TfrmSQL::btnShowDesignClick()
+{
+    const bool show = btnShowDesign->isChecked();
+    if (show) {
+        const int client = splSQL->height();
+        const int unit = std::max(client / 4, 20);
+        splSQL->setSizes({3 * unit, std::max(client - 3 * unit, 0), 0});
+        FBuildHeight = 2 * unit;
+        FDesignHeight = unit;
+        ShowBuilder(true, 3 * unit);
+    } else {
+        FBuildHeight = pnlBuild->height();
+        FDesignHeight = pnlDesign->height();
+        pnlBuild->hide();
+        // The results take the builder's place.
+        QList<int> sizes = splSQL->sizes();
+        if (sizes.size() >= 2 && sizes[0] > FBuildHeight) {
+            sizes[0] -= FBuildHeight;
+            sizes[1] += FBuildHeight;
+            splSQL->setSizes(sizes);
+        }
+    }
+    if (pnlBuild->isVisible())
+        SQLDesign->SQLToDesign();
+    txtSQL->CloseCodeAssist();
+}
+
+void TfrmSQL::btnSQLTypeClick()
+{
+    popSQLType->popup(btnSQLType->mapToGlobal(QPoint(0, btnSQLType->height())));
+}
+
+void TfrmSQL::popSQLTypePopup()
+{
+    for (QAction* a : popSQLType->actions())
+        a->setChecked(a->data().toInt() == int(SQLDesign->SQLType()));
+}
+
+void TfrmSQL::mnuSQLSelectClick(TzqSQLType type)
+{
+    const TzqSQLType current = SQLDesign->SQLType();
+    // Between SELECT and CREATE VIEW the design stays.
+    auto keepDesign = [&](TzqSQLType from) {
+        if (current == from) {
+            SQLDesign->SetSQLDesign(true);
+            const auto done = qScopeGuard([this] { SQLDesign->SetSQLDesign(false); });
+            SQLDesign->SetSQLType(type);
+        } else {
+            SQLDesign->SetSQLType(type);
+        }
+    };
+    switch (type) {
+    case sqltSelect:
+        keepDesign(sqltCreateView);
+        SQLDesign->DesignToSQL();
+        break;
+    case sqltCreateView: {
+        QString name = SQLDesign->ViewName();
+        if (!InputBoxChecks(kAppTitle, QStringLiteral("视图名"), name, {}, false))
+            return;
+        SQLDesign->SetViewName(name);
+        keepDesign(sqltSelect);
+        SQLDesign->DesignToSQL();
+        break;
+    }
+    default:
+        SQLDesign->SetSQLType(type);
+        break;
+    }
+    UpdateActions();
+}
+
+void TfrmSQL::AddTables(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    // A text typed since the design last wrote it is read first, so that adding a table does not
+    // write the old design over it.
+    SQLDesign->SQLToDesign();
+    const bool single = !IsQueryDesign(SQLDesign->SQLType());
+    bool added = false;
+    try {
+        for (const QString& name : names) {
+            if (single && !SQLDesign->Tables().isEmpty())
+                break;
+            added = true;
+            SQLDesign->AddTable(name);
+        }
+    } catch (...) {
+        // The boxes added so far, the failed one with what it has, are in the text too.
+        if (added)
+            SQLDesign->DesignToSQL();
+        throw;
+    }
+    if (added)
+        SQLDesign->DesignToSQL();
+}
+
+void TfrmSQL::actInsTableUpdate()
+{
+    if (!SQLDesign)
+        return;
+    actInsTable->setEnabled(OwnerForm() && (SQLDesign->Tables().isEmpty() || IsQueryDesign(SQLDesign->SQLType())));
+}
+
+void TfrmSQL::actInsTableExecute()
+{
+    actInsTableUpdate();
+    if (!actInsTable->isEnabled())
+        return;
+    QStringList names;
+    TfrmTableList::ShowWindow(OwnerForm(), names);
+    AddTables(names);
+}
+
+void TfrmSQL::actDelTableUpdate()
+{
+    if (!SQLDesign)
+        return;
+    actDelTable->setEnabled(SQLDesign->Selected() != nullptr);
+}
+
+void TfrmSQL::actDelTableExecute()
+{
+    SQLDesign->DeleteTable(SQLDesign->Selected());
+}
+
+bool TfrmSQL::SQLDesignDragOver(QObject* source) const
+{
+    return source && (source == frmMain->lstWorkSpace || (OwnerForm() && source == OwnerForm()->lstObject));
+}
+
+void TfrmSQL::SQLDesignDragDrop(QObject* source)
+{
+    if (!SQLDesignDragOver(source))
+        return;
+    const auto* list = static_cast<const TzqListView*>(source);
+    const bool workspace = source == frmMain->lstWorkSpace;
+    QStringList names;
+    for (int row : list->SelectedRows()) {
+        const TzqListItem& item = list->Item(row);
+        if (item.ImageIndex != 45 && item.ImageIndex != 47)
+            continue;
+        names << (workspace ? item.SubItems.value(1) + u'.' + item.SubItems.value(0)
+                            : item.SubItems.value(0) + u'.' + item.Caption);
+    }
+    AddTables(names);
+}
+
+void TfrmSQL::SQLDesignConnectDblClick(TzqSQLBuildConnect* AConnect)
+{
+    if (!TfrmSQLBldConnect::ShowWindow(SQLDesign, AConnect))
+        return;
+    SQLDesign->Canvas()->update();
+    SQLDesign->DesignToSQL();
+}
+
+void TfrmSQL::btnInsColumnClick()
+{
+    grdColumn->setFocus();
+    grdColumn->InsertRow(std::max(grdColumn->Row(), 1));
+}
+
+void TfrmSQL::btnDelColumnClick()
+{
+    const int last = grdColumn->RowCount() - 1;
+    if (grdColumn->Row() < last) {
+        grdColumn->setFocus();
+        grdColumn->DeleteRow(grdColumn->Row());
+    }
+    if (grdColumn->Row() == grdColumn->RowCount() - 1)
+        for (int c = 0; c < grdColumn->ColCount(); ++c)
+            grdColumn->SetCells(c, grdColumn->RowCount() - 1, QString());
+    grdColumn->viewport()->update();
+    SQLDesign->DesignToSQL();
+}
+
+void TfrmSQL::SwapRows(int a, int b)
+{
+    for (int c = 0; c < grdColumn->ColCount(); ++c) {
+        const QString text = grdColumn->Cells(c, a);
+        grdColumn->SetCells(c, a, grdColumn->Cells(c, b));
+        grdColumn->SetCells(c, b, text);
+    }
+}
+
+void TfrmSQL::btnUpColumnClick()
+{
+    const int row = grdColumn->Row();
+    if (row <= 1)
+        return;
+    SwapRows(row, row - 1);
+    grdColumn->SetRow(row - 1);
+    SQLDesign->DesignToSQL();
+}
+
+void TfrmSQL::btnDownColumnClick()
+{
+    const int row = grdColumn->Row();
+    if (row >= grdColumn->RowCount() - 2)
+        return;
+    SwapRows(row, row + 1);
+    grdColumn->SetRow(row + 1);
+    SQLDesign->DesignToSQL();
 }

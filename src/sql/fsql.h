@@ -9,6 +9,7 @@
 
 #include "app/zqforms.h"
 #include "frames/rdata.h"
+#include "sqltext/zqsqlparse.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -26,6 +27,9 @@ class TADQuery;
 class TzqDbWait;
 class TzqMemo;
 class TzqStringGrid;
+class TzqSQLDesigner;
+class TzqSQLBuildConnect;
+class QToolButton;
 
 class TfrmSQL : public TzqForm, public TDataFrameOwner {
     Q_OBJECT
@@ -66,6 +70,26 @@ public:
     // The result frames of the last run's queries, the first being fraData.
     QList<TfraData*> ResultFrames() const;
 
+    // The query builder above the editor.
+    void btnShowDesignClick();
+    void btnSQLTypeClick();
+    void popSQLTypePopup();
+    // The statement kind chosen in the kind menu; CREATE VIEW asks for the view's name first.
+    void mnuSQLSelectClick(TzqSQLType type);
+    // Tables from the table picker into the design (one only for INSERT, UPDATE and DELETE).
+    void actInsTableExecute();
+    void actInsTableUpdate();
+    void actDelTableExecute();
+    void actDelTableUpdate();
+    void btnInsColumnClick();
+    void btnDelColumnClick();
+    void btnUpColumnClick();
+    void btnDownColumnClick();
+    // Tables and views dragged from the workspace or from the bound connection's object list.
+    bool SQLDesignDragOver(QObject* source) const;
+    void SQLDesignDragDrop(QObject* source);
+    void SQLDesignConnectDblClick(TzqSQLBuildConnect* AConnect);
+
     QToolBar* tolCmd;
     QAction* actExec;
     QAction* actPrev;
@@ -82,7 +106,21 @@ public:
     QComboBox* cmbDBName;
     QSplitter* splSQL;    // the editor above, the results below
     QWidget* pnlSQL;
-    QWidget* pnlBuild;    // the query builder's place
+    QSplitter* splBuild;  // the builder above the editor
+    QWidget* pnlBuild;    // the query builder
+    QSplitter* splDesign; // the designer above its grid
+    QWidget* pnlDesign;
+    TzqSQLDesigner* SQLDesign = nullptr;
+    QToolBar* tolDesign;
+    QToolButton* btnSQLType;
+    QMenu* popSQLType;
+    QMenu* popSQLDesign;
+    TzqStringGrid* grdColumn;
+    QToolBar* tolColumn;
+    QAction* btnInsColumn;
+    QAction* btnDelColumn;
+    QAction* btnUpColumn;
+    QAction* btnDownColumn;
     QSplitter* splParam;  // the editor left, the bind grid right
     TzqMemo* txtSQL;
     TzqStringGrid* grdParam;
@@ -112,6 +150,12 @@ private:
     void ShowElapsed(qint64 ms);
     void MergeMenu(bool active);
     void UpdateActions();
+    void CreateBuilder();
+    // Shows or hides the builder; sqlHeight is the editor panel's height when it shows.
+    void ShowBuilder(bool show, int sqlHeight);
+    // Adds names to the design, the first only in INSERT, UPDATE and DELETE designs.
+    void AddTables(const QStringList& names);
+    void SwapRows(int a, int b);
 
     int FLog = -1;
     int FTab = 0;

@@ -368,7 +368,8 @@ qsizetype StatementScanner::onWhitespace(qsizetype p)
             && (at(p + 1) == u'\r' || at(p + 1) == u'\n' || at(p + 1) == u' ')) {
             if (!m_lenient)
                 m_ended = true;
-        } else {
+        } else if (at(p) != u',') {
+            // A comma after blanks closes the item with the token before them as its alias.
             m_tokenStart = p;
         }
         return p;

@@ -153,8 +153,9 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
         EXPECT_TRUE(A(name)->isEnabled()) << name;
     EXPECT_TRUE(A("actAdminJob")->isVisible());
     EXPECT_TRUE(main->mnuCommandMenu->menuAction()->isEnabled());
+    EXPECT_TRUE(A("actAdminDustBox")->isEnabled()) << "the recycle bin from 10.0 on";
     // Windows that come with later work stay disabled whatever the connection.
-    for (const char* name : {"actAdminUser", "actAdminDustBox", "actAdminStatsPack"})
+    for (const char* name : {"actAdminUser", "actAdminStatsPack"})
         EXPECT_FALSE(A(name)->isEnabled()) << name;
 
     // Logging off the last connection disables them again.
@@ -296,8 +297,8 @@ TEST_F(MainMenu, TheCommandMenuListsTheFilesInTheirOrderAndRefusedEnvelopesWitho
         EXPECT_TRUE(items[i]->shortcut().isEmpty()) << i;
         EXPECT_EQ(items[i]->data().toInt(), 0) << i;
     }
-    // Running a command belongs to the connection window: listed, not yet enabled.
-    EXPECT_FALSE(items[0]->isEnabled());
+    // The current connection window runs them (the menu itself waits for a connection).
+    EXPECT_TRUE(items[0]->isEnabled());
 
     // A rebuild replaces the items; a missing folder leaves only the fixed ones.
     QDir(folder).removeRecursively();

@@ -1,5 +1,5 @@
-// The table picker in a test host (its window, the query designer, is still to come): the list
-// query by kinds, version and DBA standing, the owners, the search and the returned lines.
+// The table picker on its own (the SQL window's query builder opens it; tests/sql drives that):
+// the list query by kinds, version and DBA standing, the owners, the search and the returned lines.
 
 #include "frames/ftablelist.h"
 

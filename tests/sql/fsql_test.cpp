@@ -19,7 +19,11 @@
 #include "frames/rexplan.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"
+#include "frames/ftablelist.h"
+#include "sql/fsqlbldc.h"
 #include "sql/fsqllog.h"
+#include "sql/zqsqlbld.h"
+#include "sqltext/zqformat.h"
 #include "support/dialogresponder.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
@@ -28,7 +32,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QComboBox>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QRadioButton>
+#include <QButtonGroup>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -617,4 +628,437 @@ TEST_F(SQLWindow, AChosenStatementOpensInANewWindowInExplainMode)
     EXPECT_FALSE(f->pagExplan->isHidden());
     EXPECT_TRUE(Sent().contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR DROP TABLE EMP"));
     EXPECT_FALSE(Sent().contains("DROP TABLE EMP"));
+}
+
+// ---- The query builder ----
+
+namespace {
+
+class QueryBuilder : public SQLWindow {
+protected:
+    void SetUp() override
+    {
+        SQLWindow::SetUp();
+        server.SetVersion("9.2.0.1.0");
+        server.Dictionary()
+            .User("SCOTT")
+            .Table("EMP", "EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), SAL NUMBER(7,2), DEPTNO NUMBER(2)")
+            .Table("DEPT", "DEPTNO NUMBER(2) NOT NULL, DNAME VARCHAR2(14)")
+            .Define("ALL_SYNONYMS", "OWNER VARCHAR2(30), SYNONYM_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30), "
+                                    "TABLE_NAME VARCHAR2(30)",
+                    {{"PUBLIC", "STAFF", "SCOTT", "EMP"}});
+        server.OnMatch("^SELECT B.COLUMN_NAME FROM ALL_CONSTRAINTS A, ALL_IND_COLUMNS B WHERE A.OWNER = :OWNER")
+            .Answers([](const Call& call) {
+                Reply reply;
+                reply.result = zqtest::ResultSet("COLUMN_NAME VARCHAR2(30)");
+                const QString table = call.binds["NAME"].toString();
+                if (table == "EMP")
+                    reply.result->rows.push_back({"EMPNO"});
+                if (table == "DEPT")
+                    reply.result->rows.push_back({"DEPTNO"});
+                return reply;
+            });
+        server.OnMatch("^SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_TYPE IN")
+            .Returns("OBJECT_NAME VARCHAR2(128), OBJECT_TYPE VARCHAR2(19)",
+                     {{"DEPT", "TABLE"}, {"EMP", "TABLE"}, {"STAFF", "SYNONYM"}});
+    }
+    // A SQL window with its builder shown.
+    TfrmSQL* OpenBuilder()
+    {
+        TfrmSQL* f = Open();
+        f->btnShowDesign->trigger();
+        EXPECT_TRUE(f->pnlBuild->isVisible());
+        return f;
+    }
+    // "追加TABLE(&I)" with the picker answered by choosing names.
+    static void PickTables(TfrmSQL* f, const QStringList& names)
+    {
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& d) {
+            auto& picker = dynamic_cast<TfrmTableList&>(d);
+            for (int i = 0; i < picker.Items->rowCount(); ++i)
+                if (names.contains(picker.Items->At(i).Name))
+                    picker.lstTable->selectionModel()->select(picker.Items->index(i), QItemSelectionModel::Select);
+            picker.btnOk->trigger();
+        });
+        ASSERT_TRUE(f->actInsTable->isEnabled());
+        f->actInsTable->trigger();
+    }
+    static QStringList Boxes(TfrmSQL* f)
+    {
+        QStringList out;
+        for (TzqSQLBuildTable* t : f->SQLDesign->Tables())
+            out << t->FHeaderPanel->text() + " " + t->Alias();
+        return out;
+    }
+    static QStringList GridRow(TfrmSQL* f, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < 7; ++c)
+            cells << f->grdColumn->Cells(c, row);
+        return cells;
+    }
+    static QString Text(TfrmSQL* f) { return f->txtSQL->text(); }
+    static void SelectItems(TzqSQLBuildTable* box, const QStringList& items)
+    {
+        QListWidget* list = box->ItemList();
+        list->clearSelection();
+        for (int i = 0; i < list->count(); ++i)
+            if (items.contains(list->item(i)->text())) {
+                list->item(i)->setSelected(true);
+                list->setCurrentItem(list->item(i), QItemSelectionModel::Select);
+            }
+    }
+    static QPoint ItemPoint(TzqSQLBuildTable* box, const QString& item)
+    {
+        QListWidget* list = box->ItemList();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == item)
+                return list->visualItemRect(list->item(i)).center();
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(QueryBuilder, TablesPickedWithTheTablePickerBecomeBoxesAndTheStatement)
+{
+    TfrmSQL* f = OpenBuilder();
+    EXPECT_EQ(f->grdColumn->Header(),
+              QStringList({"项目名/类型", "別称", "显示", "排列", "排列顺序", "分组", "抽出条件"}));
+    EXPECT_FALSE(f->actDelTable->isEnabled());
+    PickTables(f, {"EMP", "DEPT", "STAFF"});
+    EXPECT_EQ(Boxes(f), QStringList({"SCOTT.DEPT a", "SCOTT.EMP b", "SCOTT.STAFF c"}));
+    // The picker's query, then each box's column, key and synonym look-ups with their binds.
+    EXPECT_EQ(server.Statements(1).filter("OBJECT_TYPE IN").size(), 1);
+    const QStringList columnQueries = server.Statements(1).filter("ALL_TAB_COLUMNS");
+    EXPECT_EQ(columnQueries.value(0),
+              "SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID");
+    TzqSQLBuildTable* emp = f->SQLDesign->Tables()[1];
+    QStringList items;
+    for (int i = 0; i < emp->ItemList()->count(); ++i)
+        items << emp->ItemList()->item(i)->text() + (emp->ItemList()->item(i)->font().bold() ? "!" : "");
+    EXPECT_EQ(items, QStringList({"*", "EMPNO!", "ENAME", "SAL", "DEPTNO"})) << "the key in bold";
+    // A public synonym lists its table's columns and keeps its own name.
+    TzqSQLBuildTable* staff = f->SQLDesign->Tables()[2];
+    EXPECT_EQ(staff->ItemList()->count(), 5);
+    EXPECT_EQ(staff->TableName(), "STAFF");
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a,\n  EMP b,\n  STAFF c"));
+    // Boxes do not overlap.
+    EXPECT_FALSE(f->SQLDesign->Tables()[0]->geometry().intersects(emp->geometry()));
+
+    // A double click on columns puts them into the grid, output checked.
+    SelectItems(emp, {"ENAME", "SAL"});
+    f->SQLDesign->ItemListDblClick(static_cast<TListBoxEx*>(emp->ItemList()));
+    EXPECT_EQ(GridRow(f, 1), QStringList({"b.ENAME", "", "1", "", "", "", ""}));
+    EXPECT_EQ(GridRow(f, 2), QStringList({"b.SAL", "", "1", "", "", "", ""}));
+    EXPECT_EQ(f->grdColumn->RowCount(), 4) << "and a spare row";
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\n  b.ENAME,\n  b.SAL\nFROM\n  DEPT a,\n  EMP b,\n  STAFF c"));
+
+    // Deleting the selected box takes its rows; the text follows.
+    f->SQLDesign->SetSelected(emp);
+    ASSERT_TRUE(f->actDelTable->isEnabled());
+    f->actDelTable->trigger();
+    EXPECT_EQ(Boxes(f), QStringList({"SCOTT.DEPT a", "SCOTT.STAFF c"}));
+    EXPECT_EQ(f->grdColumn->RowCount(), 2);
+    EXPECT_FALSE(f->actDelTable->isEnabled());
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a,\n  STAFF c"));
+    // The next table takes the freed alias.
+    PickTables(f, {"EMP"});
+    EXPECT_EQ(Boxes(f).last(), "SCOTT.EMP b");
+
+    // The builder's state is kept with the window.
+    f->close();
+    TzqRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSQL", false));
+    EXPECT_TRUE(reg.GetBool("ShowBuild", false));
+}
+
+TEST_F(QueryBuilder, StatementKindsAndTheirTables)
+{
+    TfrmSQL* f = OpenBuilder();
+    PickTables(f, {"EMP", "DEPT"});
+    // SELECT to CREATE VIEW keeps the design and asks the view's name.
+    {
+        DialogResponder r;
+        r.AnswerText("V_EMP");
+        f->mnuSQLSelectClick(sqltCreateView);
+        EXPECT_EQ(r.Asked(0).text, "视图名");
+    }
+    EXPECT_EQ(f->SQLDesign->Tables().size(), 2);
+    EXPECT_EQ(Text(f), FormatSQL("CREATE VIEW V_EMP AS\nSELECT\nFROM\n  DEPT a,\n  EMP b"));
+    {
+        DialogResponder r;
+        r.Answer(IDCANCEL);
+        f->mnuSQLSelectClick(sqltCreateView);
+        EXPECT_EQ(f->SQLDesign->ViewName(), "V_EMP");
+    }
+    f->mnuSQLSelectClick(sqltSelect);
+    EXPECT_EQ(f->SQLDesign->Tables().size(), 2);
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a,\n  EMP b"));
+    f->popSQLTypePopup();
+    EXPECT_TRUE(f->popSQLType->actions()[0]->isChecked());
+
+    // UPDATE clears everything and takes one table, the first chosen.
+    f->mnuSQLSelectClick(sqltUpdate);
+    EXPECT_TRUE(f->SQLDesign->Tables().isEmpty());
+    EXPECT_EQ(Text(f), "");
+    EXPECT_EQ(f->grdColumn->Header().value(1), "值");
+    EXPECT_EQ(f->grdColumn->EditStyles(2), geViewCheckBox);
+    PickTables(f, {"EMP", "DEPT"});
+    EXPECT_EQ(Boxes(f), QStringList({"SCOTT.DEPT DEPT"})) << "the first chosen, without an alias";
+    EXPECT_FALSE(f->actInsTable->isEnabled()) << "one table only";
+    EXPECT_EQ(Text(f), "UPDATE DEPT\n   SET ");
+    TzqSQLBuildTable* dept = f->SQLDesign->Tables()[0];
+    SelectItems(dept, {"DNAME"});
+    f->SQLDesign->ItemListDblClick(static_cast<TListBoxEx*>(dept->ItemList()));
+    EXPECT_EQ(GridRow(f, 1), QStringList({"DNAME", "", "", "", "", "", ""})) << "bare and unchecked";
+    // A value typed into the grid.
+    f->grdColumn->SetEditText(1, 1, "'X'");
+    EXPECT_EQ(Text(f), FormatSQL("UPDATE DEPT SET\n  DNAME = 'X'"));
+    // A condition cannot be typed into an INSERT; a condition in UPDATE can.
+    bool can = true;
+    f->grdColumn->SetOptions(f->grdColumn->Options() | goEditing);
+    emit f->grdColumn->OnSelectCell(3, 1, can);
+    EXPECT_FALSE(f->grdColumn->Options() & goEditing);
+    emit f->grdColumn->OnSelectCell(6, 1, can);
+    EXPECT_TRUE(f->grdColumn->Options() & goEditing);
+}
+
+TEST_F(QueryBuilder, JoinsAreDraggedAndEditedInTheJoinDialog)
+{
+    TfrmSQL* f = OpenBuilder();
+    PickTables(f, {"EMP", "DEPT"});
+    TzqSQLBuildTable* dept = f->SQLDesign->Tables()[0];
+    TzqSQLBuildTable* emp = f->SQLDesign->Tables()[1];
+    auto* deptList = static_cast<TListBoxEx*>(dept->ItemList());
+    auto* empList = static_cast<TListBoxEx*>(emp->ItemList());
+    // "*" takes no part in a join; a column of the same box neither.
+    SelectItems(emp, {"*"});
+    EXPECT_FALSE(f->SQLDesign->ConnectDragOver(empList, deptList, ItemPoint(dept, "DEPTNO")));
+    SelectItems(emp, {"DEPTNO"});
+    EXPECT_FALSE(f->SQLDesign->ConnectDragOver(empList, deptList, ItemPoint(dept, "*")));
+    EXPECT_FALSE(f->SQLDesign->ConnectDragOver(empList, empList, ItemPoint(emp, "ENAME")));
+    EXPECT_FALSE(f->SQLDesign->ConnectDragOver(empList, deptList, QPoint(5, 5000)));
+    ASSERT_TRUE(f->SQLDesign->ConnectDragOver(empList, deptList, ItemPoint(dept, "DEPTNO")));
+    f->SQLDesign->ConnectDragDrop(empList, deptList, ItemPoint(dept, "DEPTNO"));
+    ASSERT_EQ(f->SQLDesign->Connects().size(), 1u);
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a,\n  EMP b\nWHERE\n  b.DEPTNO = a.DEPTNO"));
+
+    // The line runs between the boxes' facing edges; EMP stands right of DEPT.
+    TzqSQLBuildConnect* join = f->SQLDesign->Connects()[0].get();
+    f->SQLDesign->CalcLines(*join);
+    EXPECT_EQ(join->FLines[0].x(), emp->x());
+    EXPECT_EQ(join->FLines[3].x(), dept->x() + dept->width());
+    EXPECT_EQ(join->FLines[1].x(), emp->x() - 16);
+    const QPoint onLine = (join->FLines[1] + join->FLines[2]) / 2;
+    EXPECT_EQ(f->SQLDesign->ConnectAt(onLine), join);
+    EXPECT_EQ(f->SQLDesign->ConnectAt(onLine + QPoint(0, 30)), nullptr);
+
+    // The dialog: the left side keeps all rows, the comparison becomes ">".
+    {
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& d) {
+            auto& dialog = dynamic_cast<TfrmSQLBldConnect&>(d);
+            EXPECT_EQ(dialog.windowTitle(), "合并");
+            EXPECT_EQ(dialog.grpTable1->title(), " EMP 的列选择 ");
+            EXPECT_EQ(dialog.cmbColumn1->currentText(), "DEPTNO");
+            EXPECT_EQ(dialog.cmbColumn1->count(), 4) << "no *";
+            dialog.chkRightFull->setChecked(true);
+            dialog.chkLeftFull->setChecked(true);
+            EXPECT_FALSE(dialog.chkRightFull->isChecked());
+            dialog.rdoConnectTypes->button(ctGT)->setChecked(true);
+            dialog.btnOk->click();
+        });
+        QTest::mouseDClick(f->SQLDesign->Canvas(), Qt::LeftButton, {}, onLine);
+    }
+    EXPECT_EQ(join->JoinType, jtLeftOuter);
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a,\n  EMP b\nWHERE\n  b.DEPTNO > a.DEPTNO(+)"));
+    // Cancel changes nothing; Delete removes the join.
+    {
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& d) { dynamic_cast<TfrmSQLBldConnect&>(d).btnCancel->click(); });
+        r.AnswerWith([&](QDialog& d) { dynamic_cast<TfrmSQLBldConnect&>(d).btnDelete->click(); });
+        f->SQLDesignConnectDblClick(join);
+        EXPECT_EQ(f->SQLDesign->Connects().size(), 1u);
+        f->SQLDesignConnectDblClick(join);
+    }
+    EXPECT_TRUE(f->SQLDesign->Connects().empty());
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a,\n  EMP b"));
+}
+
+TEST_F(QueryBuilder, TypedStatementsAreReadBackWhenTheDesignIsShown)
+{
+    TfrmSQL* f = Open();
+    Type(f, "SELECT e.ENAME, d.DNAME FROM EMP e, DEPT d WHERE e.DEPTNO = d.DEPTNO(+) AND e.SAL > 1000 ORDER BY e.ENAME");
+    f->btnShowDesign->trigger();
+    EXPECT_EQ(Boxes(f), QStringList({"SCOTT.EMP e", "SCOTT.DEPT d"}));
+    ASSERT_EQ(f->SQLDesign->Connects().size(), 1u);
+    EXPECT_EQ(f->SQLDesign->Connects()[0]->JoinType, jtLeftOuter);
+    EXPECT_EQ(GridRow(f, 1), QStringList({"e.ENAME", "", "1", "升序", "1", "", "> 1000"}).replaceInStrings("> 1000", ""));
+    EXPECT_EQ(GridRow(f, 3), QStringList({"e.SAL", "", "", "", "", "", "> 1000"}));
+    EXPECT_EQ(f->txtSQL->text(), "SELECT e.ENAME, d.DNAME FROM EMP e, DEPT d WHERE e.DEPTNO = d.DEPTNO(+) AND e.SAL > "
+                                 "1000 ORDER BY e.ENAME")
+        << "reading never changes the text";
+    // An alias renamed in its edit follows in the grid and the text.
+    TzqSQLBuildTable* emp = f->SQLDesign->Tables()[0];
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(emp->FAlias, &focusIn);
+    EXPECT_EQ(emp->FPrevAliasName, "e");
+    emp->FAlias->setText("x");
+    EXPECT_EQ(f->grdColumn->Cells(0, 1), "x.ENAME");
+    EXPECT_TRUE(Text(f).contains("X.DEPTNO = D.DEPTNO(+)", Qt::CaseInsensitive)) << Text(f).toStdString();
+
+    // A statement the builder cannot show: a warning, an empty design, the text kept.
+    Type(f, "SELECT A FROM T UNION SELECT B FROM U");
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        emp->FAlias->setFocus();
+        f->grdColumn->setFocus();
+        QApplication::sendEvent(f->grdColumn, &focusIn);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(r.Count(), 1);
+        EXPECT_EQ(r.Asked(0).text, "这个SQL无法在SQL builder上显示。");
+    }
+    EXPECT_TRUE(f->SQLDesign->Tables().isEmpty());
+    EXPECT_EQ(Text(f), "SELECT A FROM T UNION SELECT B FROM U");
+    // Not asked again until the text changes.
+    QApplication::sendEvent(f->grdColumn, &focusIn);
+    QCoreApplication::processEvents();
+
+    // A history entry loaded while the builder shows is read too.
+    SQLLogList.clear();
+    ASSERT_TRUE(SaveSQLLog({"DELETE FROM DEPT WHERE DEPTNO = 10"}));
+    f->LoadLog(0);
+    EXPECT_EQ(f->SQLDesign->SQLType(), sqltDelete);
+    EXPECT_EQ(Boxes(f), QStringList({"SCOTT.DEPT DEPT"}));
+    EXPECT_EQ(GridRow(f, 1), QStringList({"DEPTNO", "", "", "", "", "", "= 10"}));
+
+    // A subquery box lists its query's columns, described and not run; what is no query in
+    // parentheses is never sent.
+    server.On("SELECT EMPNO, ENAME FROM EMP").Returns(kEmp, {{7839, "KING"}});
+    server.ClearJournal();
+    Type(f, "SELECT s.ENAME FROM (SELECT EMPNO, ENAME FROM EMP) s, (DELETE FROM EMP) t");
+    f->SQLDesign->SQLToDesign();
+    ASSERT_EQ(f->SQLDesign->Tables().size(), 2);
+    QStringList items;
+    for (int i = 0; i < f->SQLDesign->Tables()[0]->ItemList()->count(); ++i)
+        items << f->SQLDesign->Tables()[0]->ItemList()->item(i)->text();
+    EXPECT_EQ(items, QStringList({"*", "EMPNO", "ENAME"}));
+    EXPECT_EQ(f->SQLDesign->Tables()[1]->ItemList()->count(), 1);
+    EXPECT_TRUE(server.Statements(1).filter("DELETE").isEmpty());
+    EXPECT_TRUE(Text(f).startsWith("SELECT s.ENAME"));
+}
+
+TEST_F(QueryBuilder, TablesAndViewsDraggedFromTheObjectListsAreAdded)
+{
+    TfrmSQL* f = OpenBuilder();
+    TfrmObject* owner = f->OwnerForm();
+    owner->lstObject->Clear();
+    owner->lstObject->AddItem("EMP", {"SCOTT"}, 45);
+    owner->lstObject->AddItem("PK_EMP", {"SCOTT"}, 46);
+    owner->lstObject->AddItem("DEPT", {"SCOTT"}, 47);
+    owner->lstObject->selectAll();
+    EXPECT_TRUE(f->SQLDesignDragOver(owner->lstObject));
+    EXPECT_TRUE(f->SQLDesignDragOver(main->lstWorkSpace));
+    EXPECT_FALSE(f->SQLDesignDragOver(f->grdColumn));
+    f->SQLDesignDragDrop(owner->lstObject);
+    EXPECT_EQ(Boxes(f), QStringList({"SCOTT.EMP a", "SCOTT.DEPT b"})) << "the index is left out";
+    main->lstWorkSpace->Clear();
+    main->lstWorkSpace->AddItem("DEPT (SCOTT)", {"DEPT", "SCOTT", "SCOTT @ ORCL"}, 45);
+    main->lstWorkSpace->selectAll();
+    f->SQLDesignDragDrop(main->lstWorkSpace);
+    EXPECT_EQ(Boxes(f).last(), "SCOTT.DEPT c");
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  EMP a,\n  DEPT b,\n  DEPT c"));
+}
+
+TEST_F(QueryBuilder, GridButtonsInsertDeleteAndMoveRows)
+{
+    TfrmSQL* f = OpenBuilder();
+    PickTables(f, {"EMP"});
+    TzqSQLBuildTable* emp = f->SQLDesign->Tables()[0];
+    SelectItems(emp, {"EMPNO", "ENAME", "SAL"});
+    f->SQLDesign->GridDragDrop(emp->ItemList());
+    ASSERT_EQ(f->grdColumn->RowCount(), 5);
+    f->grdColumn->FocusCell(0, 1);
+    f->btnDownColumn->trigger();
+    EXPECT_EQ(f->grdColumn->Cols(0), QStringList({"项目名/类型", "a.ENAME", "a.EMPNO", "a.SAL", ""}));
+    EXPECT_EQ(f->grdColumn->Row(), 2);
+    f->grdColumn->FocusCell(0, 3);
+    f->btnDownColumn->trigger();
+    EXPECT_EQ(f->grdColumn->Row(), 3) << "the last item row stays above the spare row";
+    f->btnUpColumn->trigger();
+    EXPECT_EQ(f->grdColumn->Cols(0), QStringList({"项目名/类型", "a.ENAME", "a.SAL", "a.EMPNO", ""}));
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\n  a.ENAME,\n  a.SAL,\n  a.EMPNO\nFROM\n  EMP a"));
+    f->grdColumn->FocusCell(0, 3);
+    f->btnDelColumn->trigger();
+    EXPECT_EQ(f->grdColumn->Cols(0), QStringList({"项目名/类型", "a.ENAME", "a.SAL", ""}));
+    // Delete on the spare row only empties it.
+    f->grdColumn->SetCells(4, 3, "x");
+    f->grdColumn->FocusCell(0, 3);
+    f->btnDelColumn->trigger();
+    EXPECT_EQ(f->grdColumn->RowCount(), 4);
+    EXPECT_EQ(f->grdColumn->Cells(4, 3), "");
+    f->btnInsColumn->trigger();
+    EXPECT_EQ(f->grdColumn->RowCount(), 5);
+    // Typing into the spare row adds a row and checks its output flag.
+    f->grdColumn->SetEditText(0, 4, "SYSDATE");
+    EXPECT_EQ(f->grdColumn->RowCount(), 6);
+    EXPECT_EQ(f->grdColumn->Cells(2, 4), "1");
+    EXPECT_TRUE(Text(f).contains("SYSDATE"));
+
+    // A text typed meanwhile is read before a table is added, not written over.
+    Type(f, "SELECT a.ENAME FROM EMP a WHERE a.SAL > 10");
+    PickTables(f, {"DEPT"});
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\n  a.ENAME\nFROM\n  EMP a,\n  DEPT b\nWHERE\n  a.SAL > 10"));
+
+    // Hidden, the builder leaves its height to the results.
+    const int sql = f->pnlSQL->height();
+    f->btnShowDesign->trigger();
+    EXPECT_FALSE(f->pnlBuild->isVisible());
+    EXPECT_LT(f->pnlSQL->height(), sql);
+}
+
+TEST_F(QueryBuilder, BoxesMoveWithTheMouseAndGreyWhileTheTextIsEdited)
+{
+    TfrmSQL* f = OpenBuilder();
+    PickTables(f, {"EMP", "DEPT"});
+    TzqSQLBuildTable* dept = f->SQLDesign->Tables()[0];
+    TzqSQLBuildTable* emp = f->SQLDesign->Tables()[1];
+    EXPECT_EQ(dept->pos(), QPoint(16, 16));
+    EXPECT_EQ(emp->pos(), QPoint(166, 16)) << "the second box stands beside the first";
+    // Pressed on its frame and dragged beyond the corner, a box stops at 0.
+    QTest::mousePress(dept, Qt::LeftButton, {}, QPoint(1, 10));
+    EXPECT_EQ(f->SQLDesign->FState, dsMoving);
+    EXPECT_EQ(f->SQLDesign->Selected(), dept);
+    QTest::mouseMove(dept, QPoint(-40, -30));
+    QTest::mouseRelease(dept, Qt::LeftButton, {}, QPoint(-40, -30));
+    EXPECT_EQ(dept->pos(), QPoint(0, 0));
+    EXPECT_EQ(f->SQLDesign->FState, dsNormal);
+
+    // While the text differs from what the design wrote, the boxes stand greyed.
+    const QString written = Text(f);
+    f->txtSQL->append("\nWHERE 1 = 1");
+    EXPECT_FALSE(emp->isEnabled());
+    f->txtSQL->setText(written);
+    EXPECT_TRUE(emp->isEnabled());
+}
+
+TEST_F(QueryBuilder, ADictionaryErrorKeepsTheBoxesAddedSoFar)
+{
+    TfrmSQL* f = OpenBuilder();
+    server.OnMatch("^SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS").Fails(1042, "ORA-01042: dictionary gone");
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        auto& picker = dynamic_cast<TfrmTableList&>(d);
+        picker.lstTable->selectAll();
+        picker.btnOk->trigger();
+    });
+    r.Answer(IDOK);
+    f->actInsTable->trigger();
+    EXPECT_TRUE(r.Asked(1).text.contains("ORA-01042")) << r.Asked(1).text.toStdString();
+    EXPECT_EQ(Boxes(f), QStringList({"SCOTT.DEPT a"})) << "the failing box stays, the later ones never come";
+    EXPECT_EQ(f->SQLDesign->Tables()[0]->ItemList()->count(), 1);
+    EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a"));
 }

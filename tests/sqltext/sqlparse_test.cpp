@@ -106,6 +106,9 @@ TEST(ParseSQL, StatementsAndTheirLists)
          {"\"it's\"|X", "'Keep'|"}, {"T|"}, {"\"a'b\"", "=", "'c'"}},
         // LF line ends.
         {"SELECT A,\nB\nFROM T\nWHERE X = 1", kStrict, sqltSelect, false, {"A|", "B|"}, {"T|"}, {"X", "=", "1"}},
+        // The formatter's layout: commas lead the lines.
+        {"SELECT A.X X1\n      ,SUM(A.Y) TOTAL \n      ,B\n  FROM T A\n ORDER BY X1 DESC\n      ,B", kStrict, sqltSelect,
+         false, {"A.X|X1", "SUM(A.Y)|TOTAL", "B|"}, {"T|A"}, {}, {"X1|DESC", "B|"}},
         {"SELECT A FROM T\n/\nSELECT B FROM U", kStrict, sqltSelect, false, {"A|"}, {"T|"}, {}},
         {"SELECT A FROM T\r/\rSELECT B FROM U", kStrict, sqltSelect, false, {"A|"}, {"T|"}, {}},
     };
