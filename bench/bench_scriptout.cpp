@@ -1,7 +1,8 @@
 // The script output of many selected objects: the connection window writes 10,000 procedures, whose
 // script the test server answers with 2 KB each, once one file per object in folders per owner and
-// kind, and once into one file. Printed are the times of both runs, the time per object at a tenth
-// of the objects (linear growth keeps it), and the memory the runs leave allocated.
+// kind, and once into one file. Printed are the wall and processor times of both runs, the
+// processor time per object at a tenth of the objects (linear growth keeps it), and the memory the
+// runs leave allocated.
 // Usage: bench_scriptout [objects]
 
 #include "app/fmain.h"
@@ -25,7 +26,22 @@
 #include <QItemSelection>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// The processor time of the process so far, user and system, in milliseconds.
+double CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -91,21 +107,27 @@ int main(int argc, char** argv)
         target = path;
         QAction* a = w->Action(QStringLiteral("actScript"));
         a->setEnabled(true);
-        return bench::timed([&] { a->trigger(); });
+        const double cpu = CpuMs();
+        const double wall = bench::timed([&] { a->trigger(); });
+        return std::pair{wall, CpuMs() - cpu};
     };
 
     printf("script output of %d procedures of 2 KB:\n", objects);
     const double before = bench::allocatedBytes();
-    const double smallFiles = run(objects / 10, false, folder.filePath(QStringLiteral("small/")));
-    const double files = run(objects, false, folder.filePath(QStringLiteral("files/")));
-    const double smallOne = run(objects / 10, true, folder.filePath(QStringLiteral("small.sql")));
-    const double one = run(objects, true, folder.filePath(QStringLiteral("all.sql")));
+    const auto [smallFiles, smallFilesCpu] = run(objects / 10, false, folder.filePath(QStringLiteral("small/")));
+    const auto [files, filesCpu] = run(objects, false, folder.filePath(QStringLiteral("files/")));
+    const auto [smallOne, smallOneCpu] = run(objects / 10, true, folder.filePath(QStringLiteral("small.sql")));
+    const auto [one, oneCpu] = run(objects, true, folder.filePath(QStringLiteral("all.sql")));
     w->lstObject->Clear();
     QApplication::processEvents();
-    printf("  one file per object, in folders: %8.1f ms (%.3f ms per object; %.3f at a tenth)\n", files,
-           files / objects, smallFiles / (objects / 10));
-    printf("  one file for all:                %8.1f ms (%.3f ms per object; %.3f at a tenth)\n", one, one / objects,
-           smallOne / (objects / 10));
+    // The processor time (user and system, all threads) says more than the wall time on a busy
+    // machine.
+    printf("  one file per object, in folders: %8.1f ms, %8.1f ms processor (%.3f ms per object; %.3f at a tenth)\n",
+           files, filesCpu, filesCpu / objects, smallFilesCpu / (objects / 10));
+    printf("  one file for all:                %8.1f ms, %8.1f ms processor (%.3f ms per object; %.3f at a tenth)\n",
+           one, oneCpu, oneCpu / objects, smallOneCpu / (objects / 10));
+    Q_UNUSED(smallFiles);
+    Q_UNUSED(smallOne);
     printf("  left allocated after the runs: %.1f MB; peak resident %.1f MB\n",
            (bench::allocatedBytes() - before) / 1048576.0, bench::peakMemoryMB());
     w->parentWidget()->close();

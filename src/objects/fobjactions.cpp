@@ -92,10 +92,18 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
         QItemSelection stay;
         QAbstractItemModel* model = lstObject->model();
         const int last = model->columnCount() - 1;
+        // Adjacent rows make one range: the view asks the selection about every cell it paints,
+        // at a cost that grows with the number of ranges.
         for (size_t i = 0; i < finished.size(); ++i) {
             if (finished[i])
                 continue;
-            stay.select(model->index(current[i], 0), model->index(current[i], last));
+            const int first = current[i];
+            int end = first;
+            while (i + 1 < finished.size() && !finished[i + 1] && current[i + 1] == end + 1) {
+                ++i;
+                ++end;
+            }
+            stay.select(model->index(first, 0), model->index(end, last));
         }
         {
             // The list's change event is detached for the run; the view is repainted once below.
