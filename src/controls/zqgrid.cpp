@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <QValidator>
 #include <stdexcept>
 
 // The cells of a TzqStringGrid. The view shows the data cells; a fixed row is the header, a fixed
@@ -334,6 +335,28 @@ void TzqDropDownList::keyPressEvent(QKeyEvent* e)
 
 // ---------------------------------------------------------------------------------------------
 // TzqInplaceEditor
+
+namespace {
+
+class TUpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+void SetEditorUpperCase(TzqInplaceEditor* editor, bool upper)
+{
+    if (!upper)
+        editor->setValidator(nullptr);
+    else if (!dynamic_cast<const TUpperCaseValidator*>(editor->validator()))
+        editor->setValidator(new TUpperCaseValidator(editor));
+}
 
 TzqInplaceEditor::TzqInplaceEditor(TzqStringGrid* grid, TzqGridEditStyle style, QWidget* parent)
     : QLineEdit(parent), FGrid(grid), FStyle(style)

@@ -91,6 +91,9 @@ private:
     QString FOriginal;
 };
 
+// Typed letters become upper case in a cell editor (names), or are taken as typed again.
+void SetEditorUpperCase(TzqInplaceEditor* editor, bool upper);
+
 class TzqStringGrid : public QTableView {
     Q_OBJECT
 public:

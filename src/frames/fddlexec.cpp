@@ -98,7 +98,7 @@ TfrmDDLExec::~TfrmDDLExec()
         FInstance = nullptr;
 }
 
-int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErrorStop)
+int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErrorStop, int MustSucceed)
 {
     if (FInstance)
         throw EzqError(QStringLiteral("另一个脚本正在运行。"));
@@ -116,6 +116,7 @@ int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErro
         w->chkErrorStop->setChecked(true);
         w->chkErrorStop->setEnabled(false);
     }
+    w->FMustSucceed = MustSucceed;
     FErrorCount = 0;
     LoadWindowBounds(w, kLogKey);
     w->show();
@@ -171,7 +172,21 @@ void TfrmDDLExec::ExecuteNext()
         try {
             if (!FOwner)
                 throw EzqError(QStringLiteral("连接已经关闭。"));
-            FOwner->ExecuteSQL(text);
+            const bool mustSucceed = FMustSucceed > 0;
+            if (mustSucceed)
+                --FMustSucceed;
+            try {
+                FOwner->ExecuteSQL(text);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception&) {
+                // What follows depends on this statement: nothing more runs.
+                if (mustSucceed) {
+                    FSQL.clear();
+                    FFinal = true;
+                }
+                throw;
+            }
             AddLog({QStringLiteral("《正常结束》"), QString()});
         } catch (const EAbort&) {
             throw;
@@ -180,6 +195,13 @@ void TfrmDDLExec::ExecuteNext()
             const QString message = MaskPasswords(QString::fromUtf8(e.what()));
             AddLog(QStringList{QStringLiteral("《错误》")} + message.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))
                    + QStringList{QString()});
+            if (FFinal && !FClosed) {
+                btnOK->setEnabled(false);
+                btnCancel->setText(QStringLiteral("退出(&X)"));
+                btnCancel->setFocus();
+                FEndProc = true;
+                Abort();
+            }
             if (chkErrorStop->isChecked() && !FClosed) {
                 btnOK->setEnabled(true);
                 btnOK->setFocus();
@@ -249,7 +271,7 @@ TDDLRunResult RunDDLScript(TfrmObject* owner, QStringList& script, const TDDLRun
             SaveBeforeSourceProc(owner, run.Schema, run.ObjName, run.ObjType);
         int failed = 0;
         try {
-            failed = TfrmDDLExec::ShowWindow(owner, script, run.LockErrorStop);
+            failed = TfrmDDLExec::ShowWindow(owner, script, run.LockErrorStop, run.MustSucceed);
         } catch (...) {
             TfrmDDLExec::WaitProc();
             throw;

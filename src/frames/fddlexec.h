@@ -36,8 +36,9 @@ public:
     // window during the run; ends with the silent abort when it stopped at an error with
     // "在错误发生时中断处理" checked, the rest of the script left in ASQL (the window stays open
     // for "继续(&U)"). LockErrorStop checks that box and disables it, for scripts whose statements
-    // depend on each other. ASQL must live until WaitProc has returned.
-    static int ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErrorStop = false);
+    // depend on each other. A failure among the first MustSucceed statements ends the run for good:
+    // the rest is not run and cannot be resumed. ASQL must live until WaitProc has returned.
+    static int ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErrorStop = false, int MustSucceed = 0);
     // Returns once no run window exists any more; the program stays live meanwhile.
     static void WaitProc();
     // The open run window; none when there is none.
@@ -72,6 +73,8 @@ private:
     QStringList& FSQL;
     bool FEndProc = false;
     int FRunning = 0;
+    int FMustSucceed = 0; // statements still to run that may not fail
+    bool FFinal = false;  // one of them failed: the run cannot be resumed
     bool FClosed = false;
 };
 
@@ -82,6 +85,7 @@ struct TDDLRun {
     int ObjType = 0;         // type code of the object for the backups; 0: no backups
     bool IsNew = false;      // a new object has no old DDL to keep
     bool LockErrorStop = false;
+    int MustSucceed = 0;     // the first statements whose failure ends the run for good
     // After a normal end of the run only (no stop at an error, even when resumed to the end).
     std::function<void()> AfterRun;
 };

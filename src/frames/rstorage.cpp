@@ -47,17 +47,6 @@ public:
     }
 };
 
-// Typed letters become upper case, as names are.
-class TUpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 TzqNumEdit* numEdit(QWidget* parent, int width = 50)
 {
     auto* e = new TzqNumEdit(parent);
@@ -984,13 +973,7 @@ void TfraStorage::grdPartitionDrawCell(TzqStringGrid* grid, int col, int row, QP
 void TfraStorage::grdPartitionShowEditor(TzqStringGrid* grid, int col, int, TzqInplaceEditor* editor)
 {
     const bool name = grid == grdPartition ? col == pcName : (col == scPartition || col == scName);
-    const bool upper = name && !FOwner->UseLowerName();
-    if (upper) {
-        if (!dynamic_cast<const TUpperCaseValidator*>(editor->validator()))
-            editor->setValidator(new TUpperCaseValidator(editor));
-    } else {
-        editor->setValidator(nullptr);
-    }
+    SetEditorUpperCase(editor, name && !FOwner->UseLowerName());
 }
 
 void TfraStorage::grdPartitionSetEditText(TzqStringGrid* grid, int col, int row, const QString& value)

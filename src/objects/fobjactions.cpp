@@ -258,6 +258,7 @@ void TfrmObject::PrintSelected()
                 return TRunStep::Done;
             QBuffer stream;
             stream.open(QIODevice::ReadWrite);
+            TScriptWithoutRows definitionOnly;
             OutputScript(this, ObjTypeCode(item.SubItems.value(1)), owner, item.Caption, &stream, QString(), QString());
             const QString text = ScriptEncoding(&stream).decode(stream.data());
             TfrmPrint::PrintSource(owner + QStringLiteral(".") + item.Caption,

@@ -225,21 +225,17 @@ void TfrmObject::actGrepExecute()
     if (!TfrmGrep::ShowWindow(word, mode, charCase) || word.isEmpty())
         return;
 
-    // Table scripts carry no data while the search runs.
-    const bool insert = ScriptOption.Insert;
+    TScriptWithoutRows definitionsOnly;
     TWaitCursor wait(kSQLWait);
     struct Cleanup {
         TfrmObject* w;
-        bool insert;
         ~Cleanup()
         {
-            ScriptOption.Insert = insert;
             frmMain->SetDefMessage();
             w->SetListChangeAttached(true);
             w->FTreeChangeAttached = true;
         }
-    } cleanup{this, insert};
-    ScriptOption.Insert = false;
+    } cleanup{this};
     FTreeChangeAttached = false;
     FTreeChangeTimer->stop();
 

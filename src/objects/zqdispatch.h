@@ -53,6 +53,19 @@ QWidget* OpenObject(TfrmObject* owner, int objectType, const QString& schema, co
 void OutputScript(TfrmObject* owner, int objectType, const QString& schema, const QString& objectName,
                   QIODevice* stream, const QString& newSchema, const QString& newObjectName);
 
+// Keeps table rows out of the scripts written while it lives: printing or searching definitions
+// must neither read every row nor write data files, whatever the script options say.
+class TScriptWithoutRows {
+public:
+    TScriptWithoutRows() : FInsert(ScriptOption.Insert) { ScriptOption.Insert = false; }
+    ~TScriptWithoutRows() { ScriptOption.Insert = FInsert; }
+    TScriptWithoutRows(const TScriptWithoutRows&) = delete;
+    TScriptWithoutRows& operator=(const TScriptWithoutRows&) = delete;
+
+private:
+    bool FInsert;
+};
+
 // Writes the GRANT statements of the privileges granted on schema.objectName (objectName "%":
 // on every object of the schema) into stream, each followed by a line "/". The schema prefix
 // follows the script option Owner (loginUser is the main session's User_Name). A query error

@@ -3,12 +3,14 @@
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
+#include "app/zqdialogs.h"
 #include "controls/fprint.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
+#include "core/zqreg.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/rcross.h"
@@ -17,12 +19,21 @@
 #include "objects/fobject.h"
 #include "objects/zqdispatch.h"
 #include "platform/zqdb.h"
+#include "frames/fddlexec.h"
+#include "frames/fmemo.h"
 #include "tables/fconst.h"
+#include "tables/findex.h"
+#include "tables/ftrigger.h"
 #include "tables/zqtablescript.h"
 #include "tables/zqtablesql.h"
 #include "tables/ztabledefsql.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QSet>
 #include <QHeaderView>
@@ -89,6 +100,7 @@ TfrmTable::TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& O
     // As on the other tool buttons, the caption's letter works with Alt.
     actDataGenerate->setShortcut(QKeySequence::mnemonic(actDataGenerate->text()));
     actDataGenerate->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(actDataGenerate, &QAction::triggered, this, [this] { Guarded([this] { actDataGenerateExecute(); }); });
     actColUp = newAction("actColUp", QStringLiteral("向上移动"), QStringLiteral("向上移动|向上移动"), 35);
     actColDown = newAction("actColDown", QStringLiteral("向下移动"), QStringLiteral("向下移动|向下移动"), 36);
     tolCmd->insertAction(actOutput, actDataGenerate);
@@ -179,11 +191,32 @@ void TfrmTable::CreateDefinePage()
     grdColumn->SetEditStyles(5, geEllipsis);
     FColumnViewport = grdColumn->viewport();
     FColumnViewport->installEventFilter(this);
-    // An editor that closes stores its text again: only a cell that differs from the load counts.
-    connect(grdColumn, &TzqStringGrid::OnSetEditText, this, [this](int col, int row) {
-        if (grdColumn->IsChangedCell(col, row))
-            OnChange();
+    connect(grdColumn, &TzqStringGrid::OnSetEditText, this,
+            [this](int col, int row, const QString& value) { grdColumnSetEditText(col, row, value); });
+    connect(grdColumn, &TzqStringGrid::OnSelectCell, this,
+            [this](int col, int row, bool&) { grdColumnSelectCell(col, row); });
+    connect(grdColumn, &TzqStringGrid::OnShowEditor, this,
+            [this](TzqStringGrid*, int col, int, TzqInplaceEditor* editor) { grdColumnShowEditor(col, editor); });
+    connect(grdColumn, &TzqStringGrid::OnGetPickListitems, this, [this](int col, int, QStringList& items) {
+        if (col != 1)
+            return;
+        Guarded([this] {
+            if (FDataType.isEmpty())
+                OwnerForm()->GetDataType(FDataType, 45);
+        });
+        items = FDataType;
     });
+    connect(grdColumn, &TzqStringGrid::OnEditButtonClick, this, [this] { Guarded([this] { grdColumnEditButtonClick(); }); });
+    // The moves' states and the input method follow the current cell (after the view's own
+    // setting of the input method).
+    connect(grdColumn->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        grdColumnInputMethod();
+        UpdateActions();
+    });
+    connect(btnColInsert, &QToolButton::clicked, this, [this] { Guarded([this] { btnColInsertClick(); }); });
+    connect(btnColDelete, &QToolButton::clicked, this, [this] { Guarded([this] { btnColDeleteClick(); }); });
+    connect(actColUp, &QAction::triggered, this, [this] { Guarded([this] { actColUpExecute(); }); });
+    connect(actColDown, &QAction::triggered, this, [this] { Guarded([this] { actColDownExecute(); }); });
 
     pnlConst = new QWidget(spl1);
     pnlConst->setObjectName(QStringLiteral("pnlConst"));
@@ -202,8 +235,9 @@ void TfrmTable::CreateDefinePage()
     constLayout->addWidget(lstConst);
     spl1->addWidget(grdColumn);
     spl1->addWidget(pnlConst);
-    spl1->setStretchFactor(0, 2);
-    spl1->setStretchFactor(1, 1);
+    // The tree panel keeps its height; the grid takes what the window gains or loses.
+    spl1->setStretchFactor(0, 1);
+    spl1->setStretchFactor(1, 0);
 
     popConst = new QMenu(lstConst);
     popConst->setObjectName(QStringLiteral("popConst"));
@@ -217,19 +251,29 @@ void TfrmTable::CreateDefinePage()
     mnuConstNew->setObjectName(QStringLiteral("mnuConstNew"));
     mnuConstEnable->setObjectName(QStringLiteral("mnuConstEnable"));
     mnuConstDisable->setObjectName(QStringLiteral("mnuConstDisable"));
-    // Deleting, creating, enabling and disabling come with the constraint and trigger editing.
-    for (QAction* a : {mnuConstDelete, mnuConstNew, mnuConstEnable, mnuConstDisable})
-        a->setEnabled(false);
     connect(mnuConstOpen, &QAction::triggered, this, [this] { Guarded([this] { mnuConstOpenClick(); }); });
+    connect(mnuConstDelete, &QAction::triggered, this, [this] { Guarded([this] { mnuConstDeleteClick(); }); });
+    connect(mnuConstNew, &QAction::triggered, this, [this] { Guarded([this] { mnuConstNewClick(); }); });
+    connect(mnuConstEnable, &QAction::triggered, this, [this] { Guarded([this] { mnuConstEnableClick(); }); });
+    connect(mnuConstDisable, &QAction::triggered, this, [this] { Guarded([this] { mnuConstDisableClick(); }); });
     lstConst->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstConst, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // A right click selects the node under it.
-        lstConst->SetSelected(lstConst->NodeAt(pos));
-        TzqTreeNode* node = lstConst->Selected();
-        mnuConstOpen->setEnabled(node && node->Parent());
+        if (TzqTreeNode* node = lstConst->NodeAt(pos))
+            lstConst->SetSelected(node);
+        popConstPopup();
         popConst->popup(lstConst->viewport()->mapToGlobal(pos));
     });
     connect(lstConst, &QTreeView::doubleClicked, this, [this] { Guarded([this] { mnuConstOpenClick(); }); });
+    lstConst->installEventFilter(this);
+    // The selected node in white on the menus' highlight, with or without the focus.
+    QPalette selected = lstConst->palette();
+    const QColor highlight = QApplication::palette("QMenu").color(QPalette::Active, QPalette::Highlight);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        selected.setColor(group, QPalette::Highlight, highlight);
+        selected.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    lstConst->setPalette(selected);
 }
 
 void TfrmTable::CreateFramePages()
@@ -253,10 +297,12 @@ void TfrmTable::CreateFramePages()
 
 QWidget* TfrmTable::StartPage(TOpenMode mode) const
 {
-    // A new table starts on its definition; the source and data pages are not shown yet.
+    // A new table starts on its definition, the only page it has; the data page is not built yet.
     if (ObjectName().isEmpty())
         return tabDefine;
     switch (mode) {
+    case omSource:
+        return tabSource;
     case omCross:
         return tabCross;
     case omGrant:
@@ -561,28 +607,6 @@ void TfrmTable::AddTriggerNodes(TzqTreeNode* parent)
                 {QStringLiteral("TRIGGER"), QString(), Field(qryConst3, 2), Field(qryConst3, 0)});
 }
 
-void TfrmTable::mnuConstOpenClick()
-{
-    TzqTreeNode* node = lstConst->Selected();
-    if (!node || !node->Parent())
-        return;
-    const QString kind = node->Parent()->Text();
-    if (kind == u"TRIGGER")
-        OpenObject(OwnerForm(), 57, node->SubItems().value(3), node->Text(), zqOption.OpenMode, false, 0);
-    else if (kind == u"CONSTRAINT")
-        OpenObject(OwnerForm(), 66, Schema(), node->Text(), omDefine, false, 0);
-    else if (kind == u"INDEX")
-        OpenObject(OwnerForm(), 46, node->SubItems().value(3), node->Text(), omDefine, false, 0);
-}
-
-void TfrmTable::Compile()
-{
-    // A new table is created from its definition; changing an existing one comes with the ALTER
-    // script: until then nothing is run and nothing is discarded.
-    if (IsNew())
-        TzqObjForm::Compile();
-}
-
 bool TfrmTable::NeedsRecreate()
 {
     if (IsNew() || SourceMode == smText || OnPage(tabSource) || fraStorage->IsCreate())
@@ -712,28 +736,38 @@ void TfrmTable::MakeDropSQL(QStringList& Lines)
 
 QString TfrmTable::DeleteSQL() const
 {
-    // Other tables' foreign keys onto this one would stop the drop: they go with it.
-    return TableDropStatement(Schema(), ObjectName(), true, zqOption.PurgeTable, OwnerForm()->DBVer);
+    return TableDropStatement(Schema(), ObjectName(), FDelCascade, FDelPurge, OwnerForm()->DBVer);
+}
+
+TCheckList TfrmTable::DeleteChecks()
+{
+    FDelCascade = false;
+    FDelPurge = false;
+    TCheckList checks{{QStringLiteral("CASCADE CONSTRAINTS 选项"), &FDelCascade}};
+    if (OwnerForm()->DBVer > 99999)
+        checks << TCheckItem{QStringLiteral("PURGE 选项"), &FDelPurge};
+    return checks;
+}
+
+void TfrmTable::CommitActiveControl()
+{
+    // The cell being edited delivers its text.
+    if (grdColumn->EditorMode() && grdColumn->InplaceEditor())
+        grdColumn->InplaceEditor()->InputComplite();
 }
 
 void TfrmTable::UpdateActions()
 {
     TzqObjForm::UpdateActions();
-    if (!actCompile)
+    if (!actCompile || !grdColumn)
         return;
-    // Compile creates a new table only; changing an existing one, generating data and the column
-    // moves come later.
-    if (!IsNew())
-        actCompile->setEnabled(false);
-    if (actPrint)
-        actPrint->setEnabled(!IsNew());
-    for (QAction* a : {actDataGenerate, actColUp, actColDown})
-        if (a)
-            a->setEnabled(false);
-    if (btnColInsert) {
-        btnColInsert->setEnabled(false);
-        btnColDelete->setEnabled(false);
-    }
+    actDelete->setEnabled(!IsNew() && !OnPage(tabData));
+    actDataGenerate->setEnabled(!IsNew() && ShowDataGenerateProc != nullptr);
+    actPrint->setEnabled(!IsNew() && !Modified());
+    const int row = grdColumn->Row();
+    const int rows = grdColumn->RowCount();
+    actColUp->setEnabled(row > 1 && row < rows - 1);
+    actColDown->setEnabled(row < rows - 2);
 }
 
 void TfrmTable::PrintDefinition()
@@ -863,6 +897,17 @@ bool TfrmTable::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == FColumnViewport && e->type() == QEvent::Resize)
         FormResize();
+    if (watched == lstConst && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Guarded([this] { mnuConstOpenClick(); });
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            Guarded([this] { mnuConstDeleteClick(); });
+            return true;
+        }
+    }
     return TzqObjForm::eventFilter(watched, e);
 }
 
@@ -875,7 +920,573 @@ void TfrmTable::showEvent(QShowEvent* e)
     for (QAction* a : tolCmd->actions())
         if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
             b->setMinimumWidth(78);
+    // The tree panel's saved height, or a third of the page; the splitter just above it.
+    const int total = spl1->height() - spl1->handleWidth();
+    const int constHeight = std::min(total, FConstHeight >= 0 ? FConstHeight : spl1->height() / 3);
+    spl1->setSizes({std::max(0, total - constHeight), constHeight});
 }
+
+void TfrmTable::LoadFormSettings()
+{
+    TzqObjForm::LoadFormSettings();
+    // In any window state.
+    TzqRegistry reg;
+    if (reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\TABLE"), true))
+        FConstHeight = reg.GetInteger(QStringLiteral("ConstHeight"), -1);
+}
+
+void TfrmTable::SaveFormSettings()
+{
+    TzqObjForm::SaveFormSettings();
+    TzqRegistry reg;
+    if (reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\TABLE"), true))
+        reg.WriteInteger(QStringLiteral("ConstHeight"), pnlConst->height());
+}
+
+void TfrmTable::pagObjectChange()
+{
+    // The data page's query joins here once the page exists.
+    LoadDefinition();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compile
+
+void TfrmTable::CheckColumnGrid()
+{
+    QList<TColumnCells> rows;
+    for (int row = 1; row < grdColumn->RowCount(); ++row)
+        rows << TColumnCells{grdColumn->Cells(0, row), grdColumn->Cells(1, row), grdColumn->Cells(2, row),
+                             grdColumn->Cells(3, row), grdColumn->Cells(4, row)};
+    const TColumnCheck check = CheckColumns(rows);
+    if (check.Message.isEmpty())
+        return;
+    MsgBox(check.Message, MB_ICONWARNING);
+    grdColumn->setFocus();
+    if (check.Row >= 0)
+        grdColumn->FocusCell(check.Cell, check.Row + 1);
+    Abort();
+}
+
+bool TfrmTable::HasLongColumn()
+{
+    TADQuery* q = OwnerForm()->OpenSQL(
+        QStringLiteral("SELECT DATA_TYPE FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"),
+        {Schema(), ObjectName()});
+    TQueryCloser closer{q};
+    for (; !q->Eof(); q->Next()) {
+        const QString type = Field(q, 0);
+        if (type == u"LONG" || type == u"LONG RAW")
+            return true;
+    }
+    return false;
+}
+
+QList<TCarriedObject> TfrmTable::CarriedObjects(bool& cascade)
+{
+    // Always schema-qualified: the scripts run here, whatever the user's script options say.
+    struct OwnerPrefix {
+        int saved = ScriptOption.Owner;
+        OwnerPrefix() { ScriptOption.Owner = 0; }
+        ~OwnerPrefix() { ScriptOption.Owner = saved; }
+    } prefix;
+    auto script = [this](int kind, const QString& owner, const QString& name) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        OutputScript(OwnerForm(), kind, owner, name, &buffer, {}, {});
+        const QByteArray bytes = buffer.data();
+        return TCarriedObject{kind, owner, name,
+                              QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)};
+    };
+
+    QList<TCarriedObject> objects;
+    LoadConstTree();
+    QSet<QString> ownKeys; // the table's own foreign keys: its CREATE holds them
+    for (int top = 0; top < lstConst->TopCount(); ++top) {
+        const TzqTreeNode* root = lstConst->TopItem(top);
+        for (int i = 0; i < root->Count(); ++i) {
+            const TzqTreeNode* node = root->Item(i);
+            const int image = node->ImageIndex();
+            if (image == ciConstraint) {
+                ownKeys.insert(node->Text());
+                continue;
+            }
+            if (image != ciIndex && image != ciInvisibleIndex && image != ciTrigger)
+                continue;
+            cascade = true;
+            const int kind = image == ciTrigger ? 57 : 46;
+            objects << script(kind, node->SubItems().value(3), node->Text());
+        }
+    }
+    QList<std::pair<QString, QString>> references;
+    DbWait(OwnerForm()->dbsMain, [&] {
+        OpenQuery(qryConstRef, {Schema(), ObjectName()});
+        TQueryCloser closer{qryConstRef};
+        for (; !qryConstRef->Eof(); qryConstRef->Next())
+            references << std::pair{Field(qryConstRef, 0), Field(qryConstRef, 1)};
+    });
+    for (const auto& [owner, name] : references)
+        if (!(owner == Schema() && ownKeys.contains(name))) {
+            // Another table's key onto this one stops a plain DROP.
+            cascade = true;
+            objects << script(66, owner, name);
+        }
+    return objects;
+}
+
+QList<TTablePrivilege> TfrmTable::Privileges()
+{
+    // Whole names, and owner and name compared exactly: "_" is no wildcard here.
+    const QString sql = OwnerForm()->DBAMODE
+                            ? QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS "
+                                             "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME")
+                            : QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS "
+                                             "WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME");
+    TADQuery* q = OwnerForm()->OpenSQL(sql, {Schema(), ObjectName()});
+    TQueryCloser closer{q};
+    QList<TTablePrivilege> privileges;
+    for (; !q->Eof(); q->Next())
+        privileges << TTablePrivilege{Field(q, 0), Field(q, 1), Field(q, 2) == u"YES"};
+    return privileges;
+}
+
+QList<TStoredColumn> TfrmTable::StoredColumns()
+{
+    const QString sql = QStringLiteral("SELECT COLUMN_NAME, COLUMN_ID FROM ") +
+                        OwnerForm()->VerStr(110000, QStringLiteral("ALL_TAB_COLS "), QStringLiteral("ALL_TAB_COLUMNS ")) +
+                        QStringLiteral("WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ") +
+                        OwnerForm()->VerStr(110000, QStringLiteral("AND HIDDEN_COLUMN = 'NO' AND VIRTUAL_COLUMN = 'NO'"),
+                                            QString());
+    TADQuery* q = OwnerForm()->OpenSQL(sql, {Schema(), ObjectName()});
+    TQueryCloser closer{q};
+    QList<TStoredColumn> columns;
+    for (; !q->Eof(); q->Next())
+        columns << TStoredColumn{Field(q, 0), q->Fields(1)->AsInteger()};
+    return columns;
+}
+
+QString TfrmTable::HoldingName()
+{
+    const QString name = ObjectName();
+    QString charset;
+    // Only a name beyond ASCII depends on the database's character set.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        try {
+            TADQuery* q = OwnerForm()->OpenSQL(QStringLiteral(
+                "SELECT VALUE FROM NLS_DATABASE_PARAMETERS WHERE PARAMETER = 'NLS_CHARACTERSET'"));
+            TQueryCloser closer{q};
+            if (!q->Eof())
+                charset = Field(q, 0);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            // Unknown: every character beyond ASCII counts the most a character set takes.
+        }
+    }
+    return HoldingTableName(name, TableCompileClock(), [&charset](const QString& s) { return NameBytes(s, charset); });
+}
+
+bool TfrmTable::TableExists(const QString& name)
+{
+    TADQuery* q = OwnerForm()->OpenSQL(
+        QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"),
+        {Schema(), name});
+    TQueryCloser closer{q};
+    return !q->Eof();
+}
+
+void TfrmTable::Compile()
+{
+    zqOption.flgCallFromTbl = true;
+    CommitActiveControl();
+    if (txtName->IsNull())
+        Fail(txtName, QStringLiteral("请输入名称。"));
+    if (cmbSchema->IsNull())
+        Fail(cmbSchema, QStringLiteral("请输入schema名。"));
+    if (OnPage(tabDefine))
+        CheckColumnGrid();
+    if (OnPage(tabStorage)) {
+        try {
+            fraStorage->Check();
+        } catch (const EAbort&) {
+            return; // the frame has said why
+        }
+    }
+    if (zqOption.DefaultAutoQuote)
+        for (int row = 1; row < grdColumn->RowCount(); ++row)
+            if (DefaultNeedsQuote(grdColumn->Cells(4, row)))
+                grdColumn->SetCells(4, row, QuoteSingle(grdColumn->Cells(4, row)));
+
+    const bool recreate = NeedsRecreate();
+    const bool rebuild = !IsNew() && recreate;
+    const bool temporary = fraStorage->cmbStorageType->currentText() == kTemporaryLabel;
+    TTableCompileInput in;
+    in.Schema = Schema();
+    in.Name = ObjectName();
+    in.Page = OnPage(tabDefine)    ? tpDefine
+              : OnPage(tabSource)  ? tpSource
+              : OnPage(tabStorage) ? tpStorage
+              : OnPage(tabGrant)   ? tpGrant
+              : OnPage(tabCross)   ? tpCross
+                                   : tpData;
+    in.IsNew = IsNew();
+    in.Recreate = recreate;
+    in.Copy = zqOption.BackupData && rebuild && !temporary;
+    in.Long = HasLongColumn();
+    in.PurgeTable = zqOption.PurgeTable;
+    in.DBVer = OwnerForm()->DBVer;
+    const bool copyPage = in.Page == tpDefine || in.Page == tpStorage;
+    if (rebuild) {
+        in.Dependants = CarriedObjects(in.Cascade);
+        const QStringList lost = UnscriptedObjects(in.Dependants);
+        if (!lost.isEmpty()) {
+            MsgBox(QStringLiteral("无法生成下列对象的脚本，重新创建表后它们将不能恢复：\r\n") +
+                       lost.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n处理已中止。"),
+                   MB_ICONWARNING);
+            Abort();
+        }
+        in.Privileges = Privileges();
+        if (in.Copy && !in.Long)
+            in.HoldingName = HoldingName();
+    }
+    if (copyPage) {
+        if (recreate)
+            MakeCreateSQL(in.Body);
+        else
+            MakeAlterSQL(in.Body);
+    } else if (in.Page == tpGrant) {
+        fraGrant->GetSource(in.Body);
+    } else if (in.Page == tpSource) {
+        in.Body = SourceLines();
+    }
+    if (rebuild && !in.Long && in.Copy && copyPage) {
+        in.Stored = StoredColumns();
+        for (int row = 1; row < grdColumn->RowCount(); ++row)
+            in.Grid << TGridColumn{grdColumn->Cells(0, row), int(grdColumn->Objects(0, row))};
+    }
+    TTableCompileScript script = TableCompileScript(in);
+
+    if (TrimBlanks(script.Script.join(QStringLiteral("\r\n"))).isEmpty()) {
+        MsgBox(QStringLiteral("没有找到更改的地方。"), MB_ICONINFORMATION);
+        SetIsNew(false);
+        FShowFld.clear();
+        pagObjectChange();
+        return;
+    }
+
+    const int ask = MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2;
+    if (rebuild && (in.Long || (!in.Copy && !temporary)) &&
+        MsgBox(QStringLiteral("由于要重新创建表，现有的数据要全部丢失。\r\n另外，即使创建失败表也会被删除。\r\n继续处理吗？"),
+               ask) != IDYES)
+        Abort();
+    if (in.Copy && in.Page == tpSource && !in.Long &&
+        MsgBox(QStringLiteral("修正代码时，把现有数据移出到别的表中、重新创建后的表是空的。\r\n继续处理吗？"), ask) != IDYES)
+        Abort();
+
+    const bool holding = in.Copy && !in.Long;
+    const bool dropHolding = holding && copyPage;
+    TDDLRun run;
+    run.Schema = in.Schema;
+    run.ObjName = in.Name;
+    run.ObjType = 45;
+    run.IsNew = in.IsNew;
+    // Each statement of a re-create depends on the ones before it.
+    run.LockErrorStop = rebuild;
+    // Nothing may follow a holding copy or a DROP that failed: a CREATE would fail on the old
+    // table and the copy back would double its rows.
+    if (rebuild)
+        run.MustSucceed = holding ? 2 : 1;
+    run.AfterRun = [&] {
+        if (dropHolding && TfrmDDLExec::ErrorCount() == 0)
+            OwnerForm()->ExecuteSQL(QStringLiteral("DROP TABLE ") + QuoteName(in.Schema) + QLatin1Char('.') +
+                                    QuoteName(in.HoldingName) +
+                                    (in.PurgeTable && in.DBVer > 99999 ? QStringLiteral(" PURGE") : QString()));
+        SetIsNew(false);
+        FShowFld.clear();
+        pagObjectChange();
+    };
+    if (RunDDLScript(OwnerForm(), script.Script, run) != drStopped || !holding)
+        return;
+    // The rows stay where the run left them: say where, and keep the edits.
+    SetModified(true);
+    bool kept = true;
+    try {
+        kept = TableExists(in.HoldingName);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    if (kept)
+        MsgBox(QStringLiteral("表的重新创建没有正常结束。\r\n现有的数据保存在表 ") + in.Schema + QLatin1Char('.') +
+                   in.HoldingName + QStringLiteral(" 中，该表没有被删除。"),
+               MB_ICONWARNING);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The column grid
+
+void TfrmTable::btnColInsertClick()
+{
+    // The cell editor stores its unchanged text again as the rows move, which compares with
+    // another row's loaded text: the insertion alone is no change.
+    const bool modified = Modified();
+    grdColumn->setFocus();
+    grdColumn->SetEditorMode(false);
+    const int row = std::max(1, grdColumn->Row());
+    grdColumn->InsertRow(row);
+    for (int col = 0; col < grdColumn->ColCount(); ++col)
+        grdColumn->SetObjects(col, row, 0);
+    grdColumn->SetRow(row); // the new row, not the one it pushed down
+    SetModified(modified);
+    UpdateActions();
+}
+
+void TfrmTable::btnColDeleteClick()
+{
+    if (grdColumn->Row() != grdColumn->RowCount() - 1) {
+        grdColumn->setFocus();
+        grdColumn->DeleteRow(grdColumn->Row());
+        grdColumn->viewport()->update();
+        SetModified(true);
+    }
+    if (grdColumn->Row() == grdColumn->RowCount() - 1) {
+        const int row = grdColumn->Row();
+        for (int col = 0; col < grdColumn->ColCount(); ++col) {
+            grdColumn->SetCells(col, row, QString());
+            grdColumn->SetObjects(col, row, 0);
+        }
+    }
+    UpdateActions();
+}
+
+void TfrmTable::actColUpExecute()
+{
+    const int row = grdColumn->Row();
+    if (row < 2 || row > grdColumn->RowCount() - 2)
+        return;
+    grdColumn->SetEditorMode(false);
+    grdColumn->MoveRow(row, row - 1);
+    grdColumn->scrollTo(grdColumn->currentIndex(), QAbstractItemView::EnsureVisible);
+    SetModified(true);
+    UpdateActions();
+}
+
+void TfrmTable::actColDownExecute()
+{
+    const int row = grdColumn->Row();
+    if (row >= grdColumn->RowCount() - 2)
+        return;
+    grdColumn->SetEditorMode(false);
+    grdColumn->MoveRow(row, row + 1);
+    grdColumn->scrollTo(grdColumn->currentIndex(), QAbstractItemView::EnsureVisible);
+    SetModified(true);
+    UpdateActions();
+}
+
+void TfrmTable::grdColumnSelectCell(int col, int row)
+{
+    const bool locked = col == 3 || (col == 1 && grdColumn->IsNull(0, row)) ||
+                        (col == 2 && !TypeHasLength(grdColumn->Cells(1, row)));
+    if (locked)
+        grdColumn->SetEditorMode(false);
+    if (bool(grdColumn->Options() & goEditing) == locked)
+        grdColumn->SetOptions(locked ? grdColumn->Options() & ~TGridOptions(goEditing) : grdColumn->Options() | goEditing);
+}
+
+void TfrmTable::grdColumnInputMethod()
+{
+    // Types and lengths are typed without an input method.
+    const int col = grdColumn->Col();
+    const bool ime = col != 1 && col != 2;
+    grdColumn->setAttribute(Qt::WA_InputMethodEnabled, ime);
+    if (TzqInplaceEditor* editor = grdColumn->InplaceEditor())
+        editor->setAttribute(Qt::WA_InputMethodEnabled, ime);
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
+void TfrmTable::grdColumnShowEditor(int col, TzqInplaceEditor* editor)
+{
+    SetEditorUpperCase(editor, (col == 0 || col == 1) && !UseLowerName());
+    editor->setAttribute(Qt::WA_InputMethodEnabled, col != 1 && col != 2);
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
+void TfrmTable::grdColumnSetEditText(int col, int row, const QString& value)
+{
+    if (!value.isEmpty() && row == grdColumn->RowCount() - 1) {
+        // The typed row is a new column; a new empty row follows it.
+        grdColumn->SetRowCount(row + 2);
+        for (int c = 0; c < grdColumn->ColCount(); ++c) {
+            grdColumn->SetCells(c, row + 1, QString());
+            grdColumn->SetObjects(c, row + 1, 0);
+        }
+        grdColumn->SetObjects(0, row, 0);
+        if (TzqInplaceEditor* editor = grdColumn->InplaceEditor())
+            editor->deselect();
+        UpdateActions();
+    }
+    if (Modified() || grdColumn->IsChangedCell(col, row))
+        SetModified(true);
+}
+
+void TfrmTable::grdColumnEditButtonClick()
+{
+    const int col = grdColumn->Col();
+    const int row = grdColumn->Row();
+    if (col != 4 && col != 5)
+        return;
+    QString text = grdColumn->Cells(col, row);
+    if (TfrmMemo::ShowWindow(text) != 1 || text == grdColumn->Cells(col, row))
+        return;
+    grdColumn->SetEditText(col, row, text);
+    SetModified(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree of constraints, indexes and triggers
+
+TzqTreeNode* TfrmTable::SelectedObject() const
+{
+    TzqTreeNode* node = lstConst->Selected();
+    return !IsNew() && node && node->Level() == 1 ? node : nullptr;
+}
+
+void TfrmTable::popConstPopup()
+{
+    for (QAction* a : {mnuConstOpen, mnuConstDelete, mnuConstNew, mnuConstEnable, mnuConstDisable})
+        a->setEnabled(false);
+    mnuConstNew->setIcon(QIcon());
+    TzqTreeNode* node = lstConst->Selected();
+    if (IsNew() || !node)
+        return;
+    const int image = node->ImageIndex();
+    if (node->Level() == 1) {
+        mnuConstOpen->setEnabled(true);
+        mnuConstDelete->setEnabled(true);
+        const QString status = node->SubItems().value(2);
+        if (image == ciTrigger || image == ciConstraint) {
+            mnuConstEnable->setEnabled(status != u"ENABLED");
+            mnuConstDisable->setEnabled(status != u"DISABLED");
+        } else if ((image == ciIndex || image == ciInvisibleIndex) && OwnerForm()->DBVer >= 110000) {
+            mnuConstEnable->setEnabled(status != u"VISIBLE");
+            mnuConstDisable->setEnabled(status != u"INVISIBLE");
+        }
+    }
+    mnuConstNew->setEnabled(true);
+    mnuConstNew->setIcon(frmMain->imgMain.value(image == ciInvisibleIndex ? ciIndex : image));
+}
+
+void TfrmTable::mnuConstOpenClick()
+{
+    TzqTreeNode* node = SelectedObject();
+    if (!node)
+        return;
+    const QString owner = node->SubItems().value(3);
+    switch (node->ImageIndex()) {
+    case ciIndex:
+    case ciInvisibleIndex:
+        OpenObject(OwnerForm(), 46, owner, node->Text(), zqOption.OpenMode, false, 0);
+        break;
+    case ciTrigger:
+        OpenObject(OwnerForm(), 57, owner, node->Text(), zqOption.OpenMode, false, 0);
+        break;
+    case ciConstraint:
+        OpenObject(OwnerForm(), 66, Schema(), node->Text(), omDefine, false, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmTable::mnuConstNewClick()
+{
+    TzqTreeNode* node = lstConst->Selected();
+    if (IsNew() || !node)
+        return;
+    TfrmObject* owner = OwnerForm();
+    const QString schema = Schema();
+    const QString table = ObjectName();
+    switch (node->ImageIndex()) {
+    case ciIndex:
+    case ciInvisibleIndex:
+        TzqObjForm::OpenOrNothing([&] { return new TfrmIndex(owner, schema, {}, omDefine, table); });
+        break;
+    case ciTrigger:
+        TzqObjForm::OpenOrNothing([&] { return new TfrmTrigger(owner, schema, {}, omDefine, table); });
+        break;
+    case ciConstraint:
+        TzqObjForm::OpenOrNothing([&] { return new TfrmConst(owner, schema, {}, table); });
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmTable::RunTreeAction(TTreeVerb verb)
+{
+    TzqTreeNode* node = SelectedObject();
+    if (!node)
+        return;
+    const QString object = QuoteName(node->SubItems().value(3)) + QLatin1Char('.') + QuoteName(node->Text());
+    const QString table = QuoteName(Schema()) + QLatin1Char('.') + QuoteName(ObjectName()) + QLatin1Char(' ');
+    const QString name = QuoteName(node->Text());
+    struct Action {
+        TTreeVerb verb;
+        int image;
+        const char* question;
+        QString sql;
+        const char* done; // the information after a drop
+    };
+    const Action actions[] = {
+        {tvDrop, ciIndex, "删除索引吗？", "DROP INDEX " + object, "已删除索引。"},
+        {tvDrop, ciInvisibleIndex, "删除索引吗？", "DROP INDEX " + object, "已删除索引。"},
+        {tvDrop, ciTrigger, "删除触发器吗？", "DROP TRIGGER " + object, "已经删除触发器。"},
+        {tvDrop, ciConstraint, "删除制约吗？", "ALTER TABLE " + table + "DROP CONSTRAINT " + name, "制约已经被删除。"},
+        {tvEnable, ciTrigger, "使触发器变为有效状态吗？", "ALTER TRIGGER " + object + " ENABLE", nullptr},
+        {tvEnable, ciConstraint, "将制约设置成有效吗？", "ALTER TABLE " + table + "ENABLE CONSTRAINT " + name, nullptr},
+        {tvEnable, ciInvisibleIndex, "将索引设置成有效吗？", "ALTER INDEX " + object + " VISIBLE", nullptr},
+        {tvDisable, ciIndex, "将索引设置成无效吗？", "ALTER INDEX " + object + " INVISIBLE", nullptr},
+        {tvDisable, ciTrigger, "将触发器设置成无效状态吗？", "ALTER TRIGGER " + object + " DISABLE", nullptr},
+        {tvDisable, ciConstraint, "将制约设置成无效吗？", "ALTER TABLE " + table + "DISABLE CONSTRAINT " + name, nullptr},
+    };
+    for (const Action& a : actions) {
+        if (a.verb != verb || a.image != node->ImageIndex())
+            continue;
+        // No is the default for a drop, Yes for enabling and disabling.
+        const int defaultButton = verb == tvDrop ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
+        if (MsgBox(QString::fromUtf8(a.question), MB_ICONQUESTION | MB_YESNO | defaultButton) != IDYES)
+            return;
+        OwnerForm()->ExecuteSQL(a.sql);
+        if (a.done)
+            MsgBox(QString::fromUtf8(a.done), MB_ICONINFORMATION);
+        LoadConstTree();
+        return;
+    }
+}
+
+void TfrmTable::mnuConstDeleteClick()
+{
+    RunTreeAction(tvDrop);
+}
+
+void TfrmTable::mnuConstEnableClick()
+{
+    RunTreeAction(tvEnable);
+}
+
+void TfrmTable::mnuConstDisableClick()
+{
+    RunTreeAction(tvDisable);
+}
+
+void TfrmTable::actDataGenerateExecute()
+{
+    if (!IsNew() && ShowDataGenerateProc)
+        ShowDataGenerateProc(OwnerForm(), Schema(), ObjectName());
+}
+
+TDataGenerateProc ShowDataGenerateProc;
 
 void RegisterTableEditor()
 {

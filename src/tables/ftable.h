@@ -4,14 +4,16 @@
 // partitions, its grants and its dependencies. Opened for type codes 45 and 73 (a table partition
 // opens its table); an empty name opens a new table.
 //
-// The source page shows the CREATE script, a new table is created from its definition, an
-// existing one can be dropped and its definition printed; the ALTER and DROP scripts of a change
-// are ready for Compile, and a hidden instance writes the table's script with its rows and index
-// scripts (GetScript). Running a change of an existing table, the data page, the column and tree
-// editing and the saved splitter come later; their actions are here and stay disabled, the pages
-// they need hidden.
+// Compile applies a change by ALTER where ALTER can follow it, otherwise by a re-create that keeps
+// the rows in a holding table and restores the table's indexes, triggers, the foreign keys of
+// other tables that point at it and its grants (the script from tables/zqtablecompile). The column
+// grid inserts, deletes and moves rows; the tree's menu and keys open, create, drop, enable and
+// disable the table's constraints, indexes and triggers at once. The definition prints, and a
+// hidden instance writes the table's script with its rows and index scripts (GetScript). The
+// data page comes later.
 
 #include "frames/zqobjform.h"
+#include "tables/zqtablecompile.h"
 #include "tables/zqtablescript.h"
 #include "tables/zqtablesql.h"
 
@@ -19,9 +21,15 @@
 #include <QStringList>
 #include <functional>
 
+// The test-data generator for one table (its window connects here when it is built); while none
+// is set "生成(&W)" stays disabled.
+using TDataGenerateProc = std::function<void(TfrmObject* owner, const QString& schema, const QString& name)>;
+extern TDataGenerateProc ShowDataGenerateProc;
+
 class QHeaderView;
 class QSplitter;
 class QToolButton;
+class TzqInplaceEditor;
 class TzqStringGrid;
 class TzqTreeNode;
 class TzqTreeView;
@@ -47,9 +55,11 @@ public:
 
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();
-    // Creates a new table; an existing one is not changed yet.
+    // Checks the input and applies the change: CREATE, ALTER, or the re-create with its copy.
     void Compile() override;
     void ChangedIsNew() override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
     // Whether the change must drop and create the table instead of altering it.
     bool NeedsRecreate() override;
     // The ALTER, RENAME COLUMN, partition and COMMENT statements of the changes against the
@@ -57,8 +67,23 @@ public:
     void MakeAlterSQL(QStringList& Lines) override;
     // DROP TABLE with CASCADE CONSTRAINTS when Cascade, PURGE by the option from 10, and "/".
     void MakeDropSQL(QStringList& Lines, bool Cascade);
-    // Opens the selected tree node's object in its editor.
+    // The page shown read again; the data page also runs its query here.
+    void pagObjectChange();
+
+    // The column grid.
+    void btnColInsertClick();
+    void btnColDeleteClick();
+    void actColUpExecute();
+    void actColDownExecute();
+    void grdColumnEditButtonClick();
+    // The tree's menu; popConstPopup sets the items' states for the selected node.
+    void popConstPopup();
     void mnuConstOpenClick();
+    void mnuConstNewClick();
+    void mnuConstDeleteClick();
+    void mnuConstEnableClick();
+    void mnuConstDisableClick();
+    void actDataGenerateExecute();
 
     // Fields beyond the controls.
     QStringList FShowFld;   // the data page's columns
@@ -118,6 +143,8 @@ protected:
     // A rebuild's drop: cascading when the tree lists an index or a trigger.
     void MakeDropSQL(QStringList& Lines) override;
     QString DeleteSQL() const override;
+    TCheckList DeleteChecks() override;
+    void CommitActiveControl() override;
     void UpdateActions() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -148,8 +175,33 @@ private:
     void AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys);
     void AddTriggerNodes(TzqTreeNode* parent);
 
+    // Compile's parts.
+    void CheckColumnGrid();
+    bool HasLongColumn();
+    // The scripts of the indexes and triggers in tree order and of the foreign keys of other
+    // tables that point at this one; sets cascade when there is an index or trigger.
+    QList<TCarriedObject> CarriedObjects(bool& cascade);
+    QList<TTablePrivilege> Privileges();
+    QList<TStoredColumn> StoredColumns();
+    QString HoldingName();
+    bool TableExists(const QString& name);
+    // The grid's handlers.
+    void grdColumnSelectCell(int col, int row);
+    void grdColumnSetEditText(int col, int row, const QString& value);
+    void grdColumnShowEditor(int col, TzqInplaceEditor* editor);
+    void grdColumnInputMethod();
+    // The selected level-1 node of the tree, none for a new table.
+    TzqTreeNode* SelectedObject() const;
+    // The selected node's drop, enable or disable by its kind: the question, the statement on the
+    // owner's session and the tree read again; other combinations do nothing.
+    enum TTreeVerb { tvDrop, tvEnable, tvDisable };
+    void RunTreeAction(TTreeVerb verb);
+
     QString FObjectTableSQL; // the text that replaces qryTable's for an object table
     bool FShown = false;
+    int FConstHeight = -1; // the tree panel's height as saved; -1: a third of the page
+    bool FDelCascade = false; // the delete question's boxes
+    bool FDelPurge = false;
     QObject* FColumnViewport = nullptr; // compared only, never used: its size lays out the grid
 };
 

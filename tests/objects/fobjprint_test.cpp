@@ -155,8 +155,21 @@ TEST_F(PrintSelectedObjects, ATableItsKeyIndexAndAPartitionGiveOneListingInThePd
 
 TEST_F(PrintSelectedObjects, EachObjectStartsItsNumberingAndPasswordsAreMasked)
 {
+    // A table's rows are not printed, nor written to data files, whatever the script options say.
+    ScriptOption.Insert = true;
+    bool insertDuring = true;
+    TzqEditorClass writer;
+    writer = RegisterEditor(45, {nullptr, [&](TfrmObject* o, int code, const QString& schema, const QString& name,
+                                              QIODevice* stream, const QString& ns, const QString& nn) {
+                                     insertDuring = ScriptOption.Insert;
+                                     writer.GetScript(o, code, schema, name, stream, ns, nn);
+                                 }});
     Select({0, 3, 4});
     w->PrintSelected();
+    RegisterEditor(45, writer);
+    EXPECT_FALSE(insertDuring);
+    EXPECT_TRUE(ScriptOption.Insert);
+    ScriptOption.Insert = false;
     const QList<QStringList> pages = Pages();
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(pages[0].first(), "SCOTT.EMP");

@@ -465,7 +465,10 @@ TEST_F(TableEditor, PagesByOpenModeAndKeys)
 
     TfrmTable* gtt = Table("GTT", omSource);
     ASSERT_NE(gtt, nullptr);
-    EXPECT_EQ(gtt->pagObject->currentWidget(), gtt->tabDefine);
+    EXPECT_EQ(gtt->pagObject->currentWidget(), gtt->tabSource);
+    TfrmTable* data = Table("IOT", omData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->pagObject->currentWidget(), data->tabDefine) << "the data page is not built yet";
 }
 
 TEST_F(TableEditor, TheTreeOpensItsObjects)
@@ -582,7 +585,8 @@ TEST_F(TableEditor, ANewTableIsCreatedFromItsDefinition)
     EXPECT_FALSE(t->IsNew());
     EXPECT_EQ(t->windowTitle(), "TABLE - SCOTT.NOTES @ ORCL");
     EXPECT_TRUE(Shown(t, t->tabSource));
-    EXPECT_FALSE(t->actCompile->isEnabled()) << "an existing table is not changed yet";
+    EXPECT_FALSE(t->actCompile->isEnabled()) << "the stored table, read again: nothing changed";
+    EXPECT_FALSE(t->Modified());
 }
 
 TEST_F(TableEditor, TheDeleteActionDropsTheTable)
@@ -603,7 +607,7 @@ TEST_F(TableEditor, TheDeleteActionDropsTheTable)
     EXPECT_TRUE(Ran().isEmpty()) << "No keeps the table";
     {
         DialogResponder r;
-        r.Answer(IDYES).Answer(IDOK);
+        r.Answer(IDYES, {true, true}).Answer(IDOK);
         t->actDeleteExecute();
         EXPECT_EQ(r.Asked(1).text, "对象已经被删除。");
     }
