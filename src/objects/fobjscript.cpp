@@ -148,7 +148,12 @@ void TfrmObject::SaveSourceBackup(bool after, const QString& Schema, const QStri
     }
     QBuffer script;
     script.open(QIODevice::ReadWrite);
-    OutputScript(this, ObjectType, Schema, ObjectName, &script, QString(), QString());
+    {
+        // A backup keeps the definition: reading every row of a table at each change, or writing
+        // data files into the script folder, is no part of it.
+        TScriptWithoutRows definitionOnly;
+        OutputScript(this, ObjectType, Schema, ObjectName, &script, QString(), QString());
+    }
     const bool head = after ? o.SaveAfterSrcHead : o.SaveBeforeSrcHead;
     ReplaceFile(file, ScriptFileBytes((head ? SourceBackupComment(QDateTime::currentDateTime()) : QString())
                                       + BufferText(script)));

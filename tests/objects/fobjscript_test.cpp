@@ -644,7 +644,17 @@ TEST_F(ObjectScripts, BackupsAreNumberedHeadedAndEachSideKeepsItsOwnOptions)
     zqOption.SaveBeforeSrcHead = true;
     zqOption.SaveBeforeSrcDir = before;
     zqOption.SaveAfterSrc = false;
+    ScriptOption.Insert = true;
+    bool rows = true;
+    const TzqEditorClass body = RegisterEditor(54, {nullptr, [&](TfrmObject*, int, const QString&, const QString&,
+                                                                 QIODevice* stream, const QString&, const QString&) {
+                                                        rows = ScriptOption.Insert;
+                                                        stream->write(ScriptEncoding(stream).encode(kBody));
+                                                    }});
     w->SaveBeforeSource("SCOTT", "P", 54);
+    RegisterEditor(54, body);
+    EXPECT_FALSE(rows) << "a backup holds no table rows";
+    EXPECT_TRUE(ScriptOption.Insert);
     w->SaveBeforeSource("SCOTT", "P", 54);
     w->SaveAfterSource("SCOTT", "P", 54);
     const std::map<QString, QString> files = Tree(before);
