@@ -20,6 +20,7 @@
 #include "core/zqsub.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "objects/fsoption.h"
 #include "tools/feoption.h"
 #include "tools/fexecscr.h"
 #include "sql/fsql.h"
@@ -265,6 +266,7 @@ void TfrmMain::CreateMenus()
     };
     fill(mnuTool, kTools, pnlTool2, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
     OnExecute(Action(QStringLiteral("actToolOption")), [] { TfrmOption::ShowWindow(); });
+    OnExecute(Action(QStringLiteral("actToolScriptOption")), [] { TfrmScriptOption::ShowWindow(); });
     OnExecute(Action(QStringLiteral("actToolEditorOption")), [this] { TfrmEditorOption::ShowWindow(&prpEditor); });
     bar->addMenu(mnuTool);
 

@@ -492,6 +492,9 @@ void TfrmObject::FormClose()
             reg.WriteInteger(QStringLiteral("Disp"), Disp);
     }
 
+    // The copied objects were read through one of the connections: any closing forgets them.
+    CopyObjects().clear();
+
     // The windows of this connection have agreed to close; they go before the sessions they use.
     for (QWidget* child : frmMain->ChildWindows())
         if (auto* form = qobject_cast<TzqForm*>(child); form && form->OwnerForm() == this)
@@ -1094,6 +1097,7 @@ TObjectSelection TfrmObject::Selection() const
             s.ParentImage = item->parent()->data(0, Qt::UserRole).toInt();
     }
     s.SelCount = lstObject->SelCount();
+    s.CopyCount = int(CopyObjects().size());
     const int focused = lstObject->ItemIndex();
     if (focused >= 0 && lstObject->IsSelected(focused))
         s.FocusedImage = lstObject->Item(focused).ImageIndex;

@@ -694,7 +694,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
 
     SelectRow(0);
     EXPECT_TRUE(A("actOpen")->isEnabled());
-    EXPECT_FALSE(A("actScript")->isEnabled()) << "present, but its work is not there yet";
+    EXPECT_TRUE(A("actScript")->isEnabled());
     EXPECT_FALSE(A("actPaste")->isEnabled()) << "nothing copied";
     EXPECT_FALSE(A("mnuReport")->isEnabled());
 
