@@ -1,12 +1,15 @@
 // The connection window's object list with a large schema: the window lists the objects of a user
 // node from the scripted test server (query, conversion, fill and sort), sorts them by a column
 // header, and lists them again for a find-box text (the pattern bound, the server filtering).
+// Each step prints the median time on the clock, the best, and the median processor time of
+// the process (the window's thread and the database call's together).
 // Usage: bench_objlist [rows] [runs]
 
 #include "app/fmain.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
+#include "platform/recordstore.h"
 #include "controls/zqcomctrls.h"
 #include "objects/fobject.h"
 #include "support/testserver.h"
@@ -22,7 +25,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -48,15 +54,22 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
-    // All objects of a schema, as the general layout reads them.
+    // All objects of a schema, as the general layout reads them. The server writes the rows into
+    // the fetch as a driver does (text as UTF-8, dates as microseconds): what the list does with
+    // them is measured, not a conversion of the test's own values.
     static const char* const types[] = {"TABLE", "INDEX", "VIEW", "PACKAGE", "PACKAGE BODY", "TRIGGER", "SEQUENCE"};
-    std::vector<QVariantList> records;
-    records.reserve(rows);
-    const QDateTime created(QDate(2020, 1, 1), QTime(8, 0));
+    struct Object {
+        QByteArray name;
+        int type;
+        qint64 created, changed;
+    };
+    auto objects = std::make_shared<std::vector<Object>>();
+    objects->reserve(rows);
+    const qint64 created = zq::ToMicros(QDate(2020, 1, 1), QTime(8, 0));
     for (int i = 0; i < rows; ++i) {
-        const QString type = QLatin1String(types[i % 7]);
-        records.push_back({type, QStringLiteral("OBJ_%1_%2").arg(type.left(3)).arg((i * 7919) % rows), "SCOTT", type,
-                           i % 50 ? " " : "*", created.addSecs(i * 60), created.addSecs(i * 90)});
+        const QByteArray type(types[i % 7]);
+        objects->push_back({"OBJ_" + type.left(3) + '_' + QByteArray::number((i * 7919LL) % rows), i % 7,
+                            created + i * 60000000LL, created + i * 90000000LL});
     }
 
     zqtest::TestServer server;
@@ -64,13 +77,33 @@ int main(int argc, char** argv)
     const QString columns = "OBJECT_TYPE VARCHAR2(19), OBJECT_NAME VARCHAR2(128), OWNER VARCHAR2(30), "
                             "OBJECT_TYPE VARCHAR2(19), STATUS VARCHAR2(1), CREATED DATE, LAST_DDL_TIME DATE";
     server.OnMatch("FROM ALL_OBJECTS WHERE OWNER LIKE 'SCOTT' AND OBJECT_NAME LIKE").Answers([&](const zqtest::Call& call) {
-        const QRegularExpression like = likePattern(call.binds.value("NAME").toString());
-        std::vector<QVariantList> matching;
-        for (const QVariantList& record : records)
-            if (like.match(record[1].toString()).hasMatch())
-                matching.push_back(record);
+        // The rows whose names match the pattern; "%" matches all, as a server skips the test.
+        const QString pattern = call.binds.value("NAME").toString();
+        auto matching = std::make_shared<std::vector<int>>();
+        matching->reserve(objects->size());
+        if (pattern == QLatin1String("%")) {
+            matching->resize(objects->size());
+            std::iota(matching->begin(), matching->end(), 0);
+        } else {
+            const QRegularExpression like = likePattern(pattern);
+            for (size_t i = 0; i < objects->size(); ++i)
+                if (like.match(QString::fromLatin1((*objects)[i].name)).hasMatch())
+                    matching->push_back(int(i));
+        }
         zqtest::Reply reply;
-        reply.result = zqtest::ResultSet(columns, std::move(matching));
+        reply.result = zqtest::ResultSet::Generated(
+            columns, qint64(matching->size()), [objects, matching](qint64 r, zq::RowBuilder& out) {
+                const int i = (*matching)[size_t(r)];
+                const Object& o = (*objects)[size_t(i)];
+                const char* type = types[o.type];
+                out.setUtf8(0, type, qsizetype(strlen(type)));
+                out.setUtf8(1, o.name.constData(), o.name.size());
+                out.setUtf8(2, "SCOTT", 5);
+                out.setUtf8(3, type, qsizetype(strlen(type)));
+                out.setUtf8(4, i % 50 ? " " : "*", 1);
+                out.setMicros(5, o.created);
+                out.setMicros(6, o.changed);
+            });
         return reply;
     });
 
@@ -85,27 +118,36 @@ int main(int argc, char** argv)
     w->lstTree->setCurrentItem(scott);
     QApplication::processEvents();
 
-    std::vector<double> fillAll, sortByDate, find;
+    std::vector<double> fillAll, sortByDate, find, fillCpu, sortCpu, findCpu;
+    // Each step's time on the clock, and the processor time of all the process's threads.
+    const auto step = [](std::vector<double>& wall, std::vector<double>& cpu, const std::function<void()>& f) {
+        const double before = bench::processCpuMs();
+        wall.push_back(timed(f));
+        cpu.push_back(bench::processCpuMs() - before);
+    };
     int shown = 0, found = 0;
     for (int run = 0; run < runs; ++run) {
         w->cmbFind->setEditText(QString());
-        fillAll.push_back(timed([&] { w->ShowObject(false); }));
+        step(fillAll, fillCpu, [&] { w->ShowObject(false); });
         shown = w->lstObject->Count();
         // Two clicks on the update-time header: newest first.
         QHeaderView* header = w->lstObject->header();
-        sortByDate.push_back(timed([&] {
+        step(sortByDate, sortCpu, [&] {
             emit header->sectionClicked(5);
             emit header->sectionClicked(5);
             QApplication::processEvents();
-        }));
+        });
         w->cmbFind->setEditText("PAC_1");
-        find.push_back(timed([&] { w->ShowObject(false); }));
+        step(find, findCpu, [&] { w->ShowObject(false); });
         found = w->lstObject->Count();
     }
     printf("connection window object list, %d rows, median (best) of %d runs:\n", shown, runs);
-    printf("  query, fill and sort   %8.1f ms (%.1f)\n", median(fillAll), bench::best(fillAll));
-    printf("  sort by update time    %8.1f ms (%.1f; two header clicks)\n", median(sortByDate), bench::best(sortByDate));
-    printf("  find %%PAC_1%% (%6d)  %8.1f ms (%.1f)\n", found, median(find), bench::best(find));
+    printf("  query, fill and sort   %8.1f ms (%.1f; processor %.1f)\n", median(fillAll), bench::best(fillAll),
+           median(fillCpu));
+    printf("  sort by update time    %8.1f ms (%.1f; processor %.1f; two header clicks)\n", median(sortByDate),
+           bench::best(sortByDate), median(sortCpu));
+    printf("  find %%PAC_1%% (%6d)  %8.1f ms (%.1f; processor %.1f)\n", found, median(find), bench::best(find),
+           median(findCpu));
     printf("  peak memory            %8.1f MB\n", bench::peakMemoryMB());
     w->parentWidget()->close();
     return 0;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QObject>
 #include <sys/resource.h>
+#include <time.h>
 #include <algorithm>
 #include <functional>
 #include <malloc.h>
@@ -50,6 +51,15 @@ inline double timed(const std::function<void()>& f)
     t.start();
     f();
     return t.nsecsElapsed() / 1e6;
+}
+
+// Milliseconds of processor time the process (all its threads) has used so far: on a shared
+// machine it varies less than the time on the clock.
+inline double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // The process's peak resident memory so far, in MB.

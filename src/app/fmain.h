@@ -142,6 +142,8 @@ public:
     void SetCommandList();
     // A command item of the menu: the current connection window runs it; what escapes is dropped.
     void mnuUserCommandClick(QAction* item);
+    // Runs the report of a main-window report item on the current connection window.
+    void mnuReportClick(QAction* item);
     void SetReportList();
     void SetHomePage();
     void SetExcelExt();

@@ -20,6 +20,7 @@
 #include "core/zqsub.h"
 #include "monitor/fperform.h"
 #include "objects/fobject.h"
+#include "objects/fsoption.h"
 #include "tools/feoption.h"
 #include "tools/fexecscr.h"
 #include "sql/fsql.h"
@@ -265,6 +266,7 @@ void TfrmMain::CreateMenus()
     };
     fill(mnuTool, kTools, pnlTool2, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
     OnExecute(Action(QStringLiteral("actToolOption")), [] { TfrmOption::ShowWindow(); });
+    OnExecute(Action(QStringLiteral("actToolScriptOption")), [] { TfrmScriptOption::ShowWindow(); });
     OnExecute(Action(QStringLiteral("actToolEditorOption")), [this] { TfrmEditorOption::ShowWindow(&prpEditor); });
     bar->addMenu(mnuTool);
 
@@ -579,10 +581,31 @@ void TfrmMain::mnuUserCommandClick(QAction* item)
 void TfrmMain::SetReportList()
 {
     FillFileMenu<TReportItem>(mnuReportMenu, ReadReportList(DataFolder + QStringLiteral("xlsdef/")),
-                              [](QAction* item, const TReportItem& r) {
+                              [this](QAction* item, const TReportItem& r) {
+                                  // A "&" of a file name is no mnemonic.
+                                  item->setText(QString(r.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                                  item->setProperty("zqReportName", r.Name);
                                   item->setData(r.Tag);
+                                  item->setProperty("zqRuns", TfrmObject::ReportRunnable(r.Tag));
                                   Enable(item, false);
+                                  connect(item, &QAction::triggered, this, [this, item] { mnuReportClick(item); });
                               });
+    const QList<QWidget*> children = ChildWindows();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* connection = qobject_cast<TfrmObject*>(*it))
+            connection->SetReportList();
+}
+
+void TfrmMain::mnuReportClick(QAction* item)
+{
+    if (cmbDBName->currentIndex() < 0)
+        return;
+    try {
+        if (TfrmObject* current = CurrentForm())
+            current->ReportClick(item);
+    } catch (...) {
+        // Dropped: the report's own errors were reported where it ran.
+    }
 }
 
 void TfrmMain::SetHomePage()

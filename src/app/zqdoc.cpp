@@ -62,7 +62,7 @@ QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missing
     QString error;
     int line = 0;
     if (!doc.setContent(file.readAll(), &error, &line))
-        throw EzqError(QStringLiteral("文件“%1”不是XML文档：%2（第%3行）").arg(fileName, error).arg(line));
+        throw EZQDocFormat(QStringLiteral("文件“%1”不是XML文档：%2（第%3行）").arg(fileName, error).arg(line));
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("ZQDOC") || versionOf(root, missingVersion) > kZQDocVersion)
         throw EzqError(QStringLiteral("与该版本的文件不对应。"));

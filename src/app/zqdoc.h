@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include "core/zqsub.h"
+
 // The version this program writes and the highest it reads.
 inline constexpr double kZQDocVersion = 2;
 // What a reader takes for a missing or unreadable version: the user-command menu accepts such a
@@ -16,10 +18,16 @@ inline constexpr double kZQDocVersion = 2;
 inline constexpr double kZQDocVersionMissingAccepted = 0;
 inline constexpr double kZQDocVersionMissingRefused = 99.9;
 
+// A file that is not XML.
+class EZQDocFormat : public EzqError {
+public:
+    using EzqError::EzqError;
+};
+
 // Loads fileName into doc and returns its root element. Raises EzqError with
 // "与该版本的文件不对应。" when the root is not "ZQDOC" or its version (missingVersion when the
 // attribute is missing or not a number) is above kZQDocVersion, and with a message naming the
-// file when it cannot be read, is too large or is not XML.
+// file when it cannot be read or is too large; EZQDocFormat when it is not XML.
 QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missingVersion);
 
 // An attribute read as a whole number; defaultValue when it is missing or not one.

@@ -92,12 +92,12 @@ public:
 
     // Whether every text is a plain name (ASCII letters, digits, "_", "$" and "#"), whose keys
     // AppendNameKey writes without the collator, in the same order.
-    bool AllNames(const std::vector<QString>& texts) const
+    bool AllNames(const std::vector<const QString*>& texts) const
     {
         if (!names_)
             return false;
-        for (const QString& t : texts)
-            for (QChar c : t)
+        for (const QString* t : texts)
+            for (QChar c : *t)
                 if (c.unicode() >= 128 || !rank_[c.unicode()])
                     return false;
         return true;
@@ -106,12 +106,17 @@ public:
     // (after a 1 byte, below every rank) whether it is an upper-case letter, then the ending 0.
     void AppendNameKey(const QString& text, std::string& out) const
     {
-        for (QChar c : text)
-            out += char(rank_[c.unicode()]);
-        out += '\1';
-        for (QChar c : text)
-            out += char(upper_[c.unicode()] ? 3 : 2);
-        out += '\0';
+        const size_t at = out.size();
+        const size_t n = size_t(text.size());
+        out.resize(at + 2 * n + 2);
+        char* p = out.data() + at;
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        for (size_t i = 0; i < n; ++i)
+            p[i] = char(rank_[chars[i]]);
+        p[n] = '\1';
+        for (size_t i = 0; i < n; ++i)
+            p[n + 1 + i] = char(upper_[chars[i]] ? 3 : 2);
+        p[2 * n + 1] = '\0';
     }
 
     // Appends text's key and its ending 0 byte to out.
@@ -207,15 +212,83 @@ struct TzqColumnKeys {
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
 
+    // The rows in their sorted order (order[new position] = row), rows of equal keys in their
+    // present order. Whole numbers and key beginnings are sorted where they lie side by side.
+    std::vector<int> Order(bool ascending) const
+    {
+        const size_t n = exact ? ints.size() : numeric ? numbers.size() : prefix.size();
+        std::vector<int> order(n);
+        if (exact) {
+            std::vector<std::pair<qint64, int>> e(n);
+            for (size_t i = 0; i < n; ++i)
+                e[i] = {ascending ? ints[i] : ~ints[i], int(i)}; // ~ reverses the order exactly
+            std::sort(e.begin(), e.end());
+            for (size_t i = 0; i < n; ++i)
+                order[i] = e[i].second;
+            return order;
+        }
+        std::iota(order.begin(), order.end(), 0);
+        if (numeric) {
+            if (ascending)
+                std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return Compare(a, b) < 0; });
+            else
+                std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return Compare(b, a) < 0; });
+            return order;
+        }
+        struct Entry {
+            quint64 first, second;
+            int row;
+        };
+        std::vector<Entry> e(n);
+        for (size_t i = 0; i < n; ++i)
+            e[i] = {prefix[i].first, prefix[i].second, int(i)};
+        const auto rest = [this](const Entry& a, const Entry& b) {
+            if ((a.second & 0xFF) == 0)
+                return 0; // both keys ended within the prefix
+            return std::strcmp(bytes.data() + offset[size_t(a.row)] + 16, bytes.data() + offset[size_t(b.row)] + 16);
+        };
+        if (ascending)
+            std::sort(e.begin(), e.end(), [&](const Entry& a, const Entry& b) {
+                if (a.first != b.first)
+                    return a.first < b.first;
+                if (a.second != b.second)
+                    return a.second < b.second;
+                const int c = rest(a, b);
+                return c != 0 ? c < 0 : a.row < b.row;
+            });
+        else
+            std::sort(e.begin(), e.end(), [&](const Entry& a, const Entry& b) {
+                if (a.first != b.first)
+                    return a.first > b.first;
+                if (a.second != b.second)
+                    return a.second > b.second;
+                const int c = rest(a, b);
+                return c != 0 ? c > 0 : a.row < b.row;
+            });
+        for (size_t i = 0; i < n; ++i)
+            order[i] = e[i].row;
+        return order;
+    }
+
+    // Puts v in the order given (order[new position] = old position). The rows are read from
+    // where they lie a few steps ahead of their move: a sort moves them all over the memory.
     template <typename T>
     static void Permute(std::vector<T>& v, const std::vector<int>& order)
     {
         if (v.empty())
             return;
+        constexpr size_t kAhead = 8;
         std::vector<T> sorted;
         sorted.reserve(order.size());
-        for (int from : order)
-            sorted.push_back(std::move(v[size_t(from)]));
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + kAhead < order.size()) {
+                const char* ahead = reinterpret_cast<const char*>(&v[size_t(order[i + kAhead])]);
+                __builtin_prefetch(ahead, 1);
+                if constexpr (sizeof(T) > 64)
+                    __builtin_prefetch(ahead + sizeof(T) - 1, 1);
+            }
+            sorted.push_back(std::move(v[size_t(order[i])]));
+        }
         v.swap(sorted);
     }
     void Reorder(const std::vector<int>& order)
@@ -227,15 +300,137 @@ struct TzqColumnKeys {
     }
 };
 
+// The sub-item values of the rows added by AddRows, kept in large chunks in the order they came
+// (a batch of TzqListRows is taken whole as a chunk): a million rows cost no allocation or free
+// each, and a sort moves only the rows' places. A row without values (added as texts) has none.
+class TzqRowValues {
+public:
+    bool empty() const { return rows_.empty(); }
+    size_t rows() const { return rows_.size(); }
+    int count(size_t row) const { return row < rows_.size() ? rows_[row].count : 0; }
+    const QVariant& at(size_t row, int i) const { return *value(rows_[row], i); }
+
+    void clear()
+    {
+        chunks_.clear();
+        std::vector<Row>().swap(rows_);
+    }
+    // Rows from rows() on get no values; rows past n go.
+    void resize(size_t n)
+    {
+        for (size_t row = n; row < rows_.size(); ++row)
+            forget(row);
+        rows_.resize(n);
+    }
+    void forget(size_t row)
+    {
+        if (row >= rows_.size() || rows_[row].chunk < 0)
+            return;
+        for (int i = 0; i < rows_[row].count; ++i)
+            *value(rows_[row], i) = QVariant();
+        rows_[row] = Row();
+    }
+    void reserve(size_t rows)
+    {
+        if (rows > rows_.capacity())
+            rows_.reserve(std::max(rows, 2 * rows_.capacity()));
+    }
+    void append(QVariantList&& values)
+    {
+        const size_t width = size_t(values.size());
+        if (width == 0) {
+            rows_.push_back(Row());
+            return;
+        }
+        if (chunks_.empty() || chunks_.back().width != width || chunks_.back().values.size() + width > kChunkValues
+            || chunks_.back().taken) {
+            Chunk& c = chunks_.emplace_back();
+            c.width = width;
+            c.values.reserve(std::max(width, kChunkValues / width * width));
+        }
+        Chunk& c = chunks_.back();
+        const int index = int(c.values.size() / width);
+        QVariant* from = values.data();
+        for (size_t i = 0; i < width; ++i)
+            c.values.push_back(std::move(from[i]));
+        rows_.push_back({int(chunks_.size()) - 1, index, int(width)});
+    }
+    // rows rows of width values each, side by side.
+    void adopt(std::vector<QVariant>&& values, size_t width, size_t rows)
+    {
+        if (width == 0) {
+            rows_.resize(rows_.size() + rows);
+            return;
+        }
+        Chunk& c = chunks_.emplace_back();
+        c.width = width;
+        c.values = std::move(values);
+        c.taken = true;
+        const int chunk = int(chunks_.size()) - 1;
+        for (size_t r = 0; r < rows; ++r)
+            rows_.push_back({chunk, int(r), int(width)});
+    }
+    void erase(size_t row)
+    {
+        forget(row);
+        rows_.erase(rows_.begin() + qsizetype(row));
+    }
+    // The row at from takes the place of the one at to, whose values go.
+    void move(size_t from, size_t to)
+    {
+        forget(to);
+        rows_[to] = rows_[from];
+        rows_[from] = Row();
+    }
+    // order[new position] = old row, as TzqColumnKeys::Permute.
+    void permute(const std::vector<int>& order)
+    {
+        if (rows_.empty())
+            return;
+        std::vector<Row> sorted;
+        sorted.reserve(order.size());
+        for (int from : order)
+            sorted.push_back(rows_[size_t(from)]);
+        rows_.swap(sorted);
+    }
+
+private:
+    struct Row {
+        int chunk = -1;
+        int index = 0; // in the chunk
+        int count = 0;
+    };
+    struct Chunk {
+        std::vector<QVariant> values;
+        size_t width = 0;
+        bool taken = false; // a batch's own values: nothing is added to it
+    };
+    static constexpr size_t kChunkValues = 16384;
+
+    const QVariant* value(const Row& r, int i) const
+    {
+        const Chunk& c = chunks_[size_t(r.chunk)];
+        return &c.values[size_t(r.index) * c.width + size_t(i)];
+    }
+    QVariant* value(const Row& r, int i)
+    {
+        Chunk& c = chunks_[size_t(r.chunk)];
+        return &c.values[size_t(r.index) * c.width + size_t(i)];
+    }
+
+    std::vector<Chunk> chunks_;
+    std::vector<Row> rows_;
+};
+
 // The rows and columns of a TzqListView.
 class TzqListModel : public QAbstractTableModel {
 public:
     explicit TzqListModel(TzqListView* view) : QAbstractTableModel(view), view_(view) {}
 
     std::vector<TzqListItem> items;
-    // The sub-item values of rows added by AddRows, by row; empty when there are none. A row
-    // with values has no sub-item texts until it is read (materialize).
-    std::vector<QVariantList> values;
+    // The sub-item values of rows added by AddRows; empty when there are none. A row with
+    // values has no sub-item texts until it is read (materialize).
+    TzqRowValues values;
     std::vector<bool> dateOrder; // by column
     QList<TzqListColumn> columns;
     // The sort keys of the columns sorted since the rows last changed; null for the others.
@@ -243,11 +438,11 @@ public:
 
     void dropSortKeys() { sortKeys.clear(); }
 
-    bool hasValues(size_t row) const { return row < values.size() && !values[row].isEmpty(); }
+    bool hasValues(size_t row) const { return values.count(row) > 0; }
 
     QString cellText(size_t row, int subItem) const
     {
-        const QVariant& v = values[row].at(subItem);
+        const QVariant& v = values.at(row, subItem);
         return view_->CellText ? view_->CellText(subItem, v) : v.toString();
     }
 
@@ -255,10 +450,10 @@ public:
     TzqListItem& materialize(size_t row)
     {
         TzqListItem& item = items[row];
-        if (hasValues(row) && item.SubItems.size() < values[row].size()) {
+        if (hasValues(row) && item.SubItems.size() < values.count(row)) {
             QStringList texts;
-            texts.reserve(values[row].size());
-            for (int i = 0; i < values[row].size(); ++i)
+            texts.reserve(values.count(row));
+            for (int i = 0; i < values.count(row); ++i)
                 texts << cellText(row, i);
             item.SubItems = std::move(texts);
         }
@@ -266,13 +461,12 @@ public:
     }
     void materializeAll()
     {
-        for (size_t row = 0; row < values.size(); ++row)
+        for (size_t row = 0; row < values.rows(); ++row)
             materialize(row);
     }
     void forgetValues(size_t row)
     {
-        if (row < values.size())
-            values[row].clear();
+        values.forget(row);
     }
 
     const TzqColumnKeys& keysOf(int column)
@@ -287,23 +481,54 @@ public:
         if (column > 0 && size_t(column) < dateOrder.size() && dateOrder[column] && timeKeys(column, *keys))
             return *keys;
         keys->numeric = bool(columns[column].Alignment & Qt::AlignRight);
+        // The texts are read where the rows keep them (the memory is asked for a few rows ahead:
+        // after a sort the rows lie all over it); texts of values are made once.
+        constexpr size_t kAhead = 8;
+        std::vector<QString> made;
+        std::vector<const QString*> texts(n);
+        {
+            QString scratch;
+            std::vector<size_t> madeAt;
+            for (size_t row = 0; row < n; ++row) {
+                if (row + kAhead < n) {
+                    const TzqListItem& ahead = items[row + kAhead];
+                    if (column == 0)
+                        __builtin_prefetch(ahead.Caption.constData());
+                    else if (column - 1 < ahead.SubItems.size())
+                        __builtin_prefetch(ahead.SubItems.constData() + column - 1);
+                }
+                const QString& t = textRef(row, column, scratch);
+                if (&t == &scratch) {
+                    madeAt.push_back(row);
+                    made.push_back(std::move(scratch));
+                    scratch = QString();
+                } else {
+                    texts[row] = &t;
+                }
+            }
+            for (size_t i = 0; i < madeAt.size(); ++i)
+                texts[madeAt[i]] = &made[i];
+        }
+        const auto prefetchText = [&](size_t row) {
+            if (row + kAhead < n)
+                __builtin_prefetch(texts[row + kAhead]->constData());
+        };
         if (keys->numeric) {
             keys->numbers.reserve(n);
-            for (size_t row = 0; row < n; ++row)
-                keys->numbers.push_back(sortNumber(text(int(row), column)));
+            for (size_t row = 0; row < n; ++row) {
+                prefetchText(row);
+                keys->numbers.push_back(sortNumber(*texts[row]));
+            }
             return *keys;
         }
         Collation collation;
         keys->prefix.reserve(n);
         keys->offset.reserve(n);
         keys->bytes.reserve(n * 24);
-        std::vector<QString> texts;
-        texts.reserve(n);
-        for (size_t row = 0; row < n; ++row)
-            texts.push_back(text(int(row), column));
         const bool names = collation.AllNames(texts);
         const QString* previous = nullptr;
-        for (const QString& t : texts) {
+        for (const QString* text : texts) {
+            const QString& t = *text;
             if (previous && *previous == t) {
                 // Runs of one text (an owner, a type) share a key.
                 keys->offset.push_back(keys->offset.back());
@@ -341,9 +566,9 @@ public:
         keys.exact = true;
         keys.ints.reserve(n);
         for (size_t row = 0; row < n; ++row) {
-            if (!hasValues(row) || column - 1 >= values[row].size())
+            if (!hasValues(row) || column - 1 >= values.count(row))
                 return keys.ints.clear(), keys.exact = false, false;
-            const QVariant& v = values[row][column - 1];
+            const QVariant& v = values.at(row, column - 1);
             if (v.isNull()) {
                 keys.ints.push_back(std::numeric_limits<qint64>::min()); // empty text: first
             } else if (v.metaType().id() == QMetaType::QDateTime) {
@@ -364,11 +589,27 @@ public:
         return parent.isValid() ? 0 : std::max(1, int(columns.size()));
     }
 
+    // The text of a cell where the row keeps it, else made into scratch.
+    const QString& textRef(size_t row, int column, QString& scratch) const
+    {
+        const TzqListItem& item = items[row];
+        if (column == 0)
+            return item.Caption;
+        if (hasValues(row) && item.SubItems.isEmpty()) {
+            scratch = column - 1 < values.count(row) ? cellText(row, column - 1) : QString();
+            return scratch;
+        }
+        if (column - 1 < item.SubItems.size())
+            return item.SubItems[column - 1];
+        scratch = QString();
+        return scratch;
+    }
+
     QString text(int row, int column) const
     {
         const TzqListItem& item = items[row];
         if (column > 0 && hasValues(size_t(row)) && item.SubItems.isEmpty())
-            return column - 1 < values[row].size() ? cellText(size_t(row), column - 1) : QString();
+            return column - 1 < values.count(size_t(row)) ? cellText(size_t(row), column - 1) : QString();
         return column == 0 ? item.Caption : item.SubItems.value(column - 1);
     }
 
@@ -439,7 +680,7 @@ public:
         beginInsertRows(QModelIndex(), row, row);
         items.push_back(item);
         if (!values.empty())
-            values.emplace_back();
+            values.resize(items.size());
         dropSortKeys();
         endInsertRows();
     }
@@ -448,8 +689,8 @@ public:
     {
         beginRemoveRows(QModelIndex(), row, row);
         items.erase(items.begin() + row);
-        if (size_t(row) < values.size())
-            values.erase(values.begin() + row);
+        if (size_t(row) < values.rows())
+            values.erase(size_t(row));
         dropSortKeys();
         endRemoveRows();
     }
@@ -470,11 +711,17 @@ public:
                 continue;
             }
             newPosition[i] = int(kept);
-            if (kept != i)
+            if (kept != i) {
                 items[kept] = std::move(items[i]);
+                if (i < values.rows())
+                    values.move(i, kept);
+            }
             ++kept;
         }
         items.resize(kept);
+        if (values.rows() > kept)
+            values.resize(kept);
+        dropSortKeys();
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -501,14 +748,10 @@ public:
     {
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         std::vector<int> newPosition(order.size());
-        std::vector<TzqListItem> sorted;
-        sorted.reserve(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
+        for (size_t i = 0; i < order.size(); ++i)
             newPosition[order[i]] = int(i);
-            sorted.push_back(std::move(items[order[i]]));
-        }
-        items.swap(sorted);
-        TzqColumnKeys::Permute(values, order);
+        TzqColumnKeys::Permute(items, order);
+        values.permute(order);
         for (const std::unique_ptr<TzqColumnKeys>& keys : sortKeys)
             if (keys)
                 keys->Reorder(order);
@@ -528,15 +771,45 @@ public:
         const size_t first = items.size();
         beginInsertRows(QModelIndex(), int(first), int(first + rows.size() - 1));
         values.resize(first); // rows added one by one before have no values
+        values.reserve(first + rows.size());
+        reserveItems(first + rows.size());
         for (TzqListRow& row : rows) {
-            TzqListItem item;
+            TzqListItem& item = items.emplace_back();
             item.Caption = std::move(row.Caption);
             item.ImageIndex = row.ImageIndex;
-            items.push_back(std::move(item));
-            values.push_back(std::move(row.Values));
+            values.append(std::move(row.Values));
         }
         dropSortKeys();
         endInsertRows();
+    }
+
+    void appendRows(TzqListRows&& rows)
+    {
+        const size_t n = rows.Captions.size();
+        if (n == 0)
+            return;
+        const size_t first = items.size();
+        beginInsertRows(QModelIndex(), int(first), int(first + n - 1));
+        values.resize(first);
+        values.reserve(first + n);
+        reserveItems(first + n);
+        for (size_t r = 0; r < n; ++r) {
+            TzqListItem& item = items.emplace_back();
+            item.Caption = std::move(rows.Captions[r]);
+            item.ImageIndex = r < rows.Images.size() ? rows.Images[r] : -1;
+        }
+        rows.Values.resize(n * size_t(rows.Width));
+        values.adopt(std::move(rows.Values), size_t(rows.Width), n);
+        rows.Captions.clear();
+        rows.Images.clear();
+        dropSortKeys();
+        endInsertRows();
+    }
+
+    void reserveItems(size_t n)
+    {
+        if (items.capacity() < n)
+            items.reserve(std::max(n, 2 * items.capacity()));
     }
 
     void resetColumns(const std::function<void()>& change)
@@ -679,6 +952,11 @@ void TzqListView::AddRows(std::vector<TzqListRow>&& rows)
     FModel->appendRows(std::move(rows));
 }
 
+void TzqListView::AddRows(TzqListRows&& rows)
+{
+    FModel->appendRows(std::move(rows));
+}
+
 void TzqListView::SetDateOrder(int column, bool byTime)
 {
     if (FModel->dateOrder.size() <= size_t(column))
@@ -813,14 +1091,12 @@ void TzqListView::CustomSort()
         return; // every comparison gives 0: the order stays
     const int n = Count();
     const TzqColumnKeys* keys = keyed ? &FModel->keysOf(column) : nullptr;
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> order;
     if (!hooked) {
-        if (FSortID > 0)
-            std::stable_sort(order.begin(), order.end(), [keys](int a, int b) { return keys->Compare(a, b) < 0; });
-        else
-            std::stable_sort(order.begin(), order.end(), [keys](int a, int b) { return keys->Compare(b, a) < 0; });
+        order = keys->Order(FSortID > 0);
     } else {
+        order.resize(size_t(n));
+        std::iota(order.begin(), order.end(), 0);
         FModel->materializeAll(); // the handler reads the rows' texts
         auto compare = [&](int a, int b) {
             int result = 0;

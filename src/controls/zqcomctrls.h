@@ -33,6 +33,17 @@ struct TzqListRow {
     QVariantList Values; // one per sub-item
 };
 
+// Rows of values side by side (Width values a row, row after row), as a list fills from a query:
+// the list takes them whole.
+struct TzqListRows {
+    int Width = 0;
+    std::vector<QString> Captions;
+    std::vector<int> Images;
+    std::vector<QVariant> Values;
+
+    size_t Count() const { return Captions.size(); }
+};
+
 // How a list view shows its rows: large icons, small icons or a list show only the captions;
 // details (vsReport) show every column under a header.
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
@@ -65,6 +76,7 @@ public:
     void SetItems(std::vector<TzqListItem> items);
     // Appends rows of values in one step: the view lays out only the new rows' count once.
     void AddRows(std::vector<TzqListRow>&& rows);
+    void AddRows(TzqListRows&& rows);
     // The text of sub-item subItem's value in rows added by AddRows; QVariant::toString when unset.
     std::function<QString(int subItem, const QVariant& value)> CellText;
     // A column whose date values (QDateTime, or whole numbers of microseconds of the wall clock

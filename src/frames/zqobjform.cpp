@@ -143,6 +143,11 @@ TQueryCloser::~TQueryCloser()
 
 void TzqObjForm::RefillOnDropDown(TzqComboBox* box, std::function<QStringList()> fill)
 {
+    RefillComboOnDropDown(box, std::move(fill));
+}
+
+void RefillComboOnDropDown(TzqComboBox* box, std::function<QStringList()> fill)
+{
     new TDropDownFiller(box, [box, fill] {
         const QString text = box->currentText();
         const QStringList items = fill();

@@ -76,6 +76,8 @@ void SetHint(QAction* action, const QString& hint);
 // Copies the items of from (the selected ones, or all) that to does not hold yet to the end of to,
 // in from's order; true when one was added.
 bool CopyListItems(const QListWidget* from, QListWidget* to, bool selectedOnly);
+// Refills a box's list from fill each time the list opens (click, F4, Alt+Down); the text stays.
+void RefillComboOnDropDown(TzqComboBox* box, std::function<QStringList()> fill);
 // Deletes the selected items; true when one was deleted.
 bool DeleteSelectedItems(QListWidget* list);
 

@@ -12,6 +12,7 @@
 #include "core/zqsub.h"
 #include "frames/flob.h"
 #include "objects/fobject.h"
+#include "objects/zqxlsreport.h"
 #include "platform/workbook.h"
 #include "sql/fxlssql.h"
 
@@ -329,14 +330,8 @@ void TfrmMatrix::actExcelExecute()
     if (QFileInfo::exists(target)) {
         templateFile = target;
     } else {
-        const QString form = TemplatePath(zqOption.ExcelFormMatrix.isEmpty() ? target : zqOption.ExcelFormMatrix);
-        const QFileInfo info(form);
-        const QString sameExt = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') +
-                                QFileInfo(target).suffix();
-        if (!form.isEmpty() && QFileInfo::exists(sameExt))
-            templateFile = sameExt;
-        else if (!form.isEmpty() && QFileInfo::exists(form))
-            templateFile = form;
+        templateFile =
+            FindExcelTemplate(TemplatePath(zqOption.ExcelFormMatrix.isEmpty() ? target : zqOption.ExcelFormMatrix), target);
         blocks = !templateFile.isEmpty();
     }
     TWaitCursor wait(kSQLWait);

@@ -92,10 +92,18 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
         QItemSelection stay;
         QAbstractItemModel* model = lstObject->model();
         const int last = model->columnCount() - 1;
+        // Adjacent rows make one range: the view asks the selection about every cell it paints,
+        // at a cost that grows with the number of ranges.
         for (size_t i = 0; i < finished.size(); ++i) {
             if (finished[i])
                 continue;
-            stay.select(model->index(current[i], 0), model->index(current[i], last));
+            const int first = current[i];
+            int end = first;
+            while (i + 1 < finished.size() && !finished[i + 1] && current[i + 1] == end + 1) {
+                ++i;
+                ++end;
+            }
+            stay.select(model->index(first, 0), model->index(end, last));
         }
         {
             // The list's change event is detached for the run; the view is repainted once below.
@@ -217,12 +225,23 @@ void TfrmObject::ConnectObjectActions()
         if (lstObject->SelCount() > 0)
             new TfrmComment(this);
     });
+    OnExecute(Action(QStringLiteral("actScript")), [this] { actScriptExecute(); });
+    OnExecute(Action(QStringLiteral("actCopy")), [this] { actCopyExecute(); });
+    OnExecute(Action(QStringLiteral("actPaste")), [this] { actPasteExecute(); });
     OnExecute(Action(QStringLiteral("actPrint")), [this] {
         TfrmPrint::ShowWindow(QStringLiteral("所选对象"), [this] { PrintSelected(); });
     });
 }
 
 // ---- print ----
+
+bool TfrmObject::IsKeyIndex(const QString& Owner, const QString& IndexName)
+{
+    return !FirstField(OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
+                                              "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
+                               {Owner, IndexName}))
+                .isEmpty();
+}
 
 void TfrmObject::PrintSelected()
 {
@@ -234,16 +253,9 @@ void TfrmObject::PrintSelected()
             const QString owner = item.SubItems.value(0);
             if (item.ImageIndex == 73 || item.ImageIndex == 74)
                 return TRunStep::Done;
-            if (item.ImageIndex == 46) {
-                // The index of a primary or unique key prints with its table.
-                const bool ofKey =
-                    !FirstField(OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
-                                                       "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
-                                        {owner, item.Caption}))
-                         .isEmpty();
-                if (ofKey)
-                    return TRunStep::Done;
-            }
+            // The index of a primary or unique key prints with its table.
+            if (item.ImageIndex == 46 && IsKeyIndex(owner, item.Caption))
+                return TRunStep::Done;
             QBuffer stream;
             stream.open(QIODevice::ReadWrite);
             TScriptWithoutRows definitionOnly;

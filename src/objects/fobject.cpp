@@ -56,6 +56,10 @@ const int kConnectionImage = 94;
 // The cursor while the database works.
 const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 
+// Rows per round trip of the object list after its first rowset: a schema of many objects comes
+// in few calls.
+const int kObjectListRowset = 1000;
+
 QString AuthModeOf(int mode)
 {
     switch (mode) {
@@ -232,6 +236,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     CreateActions();
     SetShortCut();
     SetCommandList();
+    SetReportList();
     SetEditCommands(lstObject, std::make_shared<TObjectListCommands>(this));
     if (QAction* list = frmMain->findChild<QAction*>(QStringLiteral("mnuDispList")); list && list->isChecked())
         lstObject->SetViewStyle(vsList);
@@ -486,6 +491,9 @@ void TfrmObject::FormClose()
         if (reg.OpenKey(ObjectTreeKey(), true))
             reg.WriteInteger(QStringLiteral("Disp"), Disp);
     }
+
+    // The copied objects were read through one of the connections: any closing forgets them.
+    CopyObjects().clear();
 
     // The windows of this connection have agreed to close; they go before the sessions they use.
     for (QWidget* child : frmMain->ChildWindows())
@@ -818,11 +826,21 @@ void TfrmObject::CreateControls()
     FTreeChangeTimer = new QTimer(this);
     FTreeChangeTimer->setSingleShot(true);
     FTreeChangeTimer->setInterval(50);
-    connect(FTreeChangeTimer, &QTimer::timeout, this, [this] { Guarded([this] { lstTreeChange(); }); });
-    connect(lstTree, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(FTreeChangeTimer, &QTimer::timeout, this, [this] {
+        // A tree that gains the focus with no current node makes its first node current without
+        // selecting it: that is no choice of the user's and lists nothing. (A click makes its node
+        // current before it selects it, so this is asked only once the pause is over.)
+        if (QTreeWidgetItem* current = lstTree->currentItem(); current && !current->isSelected())
+            return;
+        Guarded([this] { lstTreeChange(); });
+    });
+    auto treeChanged = [this] {
         if (FTreeChangeAttached)
             FTreeChangeTimer->start();
-    });
+    };
+    connect(lstTree, &QTreeWidget::currentItemChanged, this, treeChanged);
+    // Space selects the current node without moving: the selection counts as much as a move.
+    connect(lstTree, &QTreeWidget::itemSelectionChanged, this, treeChanged);
     connect(lstTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QTreeWidgetItem* item = lstTree->itemAt(pos))
             lstTree->setCurrentItem(item);
@@ -990,8 +1008,7 @@ void TfrmObject::CreateActions()
                            NewAction("actIndexFragment", QStringLiteral("解决索引碎片"))});
     mnuObject->addSeparator();
     mnuObject->addAction(NewAction("actScript", QStringLiteral("脚本输出(&S)"), 18));
-    QMenu* mnuReport = addMenu(mnuObject, "mnuReport", QStringLiteral("报表输出(&X)"));
-    Q_UNUSED(mnuReport);
+    addMenu(mnuObject, "mnuReport", QStringLiteral("报表输出(&X)"));
     mnuObject->addActions({NewAction("actPrint", QStringLiteral("打印(&P)"), 98),
                            NewAction("actExport", QStringLiteral("导出(&R)"), 7),
                            NewAction("actExportdp", QStringLiteral("导出 DataPump(&F)"), 124),
@@ -1080,6 +1097,7 @@ TObjectSelection TfrmObject::Selection() const
             s.ParentImage = item->parent()->data(0, Qt::UserRole).toInt();
     }
     s.SelCount = lstObject->SelCount();
+    s.CopyCount = int(CopyObjects().size());
     const int focused = lstObject->ItemIndex();
     if (focused >= 0 && lstObject->IsSelected(focused))
         s.FocusedImage = lstObject->Item(focused).ImageIndex;
@@ -1366,6 +1384,7 @@ void TfrmObject::ShowObject(bool IsGrep)
         }
     } atEnd{this};
     qryObject.ResourceOptions.ParamCreate = true;
+    qryObject.FetchOptions.RowsetSize = decltype(qryObject.FetchOptions){}.RowsetSize;
     qryObject.SetSQL(q.SQL);
     TADParams& params = qryObject.Params();
     for (int i = 0; i < params.Count(); ++i)
@@ -1375,15 +1394,25 @@ void TfrmObject::ShowObject(bool IsGrep)
     };
     // The rows keep their values; the list makes texts for what it shows. Esc is looked for,
     // and the growing list shown, every 50 ms; read rows join the list in batches, each at least
-    // a quarter of the list, since the view lays out all its rows at each addition.
-    std::vector<TzqListRow> batch;
+    // as long as the list, since the view lays out all its rows at each addition: all additions
+    // together lay out twice the rows at most.
+    TzqListRows batch;
+    TObjectListTexts texts;
     const auto addBatch = [&] {
+        const size_t width = size_t(batch.Width);
         lstObject->AddRows(std::move(batch));
-        batch.clear();
+        // The next batch is at least as long as the list: its room is taken at once.
+        const size_t rows = std::max<size_t>(size_t(lstObject->Count()), 1024);
+        batch = TzqListRows();
+        batch.Captions.reserve(rows);
+        batch.Images.reserve(rows);
+        batch.Values.reserve(rows * width);
     };
     try {
         DbWait(dbsMain, [&] {
             qryObject.Open();
+            // The first rowset shows at once; the rest come in larger round trips.
+            qryObject.FetchOptions.RowsetSize = kObjectListRowset;
             lstObject->CellText = ObjectListCellText(qryObject, q.Layout);
             for (int column : ObjectListTimeColumns(qryObject, q.Layout))
                 lstObject->SetDateOrder(column, true);
@@ -1391,10 +1420,9 @@ void TfrmObject::ShowObject(bool IsGrep)
             sinceLook.start();
             try {
                 for (; !qryObject.Eof(); qryObject.Next()) {
-                    batch.push_back(
-                        ObjectListRow(qryObject, q.Layout, ratio, batch.empty() ? nullptr : &batch.back()));
+                    AddObjectListRow(batch, qryObject, q.Layout, ratio, &texts);
                     if (sinceLook.elapsed() >= 50) {
-                        if (batch.size() * 4 >= size_t(lstObject->Count()))
+                        if (batch.Count() >= size_t(lstObject->Count()))
                             addBatch();
                         if (progress)
                             lstObject->viewport()->repaint();

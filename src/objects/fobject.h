@@ -32,6 +32,16 @@ class TzqListView;
 // False when a part is empty or no number, or fewer than five parts are given.
 bool ParseServerVersion(const QString& text, int& ver, int& verEx);
 
+// One object of the copy list.
+struct TCopyObjectList {
+    QString Schema;
+    QString ObjectName;
+    int ObjectType = 0;
+};
+// The copy list: one for the whole program, replaced by each copy and emptied when any connection
+// window closes.
+QList<TCopyObjectList>& CopyObjects();
+
 class TfrmObject : public QWidget, public TCloseQuery {
     Q_OBJECT
 public:
@@ -123,6 +133,21 @@ public:
     void actNewExecute(int typeCode);
     // The window's actions take the shortcut keys of the main window's actions of the same role.
     void SetShortCut();
+    // The report menu "报表输出(&X)": a copy of the main window's report items.
+    void SetReportList();
+    // Writes the report of Sender (a report item: its name and, in its data, its kind) for the
+    // selected objects into the workbook the user chooses.
+    void ReportClick(QAction* Sender);
+    // The list report RepName of the selected objects into FileName; every selected row is
+    // deselected. False when the report was refused or failed (the user was told why).
+    bool OutputListReport(const QString& RepName, const QString& FileName);
+    // The definition report RepName of the selected tables and views: a workbook each in Folder,
+    // or a sheet each in FileName. Objects that failed are added to Failed; false when Esc
+    // stopped the run.
+    bool OutputDefinitionFiles(const QString& RepName, const QString& Folder, QStringList& Failed);
+    bool OutputDefinitionSheets(const QString& RepName, const QString& FileName, QStringList& Failed);
+    // Whether a report of this kind can be written now.
+    static bool ReportRunnable(int kind);
 
     // How one object of a run over the selection ends: deselected, left selected (for a later
     // pass), removed from the list, or left selected with the run ended.
@@ -151,8 +176,26 @@ public:
     // owner "." name with its pages numbered from 1. Partitions and indexes of primary and unique
     // keys, whose DDL comes with their table, are passed over.
     void PrintSelected();
+    // Whether the index is that of a primary or unique key of the same name, whose DDL comes with
+    // its table.
+    bool IsKeyIndex(const QString& Owner, const QString& IndexName);
     // The list row as the object actions read it.
     TObjectRef RowObject(int row) const;
+
+    // Script output of the selected objects into files, after the options dialog.
+    void actScriptExecute();
+    // Copy puts the selected objects into the process-wide copy list and their names on the
+    // clipboard; paste creates each copied object again under the owner of the selected tree node
+    // and a new name, through the DDL preview and run.
+    void actCopyExecute();
+    void actPasteExecute();
+    // The backups of an object's DDL before and after a change, by the options SaveBeforeSrc... and
+    // SaveAfterSrc...; the editors call them from their compile step. Errors reach the caller.
+    void SaveBeforeSource(const QString& Schema, const QString& ObjectName, int ObjectType);
+    void SaveAfterSource(const QString& Schema, const QString& ObjectName, int ObjectType);
+    // The SCRIPT_NAME of an object in the script-name table sqlName (NameTableSQLName); empty when
+    // the table has no row for it.
+    QString ScriptNameOf(const QString& sqlName, const QString& Schema, const QString& ObjectName, int ObjectType);
 
     // User commands: mnuCommand repeats the main window's command items (their captions and
     // keys); a click runs the command on this connection.
@@ -218,6 +261,10 @@ private:
     TObjectNode SelectedNode() const;
     // The list's change event (the status text) is detached while the list is rebuilt.
     void SetListChangeAttached(bool attached);
+    // A source backup by the options of one side.
+    void SaveSourceBackup(bool after, const QString& Schema, const QString& ObjectName, int ObjectType);
+    // The owner a paste creates its objects for: the selected tree node's.
+    QString PasteOwner() const;
 
     void btnTreeClick();
     void cmbTreeChange(int index);

@@ -1,6 +1,8 @@
 #include "objects/zqeditors.h"
 
+#include "frames/fddlexec.h"
 #include "frames/fdir.h"
+#include "objects/fobject.h"
 #include "schema/fsource.h"
 #include "schema/fsynonym.h"
 #include "schema/fview.h"
@@ -19,4 +21,13 @@ void RegisterEditors()
     RegisterConstraintEditor();
     RegisterTriggerEditor();
     RegisterViewEditor();
+    // The editors keep the old and the new DDL through the connection window.
+    SaveBeforeSourceProc = [](TfrmObject* owner, const QString& schema, const QString& name, int type) {
+        if (owner)
+            owner->SaveBeforeSource(schema, name, type);
+    };
+    SaveAfterSourceProc = [](TfrmObject* owner, const QString& schema, const QString& name, int type) {
+        if (owner)
+            owner->SaveAfterSource(schema, name, type);
+    };
 }

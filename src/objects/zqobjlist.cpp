@@ -158,9 +158,36 @@ QList<int> subItemFields(int fieldCount, const TObjectListLayout& layout)
 
 } // namespace
 
-TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
-                         const std::function<double(const QString&, const QString&)>& fragmentRatio,
-                         const TzqListRow* previous)
+QString TObjectListTexts::Text(int column, QByteArrayView utf8)
+{
+    // Past this many different texts a column counts as one of names or comments.
+    constexpr qsizetype kMostShared = 256;
+    if (size_t(column) >= columns_.size())
+        columns_.resize(size_t(column) + 1);
+    Column& c = columns_[size_t(column)];
+    if (!c.repeats)
+        return QString::fromUtf8(utf8);
+    if (!c.last.isNull() && c.lastBytes == utf8)
+        return c.last;
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
+    auto it = c.texts.constFind(key);
+    if (it == c.texts.constEnd()) {
+        if (c.texts.size() >= kMostShared) {
+            c.repeats = false;
+            c.texts.clear();
+            c.last = QString();
+            return QString::fromUtf8(utf8);
+        }
+        it = c.texts.insert(utf8.toByteArray(), QString::fromUtf8(utf8));
+    }
+    c.lastBytes = it.key();
+    c.last = it.value();
+    return c.last;
+}
+
+void AddObjectListRow(TzqListRows& rows, const TDataSet& record, const TObjectListLayout& layout,
+                      const std::function<double(const QString&, const QString&)>& fragmentRatio,
+                      TObjectListTexts* texts)
 {
     // The values as the record store holds them; date-times stay microseconds (a local date-time
     // object costs a time-zone conversion) until a cell is shown.
@@ -169,8 +196,11 @@ TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout
     const int count = record.FieldCount();
     const auto isText = [&](int i) { return store.storage(i) == zq::Storage::Text && !store.isNull(r, i); };
 
-    TzqListRow row;
-    row.Caption = count > 1 ? record.Fields(1)->AsString() : QString();
+    QString caption;
+    if (count > 1 && isText(1))
+        caption = QString::fromUtf8(store.bytesAt(r, 1));
+    else if (count > 1)
+        caption = record.Fields(1)->AsString();
     // The type's image is looked up again only when the type changes down the list.
     static QByteArray lastType;
     static int lastCode = -1;
@@ -182,33 +212,45 @@ TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout
             lastCode = ObjTypeCode(QString::fromUtf8(type));
             known = true;
         }
-        row.ImageIndex = lastCode;
+        rows.Images.push_back(lastCode);
     } else {
-        row.ImageIndex = ObjTypeCode(count > 0 ? record.Fields(0)->AsString() : QString());
+        rows.Images.push_back(ObjTypeCode(count > 0 ? record.Fields(0)->AsString() : QString()));
     }
 
-    const QList<int> fields = subItemFields(count, layout);
-    row.Values.reserve(fields.size());
-    for (int s = 0; s < fields.size(); ++s) {
-        const int i = fields[s];
+    // The sub-items: fields 2 to the last, as subItemFields names them.
+    const size_t start = rows.Values.size();
+    for (int i = 2; i < count; ++i) {
+        if (i == layout.PlaceholderField && !layout.Fragment)
+            continue;
         if (i == layout.PlaceholderField && fragmentRatio) {
-            row.Values << FloatToStr(fragmentRatio(record.Fields(2)->AsString(), row.Caption));
+            rows.Values.emplace_back(FloatToStr(fragmentRatio(record.Fields(2)->AsString(), caption)));
         } else if (isText(i)) {
             const QByteArrayView bytes = store.bytesAt(r, i);
-            const QVariant* before = previous && s < previous->Values.size() ? &previous->Values[s] : nullptr;
-            if (before && before->metaType().id() == QMetaType::QString
-                && QAnyStringView::equal(*static_cast<const QString*>(before->constData()), QUtf8StringView(bytes)))
-                row.Values << *before; // shares the text
-            else
-                row.Values << QString::fromUtf8(bytes);
+            rows.Values.emplace_back(texts ? texts->Text(i, bytes) : QString::fromUtf8(bytes));
         } else if (store.isNull(r, i)) {
-            row.Values << QVariant();
+            rows.Values.emplace_back();
         } else if (store.storage(i) == zq::Storage::DateTime) {
-            row.Values << QVariant::fromValue<qlonglong>(store.microsAt(r, i));
+            rows.Values.emplace_back(QVariant::fromValue<qlonglong>(store.microsAt(r, i)));
         } else {
-            row.Values << store.valueAt(r, i);
+            rows.Values.emplace_back(store.valueAt(r, i));
         }
     }
+    rows.Width = int(rows.Values.size() - start);
+    rows.Captions.push_back(std::move(caption));
+}
+
+TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
+                         const std::function<double(const QString&, const QString&)>& fragmentRatio,
+                         TObjectListTexts* texts)
+{
+    TzqListRows one;
+    AddObjectListRow(one, record, layout, fragmentRatio, texts);
+    TzqListRow row;
+    row.Caption = std::move(one.Captions.front());
+    row.ImageIndex = one.Images.front();
+    row.Values.reserve(qsizetype(one.Values.size()));
+    for (QVariant& v : one.Values)
+        row.Values.push_back(std::move(v));
     return row;
 }
 

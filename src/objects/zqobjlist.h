@@ -7,11 +7,14 @@
 #include "controls/zqcomctrls.h"
 #include "objects/zqobjsql.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class TADConnection;
 class TDataSet;
@@ -60,12 +63,32 @@ TzqListItem ObjectListItem(const QStringList& fields, const TObjectListLayout& l
 TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layout,
                            const std::function<double(const QString&, const QString&)>& fragmentRatio = {});
 
+// The texts the rows of one list share: owners, types and states repeat all down a list, and
+// each is kept once. A column whose texts do not repeat is no longer looked up.
+class TObjectListTexts {
+public:
+    QString Text(int column, QByteArrayView utf8);
+
+private:
+    struct Column {
+        QHash<QByteArray, QString> texts;
+        QByteArray lastBytes; // the text asked for last, looked at first
+        QString last;
+        bool repeats = true;
+    };
+    std::vector<Column> columns_;
+};
+
 // The same as a row of values, whose sub-item texts the list makes only when it shows or sorts
-// them (ObjectListCellText), with the same texts as ObjectListItem. Texts equal to those of the
-// previous row share its copies (owners, types and states repeat down a list).
+// them (ObjectListCellText), with the same texts as ObjectListItem. With texts, the rows of a
+// list share the copies of their equal texts.
 TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout,
                          const std::function<double(const QString&, const QString&)>& fragmentRatio = {},
-                         const TzqListRow* previous = nullptr);
+                         TObjectListTexts* texts = nullptr);
+// The same row added to a batch of rows side by side (all rows of one query have the same width).
+void AddObjectListRow(TzqListRows& rows, const TDataSet& record, const TObjectListLayout& layout,
+                      const std::function<double(const QString&, const QString&)>& fragmentRatio = {},
+                      TObjectListTexts* texts = nullptr);
 // The text of sub-item subItem of a row from ObjectListRow of records of that data set.
 std::function<QString(int subItem, const QVariant& value)> ObjectListCellText(const TDataSet& records,
                                                                                const TObjectListLayout& layout);

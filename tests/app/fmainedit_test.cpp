@@ -213,10 +213,14 @@ TEST_F(EditCommands, KeysReachTheFocusedControlOnce)
     w->lstObject->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), w->lstObject);
     EXPECT_EQ(w->Action("actCopy")->shortcut(), A("actEditCopy")->shortcut()) << "shown in the window's menu";
+    DialogResponder r;
+    r.Answer(IDCANCEL); // the paste asks for the copy's name
     QTest::keyClick(w->lstObject, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(w->lstObject, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(pastes, 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), "EMP");
+    EXPECT_EQ(r.Asked(0).text, "新建对象名");
 }
 
 TEST_F(EditCommands, WhileTheFindDialogIsActiveTheMainWindowsKeysRest)

@@ -201,6 +201,74 @@ TEST(ListView, RowsOfValuesMixWithRowsOfTexts)
     EXPECT_EQ(list.Item(2).ImageIndex, 1);
 }
 
+TEST(ListView, DeletedRowsOfValuesTakeTheirValuesAndKeysAlong)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("大小", 80, Qt::AlignRight);
+    std::vector<TzqListRow> rows{{"A", -1, {3}}, {"B", -1, {1}}, {"C", -1, {2}}, {"D", -1, {4}}};
+    list.AddRows(std::move(rows));
+    list.SetSortID(2);
+    list.CustomSort();
+    ASSERT_EQ(captionsOf(list), QStringList({"B", "C", "A", "D"}));
+    list.DeleteItems({0, 2});
+    ASSERT_EQ(captionsOf(list), QStringList({"C", "D"}));
+    EXPECT_EQ(list.Item(0).SubItems, QStringList{"2"});
+    EXPECT_EQ(list.Item(1).SubItems, QStringList{"4"});
+    list.SetSortID(-2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"D", "C"})) << "the kept keys of the deleted rows are gone";
+}
+
+TEST(ListView, BatchesOfRowsSideBySideJoinTheList)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("所有者", 100);
+    list.AddColumn("大小", 80, Qt::AlignRight);
+    list.AddItem("X", {"HR", "7"});
+    TzqListRows batch;
+    batch.Width = 2;
+    batch.Captions = {"B", "A"};
+    batch.Images = {1, 2};
+    batch.Values = {QString("SCOTT"), 20, QString("HR"), 3};
+    list.AddRows(std::move(batch));
+    std::vector<TzqListRow> more{{"C", 3, {QString("SYS"), 5}}};
+    list.AddRows(std::move(more));
+    ASSERT_EQ(captionsOf(list), QStringList({"X", "B", "A", "C"}));
+    EXPECT_EQ(list.model()->data(list.model()->index(1, 1)).toString(), "SCOTT");
+    EXPECT_EQ(list.Item(2).ImageIndex, 2);
+    EXPECT_EQ(list.Item(2).SubItems, QStringList({"HR", "3"}));
+
+    list.SetSortID(3);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"A", "C", "X", "B"}));
+    list.DeleteItems({0, 2});
+    EXPECT_EQ(captionsOf(list), QStringList({"C", "B"}));
+    EXPECT_EQ(list.Item(0).SubItems, QStringList({"SYS", "5"}));
+    EXPECT_EQ(list.Item(1).SubItems, QStringList({"SCOTT", "20"}));
+}
+
+TEST(ListView, ALongListClearsAndFillsAgain)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("所有者", 100);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<TzqListRow> rows;
+        for (int i = 0; i < 30000; ++i)
+            rows.push_back({QStringLiteral("T%1").arg(29999 - i, 5, 10, QChar('0')), -1, {QStringLiteral("SCOTT")}});
+        list.AddRows(std::move(rows));
+        list.CustomSort();
+        ASSERT_EQ(list.Count(), 30000);
+        EXPECT_EQ(list.Item(0).Caption, "T00000");
+        EXPECT_EQ(list.Item(29999).SubItems, QStringList{"SCOTT"});
+        list.Clear();
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(list.model()->rowCount(), 0);
+    }
+}
+
 TEST(ListView, SortKeepsTheSelectionOnItsRows)
 {
     ListFixture f({{"C"}, {"A"}, {"B"}});

@@ -15,6 +15,7 @@
 #include "objects/zqmatrix.h"
 #include "platform/workbook.h"
 #include "support/dialogresponder.h"
+#include "support/objectwindow.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -178,32 +179,16 @@ TEST(MatrixWorkbook, PageBlocksAreCopiedDownAndAcrossBeforeTheCellsLand)
     EXPECT_THROW(plain->CopyRange(2, 0, 2, 3, 4, 0), zq::EWorkbookError);
 }
 
-class MatrixWindow : public ::testing::Test {
+class MatrixWindow : public zqtest::ObjectWindowTest {
 protected:
     void SetUp() override
     {
-        OciClientVersion = 1902000000;
-        server.Dictionary().User("SCOTT");
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        const QString tempDir = zqOption.TempDir;
-        zqOption = TzqOption();
-        zqOption.TempDir = tempDir;
-        zqOption.ExcelDir = dir.path();
-        zqOption.ExcelExt = ".xlsx";
-        w = new TfrmObject("ORCL", "scott", "tiger", 0);
-        TzqListView* list = w->lstObject;
-        list->Clear();
-        list->ClearColumns();
-        for (const char* c : {"名称", "所有者", "类型"})
-            list->AddColumn(c);
-        list->AddItem("V1", {"SCOTT", "VIEW"}, 43);
-        list->AddItem("EMP", {"SCOTT", "TABLE"}, kTable);
-        list->AddItem("V2", {"SCOTT", "VIEW"}, 43);
-        list->SetSelected(0, true);
-        list->SetSelected(2, true);
+        ObjectWindowTest::SetUp();
+        AddRow("V1", "SCOTT", "VIEW", 43);
+        AddRow("EMP", "SCOTT", "TABLE", kTable);
+        AddRow("V2", "SCOTT", "VIEW", 43);
+        w->lstObject->SetSelected(0, true);
+        w->lstObject->SetSelected(2, true);
         server.On(MatrixDependencySQL(false, false)).Returns("OWNER VARCHAR2(30), NAME VARCHAR2(30), TYPE VARCHAR2(20)");
         server.On(MatrixDependencySQL(true, false)).Answers([](const zqtest::Call& call) {
             zqtest::Reply reply;
@@ -213,11 +198,6 @@ protected:
             reply.result = zqtest::ResultSet("O VARCHAR2(30), N VARCHAR2(30), T VARCHAR2(20)", rows);
             return reply;
         });
-    }
-    void TearDown() override
-    {
-        OciClientVersion = 0;
-        zqOption = TzqOption();
     }
     TfrmMatrix* Open()
     {
@@ -229,13 +209,7 @@ protected:
     // Runs the Excel output into file, the save dialog answered with it; then the message.
     void ExportTo(TfrmMatrix* m, DialogResponder& r, const QString& file, QString* proposed = nullptr)
     {
-        r.AnswerWith([=](QDialog& d) {
-            auto& f = static_cast<QFileDialog&>(d);
-            if (proposed)
-                *proposed = f.selectedFiles().value(0);
-            f.selectFile(file);
-            d.accept();
-        });
+        zqtest::AnswerSaveDialog(r, file, proposed);
         r.Answer(IDOK);
         m->actExcel->trigger();
     }
@@ -250,10 +224,6 @@ protected:
         }
         return out;
     }
-    QTemporaryDir dir;
-    zqtest::TestServer server;
-    std::unique_ptr<TfrmMain> main;
-    TfrmObject* w = nullptr;
 };
 
 TEST_F(MatrixWindow, TabsRebuildTheTableOfTheSelectionAndTheMenuJoinsTheBar)

@@ -319,6 +319,41 @@ TEST_F(ObjectList, UserFilterOfTheTreeWithTheOwnerChoice)
     EXPECT_EQ(reg.GetInteger("Disp", -1), 2);
 }
 
+TEST_F(ObjectList, TheTreeGainingTheFocusWithNoSelectedNodeListsNothing)
+{
+    zqOption.ShowLevel0 = true;
+    Logon();
+    {
+        // HR alone: the login user's node is not in the tree, so no node is selected.
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) {
+            auto& dialog = static_cast<TfrmProject&>(d);
+            for (int i = 0; i < dialog.chkUserList->count(); ++i)
+                if (dialog.chkUserList->item(i)->text() == "HR")
+                    dialog.chkUserList->item(i)->setCheckState(Qt::Checked);
+            dialog.btnOk->click();
+        });
+        w->cmbTree->setCurrentIndex(2);
+        emit w->cmbTree->activated(2);
+    }
+    ASSERT_EQ(w->lstTree->currentItem(), nullptr);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const qsizetype sent = server.Statements().size();
+    w->lstObject->setFocus();
+    w->lstTree->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(w->lstTree->currentItem(), nullptr) << "Qt makes the first node current";
+    QTest::qWait(120);
+    EXPECT_EQ(server.Statements().size(), sent) << "the root was listed without being chosen";
+
+    // Choosing the node lists it.
+    server.OnMatch(R"(FROM ALL_OBJECTS WHERE OWNER IN \('HR'\))")
+        .Returns(kGeneralColumns, {{"TABLE", "JOBS", "HR", "TABLE", " ", QDateTime(QDate(2020, 1, 2), QTime()), QDateTime()}});
+    QTest::keyClick(w->lstTree, Qt::Key_Space);
+    QTest::qWait(120);
+    EXPECT_EQ(Captions(), QStringList({"JOBS"}));
+}
+
 TEST_F(ObjectList, TablesWithTheirColumnsSortedAndCounted)
 {
     zqOption.TreeData = true;
@@ -659,7 +694,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
 
     SelectRow(0);
     EXPECT_TRUE(A("actOpen")->isEnabled());
-    EXPECT_FALSE(A("actScript")->isEnabled()) << "present, but its work is not there yet";
+    EXPECT_TRUE(A("actScript")->isEnabled());
     EXPECT_FALSE(A("actPaste")->isEnabled()) << "nothing copied";
     EXPECT_FALSE(A("mnuReport")->isEnabled());
 

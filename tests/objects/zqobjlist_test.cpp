@@ -148,6 +148,22 @@ TEST(ObjectListRow, FromResultFields)
     EXPECT_EQ(ObjectListItem({"TABLE SUBPARTITION", "S.P.Q", "SCOTT", "TABLE SUBPARTITION"}, table).ImageIndex, -1);
 }
 
+TEST(ObjectListRow, SharedTextsAreTheTextsOfTheirBytes)
+{
+    TObjectListTexts texts;
+    const QString owner = texts.Text(2, "SCOTT");
+    EXPECT_EQ(texts.Text(2, "SCOTT"), "SCOTT");
+    EXPECT_TRUE(texts.Text(2, "SCOTT").isSharedWith(owner)) << "a repeated text is kept once";
+    EXPECT_EQ(texts.Text(3, "SCOTT"), "SCOTT") << "columns are apart";
+    EXPECT_EQ(texts.Text(2, "\xE5\x91\x98\xE5\xB7\xA5"), QString::fromUtf8("员工"));
+    // A column of names (texts that do not repeat) still gives every text.
+    for (int i = 0; i < 600; ++i) {
+        const QByteArray name = "T" + QByteArray::number(i % 400);
+        ASSERT_EQ(texts.Text(1, name), QString::fromLatin1(name)) << i;
+    }
+    EXPECT_EQ(texts.Text(2, ""), "");
+}
+
 TEST(ObjectListRow, IndexPlaceholderDroppedOrReplacedByTheRatio)
 {
     const QStringList fields{"INDEX", "PK_EMP", "SCOTT", "INDEX", "EMP", "0", "SCOTT", "TABLE", "USERS", "VALID"};

@@ -235,7 +235,7 @@ public:
         if (reply.errorCode)
             RaiseOracleError(reply.errorCode, reply.errorText);
         if (isQuery || reply.result)
-            result_ = reply.result ? *reply.result : ResultSet();
+            result_ = reply.result ? std::move(*reply.result) : ResultSet();
         rowsAffected_ = isQuery ? 0 : reply.rowsAffected;
         warning_ = reply.warning;
         failAfter_ = reply.failAfterRows;
