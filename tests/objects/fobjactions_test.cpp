@@ -14,6 +14,7 @@
 #include "objects/fanalyze.h"
 #include "objects/zqdispatch.h"
 #include "support/dialogresponder.h"
+#include "support/objectwindow.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -44,13 +45,7 @@ protected:
         // key event names is made here, on the user-interface thread, not there.
         QInputDevice::primaryKeyboard();
         server.Dictionary().User("HR").User("SCOTT");
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        const QString tempDir = zqOption.TempDir;
-        zqOption = TzqOption();
-        zqOption.TempDir = tempDir;
+        ASSERT_NO_FATAL_FAILURE(zqtest::StartMainWindow(main));
         w = new TfrmObject("ORCL", "scott", "tiger", 0);
         server.ClearJournal();
     }

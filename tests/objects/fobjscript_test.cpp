@@ -20,6 +20,7 @@
 #include "objects/fsoption.h"
 #include "objects/zqdispatch.h"
 #include "support/dialogresponder.h"
+#include "support/objectwindow.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 #include "tools/foption.h"
@@ -86,13 +87,7 @@ protected:
     {
         OciClientVersion = 1902000000;
         server.Dictionary().User("HR").User("SCOTT");
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        const QString tempDir = zqOption.TempDir;
-        zqOption = TzqOption();
-        zqOption.TempDir = tempDir;
+        ASSERT_NO_FATAL_FAILURE(zqtest::StartMainWindow(main));
         zqOption.Encoding = 2; // UTF-8
         zqOption.CloseDDL = true;
         ScriptOption = TScriptOption();

@@ -17,6 +17,7 @@
 #include "schema/fsynonym.h"
 #include "sql/fsql.h"
 #include "support/dialogresponder.h"
+#include "support/objectwindow.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 #include "tools/fgrep.h"
@@ -49,13 +50,7 @@ protected:
         OciClientVersion = 1902000000;
         QInputDevice::primaryKeyboard();
         server.Dictionary().User("HR").User("SCOTT");
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        const QString tempDir = zqOption.TempDir;
-        zqOption = TzqOption();
-        zqOption.TempDir = tempDir;
+        ASSERT_NO_FATAL_FAILURE(zqtest::StartMainWindow(main));
         w = new TfrmObject("ORCL", "scott", "tiger", 0);
         server.ClearJournal();
     }

@@ -31,19 +31,26 @@ inline void AnswerSaveDialog(DialogResponder& r, const QString& file, QString* p
     });
 }
 
+// Shows a main window and makes it the active one, with the options as a fresh installation has
+// them (the test run's temporary folder kept).
+inline void StartMainWindow(std::unique_ptr<TfrmMain>& main)
+{
+    main = std::make_unique<TfrmMain>();
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const QString tempDir = zqOption.TempDir;
+    zqOption = TzqOption();
+    zqOption.TempDir = tempDir;
+}
+
 class ObjectWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         OciClientVersion = 1902000000;
         server.Dictionary().User("SCOTT");
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        const QString tempDir = zqOption.TempDir;
-        zqOption = TzqOption();
-        zqOption.TempDir = tempDir;
+        ASSERT_NO_FATAL_FAILURE(StartMainWindow(main));
         zqOption.ExcelDir = dir.path();
         zqOption.ExcelExt = ".XLSX";
         w = new TfrmObject("ORCL", "scott", "tiger", 0);
