@@ -86,38 +86,39 @@ void RecordStore::reset(std::vector<Storage> columns)
 {
     columns_ = std::move(columns);
     slotOf_.assign(columns_.size(), 0);
+    varColumns_.clear();
     fixedCount_ = varCount_ = 0;
     for (size_t c = 0; c < columns_.size(); ++c) {
         const bool variable = columns_[c] == Storage::Text || columns_[c] == Storage::Bytes;
         slotOf_[c] = variable ? varCount_++ : fixedCount_++;
+        if (variable)
+            varColumns_.push_back(int(c));
     }
     nullBytes_ = int((columns_.size() + 7) / 8);
     rows_ = {};
     chunks_.clear();
-    chunkUsed_ = chunkSize_ = 0;
+    fill_ = nullptr;
+    fillUsed_ = 0;
     held_ = 0;
     index_.clear();
 }
 
 char* RecordStore::allocate(qsizetype size)
 {
+    // Not zeroed: every byte of a row is written before it is read.
     if (size > kChunk / 4) {
-        chunks_.push_back(std::make_unique<char[]>(size));
+        chunks_.push_back(std::shared_ptr<char[]>(new char[size_t(size)]));
         held_ += size;
-        char* at = chunks_.back().get();
-        // Keep filling the current chunk: the large block goes before it.
-        if (chunks_.size() > 1)
-            std::swap(chunks_[chunks_.size() - 1], chunks_[chunks_.size() - 2]);
-        return at;
+        return chunks_.back().get(); // the current chunk keeps filling
     }
-    if (chunks_.empty() || chunkUsed_ + size > chunkSize_) {
-        chunks_.push_back(std::make_unique<char[]>(kChunk));
+    if (!fill_ || fillUsed_ + size > kChunk) {
+        chunks_.push_back(std::shared_ptr<char[]>(new char[kChunk]));
         held_ += kChunk;
-        chunkUsed_ = 0;
-        chunkSize_ = kChunk;
+        fill_ = chunks_.back().get();
+        fillUsed_ = 0;
     }
-    char* at = chunks_.back().get() + chunkUsed_;
-    chunkUsed_ += size;
+    char* at = fill_ + fillUsed_;
+    fillUsed_ += size;
     return at;
 }
 
@@ -229,25 +230,30 @@ void RecordStore::removeRow(int row)
     index_.clear();
 }
 
-qsizetype RecordStore::rowSize(int row) const
+void RecordStore::takeRows(RecordStore& from)
 {
-    const qsizetype head = nullBytes_ + fixedCount_ * 8 + varCount_ * 4;
-    quint32 varTotal = 0;
-    if (varCount_ > 0)
-        std::memcpy(&varTotal, rows_[row].data + head - 4, 4);
-    return head + varTotal;
-}
-
-void RecordStore::appendRows(const RecordStore& from)
-{
-    for (int r = 0; r < from.size(); ++r) {
-        const qsizetype size = from.rowSize(r);
-        char* p = allocate(size);
-        std::memcpy(p, from.rows_[r].data, size_t(size));
-        rows_.push_back({p, nextId_++});
-        if (!index_.empty())
-            index_.emplace(rows_.back().id, int(rows_.size()) - 1);
+    if (from.rows_.empty())
+        return;
+    const quint32 firstId = nextId_;
+    for (const Row& r : from.rows_)
+        rows_.push_back({r.data, nextId_++});
+    if (!index_.empty())
+        for (quint32 id = firstId; id != nextId_; ++id)
+            index_.emplace(id, int(rows_.size() - (nextId_ - id)));
+    // The chunks go with the rows; the one still being filled is held by both stores.
+    std::shared_ptr<char[]> filling;
+    for (std::shared_ptr<char[]>& c : from.chunks_) {
+        if (c.get() == from.fill_)
+            filling = c;
+        chunks_.push_back(std::move(c));
     }
+    from.chunks_.clear();
+    if (filling)
+        from.chunks_.push_back(std::move(filling));
+    held_ += from.held_;
+    from.held_ = 0; // counted here from now on
+    from.rows_.clear();
+    from.index_.clear();
 }
 
 qint64 RecordStore::bytesHeld() const
@@ -259,13 +265,13 @@ qint64 RecordStore::bytesHeld() const
 
 RowBuilder::RowBuilder(RecordStore& store)
     : store_(store), fixed_(size_t(store.fixedCount_)), var_(size_t(store.varCount_)),
-      null_(store.columns_.size(), true)
+      null_(size_t(store.nullBytes_), quint8(0xff))
 {
 }
 
 void RowBuilder::setNull(int column)
 {
-    null_[column] = true;
+    null_[size_t(column) / 8] |= quint8(1u << (column % 8));
 }
 
 void RowBuilder::setInt(int column, qint64 value)
@@ -276,7 +282,7 @@ void RowBuilder::setInt(int column, qint64 value)
     case Storage::Float: fixed_[store_.slotOf_[column]] = bitsOf(double(value)); break;
     default: var_[store_.slotOf_[column]] = std::to_string(value); break;
     }
-    null_[column] = false;
+    present(column);
 }
 
 void RowBuilder::setFloat(int column, double value)
@@ -287,14 +293,14 @@ void RowBuilder::setFloat(int column, double value)
     case Storage::DateTime: fixed_[store_.slotOf_[column]] = quint64(std::llround(value)); break;
     default: var_[store_.slotOf_[column]] = QByteArray::number(value, 'g', 17).toStdString(); break;
     }
-    null_[column] = false;
+    present(column);
 }
 
 void RowBuilder::setMicros(int column, qint64 value)
 {
     if (store_.columns_[column] == Storage::Text || store_.columns_[column] == Storage::Bytes) {
         var_[store_.slotOf_[column]] = microsText(value).toStdString();
-        null_[column] = false;
+        present(column);
     } else {
         setInt(column, value);
     }
@@ -320,7 +326,10 @@ void RowBuilder::setUtf8(int column, const char* data, qsizetype size)
         setInt(column, ToMicros(d));
         return;
     }
-    default: var_[store_.slotOf_[column]].assign(data, size_t(size)); null_[column] = false; return;
+    default:
+        var_[store_.slotOf_[column]].assign(data, size_t(size));
+        present(column);
+        return;
     }
 }
 
@@ -369,34 +378,29 @@ const char* RowBuilder::build()
 {
     const int nb = store_.nullBytes_;
     const qsizetype head = nb + store_.fixedCount_ * 8 + store_.varCount_ * 4;
+    const auto isNull = [this](int column) { return (null_[size_t(column) / 8] >> (column % 8)) & 1; };
     qsizetype varTotal = 0;
-    for (int c = 0; c < int(null_.size()); ++c)
-        if (!null_[c] && (store_.columns_[c] == Storage::Text || store_.columns_[c] == Storage::Bytes))
-            varTotal += qsizetype(var_[store_.slotOf_[c]].size());
+    for (int v = 0; v < store_.varCount_; ++v)
+        if (!isNull(store_.varColumns_[size_t(v)]))
+            varTotal += qsizetype(var_[size_t(v)].size());
     char* p = store_.allocate(head + varTotal);
     if (nb > 0)
-        std::memset(p, 0, size_t(nb));
-    for (size_t c = 0; c < null_.size(); ++c)
-        if (null_[c])
-            p[c / 8] = char(quint8(p[c / 8]) | (1u << (c % 8)));
+        std::memcpy(p, null_.data(), size_t(nb));
     if (!fixed_.empty())
         std::memcpy(p + nb, fixed_.data(), fixed_.size() * 8);
     char* ends = p + nb + store_.fixedCount_ * 8;
     char* data = p + head;
     quint32 at = 0;
-    for (int c = 0; c < int(null_.size()); ++c) {
-        const Storage s = store_.columns_[c];
-        if (s != Storage::Text && s != Storage::Bytes)
-            continue;
-        const int v = store_.slotOf_[c];
-        if (!null_[c] && !var_[v].empty()) { // an empty value may have no buffer at all
-            std::memcpy(data + at, var_[v].data(), var_[v].size());
-            at += quint32(var_[v].size());
+    for (int v = 0; v < store_.varCount_; ++v) {
+        const std::string& value = var_[size_t(v)];
+        if (!isNull(store_.varColumns_[size_t(v)]) && !value.empty()) { // an empty value may have no buffer
+            std::memcpy(data + at, value.data(), value.size());
+            at += quint32(value.size());
         }
         std::memcpy(ends + v * 4, &at, 4);
     }
     // Start the next row empty.
-    std::fill(null_.begin(), null_.end(), true);
+    std::fill(null_.begin(), null_.end(), quint8(0xff));
     return p;
 }
 

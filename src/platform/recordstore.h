@@ -39,6 +39,7 @@ public:
     void clear() { reset(columns_); }
 
     int columnCount() const { return int(columns_.size()); }
+    const std::vector<Storage>& layout() const { return columns_; }
     Storage storage(int column) const { return columns_[column]; }
     int size() const { return int(rows_.size()); }
 
@@ -57,9 +58,10 @@ public:
     void setRow(int row, const std::vector<QVariant>& values);
     void insertRow(int row, const std::vector<QVariant>& values);
     void removeRow(int row);
-    // Appends copies of every row of a store of the same column layout (rows fetched elsewhere,
-    // so that readers of this store never see it change under them).
-    void appendRows(const RecordStore& from);
+    // Moves every row of a store of the same column layout to the end of this one, without
+    // copying: rows fetched on another thread join the store that readers use once the fetch is
+    // over. The other store keeps filling the room left in its last chunk, which both then hold.
+    void takeRows(RecordStore& from);
 
     // Bytes held for the rows (chunks and the row index), for the memory benchmark.
     qint64 bytesHeld() const;
@@ -71,18 +73,19 @@ private:
         quint32 id;
     };
     char* allocate(qsizetype size);
-    qsizetype rowSize(int row) const;
     const char* slot(int row, int column) const;
 
     std::vector<Storage> columns_;
-    std::vector<int> slotOf_; // per column: fixed slot or var slot number
+    std::vector<int> slotOf_;     // per column: fixed slot or var slot number
+    std::vector<int> varColumns_; // per var slot: its column
     int fixedCount_ = 0;
     int varCount_ = 0;
     int nullBytes_ = 0;
     std::vector<Row> rows_;
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    qsizetype chunkUsed_ = 0;
-    qsizetype chunkSize_ = 0;
+    // A chunk may be shared with the store that filled it (see takeRows).
+    std::vector<std::shared_ptr<char[]>> chunks_;
+    char* fill_ = nullptr; // the chunk rows are added to, held in chunks_
+    qsizetype fillUsed_ = 0;
     qint64 held_ = 0;
     quint32 nextId_ = 1;
     mutable std::unordered_map<quint32, int> index_; // built on demand, dropped on every change
@@ -107,15 +110,16 @@ public:
     void append();
     void insertAt(int row);
     void replace(int row);
-    // Appends every row of another store of the same column layout.
-    void appendRows(const RecordStore& from) { store_.appendRows(from); }
+    // Moves every row of another store of the same column layout to the end.
+    void takeRows(RecordStore& from) { store_.takeRows(from); }
 
 private:
     const char* build();
+    void present(int column) { null_[size_t(column) / 8] &= quint8(~(1u << (column % 8))); }
     RecordStore& store_;
     std::vector<quint64> fixed_;
     std::vector<std::string> var_;
-    std::vector<bool> null_;
+    std::vector<quint8> null_; // the row's null bitmap as it is stored
 };
 
 } // namespace zq

@@ -691,6 +691,7 @@ void TADQuery::FieldsCreated()
 
 void TADQuery::CloseCursor()
 {
+    fetched_.reset();
 }
 
 int TADQuery::FetchRows(zq::RowBuilder& rows, int maxRows)
@@ -704,20 +705,19 @@ int TADQuery::FetchRows(zq::RowBuilder& rows, int maxRows)
     if (!connection_ || !connection_->RunsCallsElsewhere())
         return fetch(rows);
     // The call runs on another thread while views read the records: it fills a store of its own,
-    // whose rows join the data set's here, also those read before an error.
-    std::vector<zq::Storage> layout;
-    for (int c = 0; c < Records().columnCount(); ++c)
-        layout.push_back(Records().storage(c));
-    zq::RecordStore fetched(std::move(layout));
-    zq::RowBuilder builder(fetched);
+    // whose rows join the data set's here, also those read before an error. The store lives as
+    // long as the cursor, so that each round trip fills the room the one before left.
+    if (!fetched_ || fetched_->layout() != Records().layout())
+        fetched_ = std::make_unique<zq::RecordStore>(Records().layout());
+    zq::RowBuilder builder(*fetched_);
     int got = 0;
     try {
         got = fetch(builder);
     } catch (...) {
-        rows.appendRows(fetched);
+        rows.takeRows(*fetched_);
         throw;
     }
-    rows.appendRows(fetched);
+    rows.takeRows(*fetched_);
     return got;
 }
 

@@ -262,6 +262,7 @@ private:
     QString sql_;
     TADParams params_;
     std::unique_ptr<zq::DbStatement> statement_;
+    std::unique_ptr<zq::RecordStore> fetched_; // rows of a round trip on another thread
     TADPhysCommandKind kind_ = skUnknown;
     qint64 rowsAffected_ = 0;
     QString warning_;

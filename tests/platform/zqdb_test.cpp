@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <set>
 #include <thread>
 
 using zqtest::TestServer;
@@ -142,6 +143,57 @@ TEST(RecordStore, KeepsEveryKindOfValueAndNull)
     s.removeRow(1);
     EXPECT_EQ(s.indexOf(id), 2);
     EXPECT_EQ(s.intAt(0, 0), 1);
+}
+
+TEST(RecordStore, TakesRowsFilledElsewhereWithoutLosingAny)
+{
+    using zq::Storage;
+    const std::vector<Storage> layout{Storage::Int, Storage::Text, Storage::DateTime};
+    zq::RecordStore store(layout);
+    auto fetched = std::make_unique<zq::RecordStore>(layout);
+    zq::RowBuilder own(store), other(*fetched);
+    own.setInt(0, 0);
+    own.setText(1, u"own");
+    own.append();
+    const quint32 firstId = store.id(0);
+    EXPECT_EQ(store.indexOf(firstId), 0); // the index exists before rows join
+    // Rounds of rows, each taken while the other store keeps filling its chunk, and some long
+    // enough to need a block of their own.
+    int n = 1;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 2000; ++i, ++n) {
+            other.setInt(0, n);
+            other.setText(1, QString(n % 500 == 0 ? 70000 : 20, QChar(u'a' + n % 26)));
+            if (n % 3)
+                other.setMicros(2, n);
+            other.append();
+        }
+        store.takeRows(*fetched);
+        EXPECT_EQ(fetched->size(), 0);
+        own.setInt(0, -round); // the store's own rows go on beside the taken ones
+        own.append();
+        ++n;
+    }
+    const qint64 held = store.bytesHeld();
+    fetched.reset(); // the chunk both held stays with the rows
+    EXPECT_EQ(store.bytesHeld(), held);
+    ASSERT_EQ(store.size(), n);
+    std::set<quint32> ids;
+    for (int r = 0; r < store.size(); ++r) {
+        ids.insert(store.id(r));
+        EXPECT_EQ(store.indexOf(store.id(r)), r);
+        const qint64 v = store.intAt(r, 0);
+        if (v <= 0)
+            continue; // an own row
+        ASSERT_EQ(v, r) << r;
+        const QByteArrayView text = store.bytesAt(r, 1);
+        ASSERT_EQ(text.size(), v % 500 == 0 ? 70000 : 20) << r;
+        EXPECT_TRUE(text.front() == 'a' + v % 26 && text.back() == 'a' + v % 26) << r;
+        EXPECT_EQ(store.isNull(r, 2), v % 3 == 0) << r;
+        if (v % 3)
+            EXPECT_EQ(store.microsAt(r, 2), v);
+    }
+    EXPECT_EQ(int(ids.size()), store.size());
 }
 
 TEST_F(Db, FieldsDescribeTheColumns)
