@@ -46,6 +46,22 @@ TzqDbWait::TzqDbWait(TADConnection& connection) : connection_(connection)
 TzqDbWait::~TzqDbWait()
 {
     if (worker_.joinable()) {
+        bool ahead;
+        {
+            std::unique_lock lock(lock_);
+            // A round trip ahead that the body did not wait for: a quick one ends, a slow one is
+            // broken, as the reader that asked for it has gone.
+            ahead = !changed_.wait_for(lock, kQuickCall, [this] { return !startedBusy_; });
+        }
+        if (ahead) {
+            std::unique_lock lock(lock_);
+            do {
+                lock.unlock();
+                connection_.AbortJob(); // again until it ends: a break before the call is lost
+                lock.lock();
+            } while (!changed_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !startedBusy_; }));
+            connection_.ClearAborted();
+        }
         {
             std::lock_guard lock(lock_);
             stop_ = true;
@@ -79,53 +95,95 @@ void TzqDbWait::Work()
 {
     std::unique_lock lock(lock_);
     for (;;) {
-        changed_.wait(lock, [this] { return job_ || stop_; });
-        if (!job_)
+        changed_.wait(lock, [this] { return started_ || job_ || stop_; });
+        if (started_) {
+            const std::function<void()> started = std::move(started_);
+            started_ = nullptr;
+            lock.unlock();
+            started(); // raises nothing
+            lock.lock();
+            startedBusy_ = false;
+        } else if (job_) {
+            const std::function<void()>* job = job_;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                (*job)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            job_ = nullptr;
+            error_ = error;
+            finished_ = true;
+        } else {
             return;
-        const std::function<void()>* job = job_;
-        lock.unlock();
-        std::exception_ptr error;
-        try {
-            (*job)();
-        } catch (...) {
-            error = std::current_exception();
         }
-        lock.lock();
-        job_ = nullptr;
-        error_ = error;
-        finished_ = true;
         changed_.notify_all();
         if (onFinished_)
-            QMetaObject::invokeMethod(qApp, onFinished_, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [f = onFinished_] { if (*f) (*f)(); }, Qt::QueuedConnection);
     }
 }
 
-void TzqDbWait::Run(const std::function<void()>& call)
+bool TzqDbWait::Start(std::function<void()> call)
+{
+    if (outer_)
+        return outer_->Start(std::move(call));
+    if (cancelled_ || running_)
+        return false;
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { Work(); });
+    std::lock_guard lock(lock_);
+    if (startedBusy_)
+        return false;
+    started_ = std::move(call);
+    startedBusy_ = true;
+    changed_.notify_all();
+    return true;
+}
+
+void TzqDbWait::Finish()
+{
+    if (outer_) {
+        outer_->Finish();
+        return;
+    }
+    {
+        std::lock_guard lock(lock_);
+        if (!startedBusy_)
+            return;
+    }
+    // A call of an event handled while another call runs: the started call ends before that one.
+    constexpr auto flags = QEventLoop::X11ExcludeTimers | QEventLoop::WaitForMoreEvents;
+    const auto ended = [this] {
+        std::lock_guard lock(lock_);
+        return !startedBusy_;
+    };
+    while (running_ && !ended())
+        QCoreApplication::processEvents(flags);
+    if (ended())
+        return;
+    running_ = true;
+    Await([this] { return !startedBusy_; }, [this] { running_ = false; });
+    running_ = false;
+}
+
+void TzqDbWait::Await(const std::function<bool()>& done, const std::function<void()>& taken)
 {
     // The timers of the windows wait with the call: what they start could use the same session.
     constexpr auto flags = QEventLoop::X11ExcludeTimers;
-    // A call made from an event handled while another call runs waits for that one to end.
-    while (running_)
-        QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
-    if (cancelled_)
-        RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
-
-    running_ = true;
-    if (!worker_.joinable())
-        worker_ = std::thread([this] { Work(); });
     QEventLoop loop;
-    std::exception_ptr error;
     std::atomic<bool> ended = false;
     std::thread rebreak;
     std::unique_ptr<TzqInputHold> hold;
+    std::shared_ptr<std::function<void()>> finished;
+    bool over = false;
     {
         std::unique_lock lock(lock_);
-        job_ = &call;
-        finished_ = false;
-        error_ = nullptr;
-        onFinished_ = nullptr;
-        changed_.notify_all();
-        if (!changed_.wait_for(lock, kQuickCall, [this] { return finished_; })) {
+        if (changed_.wait_for(lock, kQuickCall, done)) {
+            taken();
+        } else {
             // A slow call: the window paints and hears Esc until it ends. The worker posts the end.
             const auto onEscape = [&] {
                 Cancel();
@@ -142,37 +200,66 @@ void TzqDbWait::Run(const std::function<void()>& call)
             };
             // A window closed meanwhile closes after the call: it could free what the call uses.
             hold = std::make_unique<TzqInputHold>(onEscape, true);
-            onFinished_ = [&] {
+            finished = std::make_shared<std::function<void()>>([&] {
                 // Taken now: a call of an event handled before this wait returns reuses the worker.
                 {
                     std::lock_guard lock(lock_);
-                    error = error_;
+                    if (over || !done())
+                        return; // over already, or a call before this one ended
+                    taken();
+                    over = true;
                 }
                 hold->Release();
-                running_ = false;
                 loop.quit();
-            };
+            });
+            onFinished_ = finished;
         }
     }
     if (hold) {
         loop.exec(flags);
         std::lock_guard lock(lock_);
         onFinished_ = nullptr;
+        *finished = nullptr;
         lastTurn_ = std::chrono::steady_clock::now();
     }
     ended = true;
     if (rebreak.joinable())
         rebreak.join();
-    if (!hold) {
+}
+
+void TzqDbWait::Run(const std::function<void()>& call)
+{
+    constexpr auto flags = QEventLoop::X11ExcludeTimers;
+    // A call made from an event handled while another call runs waits for that one to end.
+    while (running_)
+        QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    if (cancelled_)
+        RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
+
+    running_ = true;
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { Work(); });
+    {
         std::lock_guard lock(lock_);
-        error = error_;
+        job_ = &call;
+        finished_ = false;
+        error_ = nullptr;
+        onFinished_ = nullptr;
     }
+    changed_.notify_all();
+    const auto turned = lastTurn_;
+    std::exception_ptr error;
+    Await([this] { return finished_; },
+          [&] {
+              error = error_;
+              running_ = false;
+          });
     running_ = false;
     if (cancelled_)
         connection_.ClearAborted();
     if (error)
         std::rethrow_exception(error);
-    if (!hold && std::chrono::steady_clock::now() - lastTurn_ >= kQuickCall) {
+    if (lastTurn_ == turned && std::chrono::steady_clock::now() - lastTurn_ >= kQuickCall) {
         // Short calls one after another (a fetch of many rowsets, a script): the windows paint
         // and Esc is heard between two of them, as during a slow one.
         TzqInputHold turn([this] { Cancel(); }, true);

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +40,11 @@ public:
 
 private:
     void Run(const std::function<void()>& call) override;
+    bool Start(std::function<void()> call) override;
+    void Finish() override;
+    // Waits until done() holds, checked under lock_: at once for a quick call, else in an event
+    // loop that paints and hears Esc. taken runs under lock_ once done() holds.
+    void Await(const std::function<bool()>& done, const std::function<void()>& taken);
     void Work();
 
     TADConnection& connection_;
@@ -54,10 +60,14 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     const std::function<void()>* job_ = nullptr;
+    std::function<void()> started_; // runs before job_
+    bool startedBusy_ = false;      // started and not yet ended
     std::exception_ptr error_;
     bool finished_ = false;
     bool stop_ = false;
-    std::function<void()> onFinished_; // posted to this thread when a slow call ends
+    // Called on this thread when a call ends during a slow wait; emptied when the wait is over,
+    // so that an end posted late does nothing.
+    std::shared_ptr<std::function<void()>> onFinished_;
 };
 
 // Runs body under a wait on the connection (see above).

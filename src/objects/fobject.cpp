@@ -1385,6 +1385,7 @@ void TfrmObject::ShowObject(bool IsGrep)
     } atEnd{this};
     qryObject.ResourceOptions.ParamCreate = true;
     qryObject.FetchOptions.RowsetSize = decltype(qryObject.FetchOptions){}.RowsetSize;
+    qryObject.FetchOptions.ReadAhead = true; // read to the end inside one wait
     qryObject.SetSQL(q.SQL);
     TADParams& params = qryObject.Params();
     for (int i = 0; i < params.Count(); ++i)

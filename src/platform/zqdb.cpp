@@ -598,6 +598,7 @@ void TADQuery::Unprepare()
 {
     if (Active())
         Close();
+    DropAhead();
     statement_.reset();
     kind_ = skUnknown;
 }
@@ -691,19 +692,33 @@ void TADQuery::FieldsCreated()
 
 void TADQuery::CloseCursor()
 {
+    DropAhead();
     fetched_.reset();
 }
 
 int TADQuery::FetchRows(zq::RowBuilder& rows, int maxRows)
 {
-    auto fetch = [&](zq::RowBuilder& into) {
-        return Call([&] {
-            connection_->CheckAborted(); // a cancel stops the fetch between round trips
-            return statement_->fetch(into, maxRows);
-        });
-    };
+    int got = 0;
+    if (ahead_) {
+        const int want = aheadWant_;
+        got = TakeAhead(rows);
+        if (got < want || got >= maxRows)
+            return got;
+        maxRows -= got; // the rowset grew since the round trip ahead began
+    }
     if (!connection_ || !connection_->RunsCallsElsewhere())
-        return fetch(rows);
+        return got + Call([&] {
+                   connection_->CheckAborted(); // a cancel stops the fetch between round trips
+                   return statement_->fetch(rows, maxRows);
+               });
+    const int now = FetchElsewhere(rows, maxRows);
+    if (now >= maxRows && FetchOptions.ReadAhead)
+        StartAhead();
+    return got + now;
+}
+
+int TADQuery::FetchElsewhere(zq::RowBuilder& rows, int maxRows)
+{
     // The call runs on another thread while views read the records: it fills a store of its own,
     // whose rows join the data set's here, also those read before an error. The store lives as
     // long as the cursor, so that each round trip fills the room the one before left.
@@ -712,13 +727,77 @@ int TADQuery::FetchRows(zq::RowBuilder& rows, int maxRows)
     zq::RowBuilder builder(*fetched_);
     int got = 0;
     try {
-        got = fetch(builder);
+        got = Call([&] {
+            connection_->CheckAborted();
+            return statement_->fetch(builder, maxRows);
+        });
     } catch (...) {
         rows.takeRows(*fetched_);
         throw;
     }
     rows.takeRows(*fetched_);
     return got;
+}
+
+void TADQuery::StartAhead()
+{
+    int want = std::max(1, FetchOptions.RowsetSize);
+    if (FetchOptions.RecsMax >= 0)
+        want = std::min(want, FetchOptions.RecsMax - RecordCount());
+    if (want <= 0)
+        return;
+    // Only the runner's thread touches fetched_ and the statement until the call has ended.
+    zq::RecordStore* into = fetched_.get();
+    zq::DbStatement* statement = statement_.get();
+    TADConnection* connection = connection_;
+    aheadError_ = nullptr;
+    aheadDone_ = false;
+    ahead_ = connection_->CallRunner()->Start([this, into, statement, connection, want] {
+        try {
+            connection->CheckAborted();
+            zq::RowBuilder builder(*into);
+            statement->fetch(builder, want);
+        } catch (...) {
+            aheadError_ = std::current_exception();
+        }
+        aheadDone_.store(true, std::memory_order_release);
+    });
+    aheadWant_ = want;
+    if (!ahead_)
+        aheadDone_ = true;
+}
+
+void TADQuery::WaitAhead()
+{
+    if (aheadDone_.load(std::memory_order_acquire))
+        return;
+    if (connection_ && connection_->RunsCallsElsewhere())
+        connection_->CallRunner()->Finish();
+    // A runner that has gone waited for the call before it went.
+    while (!aheadDone_.load(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+int TADQuery::TakeAhead(zq::RowBuilder& rows)
+{
+    WaitAhead();
+    ahead_ = false;
+    const int got = fetched_->size();
+    rows.takeRows(*fetched_);
+    if (std::exception_ptr error = std::exchange(aheadError_, nullptr))
+        Call([&] { std::rethrow_exception(error); }, false); // a lost session is noted
+    return got;
+}
+
+void TADQuery::DropAhead()
+{
+    if (!ahead_)
+        return;
+    WaitAhead();
+    ahead_ = false;
+    aheadError_ = nullptr;
+    if (fetched_)
+        fetched_->clear();
 }
 
 bool TADQuery::CanModify() const

@@ -26,6 +26,7 @@
 
 #include <QStringList>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,12 @@ class TADCallRunner {
 public:
     virtual ~TADCallRunner() = default;
     virtual void Run(const std::function<void()>& call) = 0;
+    // Starts a call whose answer is wanted later and returns at once; the calls run after it, and
+    // Finish waits for it. The call raises nothing. False: the runner runs nothing ahead (or runs
+    // something ahead already); the caller makes the call itself when it needs the answer.
+    virtual bool Start(std::function<void()> call) { return false; }
+    // Waits, as Run does, until the started call has ended; raises nothing.
+    virtual void Finish() {}
 };
 
 // The connection's parameters, "Name=Value" lines as the data-access components keep them:
@@ -214,6 +221,10 @@ public:
         int RowsetSize = 100; // records per round trip
         int RecsMax = -1;     // -1: no limit
         bool Unidirectional = false; // forward only, holding one rowset at a time
+        // For a reader that reads every record inside one wait (app/zqdbwait): while it goes
+        // through the records of a round trip, the next one runs on the wait's thread. A wait that
+        // ends while a round trip ahead is still slow breaks it: the records end there.
+        bool ReadAhead = false;
     } FetchOptions;
 
     TADParams& Params() { return params_; }
@@ -263,6 +274,16 @@ private:
     TADParams params_;
     std::unique_ptr<zq::DbStatement> statement_;
     std::unique_ptr<zq::RecordStore> fetched_; // rows of a round trip on another thread
+    // The round trip ahead (FetchOptions.ReadAhead); its rows go into fetched_.
+    bool ahead_ = false;
+    int aheadWant_ = 0;
+    std::exception_ptr aheadError_;
+    std::atomic<bool> aheadDone_{true};
+    void StartAhead();
+    void WaitAhead();
+    int TakeAhead(zq::RowBuilder& rows);
+    void DropAhead();
+    int FetchElsewhere(zq::RowBuilder& rows, int maxRows);
     TADPhysCommandKind kind_ = skUnknown;
     qint64 rowsAffected_ = 0;
     QString warning_;

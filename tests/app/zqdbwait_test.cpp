@@ -8,11 +8,13 @@
 #include "support/waitkeys.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <gtest/gtest.h>
 #include <thread>
@@ -228,4 +230,122 @@ TEST_F(DbWaitTest, ALogonThatTakesLongLetsTheWindowsPaintAndTellsItsFailure)
         EXPECT_EQ(e.ErrorCode(), 1017);
     }
     EXPECT_FALSE(db.Connected());
+}
+
+namespace {
+
+// N = 1, 2, ... counting the rows the server has produced.
+zqtest::ResultSet Counted(int rows, std::atomic<int>& produced)
+{
+    return zqtest::ResultSet::Generated("N NUMBER(9)", rows, [&produced](qint64 r, zq::RowBuilder& o) {
+        o.setInt(0, r + 1);
+        ++produced;
+    });
+}
+
+// Waits up to two seconds for the condition; true when it came.
+bool Eventually(const std::function<bool()>& condition)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < 2000)
+        std::this_thread::yield();
+    return condition();
+}
+
+} // namespace
+
+TEST_F(DbWaitTest, ReadAheadFetchesTheNextRowsetWhileTheReaderGoesThroughTheLast)
+{
+    struct Case {
+        int rows, rowsetAfterOpen, recsMax, expected;
+    };
+    for (const Case& c : {Case{2550, 100, -1, 2550}, Case{2550, 1000, -1, 2550}, Case{2550, 1000, 1234, 1234},
+                          Case{200, 100, -1, 200}, Case{50, 100, -1, 50}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, rowset " << c.rowsetAfterOpen << ", max " << c.recsMax);
+        std::atomic<int> produced = 0;
+        server.On("SELECT N FROM T").Returns(Counted(c.rows, produced));
+        TADQuery q(&db), other(&db);
+        q.SetSQL("SELECT N FROM T");
+        q.FetchOptions.ReadAhead = true;
+        q.FetchOptions.RecsMax = c.recsMax;
+        other.SetSQL("BEGIN NULL; END;");
+        int count = 0;
+        bool inOrder = true;
+        DbWait(db, [&] {
+            q.Open();
+            q.FetchOptions.RowsetSize = c.rowsetAfterOpen;
+            // The second rowset comes without being asked for.
+            if (c.rows > 100) {
+                EXPECT_TRUE(Eventually([&] { return produced >= 200; }));
+            }
+            for (; !q.Eof(); q.Next()) {
+                inOrder &= q.Fields(0)->AsInteger() == ++count;
+                if (count == 150)
+                    other.ExecSQL(); // waits for the round trip ahead: one call at a time
+            }
+        });
+        EXPECT_EQ(count, c.expected);
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(q.RecordCount(), c.expected);
+        EXPECT_FALSE(q.Incomplete());
+        EXPECT_LE(produced, c.expected);
+        q.Close();
+    }
+}
+
+TEST_F(DbWaitTest, AnErrorAheadReachesTheReaderAtTheRecordWhereItCame)
+{
+    std::atomic<int> produced = 0;
+    server.On("SELECT N FROM T").Returns(Counted(5000, produced)).FailsAfterRows(1000, 1555, "snapshot too old");
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    q.FetchOptions.ReadAhead = true;
+    q.FetchOptions.RowsetSize = 300;
+    int count = 0;
+    try {
+        DbWait(db, [&] {
+            for (q.Open(); !q.Eof(); q.Next())
+                ++count;
+        });
+        ADD_FAILURE() << "the error did not come";
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 1555);
+    }
+    EXPECT_EQ(count, 900); // the records of the rowsets before the error
+    EXPECT_EQ(q.RecordCount(), 1000);
+    EXPECT_TRUE(q.Incomplete());
+    EXPECT_TRUE(q.IncompleteReason().startsWith("ORA-01555"));
+}
+
+TEST_F(DbWaitTest, AWaitThatEndsBeforeItsReaderBreaksASlowRoundTripAhead)
+{
+    std::atomic<int> produced = 0;
+    server.On("SELECT N FROM T").Returns(Counted(1000, produced)).BlocksAfterRows(150);
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    q.FetchOptions.ReadAhead = true;
+    QElapsedTimer t;
+    t.start();
+    DbWait(db, [&] { q.Open(); });
+    EXPECT_LT(t.elapsed(), 2000) << "the wait did not hang on the round trip ahead";
+    EXPECT_TRUE(server.Journal().contains("BREAK"));
+    EXPECT_EQ(q.RecordCount(), 100);
+    // What the broken round trip read stays; the records end there.
+    try {
+        q.FetchAll();
+        ADD_FAILURE() << "the break is not told";
+    } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.ErrorCode(), 1013);
+    }
+    EXPECT_EQ(q.RecordCount(), 150);
+    EXPECT_TRUE(q.Incomplete());
+    // The connection goes on.
+    server.On("SELECT N FROM T").Returns(Counted(10, produced));
+    q.Close();
+    DbWait(db, [&] {
+        q.Open();
+        q.FetchAll();
+    });
+    EXPECT_EQ(q.RecordCount(), 10);
 }

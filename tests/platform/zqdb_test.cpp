@@ -190,8 +190,7 @@ TEST(RecordStore, TakesRowsFilledElsewhereWithoutLosingAny)
         ASSERT_EQ(text.size(), v % 500 == 0 ? 70000 : 20) << r;
         EXPECT_TRUE(text.front() == 'a' + v % 26 && text.back() == 'a' + v % 26) << r;
         EXPECT_EQ(store.isNull(r, 2), v % 3 == 0) << r;
-        if (v % 3)
-            EXPECT_EQ(store.microsAt(r, 2), v);
+        EXPECT_EQ(store.microsAt(r, 2), v % 3 ? v : 0) << r;
     }
     EXPECT_EQ(int(ids.size()), store.size());
 }
