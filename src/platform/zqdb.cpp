@@ -702,19 +702,24 @@ int TADQuery::FetchRows(zq::RowBuilder& rows, int maxRows)
     if (ahead_) {
         const int want = aheadWant_;
         got = TakeAhead(rows);
-        if (got < want || got >= maxRows)
-            return got;
-        maxRows -= got; // the rowset grew since the round trip ahead began
+        if (got < want)
+            return got; // the end of the result
     }
-    if (!connection_ || !connection_->RunsCallsElsewhere())
-        return got + Call([&] {
-                   connection_->CheckAborted(); // a cancel stops the fetch between round trips
-                   return statement_->fetch(rows, maxRows);
-               });
-    const int now = FetchElsewhere(rows, maxRows);
-    if (now >= maxRows && FetchOptions.ReadAhead)
+    if (got < maxRows) { // no round trip ahead, or a shorter one than the rowset is now
+        const int rest = maxRows - got;
+        if (!connection_ || !connection_->RunsCallsElsewhere())
+            return got + Call([&] {
+                       connection_->CheckAborted(); // a cancel stops the fetch between round trips
+                       return statement_->fetch(rows, rest);
+                   });
+        const int now = FetchElsewhere(rows, rest);
+        got += now;
+        if (now < rest)
+            return got;
+    }
+    if (FetchOptions.ReadAhead && connection_ && connection_->RunsCallsElsewhere())
         StartAhead();
-    return got + now;
+    return got;
 }
 
 int TADQuery::FetchElsewhere(zq::RowBuilder& rows, int maxRows)

@@ -271,7 +271,7 @@ TEST_F(DbWaitTest, ReadAheadFetchesTheNextRowsetWhileTheReaderGoesThroughTheLast
         q.FetchOptions.RecsMax = c.recsMax;
         other.SetSQL("BEGIN NULL; END;");
         int count = 0;
-        bool inOrder = true;
+        bool inOrder = true, ahead = true;
         DbWait(db, [&] {
             q.Open();
             q.FetchOptions.RowsetSize = c.rowsetAfterOpen;
@@ -283,8 +283,12 @@ TEST_F(DbWaitTest, ReadAheadFetchesTheNextRowsetWhileTheReaderGoesThroughTheLast
                 inOrder &= q.Fields(0)->AsInteger() == ++count;
                 if (count == 150)
                     other.ExecSQL(); // waits for the round trip ahead: one call at a time
+                // At the last record read, the next ones are on their way.
+                if (count == q.RecordCount() && count < c.expected)
+                    ahead &= Eventually([&] { return produced > count; });
             }
         });
+        EXPECT_TRUE(ahead);
         EXPECT_EQ(count, c.expected);
         EXPECT_TRUE(inOrder);
         EXPECT_EQ(q.RecordCount(), c.expected);
