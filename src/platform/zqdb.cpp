@@ -752,6 +752,8 @@ void TADQuery::StartAhead()
     if (want <= 0)
         return;
     // Only the runner's thread touches fetched_ and the statement until the call has ended.
+    if (!fetched_)
+        fetched_ = std::make_unique<zq::RecordStore>(Records().layout());
     zq::RecordStore* into = fetched_.get();
     zq::DbStatement* statement = statement_.get();
     TADConnection* connection = connection_;
