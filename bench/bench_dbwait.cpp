@@ -1,7 +1,9 @@
 // What the wait for database calls costs: a query of 6 columns from the scripted test server,
-// fetched whole into a data set once on the calling thread and once inside DbWait (every round
-// trip on a worker thread while this thread waits in an event loop, the rows copied into the data
-// set afterwards), at two rowset sizes.
+// walked record by record (each record's values read, as a list that shows them does) once on the
+// calling thread, once inside DbWait (every round trip on a worker thread while this thread waits,
+// the rows moved into the data set afterwards), and once inside DbWait reading ahead (the next
+// round trip runs while this thread goes through the rows of the last), at two rowset sizes.
+// Prints the medians of the time on the clock and of the process's processor time.
 // Usage: bench_dbwait [rows] [runs]
 
 #include "app/zqdbwait.h"
@@ -34,33 +36,43 @@ int main(int argc, char** argv)
     db.Params().Add("User_Name=bench");
     db.Open();
 
-    std::printf("%lld rows, median of %d runs\n%10s %12s %12s %10s\n", rows, runs, "rowset", "direct ms", "DbWait ms",
-                "ratio");
+    std::printf("%lld rows, median of %d runs, ms on the clock (processor)\n%8s %18s %18s %18s\n", rows, runs,
+                "rowset", "direct", "DbWait", "DbWait read ahead");
+    enum Mode { Direct, Wait, Ahead };
     for (int rowset : {100, 1000}) {
-        auto fetch = [&](bool wait) {
+        auto walk = [&](Mode mode, double& cpu) {
             TADQuery q(&db);
             q.SetSQL("SELECT * FROM FACTS");
             q.FetchOptions.RowsetSize = rowset;
-            return bench::timed([&] {
+            q.FetchOptions.ReadAhead = mode == Ahead;
+            qint64 sum = 0;
+            const double before = bench::processCpuMs();
+            const double ms = bench::timed([&] {
                 auto all = [&] {
-                    q.Open();
-                    q.FetchAll();
+                    for (q.Open(); !q.Eof(); q.Next())
+                        sum += q.Records().intAt(q.RecNo() - 1, 0) + q.Records().bytesAt(q.RecNo() - 1, 2).size();
                 };
-                if (wait)
-                    DbWait(db, all);
-                else
+                if (mode == Direct)
                     all();
-                if (q.RecordCount() != rows)
-                    std::fprintf(stderr, "fetched %d rows instead of %lld\n", q.RecordCount(), rows);
+                else
+                    DbWait(db, all);
             });
+            cpu = bench::processCpuMs() - before;
+            if (q.RecordCount() != rows || sum < rows)
+                std::fprintf(stderr, "fetched %d rows instead of %lld\n", q.RecordCount(), rows);
+            return ms;
         };
-        std::vector<double> direct, waited;
-        for (int i = 0; i < runs; ++i) {
-            direct.push_back(fetch(false));
-            waited.push_back(fetch(true));
-        }
-        const double d = bench::median(direct), w = bench::median(waited);
-        std::printf("%10d %12.1f %12.1f %10.2f\n", rowset, d, w, w / d);
+        std::vector<double> wall[3], cpu[3];
+        for (int i = 0; i < runs; ++i)
+            for (Mode m : {Direct, Wait, Ahead}) {
+                double c = 0;
+                wall[m].push_back(walk(m, c));
+                cpu[m].push_back(c);
+            }
+        std::printf("%8d", rowset);
+        for (Mode m : {Direct, Wait, Ahead})
+            std::printf(" %9.1f (%6.1f)", bench::median(wall[m]), bench::median(cpu[m]));
+        std::printf("\n");
     }
     return 0;
 }
