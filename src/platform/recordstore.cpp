@@ -234,12 +234,13 @@ void RecordStore::takeRows(RecordStore& from)
 {
     if (from.rows_.empty())
         return;
-    const quint32 firstId = nextId_;
-    for (const Row& r : from.rows_)
-        rows_.push_back({r.data, nextId_++});
-    if (!index_.empty())
-        for (quint32 id = firstId; id != nextId_; ++id)
-            index_.emplace(id, int(rows_.size() - (nextId_ - id)));
+    const size_t first = rows_.size();
+    rows_.insert(rows_.end(), from.rows_.begin(), from.rows_.end());
+    for (size_t r = first; r < rows_.size(); ++r) {
+        rows_[r].id = nextId_++;
+        if (!index_.empty())
+            index_.emplace(rows_[r].id, int(r));
+    }
     // The chunks go with the rows; the one still being filled is held by both stores.
     std::shared_ptr<char[]> filling;
     for (std::shared_ptr<char[]>& c : from.chunks_) {
