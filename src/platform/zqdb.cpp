@@ -361,8 +361,12 @@ auto TADConnection::Guard(F&& f, bool roundTrip) -> decltype(f())
 {
     using Result = decltype(f());
     try {
-        if (!roundTrip || !RunsCallsElsewhere())
+        if (!RunsCallsElsewhere())
             return f();
+        if (!roundTrip) {
+            runner_->Finish(); // a round trip ahead ends first: one thread at a time in a session
+            return f();
+        }
         if constexpr (std::is_void_v<Result>) {
             runner_->Run([&] { f(); });
         } else {
