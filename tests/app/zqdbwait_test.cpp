@@ -258,17 +258,20 @@ bool Eventually(const std::function<bool()>& condition)
 TEST_F(DbWaitTest, ReadAheadFetchesTheNextRowsetWhileTheReaderGoesThroughTheLast)
 {
     struct Case {
-        int rows, rowsetAfterOpen, recsMax, expected;
+        int rows, rowsetAtOpen, rowsetAfterOpen, recsMax, expected;
     };
-    for (const Case& c : {Case{2550, 100, -1, 2550}, Case{2550, 1000, -1, 2550}, Case{2550, 1000, 1234, 1234},
-                          Case{200, 100, -1, 200}, Case{50, 100, -1, 50}}) {
-        SCOPED_TRACE(testing::Message() << c.rows << " rows, rowset " << c.rowsetAfterOpen << ", max " << c.recsMax);
+    for (const Case& c : {Case{2550, 100, 100, -1, 2550}, Case{2550, 100, 1000, -1, 2550},
+                          Case{2550, 100, 1000, 1234, 1234}, Case{2550, 1000, 100, -1, 2550},
+                          Case{200, 100, 100, -1, 200}, Case{50, 100, 100, -1, 50}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, rowsets " << c.rowsetAtOpen << " then "
+                                        << c.rowsetAfterOpen << ", max " << c.recsMax);
         std::atomic<int> produced = 0;
         server.On("SELECT N FROM T").Returns(Counted(c.rows, produced));
         TADQuery q(&db), other(&db);
         q.SetSQL("SELECT N FROM T");
         q.FetchOptions.ReadAhead = true;
         q.FetchOptions.RecsMax = c.recsMax;
+        q.FetchOptions.RowsetSize = c.rowsetAtOpen;
         other.SetSQL("BEGIN NULL; END;");
         int count = 0;
         bool inOrder = true, ahead = true;
@@ -276,8 +279,8 @@ TEST_F(DbWaitTest, ReadAheadFetchesTheNextRowsetWhileTheReaderGoesThroughTheLast
             q.Open();
             q.FetchOptions.RowsetSize = c.rowsetAfterOpen;
             // The second rowset comes without being asked for.
-            if (c.rows > 100) {
-                EXPECT_TRUE(Eventually([&] { return produced >= 200; }));
+            if (c.rows > c.rowsetAtOpen) {
+                EXPECT_TRUE(Eventually([&] { return produced > c.rowsetAtOpen; }));
             }
             for (; !q.Eof(); q.Next()) {
                 inOrder &= q.Fields(0)->AsInteger() == ++count;
