@@ -185,6 +185,19 @@ QString TObjectListTexts::Text(int column, QByteArrayView utf8)
     return c.last;
 }
 
+int TObjectListTexts::TypeCode(QByteArrayView utf8)
+{
+    // A list has a few types: the names seen are compared before a name is looked up.
+    constexpr size_t kMostKept = 64;
+    for (const auto& [name, code] : codes_)
+        if (name == utf8)
+            return code;
+    const int code = ObjTypeCode(QString::fromUtf8(utf8));
+    if (codes_.size() < kMostKept)
+        codes_.emplace_back(utf8.toByteArray(), code);
+    return code;
+}
+
 void AddObjectListRow(TzqListRows& rows, const TDataSet& record, const TObjectListLayout& layout,
                       const std::function<double(const QString&, const QString&)>& fragmentRatio,
                       TObjectListTexts* texts)
@@ -201,18 +214,8 @@ void AddObjectListRow(TzqListRows& rows, const TDataSet& record, const TObjectLi
         caption = QString::fromUtf8(store.bytesAt(r, 1));
     else if (count > 1)
         caption = record.Fields(1)->AsString();
-    // The type's image is looked up again only when the type changes down the list.
-    static QByteArray lastType;
-    static int lastCode = -1;
-    static bool known = false;
-    if (count > 0 && isText(0)) {
-        const QByteArrayView type = store.bytesAt(r, 0);
-        if (!known || type != lastType) {
-            lastType = type.toByteArray();
-            lastCode = ObjTypeCode(QString::fromUtf8(type));
-            known = true;
-        }
-        rows.Images.push_back(lastCode);
+    if (count > 0 && isText(0) && texts) {
+        rows.Images.push_back(texts->TypeCode(store.bytesAt(r, 0)));
     } else {
         rows.Images.push_back(ObjTypeCode(count > 0 ? record.Fields(0)->AsString() : QString()));
     }

@@ -68,8 +68,11 @@ TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layo
 class TObjectListTexts {
 public:
     QString Text(int column, QByteArrayView utf8);
+    // The type code (ObjTypeCode) of a type name in UTF-8, worked out once per name.
+    int TypeCode(QByteArrayView utf8);
 
 private:
+    std::vector<std::pair<QByteArray, int>> codes_;
     struct Column {
         QHash<QByteArray, QString> texts;
         QByteArray lastBytes; // the text asked for last, looked at first

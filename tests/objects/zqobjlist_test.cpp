@@ -164,6 +164,18 @@ TEST(ObjectListRow, SharedTextsAreTheTextsOfTheirBytes)
     EXPECT_EQ(texts.Text(2, ""), "");
 }
 
+TEST(ObjectListRow, TypeCodesAreTheCodesOfTheirNamesEachTimeAsked)
+{
+    TObjectListTexts texts;
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : {"TABLE", "TABLE PARTITION", "INDEX", "table", "TABLE SUBPARTITION", "", "PACKAGE BODY"})
+            EXPECT_EQ(texts.TypeCode(name), ObjTypeCode(QString::fromUtf8(name))) << name << " round " << round;
+    // Past the names kept, a name is still looked up.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(texts.TypeCode("X" + QByteArray::number(i)), -1) << i;
+    EXPECT_EQ(texts.TypeCode("VIEW"), 47);
+}
+
 TEST(ObjectListRow, IndexPlaceholderDroppedOrReplacedByTheRatio)
 {
     const QStringList fields{"INDEX", "PK_EMP", "SCOTT", "INDEX", "EMP", "0", "SCOTT", "TABLE", "USERS", "VALID"};
