@@ -249,6 +249,58 @@ TEST(ListView, BatchesOfRowsSideBySideJoinTheList)
     EXPECT_EQ(list.Item(1).SubItems, QStringList({"SCOTT", "20"}));
 }
 
+TEST(ListView, SortedRowsKeepTheirValuesMarksAndImagesWhenRowsComeAndGo)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("大小", 80, Qt::AlignRight);
+    list.SetCheckBoxes(true);
+    TzqListRows batch;
+    batch.Width = 1;
+    batch.Captions = {"B", "A", "C"};
+    batch.Images = {1, 2, 3};
+    batch.Values = {2, 1, 3};
+    list.AddRows(std::move(batch));
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return list.model()->data(list.model()->index(row, column), role);
+    };
+    const auto sizes = [&] {
+        QStringList out;
+        for (int r = 0; r < list.Count(); ++r)
+            out << cell(r, 1).toString();
+        return out;
+    };
+    list.SetSortID(1);
+    list.CustomSort();
+    ASSERT_EQ(captionsOf(list), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(sizes(), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(list.Item(0).ImageIndex, 2);
+    list.SetChecked(0, true);
+    EXPECT_EQ(cell(0, 0, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(cell(1, 0, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    TzqListRows more;
+    more.Width = 1;
+    more.Captions = {"D"};
+    more.Images = {4};
+    more.Values = {0};
+    list.AddRows(std::move(more));
+    EXPECT_EQ(captionsOf(list), QStringList({"A", "B", "C", "D"})) << "added rows show at the end";
+    EXPECT_EQ(sizes(), QStringList({"1", "2", "3", "0"}));
+    list.SetSortID(-2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"C", "B", "A", "D"}));
+    EXPECT_TRUE(list.Item(2).Checked);
+    EXPECT_EQ(list.Item(3).ImageIndex, 4);
+    list.DeleteItems({0, 3});
+    EXPECT_EQ(captionsOf(list), QStringList({"B", "A"}));
+    EXPECT_EQ(sizes(), QStringList({"2", "1"}));
+    list.SetSortID(2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"A", "B"}));
+    EXPECT_EQ(list.Item(0).SubItems, QStringList{"1"});
+}
+
 TEST(ListView, ALongListClearsAndFillsAgain)
 {
     TzqListView list;
