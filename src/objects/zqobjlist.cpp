@@ -161,28 +161,44 @@ QList<int> subItemFields(int fieldCount, const TObjectListLayout& layout)
 QString TObjectListTexts::Text(int column, QByteArrayView utf8)
 {
     // Past this many different texts a column counts as one of names or comments.
-    constexpr qsizetype kMostShared = 256;
+    constexpr size_t kMostShared = 256;
+    // Up to this many, the texts are compared one by one rather than hashed.
+    constexpr size_t kFewTexts = 8;
     if (size_t(column) >= columns_.size())
         columns_.resize(size_t(column) + 1);
     Column& c = columns_[size_t(column)];
     if (!c.repeats)
         return QString::fromUtf8(utf8);
-    if (!c.last.isNull() && c.lastBytes == utf8)
-        return c.last;
-    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-    auto it = c.texts.constFind(key);
-    if (it == c.texts.constEnd()) {
+    if (c.last >= 0 && c.texts[size_t(c.last)].first == utf8)
+        return c.texts[size_t(c.last)].second;
+    int found = -1;
+    if (c.texts.size() <= kFewTexts) {
+        for (size_t i = 0; i < c.texts.size() && found < 0; ++i)
+            if (c.texts[i].first == utf8)
+                found = int(i);
+    } else {
+        found = c.index.value(QByteArray::fromRawData(utf8.data(), utf8.size()), -1);
+    }
+    if (found < 0) {
         if (c.texts.size() >= kMostShared) {
             c.repeats = false;
-            c.texts.clear();
-            c.last = QString();
+            c.texts = {};
+            c.index = {};
+            c.last = -1;
             return QString::fromUtf8(utf8);
         }
-        it = c.texts.insert(utf8.toByteArray(), QString::fromUtf8(utf8));
+        found = int(c.texts.size());
+        c.texts.emplace_back(utf8.toByteArray(), QString::fromUtf8(utf8));
+        if (c.texts.size() > kFewTexts) {
+            if (c.index.isEmpty())
+                for (size_t i = 0; i < c.texts.size(); ++i)
+                    c.index.insert(c.texts[i].first, int(i));
+            else
+                c.index.insert(c.texts.back().first, found);
+        }
     }
-    c.lastBytes = it.key();
-    c.last = it.value();
-    return c.last;
+    c.last = found;
+    return c.texts[size_t(found)].second;
 }
 
 int TObjectListTexts::TypeCode(QByteArrayView utf8)

@@ -74,9 +74,9 @@ public:
 private:
     std::vector<std::pair<QByteArray, int>> codes_;
     struct Column {
-        QHash<QByteArray, QString> texts;
-        QByteArray lastBytes; // the text asked for last, looked at first
-        QString last;
+        std::vector<std::pair<QByteArray, QString>> texts; // bytes and text, in the order met
+        QHash<QByteArray, int> index;                      // into texts, once there are many
+        int last = -1;                                     // the text asked for last, looked at first
         bool repeats = true;
     };
     std::vector<Column> columns_;

@@ -162,6 +162,19 @@ TEST(ObjectListRow, SharedTextsAreTheTextsOfTheirBytes)
         ASSERT_EQ(texts.Text(1, name), QString::fromLatin1(name)) << i;
     }
     EXPECT_EQ(texts.Text(2, ""), "");
+
+    // A column of a few dozen texts in turn (tablespaces, types) keeps each once.
+    std::vector<QString> first;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 30; ++i) {
+            const QByteArray space = "TS_" + QByteArray::number(i);
+            const QString text = texts.Text(4, space);
+            ASSERT_EQ(text, QString::fromLatin1(space)) << round << " " << i;
+            if (round == 0)
+                first.push_back(text);
+            else
+                EXPECT_TRUE(text.isSharedWith(first[size_t(i)])) << round << " " << i;
+        }
 }
 
 TEST(ObjectListRow, TypeCodesAreTheCodesOfTheirNamesEachTimeAsked)
