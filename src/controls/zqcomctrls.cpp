@@ -310,7 +310,22 @@ public:
     bool empty() const { return rows_.empty(); }
     size_t rows() const { return rows_.size(); }
     int count(size_t row) const { return row < rows_.size() ? rows_[row].count : 0; }
-    const QVariant& at(size_t row, int i) const { return *value(rows_[row], i); }
+    QVariant at(size_t row, int i) const
+    {
+        const Row& r = rows_[row];
+        const Chunk& c = chunks_[size_t(r.chunk)];
+        return c.columns.empty() ? *value(r, i) : c.columns[size_t(i)].Value(size_t(r.index));
+    }
+    // The value's microseconds when the rows were given a column of times: NoTime for none.
+    bool timeAt(size_t row, int i, qint64& micros) const
+    {
+        const Row& r = rows_[row];
+        const Chunk& c = chunks_[size_t(r.chunk)];
+        if (c.columns.empty() || c.columns[size_t(i)].Kind != TzqValueColumn::Times)
+            return false;
+        micros = c.columns[size_t(i)].Micros[size_t(r.index)];
+        return true;
+    }
 
     void clear()
     {
@@ -328,9 +343,10 @@ public:
     {
         if (row >= rows_.size() || rows_[row].chunk < 0)
             return;
-        for (int i = 0; i < rows_[row].count; ++i)
-            *value(rows_[row], i) = QVariant();
-        rows_[row] = Row();
+        if (chunks_[size_t(rows_[row].chunk)].columns.empty())
+            for (int i = 0; i < rows_[row].count; ++i)
+                *value(rows_[row], i) = QVariant();
+        rows_[row] = Row(); // values kept by column go with their chunk
     }
     void reserve(size_t rows)
     {
@@ -372,6 +388,24 @@ public:
         for (size_t r = 0; r < rows; ++r)
             rows_.push_back({chunk, int(r), int(width)});
     }
+    // rows rows of values given column by column.
+    void adopt(std::vector<TzqValueColumn>&& columns, size_t rows)
+    {
+        for (TzqValueColumn& c : columns) {
+            // A column short of rows has none for the rest.
+            c.Places.resize(c.Kind == TzqValueColumn::SharedTexts ? rows : 0, -1);
+            c.Micros.resize(c.Kind == TzqValueColumn::Times ? rows : 0, TzqValueColumn::NoTime);
+            c.Values.resize(c.Kind == TzqValueColumn::Variants ? rows : 0);
+        }
+        const size_t width = columns.size();
+        Chunk& c = chunks_.emplace_back();
+        c.width = width;
+        c.columns = std::move(columns);
+        c.taken = true;
+        const int chunk = int(chunks_.size()) - 1;
+        for (size_t r = 0; r < rows; ++r)
+            rows_.push_back({chunk, int(r), int(width)});
+    }
     void erase(size_t row)
     {
         forget(row);
@@ -406,6 +440,7 @@ private:
     };
     struct Chunk {
         std::vector<QVariant> values;
+        std::vector<TzqValueColumn> columns; // in place of values: the values by column
         size_t width = 0;
         bool taken = false; // a batch's own values: nothing is added to it
     };
@@ -466,7 +501,7 @@ public:
 
     QString cellText(size_t row, int subItem) const
     {
-        const QVariant& v = values.at(row, subItem);
+        const QVariant v = values.at(row, subItem);
         return view_->CellText ? view_->CellText(subItem, v) : v.toString();
     }
 
@@ -588,7 +623,12 @@ public:
         for (size_t row = 0; row < n; ++row) {
             if (!hasValues(row) || column - 1 >= values.count(row))
                 return keys.ints.clear(), keys.exact = false, false;
-            const QVariant& v = values.at(row, column - 1);
+            qint64 micros = 0;
+            if (values.timeAt(row, column - 1, micros)) {
+                keys.ints.push_back(micros); // none (NoTime) first, as below
+                continue;
+            }
+            const QVariant v = values.at(row, column - 1);
             if (v.isNull()) {
                 keys.ints.push_back(std::numeric_limits<qint64>::min()); // empty text: first
             } else if (v.metaType().id() == QMetaType::QDateTime) {
@@ -827,8 +867,12 @@ public:
             item.Caption = std::move(rows.Captions[r]);
             item.ImageIndex = r < rows.Images.size() ? rows.Images[r] : -1;
         }
-        rows.Values.resize(n * size_t(rows.Width));
-        values.adopt(std::move(rows.Values), size_t(rows.Width), n);
+        if (rows.Columns.empty()) {
+            rows.Values.resize(n * size_t(rows.Width));
+            values.adopt(std::move(rows.Values), size_t(rows.Width), n);
+        } else {
+            values.adopt(std::move(rows.Columns), n);
+        }
         rows.Captions.clear();
         rows.Images.clear();
         showAdded(first);

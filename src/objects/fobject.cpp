@@ -1426,8 +1426,8 @@ void TfrmObject::ShowObject(bool IsGrep)
                 constexpr unsigned kLookEvery = 64;
                 for (unsigned n = 1; !qryObject.Eof(); qryObject.Next(), ++n) {
                     AddObjectListRow(batch, qryObject, q.Layout, ratio, &texts);
-                    if (batch.Count() == 1) // all rows of the query have the first row's width
-                        batch.Values.reserve(room * size_t(batch.Width));
+                    if (batch.Count() == 1) // the batch knows its columns from its first row
+                        batch.Reserve(room);
                     else if (batch.Count() == room)
                         addBatch();
                     if (n % kLookEvery == 0 && sinceLook.elapsed() >= 50) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TADConnection;
@@ -68,17 +69,23 @@ TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layo
 class TObjectListTexts {
 public:
     QString Text(int column, QByteArrayView utf8);
+    // The place of the text among Texts(column); -1 once the column's texts do not repeat.
+    int Place(int column, QByteArrayView utf8);
+    // The column's texts so far (more are added as they are met); null once they do not repeat.
+    std::shared_ptr<const std::vector<QString>> Texts(int column);
     // The type code (ObjTypeCode) of a type name in UTF-8, worked out once per name.
     int TypeCode(QByteArrayView utf8);
 
 private:
     std::vector<std::pair<QByteArray, int>> codes_;
     struct Column {
-        std::vector<std::pair<QByteArray, QString>> texts; // bytes and text, in the order met
-        QHash<QByteArray, int> index;                      // into texts, once there are many
-        int last = -1;                                     // the text asked for last, looked at first
+        std::shared_ptr<std::vector<QString>> texts = std::make_shared<std::vector<QString>>();
+        std::vector<QByteArray> bytes; // of each text
+        QHash<QByteArray, int> index;  // into texts, once there are many
+        int last = -1;                 // the text asked for last, looked at first
         bool repeats = true;
     };
+    Column& ColumnAt(int column);
     std::vector<Column> columns_;
 };
 
