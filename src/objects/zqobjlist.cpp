@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -165,6 +166,12 @@ TObjectListTexts::Column& TObjectListTexts::ColumnAt(int column)
     return columns_[size_t(column)];
 }
 
+TObjectListTexts::Head::Head(QByteArrayView utf8) : size(utf8.size())
+{
+    if (size > 0)
+        std::memcpy(&bytes, utf8.data(), size_t(std::min<qsizetype>(size, 8)));
+}
+
 int TObjectListTexts::Place(int column, QByteArrayView utf8)
 {
     // Past this many different texts a column counts as one of names or comments.
@@ -174,12 +181,13 @@ int TObjectListTexts::Place(int column, QByteArrayView utf8)
     Column& c = ColumnAt(column);
     if (!c.repeats)
         return -1;
-    if (c.last >= 0 && c.bytes[size_t(c.last)] == utf8)
+    const Head head(utf8);
+    if (c.last >= 0 && c.bytes[size_t(c.last)].Is(head, utf8))
         return c.last;
     int found = -1;
     if (c.bytes.size() <= kFewTexts) {
         for (size_t i = 0; i < c.bytes.size() && found < 0; ++i)
-            if (c.bytes[i] == utf8)
+            if (c.bytes[i].Is(head, utf8))
                 found = int(i);
     } else {
         found = c.index.value(QByteArray::fromRawData(utf8.data(), utf8.size()), -1);
@@ -193,14 +201,14 @@ int TObjectListTexts::Place(int column, QByteArrayView utf8)
             return -1;
         }
         found = int(c.bytes.size());
-        c.bytes.push_back(utf8.toByteArray());
+        c.bytes.push_back({head, utf8.toByteArray()});
         c.texts->push_back(QString::fromUtf8(utf8));
         if (c.bytes.size() > kFewTexts) {
             if (c.index.isEmpty())
                 for (size_t i = 0; i < c.bytes.size(); ++i)
-                    c.index.insert(c.bytes[i], int(i));
+                    c.index.insert(c.bytes[i].bytes, int(i));
             else
-                c.index.insert(c.bytes.back(), found);
+                c.index.insert(c.bytes.back().bytes, found);
         }
     }
     c.last = found;
@@ -222,12 +230,13 @@ int TObjectListTexts::TypeCode(QByteArrayView utf8)
 {
     // A list has a few types: the names seen are compared before a name is looked up.
     constexpr size_t kMostKept = 64;
+    const Head head(utf8);
     for (const auto& [name, code] : codes_)
-        if (name == utf8)
+        if (name.Is(head, utf8))
             return code;
     const int code = ObjTypeCode(QString::fromUtf8(utf8));
     if (codes_.size() < kMostKept)
-        codes_.emplace_back(utf8.toByteArray(), code);
+        codes_.push_back({Known{head, utf8.toByteArray()}, code});
     return code;
 }
 

@@ -77,10 +77,23 @@ public:
     int TypeCode(QByteArrayView utf8);
 
 private:
-    std::vector<std::pair<QByteArray, int>> codes_;
+    // A text's length and first eight bytes: most texts of a list differ in them, and they are
+    // compared without a call.
+    struct Head {
+        qsizetype size = 0;
+        quint64 bytes = 0;
+        explicit Head(QByteArrayView utf8);
+        bool operator==(const Head& o) const { return size == o.size && bytes == o.bytes; }
+    };
+    struct Known {
+        Head head;
+        QByteArray bytes;
+        bool Is(const Head& h, QByteArrayView utf8) const { return head == h && (h.size <= 8 || bytes == utf8); }
+    };
+    std::vector<std::pair<Known, int>> codes_;
     struct Column {
         std::shared_ptr<std::vector<QString>> texts = std::make_shared<std::vector<QString>>();
-        std::vector<QByteArray> bytes; // of each text
+        std::vector<Known> bytes; // of each text
         QHash<QByteArray, int> index;  // into texts, once there are many
         int last = -1;                 // the text asked for last, looked at first
         bool repeats = true;

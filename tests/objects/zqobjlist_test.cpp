@@ -168,7 +168,7 @@ TEST(ObjectListRow, SharedTextsAreTheTextsOfTheirBytes)
     std::vector<QString> first;
     for (int round = 0; round < 3; ++round)
         for (int i = 0; i < 30; ++i) {
-            const QByteArray space = "TS_" + QByteArray::number(i);
+            const QByteArray space = "TABLESPACE_" + QByteArray::number(i); // long, alike at the start
             const QString text = texts.Text(4, space);
             ASSERT_EQ(text, QString::fromLatin1(space)) << round << " " << i;
             if (round == 0)
@@ -182,7 +182,8 @@ TEST(ObjectListRow, TypeCodesAreTheCodesOfTheirNamesEachTimeAsked)
 {
     TObjectListTexts texts;
     for (int round = 0; round < 2; ++round)
-        for (const char* name : {"TABLE", "TABLE PARTITION", "INDEX", "table", "TABLE SUBPARTITION", "", "PACKAGE BODY"})
+        for (const char* name : {"TABLE", "TABLE PARTITION", "INDEX", "table", "TABLE SUBPARTITION", "", "PACKAGE BODY",
+                                 "TABLE PARTITIOX"})
             EXPECT_EQ(texts.TypeCode(name), ObjTypeCode(QString::fromUtf8(name))) << name << " round " << round;
     // Past the names kept, a name is still looked up.
     for (int i = 0; i < 100; ++i)
