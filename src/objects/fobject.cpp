@@ -1421,6 +1421,7 @@ void TfrmObject::ShowObject(bool IsGrep)
                 lstObject->SetDateOrder(column, true);
             QElapsedTimer sinceLook;
             sinceLook.start();
+            int painted = -1;
             try {
                 // The clock is read every few rows.
                 constexpr unsigned kLookEvery = 64;
@@ -1433,8 +1434,11 @@ void TfrmObject::ShowObject(bool IsGrep)
                     if (n % kLookEvery == 0 && sinceLook.elapsed() >= 50) {
                         if (batch.Count() >= size_t(lstObject->Count()))
                             addBatch();
-                        if (progress)
+                        // The list is painted again when rows joined it since.
+                        if (progress && lstObject->Count() != painted) {
                             lstObject->viewport()->repaint();
+                            painted = lstObject->Count();
+                        }
                         if (EscPressed())
                             break;
                         sinceLook.restart();
