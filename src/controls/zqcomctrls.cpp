@@ -376,17 +376,8 @@ public:
     // rows rows of width values each, side by side.
     void adopt(std::vector<QVariant>&& values, size_t width, size_t rows)
     {
-        if (width == 0) {
-            rows_.resize(rows_.size() + rows);
-            return;
-        }
-        Chunk& c = chunks_.emplace_back();
-        c.width = width;
-        c.values = std::move(values);
-        c.taken = true;
-        const int chunk = int(chunks_.size()) - 1;
-        for (size_t r = 0; r < rows; ++r)
-            rows_.push_back({chunk, int(r), int(width)});
+        if (Chunk* c = addChunk(width, rows))
+            c->values = std::move(values);
     }
     // rows rows of values given column by column.
     void adopt(std::vector<TzqValueColumn>&& columns, size_t rows)
@@ -397,14 +388,8 @@ public:
             c.Micros.resize(c.Kind == TzqValueColumn::Times ? rows : 0, TzqValueColumn::NoTime);
             c.Values.resize(c.Kind == TzqValueColumn::Variants ? rows : 0);
         }
-        const size_t width = columns.size();
-        Chunk& c = chunks_.emplace_back();
-        c.width = width;
-        c.columns = std::move(columns);
-        c.taken = true;
-        const int chunk = int(chunks_.size()) - 1;
-        for (size_t r = 0; r < rows; ++r)
-            rows_.push_back({chunk, int(r), int(width)});
+        if (Chunk* c = addChunk(columns.size(), rows))
+            c->columns = std::move(columns);
     }
     void erase(size_t row)
     {
@@ -445,6 +430,22 @@ private:
         bool taken = false; // a batch's own values: nothing is added to it
     };
     static constexpr size_t kChunkValues = 16384;
+
+    // A batch's chunk of rows rows of width values, the rows added; none when they have no values.
+    Chunk* addChunk(size_t width, size_t rows)
+    {
+        if (width == 0) {
+            rows_.resize(rows_.size() + rows);
+            return nullptr;
+        }
+        Chunk& c = chunks_.emplace_back();
+        c.width = width;
+        c.taken = true;
+        const int chunk = int(chunks_.size()) - 1;
+        for (size_t r = 0; r < rows; ++r)
+            rows_.push_back({chunk, int(r), int(width)});
+        return &c;
+    }
 
     const QVariant* value(const Row& r, int i) const
     {
