@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QStringList captionsOf(const TzqListView& list)
@@ -319,6 +321,38 @@ TEST(ListView, ALongListClearsAndFillsAgain)
         EXPECT_EQ(list.Count(), 0);
         EXPECT_EQ(list.model()->rowCount(), 0);
     }
+}
+
+TEST(ListView, ALongListSortedDeletesAndGrowsAgain)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    constexpr int kRows = 10000;
+    for (int i = 0; i < kRows; ++i)
+        list.AddItem(QStringLiteral("T%1").arg(i, 5, 10, QChar('0')));
+    list.SetSortID(-1);
+    list.CustomSort();
+    ASSERT_EQ(list.Item(0).Caption, "T09999");
+    // Every third row goes, from all over the list; then one more and a few new rows.
+    QList<int> gone;
+    for (int row = 0; row < kRows; row += 3)
+        gone << row;
+    list.DeleteItems(gone);
+    list.DeleteItem(0);
+    for (int i = 0; i < 5000; ++i)
+        list.AddItem(QStringLiteral("U%1").arg(i, 5, 10, QChar('0')));
+    QStringList expected;
+    for (int i = kRows - 1; i >= 0; --i)
+        if ((kRows - 1 - i) % 3 != 0)
+            expected << QStringLiteral("T%1").arg(i, 5, 10, QChar('0'));
+    expected.removeFirst();
+    for (int i = 0; i < 5000; ++i)
+        expected << QStringLiteral("U%1").arg(i, 5, 10, QChar('0'));
+    EXPECT_EQ(captionsOf(list), expected);
+    list.SetSortID(1);
+    list.CustomSort();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(captionsOf(list), expected);
 }
 
 TEST(ListView, SortKeepsTheSelectionOnItsRows)
