@@ -473,8 +473,8 @@ public:
     // stay valid.
     std::vector<TzqListItem> items;
     std::vector<int> shown;
-    // The sub-item values of rows added by AddRows, kept as items; empty when there are none. A
-    // row with values has no sub-item texts until it is read (materialize).
+    // The sub-item values of rows added by AddRows, in the order of items; empty when there are
+    // none. A row with values has no sub-item texts until it is read (materialize).
     TzqRowValues values;
     std::vector<bool> dateOrder; // by column
     QList<TzqListColumn> columns;

@@ -58,7 +58,6 @@ struct TzqValueColumn {
             return Values[row];
         }
     }
-    size_t Count() const { return Kind == SharedTexts ? Places.size() : Kind == Times ? Micros.size() : Values.size(); }
 };
 
 // Rows of values side by side (Width values a row, row after row), as a list fills from a query:
