@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <QWindow>
 #include <algorithm>
 
 TfrmMain* frmMain = nullptr;
@@ -318,17 +319,15 @@ void TfrmMain::FormCreate()
 void TfrmMain::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    if (!painted_) {
-        painted_ = true;
-        // Runs once the window has painted.
-        QTimer::singleShot(0, this, [this] { Guarded([this] { FormPaint(); }); });
-    }
+    // The window paints the whole of itself while it handles its first exposure.
+    if (!painted_ && windowHandle())
+        windowHandle()->installEventFilter(this);
 }
 
 void TfrmMain::FormPaint()
 {
     startWrites_.reset();
-    // The start-up benchmark measures the time to this point.
+    // The start-up benchmark measures the time to this point: the whole window has painted.
     if (qEnvironmentVariableIsSet("ZQ_STARTUP_PROBE")) {
         QTextStream(stdout) << "first-paint" << Qt::endl;
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -720,6 +719,12 @@ void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && !painted_ && windowHandle()->isExposed()) {
+        painted_ = true;
+        watched->removeEventFilter(this);
+        // Queued behind the exposure, so that it runs once the window has painted.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { FormPaint(); }); });
+    }
     // The enabled states must be current when a shortcut is matched, or its action would not run;
     // plain typing matches none.
     if (e->type() == QEvent::ShortcutOverride) {
