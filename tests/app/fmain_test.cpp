@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -210,6 +212,54 @@ TEST(MainWindow, AHistoryIndexThatCannotBeWrittenIsReported)
     EXPECT_TRUE(w.close());
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("SQLLOG.IDX")) << r.Asked(0).text.toStdString();
+}
+
+TEST(MainWindow, TheFirstLogonWaitsUntilTheWholeWindowHasPainted)
+{
+    // The last of the window's parts to paint in its first pass.
+    struct PaintCount : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    int paintsAtLogon = -1, logons = 0;
+    FirstLogon = [&](const TCommandLine&) {
+        paintsAtLogon = painted.count;
+        ++logons;
+    };
+    {
+        TfrmMain w;
+        w.menuBar()->installEventFilter(&painted);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paintsAtLogon >= 0; }));
+        EXPECT_GT(paintsAtLogon, 0) << "the logon dialog opens over a painted window";
+        w.update();
+        QTest::qWait(20);
+        EXPECT_EQ(logons, 1) << "once";
+        w.close();
+    }
+    FirstLogon = nullptr;
+}
+
+// The bars draw their backgrounds their own way, pixel for pixel as the application's style does.
+TEST(MainWindow, TheBarsLookAsTheApplicationStyleDrawsThem)
+{
+    TfrmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (QToolBar* bar : w.ToolBars()) {
+        ASSERT_GT(bar->width(), 64) << "wide enough to be drawn in strips";
+        const QImage own = bar->grab().toImage();
+        QStyle* style = bar->style();
+        bar->setStyle(nullptr);
+        const QImage plain = bar->grab().toImage();
+        bar->setStyle(style);
+        EXPECT_NE(style, QApplication::style());
+        EXPECT_TRUE(own == plain) << bar->objectName().toStdString();
+    }
 }
 
 TEST(MainWindow, EachObjectKindHasItsOwnPicture)
