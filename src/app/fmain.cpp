@@ -35,8 +35,6 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
@@ -92,36 +90,6 @@ int alignOf(Qt::DockWidgetArea area)
     default: return 2;
     }
 }
-
-// Draws a docked bar's background in strips. Qt blends a line of more than about a hundred
-// pixels on its worker threads, which cost a bar more than the rest of its paint; clipped strips
-// draw the same pixels on the calling thread.
-class TBarStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
-        if (element != CE_ToolBar) {
-            QProxyStyle::drawControl(element, option, painter, widget);
-            return;
-        }
-        constexpr int kStrip = 64;
-        const QRect r = option->rect;
-        const bool wide = r.width() >= r.height();
-        const int length = wide ? r.width() : r.height();
-        for (int from = 0; from < length; from += kStrip) {
-            const int size = std::min(kStrip, length - from);
-            painter->save();
-            painter->setClipRect(wide ? QRect(r.left() + from, r.top(), size, r.height())
-                                      : QRect(r.left(), r.top() + from, r.width(), size),
-                                 Qt::IntersectClip);
-            QProxyStyle::drawControl(element, option, painter, widget);
-            painter->restore();
-        }
-    }
-};
 
 } // namespace
 
@@ -193,12 +161,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
-    // The bars' style: the application's, with their backgrounds drawn in strips.
-    auto* barStyle = new TBarStyle(QApplication::style()->name());
-    barStyle->setParent(this);
-    auto makeBar = [this, barStyle](const char* name, const QString& caption) {
+    auto makeBar = [this](const char* name, const QString& caption) {
         auto* bar = new QToolBar(caption, this);
-        bar->setStyle(barStyle);
         bar->setObjectName(QLatin1String(name));
         bar->setIconSize(QSize(24, 24));
         // A bar without buttons takes no room until it gets some.
@@ -260,7 +224,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setStatusBar(stsMain);
 
     tolTask = new QToolBar(QStringLiteral("任务栏"), this);
-    tolTask->setStyle(barStyle);
     tolTask->setObjectName(QStringLiteral("tolTask"));
     tolTask->setMovable(false);
     tolTask->setFloatable(false);

@@ -24,7 +24,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QToolButton>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -244,22 +246,35 @@ TEST(MainWindow, TheFirstLogonWaitsUntilTheWholeWindowHasPainted)
     FirstLogon = nullptr;
 }
 
-// The bars draw their backgrounds their own way, pixel for pixel as the application's style does.
-TEST(MainWindow, TheBarsLookAsTheApplicationStyleDrawsThem)
+// The application's style changes how the bars are drawn and when their overflow pictures are
+// made, pixel for pixel as the platform's style does it.
+TEST(MainWindow, TheBarsLookAsThePlatformStyleDrawsThem)
 {
     TfrmMain w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* own = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(own, nullptr);
+    QStyle* platform = own->baseStyle();
     for (QToolBar* bar : w.ToolBars()) {
         ASSERT_GT(bar->width(), 64) << "wide enough to be drawn in strips";
-        const QImage own = bar->grab().toImage();
-        QStyle* style = bar->style();
-        bar->setStyle(nullptr);
+        const QImage drawn = bar->grab().toImage();
+        bar->setStyle(platform);
         const QImage plain = bar->grab().toImage();
-        bar->setStyle(style);
-        EXPECT_NE(style, QApplication::style());
-        EXPECT_TRUE(own == plain) << bar->objectName().toStdString();
+        bar->setStyle(nullptr);
+        EXPECT_TRUE(drawn == plain) << bar->objectName().toStdString();
     }
+    for (auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon lazy = QApplication::style()->standardIcon(which);
+        const QIcon made = platform->standardIcon(which);
+        ASSERT_FALSE(lazy.isNull()) << which;
+        EXPECT_EQ(lazy.availableSizes(), made.availableSizes()) << which;
+        EXPECT_TRUE(lazy.pixmap(16).toImage() == made.pixmap(16).toImage()) << which;
+    }
+    auto* overflow = w.pnlNewObj->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_TRUE(overflow->icon().pixmap(16).toImage()
+                == platform->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
 }
 
 TEST(MainWindow, EachObjectKindHasItsOwnPicture)
