@@ -660,34 +660,43 @@ void TfrmMain::LoadMainLayout()
     tolTask->setVisible(reg.GetBool(QStringLiteral("TaskBar"), true));
     stsMain->setVisible(reg.GetBool(QStringLiteral("StatusBar"), true));
 
-    for (QToolBar* bar : ToolBars()) {
-        const QString b = bar->objectName();
-        QRect r = bar->geometry();
-        if (reg.ValueExists(b + QStringLiteral("Rect"))) {
-            // A value of another kind or length is an error the exception box reports.
-            const QByteArray bytes = reg.ReadBinaryData(b + QStringLiteral("Rect"));
-            if (bytes.size() != 16)
-                throw EzqError(QStringLiteral("“%1Rect”的值无效。").arg(b));
-            r = bytesRect(bytes);
+    // The bars are placed together, those read before a value that is no rectangle too.
+    QList<TBarPlace> places;
+    try {
+        for (QToolBar* bar : ToolBars()) {
+            const QString b = bar->objectName();
+            QRect r = bar->geometry();
+            if (reg.ValueExists(b + QStringLiteral("Rect"))) {
+                // A value of another kind or length is an error the exception box reports.
+                const QByteArray bytes = reg.ReadBinaryData(b + QStringLiteral("Rect"));
+                if (bytes.size() != 16)
+                    throw EzqError(QStringLiteral("“%1Rect”的值无效。").arg(b));
+                r = bytesRect(bytes);
+            }
+            places.push_back({bar, r, reg.GetBool(b + QStringLiteral("Float"), false),
+                              reg.GetBool(b + QStringLiteral("Visible"), true)});
         }
-        PlaceToolBar(bar, r, reg.GetBool(b + QStringLiteral("Float"), false),
-                     reg.GetBool(b + QStringLiteral("Visible"), true));
+    } catch (...) {
+        PlaceToolBars(places);
+        throw;
     }
+    PlaceToolBars(places);
 }
 
-void TfrmMain::PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, bool visible)
+void TfrmMain::PlaceToolBars(const QList<TBarPlace>& places)
 {
-    bar->setProperty("LayoutRect", rect);
-    if (floating) {
-        removeToolBar(bar);
-        bar->setParent(this, Qt::Tool);
-        bar->setGeometry(rect);
-        bar->setVisible(visible);
-        return;
+    for (const TBarPlace& p : places) {
+        p.bar->setProperty("LayoutRect", p.rect);
+        if (p.floating) {
+            removeToolBar(p.bar);
+            p.bar->setParent(this, Qt::Tool);
+            p.bar->setGeometry(p.rect);
+        } else if (p.bar->isWindow()) {
+            p.bar->setParent(this);
+        }
     }
-    if (bar->isWindow())
-        bar->setParent(this);
-    // Docked bars are laid out in rows by their stored top, left to right by their stored left.
+    // Docked bars are laid out in rows by their stored top, left to right by their stored left,
+    // once for all of them.
     QList<QToolBar*> docked;
     for (QToolBar* b : ToolBars())
         if (!b->isWindow())
@@ -706,7 +715,8 @@ void TfrmMain::PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, boo
             insertToolBarBreak(b);
         row = r;
     }
-    bar->setVisible(visible);
+    for (const TBarPlace& p : places)
+        p.bar->setVisible(p.visible);
 }
 
 void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
@@ -789,8 +799,10 @@ void TfrmMain::ResetToolbars()
     };
     const Place places[] = {{pnlDB, 2, 11, 278},    {pnlEdit, 2, 302, 105}, {pnlTool, 30, 11, 72},
                             {pnlAdmin, 30, 96, 172}, {pnlTool2, 30, 281, 99}, {pnlNewObj, 58, 11, 530}};
+    QList<TBarPlace> placed;
     for (const Place& p : places)
-        PlaceToolBar(p.bar, QRect(p.left, p.top, p.width, 24), false, true);
+        placed.push_back({p.bar, QRect(p.left, p.top, p.width, 24), false, true});
+    PlaceToolBars(placed);
 }
 
 void ApplyControlFont(QWidget* Control)
