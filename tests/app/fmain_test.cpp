@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QToolButton>
@@ -287,6 +288,26 @@ TEST(MainWindow, EachObjectKindHasItsOwnPicture)
         EXPECT_FALSE(glyphs.contains(glyph)) << code << " looks like " << 45 + glyphs.indexOf(glyph);
         glyphs << glyph;
     }
+}
+
+// The pixmaps the buttons show are drawn from a badge drawn once per colour and size.
+TEST(MainWindow, APictureLooksTheSameDrawnOrTakenAsAPixmap)
+{
+    const QList<QIcon> images = MainImages();
+    for (int code : {0, 10, 45, 66})
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            for (int size : {16, 24})
+                for (int pass = 0; pass < 2; ++pass) {
+                    QPixmap drawn(size, size);
+                    drawn.fill(Qt::transparent);
+                    QPainter p(&drawn);
+                    images.value(code).paint(&p, QRect(0, 0, size, size), Qt::AlignCenter, mode);
+                    p.end();
+                    EXPECT_TRUE(images.value(code).pixmap(size, mode).toImage() == drawn.toImage())
+                        << code << " " << mode << " " << size << " " << pass;
+                }
+    EXPECT_FALSE(images.value(45).pixmap(24).toImage() == images.value(46).pixmap(24).toImage())
+        << "each keeps its own glyph on a shared badge";
 }
 
 // A bar without buttons takes no row of the bar area until it gets some.
