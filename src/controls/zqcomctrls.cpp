@@ -182,8 +182,9 @@ private:
 
 } // namespace
 
-// The sort keys of one column, one per row in the rows' order: numbers for a right-aligned
-// column, else collation keys. Built at the column's first sort and kept until the rows change.
+// The sort keys of one column, one per row in the order the rows are kept (a sort changes only
+// the order they are shown in): numbers for a right-aligned column, else collation keys. Built at
+// the column's first sort and kept until the rows change.
 struct TzqColumnKeys {
     bool numeric = false;
     bool exact = false;          // ints: whole numbers compared exactly (times)
@@ -212,16 +213,20 @@ struct TzqColumnKeys {
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
 
-    // The rows in their sorted order (order[new position] = row), rows of equal keys in their
-    // present order. Whole numbers and key beginnings are sorted where they lie side by side.
-    std::vector<int> Order(bool ascending) const
+    // The shown rows in their sorted order (order[new position] = present position), rows of
+    // equal keys in their present order; kept[position] is the kept row shown there (none: the
+    // same). Whole numbers and key beginnings are sorted where they lie side by side.
+    std::vector<int> Order(bool ascending, const std::vector<int>& kept) const
     {
         const size_t n = exact ? ints.size() : numeric ? numbers.size() : prefix.size();
+        const auto keptAt = [&](size_t i) { return kept.empty() ? i : size_t(kept[i]); };
         std::vector<int> order(n);
         if (exact) {
             std::vector<std::pair<qint64, int>> e(n);
-            for (size_t i = 0; i < n; ++i)
-                e[i] = {ascending ? ints[i] : ~ints[i], int(i)}; // ~ reverses the order exactly
+            for (size_t i = 0; i < n; ++i) {
+                const qint64 v = ints[keptAt(i)];
+                e[i] = {ascending ? v : ~v, int(i)}; // ~ reverses the order exactly
+            }
             std::sort(e.begin(), e.end());
             for (size_t i = 0; i < n; ++i)
                 order[i] = e[i].second;
@@ -229,23 +234,27 @@ struct TzqColumnKeys {
         }
         std::iota(order.begin(), order.end(), 0);
         if (numeric) {
+            const auto less = [&](int a, int b) { return Compare(int(keptAt(size_t(a))), int(keptAt(size_t(b)))) < 0; };
             if (ascending)
-                std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return Compare(a, b) < 0; });
+                std::stable_sort(order.begin(), order.end(), less);
             else
-                std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return Compare(b, a) < 0; });
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
             return order;
         }
         struct Entry {
             quint64 first, second;
-            int row;
+            int row; // the present position
+            int at;  // the kept row
         };
         std::vector<Entry> e(n);
-        for (size_t i = 0; i < n; ++i)
-            e[i] = {prefix[i].first, prefix[i].second, int(i)};
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = keptAt(i);
+            e[i] = {prefix[at].first, prefix[at].second, int(i), int(at)};
+        }
         const auto rest = [this](const Entry& a, const Entry& b) {
             if ((a.second & 0xFF) == 0)
                 return 0; // both keys ended within the prefix
-            return std::strcmp(bytes.data() + offset[size_t(a.row)] + 16, bytes.data() + offset[size_t(b.row)] + 16);
+            return std::strcmp(bytes.data() + offset[size_t(a.at)] + 16, bytes.data() + offset[size_t(b.at)] + 16);
         };
         if (ascending)
             std::sort(e.begin(), e.end(), [&](const Entry& a, const Entry& b) {
@@ -291,13 +300,6 @@ struct TzqColumnKeys {
         }
         v.swap(sorted);
     }
-    void Reorder(const std::vector<int>& order)
-    {
-        Permute(ints, order);
-        Permute(numbers, order);
-        Permute(prefix, order);
-        Permute(offset, order);
-    }
 };
 
 // The sub-item values of the rows added by AddRows, kept in large chunks in the order they came
@@ -308,7 +310,22 @@ public:
     bool empty() const { return rows_.empty(); }
     size_t rows() const { return rows_.size(); }
     int count(size_t row) const { return row < rows_.size() ? rows_[row].count : 0; }
-    const QVariant& at(size_t row, int i) const { return *value(rows_[row], i); }
+    QVariant at(size_t row, int i) const
+    {
+        const Row& r = rows_[row];
+        const Chunk& c = chunks_[size_t(r.chunk)];
+        return c.columns.empty() ? *value(r, i) : c.columns[size_t(i)].Value(size_t(r.index));
+    }
+    // The value's microseconds when the rows were given a column of times: NoTime for none.
+    bool timeAt(size_t row, int i, qint64& micros) const
+    {
+        const Row& r = rows_[row];
+        const Chunk& c = chunks_[size_t(r.chunk)];
+        if (c.columns.empty() || c.columns[size_t(i)].Kind != TzqValueColumn::Times)
+            return false;
+        micros = c.columns[size_t(i)].Micros[size_t(r.index)];
+        return true;
+    }
 
     void clear()
     {
@@ -326,9 +343,10 @@ public:
     {
         if (row >= rows_.size() || rows_[row].chunk < 0)
             return;
-        for (int i = 0; i < rows_[row].count; ++i)
-            *value(rows_[row], i) = QVariant();
-        rows_[row] = Row();
+        if (chunks_[size_t(rows_[row].chunk)].columns.empty())
+            for (int i = 0; i < rows_[row].count; ++i)
+                *value(rows_[row], i) = QVariant();
+        rows_[row] = Row(); // values kept by column go with their chunk
     }
     void reserve(size_t rows)
     {
@@ -358,17 +376,20 @@ public:
     // rows rows of width values each, side by side.
     void adopt(std::vector<QVariant>&& values, size_t width, size_t rows)
     {
-        if (width == 0) {
-            rows_.resize(rows_.size() + rows);
-            return;
+        if (Chunk* c = addChunk(width, rows))
+            c->values = std::move(values);
+    }
+    // rows rows of values given column by column.
+    void adopt(std::vector<TzqValueColumn>&& columns, size_t rows)
+    {
+        for (TzqValueColumn& c : columns) {
+            // A column short of rows has none for the rest.
+            c.Places.resize(c.Kind == TzqValueColumn::SharedTexts ? rows : 0, -1);
+            c.Micros.resize(c.Kind == TzqValueColumn::Times ? rows : 0, TzqValueColumn::NoTime);
+            c.Values.resize(c.Kind == TzqValueColumn::Variants ? rows : 0);
         }
-        Chunk& c = chunks_.emplace_back();
-        c.width = width;
-        c.values = std::move(values);
-        c.taken = true;
-        const int chunk = int(chunks_.size()) - 1;
-        for (size_t r = 0; r < rows; ++r)
-            rows_.push_back({chunk, int(r), int(width)});
+        if (Chunk* c = addChunk(columns.size(), rows))
+            c->columns = std::move(columns);
     }
     void erase(size_t row)
     {
@@ -387,6 +408,8 @@ public:
     {
         if (rows_.empty())
             return;
+        if (rows_.size() < order.size())
+            rows_.resize(order.size()); // the rows past the last with values have none
         std::vector<Row> sorted;
         sorted.reserve(order.size());
         for (int from : order)
@@ -402,10 +425,27 @@ private:
     };
     struct Chunk {
         std::vector<QVariant> values;
+        std::vector<TzqValueColumn> columns; // in place of values: the values by column
         size_t width = 0;
         bool taken = false; // a batch's own values: nothing is added to it
     };
     static constexpr size_t kChunkValues = 16384;
+
+    // A batch's chunk of rows rows of width values, the rows added; none when they have no values.
+    Chunk* addChunk(size_t width, size_t rows)
+    {
+        if (width == 0) {
+            rows_.resize(rows_.size() + rows);
+            return nullptr;
+        }
+        Chunk& c = chunks_.emplace_back();
+        c.width = width;
+        c.taken = true;
+        const int chunk = int(chunks_.size()) - 1;
+        for (size_t r = 0; r < rows; ++r)
+            rows_.push_back({chunk, int(r), int(width)});
+        return &c;
+    }
 
     const QVariant* value(const Row& r, int i) const
     {
@@ -427,9 +467,14 @@ class TzqListModel : public QAbstractTableModel {
 public:
     explicit TzqListModel(TzqListView* view) : QAbstractTableModel(view), view_(view) {}
 
+    // The rows in the order they were kept (added, or put where they show by a change that
+    // moves rows), and the row shown at each position (none: the same order). A sort changes
+    // only the order shown: a million rows are not moved, and the sort keys of the columns
+    // stay valid.
     std::vector<TzqListItem> items;
-    // The sub-item values of rows added by AddRows; empty when there are none. A row with
-    // values has no sub-item texts until it is read (materialize).
+    std::vector<int> shown;
+    // The sub-item values of rows added by AddRows, in the order of items; empty when there are
+    // none. A row with values has no sub-item texts until it is read (materialize).
     TzqRowValues values;
     std::vector<bool> dateOrder; // by column
     QList<TzqListColumn> columns;
@@ -438,16 +483,31 @@ public:
 
     void dropSortKeys() { sortKeys.clear(); }
 
+    // The kept row shown at position row.
+    size_t at(size_t row) const { return shown.empty() ? row : size_t(shown[row]); }
+    TzqListItem& item(int row) { return items[at(size_t(row))]; }
+    // Keeps the rows in the order shown, before a change that moves them.
+    void keepShownOrder()
+    {
+        if (shown.empty())
+            return;
+        TzqColumnKeys::Permute(items, shown);
+        values.permute(shown);
+        std::vector<int>().swap(shown);
+        dropSortKeys();
+    }
+
+    // From here to text, rows are kept rows (at).
     bool hasValues(size_t row) const { return values.count(row) > 0; }
 
     QString cellText(size_t row, int subItem) const
     {
-        const QVariant& v = values.at(row, subItem);
+        const QVariant v = values.at(row, subItem);
         return view_->CellText ? view_->CellText(subItem, v) : v.toString();
     }
 
     // Gives a row of values its sub-item texts; the values stay for sorting.
-    TzqListItem& materialize(size_t row)
+    TzqListItem& materializeKept(size_t row)
     {
         TzqListItem& item = items[row];
         if (hasValues(row) && item.SubItems.size() < values.count(row)) {
@@ -462,11 +522,7 @@ public:
     void materializeAll()
     {
         for (size_t row = 0; row < values.rows(); ++row)
-            materialize(row);
-    }
-    void forgetValues(size_t row)
-    {
-        values.forget(row);
+            materializeKept(row);
     }
 
     const TzqColumnKeys& keysOf(int column)
@@ -568,7 +624,12 @@ public:
         for (size_t row = 0; row < n; ++row) {
             if (!hasValues(row) || column - 1 >= values.count(row))
                 return keys.ints.clear(), keys.exact = false, false;
-            const QVariant& v = values.at(row, column - 1);
+            qint64 micros = 0;
+            if (values.timeAt(row, column - 1, micros)) {
+                keys.ints.push_back(micros); // none (NoTime) first, as below
+                continue;
+            }
+            const QVariant v = values.at(row, column - 1);
             if (v.isNull()) {
                 keys.ints.push_back(std::numeric_limits<qint64>::min()); // empty text: first
             } else if (v.metaType().id() == QMetaType::QDateTime) {
@@ -613,14 +674,18 @@ public:
         return column == 0 ? item.Caption : item.SubItems.value(column - 1);
     }
 
+    // From here on, rows are positions shown.
+    TzqListItem& materialize(size_t row) { return materializeKept(at(row)); }
+
     QVariant data(const QModelIndex& index, int role) const override
     {
-        const TzqListItem& item = items[index.row()];
+        const size_t kept = at(size_t(index.row()));
+        const TzqListItem& item = items[kept];
         const int column = index.column();
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return text(index.row(), column);
+            return text(int(kept), column);
         case Qt::TextAlignmentRole:
             return column < columns.size() ? QVariant(int(columns[column].Alignment | Qt::AlignVCenter)) : QVariant();
         case Qt::DecorationRole:
@@ -657,7 +722,7 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        TzqListItem& item = items[index.row()];
+        TzqListItem& item = this->item(index.row());
         if (role == Qt::EditRole && index.column() == 0) {
             QString text = value.toString();
             emit view_->OnEdited(index.row(), text);
@@ -679,6 +744,8 @@ public:
         const int row = int(items.size());
         beginInsertRows(QModelIndex(), row, row);
         items.push_back(item);
+        if (!shown.empty())
+            shown.push_back(row);
         if (!values.empty())
             values.resize(items.size());
         dropSortKeys();
@@ -688,6 +755,7 @@ public:
     void remove(int row)
     {
         beginRemoveRows(QModelIndex(), row, row);
+        keepShownOrder();
         items.erase(items.begin() + row);
         if (size_t(row) < values.rows())
             values.erase(size_t(row));
@@ -701,6 +769,7 @@ public:
         if (rows.isEmpty())
             return;
         emit layoutAboutToBeChanged();
+        keepShownOrder();
         std::vector<int> newPosition(items.size());
         size_t kept = 0;
         int next = 0;
@@ -737,6 +806,7 @@ public:
     {
         beginResetModel();
         items.clear();
+        std::vector<int>().swap(shown);
         values.clear();
         dropSortKeys();
         endResetModel();
@@ -750,11 +820,10 @@ public:
         std::vector<int> newPosition(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             newPosition[order[i]] = int(i);
-        TzqColumnKeys::Permute(items, order);
-        values.permute(order);
-        for (const std::unique_ptr<TzqColumnKeys>& keys : sortKeys)
-            if (keys)
-                keys->Reorder(order);
+        std::vector<int> next(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            next[i] = int(at(size_t(order[i])));
+        shown.swap(next);
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -779,6 +848,7 @@ public:
             item.ImageIndex = row.ImageIndex;
             values.append(std::move(row.Values));
         }
+        showAdded(first);
         dropSortKeys();
         endInsertRows();
     }
@@ -798,12 +868,27 @@ public:
             item.Caption = std::move(rows.Captions[r]);
             item.ImageIndex = r < rows.Images.size() ? rows.Images[r] : -1;
         }
-        rows.Values.resize(n * size_t(rows.Width));
-        values.adopt(std::move(rows.Values), size_t(rows.Width), n);
+        if (rows.Columns.empty()) {
+            rows.Values.resize(n * size_t(rows.Width));
+            values.adopt(std::move(rows.Values), size_t(rows.Width), n);
+        } else {
+            values.adopt(std::move(rows.Columns), n);
+        }
         rows.Captions.clear();
         rows.Images.clear();
+        showAdded(first);
         dropSortKeys();
         endInsertRows();
+    }
+
+    // Rows kept from first on show at the end, in the order added.
+    void showAdded(size_t first)
+    {
+        if (shown.empty())
+            return;
+        shown.reserve(items.size());
+        for (size_t row = first; row < items.size(); ++row)
+            shown.push_back(int(row));
     }
 
     void reserveItems(size_t n)
@@ -933,8 +1018,9 @@ int TzqListView::AddItem(const QString& caption, const QStringList& subItems, in
 
 void TzqListView::SetItem(int row, const TzqListItem& item)
 {
-    FModel->items.at(row) = item;
-    FModel->forgetValues(size_t(row));
+    FModel->items.at(row); // throws when there is no such row
+    FModel->item(row) = item;
+    FModel->values.forget(FModel->at(size_t(row)));
     FModel->dropSortKeys();
     FModel->rowChanged(row);
 }
@@ -943,6 +1029,7 @@ void TzqListView::SetItems(std::vector<TzqListItem> items)
 {
     FModel->resetColumns([&] {
         FModel->items = std::move(items);
+        std::vector<int>().swap(FModel->shown);
         FModel->values.clear();
     });
 }
@@ -967,7 +1054,8 @@ void TzqListView::SetDateOrder(int column, bool byTime)
 
 void TzqListView::SetChecked(int row, bool checked)
 {
-    FModel->items.at(row).Checked = checked;
+    FModel->items.at(row); // throws when there is no such row
+    FModel->item(row).Checked = checked;
     FModel->rowChanged(row);
 }
 
@@ -1093,16 +1181,17 @@ void TzqListView::CustomSort()
     const TzqColumnKeys* keys = keyed ? &FModel->keysOf(column) : nullptr;
     std::vector<int> order;
     if (!hooked) {
-        order = keys->Order(FSortID > 0);
+        order = keys->Order(FSortID > 0, FModel->shown);
     } else {
         order.resize(size_t(n));
         std::iota(order.begin(), order.end(), 0);
         FModel->materializeAll(); // the handler reads the rows' texts
         auto compare = [&](int a, int b) {
             int result = 0;
+            const int keptA = int(FModel->at(size_t(a))), keptB = int(FModel->at(size_t(b)));
             if (keys)
-                result = FSortID > 0 ? keys->Compare(a, b) : keys->Compare(b, a);
-            emit OnCompare(FModel->items[a], FModel->items[b], result);
+                result = FSortID > 0 ? keys->Compare(keptA, keptB) : keys->Compare(keptB, keptA);
+            emit OnCompare(FModel->items[keptA], FModel->items[keptB], result);
             return result;
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
@@ -1119,7 +1208,7 @@ void TzqListView::copy()
         return;
     QStringList captions;
     for (int row : rows)
-        captions << FModel->items[row].Caption;
+        captions << FModel->item(row).Caption;
     QGuiApplication::clipboard()->setText(captions.join(QStringLiteral("\r\n")));
 }
 

@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <QVariant>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -33,15 +34,63 @@ struct TzqListRow {
     QVariantList Values; // one per sub-item
 };
 
+// One sub-item's values of TzqListRows, a value a row, kept by their kind: a large list keeps
+// no QVariant per value.
+struct TzqValueColumn {
+    enum TKind { Variants, SharedTexts, Times };
+    TKind Kind = Variants;
+    std::vector<QVariant> Values; // Variants
+    // SharedTexts: each row's place in Texts, -1 for none. The texts may grow as rows come.
+    std::shared_ptr<const std::vector<QString>> Texts;
+    std::vector<qint32> Places;
+    // Times: whole microseconds (as SetDateOrder takes them), NoTime for none.
+    static constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+    std::vector<qint64> Micros;
+
+    QVariant Value(size_t row) const
+    {
+        switch (Kind) {
+        case SharedTexts:
+            return Places[row] < 0 ? QVariant() : QVariant((*Texts)[size_t(Places[row])]);
+        case Times:
+            return Micros[row] == NoTime ? QVariant() : QVariant::fromValue<qlonglong>(Micros[row]);
+        default:
+            return Values[row];
+        }
+    }
+};
+
 // Rows of values side by side (Width values a row, row after row), as a list fills from a query:
-// the list takes them whole.
+// the list takes them whole. The values may be given column by column instead (Columns, one
+// per sub-item; Values then stays empty).
 struct TzqListRows {
     int Width = 0;
     std::vector<QString> Captions;
     std::vector<int> Images;
     std::vector<QVariant> Values;
+    std::vector<TzqValueColumn> Columns;
 
     size_t Count() const { return Captions.size(); }
+    QVariant Value(size_t row, int subItem) const
+    {
+        return Columns.empty() ? Values[row * size_t(Width) + size_t(subItem)] : Columns[size_t(subItem)].Value(row);
+    }
+    // Room for rows rows in all.
+    void Reserve(size_t rows)
+    {
+        Captions.reserve(rows);
+        Images.reserve(rows);
+        if (Columns.empty())
+            Values.reserve(rows * size_t(Width));
+        for (TzqValueColumn& c : Columns) {
+            if (c.Kind == TzqValueColumn::SharedTexts)
+                c.Places.reserve(rows);
+            else if (c.Kind == TzqValueColumn::Times)
+                c.Micros.reserve(rows);
+            else
+                c.Values.reserve(rows);
+        }
+    }
 };
 
 // How a list view shows its rows: large icons, small icons or a list show only the captions;

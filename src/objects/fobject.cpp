@@ -1395,19 +1395,22 @@ void TfrmObject::ShowObject(bool IsGrep)
     // The rows keep their values; the list makes texts for what it shows. Esc is looked for,
     // and the growing list shown, every 50 ms; read rows join the list in batches, each at least
     // as long as the list, since the view lays out all its rows at each addition: all additions
-    // together lay out twice the rows at most.
+    // together lay out twice the rows at most. A batch joins when it is full, so that its room,
+    // taken at once, never grows.
     TzqListRows batch;
     TObjectListTexts texts;
-    const auto addBatch = [&] {
-        const size_t width = size_t(batch.Width);
-        lstObject->AddRows(std::move(batch));
-        // The next batch is at least as long as the list: its room is taken at once.
-        const size_t rows = std::max<size_t>(size_t(lstObject->Count()), 1024);
+    size_t room = 0;
+    const auto newBatch = [&] {
+        room = std::max<size_t>(size_t(lstObject->Count()), 1024);
         batch = TzqListRows();
-        batch.Captions.reserve(rows);
-        batch.Images.reserve(rows);
-        batch.Values.reserve(rows * width);
+        batch.Captions.reserve(room);
+        batch.Images.reserve(room);
     };
+    const auto addBatch = [&] {
+        lstObject->AddRows(std::move(batch));
+        newBatch();
+    };
+    newBatch();
     try {
         DbWait(dbsMain, [&] {
             qryObject.Open();
@@ -1418,14 +1421,24 @@ void TfrmObject::ShowObject(bool IsGrep)
                 lstObject->SetDateOrder(column, true);
             QElapsedTimer sinceLook;
             sinceLook.start();
+            int painted = -1;
             try {
-                for (; !qryObject.Eof(); qryObject.Next()) {
+                // The clock is read every few rows.
+                constexpr unsigned kLookEvery = 64;
+                for (unsigned n = 1; !qryObject.Eof(); qryObject.Next(), ++n) {
                     AddObjectListRow(batch, qryObject, q.Layout, ratio, &texts);
-                    if (sinceLook.elapsed() >= 50) {
+                    if (batch.Count() == 1) // the batch knows its columns from its first row
+                        batch.Reserve(room);
+                    else if (batch.Count() == room)
+                        addBatch();
+                    if (n % kLookEvery == 0 && sinceLook.elapsed() >= 50) {
                         if (batch.Count() >= size_t(lstObject->Count()))
                             addBatch();
-                        if (progress)
+                        // The list is painted again when rows joined it since.
+                        if (progress && lstObject->Count() != painted) {
                             lstObject->viewport()->repaint();
+                            painted = lstObject->Count();
+                        }
                         if (EscPressed())
                             break;
                         sinceLook.restart();

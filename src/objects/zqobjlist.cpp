@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -158,31 +159,85 @@ QList<int> subItemFields(int fieldCount, const TObjectListLayout& layout)
 
 } // namespace
 
-QString TObjectListTexts::Text(int column, QByteArrayView utf8)
+TObjectListTexts::Column& TObjectListTexts::ColumnAt(int column)
 {
-    // Past this many different texts a column counts as one of names or comments.
-    constexpr qsizetype kMostShared = 256;
     if (size_t(column) >= columns_.size())
         columns_.resize(size_t(column) + 1);
-    Column& c = columns_[size_t(column)];
+    return columns_[size_t(column)];
+}
+
+TObjectListTexts::Head::Head(QByteArrayView utf8) : size(utf8.size())
+{
+    if (size > 0)
+        std::memcpy(&bytes, utf8.data(), size_t(std::min<qsizetype>(size, 8)));
+}
+
+int TObjectListTexts::Place(int column, QByteArrayView utf8)
+{
+    // Past this many different texts a column counts as one of names or comments.
+    constexpr size_t kMostShared = 256;
+    // Up to this many, the texts are compared one by one rather than hashed.
+    constexpr size_t kFewTexts = 8;
+    Column& c = ColumnAt(column);
     if (!c.repeats)
-        return QString::fromUtf8(utf8);
-    if (!c.last.isNull() && c.lastBytes == utf8)
+        return -1;
+    const Head head(utf8);
+    if (c.last >= 0 && c.bytes[size_t(c.last)].Is(head, utf8))
         return c.last;
-    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-    auto it = c.texts.constFind(key);
-    if (it == c.texts.constEnd()) {
-        if (c.texts.size() >= kMostShared) {
-            c.repeats = false;
-            c.texts.clear();
-            c.last = QString();
-            return QString::fromUtf8(utf8);
-        }
-        it = c.texts.insert(utf8.toByteArray(), QString::fromUtf8(utf8));
+    int found = -1;
+    if (c.bytes.size() <= kFewTexts) {
+        for (size_t i = 0; i < c.bytes.size() && found < 0; ++i)
+            if (c.bytes[i].Is(head, utf8))
+                found = int(i);
+    } else {
+        found = c.index.value(QByteArray::fromRawData(utf8.data(), utf8.size()), -1);
     }
-    c.lastBytes = it.key();
-    c.last = it.value();
-    return c.last;
+    if (found < 0) {
+        if (c.bytes.size() >= kMostShared) {
+            // The rows given the texts so far keep them.
+            c = Column();
+            c.texts.reset();
+            c.repeats = false;
+            return -1;
+        }
+        found = int(c.bytes.size());
+        c.bytes.push_back({head, utf8.toByteArray()});
+        c.texts->push_back(QString::fromUtf8(utf8));
+        if (c.bytes.size() > kFewTexts) {
+            if (c.index.isEmpty())
+                for (size_t i = 0; i < c.bytes.size(); ++i)
+                    c.index.insert(c.bytes[i].bytes, int(i));
+            else
+                c.index.insert(c.bytes.back().bytes, found);
+        }
+    }
+    c.last = found;
+    return found;
+}
+
+QString TObjectListTexts::Text(int column, QByteArrayView utf8)
+{
+    const int place = Place(column, utf8);
+    return place < 0 ? QString::fromUtf8(utf8) : (*columns_[size_t(column)].texts)[size_t(place)];
+}
+
+std::shared_ptr<const std::vector<QString>> TObjectListTexts::Texts(int column)
+{
+    return ColumnAt(column).texts;
+}
+
+int TObjectListTexts::TypeCode(QByteArrayView utf8)
+{
+    // A list has a few types: the names seen are compared before a name is looked up.
+    constexpr size_t kMostKept = 64;
+    const Head head(utf8);
+    for (const auto& [name, code] : codes_)
+        if (name.Is(head, utf8))
+            return code;
+    const int code = ObjTypeCode(QString::fromUtf8(utf8));
+    if (codes_.size() < kMostKept)
+        codes_.push_back({Known{head, utf8.toByteArray()}, code});
+    return code;
 }
 
 void AddObjectListRow(TzqListRows& rows, const TDataSet& record, const TObjectListLayout& layout,
@@ -201,41 +256,83 @@ void AddObjectListRow(TzqListRows& rows, const TDataSet& record, const TObjectLi
         caption = QString::fromUtf8(store.bytesAt(r, 1));
     else if (count > 1)
         caption = record.Fields(1)->AsString();
-    // The type's image is looked up again only when the type changes down the list.
-    static QByteArray lastType;
-    static int lastCode = -1;
-    static bool known = false;
-    if (count > 0 && isText(0)) {
-        const QByteArrayView type = store.bytesAt(r, 0);
-        if (!known || type != lastType) {
-            lastType = type.toByteArray();
-            lastCode = ObjTypeCode(QString::fromUtf8(type));
-            known = true;
-        }
-        rows.Images.push_back(lastCode);
+    if (count > 0 && isText(0) && texts) {
+        rows.Images.push_back(texts->TypeCode(store.bytesAt(r, 0)));
     } else {
         rows.Images.push_back(ObjTypeCode(count > 0 ? record.Fields(0)->AsString() : QString()));
     }
 
     // The sub-items: fields 2 to the last, as subItemFields names them.
-    const size_t start = rows.Values.size();
-    for (int i = 2; i < count; ++i) {
-        if (i == layout.PlaceholderField && !layout.Fragment)
-            continue;
-        if (i == layout.PlaceholderField && fragmentRatio) {
-            rows.Values.emplace_back(FloatToStr(fragmentRatio(record.Fields(2)->AsString(), caption)));
-        } else if (isText(i)) {
+    const auto shown = [&](int i) { return i != layout.PlaceholderField || layout.Fragment; };
+    const auto value = [&](int i) -> QVariant {
+        if (i == layout.PlaceholderField && fragmentRatio)
+            return FloatToStr(fragmentRatio(record.Fields(2)->AsString(), caption));
+        if (isText(i)) {
             const QByteArrayView bytes = store.bytesAt(r, i);
-            rows.Values.emplace_back(texts ? texts->Text(i, bytes) : QString::fromUtf8(bytes));
-        } else if (store.isNull(r, i)) {
-            rows.Values.emplace_back();
-        } else if (store.storage(i) == zq::Storage::DateTime) {
-            rows.Values.emplace_back(QVariant::fromValue<qlonglong>(store.microsAt(r, i)));
-        } else {
-            rows.Values.emplace_back(store.valueAt(r, i));
+            return texts ? texts->Text(i, bytes) : QString::fromUtf8(bytes);
         }
+        if (store.isNull(r, i))
+            return QVariant();
+        if (store.storage(i) == zq::Storage::DateTime)
+            return QVariant::fromValue<qlonglong>(store.microsAt(r, i));
+        return store.valueAt(r, i);
+    };
+    if (!texts) {
+        const size_t start = rows.Values.size();
+        for (int i = 2; i < count; ++i)
+            if (shown(i))
+                rows.Values.push_back(value(i));
+        rows.Width = int(rows.Values.size() - start);
+        rows.Captions.push_back(std::move(caption));
+        return;
     }
-    rows.Width = int(rows.Values.size() - start);
+
+    // With shared texts, a batch keeps its values by column: an index a shared text, a number a
+    // time. Each column takes its kind from the field at the batch's first row.
+    if (rows.Count() == 0 && rows.Columns.empty()) {
+        for (int i = 2; i < count; ++i) {
+            if (!shown(i))
+                continue;
+            TzqValueColumn& c = rows.Columns.emplace_back();
+            if (i == layout.PlaceholderField)
+                continue; // the ratio's text
+            if (store.storage(i) == zq::Storage::Text && (c.Texts = texts->Texts(i)))
+                c.Kind = TzqValueColumn::SharedTexts;
+            else if (store.storage(i) == zq::Storage::DateTime)
+                c.Kind = TzqValueColumn::Times;
+        }
+        rows.Width = int(rows.Columns.size());
+    }
+    size_t k = 0;
+    for (int i = 2; i < count; ++i) {
+        if (!shown(i))
+            continue;
+        TzqValueColumn& c = rows.Columns[k++];
+        if (c.Kind == TzqValueColumn::Times) {
+            c.Micros.push_back(store.isNull(r, i) ? TzqValueColumn::NoTime : store.microsAt(r, i));
+            continue;
+        }
+        if (c.Kind == TzqValueColumn::SharedTexts) {
+            if (store.isNull(r, i)) {
+                c.Places.push_back(-1);
+                continue;
+            }
+            const QByteArrayView bytes = store.bytesAt(r, i);
+            const int place = texts->Place(i, bytes);
+            if (place >= 0) {
+                c.Places.push_back(place);
+                continue;
+            }
+            // The column's texts no longer repeat: its rows keep texts of their own from here on.
+            c.Values.reserve(c.Places.capacity());
+            for (const qint32 p : c.Places)
+                c.Values.push_back(p < 0 ? QVariant() : QVariant((*c.Texts)[size_t(p)]));
+            c.Kind = TzqValueColumn::Variants;
+            std::vector<qint32>().swap(c.Places);
+            c.Texts.reset();
+        }
+        c.Values.push_back(value(i));
+    }
     rows.Captions.push_back(std::move(caption));
 }
 
@@ -248,9 +345,9 @@ TzqListRow ObjectListRow(const TDataSet& record, const TObjectListLayout& layout
     TzqListRow row;
     row.Caption = std::move(one.Captions.front());
     row.ImageIndex = one.Images.front();
-    row.Values.reserve(qsizetype(one.Values.size()));
-    for (QVariant& v : one.Values)
-        row.Values.push_back(std::move(v));
+    row.Values.reserve(one.Width);
+    for (int i = 0; i < one.Width; ++i)
+        row.Values.push_back(one.Value(0, i));
     return row;
 }
 

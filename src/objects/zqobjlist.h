@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TADConnection;
@@ -68,14 +69,36 @@ TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layo
 class TObjectListTexts {
 public:
     QString Text(int column, QByteArrayView utf8);
+    // The place of the text among Texts(column); -1 once the column's texts do not repeat.
+    int Place(int column, QByteArrayView utf8);
+    // The column's texts so far (more are added as they are met); null once they do not repeat.
+    std::shared_ptr<const std::vector<QString>> Texts(int column);
+    // The type code (ObjTypeCode) of a type name in UTF-8, worked out once per name.
+    int TypeCode(QByteArrayView utf8);
 
 private:
+    // A text's length and first eight bytes: most texts of a list differ in them, and they are
+    // compared without a call.
+    struct Head {
+        qsizetype size = 0;
+        quint64 bytes = 0;
+        explicit Head(QByteArrayView utf8);
+        bool operator==(const Head& o) const { return size == o.size && bytes == o.bytes; }
+    };
+    struct Known {
+        Head head;
+        QByteArray bytes;
+        bool Is(const Head& h, QByteArrayView utf8) const { return head == h && (h.size <= 8 || bytes == utf8); }
+    };
+    std::vector<std::pair<Known, int>> codes_;
     struct Column {
-        QHash<QByteArray, QString> texts;
-        QByteArray lastBytes; // the text asked for last, looked at first
-        QString last;
+        std::shared_ptr<std::vector<QString>> texts = std::make_shared<std::vector<QString>>();
+        std::vector<Known> bytes; // of each text
+        QHash<QByteArray, int> index;  // into texts, once there are many
+        int last = -1;                 // the text asked for last, looked at first
         bool repeats = true;
     };
+    Column& ColumnAt(int column);
     std::vector<Column> columns_;
 };
 

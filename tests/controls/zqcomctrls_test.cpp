@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QStringList captionsOf(const TzqListView& list)
@@ -249,6 +251,58 @@ TEST(ListView, BatchesOfRowsSideBySideJoinTheList)
     EXPECT_EQ(list.Item(1).SubItems, QStringList({"SCOTT", "20"}));
 }
 
+TEST(ListView, SortedRowsKeepTheirValuesMarksAndImagesWhenRowsComeAndGo)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("大小", 80, Qt::AlignRight);
+    list.SetCheckBoxes(true);
+    TzqListRows batch;
+    batch.Width = 1;
+    batch.Captions = {"B", "A", "C"};
+    batch.Images = {1, 2, 3};
+    batch.Values = {2, 1, 3};
+    list.AddRows(std::move(batch));
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return list.model()->data(list.model()->index(row, column), role);
+    };
+    const auto sizes = [&] {
+        QStringList out;
+        for (int r = 0; r < list.Count(); ++r)
+            out << cell(r, 1).toString();
+        return out;
+    };
+    list.SetSortID(1);
+    list.CustomSort();
+    ASSERT_EQ(captionsOf(list), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(sizes(), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(list.Item(0).ImageIndex, 2);
+    list.SetChecked(0, true);
+    EXPECT_EQ(cell(0, 0, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(cell(1, 0, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    TzqListRows more;
+    more.Width = 1;
+    more.Captions = {"D"};
+    more.Images = {4};
+    more.Values = {0};
+    list.AddRows(std::move(more));
+    EXPECT_EQ(captionsOf(list), QStringList({"A", "B", "C", "D"})) << "added rows show at the end";
+    EXPECT_EQ(sizes(), QStringList({"1", "2", "3", "0"}));
+    list.SetSortID(-2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"C", "B", "A", "D"}));
+    EXPECT_TRUE(list.Item(2).Checked);
+    EXPECT_EQ(list.Item(3).ImageIndex, 4);
+    list.DeleteItems({0, 3});
+    EXPECT_EQ(captionsOf(list), QStringList({"B", "A"}));
+    EXPECT_EQ(sizes(), QStringList({"2", "1"}));
+    list.SetSortID(2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"A", "B"}));
+    EXPECT_EQ(list.Item(0).SubItems, QStringList{"1"});
+}
+
 TEST(ListView, ALongListClearsAndFillsAgain)
 {
     TzqListView list;
@@ -267,6 +321,38 @@ TEST(ListView, ALongListClearsAndFillsAgain)
         EXPECT_EQ(list.Count(), 0);
         EXPECT_EQ(list.model()->rowCount(), 0);
     }
+}
+
+TEST(ListView, ALongListSortedDeletesAndGrowsAgain)
+{
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    constexpr int kRows = 10000;
+    for (int i = 0; i < kRows; ++i)
+        list.AddItem(QStringLiteral("T%1").arg(i, 5, 10, QChar('0')));
+    list.SetSortID(-1);
+    list.CustomSort();
+    ASSERT_EQ(list.Item(0).Caption, "T09999");
+    // Every third row goes, from all over the list; then one more and a few new rows.
+    QList<int> gone;
+    for (int row = 0; row < kRows; row += 3)
+        gone << row;
+    list.DeleteItems(gone);
+    list.DeleteItem(0);
+    for (int i = 0; i < 5000; ++i)
+        list.AddItem(QStringLiteral("U%1").arg(i, 5, 10, QChar('0')));
+    QStringList expected;
+    for (int i = kRows - 1; i >= 0; --i)
+        if ((kRows - 1 - i) % 3 != 0)
+            expected << QStringLiteral("T%1").arg(i, 5, 10, QChar('0'));
+    expected.removeFirst();
+    for (int i = 0; i < 5000; ++i)
+        expected << QStringLiteral("U%1").arg(i, 5, 10, QChar('0'));
+    EXPECT_EQ(captionsOf(list), expected);
+    list.SetSortID(1);
+    list.CustomSort();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(captionsOf(list), expected);
 }
 
 TEST(ListView, SortKeepsTheSelectionOnItsRows)

@@ -12,6 +12,7 @@
 #include "support/zqtest.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using zqtest::TestServer;
 
@@ -162,6 +163,32 @@ TEST(ObjectListRow, SharedTextsAreTheTextsOfTheirBytes)
         ASSERT_EQ(texts.Text(1, name), QString::fromLatin1(name)) << i;
     }
     EXPECT_EQ(texts.Text(2, ""), "");
+
+    // A column of a few dozen texts in turn (tablespaces, types) keeps each once.
+    std::vector<QString> first;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 30; ++i) {
+            const QByteArray space = "TABLESPACE_" + QByteArray::number(i); // long, alike at the start
+            const QString text = texts.Text(4, space);
+            ASSERT_EQ(text, QString::fromLatin1(space)) << round << " " << i;
+            if (round == 0)
+                first.push_back(text);
+            else
+                EXPECT_TRUE(text.isSharedWith(first[size_t(i)])) << round << " " << i;
+        }
+}
+
+TEST(ObjectListRow, TypeCodesAreTheCodesOfTheirNamesEachTimeAsked)
+{
+    TObjectListTexts texts;
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : {"TABLE", "TABLE PARTITION", "INDEX", "table", "TABLE SUBPARTITION", "", "PACKAGE BODY",
+                                 "TABLE PARTITIOX"})
+            EXPECT_EQ(texts.TypeCode(name), ObjTypeCode(QString::fromUtf8(name))) << name << " round " << round;
+    // Past the names kept, a name is still looked up.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(texts.TypeCode("X" + QByteArray::number(i)), -1) << i;
+    EXPECT_EQ(texts.TypeCode("VIEW"), 47);
 }
 
 TEST(ObjectListRow, IndexPlaceholderDroppedOrReplacedByTheRatio)
@@ -333,6 +360,45 @@ TEST_F(ValueRows, GiveTheTextsOfTheTextRowsAndSortAlike)
     DbFormats.DateFormat = "dd/MM/yyyy";
     EXPECT_TRUE(ObjectListTimeColumns(q, layout).isEmpty()) << "day first: the texts sort as texts";
     DbFormats.DateFormat = savedDate;
+}
+
+TEST_F(ValueRows, BatchesWithSharedTextsGiveTheSameTextsAndOrders)
+{
+    TADQuery q(&db);
+    q.SetSQL("SELECT OBJECTS");
+    q.Open();
+    TzqListView byText, byBatch;
+    for (TzqListView* list : {&byText, &byBatch})
+        for (int c = 0; c < 6; ++c)
+            list->AddColumn(QString::number(c), 50, c == 3 ? Qt::AlignRight : Qt::AlignLeft);
+    byBatch.CellText = ObjectListCellText(q, layout);
+    for (int column : ObjectListTimeColumns(q, layout))
+        byBatch.SetDateOrder(column, true);
+    // The owners' column is near the most texts kept: it stops sharing within the first batch.
+    TObjectListTexts texts;
+    for (int i = 0; i < 255; ++i)
+        texts.Text(2, "U" + QByteArray::number(i));
+    std::vector<TzqListItem> expected;
+    TzqListRows batch;
+    for (; !q.Eof(); q.Next()) {
+        expected.push_back(ObjectListItem(q, layout, ratio));
+        byText.AddItem(expected.back());
+        AddObjectListRow(batch, q, layout, ratio, &texts);
+        if (batch.Count() == 3)
+            byBatch.AddRows(std::exchange(batch, TzqListRows()));
+    }
+    byBatch.AddRows(std::move(batch));
+    ASSERT_EQ(byBatch.Count(), int(expected.size()));
+    for (int r = 0; r < byBatch.Count(); ++r) {
+        for (int c = 1; c < 6; ++c)
+            EXPECT_EQ(byBatch.model()->data(byBatch.model()->index(r, c)).toString(), expected[r].SubItems.value(c - 1))
+                << r << "," << c;
+        EXPECT_EQ(byBatch.Item(r).ImageIndex, expected[r].ImageIndex) << r;
+    }
+    for (int sortID : {2, -2, 4, -4, 5, -5, 6, -6, 1})
+        EXPECT_EQ(sortedCaptions(byBatch, sortID), sortedCaptions(byText, sortID)) << sortID;
+    for (int r = 0; r < byBatch.Count(); ++r)
+        EXPECT_EQ(byBatch.Item(r).SubItems, byText.Item(r).SubItems) << r;
 }
 
 namespace {
