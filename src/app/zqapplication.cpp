@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -65,11 +66,17 @@ class TzqStyle : public QProxyStyle {
 public:
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
     {
-        if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+        // The bars ask with a plain option, which is kept for when the picture is made.
+        if ((icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+            || (option && option->type != QStyleOption::SO_Default))
             return QProxyStyle::standardIcon(icon, option, widget);
-        return QIcon(new TLazyIconEngine([style = QPointer<const QProxyStyle>(this), icon] {
-            return style ? style->baseStyle()->standardIcon(icon, nullptr, nullptr) : QIcon();
-        }));
+        std::optional<QStyleOption> kept;
+        if (option)
+            kept = *option;
+        return QIcon(new TLazyIconEngine(
+            [style = QPointer<const QProxyStyle>(this), icon, kept, widget = QPointer<const QWidget>(widget)] {
+                return style ? style->baseStyle()->standardIcon(icon, kept ? &*kept : nullptr, widget) : QIcon();
+            }));
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
