@@ -4,18 +4,40 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// Reports once the window has painted, as the program does: a window paints the whole of itself
+// while it handles its first exposure, so a call queued then runs after the paint.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && !seen_ && static_cast<QWindow*>(watched)->isExposed()) {
+            seen_ = true;
+            QTimer::singleShot(0, [] {
+                QTextStream(stdout) << "first-paint" << Qt::endl;
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
 
 // The comparison: the least a Qt program with the same kind of window does before it paints.
 int Bare(int argc, char** argv)
@@ -24,11 +46,9 @@ int Bare(int argc, char** argv)
     QMainWindow w;
     w.setCentralWidget(new QMdiArea);
     w.resize(900, 600);
+    FirstPaint painted;
     w.show();
-    QTimer::singleShot(0, [] {
-        QTextStream(stdout) << "first-paint" << Qt::endl;
-        QCoreApplication::quit();
-    });
+    w.windowHandle()->installEventFilter(&painted);
     return app.exec();
 }
 

@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <QWindow>
 #include <algorithm>
 
 TfrmMain* frmMain = nullptr;
@@ -318,17 +319,15 @@ void TfrmMain::FormCreate()
 void TfrmMain::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    if (!painted_) {
-        painted_ = true;
-        // Runs once the window has painted.
-        QTimer::singleShot(0, this, [this] { Guarded([this] { FormPaint(); }); });
-    }
+    // The window paints the whole of itself while it handles its first exposure.
+    if (!painted_ && windowHandle())
+        windowHandle()->installEventFilter(this);
 }
 
 void TfrmMain::FormPaint()
 {
     startWrites_.reset();
-    // The start-up benchmark measures the time to this point.
+    // The start-up benchmark measures the time to this point: the whole window has painted.
     if (qEnvironmentVariableIsSet("ZQ_STARTUP_PROBE")) {
         QTextStream(stdout) << "first-paint" << Qt::endl;
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -661,34 +660,43 @@ void TfrmMain::LoadMainLayout()
     tolTask->setVisible(reg.GetBool(QStringLiteral("TaskBar"), true));
     stsMain->setVisible(reg.GetBool(QStringLiteral("StatusBar"), true));
 
-    for (QToolBar* bar : ToolBars()) {
-        const QString b = bar->objectName();
-        QRect r = bar->geometry();
-        if (reg.ValueExists(b + QStringLiteral("Rect"))) {
-            // A value of another kind or length is an error the exception box reports.
-            const QByteArray bytes = reg.ReadBinaryData(b + QStringLiteral("Rect"));
-            if (bytes.size() != 16)
-                throw EzqError(QStringLiteral("“%1Rect”的值无效。").arg(b));
-            r = bytesRect(bytes);
+    // The bars are placed together, those read before a value that is no rectangle too.
+    QList<TBarPlace> places;
+    try {
+        for (QToolBar* bar : ToolBars()) {
+            const QString b = bar->objectName();
+            QRect r = bar->geometry();
+            if (reg.ValueExists(b + QStringLiteral("Rect"))) {
+                // A value of another kind or length is an error the exception box reports.
+                const QByteArray bytes = reg.ReadBinaryData(b + QStringLiteral("Rect"));
+                if (bytes.size() != 16)
+                    throw EzqError(QStringLiteral("“%1Rect”的值无效。").arg(b));
+                r = bytesRect(bytes);
+            }
+            places.push_back({bar, r, reg.GetBool(b + QStringLiteral("Float"), false),
+                              reg.GetBool(b + QStringLiteral("Visible"), true)});
         }
-        PlaceToolBar(bar, r, reg.GetBool(b + QStringLiteral("Float"), false),
-                     reg.GetBool(b + QStringLiteral("Visible"), true));
+    } catch (...) {
+        PlaceToolBars(places);
+        throw;
     }
+    PlaceToolBars(places);
 }
 
-void TfrmMain::PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, bool visible)
+void TfrmMain::PlaceToolBars(const QList<TBarPlace>& places)
 {
-    bar->setProperty("LayoutRect", rect);
-    if (floating) {
-        removeToolBar(bar);
-        bar->setParent(this, Qt::Tool);
-        bar->setGeometry(rect);
-        bar->setVisible(visible);
-        return;
+    for (const TBarPlace& p : places) {
+        p.bar->setProperty("LayoutRect", p.rect);
+        if (p.floating) {
+            removeToolBar(p.bar);
+            p.bar->setParent(this, Qt::Tool);
+            p.bar->setGeometry(p.rect);
+        } else if (p.bar->isWindow()) {
+            p.bar->setParent(this);
+        }
     }
-    if (bar->isWindow())
-        bar->setParent(this);
-    // Docked bars are laid out in rows by their stored top, left to right by their stored left.
+    // Docked bars are laid out in rows by their stored top, left to right by their stored left,
+    // once for all of them.
     QList<QToolBar*> docked;
     for (QToolBar* b : ToolBars())
         if (!b->isWindow())
@@ -707,7 +715,8 @@ void TfrmMain::PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, boo
             insertToolBarBreak(b);
         row = r;
     }
-    bar->setVisible(visible);
+    for (const TBarPlace& p : places)
+        p.bar->setVisible(p.visible);
 }
 
 void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
@@ -720,6 +729,12 @@ void TfrmMain::FitToolBar(QToolBar* bar, const QAction* removed)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && !painted_ && windowHandle()->isExposed()) {
+        painted_ = true;
+        watched->removeEventFilter(this);
+        // Queued behind the exposure, so that it runs once the window has painted.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { FormPaint(); }); });
+    }
     // The enabled states must be current when a shortcut is matched, or its action would not run;
     // plain typing matches none.
     if (e->type() == QEvent::ShortcutOverride) {
@@ -784,8 +799,10 @@ void TfrmMain::ResetToolbars()
     };
     const Place places[] = {{pnlDB, 2, 11, 278},    {pnlEdit, 2, 302, 105}, {pnlTool, 30, 11, 72},
                             {pnlAdmin, 30, 96, 172}, {pnlTool2, 30, 281, 99}, {pnlNewObj, 58, 11, 530}};
+    QList<TBarPlace> placed;
     for (const Place& p : places)
-        PlaceToolBar(p.bar, QRect(p.left, p.top, p.width, 24), false, true);
+        placed.push_back({p.bar, QRect(p.left, p.top, p.width, 24), false, true});
+    PlaceToolBars(placed);
 }
 
 void ApplyControlFont(QWidget* Control)

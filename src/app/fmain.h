@@ -275,7 +275,12 @@ private:
     void FormPaint();
     bool FormCloseQuery();
     void FormClose();
-    void PlaceToolBar(QToolBar* bar, const QRect& rect, bool floating, bool visible);
+    struct TBarPlace {
+        QToolBar* bar;
+        QRect rect;
+        bool floating, visible;
+    };
+    void PlaceToolBars(const QList<TBarPlace>& places);
     void actDBLogonExecute();
     void actDBLogoffExecute();
     void CreateWindowMenu();

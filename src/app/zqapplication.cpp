@@ -5,11 +5,108 @@
 #include "controls/zqdbgrid.h"
 #include "core/zqsub.h"
 
+#include <QIconEngine>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QWidget>
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// A picture made when it is first drawn or measured.
+class TLazyIconEngine : public QIconEngine {
+public:
+    explicit TLazyIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString iconName() override { return icon().name(); }
+    QIconEngine* clone() const override { return new TLazyIconEngine(*this); }
+
+private:
+    QIcon& icon()
+    {
+        if (make_)
+            icon_ = std::exchange(make_, nullptr)();
+        return icon_;
+    }
+
+    std::function<QIcon()> make_;
+    QIcon icon_;
+};
+
+// The platform's style, with two changes that leave every pixel as it was. The bars' overflow
+// buttons get their pictures when they first show: loading them was most of a bar's creation
+// (the image readers are looked for on the disk). And a docked bar's background is drawn in
+// strips: Qt blends a line of more than about a hundred pixels on its worker threads, which cost
+// a bar more than the rest of its paint; clipped strips draw the same pixels on the calling thread.
+class TzqStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // The bars ask with a plain option, which is kept for when the picture is made.
+        if ((icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+            || (option && option->type != QStyleOption::SO_Default))
+            return QProxyStyle::standardIcon(icon, option, widget);
+        std::optional<QStyleOption> kept;
+        if (option)
+            kept = *option;
+        return QIcon(new TLazyIconEngine(
+            [style = QPointer<const QProxyStyle>(this), icon, kept, widget = QPointer<const QWidget>(widget)] {
+                return style ? style->baseStyle()->standardIcon(icon, kept ? &*kept : nullptr, widget) : QIcon();
+            }));
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element != CE_ToolBar) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        constexpr int kStrip = 64;
+        const QRect r = option->rect;
+        const bool wide = r.width() >= r.height();
+        const int length = wide ? r.width() : r.height();
+        for (int from = 0; from < length; from += kStrip) {
+            const int size = std::min(kStrip, length - from);
+            painter->save();
+            painter->setClipRect(wide ? QRect(r.left() + from, r.top(), size, r.height())
+                                      : QRect(r.left(), r.top() + from, r.width(), size),
+                                 Qt::IntersectClip);
+            QProxyStyle::drawControl(element, option, painter, widget);
+            painter->restore();
+        }
+    }
+};
+
+} // namespace
 
 TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    setStyle(new TzqStyle);
     setApplicationName(QStringLiteral("ZQ12"));
     setOrganizationName(QStringLiteral("Halvreth"));
     setQuitOnLastWindowClosed(true);

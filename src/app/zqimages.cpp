@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace {
 
@@ -14,13 +15,52 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        const QColor fill = mode == QIcon::Disabled ? QColor(0xB8, 0xB8, 0xB8) : colour_;
+        DrawBadge(painter, rect, Fill(mode));
+        DrawGlyph(painter, rect);
+    }
+
+    // The badges of a colour and size are drawn once: drawing the rounded edge is most of a
+    // picture, and every disabled picture has the same one.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QColor fill = Fill(mode);
+        const QString key = QStringLiteral("zq-badge-%1-%2x%3").arg(fill.rgba()).arg(size.width()).arg(size.height());
+        QPixmap pm;
+        if (!QPixmapCache::find(key, &pm)) {
+            pm = QPixmap(size);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            DrawBadge(&p, QRect(QPoint(0, 0), size), fill);
+            p.end();
+            QPixmapCache::insert(key, pm);
+        }
+        QPainter p(&pm); // draws on a copy of its own
+        DrawGlyph(&p, QRect(QPoint(0, 0), size));
+        return pm;
+    }
+
+    QIconEngine* clone() const override { return new GlyphIconEngine(glyph_, colour_); }
+    // The glyph, so that pictures can be told apart without drawing them.
+    QString iconName() override { return glyph_; }
+
+private:
+    QColor Fill(QIcon::Mode mode) const { return mode == QIcon::Disabled ? QColor(0xB8, 0xB8, 0xB8) : colour_; }
+
+    static void DrawBadge(QPainter* painter, const QRect& rect, const QColor& fill)
+    {
         const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(fill.darker(130));
         painter->setBrush(fill);
         painter->drawRoundedRect(box, rect.width() / 5.0, rect.height() / 5.0);
+        painter->restore();
+    }
+
+    void DrawGlyph(QPainter* painter, const QRect& rect) const
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
         QFont font = painter->font();
         font.setBold(true);
         font.setPixelSize(std::max(6, int(rect.height() * (glyph_.size() > 1 ? 0.5 : 0.68))));
@@ -30,20 +70,6 @@ public:
         painter->restore();
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-
-    QIconEngine* clone() const override { return new GlyphIconEngine(glyph_, colour_); }
-    // The glyph, so that pictures can be told apart without drawing them.
-    QString iconName() override { return glyph_; }
-
-private:
     QString glyph_;
     QColor colour_;
 };

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace zq {
 
@@ -225,13 +226,16 @@ bool UnquoteEscaped(const QString& line, qsizetype& pos, QString& out)
         return true;
     };
     while (pos < line.size()) {
-        QChar c = line[pos++];
-        if (c == QLatin1Char('"'))
+        // The text up to the next quote or backslash stands as written.
+        qsizetype run = pos;
+        while (run < line.size() && line[run] != QLatin1Char('"') && line[run] != QLatin1Char('\\'))
+            ++run;
+        out.append(QStringView(line).mid(pos, run - pos));
+        pos = run;
+        if (pos >= line.size())
+            break;
+        if (line[pos++] == QLatin1Char('"'))
             return true;
-        if (c != QLatin1Char('\\')) {
-            out += c;
-            continue;
-        }
         if (pos >= line.size())
             return false;
         QChar e = line[pos++];
@@ -348,18 +352,29 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text,
 {
     auto root = std::make_unique<Key>();
     Key* current = nullptr;
-    QByteArrayList lines = text.split('\n');
-    if (!lines.isEmpty() && lines[0].startsWith("\xEF\xBB\xBF"))
-        lines[0].remove(0, 3);
+    qsizetype from = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     int version = 0;
-    for (int n = 0; n < lines.size(); ++n) {
-        QByteArray raw = lines[n];
+    // One line at a time, as the file is split at its line feeds.
+    for (int n = 0; from <= text.size(); ++n) {
+        qsizetype end = text.indexOf('\n', from);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView raw(text.constData() + from, end - from);
+        from = end + 1;
         if (raw.endsWith('\r'))
             raw.chop(1);
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        const QString line = utf8.decode(raw);
-        const bool undecodable = utf8.hasError();
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';')))
+        // Most lines are ASCII, which reads the same in UTF-8 and cannot fail to decode.
+        const bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return uchar(c) < 0x80; });
+        QString line;
+        bool undecodable = false;
+        if (ascii) {
+            line = QString::fromLatin1(raw);
+        } else {
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            line = utf8.decode(raw);
+            undecodable = utf8.hasError();
+        }
+        if (QStringView(line).trimmed().isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         auto fail = [&](const QString& what) {
             if (error)
@@ -367,9 +382,10 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text,
             return nullptr;
         };
         if (version == 0) {
-            if (line.trimmed() == QLatin1String(kHeader))
+            const QStringView header = QStringView(line).trimmed();
+            if (header == QLatin1String(kHeader))
                 version = 2;
-            else if (line.trimmed() == QLatin1String(kHeaderV1))
+            else if (header == QLatin1String(kHeaderV1))
                 version = 1;
             else
                 return fail(QStringLiteral("文件头不对"));
@@ -398,7 +414,7 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text,
             return fail(QStringLiteral("缺少“=”"));
         ++pos;
         RegValue v;
-        const QString rest = line.mid(pos);
+        const QStringView rest = QStringView(line).mid(pos);
         if (rest.startsWith(QLatin1Char('"'))) {
             qsizetype p = pos;
             QString s;
@@ -407,16 +423,16 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text,
             v = RegValue::fromString(s);
         } else if (rest.startsWith(QLatin1String("dword:"))) {
             bool ok = false;
-            const QString digits = rest.mid(6);
+            const QStringView digits = rest.mid(6);
             const uint value = digits.toUInt(&ok, 16);
             if (!ok || digits.size() > 8)
                 return fail(QStringLiteral("整数值无效"));
             v = RegValue::fromInteger(qint32(value));
         } else if (rest.startsWith(QLatin1String("hex:"))) {
             QByteArray bytes;
-            const QString body = rest.mid(4);
+            const QStringView body = rest.mid(4);
             if (!body.isEmpty()) {
-                for (const QString& b : body.split(QLatin1Char(','))) {
+                for (QStringView b : body.split(QLatin1Char(','))) {
                     bool ok = false;
                     const uint byte = b.toUInt(&ok, 16);
                     if (!ok || b.size() != 2)
@@ -428,7 +444,9 @@ std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text,
         } else {
             return fail(QStringLiteral("未知的值类型"));
         }
-        current->values[name.toUpper()] = {name, v, undecodable ? raw : QByteArray()};
+        // The file lists a key's values in order, so each goes at the end.
+        current->values.insert_or_assign(current->values.end(), name.toUpper(),
+                                         Key::Entry{name, v, undecodable ? raw.toByteArray() : QByteArray()});
     }
     if (version == 0 && !text.trimmed().isEmpty()) {
         if (error)

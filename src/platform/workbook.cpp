@@ -16,6 +16,124 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <dlfcn.h>
+
+namespace zq {
+
+namespace {
+
+// libxlsxwriter and libzip are loaded at the first workbook, not at the program's start: linked,
+// they and what they bring (libcrypto among them) cost every start about 3 ms.
+#define ZQ_XLSXWRITER_FUNCTIONS(X) \
+    X(format_set_num_format_index) \
+    X(lxw_strerror) \
+    X(workbook_add_format) \
+    X(workbook_add_worksheet) \
+    X(workbook_close) \
+    X(workbook_new_opt) \
+    X(worksheet_set_column) \
+    X(worksheet_set_row) \
+    X(worksheet_write_number) \
+    X(worksheet_write_string)
+#define ZQ_LIBZIP_FUNCTIONS(X) \
+    X(zip_close) \
+    X(zip_delete) \
+    X(zip_discard) \
+    X(zip_error_fini) \
+    X(zip_error_init) \
+    X(zip_error_set) \
+    X(zip_error_to_data) \
+    X(zip_fclose) \
+    X(zip_file_add) \
+    X(zip_fopen) \
+    X(zip_fread) \
+    X(zip_name_locate) \
+    X(zip_open) \
+    X(zip_set_file_compression) \
+    X(zip_source_buffer) \
+    X(zip_source_free) \
+    X(zip_source_function) \
+    X(zip_source_make_command_bitmap) \
+    X(zip_stat) \
+    X(zip_stat_init)
+
+struct TWorkbookLibraries {
+#define X(f) decltype(&::f) f = nullptr;
+    ZQ_XLSXWRITER_FUNCTIONS(X)
+    ZQ_LIBZIP_FUNCTIONS(X)
+#undef X
+};
+
+void* OpenLibrary(const char* name)
+{
+    void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw EWorkbookError(QStringLiteral("无法加载 %1：%2").arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(dlerror())));
+    return handle;
+}
+
+template <typename F>
+void Resolve(void* library, const char* libraryName, const char* name, F& f)
+{
+    f = reinterpret_cast<F>(dlsym(library, name));
+    if (!f)
+        throw EWorkbookError(QStringLiteral("%1 中没有 %2。").arg(QString::fromLocal8Bit(libraryName), QString::fromLatin1(name)));
+}
+
+// Loaded once; a load that failed is tried again at the next workbook.
+const TWorkbookLibraries& WorkbookLibraries()
+{
+    static const TWorkbookLibraries libraries = [] {
+        TWorkbookLibraries l;
+        void* xlsx = OpenLibrary(ZQ_XLSXWRITER_SONAME);
+        void* zip = OpenLibrary(ZQ_LIBZIP_SONAME);
+#define X(f) Resolve(xlsx, ZQ_XLSXWRITER_SONAME, #f, l.f);
+        ZQ_XLSXWRITER_FUNCTIONS(X)
+#undef X
+#define X(f) Resolve(zip, ZQ_LIBZIP_SONAME, #f, l.f);
+        ZQ_LIBZIP_FUNCTIONS(X)
+#undef X
+        return l;
+    }();
+    return libraries;
+}
+
+} // namespace
+
+} // namespace zq
+
+// Every call below goes through the loaded libraries.
+#define format_set_num_format_index zq::WorkbookLibraries().format_set_num_format_index
+#define lxw_strerror zq::WorkbookLibraries().lxw_strerror
+#define workbook_add_format zq::WorkbookLibraries().workbook_add_format
+#define workbook_add_worksheet zq::WorkbookLibraries().workbook_add_worksheet
+#define workbook_close zq::WorkbookLibraries().workbook_close
+#define workbook_new_opt zq::WorkbookLibraries().workbook_new_opt
+#define worksheet_set_column zq::WorkbookLibraries().worksheet_set_column
+#define worksheet_set_row zq::WorkbookLibraries().worksheet_set_row
+#define worksheet_write_number zq::WorkbookLibraries().worksheet_write_number
+#define worksheet_write_string zq::WorkbookLibraries().worksheet_write_string
+#define zip_close zq::WorkbookLibraries().zip_close
+#define zip_delete zq::WorkbookLibraries().zip_delete
+#define zip_discard zq::WorkbookLibraries().zip_discard
+#define zip_error_fini zq::WorkbookLibraries().zip_error_fini
+#define zip_error_init zq::WorkbookLibraries().zip_error_init
+#define zip_error_set zq::WorkbookLibraries().zip_error_set
+#define zip_error_to_data zq::WorkbookLibraries().zip_error_to_data
+#define zip_fclose zq::WorkbookLibraries().zip_fclose
+#define zip_file_add zq::WorkbookLibraries().zip_file_add
+#define zip_fopen zq::WorkbookLibraries().zip_fopen
+#define zip_fread zq::WorkbookLibraries().zip_fread
+#define zip_name_locate zq::WorkbookLibraries().zip_name_locate
+#define zip_open zq::WorkbookLibraries().zip_open
+#define zip_set_file_compression zq::WorkbookLibraries().zip_set_file_compression
+#define zip_source_buffer zq::WorkbookLibraries().zip_source_buffer
+#define zip_source_free zq::WorkbookLibraries().zip_source_free
+#define zip_source_function zq::WorkbookLibraries().zip_source_function
+#define zip_source_make_command_bitmap zq::WorkbookLibraries().zip_source_make_command_bitmap
+#define zip_stat zq::WorkbookLibraries().zip_stat
+#define zip_stat_init zq::WorkbookLibraries().zip_stat_init
+
 namespace zq {
 
 QString ColumnLetters(int col)

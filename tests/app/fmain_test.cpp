@@ -23,6 +23,11 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QToolButton>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -212,6 +217,67 @@ TEST(MainWindow, AHistoryIndexThatCannotBeWrittenIsReported)
     EXPECT_TRUE(r.Asked(0).text.contains("SQLLOG.IDX")) << r.Asked(0).text.toStdString();
 }
 
+TEST(MainWindow, TheFirstLogonWaitsUntilTheWholeWindowHasPainted)
+{
+    // The last of the window's parts to paint in its first pass.
+    struct PaintCount : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    int paintsAtLogon = -1, logons = 0;
+    FirstLogon = [&](const TCommandLine&) {
+        paintsAtLogon = painted.count;
+        ++logons;
+    };
+    {
+        TfrmMain w;
+        w.menuBar()->installEventFilter(&painted);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paintsAtLogon >= 0; }));
+        EXPECT_GT(paintsAtLogon, 0) << "the logon dialog opens over a painted window";
+        w.update();
+        QTest::qWait(20);
+        EXPECT_EQ(logons, 1) << "once";
+        w.close();
+    }
+    FirstLogon = nullptr;
+}
+
+// The application's style changes how the bars are drawn and when their overflow pictures are
+// made, pixel for pixel as the platform's style does it.
+TEST(MainWindow, TheBarsLookAsThePlatformStyleDrawsThem)
+{
+    TfrmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* own = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(own, nullptr);
+    QStyle* platform = own->baseStyle();
+    for (QToolBar* bar : w.ToolBars()) {
+        ASSERT_GT(bar->width(), 64) << "wide enough to be drawn in strips";
+        const QImage drawn = bar->grab().toImage();
+        bar->setStyle(platform);
+        const QImage plain = bar->grab().toImage();
+        bar->setStyle(nullptr);
+        EXPECT_TRUE(drawn == plain) << bar->objectName().toStdString();
+    }
+    for (auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon lazy = QApplication::style()->standardIcon(which);
+        const QIcon made = platform->standardIcon(which);
+        ASSERT_FALSE(lazy.isNull()) << which;
+        EXPECT_EQ(lazy.availableSizes(), made.availableSizes()) << which;
+        EXPECT_TRUE(lazy.pixmap(16).toImage() == made.pixmap(16).toImage()) << which;
+    }
+    auto* overflow = w.pnlNewObj->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_TRUE(overflow->icon().pixmap(16).toImage()
+                == platform->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
+}
+
 TEST(MainWindow, EachObjectKindHasItsOwnPicture)
 {
     const QList<QIcon> images = MainImages();
@@ -222,6 +288,26 @@ TEST(MainWindow, EachObjectKindHasItsOwnPicture)
         EXPECT_FALSE(glyphs.contains(glyph)) << code << " looks like " << 45 + glyphs.indexOf(glyph);
         glyphs << glyph;
     }
+}
+
+// The pixmaps the buttons show are drawn from a badge drawn once per colour and size.
+TEST(MainWindow, APictureLooksTheSameDrawnOrTakenAsAPixmap)
+{
+    const QList<QIcon> images = MainImages();
+    for (int code : {0, 10, 45, 66})
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            for (int size : {16, 24})
+                for (int pass = 0; pass < 2; ++pass) {
+                    QPixmap drawn(size, size);
+                    drawn.fill(Qt::transparent);
+                    QPainter p(&drawn);
+                    images.value(code).paint(&p, QRect(0, 0, size, size), Qt::AlignCenter, mode);
+                    p.end();
+                    EXPECT_TRUE(images.value(code).pixmap(size, mode).toImage() == drawn.toImage())
+                        << code << " " << mode << " " << size << " " << pass;
+                }
+    EXPECT_FALSE(images.value(45).pixmap(24).toImage() == images.value(46).pixmap(24).toImage())
+        << "each keeps its own glyph on a shared badge";
 }
 
 // A bar without buttons takes no row of the bar area until it gets some.
