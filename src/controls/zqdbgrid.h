@@ -19,14 +19,20 @@
 //
 // Every key press, mouse press, wheel step and paste switches the data set's connection to
 // auto-commit when the option UpdateToCommit is on, and back to what it was afterwards.
+//
+// The parts have units of their own: the columns (zqdbgridcols), the selected records
+// (zqdbgridsel), the link to the data set (zqdbgridlink) and the cell editor with the grid's side
+// of it (zqdbgridedit); the view's painting, its keys and mouse, and its edit commands are
+// defined in zqdbgridpaint, zqdbgridkeys and zqdbgridcmd. This header declares them all.
 
-#include "controls/zqgrid.h"
+#include "controls/zqdbgridcols.h"
+#include "controls/zqdbgridedit.h"
+#include "controls/zqdbgridlink.h"
+#include "controls/zqdbgridsel.h"
 #include "core/zqeditopt.h"
 #include "platform/zqdataset.h"
 
 #include <QFont>
-#include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTableView>
@@ -35,12 +41,7 @@
 #include <stdexcept>
 #include <vector>
 
-class QIODevice;
-
 class TADConnection;
-class TColumn;
-class TDBGridColumns;
-class TzqCustomDBGrid;
 class TzqDBGridModel;
 class TzqDataSetModel;
 
@@ -72,337 +73,9 @@ inline constexpr TDBGridOptions DBGridDefaultOptions = dgEditing | dgTitles | dg
                                                        dgColLines | dgRowLines | dgTabs | dgConfirmDelete |
                                                        dgCancelOnExit;
 
-// Values a column or its title has of its own; the others show their defaults.
-enum TColumnValue {
-    cvColor, cvWidth, cvFont, cvAlignment, cvReadOnly, cvTitleColor, cvTitleCaption, cvTitleAlignment, cvTitleFont,
-    cvImeMode, cvImeName
-};
-using TColumnValues = quint32;
-inline constexpr TColumnValues ColumnValue(TColumnValue v) { return 1u << v; }
-
-enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
-enum TDBGridColumnsState { csDefault, csCustomized };
-
 // The state of a painted cell.
 enum TGridDrawStateFlag : quint32 { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 using TGridDrawState = quint32;
-
-class TColumnTitle {
-public:
-    explicit TColumnTitle(TColumn* column) : FColumn(column) {}
-
-    TColumn* Column() const { return FColumn; }
-    TAlignment Alignment() const;
-    void SetAlignment(TAlignment value);
-    QString Caption() const;
-    void SetCaption(const QString& value);
-    TColor Color() const;
-    void SetColor(TColor value);
-    QFont Font() const;
-    void SetFont(const QFont& value);
-
-    // Copies the values assigned in source.
-    void Assign(const TColumnTitle& source);
-    void RestoreDefaults();
-
-    TAlignment DefaultAlignment() const { return taLeftJustify; }
-    TColor DefaultColor() const;
-    QFont DefaultFont() const;
-    QString DefaultCaption() const;
-
-private:
-    friend class TColumn;
-    friend class TDBGridColumns;
-    bool IsAssigned(TColumnValue v) const;
-
-    TColumn* FColumn;
-    QString FCaption;
-    QFont FFont;
-    TColor FColor = clBtnFace;
-    TAlignment FAlignment = taLeftJustify;
-};
-
-class TColumn {
-public:
-    // A column of collection (the collection owns it). stored False: built by the grid from the
-    // data set's fields for its default layout.
-    TColumn(TDBGridColumns* collection, bool stored);
-    ~TColumn();
-    TColumn(const TColumn&) = delete;
-    TColumn& operator=(const TColumn&) = delete;
-
-    TDBGridColumns* Collection() const { return FCollection; }
-    TzqCustomDBGrid* Grid() const;
-    int Index() const;
-    // Moves the column to index (see TDBGridColumns::Move).
-    void SetIndex(int index);
-    bool Stored() const { return FStored; }
-
-    // The bound field; binds it by FieldName on first read when the grid's data set has it.
-    TField* Field() const;
-    void SetField(TField* field);
-    const QString& FieldName() const { return FFieldName; }
-    void SetFieldName(const QString& name);
-
-    TAlignment Alignment() const;
-    void SetAlignment(TAlignment value);
-    TColor Color() const;
-    void SetColor(TColor value);
-    QFont Font() const;
-    void SetFont(const QFont& value);
-    bool ReadOnly() const;
-    void SetReadOnly(bool value);
-    // -1 when the column is not showing.
-    int Width() const;
-    void SetWidth(int value);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool value);
-    // Object, REF and nested-cursor columns come back as NULL from the data layer: no column has
-    // child columns, so none is expandable and every one has depth 0.
-    bool Expandable() const { return false; }
-    bool Expanded() const { return FExpanded && Expandable(); }
-    void SetExpanded(bool value);
-    TColumn* ParentColumn() const { return nullptr; }
-    int Depth() const { return 0; }
-    bool Showing() const { return !Expanded() && Visible(); }
-
-    TColumnButtonStyle ButtonStyle() const { return FButtonStyle; }
-    void SetButtonStyle(TColumnButtonStyle value);
-    int DropDownRows() const { return FDropDownRows; }
-    void SetDropDownRows(int value) { FDropDownRows = value; }
-    const QStringList& PickList() const { return FPickList; }
-    void SetPickList(const QStringList& value) { FPickList = value; }
-    QMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
-
-    TColumnTitle* Title() { return &FTitle; }
-    const TColumnTitle* Title() const { return &FTitle; }
-    void SetTitle(const TColumnTitle& title) { FTitle.Assign(title); }
-
-    TColumnValues AssignedValues() const { return FAssignedValues; }
-    // Copies FieldName and the values assigned in source; the others return to their defaults.
-    void Assign(const TColumn& source);
-    void RestoreDefaults();
-
-    TAlignment DefaultAlignment() const;
-    TColor DefaultColor() const;
-    QFont DefaultFont() const;
-    bool DefaultReadOnly() const;
-    int DefaultWidth() const;
-    QString DisplayName() const;
-
-private:
-    friend class TColumnTitle;
-    friend class TDBGridColumns;
-    friend class TzqCustomDBGrid;
-    friend class TzqDBGridModel;
-    bool IsAssigned(TColumnValue v) const { return FAssignedValues & ColumnValue(v); }
-    void Changed();          // this column
-    void CollectionChanged(); // the whole collection
-    bool LinkActive() const;
-
-    TDBGridColumns* FCollection;
-    mutable TField* FField = nullptr;
-    QString FFieldName;
-    TColor FColor = clWindow;
-    int FWidth = 64;
-    TColumnTitle FTitle;
-    QFont FFont;
-    QStringList FPickList;
-    QPointer<QMenu> FPopupMenu;
-    int FDropDownRows = 7;
-    TColumnButtonStyle FButtonStyle = cbsAuto;
-    TAlignment FAlignment = taLeftJustify;
-    bool FReadonly = false;
-    TColumnValues FAssignedValues = 0;
-    bool FVisible = true;
-    bool FExpanded = true;
-    bool FStored;
-};
-
-class TDBGridColumns {
-public:
-    explicit TDBGridColumns(TzqCustomDBGrid* grid = nullptr) : FGrid(grid) {}
-    ~TDBGridColumns();
-    TDBGridColumns(const TDBGridColumns&) = delete;
-    TDBGridColumns& operator=(const TDBGridColumns&) = delete;
-
-    TzqCustomDBGrid* Grid() const { return FGrid; }
-    int Count() const { return int(FItems.size()); }
-    TColumn* Items(int index) const { return FItems.at(size_t(index)).get(); }
-    TColumn* operator[](int index) const { return Items(index); }
-    int IndexOf(const TColumn* column) const;
-
-    // A new persistent column at the end.
-    TColumn* Add();
-    void Clear();
-    void Delete(int index);
-    // Moves a column; the grid lays itself out afterwards.
-    void Move(int from, int to);
-
-    // csDefault: empty, or built by the grid from the data set's fields.
-    TDBGridColumnsState State() const;
-    void SetState(TDBGridColumnsState state);
-    // One persistent column per field of the grid's data set, in field order.
-    void RebuildColumns();
-    void RestoreDefaults();
-    // Assigns value to the column at index.
-    void SetColumn(int index, const TColumn& value);
-    // Replaces the columns by copies of source's.
-    void Assign(const TDBGridColumns& source);
-
-    void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate();
-
-    // A small JSON document of the stored values: per column FieldName and every value assigned
-    // and different from its default. Raises EInvalidGridOperation for a file that is no such
-    // document.
-    void SaveToStream(QIODevice& stream) const;
-    void LoadFromStream(QIODevice& stream);
-    void SaveToFile(const QString& fileName) const;
-    void LoadFromFile(const QString& fileName);
-
-private:
-    friend class TColumn;
-    friend class TzqCustomDBGrid;
-    TColumn* AddColumn(bool stored);
-    // item null: the whole collection.
-    void Update(TColumn* item);
-
-    TzqCustomDBGrid* FGrid;
-    std::vector<std::unique_ptr<TColumn>> FItems;
-    int FUpdateCount = 0;
-    bool FPendingUpdate = false;
-};
-
-// The selected records of a grid, in the data set's bookmark order.
-class TBookmarkList {
-public:
-    explicit TBookmarkList(TzqCustomDBGrid* grid) : FGrid(grid) {}
-
-    int Count() const { return FCount; }
-    // The index-th selected record in bookmark order.
-    TBookmark Items(int index) const;
-    // Whether bookmark is selected; index: its position, or where it would be inserted.
-    bool Find(const TBookmark& bookmark, int& index) const;
-    int IndexOf(const TBookmark& bookmark) const;
-    bool CurrentRowSelected() const;
-    void SetCurrentRowSelected(bool value);
-    // Empties the list; repaints the grid only when it had entries.
-    void Clear();
-    // Deletes every selected record from the data set, last first, with its controls disabled.
-    void Delete();
-    // Drops the records the data set no longer has; true when any was dropped.
-    bool Refresh();
-    // Every fetched record of the data set, selected at once.
-    void SelectAll();
-    // The records first..last (positions in the data set) selected as well.
-    void SelectRange(int first, int last);
-    void LinkActive(bool active);
-
-private:
-    TDataSet* DataSet() const;
-    TBookmark CurrentBookmark() const;
-    void Insert(int index, const TBookmark& bookmark);
-    void Remove(int index);
-    void Changed() const { FCacheIndex = -1; }
-
-    TzqCustomDBGrid* FGrid;
-    // The entries packed one after the other: the data layer's bookmarks share one length.
-    QByteArray FList;
-    int FWidth = 0;
-    int FCount = 0;
-    mutable TBookmark FCache;
-    mutable int FCacheIndex = -1;
-    mutable bool FCacheFind = false;
-    bool FLinkActive = false;
-};
-
-// The grid's link to its data set: the map of data columns to fields, and the data set's
-// notifications passed on to the grid.
-class TGridDataLink : private TDataSetObserver {
-public:
-    explicit TGridDataLink(TzqCustomDBGrid* grid) : FGrid(grid) {}
-    ~TGridDataLink() override;
-
-    TDataSet* DataSet() const { return FDataSet; }
-    void SetDataSet(TDataSet* dataSet);
-    bool Active() const { return FDataSet && FDataSet->Active(); }
-    bool Editing() const;
-    bool ReadOnly() const { return false; }
-
-    // The most map entries a grid may have.
-    static inline int MaxMapping = 268435455;
-
-    bool DefaultFields() const;
-    int FieldCount() const { return FFieldCount; }
-    bool SparseMap() const { return FSparseMap; }
-    void SetSparseMap(bool value) { FSparseMap = value; }
-    // The field of data column i; null outside the map or for a name the data set lacks.
-    TField* Fields(int i) const;
-    // The field-list index of data column i; -1 outside the map or for a missing name.
-    int FieldIndex(int i) const { return i >= 0 && i < FFieldCount ? FFieldMap[size_t(i)] : -1; }
-    bool AddMapping(const QString& fieldName);
-    void ClearMapping() { FFieldCount = 0; }
-    int MapCapacity() const { return int(FFieldMap.size()); }
-
-    // The cell text was changed in the grid and not yet written to the field.
-    bool IsModified() const { return FModified; }
-    void Modified() { FModified = true; }
-    // Forgets the typed text (re-reading the record), or cancels the record's edit.
-    void Reset();
-    // Writes the cell text into the field when it was changed.
-    void UpdateData();
-
-private:
-    void DataEvent(TDataSet& dataSet, TDataEvent event, int info) override;
-
-    TzqCustomDBGrid* FGrid;
-    TDataSet* FDataSet = nullptr;
-    int FFieldCount = 0;
-    std::vector<int> FFieldMap;
-    bool FModified = false;
-    bool FInUpdateData = false;
-    bool FSparseMap = false;
-};
-
-class TzqCustomDBGrid;
-
-// The cell editor: an edit over the current cell, shown all the time with dgAlwaysShowEditor.
-// Keys that move between cells go to the grid.
-class TDBGridInplaceEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit TDBGridInplaceEdit(TzqCustomDBGrid* grid);
-    // The grid the editor belongs to (Select All of the Edit menu selects the grid's records).
-    TzqCustomDBGrid* Grid() const { return FGrid; }
-
-    // The Edit commands in the editor. Copy: the grid's block when records are selected, else
-    // the editor's own selection. Paste: text holding TABs or line ends becomes new records,
-    // other text goes into the editor. Clear: deletes the selected records without a question,
-    // else the editor's selection. Paste and clear do nothing on a cell that may not change.
-    void CopyToClipboard();
-    void PasteFromClipboard();
-    void ClearSelected();
-
-    // The button of the current column: none, "..." (the grid's editor-button handler) or the
-    // drop-down arrow of its pick list (also Alt+Down and F4).
-    enum TEditStyle { esSimple, esEllipsis, esPickList };
-    TEditStyle EditStyle() const { return FStyle; }
-    void SetEditStyle(TEditStyle style);
-    void DropDown();
-    TzqDropDownList* List() const { return FList; }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    bool event(QEvent* e) override;
-
-private:
-    TzqCustomDBGrid* FGrid;
-    TEditStyle FStyle = esSimple;
-    QAction* FButton = nullptr;
-    TzqDropDownList* FList = nullptr;
-};
 
 // Clipboard text as records: one list of values per line, split at TAB and at LF (a CR before
 // it dropped). A value that starts with a double quote runs to the closing quote, with a doubled
