@@ -2,7 +2,7 @@
 // (query, fetch, scan of every line, rows) and the paint of one screen of the list.
 // Usage: bench_commentcheck [programs] [lines] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "controls/zqcomctrls.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
@@ -66,7 +66,10 @@ int main(int argc, char** argv)
     w->lstObject->selectAll();
 
     TfrmComment* c = nullptr;
-    const double first = bench::timed([&] { c = new TfrmComment(w); });
+    const double first = bench::timed([&] { 
+        w->Action(QStringLiteral("actComment"))->trigger();
+        c = qobject_cast<TfrmComment*>(frmMain->ChildWindows().last());
+    });
     c->parentWidget()->showMaximized();
     QApplication::processEvents();
     std::vector<double> fill{first}, paint;

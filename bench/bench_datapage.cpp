@@ -5,14 +5,14 @@
 // and the SELECT for the 1,000 columns.
 // Usage: bench_datapage [columns] [rows] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "controls/zqdbgrid.h"
 #include "controls/zqgrid.h"
 #include "core/zqclient.h"
 #include "frames/rdatapage.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
-#include "objects/zqeditors.h"
+#include "app/zqdispatch.h"
+#include "main/zqregister.h"
 #include "platform/zqdb.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     const qint64 rows = argc > 2 ? QString(argv[2]).toLongLong() : 1000000;
     const int runs = argc > 3 ? atoi(argv[3]) : 10;
     OciClientVersion = 1102000000;
-    RegisterEditors();
+    RegisterWindows();
 
     zqtest::TestServer server;
     zqtest::AnswerEmptyObjectLists(server);
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         const double before = bench::allocatedBytes();
         QElapsedTimer clock;
         clock.start();
-        auto* editor = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "WIDE", omData, false, 0));
+        auto* editor = dynamic_cast<TfrmTable*>(OpenObject(conn->Session(), 45, "SCOTT", "WIDE", omData, false, 0));
         if (!editor || !editor->fraDataPage->fraData->qryData->Active()) {
             ++failed;
             if (editor)

@@ -5,7 +5,7 @@
 // long the log has grown.
 // Usage: bench_ddlexec [statements]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     zqOption.CloseDDL = true;
     clock.start();
     const double ms = bench::timed([&] {
-        TfrmDDLExec::ShowWindow(owner, script);
+        TfrmDDLExec::ShowWindow(owner->Session(), script);
         TfrmDDLExec::WaitProc();
     });
     if (int(arrived.size()) != count) {

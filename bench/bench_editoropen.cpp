@@ -5,11 +5,11 @@
 // that fill once do not).
 // Usage: bench_editoropen [columns] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqclient.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
-#include "objects/zqeditors.h"
+#include "app/zqdispatch.h"
+#include "main/zqregister.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     const int columns = argc > 1 ? atoi(argv[1]) : 1000;
     const int runs = argc > 2 ? atoi(argv[2]) : 200;
     OciClientVersion = 1102000000;
-    RegisterEditors();
+    RegisterWindows();
 
     zqtest::TestServer server;
     zqtest::AnswerEmptyObjectLists(server);
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         QWidget* editor = nullptr;
         open.push_back(bench::timed([&] {
-            editor = OpenObject(conn, 46, "SCOTT", "WIDE_IX", omDefine, false, 0);
+            editor = OpenObject(conn->Session(), 46, "SCOTT", "WIDE_IX", omDefine, false, 0);
             QApplication::processEvents();
         }));
         if (!editor) {

@@ -3,7 +3,7 @@
 // rows. Each time is the whole run: the call, the listing read back and the output memo filled.
 // Usage: bench_execproc [lines] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
@@ -95,8 +95,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
 
-    TfrmExecProc* prints = TfrmExecProc::ShowWindow(w, "SCOTT", "PRINTS", 51);
-    TfrmExecProc* rows = TfrmExecProc::ShowWindow(w, "SCOTT", "ROWS_F", 52);
+    TfrmExecProc* prints = TfrmExecProc::ShowWindow(w->Session(), "SCOTT", "PRINTS", 51);
+    TfrmExecProc* rows = TfrmExecProc::ShowWindow(w->Session(), "SCOTT", "ROWS_F", 52);
     std::vector<double> output, table;
     int outputLines = 0, tableLines = 0;
     for (int run = 0; run < runs; ++run) {

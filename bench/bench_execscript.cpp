@@ -5,7 +5,7 @@
 // cost of a statement at the start and at the end of the run, and the memory the run took.
 // Usage: bench_execscript [statements]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     printf("runs through the window (each statement with its log line):\n");
     for (int n : {count / 10, count}) {
         const QString path = WriteScript(dir.path() + QStringLiteral("/run%1.sql").arg(n), n);
-        TfrmExecScript* w = TfrmExecScript::ShowWindow(owner);
+        TfrmExecScript* w = TfrmExecScript::ShowWindow(owner->Session());
         w->AddScripts({path});
         arrived.clear();
         arrived.reserve(size_t(n));

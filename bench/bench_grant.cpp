@@ -3,7 +3,7 @@
 // and privileges are found by hash, so the load grows with the rows, not with rows times grants.
 // Usage: bench_grant [users] [roles] [grants] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqforms.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"

@@ -5,17 +5,17 @@
 // linearly), and how long the search takes to stop after Esc.
 // Usage: bench_grep [objects]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"
-#include "objects/zqeditors.h"
-#include "objects/zqdispatch.h"
+#include "main/zqregister.h"
+#include "app/zqdispatch.h"
 #include <QBuffer>
 #include "support/testserver.h"
-#include "tools/fgrep.h"
+#include "objects/fgrep.h"
 #include "benchenv.h"
 #include "benchtime.h"
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
 {
     bench::Environment env(argc, argv);
     const int objects = argc > 1 ? atoi(argv[1]) : 10000;
-    RegisterEditors();
+    RegisterWindows();
     OciClientVersion = 1902000000;
 
     zqtest::TestServer server;
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
                 b.close();
                 b.setData(QByteArray());
                 b.open(QIODevice::ReadWrite);
-                OutputScript(w, 51, "SCOTT", QStringLiteral("PROC_%1").arg(i), &b, QString(), QString());
+                OutputScript(w->Session(), 51, "SCOTT", QStringLiteral("PROC_%1").arg(i), &b, QString(), QString());
             }
         });
         printf("scripts alone: %.3f ms per object\n", t / 1000);

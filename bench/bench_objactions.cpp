@@ -4,7 +4,7 @@
 // deselecting, removing dropped rows, the progress text).
 // Usage: bench_objactions [rows] [every]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
 #include "core/zqclient.h"

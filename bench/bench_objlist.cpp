@@ -5,7 +5,7 @@
 // the process (the window's thread and the database call's together).
 // Usage: bench_objlist [rows] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"

@@ -5,7 +5,7 @@
 // runs leave allocated.
 // Usage: bench_scriptout [objects]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
@@ -13,8 +13,8 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "objects/fobject.h"
-#include "objects/fsoption.h"
-#include "objects/zqdispatch.h"
+#include "tools/fsoption.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "support/testserver.h"
 #include "benchenv.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
                                                + body + QStringLiteral("END;\r\n/\r\n")}});
             return reply;
         });
-    RegisterEditor(51, {nullptr, [](TfrmObject* owner, int, const QString&, const QString& name, QIODevice* stream,
+    RegisterEditor(51, {nullptr, [](TzqSession* owner, int, const QString&, const QString& name, QIODevice* stream,
                                     const QString&, const QString&) {
                             TADQuery* q = owner->OpenSQL(QStringLiteral("SELECT TEXT FROM BENCH_SOURCE WHERE NAME = :NAME"),
                                                          {name});

@@ -3,12 +3,12 @@
 // listing of the compile errors, and a compile of the whole text with its errors listed.
 // Usage: bench_source [lines] [errors] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "core/zqclient.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
-#include "objects/zqeditors.h"
+#include "app/zqdispatch.h"
+#include "main/zqregister.h"
 #include "schema/fsource.h"
 #include "schema/zqsourcesql.h"
 #include "support/objectlists.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     const qint64 errors = argc > 2 ? QString(argv[2]).toLongLong() : 1000;
     const int runs = argc > 3 ? QString(argv[3]).toInt() : 5;
     OciClientVersion = 1102000000;
-    RegisterEditors();
+    RegisterWindows();
     SetDialogRunner([](QDialog*) { return IDOK; });
 
     zqtest::TestServer server;
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         listed = 0;
         TfrmSource* editor = nullptr;
         open.push_back(bench::timed([&] {
-            editor = qobject_cast<TfrmSource*>(OpenObject(conn, 54, "SCOTT", "BIG", omSource, false, 0));
+            editor = qobject_cast<TfrmSource*>(OpenObject(conn->Session(), 54, "SCOTT", "BIG", omSource, false, 0));
             QApplication::processEvents();
         }));
         if (!editor || editor->txtSource->RowCount() != lines + 1) {

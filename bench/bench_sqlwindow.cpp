@@ -14,7 +14,7 @@
 #include "benchtime.h"
 #include "factrows.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqmemo.h"
 #include "core/zqclient.h"

@@ -6,7 +6,7 @@
 // how each grows with the partition count.
 // Usage: bench_storage [partitions] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqforms.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"

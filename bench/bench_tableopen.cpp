@@ -4,12 +4,12 @@
 // time to rebuild the tree of constraints, indexes and triggers (its queries included).
 // Usage: bench_tableopen [columns] [indexes] [constraints] [triggers] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "controls/zqgrid.h"
 #include "core/zqclient.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
-#include "objects/zqeditors.h"
+#include "app/zqdispatch.h"
+#include "main/zqregister.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
 #include "tables/ftable.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     const int triggers = argc > 4 ? atoi(argv[4]) : 50;
     const int runs = argc > 5 ? atoi(argv[5]) : 20;
     OciClientVersion = 1102000000;
-    RegisterEditors();
+    RegisterWindows();
 
     zqtest::TestServer server;
     zqtest::AnswerEmptyObjectLists(server);
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
         TfrmTable* editor = nullptr;
         QElapsedTimer clock;
         clock.start();
-        editor = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "WIDE", omDefine, false, 0));
+        editor = dynamic_cast<TfrmTable*>(OpenObject(conn->Session(), 45, "SCOTT", "WIDE", omDefine, false, 0));
         if (!editor) {
             ++failed;
             continue;

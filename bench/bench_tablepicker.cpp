@@ -1,7 +1,7 @@
 // The table picker over a large schema: one reload of the list (query, fetch, filter, sort, model)
 // with and without a search text. Usage: bench_tablepicker [objects] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         return int(QDialog::Rejected);
     });
     QStringList lines;
-    TfrmTableList::ShowWindow(w, lines);
+    TfrmTableList::ShowWindow(w->Session(), lines);
     SetDialogRunner({});
     printf("table picker, %d objects, median (best) of %d runs:\n", objects, runs);
     printf("  reload, no search (%6d)    %8.1f ms (%.1f)\n", listed, bench::median(all), bench::best(all));

@@ -6,17 +6,17 @@
 // median time of the text.
 // Usage: bench_tablescript [rows] [columns of the wide table] [runs]
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
-#include "objects/zqeditors.h"
+#include "app/zqdispatch.h"
+#include "main/zqregister.h"
 #include "platform/recordstore.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
-#include "tables/zqtablescript.h"
-#include "tables/zqtablesql.h"
+#include "tables/zqtablerows.h"
+#include "tables/zqtableddl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     const int wide = argc > 2 ? atoi(argv[2]) : 1000;
     const int runs = argc > 3 ? atoi(argv[3]) : 20;
     OciClientVersion = 1102000000;
-    RegisterEditors();
+    RegisterWindows();
 
     zqtest::TestServer server;
     zqtest::AnswerEmptyObjectLists(server);
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         const qint64 count = QString::fromLatin1(table) == u"BIG" ? rows : rows / 10;
         QBuffer script;
         script.open(QIODevice::WriteOnly);
-        const double ms = bench::timed([&] { OutputScript(conn, 45, "SCOTT", table, &script, {}, {}); });
+        const double ms = bench::timed([&] { OutputScript(conn->Session(), 45, "SCOTT", table, &script, {}, {}); });
         const bool byUser = conn->btnTree1 && conn->btnTree1->isChecked();
         const QFileInfo file(TableDataFile(ScriptOption, byUser, QStringLiteral("SCOTT"), table).File);
         ok = ok && file.exists() && script.size() > 0;

@@ -7,9 +7,9 @@
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "platform/zqdb.h"
-#include "objects/zqdictquery.h"
+#include "app/zqdictquery.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,13 +21,15 @@
 #include <QShortcut>
 #include <QTabWidget>
 
-TzqForm::TzqForm(QWidget* AOwner)
+TzqForm::TzqForm(QObject* AOwner)
 {
     FUseLowerName = zqOption.UseLowerName;
-    if (auto* connection = qobject_cast<TfrmObject*>(AOwner))
-        SetOwnerForm(connection);
-    else if (AOwner == frmMain)
-        SetOwnerForm(frmMain->CurrentForm());
+    if (auto* session = qobject_cast<TzqSession*>(AOwner))
+        SetOwnerForm(session);
+    else if (TzqSession* shown = TzqSession::Of(AOwner))
+        SetOwnerForm(shown);
+    else if (AOwner && AOwner == frmMain)
+        SetOwnerForm(frmMain->CurrentSession());
     else if (auto* form = qobject_cast<TzqForm*>(AOwner))
         SetOwnerForm(form->OwnerForm());
 
@@ -85,7 +87,7 @@ void TzqForm::Loaded()
         FSub->show();
 }
 
-void TzqForm::SetOwnerForm(TfrmObject* value)
+void TzqForm::SetOwnerForm(TzqSession* value)
 {
     if (value == FOwnerForm)
         return;

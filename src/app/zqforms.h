@@ -14,7 +14,8 @@
 //       Loaded();            // last: the window joins the main window
 //   }
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
+#include "app/zqsession.h"
 #include "core/zqsub.h"
 
 #include <QEvent>
@@ -29,7 +30,6 @@ class QMenuBar;
 class QMdiSubWindow;
 class QTabWidget;
 class TADQuery;
-class TfrmObject;
 class TzqRegistry;
 
 // Application messages, sent (not posted) to the child windows.
@@ -47,17 +47,18 @@ void AllowLowerCaseNames(QWidget* window);
 class TzqForm : public QWidget, public TCloseQuery {
     Q_OBJECT
 public:
-    // AOwner: a connection window (the owner), the main window (the current connection window
-    // becomes the owner, none when there is none) or another TzqForm (its owner is taken).
-    explicit TzqForm(QWidget* AOwner);
+    // AOwner: the model of a connection, a connection window (its model is the owner), the main
+    // window (the current connection becomes the owner, none when there is none) or another
+    // TzqForm (its owner is taken).
+    explicit TzqForm(QObject* AOwner);
     ~TzqForm() override;
 
     TSourceMode SourceMode = smShow;
 
-    // The connection window the window belongs to. Setting another one re-binds every query of
-    // the window to that window's main session; none leaves them unbound.
-    TfrmObject* OwnerForm() const { return FOwnerForm; }
-    void SetOwnerForm(TfrmObject* value);
+    // The connection the window belongs to. Setting another one re-binds every query of the
+    // window to that connection's main session; none leaves them unbound.
+    TzqSession* OwnerForm() const { return FOwnerForm; }
+    void SetOwnerForm(TzqSession* value);
     // The object type code of the window's object; also its icon.
     int ObjType() const { return FObjType; }
     void SetObjType(int value);
@@ -130,7 +131,7 @@ private:
     void MergeFormMenu(bool active);
     void SwitchPage(int step);
 
-    QPointer<TfrmObject> FOwnerForm;
+    QPointer<TzqSession> FOwnerForm;
     int FObjType = 0;
     bool FIsNew = false;
     bool FModified = false;

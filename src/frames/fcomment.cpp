@@ -1,6 +1,6 @@
 #include "frames/fcomment.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -12,8 +12,8 @@
 #include "core/zqsub.h"
 #include "frames/zqlistout.h"
 #include "frames/zqobjform.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/workbook.h"
 #include "platform/zqdb.h"
 
@@ -159,7 +159,8 @@ void TCommentModel::Append(std::vector<TCommentRow>&& rows)
 
 // ---- the window ----
 
-TfrmComment::TfrmComment(QWidget* AOwner) : TzqForm(AOwner)
+TfrmComment::TfrmComment(QObject* AOwner, std::vector<TCommentProgram> Programs)
+    : TzqForm(AOwner), FProgramList(std::move(Programs))
 {
     setObjectName(QStringLiteral("frmComment"));
     setWindowTitle(QStringLiteral("注释检查"));
@@ -240,13 +241,6 @@ TfrmComment::TfrmComment(QWidget* AOwner) : TzqForm(AOwner)
         popComment->popup(grdComment->viewport()->mapToGlobal(pos));
     });
 
-    // The selection is copied: refreshing or closing the object list leaves this window whole.
-    if (TfrmObject* owner = OwnerForm())
-        for (const int row : owner->lstObject->SelectedRows()) {
-            const TzqListItem& item = owner->lstObject->Item(row);
-            FProgramList.push_back({item.SubItems.value(0), item.Caption, item.SubItems.value(1), item.ImageIndex});
-        }
-
     CreateTaskButton();
     ShowObjTypeIcon(88);
     resize(700, 450);
@@ -274,7 +268,7 @@ void TfrmComment::resizeEvent(QResizeEvent* e)
 
 void TfrmComment::Reload()
 {
-    TfrmObject* owner = OwnerForm();
+    TzqSession* owner = OwnerForm();
     if (!owner)
         return;
     const QString user = owner->dbsMain.Params().Values(QStringLiteral("User_Name"));
@@ -353,7 +347,7 @@ void TfrmComment::SetCurrentRow(int row)
 void TfrmComment::mnuSourceClick()
 {
     const int current = CurrentRow();
-    TfrmObject* owner = OwnerForm();
+    TzqSession* owner = OwnerForm();
     if (current < 1 || !owner)
         return;
     const TCommentRow& row = FModel->Row(current - 1);

@@ -63,8 +63,9 @@ private:
 class TfrmComment : public TzqForm {
     Q_OBJECT
 public:
-    // AOwner: the connection window; its selected object-list rows, in list order, are checked.
-    explicit TfrmComment(QWidget* AOwner);
+    // AOwner: the connection; Programs (the object list's selected rows, in list order) are
+    // checked. The list is a copy: refreshing or closing the object list leaves this window whole.
+    TfrmComment(QObject* AOwner, std::vector<TCommentProgram> Programs);
 
     // Reads the programs again and lists their comment lines; Esc stops between programs.
     void Reload() override;

@@ -1,7 +1,7 @@
 #include "frames/fddlexec.h"
 
 #include "app/zqhhelp.h"
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqmemo.h"
@@ -11,7 +11,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "frames/fddlpreview.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -58,7 +58,7 @@ int TfrmDDLExec::ErrorCount()
     return FErrorCount;
 }
 
-TfrmDDLExec::TfrmDDLExec(TfrmObject* AOwner, QStringList& ASQL) : QWidget(nullptr), FOwner(AOwner), FSQL(ASQL)
+TfrmDDLExec::TfrmDDLExec(TzqSession* AOwner, QStringList& ASQL) : QWidget(nullptr), FOwner(AOwner), FSQL(ASQL)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
     SetHelpContext(this, 50700);
@@ -98,7 +98,7 @@ TfrmDDLExec::~TfrmDDLExec()
         FInstance = nullptr;
 }
 
-int TfrmDDLExec::ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErrorStop, int MustSucceed)
+int TfrmDDLExec::ShowWindow(TzqSession* AOwner, QStringList& ASQL, bool LockErrorStop, int MustSucceed)
 {
     if (FInstance)
         throw EzqError(QStringLiteral("另一个脚本正在运行。"));
@@ -262,7 +262,7 @@ void TfrmDDLExec::Release()
     QMetaObject::invokeMethod(this, [this] { delete this; }, Qt::QueuedConnection);
 }
 
-TDDLRunResult RunDDLScript(TfrmObject* owner, QStringList& script, const TDDLRun& run, int* failures)
+TDDLRunResult RunDDLScript(TzqSession* owner, QStringList& script, const TDDLRun& run, int* failures)
 {
     try {
         if (!TfrmDDLPreview::ShowWindow(script, run.Schema, run.ObjName))

@@ -19,7 +19,7 @@
 #include <functional>
 
 class QPushButton;
-class TfrmObject;
+class TzqSession;
 class TzqCheckBox;
 class TzqMemo;
 
@@ -38,7 +38,7 @@ public:
     // for "继续(&U)"). LockErrorStop checks that box and disables it, for scripts whose statements
     // depend on each other. A failure among the first MustSucceed statements ends the run for good:
     // the rest is not run and cannot be resumed. ASQL must live until WaitProc has returned.
-    static int ShowWindow(TfrmObject* AOwner, QStringList& ASQL, bool LockErrorStop = false, int MustSucceed = 0);
+    static int ShowWindow(TzqSession* AOwner, QStringList& ASQL, bool LockErrorStop = false, int MustSucceed = 0);
     // Returns once no run window exists any more; the program stays live meanwhile.
     static void WaitProc();
     // The open run window; none when there is none.
@@ -55,7 +55,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    TfrmDDLExec(TfrmObject* AOwner, QStringList& ASQL);
+    TfrmDDLExec(TzqSession* AOwner, QStringList& ASQL);
     ~TfrmDDLExec() override;
 
     // Runs the rest of the script; the silent abort at a stop on error.
@@ -69,7 +69,7 @@ private:
     void Release();
 
     QElapsedTimer FPainted;
-    QPointer<TfrmObject> FOwner;
+    QPointer<TzqSession> FOwner;
     QStringList& FSQL;
     bool FEndProc = false;
     int FRunning = 0;
@@ -92,7 +92,7 @@ struct TDDLRun {
 
 // The backups of the object's DDL before and after a change. They do nothing until the source
 // backups of the connection window are set here; their options are off by default.
-using TSourceBackup = std::function<void(TfrmObject* owner, const QString& schema, const QString& name, int objType)>;
+using TSourceBackup = std::function<void(TzqSession* owner, const QString& schema, const QString& name, int objType)>;
 extern TSourceBackup SaveBeforeSourceProc;
 extern TSourceBackup SaveAfterSourceProc;
 
@@ -106,4 +106,4 @@ enum TDDLRunResult {
 // the wait for it on every path, then the backup of the new DDL and run.AfterRun after a normal
 // end. Errors other than the silent abort are shown in the application's message box. failures,
 // when given, receives the number of failed statements of a run that ended normally.
-TDDLRunResult RunDDLScript(TfrmObject* owner, QStringList& script, const TDDLRun& run, int* failures = nullptr);
+TDDLRunResult RunDDLScript(TzqSession* owner, QStringList& script, const TDDLRun& run, int* failures = nullptr);

@@ -5,7 +5,7 @@
 #include "core/zqsub.h"
 #include "frames/rgrant.h"
 #include "frames/zqdirsql.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 
 #include <QFormLayout>
@@ -32,7 +32,7 @@ TObjEditorKind DirectoryKind()
 
 } // namespace
 
-TfrmDir::TfrmDir(TfrmObject* AOwner, const QString& ObjectName, TOpenMode OpenMode, TSourceMode mode)
+TfrmDir::TfrmDir(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMode, TSourceMode mode)
     : TzqObjForm(AOwner, DirectoryKind(), QString(), ObjectName, mode, &FindOpen<TfrmDir>)
 {
     setObjectName(QStringLiteral("frmDir"));
@@ -58,7 +58,7 @@ TfrmDir::TfrmDir(TfrmObject* AOwner, const QString& ObjectName, TOpenMode OpenMo
     Start(OpenMode);
 }
 
-void TfrmDir::GetScript(TfrmObject* AOwner, const QString& ObjectName, QIODevice* Stream)
+void TfrmDir::GetScript(TzqSession* AOwner, const QString& ObjectName, QIODevice* Stream)
 {
     TfrmDir editor(AOwner, ObjectName, omDefine, smText);
     editor.WriteScript(Stream);
@@ -103,9 +103,9 @@ void TfrmDir::CheckInput()
 
 void RegisterDirectoryEditor()
 {
-    RegisterEditor(72, {[](TfrmObject* owner, int, const QString&, const QString& name, TOpenMode mode, bool, int) {
+    RegisterEditor(72, {[](TzqSession* owner, int, const QString&, const QString& name, TOpenMode mode, bool, int) {
                             return TzqObjForm::OpenOrNothing([&] { return new TfrmDir(owner, name, mode); });
                         },
-                        [](TfrmObject* owner, int, const QString&, const QString& name, QIODevice* stream,
+                        [](TzqSession* owner, int, const QString&, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmDir::GetScript(owner, name, stream); }});
 }

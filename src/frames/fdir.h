@@ -9,9 +9,9 @@ class TfrmDir : public TzqObjForm {
 public:
     // An empty name opens a new directory. The open mode is accepted and ignored: the window always
     // starts on "定义信息".
-    TfrmDir(TfrmObject* AOwner, const QString& ObjectName, TOpenMode OpenMode, TSourceMode mode = smShow);
+    TfrmDir(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMode, TSourceMode mode = smShow);
     // Appends the directory's CREATE script to Stream; always ends with the silent abort.
-    static void GetScript(TfrmObject* AOwner, const QString& ObjectName, QIODevice* Stream);
+    static void GetScript(TzqSession* AOwner, const QString& ObjectName, QIODevice* Stream);
 
     TzqStrEdit* txtDir = nullptr;
 

@@ -1,11 +1,11 @@
 #include "frames/ffldlist.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqdialogs.h"
 #include "core/zqclient.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "platform/zqdb.h"
 
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ QToolButton* toolButton(QWidget* parent, const QString& hint, int image)
 
 } // namespace
 
-TfrmFieldList::TfrmFieldList(TfrmObject* AOwner) : QDialog(AOwner), FOwner(AOwner)
+TfrmFieldList::TfrmFieldList(TzqSession* AOwner) : QDialog(AOwner ? AOwner->Window() : nullptr), FOwner(AOwner)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(420, 320);
@@ -101,7 +101,7 @@ TfrmFieldList::TfrmFieldList(TfrmObject* AOwner) : QDialog(AOwner), FOwner(AOwne
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmFieldList::ShowWindow(TfrmObject* AOwner, const QString& Schema, const QString& TableName,
+void TfrmFieldList::ShowWindow(TzqSession* AOwner, const QString& Schema, const QString& TableName,
                                QStringList& FieldList)
 {
     std::unique_ptr<TfrmFieldList> dialog(new TfrmFieldList(AOwner));
@@ -123,7 +123,8 @@ void TfrmFieldList::ShowWindow(TfrmObject* AOwner, const QString& Schema, const 
         dialog->setWindowIcon(frmMain->imgMain.value(12));
     // At the connection window's client origin, one caption height to the right.
     const int caption = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    dialog->move(AOwner->mapToGlobal(QPoint(caption, 0)));
+    if (QWidget* window = AOwner->Window())
+        dialog->move(window->mapToGlobal(QPoint(caption, 0)));
 
     dialog->LoadColumns(Schema, TableName, FieldList);
     dialog->LoadSettings();

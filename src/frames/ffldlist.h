@@ -10,7 +10,7 @@ class QLabel;
 class QListWidget;
 class QToolButton;
 class QPushButton;
-class TfrmObject;
+class TzqSession;
 
 class TfrmFieldList : public QDialog {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
     // columns chosen so far, plain or as QuoteName writes them; after "选择(&S)" with at least one
     // chosen column it holds exactly the chosen ones, plain, in the chosen order, and is left as it
     // was otherwise. A failing column query propagates and shows no dialog.
-    static void ShowWindow(TfrmObject* AOwner, const QString& Schema, const QString& TableName,
+    static void ShowWindow(TzqSession* AOwner, const QString& Schema, const QString& TableName,
                            QStringList& FieldList);
 
     QListWidget* lstSelect = nullptr;
@@ -36,7 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    explicit TfrmFieldList(TfrmObject* AOwner);
+    explicit TfrmFieldList(TzqSession* AOwner);
     void LoadColumns(const QString& Schema, const QString& TableName, const QStringList& FieldList);
     void LoadSettings();
     void SaveSettings();
@@ -44,5 +44,5 @@ private:
     static void MoveSelected(QListWidget* from, QListWidget* to);
     static void MoveAll(QListWidget* from, QListWidget* to);
 
-    TfrmObject* FOwner;
+    TzqSession* FOwner;
 };

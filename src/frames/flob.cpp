@@ -2,7 +2,7 @@
 #include "app/zqhhelp.h"
 #include "frames/fmemo.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqmemo.h"

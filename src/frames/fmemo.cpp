@@ -1,6 +1,6 @@
 #include "frames/fmemo.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqdialogs.h"
 #include "controls/zqmemo.h"
 #include "core/zqreg.h"

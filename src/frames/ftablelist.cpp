@@ -1,6 +1,6 @@
 #include "frames/ftablelist.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -12,7 +12,7 @@
 #include "core/zqsub.h"
 #include "frames/zqlistout.h"
 #include "frames/zqtablelistsql.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -92,7 +92,7 @@ void TTableListModel::SetItems(std::vector<Item>&& items)
 
 // ---- the dialog ----
 
-TfrmTableList::TfrmTableList(TfrmObject* AOwner) : QDialog(AOwner), FOwner(AOwner)
+TfrmTableList::TfrmTableList(TzqSession* AOwner) : QDialog(AOwner ? AOwner->Window() : nullptr), FOwner(AOwner)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
@@ -169,7 +169,7 @@ TfrmTableList::~TfrmTableList()
     }
 }
 
-void TfrmTableList::ShowWindow(TfrmObject* AOwner, QStringList& TableList)
+void TfrmTableList::ShowWindow(TzqSession* AOwner, QStringList& TableList)
 {
     std::unique_ptr<TfrmTableList> dialog(new TfrmTableList(AOwner));
     const TADConnectionDefParams& params = AOwner->dbsMain.Params();

@@ -12,7 +12,7 @@ class QAction;
 class QLabel;
 class QListView;
 class QToolBar;
-class TfrmObject;
+class TzqSession;
 class TzqComboBox;
 class TzqStrEdit;
 
@@ -40,7 +40,7 @@ public:
     // After "选择(&O)" or a double click one line per selected object is appended to TableList, in
     // list order: owner "." name when the owner box shows an owner, else the name. Otherwise
     // TableList is unchanged. An error of the list query propagates.
-    static void ShowWindow(TfrmObject* AOwner, QStringList& TableList);
+    static void ShowWindow(TzqSession* AOwner, QStringList& TableList);
     ~TfrmTableList() override;
 
     // Fills the list: the chosen kinds of the owner, the names holding the search text.
@@ -70,10 +70,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    explicit TfrmTableList(TfrmObject* AOwner);
+    explicit TfrmTableList(TzqSession* AOwner);
     void ReadServerFacts();
     void LoadSettings();
     void SaveSettings();
 
-    TfrmObject* FOwner;
+    TzqSession* FOwner;
 };

@@ -1,6 +1,6 @@
 #include "frames/rcross.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqforms.h"
 #include "controls/zqcomctrls.h"
@@ -8,8 +8,8 @@
 #include "core/zqdepsql.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 
 #include <QAction>

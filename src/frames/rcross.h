@@ -13,7 +13,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
-class TfrmObject;
+class TzqSession;
 class TzqForm;
 class TzqTreeNode;
 class TzqTreeView;
@@ -71,7 +71,7 @@ private:
     TzqTreeNode* ActiveNode() const;
     void FrameResize();
 
-    TfrmObject* FOwnerForm = nullptr;
+    TzqSession* FOwnerForm = nullptr;
     int FObjType = 0;
     QHash<int, QAction*> FKindButton; // the button that governs each type code
     TzqTreeView* FActiveTree = nullptr;

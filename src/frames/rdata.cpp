@@ -1,6 +1,6 @@
 #include "frames/rdata.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
@@ -15,10 +15,10 @@
 #include "frames/fmemo.h"
 #include "frames/zqdatasql.h"
 #include "frames/zqlistout.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "platform/workbook.h"
 #include "platform/zqdb.h"
-#include "sql/fxlssql.h"
+#include "frames/fxlssql.h"
 
 #include <QApplication>
 #include <QClipboard>

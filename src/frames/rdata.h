@@ -16,7 +16,7 @@ class QDateTimeEdit;
 class QMenu;
 class QToolBar;
 class TADQuery;
-class TfrmObject;
+class TzqSession;
 class TzqForm;
 class TzqNumEdit;
 class TzqStringGrid;

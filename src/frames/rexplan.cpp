@@ -1,6 +1,6 @@
 #include "frames/rexplan.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -12,8 +12,8 @@
 #include "frames/rcross.h"
 #include "frames/zqexplansql.h"
 #include "frames/zqlistout.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/workbook.h"
 #include "platform/zqdb.h"
 
@@ -62,7 +62,7 @@ private:
 // The savepoint's rollback after the work, whichever way it ended; an error of the work wins over
 // one of the rollback.
 template <typename F>
-void WithinSavepoint(TfrmObject* owner, const QString& name, F&& work)
+void WithinSavepoint(TzqSession* owner, const QString& name, F&& work)
 {
     owner->ExecuteSQL(QStringLiteral("SAVEPOINT ") + name);
     try {
@@ -78,7 +78,7 @@ void WithinSavepoint(TfrmObject* owner, const QString& name, F&& work)
 }
 
 // The ten statistics of the measured session by name; a value that is no number counts 0.
-QHash<QString, quint64> ReadStatistics(TfrmObject* owner)
+QHash<QString, quint64> ReadStatistics(TzqSession* owner)
 {
     QHash<QString, quint64> values;
     TADQuery& q = owner->qryExecBG;
@@ -189,7 +189,7 @@ TfraExplan::TfraExplan(QWidget* AOwner) : QWidget(AOwner)
     InitStat();
 }
 
-TfrmObject* TfraExplan::GetOwnerForm() const
+TzqSession* TfraExplan::GetOwnerForm() const
 {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* form = qobject_cast<TzqForm*>(w)) {
@@ -219,7 +219,7 @@ void TfraExplan::ShowData()
 
 void TfraExplan::ShowPlan()
 {
-    TfrmObject* owner = GetOwnerForm();
+    TzqSession* owner = GetOwnerForm();
     const QString planTable = zqOption.PlanTable;
     const QString id = QuoteSingle(zqOption.PlanTableID);
     owner->ExecuteSQL(QStringLiteral("SAVEPOINT SV1"));
@@ -314,7 +314,7 @@ void TfraExplan::ShowPlan()
 
 void TfraExplan::ShowStat()
 {
-    TfrmObject* owner = GetOwnerForm();
+    TzqSession* owner = GetOwnerForm();
     // A statement that is neither a query nor DML is not run: DDL would commit the user's work
     // and could not be undone.
     if (!StatisticsAllowed(CommandKindOf(FSQL))) {
@@ -502,7 +502,7 @@ void TfraExplan::lstPlanDblClick()
     if (!node || node->Level() == 0 || TrimBlanks(node->SubItems().value(0)).isEmpty())
         return;
     try {
-        TfrmObject* owner = GetOwnerForm();
+        TzqSession* owner = GetOwnerForm();
         const QString object = TrimBlanks(node->SubItems().value(0));
         const qsizetype dot = object.indexOf(QLatin1Char('.'));
         const QString schema = dot < 0 ? QString() : object.left(dot);

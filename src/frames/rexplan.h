@@ -15,7 +15,7 @@ class QHeaderView;
 class QSplitter;
 class QToolBar;
 class TADQuery;
-class TfrmObject;
+class TzqSession;
 class TzqListView;
 class TzqTreeNode;
 class TzqTreeView;
@@ -69,7 +69,7 @@ public:
     TADQuery* qryPlan;    // the plan query
 
 private:
-    TfrmObject* GetOwnerForm() const;
+    TzqSession* GetOwnerForm() const;
 
     QString FSQL;
     std::unique_ptr<TADQuery> FOwnData;

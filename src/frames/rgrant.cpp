@@ -1,12 +1,12 @@
 #include "frames/rgrant.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqforms.h"
 #include "controls/zqchklst.h"
 #include "controls/zqcomctrls.h"
 #include "core/zqclient.h"
 #include "frames/zqgrantsql.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "platform/zqdb.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 class TADQuery;
-class TfrmObject;
+class TzqSession;
 class TzqCheckListBox;
 class TzqForm;
 class TzqListView;
@@ -45,7 +45,7 @@ private:
     void chkGrantClick(int index);
     void rdoShowModeClick();
 
-    TfrmObject* FOwnerForm = nullptr;
+    TzqSession* FOwnerForm = nullptr;
     int FObjType = 0;
     QString FSchema;
     QString FObjName;

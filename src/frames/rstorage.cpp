@@ -1,6 +1,6 @@
 #include "frames/rstorage.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
@@ -11,7 +11,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/ffldlist.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "platform/zqdb.h"
 
 #include <QEvent>
@@ -368,7 +368,7 @@ void TfraStorage::CreateControls()
     auto* cluster = nameBox(tabCluster);
     cluster->OnDropDown = [this, cluster] {
         QStringList names;
-        if (TfrmObject* conn = Connection())
+        if (TzqSession* conn = Connection())
             conn->GetObject(names, FSchema, QStringLiteral("CLUSTER"));
         const QString text = cluster->currentText();
         cluster->clear();
@@ -423,7 +423,7 @@ void TfraStorage::CreateControls()
     });
 }
 
-TfrmObject* TfraStorage::Connection() const
+TzqSession* TfraStorage::Connection() const
 {
     return FOwner ? FOwner->OwnerForm() : nullptr;
 }
@@ -447,7 +447,7 @@ bool TfraStorage::eventFilter(QObject* watched, QEvent* e)
 QStringList TfraStorage::Tablespaces()
 {
     if (!FTablespacesRead) {
-        if (TfrmObject* conn = Connection())
+        if (TzqSession* conn = Connection())
             conn->GetTBS(FTablespaces);
         FTablespacesRead = true;
     }
@@ -471,7 +471,7 @@ TStorageType TfraStorage::GetStorageType() const
 
 TStorageType TfraStorage::GetTablePartitionType(const QString& Schema, const QString& Table)
 {
-    TfrmObject* conn = Connection();
+    TzqSession* conn = Connection();
     TADQuery* q = conn->OpenSQL(TablePartitionTypeSQL(conn->DBVer), {Schema, Table});
     const TStorageType type = q->Eof() ? ptNormal : PartitionMapping(q->Fields(0)->AsString(), q->Fields(1)->AsString());
     q->Close();
@@ -489,7 +489,7 @@ void TfraStorage::Init(const QString& Schema, const QString& ObjectName)
     if (FObjType >= 0)
         return;
     FObjType = FOwner->ObjType();
-    TfrmObject* conn = Connection();
+    TzqSession* conn = Connection();
     const int ver = conn ? conn->DBVer : 0;
     const int verEx = conn ? conn->DBVerEx : 0;
     if (IsIndexKind(FObjType) && conn) {
@@ -572,7 +572,7 @@ void TfraStorage::cmbStorageTypeChange()
         const int total = std::max(splPartition->height(), 2);
         splPartition->setSizes({total / 2, total / 2});
     }
-    TfrmObject* conn = Connection();
+    TzqSession* conn = Connection();
     StorageMethodShown(FShown, FObjType, conn ? conn->DBVer : 0, conn ? conn->DBVerEx : 0, m);
     ApplyShown();
     grdPartition->viewport()->update();
@@ -627,7 +627,7 @@ void TfraStorage::FillGrid(TzqStringGrid* grid, const QString& sql, const QStrin
 void TfraStorage::ShowDefine()
 {
     TWaitCursor wait(kSQLWait);
-    TfrmObject* conn = Connection();
+    TzqSession* conn = Connection();
     const int ver = conn->DBVer;
     TStorageType m = ptNormal;
     FTablespacesRead = false;
@@ -742,7 +742,7 @@ void TfraStorage::ShowLocalPartInit()
     TWaitCursor wait(kSQLWait);
     QString schema, table;
     IndexedTable(schema, table);
-    TfrmObject* conn = Connection();
+    TzqSession* conn = Connection();
     const TStorageQueries tableQueries = StorageQueries(kStorageTable, conn->DBVer);
     txtPartItem->setText(KeyColumns(tableQueries.PartItem, schema, table));
     FillGrid(grdPartition, tableQueries.Partition, schema, table, 2, false, false);
@@ -754,7 +754,7 @@ void TfraStorage::ShowLocalPartInit()
 void TfraStorage::ShowClusterColumns()
 {
     lstColumn->Clear();
-    TfrmObject* conn = Connection();
+    TzqSession* conn = Connection();
     FListedCluster = cmbCluster->currentText();
     struct ModifiedAtEnd {
         TfraStorage* f;
@@ -801,7 +801,7 @@ TStorageSpec TfraStorage::Spec() const
 {
     TStorageSpec s;
     s.Kind = FObjType;
-    if (TfrmObject* conn = Connection()) {
+    if (TzqSession* conn = Connection()) {
         s.DBVer = conn->DBVer;
         s.DBVerEx = conn->DBVerEx;
     }

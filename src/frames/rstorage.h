@@ -22,7 +22,7 @@ class QLabel;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
-class TfrmObject;
+class TzqSession;
 class TzqCheckBox;
 class TzqComboBox;
 class TzqForm;
@@ -175,7 +175,7 @@ private:
     TStorageType GetTablePartitionType(const QString& Schema, const QString& Table);
     // The indexed table of an index or constraint frame; both empty for other owners.
     void IndexedTable(QString& Schema, QString& Table) const;
-    TfrmObject* Connection() const;
+    TzqSession* Connection() const;
     QStringList Tablespaces();
 
     // Grid handlers, shared by the two grids.

@@ -1,12 +1,12 @@
 #include "frames/zqlistout.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqdialogs.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/flob.h"
 #include "platform/workbook.h"
-#include "sql/fxlssql.h"
+#include "frames/fxlssql.h"
 
 #include <QAction>
 #include <QDir>

@@ -12,8 +12,8 @@
 #include "frames/rcross.h"
 #include "frames/rgrant.h"
 #include "frames/rstorage.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -169,7 +169,7 @@ QStringList TzqObjForm::Users(bool addPublic) const
     return users;
 }
 
-TzqObjForm::TzqObjForm(TfrmObject* owner, const TObjEditorKind& kind, const QString& schema, const QString& name,
+TzqObjForm::TzqObjForm(TzqSession* owner, const TObjEditorKind& kind, const QString& schema, const QString& name,
                        TSourceMode sourceMode, bool (*findOpen)(const QString& caption))
     : TzqForm(owner), FKind(kind)
 {

@@ -6,7 +6,7 @@
 // the role operations (PrepareQueries, ReadDefinition, MakeCreateSQL, ...) and its checks, and
 // ends its constructor with Start:
 //
-//   TfrmSynonym::TfrmSynonym(TfrmObject* owner, const QString& schema, const QString& name,
+//   TfrmSynonym::TfrmSynonym(TzqSession* owner, const QString& schema, const QString& name,
 //                            TOpenMode mode, TSourceMode sourceMode)
 //       : TzqObjForm(owner, kSynonymKind, schema, name, sourceMode, &FindOpen<TfrmSynonym>)
 //   {
@@ -18,7 +18,7 @@
 // leaves nothing behind.
 
 // The connection window first: the base window keeps a guarded pointer to it.
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "core/zqoption.h"
@@ -146,7 +146,7 @@ protected:
     // smText builds a hidden instance for GetScript. findOpen looks for an open window of the
     // editor's class with a caption (FindOpen<T>); found, the constructor ends with the silent
     // abort.
-    TzqObjForm(TfrmObject* owner, const TObjEditorKind& kind, const QString& schema, const QString& name,
+    TzqObjForm(TzqSession* owner, const TObjEditorKind& kind, const QString& schema, const QString& name,
                TSourceMode sourceMode, bool (*findOpen)(const QString& caption));
     template <class T>
     static bool FindOpen(const QString& caption)

@@ -1,7 +1,7 @@
 #include "objects/fanalyze.h"
 
 #include "app/zqhhelp.h"
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
@@ -25,7 +25,7 @@ void TfrmAnalyze::ShowWindow(TfrmObject* AOwner)
 }
 
 TfrmAnalyze::TfrmAnalyze(TfrmObject* AOwner)
-    : QDialog(frmMain), qryChain(&AOwner->dbsMain), FOwner(AOwner)
+    : QDialog(frmMain), qryChain(&AOwner->Session()->dbsMain), FOwner(AOwner)
 {
     setObjectName(QStringLiteral("frmAnalyze"));
     SetHelpContext(this, 20900);
@@ -141,7 +141,7 @@ void TfrmAnalyze::btnOkClick()
         FOwner->RunSelected(true, false, [&](int row) {
             const QString sql = AnalyzeSQL(FOwner->RowObject(row), options);
             if (!sql.isEmpty())
-                FOwner->ExecuteSQL(sql);
+                FOwner->Session()->ExecuteSQL(sql);
             return TfrmObject::TRunStep::Done;
         });
     } catch (const EAbort&) {

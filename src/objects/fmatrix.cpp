@@ -1,6 +1,6 @@
 #include "objects/fmatrix.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
@@ -14,7 +14,7 @@
 #include "objects/fobject.h"
 #include "objects/zqxlsreport.h"
 #include "platform/workbook.h"
-#include "sql/fxlssql.h"
+#include "frames/fxlssql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,8 +170,9 @@ void TfrmMatrix::pagMatrixChange()
 
 void TfrmMatrix::Reload()
 {
-    TfrmObject* owner = OwnerForm();
-    if (!owner)
+    TzqSession* owner = OwnerForm();
+    auto* window = qobject_cast<TfrmObject*>(owner ? owner->Window() : nullptr);
+    if (!window)
         return;
     const QString user = owner->dbsMain.Params().Values(QStringLiteral("User_Name"));
     const QString database = owner->dbsMain.Params().Values(QStringLiteral("Database"));
@@ -187,7 +188,7 @@ void TfrmMatrix::Reload()
                 frmMain->SetDefMessage();
             ShowTable(finished);
         });
-        const QList<int> rows = owner->lstObject->SelectedRows();
+        const QList<int> rows = window->lstObject->SelectedRows();
         int done = 0;
         QWidget* page = pagMatrix->currentWidget();
         for (const int row : rows) {
@@ -196,7 +197,7 @@ void TfrmMatrix::Reload()
             ++done;
             if (frmMain)
                 frmMain->SetLoopMessage(done, int(rows.size()));
-            const TzqListItem& item = owner->lstObject->Item(row);
+            const TzqListItem& item = window->lstObject->Item(row);
             const QString schema = item.SubItems.value(0), type = item.SubItems.value(1);
             if (page == tabField)
                 BuildColumns(schema, item.Caption, item.ImageIndex);
@@ -210,7 +211,7 @@ void TfrmMatrix::Reload()
 
 void TfrmMatrix::BuildObjects(bool referenced, const QString& owner, const QString& name, const QString& type, int code)
 {
-    TfrmObject* o = OwnerForm();
+    TzqSession* o = OwnerForm();
     TADQuery* q = o->OpenSQL(MatrixDependencySQL(referenced, o->DBAMODE), {owner, name, type});
     QStringList found;
     for (; !q->Eof(); q->Next())
@@ -221,7 +222,7 @@ void TfrmMatrix::BuildObjects(bool referenced, const QString& owner, const QStri
 
 void TfrmMatrix::BuildColumns(const QString& owner, const QString& name, int code)
 {
-    TfrmObject* o = OwnerForm();
+    TzqSession* o = OwnerForm();
     TADQuery* q = o->OpenSQL(MatrixPrimaryKeySQL(), {owner, name});
     QStringList primaryKey;
     for (; !q->Eof(); q->Next())

@@ -15,6 +15,8 @@ class QTabWidget;
 class QToolBar;
 class TzqStringGrid;
 
+class TfrmObject;
+
 class TfrmMatrix : public TzqForm {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "objects/fnametbl.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
@@ -10,7 +10,7 @@
 #include "core/zqsub.h"
 #include "frames/rdata.h"
 #include "frames/zqobjform.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "objects/zqscriptout.h"
 #include "platform/zqdb.h"
 
@@ -41,7 +41,7 @@ public:
 
 } // namespace
 
-void TfrmNameTable::ShowWindow(TfrmObject* AOwner)
+void TfrmNameTable::ShowWindow(TzqSession* AOwner)
 {
     // Above the dialog that opened it, which stays on top.
     QWidget* above = QApplication::activeModalWidget();
@@ -61,7 +61,7 @@ void TfrmNameTable::ShowWindow(TfrmObject* AOwner)
     delete form;
 }
 
-TfrmNameTable::TfrmNameTable(TfrmObject* AOwner) : TzqForm(AOwner)
+TfrmNameTable::TfrmNameTable(TzqSession* AOwner) : TzqForm(AOwner)
 {
     setObjectName(QStringLiteral("frmNameTable"));
     SetHelpContext(this, 50300);
@@ -191,7 +191,7 @@ void TfrmNameTable::cmbDBNameSelect()
 {
     if (cmbDBName->currentIndex() < 0)
         return;
-    auto* connection = qobject_cast<TfrmObject*>(cmbDBName->currentData().value<QWidget*>());
+    auto* connection = TzqSession::Of(cmbDBName->currentData().value<QWidget*>());
     if (!connection)
         return;
     fraData->qryData->Close();

@@ -19,9 +19,9 @@ class TfrmNameTable : public TzqForm {
     Q_OBJECT
 public:
     // Opens the window for the connection AOwner and returns once it is closed.
-    static void ShowWindow(TfrmObject* AOwner);
+    static void ShowWindow(TzqSession* AOwner);
 
-    explicit TfrmNameTable(TfrmObject* AOwner);
+    explicit TfrmNameTable(TzqSession* AOwner);
     ~TfrmNameTable() override;
 
     // The dialog the window is shown in.

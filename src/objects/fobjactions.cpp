@@ -17,8 +17,8 @@
 #include "frames/fddlpreview.h"
 #include "objects/fanalyze.h"
 #include "objects/fmatrix.h"
-#include "sql/fexecprc.h"
-#include "objects/zqdispatch.h"
+#include "app/zqopeners.h"
+#include "app/zqdispatch.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -222,8 +222,14 @@ void TfrmObject::ConnectObjectActions()
     });
     OnExecute(Action(QStringLiteral("actExec")), [this] { actExecExecute(); });
     OnExecute(Action(QStringLiteral("actComment")), [this] {
-        if (lstObject->SelCount() > 0)
-            new TfrmComment(this);
+        if (lstObject->SelCount() <= 0)
+            return;
+        std::vector<TCommentProgram> programs;
+        for (const int row : lstObject->SelectedRows()) {
+            const TzqListItem& item = lstObject->Item(row);
+            programs.push_back({item.SubItems.value(0), item.Caption, item.SubItems.value(1), item.ImageIndex});
+        }
+        new TfrmComment(FSession.get(), std::move(programs));
     });
     OnExecute(Action(QStringLiteral("actScript")), [this] { actScriptExecute(); });
     OnExecute(Action(QStringLiteral("actCopy")), [this] { actCopyExecute(); });
@@ -237,7 +243,7 @@ void TfrmObject::ConnectObjectActions()
 
 bool TfrmObject::IsKeyIndex(const QString& Owner, const QString& IndexName)
 {
-    return !FirstField(OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
+    return !FirstField(FSession->OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
                                               "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
                                {Owner, IndexName}))
                 .isEmpty();
@@ -259,7 +265,7 @@ void TfrmObject::PrintSelected()
             QBuffer stream;
             stream.open(QIODevice::ReadWrite);
             TScriptWithoutRows definitionOnly;
-            OutputScript(this, ObjTypeCode(item.SubItems.value(1)), owner, item.Caption, &stream, QString(), QString());
+            OutputScript(FSession.get(), ObjTypeCode(item.SubItems.value(1)), owner, item.Caption, &stream, QString(), QString());
             const QString text = ScriptEncoding(&stream).decode(stream.data());
             TfrmPrint::PrintSource(owner + QStringLiteral(".") + item.Caption,
                                    MaskPasswords(text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")))), true);
@@ -279,7 +285,7 @@ void TfrmObject::actOpenModeExecute(TOpenMode mode)
 {
     RunSelected(false, false, [&](int row) {
         const TzqListItem& item = lstObject->Item(row);
-        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, mode, false, 0);
+        OpenObject(FSession.get(), item.ImageIndex, item.SubItems.value(0), item.Caption, mode, false, 0);
         return TRunStep::Done;
     });
 }
@@ -289,7 +295,7 @@ void TfrmObject::actExecExecute()
 {
     RunSelected(true, false, [&](int row) {
         const TzqListItem& item = lstObject->Item(row);
-        TfrmExecProc::ShowForObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption);
+        Openers().ExecProc(FSession.get(), item.ImageIndex, item.SubItems.value(0), item.Caption);
         return TRunStep::Done;
     });
 }
@@ -308,7 +314,7 @@ void TfrmObject::actOpenDataTopExecute()
         zqOption.DefTopRecord = top;
     RunSelected(false, false, [&](int row) {
         const TzqListItem& item = lstObject->Item(row);
-        OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, omData, false, top);
+        OpenObject(FSession.get(), item.ImageIndex, item.SubItems.value(0), item.Caption, omData, false, top);
         return TRunStep::Done;
     });
 }
@@ -328,8 +334,8 @@ void TfrmObject::actCompileExecute()
         ~CloseBG()
         {
             try {
-                w->qrySQL1.Close();
-                w->qrySQL2.Close();
+                w->Session()->qrySQL1.Close();
+                w->Session()->qrySQL2.Close();
             } catch (...) {
             }
         }
@@ -338,14 +344,14 @@ void TfrmObject::actCompileExecute()
         const TObjectRef object = RowObject(row);
         const QString type = lstObject->Item(row).SubItems.value(1);
         auto invalid = [&] {
-            TADQuery* q = OpenSQL(kObjectStatusSQL, {object.Owner, object.Name, type});
+            TADQuery* q = FSession->OpenSQL(kObjectStatusSQL, {object.Owner, object.Name, type});
             const bool found = !q->Eof();
             return !found || FirstField(q) == QLatin1String("INVALID");
         };
         bool clear = statusColumn;
         if (invalid()) {
-            if (const QString sql = CompileObjectSQL(object, DBVer); !sql.isEmpty())
-                ExecuteSQL(sql);
+            if (const QString sql = CompileObjectSQL(object, FSession->DBVer); !sql.isEmpty())
+                FSession->ExecuteSQL(sql);
             clear = statusColumn && !invalid();
         }
         if (clear) {
@@ -372,7 +378,7 @@ void TfrmObject::actDeleteExecute()
     codes.reserve(selected.size());
     for (const int row : selected)
         codes << lstObject->Item(row).ImageIndex;
-    const TDropOptions offer = OfferedDropOptions(codes, DBVer);
+    const TDropOptions offer = OfferedDropOptions(codes, FSession->DBVer);
     TDropOptions chosen;
     TCheckList checks;
     if (selected.size() > 1)
@@ -387,7 +393,7 @@ void TfrmObject::actDeleteExecute()
         checks << TCheckItem{QStringLiteral("PURGE 选项"), &chosen.Purge};
     if (MsgDlgChecks(QStringLiteral("删除对象吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, checks) != IDYES)
         return;
-    const QString user = dbsMain.Params().Values(QStringLiteral("User_Name"));
+    const QString user = FSession->dbsMain.Params().Values(QStringLiteral("User_Name"));
     RunSelected(true, true, [&](int row) {
         const TDropStatement s = DropObjectSQL(RowObject(row), chosen, user);
         if (s.OtherUsersLink) {
@@ -398,9 +404,9 @@ void TfrmObject::actDeleteExecute()
             return TRunStep::Done;
         try {
             if (s.Binds.isEmpty())
-                ExecuteSQL(s.SQL);
+                FSession->ExecuteSQL(s.SQL);
             else
-                ExecuteSQL(s.SQL, s.Binds);
+                FSession->ExecuteSQL(s.SQL, s.Binds);
         } catch (const EDatabaseError& e) {
             if (IsObjectGoneError(e.message()))
                 return TRunStep::Remove;
@@ -420,7 +426,7 @@ void TfrmObject::actIndexMonitoringExecute(bool monitoring)
     const int first = lstObject->SelectedRows().value(0, -1);
     if (first < 0)
         return;
-    const QString user = dbsMain.Params().Values(QStringLiteral("User_Name"));
+    const QString user = FSession->dbsMain.Params().Values(QStringLiteral("User_Name"));
     if (lstObject->Item(first).SubItems.value(0) != user) {
         MsgBox(QStringLiteral("对于连接中的SCHEMA以外的索引\r\n无法进行此操作。"), MB_ICONWARNING);
         return;
@@ -440,10 +446,10 @@ void TfrmObject::actIndexMonitoringExecute(bool monitoring)
         if (index.TypeCode != 46 || index.Owner != user)
             return TRunStep::Done;
         const bool monitored =
-            FirstField(OpenSQL(kIndexMonitoringSQL, {index.Name})).trimmed().toUpper() == QLatin1String("YES");
+            FirstField(FSession->OpenSQL(kIndexMonitoringSQL, {index.Name})).trimmed().toUpper() == QLatin1String("YES");
         if (monitored == monitoring)
             return TRunStep::Done;
-        return IgnoringErrors(*this, ignore, [&] { ExecuteSQL(IndexMonitoringSQL(index.Name, monitoring)); });
+        return IgnoringErrors(*this, ignore, [&] { FSession->ExecuteSQL(IndexMonitoringSQL(index.Name, monitoring)); });
     });
     MsgBox(monitoring ? QStringLiteral("开始索引监视。") : QStringLiteral("索引监视已经停止。"), MB_ICONINFORMATION);
     ShowObject(false);
@@ -467,9 +473,9 @@ void TfrmObject::actConstStateExecute(bool enable)
         if (constraint.TypeCode != 66)
             return TRunStep::Done;
         return IgnoringErrors(*this, ignore, [&] {
-            ExecuteSQL(ConstraintStateSQL(constraint, enable, option));
+            FSession->ExecuteSQL(ConstraintStateSQL(constraint, enable, option));
             const QString status =
-                FirstField(OpenSQL(kConstraintStatusSQL, {constraint.Owner, constraint.Table, constraint.Name}));
+                FirstField(FSession->OpenSQL(kConstraintStatusSQL, {constraint.Owner, constraint.Table, constraint.Name}));
             TzqListItem item = lstObject->Item(row);
             while (item.SubItems.size() < 5)
                 item.SubItems << QString();
@@ -504,7 +510,7 @@ void TfrmObject::actIndexFragmentExecute()
             const bool firstItem = std::exchange(first, false);
             // The index's own partitioning: a local index follows its table, but a global or
             // non-partitioned index on a partitioned table does not.
-            TADQuery* q = OpenSQL(IndexPartitioningSQL(DBVer), {index.Owner, index.Name});
+            TADQuery* q = FSession->OpenSQL(IndexPartitioningSQL(FSession->DBVer), {index.Owner, index.Name});
             int method = 0;
             if (!q->Eof())
                 method = PartitionMethod(q->Fields(0)->AsString(), q->Fields(1)->AsString());
@@ -514,7 +520,7 @@ void TfrmObject::actIndexFragmentExecute()
             if (method != 0) {
                 try {
                     auto names = [&](const QString& sql, int column, QStringList& out) {
-                        TADQuery* q = OpenSQL(sql, {index.Owner, index.Name, index.Owner, index.Name});
+                        TADQuery* q = FSession->OpenSQL(sql, {index.Owner, index.Name, index.Owner, index.Name});
                         for (; !q->Eof(); q->Next())
                             out << q->Fields(column)->AsString();
                         q->Close();
@@ -550,19 +556,19 @@ void TfrmObject::actIndexFragmentExecute()
             ShowObject(false);
             MsgBox(QStringLiteral("重新创建完成。"), MB_ICONINFORMATION);
         };
-        RunDDLScript(this, script, run);
+        RunDDLScript(FSession.get(), script, run);
         return;
     }
     int failed = 0;
     if (!ignore) {
-        ExecuteSQL(script, false);
+        FSession->ExecuteSQL(script, false);
     } else {
         // Every statement is tried; the user learns how many failed.
         for (const QString& statement : script) {
             if (statement == QLatin1String("/"))
                 continue;
             try {
-                ExecuteSQL(statement);
+                FSession->ExecuteSQL(statement);
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception&) {

@@ -7,7 +7,7 @@
 
 #include "core/zqclient.h"
 
-#include "app/fproject.h"
+#include "objects/fproject.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "core/zqoption.h"
@@ -19,7 +19,7 @@
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqeditcmd.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -59,54 +59,6 @@ const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 // Rows per round trip of the object list after its first rowset: a schema of many objects comes
 // in few calls.
 const int kObjectListRowset = 1000;
-
-QString AuthModeOf(int mode)
-{
-    switch (mode) {
-    case 1: return QStringLiteral("SysDBA");
-    case 2: return QStringLiteral("SysOper");
-    default: return QStringLiteral("Normal");
-    }
-}
-
-// The parameters of a session of this logon, in the order the driver is given them.
-void SetSessionParams(TADConnection& db, const QString& user, const QString& password, const QString& database,
-                      const QString& authMode)
-{
-    TADConnectionDefParams& p = db.Params();
-    p.Clear();
-    p.Add(QStringLiteral("DriverID=Ora"));
-    p.Add(QStringLiteral("User_Name=") + user);
-    p.Add(QStringLiteral("Password=") + password);
-    p.Add(QStringLiteral("Database=") + database);
-    p.Add(QStringLiteral("AuthMode=") + authMode);
-    p.Add(QStringLiteral("OSAuthent=No"));
-    // Clients before 9.2 cannot choose the character set of a session.
-    if (OciClientVersion >= 902000000)
-        p.Add(QStringLiteral("CharacterSet=") + zqOption.CharacterSet);
-}
-
-// Adds the parts of text before each "." times the factors in turn; every part must be a number
-// followed by a ".".
-bool SumVersionParts(QString text, std::initializer_list<qint64> factors, int& result)
-{
-    qint64 sum = 0;
-    for (const qint64 factor : factors) {
-        const int dot = int(text.indexOf(QLatin1Char('.')));
-        if (dot < 0)
-            return false;
-        bool ok = false;
-        const qint64 part = text.left(dot).toLongLong(&ok);
-        if (!ok)
-            return false;
-        sum += part * factor;
-        if (sum > std::numeric_limits<int>::max() || sum < std::numeric_limits<int>::min())
-            return false;
-        text = text.mid(dot + 1);
-    }
-    result = int(sum);
-    return true;
-}
 
 QList<int> ColumnWidths(const TzqListView& list)
 {
@@ -209,13 +161,8 @@ private:
 
 } // namespace
 
-bool ParseServerVersion(const QString& text, int& ver, int& verEx)
-{
-    return SumVersionParts(text, {10000, 100, 1}, ver) && SumVersionParts(text, {1000000, 10000, 100, 1}, verEx);
-}
-
 TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString& Password, int Mode)
-    : qryExec(&dbsMain), qryExecBG(&dbsBG), qrySQL1(&dbsBG), qrySQL2(&dbsBG), qryObject(&dbsMain)
+    : FSession(std::make_unique<TzqSession>()), qryObject(&FSession->dbsMain)
 {
     setObjectName(QStringLiteral("frmObject"));
     SetHelpContext(this, 10100);
@@ -241,36 +188,9 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     if (QAction* list = frmMain->findChild<QAction*>(QStringLiteral("mnuDispList")); list && list->isChecked())
         lstObject->SetViewStyle(vsList);
 
-    // The client that the discovery found (from the option OracleHome when one is set).
-    OracleDriverLink.VendorLib = OciDllPath;
-    OracleDriverLink.VendorHome = OracleHomePath;
-    OracleDriverLink.TNSAdmin = TnsNamesPath.isEmpty() ? QString() : QFileInfo(TnsNamesPath).absolutePath();
-
     // The main session. A failure here leaves the constructor, and with it every trace of the window.
-    SetSessionParams(dbsMain, UserID, Password, SID, AuthModeOf(Mode));
-    // Changes stay in the session's transaction until the main window's commit or rollback; only
-    // the data grids commit at once, by the option UpdateToCommit.
-    dbsMain.SetAutoCommit(false);
-    {
-        const TzqDbWait logon(dbsMain);
-        dbsMain.Open();
-    }
-
-    SetSessionParams(dbsBG, UserID, Password, SID, QStringLiteral("Default"));
-    dbsBG.Params().SetValues(QStringLiteral("AuthMode"), dbsMain.Params().Values(QStringLiteral("AuthMode")));
-    SetSessionParams(dbsTrace, UserID, Password, SID, QStringLiteral("SysDBA"));
-    qryExecTrace.SetConnection(&dbsTrace);
-
-    ReadServerFacts();
-
-    QString user = UserID;
-    const QString schema = GetMyUserName();
-    if (dbsMain.Params().Values(QStringLiteral("User_Name")).isEmpty())
-        dbsMain.Params().SetValues(QStringLiteral("OSAuthent"), QStringLiteral("Yes"));
-    if (!schema.isEmpty() && schema != dbsMain.Params().Values(QStringLiteral("User_Name"))) {
-        dbsMain.Params().SetValues(QStringLiteral("User_Name"), schema);
-        user = schema; // a logon typed as scott continues as SCOTT
-    }
+    const QString user = FSession->Logon(SID, UserID, Password, Mode);
+    FSession->SetWindow(this);
 
     // The window joins the main window.
     FSub = frmMain->mdiArea->addSubWindow(this);
@@ -332,66 +252,10 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
 
 TfrmObject::~TfrmObject() = default;
 
-void TfrmObject::ReadServerFacts()
-{
-    // None of these facts may fail the logon: each keeps its default when its query fails.
-    try {
-        TADQuery* q = OpenSQL(QStringLiteral("SELECT INSTANCE_NAME FROM V$INSTANCE"));
-        if (!q->Eof())
-            dbsMain.Params().Add(QStringLiteral("Instance=") + q->Fields(0)->AsString());
-        q->Close();
-    } catch (const std::exception&) {
-    }
-
-    if (ForcedServerVersion >= 1) {
-        DBVer = DBVerEx = ForcedServerVersion;
-    } else {
-        try {
-            TADQuery* q = OpenSQL(QStringLiteral(
-                "SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'"));
-            if (q->Eof() || !ParseServerVersion(q->Fields(0)->AsString(), DBVer, DBVerEx)) {
-                DBVer = 999999;
-                DBVerEx = 99999999;
-            }
-            q->Close();
-        } catch (const std::exception&) {
-        }
-    }
-
-    try {
-        TADQuery* q = OpenSQL(QStringLiteral("SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'"));
-        if (!q->Eof())
-            DBAMODE = q->Fields(0)->AsString().toInt() >= 1;
-        q->Close();
-    } catch (const std::exception&) {
-    }
-
-    try {
-        TADQuery* q = OpenSQL(QStringLiteral("SELECT MAX(SID) FROM V$MYSTAT"));
-        MYSID = q->Eof() ? 0 : q->Fields(0)->AsString().toInt();
-        q->Close();
-    } catch (const std::exception&) {
-    }
-
-    try {
-        const QString set = QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = ");
-        if (zqOption.NLSDateFormat == 1)
-            ExecuteSQL(set + QuoteSingle(zqOption.DateFormat + QLatin1Char(' ') + zqOption.TimeOracle));
-        else if (zqOption.NLSDateFormat == 2)
-            ExecuteSQL(set + QuoteSingle(zqOption.DateFormat));
-    } catch (const std::exception&) {
-    }
-}
-
-QString TfrmObject::ConnectionText() const
-{
-    return dbsMain.Params().Values(QStringLiteral("User_Name")) + QStringLiteral(" @ ") +
-           dbsMain.Params().Values(QStringLiteral("Database"));
-}
 
 QString TfrmObject::ObjectTreeKey() const
 {
-    return kRegRoot + QStringLiteral("\\OBJECTTREE\\") + RegKeyName(dbsMain.Params().Values(QStringLiteral("Database")));
+    return kRegRoot + QStringLiteral("\\OBJECTTREE\\") + RegKeyName(FSession->dbsMain.Params().Values(QStringLiteral("Database")));
 }
 
 void TfrmObject::SendToChildWindows(QEvent::Type type)
@@ -405,7 +269,7 @@ void TfrmObject::SendToChildWindows(QEvent::Type type)
 void TfrmObject::FormActivate()
 {
     QComboBox* list = frmMain->cmbDBName;
-    list->setCurrentIndex(list->findText(ConnectionText(), Qt::MatchFixedString));
+    list->setCurrentIndex(list->findText(FSession->ConnectionText(), Qt::MatchFixedString));
     if (FTaskButton)
         FTaskButton->setChecked(true);
     QMenuBar* bar = frmMain->menuBar();
@@ -456,7 +320,7 @@ bool TfrmObject::CloseQuery()
     FTreeChangeTimer->stop();
     const QList<QWidget*> children = frmMain->ChildWindows();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == this && !form->CloseQuery()) {
+        if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == FSession.get() && !form->CloseQuery()) {
             if (pending)
                 FTreeChangeTimer->start();
             return false;
@@ -497,15 +361,10 @@ void TfrmObject::FormClose()
 
     // The windows of this connection have agreed to close; they go before the sessions they use.
     for (QWidget* child : frmMain->ChildWindows())
-        if (auto* form = qobject_cast<TzqForm*>(child); form && form->OwnerForm() == this)
+        if (auto* form = qobject_cast<TzqForm*>(child); form && form->OwnerForm() == FSession.get())
             delete form->parentWidget();
 
-    try {
-        dbsMain.Close();
-        dbsBG.Close();
-        dbsTrace.Close();
-    } catch (const std::exception&) {
-    }
+    FSession->Logoff();
 
     QComboBox* list = frmMain->cmbDBName;
     for (int i = list->count() - 1; i >= 0; --i) {
@@ -528,243 +387,6 @@ void TfrmObject::FormClose()
 }
 
 // ---- SQL helpers ----
-
-// Value i to the i-th parameter.
-static void BindValues(TADParams& params, const QStringList& values)
-{
-    for (int i = 0; i < params.Count(); ++i) {
-        // Clients before 9.0 take no wide strings.
-        if (OciClientVersion < 900000000)
-            params[i]->SetAsString(values.value(i));
-        else
-            params[i]->SetAsWideString(values.value(i));
-    }
-}
-
-void TfrmObject::ExecuteSQL(const QString& SQLText)
-{
-    ExecuteSQL(SQLText, QStringList());
-}
-
-void TfrmObject::ExecuteSQL(const QString& SQLText, const QStringList& values)
-{
-    TWaitCursor wait(kSQLWait);
-    struct CloseAtEnd {
-        TADQuery& q;
-        ~CloseAtEnd()
-        {
-            try {
-                q.Close();
-            } catch (...) {
-            }
-        }
-    } closer{qryExec};
-    qryExec.Close();
-    // Without values the text goes as written: a ":" in it marks no parameter.
-    qryExec.ResourceOptions.ParamCreate = !values.isEmpty();
-    qryExec.Params().Clear();
-    qryExec.SetSQL(SQLText);
-    BindValues(qryExec.Params(), values);
-    DbWait(dbsMain, [&] {
-        qryExec.Prepare();
-        if (qryExec.CommandKind() == skSelect)
-            qryExec.Open();
-        else
-            qryExec.ExecSQL();
-    });
-}
-
-void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
-{
-    TWaitCursor wait(kSQLWait);
-    QStringList block;
-    auto run = [&] {
-        const QString statement = block.join(QLatin1Char('\n'));
-        block.clear();
-        if (TrimBlanks(statement).isEmpty())
-            return;
-        if (!IgnoreError) {
-            ExecuteSQL(statement);
-            return;
-        }
-        try {
-            ExecuteSQL(statement);
-        } catch (const EAbort&) {
-            throw; // Esc stops the whole script
-        } catch (const std::exception&) {
-        }
-    };
-    DbWait(dbsMain, [&] {
-        for (const QString& line : SQLText) {
-            if (TrimBlanks(line) == QLatin1String("/"))
-                run();
-            else
-                block << line;
-        }
-        run();
-    });
-}
-
-TADQuery* TfrmObject::OpenSQL(const QString& SQLText)
-{
-    qryExec.Close();
-    qryExec.ResourceOptions.ParamCreate = false;
-    qryExec.Params().Clear();
-    qryExec.SetSQL(SQLText);
-    DbWait(dbsMain, [&] { qryExec.Open(); });
-    return &qryExec;
-}
-
-TADQuery* TfrmObject::OpenSQL(const QString& SQLText, const QStringList& values)
-{
-    qryExec.Close();
-    qryExec.ResourceOptions.ParamCreate = true;
-    qryExec.SetSQL(SQLText);
-    BindValues(qryExec.Params(), values);
-    DbWait(dbsMain, [&] { qryExec.Open(); });
-    return &qryExec;
-}
-
-QString TfrmObject::GetMyUserName()
-{
-    TWaitCursor wait(kSQLWait);
-    TADQuery* q = OpenSQL(QStringLiteral("SELECT USERNAME FROM USER_USERS"));
-    const QString name = q->Eof() ? QString() : q->Fields(0)->AsString();
-    q->Close();
-    return name;
-}
-
-QString TfrmObject::VerStr(int Version, const QString& S1, const QString& S2) const
-{
-    const int server = QString::number(Version).size() < 7 ? DBVer : DBVerEx;
-    return server < Version ? S2 : S1;
-}
-
-// ---- dictionary lists ----
-
-template <typename F>
-void TfrmObject::FillList(QStringList& ListData, F&& f)
-{
-    TWaitCursor wait(kSQLWait);
-    ListData.clear();
-    DbWait(dbsMain, f);
-}
-
-void TfrmObject::AddRows(QStringList& ListData, const QString& SQLText)
-{
-    TADQuery* q = OpenSQL(SQLText);
-    for (; !q->Eof(); q->Next())
-        ListData << q->Fields(0)->AsString();
-    q->Close();
-}
-
-void TfrmObject::GetUser(QStringList& ListData, bool AddPublic)
-{
-    FillList(ListData, [&] {
-        AddRows(ListData, QStringLiteral("SELECT USERNAME FROM ALL_USERS ORDER BY 1"));
-        if (AddPublic)
-            ListData << QStringLiteral("PUBLIC");
-    });
-}
-
-void TfrmObject::GetObject(QStringList& ListData, const QString& Schema, const QString& ObjectType)
-{
-    FillList(ListData, [&] {
-        QString sql = QStringLiteral(
-            "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER LIKE :OWNER AND OBJECT_TYPE LIKE :TYPENAME");
-        if (DBVer >= 100000)
-            sql += DBAMODE ? QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN)")
-                           : QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
-        sql += QStringLiteral(" ORDER BY 1");
-        auto pattern = [](const QString& s) { return TrimBlanks(s).isEmpty() ? QStringLiteral("%") : s; };
-        TADQuery* q = OpenSQL(sql, {pattern(Schema), pattern(ObjectType)});
-        for (; !q->Eof(); q->Next())
-            ListData << q->Fields(0)->AsString();
-        q->Close();
-    });
-}
-
-void TfrmObject::GetDBLink(QStringList& ListData)
-{
-    FillList(ListData, [&] {
-        AddRows(ListData, DBAMODE ? QStringLiteral("SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1")
-                                  : QStringLiteral("SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"));
-    });
-}
-
-void TfrmObject::GetTBS(QStringList& ListData)
-{
-    FillList(ListData, [&] {
-        AddRows(ListData, DBAMODE ? QStringLiteral("SELECT TABLESPACE_NAME FROM DBA_TABLESPACES ORDER BY 1")
-                                  : QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1"));
-    });
-}
-
-void TfrmObject::GetRBS(QStringList& ListData)
-{
-    FillList(ListData, [&] {
-        if (DBAMODE)
-            AddRows(ListData, QStringLiteral("SELECT SEGMENT_NAME FROM DBA_ROLLBACK_SEGS ORDER BY 1"));
-    });
-}
-
-void TfrmObject::GetProfile(QStringList& ListData)
-{
-    FillList(ListData, [&] {
-        if (DBAMODE)
-            AddRows(ListData, QStringLiteral("SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1"));
-    });
-}
-
-void TfrmObject::GetDirectory(QStringList& ListData)
-{
-    FillList(ListData, [&] { AddRows(ListData, QStringLiteral("SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1")); });
-}
-
-void TfrmObject::GetRole(QStringList& ListData)
-{
-    FillList(ListData, [&] {
-        if (DBAMODE)
-            AddRows(ListData, QStringLiteral("SELECT ROLE FROM DBA_ROLES ORDER BY 1"));
-    });
-}
-
-void TfrmObject::GetDataType(QStringList& ListData, int ObjType)
-{
-    FillList(ListData, [&] {
-        ListData << QStringLiteral("CHAR") << QStringLiteral("VARCHAR2") << QStringLiteral("NUMBER")
-                 << QStringLiteral("DATE") << QStringLiteral("FLOAT") << QStringLiteral("MLSLABEL")
-                 << QStringLiteral("RAW");
-        if (DBVer >= 80000)
-            ListData << QStringLiteral("NCHAR") << QStringLiteral("NVARCHAR2");
-        if (ObjType == 45) {
-            ListData << QStringLiteral("LONG") << QStringLiteral("LONG RAW");
-            if (DBVer >= 110000)
-                ListData << QStringLiteral("VIRTUAL");
-        }
-        if (ObjType != 45 && ObjType != 55)
-            return;
-        ListData << QStringLiteral("CLOB") << QStringLiteral("NCLOB") << QStringLiteral("BLOB")
-                 << QStringLiteral("BFILE") << QStringLiteral("ROWID");
-        if (DBVer >= 90000)
-            ListData << QStringLiteral("TIMESTAMP(6)") << QStringLiteral("TIMESTAMP(6) WITH TIME ZONE")
-                     << QStringLiteral("TIMESTAMP(6) WITH LOCAL TIME ZONE")
-                     << QStringLiteral("INTERVAL YEAR(2) TO MONTH") << QStringLiteral("INTERVAL DAY(2) TO SECOND(6)");
-        if (DBVer >= 100000)
-            ListData << QStringLiteral("BINARY_FLOAT") << QStringLiteral("BINARY_DOUBLE");
-        if (DBVer >= 80000) {
-            TADQuery* q = OpenSQL(QStringLiteral("SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'"));
-            for (; !q->Eof(); q->Next()) {
-                const QString owner = q->Fields(0)->AsString();
-                const QString name = q->Fields(1)->AsString();
-                ListData << (owner.isEmpty() ? name : owner + QLatin1Char('.') + name);
-            }
-            q->Close();
-        }
-    });
-}
-
-// ---- object tree and list: controls ----
 
 void TfrmObject::CreateControls()
 {
@@ -884,8 +506,8 @@ void TfrmObject::CreateControls()
     pnlFind->addWidget(btnShowFragment);
 
     auto* list = new TObjectListView;
-    list->ConnectionText = [this] { return ConnectionText(); };
-    list->CanEdit = [this](int row) { return CanRenameObject(lstObject->Item(row), dbsMain.Params().Values(QStringLiteral("User_Name"))); };
+    list->ConnectionText = [this] { return FSession->ConnectionText(); };
+    list->CanEdit = [this](int row) { return CanRenameObject(lstObject->Item(row), FSession->dbsMain.Params().Values(QStringLiteral("User_Name"))); };
     lstObject = list;
     lstObject->setParent(pnlObject);
     lstObject->setObjectName(QStringLiteral("lstObject"));
@@ -1101,7 +723,7 @@ TObjectSelection TfrmObject::Selection() const
     const int focused = lstObject->ItemIndex();
     if (focused >= 0 && lstObject->IsSelected(focused))
         s.FocusedImage = lstObject->Item(focused).ImageIndex;
-    s.DBVer = DBVer;
+    s.DBVer = FSession->DBVer;
     s.HasReports = !Action(QStringLiteral("mnuReport"))->menu()->isEmpty();
     s.HasCommands = !Action(QStringLiteral("mnuCommand"))->menu()->isEmpty();
     s.FragmentSwitchEnabled = Action(QStringLiteral("actShowFragment"))->isEnabled();
@@ -1155,7 +777,7 @@ void TfrmObject::cmbTreeChange(int index)
         QTreeWidget* tree;
         ~FocusTree() { tree->setFocus(); }
     } focus{lstTree};
-    if (index == 2 && !TfrmProject::ShowWindow(this)) {
+    if (index == 2 && !TfrmProject::ShowWindow(FSession.get())) {
         cmbTree->setCurrentIndex(Disp);
         return;
     }
@@ -1221,7 +843,7 @@ void TfrmObject::lstObjectEdited(int row, QString& text)
     if (newName == oldName)
         return;
     try {
-        ExecuteSQL(RenameObjectSQL(oldName, newName));
+        FSession->ExecuteSQL(RenameObjectSQL(oldName, newName));
         text = newName;
     } catch (...) {
         // Shown once the edit has ended: a message box inside it would end the edit a second time.
@@ -1231,7 +853,7 @@ void TfrmObject::lstObjectEdited(int row, QString& text)
 
 void TfrmObject::actNewExecute(int typeCode)
 {
-    OpenObject(this, typeCode, dbsMain.Params().Values(QStringLiteral("User_Name")), QString(), omDefine,
+    OpenObject(FSession.get(), typeCode, FSession->dbsMain.Params().Values(QStringLiteral("User_Name")), QString(), omDefine,
                false, 0);
 }
 
@@ -1260,14 +882,14 @@ bool TfrmObject::eventFilter(QObject* watched, QEvent* e)
 void TfrmObject::BuildTree()
 {
     QStringList users;
-    GetUser(users, false);
-    const QString database = dbsMain.Params().Values(QStringLiteral("Database"));
+    FSession->GetUser(users, false);
+    const QString database = FSession->dbsMain.Params().Values(QStringLiteral("Database"));
     TObjectTreeInput in;
     in.Database = database;
-    in.Instance = dbsMain.Params().Values(QStringLiteral("Instance"));
+    in.Instance = FSession->dbsMain.Params().Values(QStringLiteral("Instance"));
     in.Users = users;
-    in.LoginUser = dbsMain.Params().Values(QStringLiteral("User_Name"));
-    in.DBVer = DBVer;
+    in.LoginUser = FSession->dbsMain.Params().Values(QStringLiteral("User_Name"));
+    in.DBVer = FSession->DBVer;
     in.Disp = Disp;
     in.ChosenOwners = ChosenOwners(database);
     const TObjectTreeItem root = ObjectTree(in);
@@ -1328,11 +950,11 @@ void TfrmObject::ShowObject(bool IsGrep)
     FLayout = TObjectListLayout();
     SetListChangeAttached(true);
 
-    const QString database = dbsMain.Params().Values(QStringLiteral("Database"));
+    const QString database = FSession->dbsMain.Params().Values(QStringLiteral("Database"));
     TObjectListInput in;
-    in.DBVer = DBVer;
-    in.DBA = DBAMODE;
-    in.LoginUser = dbsMain.Params().Values(QStringLiteral("User_Name"));
+    in.DBVer = FSession->DBVer;
+    in.DBA = FSession->DBAMODE;
+    in.LoginUser = FSession->dbsMain.Params().Values(QStringLiteral("User_Name"));
     in.Disp = Disp;
     in.ChosenOwners = ChosenOwners(database);
     in.Node = SelectedNode();
@@ -1391,7 +1013,7 @@ void TfrmObject::ShowObject(bool IsGrep)
     for (int i = 0; i < params.Count(); ++i)
         params[i]->SetAsWideString(q.Params.value(i));
     const auto ratio = [this](const QString& owner, const QString& name) {
-        return GetIndexFragmentRatio(&dbsMain, owner, name);
+        return GetIndexFragmentRatio(&FSession->dbsMain, owner, name);
     };
     // The rows keep their values; the list makes texts for what it shows. Esc is looked for,
     // and the growing list shown, every 50 ms; read rows join the list in batches, each at least
@@ -1413,7 +1035,7 @@ void TfrmObject::ShowObject(bool IsGrep)
     };
     newBatch();
     try {
-        DbWait(dbsMain, [&] {
+        DbWait(FSession->dbsMain, [&] {
             qryObject.Open();
             // The first rowset shows at once; the rest come in larger round trips.
             qryObject.FetchOptions.RowsetSize = kObjectListRowset;

@@ -4,7 +4,8 @@
 // and stands in the main window's connection list and task bar. Its left panel holds the object
 // tree, its client panel the object list.
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
+#include "app/zqsession.h"
 #include "objects/zqobjaction.h"
 #include "objects/zqobjlist.h"
 #include "platform/zqdb.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -27,11 +29,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TzqListView;
 
-// Reads a server version text of five or more dot-separated parts: "10.2.0.4.0" gives ver 100200
-// (major*10000 + minor*100 + release) and verEx 10020004 (with the patch level, major*1000000 ...).
-// False when a part is empty or no number, or fewer than five parts are given.
-bool ParseServerVersion(const QString& text, int& ver, int& verEx);
-
 // One object of the copy list.
 struct TCopyObjectList {
     QString Schema;
@@ -44,6 +41,9 @@ QList<TCopyObjectList>& CopyObjects();
 
 class TfrmObject : public QWidget, public TCloseQuery {
     Q_OBJECT
+    // First, so that it goes last: the window's queries use its sessions.
+    std::unique_ptr<TzqSession> FSession;
+
 public:
     // Logs on to the net service name SID. Mode 1 connects as SYSDBA, 2 as SYSOPER, any other as a
     // normal user; an empty user and password log on with operating-system authentication. On
@@ -52,62 +52,11 @@ public:
     TfrmObject(const QString& SID, const QString& UserID, const QString& Password, int Mode);
     ~TfrmObject() override;
 
-    // The sessions: dbsMain serves every window of the connection; dbsBG (same user) and dbsTrace
-    // (the same user as SYSDBA) are opened by the windows that need them.
-    TADConnection dbsMain;
-    TADConnection dbsBG;
-    TADConnection dbsTrace;
-    // qryExec is the shared query of the SQL helpers; the others are for the windows that work
-    // beside the main session.
-    TADQuery qryExec;
-    TADQuery qryExecBG;
-    TADQuery qrySQL1;
-    TADQuery qrySQL2;
-    TADQuery qryExecTrace;
+    // The logon the window shows: its sessions, server facts and SQL helpers.
+    TzqSession* Session() const { return FSession.get(); }
     TADQuery qryObject; // fills the object list
+    int Disp = 0; // owner filter of the object tree: 0 all users, 1 the login user, 2 the chosen set
 
-    // Server facts, read once at logon. DBVer: major*10000 + minor*100 + release; DBVerEx with
-    // the patch level, major*1000000 + minor*10000 + release*100 + patch. An unreadable version
-    // text gives 999999 and 99999999, a failed version query 0.
-    int DBVer = 0;
-    int DBVerEx = 0;
-    bool DBAMODE = false; // the user holds the DBA role: dictionary lists read the DBA_ views
-    int MYSID = 0;        // session id of dbsMain
-    int Disp = 0;         // owner filter of the object tree: 0 all users, 1 the login user, 2 the chosen set
-
-    // The SQL helpers, all on qryExec: a query returned open stays valid only until the next
-    // call of any of them. They catch nothing.
-    // One statement: a query is opened and closed at once, anything else executed.
-    void ExecuteSQL(const QString& SQLText);
-    // A script: statements end at lines that are "/" after trimming; blank statements are
-    // skipped. With IgnoreError every statement is tried and errors are dropped.
-    void ExecuteSQL(const QStringList& SQLText, bool IgnoreError);
-    // A query, returned open; with values, value i is bound to the i-th parameter of the text.
-    TADQuery* OpenSQL(const QString& SQLText);
-    TADQuery* OpenSQL(const QString& SQLText, const QStringList& values);
-    // The same with value i bound to the i-th parameter of the text.
-    void ExecuteSQL(const QString& SQLText, const QStringList& values);
-    // The schema the session is logged into; empty when the server names none.
-    QString GetMyUserName();
-    // S1 when the server is at least Version, else S2. A Version of fewer than seven digits is
-    // compared with DBVer, a longer one with DBVerEx.
-    QString VerStr(int Version, const QString& S1, const QString& S2) const;
-
-    // Dictionary lists: each clears ListData and fills it in query order.
-    void GetUser(QStringList& ListData, bool AddPublic);
-    // Blank Schema or ObjectType match everything; others are LIKE patterns.
-    void GetObject(QStringList& ListData, const QString& Schema, const QString& ObjectType);
-    void GetDBLink(QStringList& ListData);
-    void GetTBS(QStringList& ListData);
-    void GetRBS(QStringList& ListData);
-    void GetProfile(QStringList& ListData);
-    void GetDirectory(QStringList& ListData);
-    void GetRole(QStringList& ListData);
-    // The column data types an editor of the object type code ObjType offers.
-    void GetDataType(QStringList& ListData, int ObjType);
-
-    // The text of this connection in the main window's connection list: user " @ " database.
-    QString ConnectionText() const;
     QAction* TaskButton() const { return FTaskButton; }
 
     // Asks every window this window owns, the newest first, whether it may close.
@@ -288,10 +237,6 @@ private:
     QString ObjectTreeKey() const;
     // Sends an application message to every child window of the main window, the oldest first.
     void SendToChildWindows(QEvent::Type type);
-    // Runs f with the wait cursor, filling ListData from an empty start.
-    template <typename F>
-    void FillList(QStringList& ListData, F&& f);
-    void AddRows(QStringList& ListData, const QString& SQLText);
 
     QMdiSubWindow* FSub = nullptr;
     QAction* FTaskButton = nullptr;

@@ -122,7 +122,7 @@ bool TfrmObject::OutputDefinitionFiles(const QString& RepName, const QString& Fo
     RunSelected(true, false, [&](int row) {
         const TObjectRef o = RowObject(row);
         if (const TDefinitionReportWriter* writer = DefinitionReportWriter(o.TypeCode); writer && writer->File)
-            WriteDefinition(o.Owner, o.Name, Failed, [&] { writer->File(this, RepName, o.Owner, o.Name, Folder); });
+            WriteDefinition(o.Owner, o.Name, Failed, [&] { writer->File(FSession.get(), RepName, o.Owner, o.Name, Folder); });
         return TRunStep::Done;
     });
     // Esc leaves the objects not written selected.
@@ -164,7 +164,7 @@ bool TfrmObject::OutputDefinitionSheets(const QString& RepName, const QString& F
         else
             book->AddSheet(sheet);
         ++sheets;
-        WriteDefinition(o.Owner, o.Name, Failed, [&] { writer->Sheet(this, RepName, o.Owner, o.Name, *book); });
+        WriteDefinition(o.Owner, o.Name, Failed, [&] { writer->Sheet(FSession.get(), RepName, o.Owner, o.Name, *book); });
         return TRunStep::Done;
     });
     if (!form.isEmpty() && sheets > 0)
@@ -212,7 +212,7 @@ bool TfrmObject::OutputListReport(const QString& RepName, const QString& FileNam
     auto facts = [this](const TReportEntry& e, bool dates, bool comment) {
         TReportFacts f;
         if (dates) {
-            TADQuery* q = OpenSQL(kReportDatesSQL, {e.Owner, e.Name, e.Type});
+            TADQuery* q = FSession->OpenSQL(kReportDatesSQL, {e.Owner, e.Name, e.Type});
             if (!q->Eof()) {
                 f.Created = q->Fields(0)->AsString();
                 f.Updated = q->Fields(1)->AsString();
@@ -220,7 +220,7 @@ bool TfrmObject::OutputListReport(const QString& RepName, const QString& FileNam
             q->Close();
         }
         if (comment) {
-            TADQuery* q = OpenSQL(kReportCommentSQL, {e.Owner, e.Name});
+            TADQuery* q = FSession->OpenSQL(kReportCommentSQL, {e.Owner, e.Name});
             if (!q->Eof())
                 f.Comment = q->Fields(0)->AsString();
             q->Close();

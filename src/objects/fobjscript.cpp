@@ -11,8 +11,8 @@
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
 #include "frames/fddlpreview.h"
-#include "objects/fsoption.h"
-#include "objects/zqdispatch.h"
+#include "app/zqopeners.h"
+#include "app/zqdispatch.h"
 #include "objects/zqpastesql.h"
 #include "objects/zqscriptout.h"
 
@@ -44,7 +44,7 @@ QList<TCopyObjectList>& CopyObjects()
 QString TfrmObject::ScriptNameOf(const QString& sqlName, const QString& Schema, const QString& ObjectName,
                                  int ObjectType)
 {
-    TADQuery* q = OpenSQL(ScriptNameQuerySQL(sqlName), {Schema, ObjectName, ObjTypeName(ObjectType)});
+    TADQuery* q = FSession->OpenSQL(ScriptNameQuerySQL(sqlName), {Schema, ObjectName, ObjTypeName(ObjectType)});
     const QString name = q->Eof() ? QString() : q->Fields(0)->AsString();
     q->Close();
     return name;
@@ -58,13 +58,13 @@ void TfrmObject::actScriptExecute()
         return;
     QString path;
     QString nameTable;
-    if (!TfrmScriptOption::ShowWindow(this, path, nameTable))
+    if (!Openers().ScriptOptions(FSession.get(), path, nameTable))
         return;
     const TScriptTarget target = TScriptTarget::Of(ScriptOption, path, btnTree2->isChecked());
     QString tableSQL;
     if (!target.OneScript && !IsBlankText(nameTable) && !NameTableSQLName(nameTable, tableSQL))
         throw EzqError(QStringLiteral("名称表名无效。\r\n") + nameTable);
-    const QString user = dbsMain.Params().Values(kUserName);
+    const QString user = FSession->dbsMain.Params().Values(kUserName);
     TScriptFileWriter writer(ScriptOption.SameName);
     {
         TWaitCursor wait(Qt::BusyCursor);
@@ -93,15 +93,15 @@ void TfrmObject::actScriptExecute()
         }
         QBuffer script;
         script.open(QIODevice::ReadWrite);
-        OutputScript(this, code, owner, name, &script, QString(), QString());
+        OutputScript(FSession.get(), code, owner, name, &script, QString(), QString());
         const QString grantPath = GrantScriptPath(target, owner, kind, file);
         if (target.Grant && grantPath.isEmpty())
-            OutputGrant(&dbsMain, DBAMODE, user, owner, name, &script);
+            OutputGrant(&FSession->dbsMain, FSession->DBAMODE, user, owner, name, &script);
         writer.Write(ObjectScriptPath(target, owner, kind, file), ScriptFileBytes(BufferText(script)));
         if (!grantPath.isEmpty()) {
             QBuffer grant;
             grant.open(QIODevice::ReadWrite);
-            OutputGrant(&dbsMain, DBAMODE, user, owner, name, &grant);
+            OutputGrant(&FSession->dbsMain, FSession->DBAMODE, user, owner, name, &grant);
             writer.Write(grantPath, ScriptFileBytes(BufferText(grant)));
         }
         return TRunStep::Done;
@@ -128,7 +128,7 @@ void TfrmObject::SaveSourceBackup(bool after, const QString& Schema, const QStri
         return;
     const QString folder = SourceBackupFolder(after ? o.SaveAfterSrcDir : o.SaveBeforeSrcDir, Schema, ObjectType);
     QString scriptName;
-    const QString table = NameTableOf(ScriptOption.NameTable, dbsMain.Params().Values(QStringLiteral("Database")));
+    const QString table = NameTableOf(ScriptOption.NameTable, FSession->dbsMain.Params().Values(QStringLiteral("Database")));
     if (!IsBlankText(table)) {
         QString tableSQL;
         if (!NameTableSQLName(table, tableSQL))
@@ -152,7 +152,7 @@ void TfrmObject::SaveSourceBackup(bool after, const QString& Schema, const QStri
         // A backup keeps the definition: reading every row of a table at each change, or writing
         // data files into the script folder, is no part of it.
         TScriptWithoutRows definitionOnly;
-        OutputScript(this, ObjectType, Schema, ObjectName, &script, QString(), QString());
+        OutputScript(FSession.get(), ObjectType, Schema, ObjectName, &script, QString(), QString());
     }
     const bool head = after ? o.SaveAfterSrcHead : o.SaveBeforeSrcHead;
     ReplaceFile(file, ScriptFileBytes((head ? SourceBackupComment(QDateTime::currentDateTime()) : QString())
@@ -185,7 +185,7 @@ void TfrmObject::actCopyExecute()
 
 QString TfrmObject::PasteOwner() const
 {
-    const QString user = dbsMain.Params().Values(kUserName);
+    const QString user = FSession->dbsMain.Params().Values(kUserName);
     const QTreeWidgetItem* node = lstTree->currentItem();
     if (!node)
         return user;
@@ -231,7 +231,7 @@ void TfrmObject::actPasteExecute()
         ScriptOption.Index = withIndexes;
         if (table && withIndexes) {
             QStringList indexes;
-            TADQuery* q = OpenSQL(QStringLiteral("SELECT INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER "
+            TADQuery* q = FSession->OpenSQL(QStringLiteral("SELECT INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER "
                                                  "AND TABLE_NAME = :TABLENAME ORDER BY INDEX_NAME"),
                                   {t.Schema, t.Name});
             for (; !q->Eof(); q->Next())
@@ -247,7 +247,7 @@ void TfrmObject::actPasteExecute()
 
         QBuffer stream;
         stream.open(QIODevice::ReadWrite);
-        OutputScript(this, t.TypeCode, t.Schema, t.Name, &stream, t.NewSchema, t.NewName);
+        OutputScript(FSession.get(), t.TypeCode, t.Schema, t.Name, &stream, t.NewSchema, t.NewName);
         // The table's script of a copy may leave the indexes of the table it copies out: each one
         // it does not name follows from the index editor, to be renamed with the rest.
         if (!t.Indexes.isEmpty()) {
@@ -255,7 +255,7 @@ void TfrmObject::actPasteExecute()
             for (const auto& [index, newName] : std::as_const(t.Indexes)) {
                 if (!written.contains(QStringLiteral("CONSTRAINT ") + QuoteName(index) + QStringLiteral(" PRIMARY KEY"))
                     && !written.contains(QStringLiteral("INDEX ") + QuoteName(t.Schema) + u'.' + QuoteName(index)))
-                    OutputScript(this, 46, t.Schema, index, &stream, QString(), QString());
+                    OutputScript(FSession.get(), 46, t.Schema, index, &stream, QString(), QString());
             }
         }
         QStringList script = ScriptTextLines(BufferText(stream));
@@ -266,7 +266,7 @@ void TfrmObject::actPasteExecute()
         try {
             if (TfrmDDLPreview::ShowWindow(script, t.NewSchema, t.NewName)) {
                 try {
-                    TfrmDDLExec::ShowWindow(this, script);
+                    TfrmDDLExec::ShowWindow(FSession.get(), script);
                 } catch (...) {
                     TfrmDDLExec::WaitProc();
                     throw;

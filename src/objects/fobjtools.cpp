@@ -5,18 +5,16 @@
 
 #include "objects/fobject.h"
 
-#include "app/flogon.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdoc.h"
 #include "controls/zqcomctrls.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "objects/zqusercmd.h"
-#include "schema/fsynonym.h"
-#include "sql/fsql.h"
-#include "tools/fgrep.h"
+#include "app/zqopeners.h"
+#include "objects/fgrep.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -118,9 +116,9 @@ void TfrmObject::UserCommandClick(QObject* Sender)
     const QString done = QStringLiteral("命令已经执行。");
     auto run = [&](const QString& text) {
         if (SQLWindow)
-            TfrmSQL::RunText(this, text, false);
+            Openers().SQLWindow(FSession.get(), text, false);
         else
-            ExecuteSQL(text);
+            FSession->ExecuteSQL(text);
     };
 
     if (!IsPerObjectCommand(SQL)) {
@@ -165,12 +163,12 @@ void TfrmObject::UserCommandClick(QObject* Sender)
 
 QString TfrmObject::GetTraceFileName(int SID, int Serial)
 {
-    const QString folder = TraceFolder(TrcOption.Path, dbsMain.Params().Values(QStringLiteral("Database")));
-    TADQuery* q = OpenSQL(kTraceDbNameSQL);
+    const QString folder = TraceFolder(TrcOption.Path, FSession->dbsMain.Params().Values(QStringLiteral("Database")));
+    TADQuery* q = FSession->OpenSQL(kTraceDbNameSQL);
     const QString dbName = q->Eof() ? QString() : q->Fields(0)->AsString();
     q->Close();
-    q = OpenSQL(kTraceSpidSQL, {QString::number(SID), QString::number(Serial)});
-    const QString file = q->Eof() ? QString() : TraceFileName(DBVer, dbName, q->Fields(0)->AsString());
+    q = FSession->OpenSQL(kTraceSpidSQL, {QString::number(SID), QString::number(Serial)});
+    const QString file = q->Eof() ? QString() : TraceFileName(FSession->DBVer, dbName, q->Fields(0)->AsString());
     q->Close();
     return folder + file + QStringLiteral(".trc");
 }
@@ -179,13 +177,12 @@ QString TfrmObject::GetTraceFileName(int SID, int Serial)
 
 void TfrmObject::actSynonymExecute()
 {
-    const QString user = dbsMain.Params().Values(QStringLiteral("User_Name"));
+    const QString user = FSession->dbsMain.Params().Values(QStringLiteral("User_Name"));
     RunSelected(false, false, [&](int row) {
         const TzqListItem& item = lstObject->Item(row);
         switch (item.ImageIndex) {
         case 45: case 47: case 51: case 52: case 53: case 55: case 58: case 60: case 61:
-            new TfrmSynonym(this, user, QString(), omDefine, item.SubItems.value(0), item.Caption,
-                            item.SubItems.value(1));
+            Openers().NewSynonym(FSession.get(), user, item.SubItems.value(0), item.Caption, item.SubItems.value(1));
             break;
         default:
             break;
@@ -202,7 +199,7 @@ void TfrmObject::actCrossExecute()
         case 45: case 73: case 47: case 48: case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
             // A partition opens its table. An editor already open comes to the front and ends the
             // run there, the objects after it staying selected.
-            if (!OpenObject(this, item.ImageIndex, item.SubItems.value(0), item.Caption, omCross, false, 0)
+            if (!OpenObject(FSession.get(), item.ImageIndex, item.SubItems.value(0), item.Caption, omCross, false, 0)
                 && EditorRegistered(item.ImageIndex))
                 return TRunStep::Stop;
             break;
@@ -281,7 +278,7 @@ void TfrmObject::actGrepExecute()
         stream.close();
         stream.setData(QByteArray());
         stream.open(QIODevice::ReadWrite);
-        OutputScript(this, item.ImageIndex, item.SubItems.value(0), item.Caption, &stream, QString(), QString());
+        OutputScript(FSession.get(), item.ImageIndex, item.SubItems.value(0), item.Caption, &stream, QString(), QString());
         QString text = ScriptEncoding(&stream).decode(stream.data());
         if (const qsizetype end = text.indexOf(QChar(0)); end >= 0)
             text.truncate(end);
@@ -308,7 +305,7 @@ void TfrmObject::actAddWorkSpaceExecute()
     for (int row : lstObject->SelectedRows())
         items << lstObject->Item(row);
     if (!items.isEmpty())
-        frmMain->AddWorkSpaceItems(ConnectionText(), items);
+        frmMain->AddWorkSpaceItems(FSession->ConnectionText(), items);
 }
 
 QString TfrmObject::SelectedListText() const
@@ -325,6 +322,5 @@ void TfrmObject::actLogonExecute()
 {
     if (!FRSelected)
         return;
-    TfrmLogon::ShowWindow(dbsMain.Params().Values(QStringLiteral("Database")), FRSelected->text(0), QString(), 0,
-                          false, false);
+    Openers().Logon(FSession->dbsMain.Params().Values(QStringLiteral("Database")), FRSelected->text(0));
 }

@@ -2,10 +2,13 @@
 
 #include "core/zqreg.h"
 #include "core/zqsub.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdataset.h"
 #include "platform/zqdb.h"
 
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -518,4 +521,37 @@ TActionStates TreePopupActionStates(const TObjectSelection& s)
     states[QStringLiteral("actDBExport")].Visible = database || user;
     states[QStringLiteral("actDBExportdp")] = {(database || user) && s.DBVer >= 100000, database || user};
     return states;
+}
+
+QMimeData* ObjectsMimeData(const QString& connect, const QList<TzqListItem>& items)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << connect << qint32(items.size());
+    for (const TzqListItem& item : items)
+        out << qint32(item.ImageIndex) << item.Caption << item.SubItems.value(0);
+    auto* data = new QMimeData;
+    data->setData(kObjectsMimeType, bytes);
+    return data;
+}
+
+bool ReadObjectsMimeData(const QMimeData* data, QString& connect, QList<TzqListItem>& items)
+{
+    if (!data || !data->hasFormat(kObjectsMimeType))
+        return false;
+    QDataStream in(data->data(kObjectsMimeType));
+    qint32 count = 0;
+    in >> connect >> count;
+    items.clear();
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        qint32 type = 0;
+        QString name, owner;
+        in >> type >> name >> owner;
+        TzqListItem item;
+        item.Caption = name;
+        item.SubItems = QStringList{owner};
+        item.ImageIndex = int(type);
+        items << item;
+    }
+    return in.status() == QDataStream::Ok;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QMimeData;
 class TADConnection;
 class TDataSet;
 
@@ -182,3 +183,11 @@ TActionStates TreePopupActionStates(const TObjectSelection& s);
 
 // The new-object action name of each kind, "actNewTable" ... "actNewConst".
 QString NewActionName(int typeCode);
+
+// The drag of objects out of a connection window's object list, which the workspace pane takes:
+// a MIME type of our own holding the connection text (user " @ " database) and, per object, its
+// type code (ImageIndex), name (Caption) and owner (the first sub-item).
+inline const QString kObjectsMimeType = QStringLiteral("application/x-zequora-objects");
+QMimeData* ObjectsMimeData(const QString& connect, const QList<TzqListItem>& items);
+// False when data holds no objects of ours.
+bool ReadObjectsMimeData(const QMimeData* data, QString& connect, QList<TzqListItem>& items);

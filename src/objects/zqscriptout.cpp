@@ -1,10 +1,14 @@
 #include "objects/zqscriptout.h"
 
+#include "app/zqdbwait.h"
+#include "app/zqdispatch.h"
 #include "core/zqdatetime.h"
 #include "core/zqmask.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "objects/zqobjsql.h"
+#include "platform/zqdb.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,4 +323,32 @@ QStringList NameTableFillScript(const QString& schema, const QString& name, bool
             QStringLiteral("    END;"),
             QStringLiteral("  END LOOP;"),
             QStringLiteral("END;")};
+}
+
+void OutputGrant(TADConnection* db, bool dba, const QString& loginUser, const QString& schema,
+                 const QString& objectName, QIODevice* stream)
+{
+    const bool allObjects = objectName == u"%";
+    TADQuery query(db);
+    query.SetSQL(GrantQuerySQL(dba, allObjects));
+    query.ParamByName(QStringLiteral("OWNER"))->SetAsWideString(schema);
+    if (!allObjects)
+        query.ParamByName(QStringLiteral("NAME"))->SetAsWideString(objectName);
+
+    const bool prefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema != loginUser);
+    QString text;
+    DbWait(*db, [&] {
+        query.Open();
+        for (; !query.Eof(); query.Next()) {
+            QString line = "GRANT " + query.Fields(1)->AsString().trimmed() + " ON ";
+            if (prefix)
+                line += QuoteName(schema) + ".";
+            line += QuoteName(query.Fields(3)->AsString()) + " TO " + QuoteName(query.Fields(0)->AsString());
+            if (query.Fields(2)->AsString() == u"YES")
+                line += QStringLiteral(" WITH GRANT OPTION");
+            text += line + QStringLiteral("\r\n/\r\n");
+        }
+    });
+    query.Close();
+    stream->write(ScriptEncoding(stream).encode(text));
 }

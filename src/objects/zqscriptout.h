@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+class TADConnection;
+
 struct TScriptOption;
 
 // ---- file and folder names ----
@@ -109,3 +112,10 @@ QString NameTableSelectSQL(const QString& sqlName);
 // object (every object the user can see, or the user's own).
 QString NameTableCreateSQL(const QString& schema, const QString& name);
 QStringList NameTableFillScript(const QString& schema, const QString& name, bool allObjects, const QString& user);
+
+// Writes the GRANT statements of the privileges granted on schema.objectName (objectName "%":
+// on every object of the schema) into stream, each followed by a line "/". The schema prefix
+// follows the script option Owner (loginUser is the main session's User_Name). A query error
+// propagates and leaves stream unchanged.
+void OutputGrant(TADConnection* db, bool dba, const QString& loginUser, const QString& schema,
+                 const QString& objectName, QIODevice* stream);

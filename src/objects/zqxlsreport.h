@@ -81,16 +81,16 @@ void WriteListReport(zq::TWorkbookWriter& book, const QString& target, const QSt
 extern const QString kReportDatesSQL;
 extern const QString kReportCommentSQL;
 
-class TfrmObject;
+class TzqSession;
 
 // The Excel output of a definition report for one object, provided by the editor of its kind:
 // File writes a workbook of its own into folder (kind 1), Sheet fills the selected sheet of book
 // (kind 2). report names the definition.
 struct TDefinitionReportWriter {
-    std::function<void(TfrmObject* connection, const QString& report, const QString& owner, const QString& name,
+    std::function<void(TzqSession* connection, const QString& report, const QString& owner, const QString& name,
                        const QString& folder)>
         File;
-    std::function<void(TfrmObject* connection, const QString& report, const QString& owner, const QString& name,
+    std::function<void(TzqSession* connection, const QString& report, const QString& owner, const QString& name,
                        zq::TWorkbookWriter& book)>
         Sheet;
 };

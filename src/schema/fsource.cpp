@@ -11,13 +11,12 @@
 #include "frames/fddlexec.h"
 #include "frames/rcross.h"
 #include "frames/rgrant.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "schema/zqsourcesql.h"
-#include "sql/fexecprc.h"
-#include "tables/zqtrigsql.h"
-#include "tools/fsample.h"
+#include "frames/zqerrorlist.h"
+#include "app/zqopeners.h"
 
 #include <QAction>
 #include <QFocusEvent>
@@ -46,7 +45,7 @@ TObjEditorKind SourceKind(int code)
 
 } // namespace
 
-TfrmSource::TfrmSource(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
+TfrmSource::TfrmSource(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                        TOpenMode OpenMode, TSourceMode mode)
     : TzqObjForm(AOwner, SourceKind(ObjectType), Schema, ObjectName, mode, &FindOpen<TfrmSource>)
 {
@@ -112,7 +111,7 @@ TfrmSource::~TfrmSource()
     delete SampleWindow.data();
 }
 
-void TfrmSource::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
+void TfrmSource::GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                            QIODevice* Stream)
 {
     // The text needs no editor window, which would cost many times the reading (the full-text
@@ -398,7 +397,7 @@ void TfrmSource::UpdateActions()
 
 void TfrmSource::actExecExecute()
 {
-    TfrmExecProc::ShowWindow(OwnerForm(), Schema(), ObjectName(), ObjType());
+    Openers().ExecProc(OwnerForm(), ObjType(), Schema(), ObjectName());
 }
 
 void TfrmSource::actPrintExecute()
@@ -411,16 +410,16 @@ void TfrmSource::actPrintExecute()
 
 void TfrmSource::actSampleExecute()
 {
-    TfrmSample::ShowWindow(this, ObjType());
+    Openers().Sample(this, &SampleWindow, ObjType());
 }
 
 void RegisterSourceEditor()
 {
     const TzqEditorClass editor{
-        [](TfrmObject* owner, int code, const QString& schema, const QString& name, TOpenMode mode, bool, int) {
+        [](TzqSession* owner, int code, const QString& schema, const QString& name, TOpenMode mode, bool, int) {
             return TzqObjForm::OpenOrNothing([&] { return new TfrmSource(owner, schema, name, code, mode); });
         },
-        [](TfrmObject* owner, int code, const QString& schema, const QString& name, QIODevice* stream,
+        [](TzqSession* owner, int code, const QString& schema, const QString& name, QIODevice* stream,
            const QString&, const QString&) { TfrmSource::GetScript(owner, schema, name, code, stream); }};
     for (int code : {48, 51, 52, 53, 54, 55, 56})
         RegisterEditor(code, editor);

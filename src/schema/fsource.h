@@ -13,15 +13,14 @@
 
 class QListWidget;
 class QSplitter;
-class TfrmSample;
 
 class TfrmSource : public TzqObjForm {
     Q_OBJECT
 public:
     // ObjectType: 48 or 51 to 56. An empty name opens a new unit.
-    TfrmSource(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
+    TfrmSource(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                TOpenMode OpenMode, TSourceMode mode = smShow);
-    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
+    static void GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                           QIODevice* Stream);
     ~TfrmSource() override;
 
@@ -42,7 +41,7 @@ public:
     int ErrorHeight() const;
 
     // The sample window of this editor, while one is open (set and cleared by TfrmSample).
-    QPointer<TfrmSample> SampleWindow;
+    QPointer<QWidget> SampleWindow;
     // The error list's height when a compile started with the list open.
     int SaveHeight = 0;
 

@@ -6,8 +6,8 @@
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "schema/zqsynonymsql.h"
 
@@ -31,7 +31,7 @@ TObjEditorKind SynonymKind()
 
 } // namespace
 
-TfrmSynonym::TfrmSynonym(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+TfrmSynonym::TfrmSynonym(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
                          const QString& TableSchema, const QString& TableName, const QString& ObjectType,
                          TSourceMode mode)
     : TzqObjForm(AOwner, SynonymKind(), Schema, ObjectName, mode, &FindOpen<TfrmSynonym>)
@@ -89,7 +89,7 @@ TfrmSynonym::TfrmSynonym(TfrmObject* AOwner, const QString& Schema, const QStrin
     }
 }
 
-void TfrmSynonym::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream)
+void TfrmSynonym::GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream)
 {
     TfrmSynonym editor(AOwner, Schema, ObjectName, omDefine, {}, {}, {}, smText);
     editor.WriteScript(Stream);
@@ -217,7 +217,7 @@ void TfrmSynonym::actOpenExecute()
 
 void RegisterSynonymEditor()
 {
-    RegisterEditor(60, {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode,
+    RegisterEditor(60, {[](TzqSession* owner, int, const QString& schema, const QString& name, TOpenMode mode,
                            bool showRefObject, int) {
                             return TzqObjForm::OpenOrNothing([&]() -> QWidget* {
                                 auto* editor = new TfrmSynonym(owner, schema, name, mode);
@@ -226,6 +226,6 @@ void RegisterSynonymEditor()
                                 return editor;
                             });
                         },
-                        [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+                        [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmSynonym::GetScript(owner, schema, name, stream); }});
 }

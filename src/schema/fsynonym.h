@@ -11,10 +11,10 @@ class TfrmSynonym : public TzqObjForm {
 public:
     // An empty name opens a new synonym; TableSchema, TableName and ObjectType preset its target
     // (a preset target names it like the target and leaves it modified).
-    TfrmSynonym(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+    TfrmSynonym(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
                 const QString& TableSchema = {}, const QString& TableName = {}, const QString& ObjectType = {},
                 TSourceMode mode = smShow);
-    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream);
+    static void GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream);
 
     // "参照(&O)": the target's editor, unless the target is behind a database link.
     void actOpenExecute();

@@ -18,12 +18,11 @@
 #include "frames/rdatapage.h"
 #include "frames/rexplan.h"
 #include "frames/rgrant.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "schema/zqviewsql.h"
-#include "tables/ftable.h"
-#include "tables/ztabledefsql.h"
+#include "frames/zqcolumngrid.h"
 
 #include <QAction>
 #include <QEvent>
@@ -61,7 +60,7 @@ struct TModeSwitch {
 
 } // namespace
 
-TfrmView::TfrmView(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
                    int DefTopRecord, TSourceMode mode, const QString& CopySchema, const QString& CopyView)
     : TzqObjForm(AOwner, ViewKind(), Schema, ObjectName, mode, &FindOpen<TfrmView>)
 {
@@ -178,7 +177,7 @@ void TfrmView::CreatePages()
     fraCross->setObjectName(QStringLiteral("fraCross"));
 }
 
-void TfrmView::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+void TfrmView::GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
                          const QString& NewSchema, const QString& NewObjectName)
 {
     TfrmView editor(AOwner, Schema, ObjectName, omSource, 0, smText, NewSchema, NewObjectName);
@@ -517,12 +516,12 @@ bool TfrmView::eventFilter(QObject* watched, QEvent* e)
 
 void RegisterViewEditor()
 {
-    RegisterEditor(47, {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
+    RegisterEditor(47, {[](TzqSession* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
                            int defTopRecord) {
                             return TzqObjForm::OpenOrNothing(
                                 [&] { return new TfrmView(owner, schema, name, mode, defTopRecord); });
                         },
-                        [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+                        [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString& newSchema, const QString& newName) {
                             TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
                         }});

@@ -19,11 +19,11 @@ class TfrmView : public TzqObjForm {
 public:
     // DefTopRecord above 0 is the data page's row limit; CopySchema and CopyView (text mode) name
     // a copy that the script is written for.
-    TfrmView(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+    TfrmView(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
              int DefTopRecord = 0, TSourceMode mode = smShow, const QString& CopySchema = {},
              const QString& CopyView = {});
     // The CREATE script into Stream, for a copy under NewSchema.NewObjectName when both are given.
-    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+    static void GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
                           const QString& NewSchema = {}, const QString& NewObjectName = {});
 
     void Compile() override;

@@ -140,11 +140,3 @@ QString SourceDropStatement(int code, const QString& schema, const QString& name
     return sql;
 }
 
-QString SampleFileName(int code)
-{
-    static const char* const files[] = {"procedure.sql", "function.sql", "package.sql",
-                                        "packagebody.sql", "type.sql", "typebody.sql"};
-    if (code < 51 || code > 56)
-        return QString();
-    return QStringLiteral("sample/") + QLatin1String(files[code - 51]);
-}

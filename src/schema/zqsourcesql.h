@@ -49,6 +49,3 @@ int RenameInSource(QStringList& lines, const QString& oldToken, const QString& n
 // "DROP PROCEDURE SCOTT.FOO" and the like; FORCE only for a type.
 QString SourceDropStatement(int code, const QString& schema, const QString& name, bool force);
 
-// The sample file of a kind under the data folder ("sample/procedure.sql"); empty for a code
-// without one.
-QString SampleFileName(int code);

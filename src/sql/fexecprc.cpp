@@ -1,7 +1,7 @@
 #include "sql/fexecprc.h"
 
 #include "app/zqhhelp.h"
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -12,8 +12,8 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
-#include "objects/fobject.h"
-#include "objects/zqdictquery.h"
+#include "app/zqsession.h"
+#include "app/zqdictquery.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -33,7 +33,7 @@ namespace {
 
 const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECPROC");
 
-QString userName(TfrmObject* owner)
+QString userName(TzqSession* owner)
 {
     return owner ? owner->dbsMain.Params().Values(QStringLiteral("User_Name")) : QString();
 }
@@ -47,13 +47,13 @@ bool TfrmExecProc::DebugAllowed(double debugVersion, int dbVer)
     return debugVersion > 2 && dbVer >= 80000;
 }
 
-QString TfrmExecProc::WindowCaption(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName)
+QString TfrmExecProc::WindowCaption(TzqSession* AOwner, const QString& Schema, const QString& ObjectName)
 {
     return QStringLiteral("运行存储程序 - ") + Schema + QLatin1Char('.') + ObjectName + QStringLiteral(" @ ") +
            AOwner->dbsMain.Params().Values(QStringLiteral("Database"));
 }
 
-TfrmExecProc* TfrmExecProc::ShowWindow(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName,
+TfrmExecProc* TfrmExecProc::ShowWindow(TzqSession* AOwner, const QString& Schema, const QString& ObjectName,
                                        int ObjectType)
 {
     const QString caption = WindowCaption(AOwner, Schema, ObjectName);
@@ -62,7 +62,7 @@ TfrmExecProc* TfrmExecProc::ShowWindow(TfrmObject* AOwner, const QString& Schema
     return new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, caption);
 }
 
-void TfrmExecProc::ShowForObject(TfrmObject* AOwner, int ObjectType, const QString& Schema, const QString& ObjectName)
+void TfrmExecProc::ShowForObject(TzqSession* AOwner, int ObjectType, const QString& Schema, const QString& ObjectName)
 {
     if (ObjectType < 51 || ObjectType > 54)
         return;
@@ -73,7 +73,7 @@ void TfrmExecProc::ShowForObject(TfrmObject* AOwner, int ObjectType, const QStri
     }
 }
 
-TfrmExecProc::TfrmExecProc(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
+TfrmExecProc::TfrmExecProc(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                            const QString& Caption)
     : TzqForm(AOwner), FObjType(ObjectType)
 {
@@ -444,7 +444,7 @@ QString TfrmExecProc::CallName() const
 
 void TfrmExecProc::btnExecClick()
 {
-    TfrmObject* owner = OwnerForm();
+    TzqSession* owner = OwnerForm();
     if (!owner)
         return;
     TWaitCursor wait(Qt::BusyCursor);

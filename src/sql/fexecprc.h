@@ -28,14 +28,14 @@ public:
     // 53 package, 54 package body, 55 type, 56 type body, 57 trigger). A window already open for
     // it comes to the front and the silent abort ends the call; a dictionary error propagates and
     // leaves no window.
-    static TfrmExecProc* ShowWindow(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName,
+    static TfrmExecProc* ShowWindow(TzqSession* AOwner, const QString& Schema, const QString& ObjectName,
                                     int ObjectType);
     // The run window of a listed object, for the lists that offer "执行(&E)": procedures,
     // functions, packages and package bodies (51 to 54) only, other kinds are passed over; an open
     // window comes to the front. A dictionary error propagates.
-    static void ShowForObject(TfrmObject* AOwner, int ObjectType, const QString& Schema, const QString& ObjectName);
+    static void ShowForObject(TzqSession* AOwner, int ObjectType, const QString& Schema, const QString& ObjectName);
     // The caption of the window of an object on a connection.
-    static QString WindowCaption(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName);
+    static QString WindowCaption(TzqSession* AOwner, const QString& Schema, const QString& ObjectName);
 
     // The debug run, once it exists, starts here; while none is set the DEBUG button stays off.
     static std::function<void(TfrmExecProc*)> DebugRun;
@@ -80,7 +80,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TfrmExecProc(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
+    TfrmExecProc(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                  const QString& Caption);
     void CreateControls();
     void LoadSubPrograms(const QString& Schema, const QString& ObjectName);

@@ -1,6 +1,6 @@
 #include "sql/fsql.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -14,8 +14,9 @@
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
 #include "frames/rexplan.h"
+#include "app/zqsession.h"
 #include "objects/fobject.h"
-#include "objects/zqdictquery.h"
+#include "app/zqdictquery.h"
 #include "platform/zqdb.h"
 #include "sql/fsqlbldc.h"
 #include "sql/fsqllog.h"
@@ -125,7 +126,7 @@ struct TfrmSQL::TRun {
     bool MoreFollow() const { return end < lines.size() - 1; }
 };
 
-TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AOwner) : frmMain)
+TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AOwner) : frmMain)
 {
     setObjectName(QStringLiteral("frmSQL"));
     const QList<QIcon>& images = frmMain->imgMain;
@@ -277,7 +278,7 @@ TfrmSQL::TfrmSQL(TfrmObject* AOwner) : TzqForm(AOwner ? static_cast<QWidget*>(AO
     ShowObjTypeIcon(10);
     // The connection list of the main window, the given connection chosen.
     DBChange();
-    if (TfrmObject* owner = OwnerForm())
+    if (TzqSession* owner = OwnerForm())
         cmbDBName->setCurrentIndex(cmbDBName->findText(owner->ConnectionText(), Qt::MatchFixedString));
     cmbDBNameSelect();
     Loaded();
@@ -300,7 +301,7 @@ TfrmSQL::~TfrmSQL()
     fraData->grdData2->SetDataSet(nullptr);
 }
 
-TfrmSQL* TfrmSQL::RunText(TfrmObject* AOwner, const QString& text, bool Explain)
+TfrmSQL* TfrmSQL::RunText(TzqSession* AOwner, const QString& text, bool Explain)
 {
     auto* window = new TfrmSQL(AOwner);
     window->txtSQL->setText(text);
@@ -356,7 +357,7 @@ void TfrmSQL::cmbDBNameSelect()
     const int index = cmbDBName->currentIndex();
     if (index < 0)
         return;
-    auto* connection = qobject_cast<TfrmObject*>(cmbDBName->itemData(index).value<QWidget*>());
+    auto* connection = TzqSession::Of(cmbDBName->itemData(index).value<QWidget*>());
     if (!connection)
         return;
     // Every query of the window follows; what they showed is closed.
@@ -728,7 +729,7 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
     if (TrimBlanks(text).isEmpty())
         return false;
 
-    TfrmObject* owner = OwnerForm();
+    TzqSession* owner = OwnerForm();
     const bool isQuery = CommandKindOf(text) == skSelect;
     TfraData* frame = nullptr;
     if (isQuery) {
@@ -1083,7 +1084,10 @@ void TfrmSQL::actDelTableExecute()
 
 bool TfrmSQL::SQLDesignDragOver(QObject* source) const
 {
-    return source && (source == frmMain->lstWorkSpace || (OwnerForm() && source == OwnerForm()->lstObject));
+    if (!source)
+        return false;
+    const auto* window = qobject_cast<TfrmObject*>(OwnerForm() ? OwnerForm()->Window() : nullptr);
+    return source == frmMain->lstWorkSpace || (window && source == window->lstObject);
 }
 
 void TfrmSQL::SQLDesignDragDrop(QObject* source)

@@ -35,11 +35,11 @@ class TfrmSQL : public TzqForm, public TDataFrameOwner {
     Q_OBJECT
 public:
     // A new window bound to AOwner (the current connection window when none is given).
-    explicit TfrmSQL(TfrmObject* AOwner);
+    explicit TfrmSQL(TzqSession* AOwner);
     ~TfrmSQL() override;
     // A new window for AOwner with text in its editor, run at once; in explain mode (the plan
     // page shown) when Explain. The openers of a chosen statement use it.
-    static TfrmSQL* RunText(TfrmObject* AOwner, const QString& text, bool Explain);
+    static TfrmSQL* RunText(TzqSession* AOwner, const QString& text, bool Explain);
 
     TDataOwnerKind DataOwnerKind() const override { return dokSQL; }
     void ExecuteQuery() override { actExecExecute(); }

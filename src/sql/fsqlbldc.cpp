@@ -1,6 +1,6 @@
 #include "sql/fsqlbldc.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
 #include "sql/zqsqlbld.h"

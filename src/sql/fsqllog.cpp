@@ -1,6 +1,6 @@
 #include "sql/fsqllog.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
@@ -9,7 +9,7 @@
 #include "core/zqreg.h"
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -3,12 +3,12 @@
 // mouse, joins made by dragging a column onto a column of another box and drawn as labelled lines,
 // and the design grid and the SQL editor that the host links to it. Every change of the design
 // writes the statement into the editor; turning to the canvas or the grid after the text was edited
-// reads it back. What the statement is lives in the window-free model (sql/zqsqlbldsql).
+// reads it back. What the statement is lives in the window-free model (sql/zqsqldesign).
 
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
-#include "sql/zqsqlbldsql.h"
+#include "sql/zqsqldesign.h"
 
 #include <QFrame>
 #include <QPointer>

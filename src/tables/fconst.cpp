@@ -10,12 +10,13 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "tables/zqconstsql.h"
 #include "tables/zqindexsql.h"
-#include "tables/ztabledefsql.h"
+#include "frames/zqcolumngrid.h"
+#include "tables/zqtablequery.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -53,7 +54,7 @@ bool Focused(const QWidget* box)
 
 } // namespace
 
-TfrmConst::TfrmConst(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, const QString& TableName,
+TfrmConst::TfrmConst(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, const QString& TableName,
                      TSourceMode mode)
     : TzqObjForm(AOwner, ConstKind(), Schema, ObjectName, mode, &FindOpen<TfrmConst>), FTableName(TableName)
 {
@@ -256,7 +257,7 @@ QWidget* TfrmConst::CreateForeignSheet(QWidget* parent)
     return sheet;
 }
 
-void TfrmConst::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream)
+void TfrmConst::GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream)
 {
     TfrmConst editor(AOwner, Schema, ObjectName, {}, smText);
     editor.WriteScript(Stream);
@@ -654,9 +655,9 @@ void TfrmConst::RestoreDropped(const QStringList& add)
 
 void RegisterConstraintEditor()
 {
-    RegisterEditor(66, {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode, bool, int) {
+    RegisterEditor(66, {[](TzqSession* owner, int, const QString& schema, const QString& name, TOpenMode, bool, int) {
                             return TzqObjForm::OpenOrNothing([&] { return new TfrmConst(owner, schema, name); });
                         },
-                        [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+                        [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmConst::GetScript(owner, schema, name, stream); }});
 }

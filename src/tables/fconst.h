@@ -21,11 +21,11 @@ class TfrmConst : public TzqObjForm, public TStorageIndexedTable {
     Q_OBJECT
 public:
     // An empty name opens a new constraint on TableName of Schema.
-    TfrmConst(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, const QString& TableName = {},
+    TfrmConst(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, const QString& TableName = {},
               TSourceMode mode = smShow);
     // The ADD script of the constraint into Stream; nothing for a missing one. Ends with the silent
     // abort.
-    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream);
+    static void GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream);
     // For the CREATE TABLE script of AOwner (the table editor, window or hidden instance): appends
     // to S the lines that follow "USING INDEX" in the key's ADD statement, written as AOwner's
     // SourceMode decides, each with eight blanks in front: the storage clauses and ENABLE or

@@ -5,8 +5,8 @@
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqsub.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "tables/zqindexsql.h"
 
@@ -47,7 +47,7 @@ QString ListText(const QListWidget* list)
 
 } // namespace
 
-TfrmIndex::TfrmIndex(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+TfrmIndex::TfrmIndex(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
                      const QString& TableName, TSourceMode mode)
     : TzqObjForm(AOwner, IndexKind(), Schema, ObjectName, mode, &FindOpen<TfrmIndex>), FTableName(TableName)
 {
@@ -166,7 +166,7 @@ void TfrmIndex::CreateDefinePage()
     connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] { Guarded([this] { cmbTableNameExit(); }); });
 }
 
-void TfrmIndex::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream)
+void TfrmIndex::GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream)
 {
     TfrmIndex editor(AOwner, Schema, ObjectName, omDefine, {}, smText);
     editor.WriteScript(Stream);
@@ -411,9 +411,9 @@ void TfrmIndex::CheckInput()
 
 void RegisterIndexEditor()
 {
-    RegisterEditor(46, {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool, int) {
+    RegisterEditor(46, {[](TzqSession* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool, int) {
                             return TzqObjForm::OpenOrNothing([&] { return new TfrmIndex(owner, schema, name, mode); });
                         },
-                        [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+                        [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmIndex::GetScript(owner, schema, name, stream); }});
 }

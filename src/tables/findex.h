@@ -16,9 +16,9 @@ class TfrmIndex : public TzqObjForm, public TStorageIndexedTable {
     Q_OBJECT
 public:
     // An empty name opens a new index; TableName presets its table.
-    TfrmIndex(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+    TfrmIndex(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
               const QString& TableName = {}, TSourceMode mode = smShow);
-    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream);
+    static void GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream);
 
     void GetIndexedTable(QString& Schema, QString& TableName) const override;
     // The selected kind (TIndexKind); 0 without a selection.

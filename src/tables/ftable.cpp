@@ -17,17 +17,19 @@
 #include "frames/rdatapage.h"
 #include "frames/rgrant.h"
 #include "frames/rstorage.h"
+#include "app/zqsession.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "frames/fddlexec.h"
 #include "frames/fmemo.h"
 #include "tables/fconst.h"
 #include "tables/findex.h"
 #include "tables/ftrigger.h"
-#include "tables/zqtablescript.h"
-#include "tables/zqtablesql.h"
-#include "tables/ztabledefsql.h"
+#include "tables/zqtablerows.h"
+#include "tables/zqtableddl.h"
+#include "frames/zqcolumngrid.h"
+#include "tables/zqtablequery.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +69,7 @@ QString Field(TADQuery* q, int i)
 
 } // namespace
 
-TfrmTable::TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+TfrmTable::TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
                      int DefTopRecord, TSourceMode mode)
     : TzqObjForm(AOwner, TableKind(), Schema, ObjectName, mode, &FindOpen<TfrmTable>), DefTopRecord(DefTopRecord)
 {
@@ -305,7 +307,7 @@ QWidget* TfrmTable::StartPage(TOpenMode mode) const
 
 void TfrmTable::PrepareQueries()
 {
-    TfrmObject* owner = OwnerForm();
+    TzqSession* owner = OwnerForm();
     const TTableQueries q = TableQueries({owner->DBVer, owner->DBVerEx, owner->DBAMODE});
     auto query = [this](TADQuery*& target, const QString& sql) {
         target = CreateQuery();
@@ -771,7 +773,7 @@ void TfrmTable::PrintDefinition()
     });
 }
 
-void TfrmTable::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+void TfrmTable::GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
                           const QString& NewSchema, const QString& NewObjectName, bool CopyIndex)
 {
     // The shared flag of a table's Compile is done with whatever happens here.
@@ -847,7 +849,8 @@ void TfrmTable::WriteRows(TScriptSink& script, const QString& target)
         }
         const TInsertWriter writer(hasVirtual ? target + QLatin1Char('(') + columnList + QLatin1Char(')') : target,
                                    std::move(columns), {zqOption.DateFormat, zqOption.TimeOracle});
-        const QAction* byUser = OwnerForm()->btnTree1;
+        const auto* window = qobject_cast<TfrmObject*>(OwnerForm()->Window());
+        const QAction* byUser = window ? window->btnTree1 : nullptr;
         const TDataFile file = TableDataFile(ScriptOption, byUser && byUser->isChecked(), Schema(), ObjectName());
         std::unique_ptr<TScriptSink> dataFile;
         if (!file.File.isEmpty() || !file.Error.isEmpty())
@@ -916,30 +919,6 @@ void TfrmTable::showEvent(QShowEvent* e)
     const int total = spl1->height() - spl1->handleWidth();
     const int constHeight = std::min(total, FConstHeight >= 0 ? FConstHeight : spl1->height() / 3);
     spl1->setSizes({std::max(0, total - constHeight), constHeight});
-}
-
-int ReadColumnGrid(TzqStringGrid* grid, TADQuery* query, const std::function<QString(const QString&)>& typePrefix,
-                   bool& nested)
-{
-    int row = 1;
-    for (; !query->Eof(); query->Next(), ++row) {
-        auto value = [query](int i) { return query->Fields(i)->Value(); };
-        const QVariant typeOwner = value(2);
-        const bool userType = HasTypeOwner(typeOwner);
-        if (userType)
-            nested = true;
-        const QString type = Field(query, 11) == u"YES"
-                                 ? QStringLiteral("VIRTUAL")
-                                 : (userType ? typePrefix(typeOwner.toString()) : QString()) + Field(query, 1);
-        grid->SetCells(0, row, Field(query, 0));
-        grid->SetCells(1, row, type);
-        grid->SetCells(2, row, DataTypeSizeText(type, value(3), value(4), value(5), value(9), Field(query, 10)));
-        grid->SetCells(3, row, Field(query, 6));
-        grid->SetCells(4, row, DefaultCellText(DecodeLong(value(7), OciClientVersion)));
-        grid->SetCells(5, row, Field(query, 8));
-        grid->SetObjects(0, row, row);
-    }
-    return row;
 }
 
 void TfrmTable::LoadFormSettings()
@@ -1410,7 +1389,7 @@ void TfrmTable::mnuConstNewClick()
     TzqTreeNode* node = lstConst->Selected();
     if (IsNew() || !node)
         return;
-    TfrmObject* owner = OwnerForm();
+    TzqSession* owner = OwnerForm();
     const QString schema = Schema();
     const QString table = ObjectName();
     switch (node->ImageIndex()) {
@@ -1496,13 +1475,13 @@ TDataGenerateProc ShowDataGenerateProc;
 
 void RegisterTableEditor()
 {
-    TzqEditorClass table{[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
+    TzqEditorClass table{[](TzqSession* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
                             int defTopRecord) {
                              return TzqObjForm::OpenOrNothing(
                                  [&] { return new TfrmTable(owner, schema, name, mode, defTopRecord); });
                          },
                          {}};
-    table.GetScript = [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+    table.GetScript = [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                          const QString& newSchema, const QString& newName) {
         TfrmTable::GetScript(owner, schema, name, stream, newSchema, newName, ScriptOption.Index);
     };

@@ -6,16 +6,16 @@
 //
 // Compile applies a change by ALTER where ALTER can follow it, otherwise by a re-create that keeps
 // the rows in a holding table and restores the table's indexes, triggers, the foreign keys of
-// other tables that point at it and its grants (the script from tables/zqtablecompile). The column
+// other tables that point at it and its grants (the script from tables/zqtablerebuild). The column
 // grid inserts, deletes and moves rows; the tree's menu and keys open, create, drop, enable and
 // disable the table's constraints, indexes and triggers at once. The definition prints, and a
 // hidden instance writes the table's script with its rows and index scripts (GetScript). The
 // data page shows the table's rows (frames/rdatapage).
 
 #include "frames/zqobjform.h"
-#include "tables/zqtablecompile.h"
-#include "tables/zqtablescript.h"
-#include "tables/zqtablesql.h"
+#include "tables/zqtablerebuild.h"
+#include "tables/zqtablerows.h"
+#include "tables/zqtableddl.h"
 
 #include <QSet>
 #include <QStringList>
@@ -23,7 +23,7 @@
 
 // The test-data generator for one table (its window connects here when it is built); while none
 // is set "生成(&W)" stays disabled.
-using TDataGenerateProc = std::function<void(TfrmObject* owner, const QString& schema, const QString& name)>;
+using TDataGenerateProc = std::function<void(TzqSession* owner, const QString& schema, const QString& name)>;
 extern TDataGenerateProc ShowDataGenerateProc;
 
 class QHeaderView;
@@ -39,7 +39,7 @@ class TfrmTable : public TzqObjForm {
     Q_OBJECT
 public:
     // DefTopRecord above 0 is the data page's row limit.
-    TfrmTable(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+    TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
               int DefTopRecord = 0, TSourceMode mode = smShow);
 
     // Script output without a window: the CREATE script of schema.name (of a copy named
@@ -47,7 +47,7 @@ public:
     // the script options the rows as INSERT statements (into the stream or a data file) and the
     // scripts of the table's indexes (not for a copy), into stream. Raises what stops it (the
     // silent abort for a table that cannot be read); what was written stays.
-    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
+    static void GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,
                           const QString& NewSchema, const QString& NewObjectName, bool CopyIndex);
 
     // The print callback of the print dialog: the CREATE script as the window describes the table,
@@ -207,13 +207,6 @@ private:
     bool FDelPurge = false;
     QObject* FColumnViewport = nullptr; // compared only, never used: its size lays out the grid
 };
-
-// Fills the column grid of the table and view editors from rows 1 on with the rows of their column
-// query: name, type (user types prefixed by typePrefix of their owner, "VIRTUAL" for a virtual
-// column), size text, NOT NULL mark, default and comment, the stored position as row 0's tag.
-// Returns the row after the last column; nested becomes true when a column has a user type.
-int ReadColumnGrid(TzqStringGrid* grid, TADQuery* query, const std::function<QString(const QString&)>& typePrefix,
-                   bool& nested);
 
 // Registers the editor for type codes 45 and 73 (a table partition opens its table).
 void RegisterTableEditor();

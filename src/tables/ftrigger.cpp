@@ -11,11 +11,13 @@
 #include "frames/fddlpreview.h"
 #include "frames/ffldlist.h"
 #include "frames/rcross.h"
-#include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqsession.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdb.h"
+#include "frames/zqerrorlist.h"
 #include "tables/zqtrigsql.h"
-#include "tables/ztabledefsql.h"
+#include "frames/zqcolumngrid.h"
+#include "tables/zqtablequery.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,7 +46,7 @@ TObjEditorKind TriggerKind()
 
 } // namespace
 
-TfrmTrigger::TfrmTrigger(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+TfrmTrigger::TfrmTrigger(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
                          const QString& TableName, TSourceMode mode)
     : TzqObjForm(AOwner, TriggerKind(), Schema, ObjectName, mode, &FindOpen<TfrmTrigger>), FTableName(TableName)
 {
@@ -199,7 +201,7 @@ void TfrmTrigger::CreateDefinePage()
     chkRowClick();
 }
 
-void TfrmTrigger::GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream)
+void TfrmTrigger::GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream)
 {
     TfrmTrigger editor(AOwner, Schema, ObjectName, omDefine, {}, smText);
     editor.WriteScript(Stream);
@@ -474,9 +476,9 @@ void TfrmTrigger::Compile()
 void RegisterTriggerEditor()
 {
     RegisterEditor(kTriggerType,
-                   {[](TfrmObject* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool, int) {
+                   {[](TzqSession* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool, int) {
                         return TzqObjForm::OpenOrNothing([&] { return new TfrmTrigger(owner, schema, name, mode); });
                     },
-                    [](TfrmObject* owner, int, const QString& schema, const QString& name, QIODevice* stream,
+                    [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                        const QString&, const QString&) { TfrmTrigger::GetScript(owner, schema, name, stream); }});
 }

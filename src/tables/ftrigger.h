@@ -22,11 +22,11 @@ class TfrmTrigger : public TzqObjForm {
     Q_OBJECT
 public:
     // An empty name opens a new trigger on TableName of Schema.
-    TfrmTrigger(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
+    TfrmTrigger(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, TOpenMode OpenMode,
                 const QString& TableName = {}, TSourceMode mode = smShow);
     // The CREATE OR REPLACE TRIGGER script into Stream; nothing for a missing trigger. Ends with
     // the silent abort.
-    static void GetScript(TfrmObject* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream);
+    static void GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream);
 
     void Compile() override;
     void ChangedIsNew() override;

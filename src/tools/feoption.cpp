@@ -1,6 +1,6 @@
 #include "tools/feoption.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"

@@ -1,6 +1,6 @@
 #include "tools/fexecscr.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -12,7 +12,7 @@
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
-#include "objects/fobject.h"
+#include "app/zqsession.h"
 #include "sqltext/zqscript.h"
 
 #include <QComboBox>
@@ -110,12 +110,12 @@ bool SafeToOpen(const QString& path)
 
 } // namespace
 
-TfrmExecScript* TfrmExecScript::ShowWindow(TfrmObject* AOwner)
+TfrmExecScript* TfrmExecScript::ShowWindow(TzqSession* AOwner)
 {
     return new TfrmExecScript(AOwner);
 }
 
-TfrmExecScript::TfrmExecScript(TfrmObject* AOwner) : TzqForm(AOwner)
+TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
 {
     setObjectName(QStringLiteral("frmExecScript"));
     setWindowTitle(QStringLiteral("执行脚本"));
@@ -288,7 +288,7 @@ TfrmExecScript::TfrmExecScript(TfrmObject* AOwner) : TzqForm(AOwner)
 
     ApplyControlFont(txtLog);
     txtLog->MakePlainLog();
-    cmbDBName->Fill(AOwner);
+    cmbDBName->Fill(AOwner ? AOwner->Window() : nullptr);
     cmbDBNameChange();
     if (zqOption.ScrExecDir.isEmpty() || !SetFolder(zqOption.ScrExecDir))
         SetFolder(QDir::homePath());
@@ -313,7 +313,7 @@ int TfrmExecScript::RunMark(const QListWidgetItem* item)
 
 void TfrmExecScript::cmbDBNameChange()
 {
-    auto* form = qobject_cast<TfrmObject*>(cmbDBName->Connection());
+    auto* form = TzqSession::Of(cmbDBName->Connection());
     if (!form)
         return;
     SetOwnerForm(form);
@@ -328,7 +328,7 @@ void TfrmExecScript::DBChange()
         close();
         return;
     }
-    if (cmbDBName->Connection() != OwnerForm())
+    if (TzqSession::Of(cmbDBName->Connection()) != OwnerForm())
         cmbDBNameChange();
 }
 
@@ -600,7 +600,7 @@ bool TfrmExecScript::Interrupted(int done, int total)
 
 void TfrmExecScript::RunScripts()
 {
-    TfrmObject* owner = OwnerForm();
+    TzqSession* owner = OwnerForm();
     if (!owner)
         throw EzqError(QStringLiteral("连接已经关闭。"));
     const int total = lstScript->count();
@@ -754,7 +754,7 @@ TfrmExecScript::TStatementResult TfrmExecScript::ExecScriptStatement(const QList
     txtLog->setFocus();
     if (cancelled)
         return srCancelled;
-    if (TfrmObject* owner = OwnerForm(); !owner || !owner->dbsMain.Connected())
+    if (TzqSession* owner = OwnerForm(); !owner || !owner->dbsMain.Connected())
         return srLost;
     return srFailed;
 }

@@ -27,7 +27,7 @@ class TfrmExecScript : public TzqForm {
     Q_OBJECT
 public:
     // A new window for AOwner (every call opens another one).
-    static TfrmExecScript* ShowWindow(TfrmObject* AOwner);
+    static TfrmExecScript* ShowWindow(TzqSession* AOwner);
     ~TfrmExecScript() override;
 
     QToolBar* tolCmd;
@@ -84,7 +84,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    explicit TfrmExecScript(TfrmObject* AOwner);
+    explicit TfrmExecScript(TzqSession* AOwner);
 
     enum TStatementResult { srDone, srFailed, srCancelled, srLost };
     enum TRunEnd { reDone, reInterrupted, reStopped, reFileError };

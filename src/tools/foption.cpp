@@ -1,7 +1,7 @@
 #include "tools/foption.h"
 
 #include "app/zqhhelp.h"
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"

@@ -5,8 +5,6 @@
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
-#include "schema/fsource.h"
-#include "schema/zqsourcesql.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,7 +20,8 @@ const QString kSampleKey = kRegRoot + QStringLiteral("\\GUI\\SAMPLE");
 
 } // namespace
 
-TfrmSample::TfrmSample(TfrmSource* AOwner) : TzqForm(AOwner), FOwner(AOwner)
+TfrmSample::TfrmSample(TzqForm* AOwner, QPointer<QWidget>* Window)
+    : TzqForm(AOwner), FOwner(AOwner), FWindow(Window)
 {
     setObjectName(QStringLiteral("frmSample"));
     setParent(AOwner, Qt::Window | Qt::WindowStaysOnTopHint);
@@ -57,8 +56,8 @@ TfrmSample::~TfrmSample()
 
 void TfrmSample::Detach()
 {
-    if (FOwner && FOwner->SampleWindow == this)
-        FOwner->SampleWindow = nullptr;
+    if (FOwner && *FWindow == this)
+        *FWindow = nullptr;
 }
 
 void TfrmSample::closeEvent(QCloseEvent* e)
@@ -69,12 +68,12 @@ void TfrmSample::closeEvent(QCloseEvent* e)
         Detach();
 }
 
-TfrmSample* TfrmSample::ShowWindow(TfrmSource* AOwner, int ObjectType)
+TfrmSample* TfrmSample::ShowWindow(TzqForm* AOwner, QPointer<QWidget>* Window, int ObjectType)
 {
-    TfrmSample* window = AOwner->SampleWindow;
+    auto* window = qobject_cast<TfrmSample*>(Window->data());
     if (!window) {
-        window = new TfrmSample(AOwner);
-        AOwner->SampleWindow = window;
+        window = new TfrmSample(AOwner, Window);
+        *Window = window;
         window->ShowObjTypeIcon(99);
         window->setWindowTitle(ObjTypeName(ObjectType) + QStringLiteral(" - 样本"));
         window->LoadLayout();
@@ -128,4 +127,13 @@ void TfrmSample::SaveLayout()
     reg.WriteInteger(QStringLiteral("Top"), y());
     reg.WriteInteger(QStringLiteral("Width"), width());
     reg.WriteInteger(QStringLiteral("Height"), height());
+}
+
+QString SampleFileName(int code)
+{
+    static const char* const files[] = {"procedure.sql", "function.sql", "package.sql",
+                                        "packagebody.sql", "type.sql", "typebody.sql"};
+    if (code < 51 || code > 56)
+        return QString();
+    return QStringLiteral("sample/") + QLatin1String(files[code - 51]);
 }

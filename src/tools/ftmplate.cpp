@@ -1,6 +1,6 @@
 #include "tools/ftmplate.h"
 
-#include "app/fmain.h"
+#include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqhhelp.h"
 #include "controls/zqmemo.h"

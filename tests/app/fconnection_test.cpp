@@ -1,9 +1,9 @@
 // The import of saved logons from earlier versions: which versions' logons are offered, and what
 // the import writes into this version's saved logons (numbers, order, passwords).
 
-#include "app/fconnection.h"
+#include "main/fconnection.h"
 
-#include "app/flogon.h"
+#include "main/flogon.h"
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"

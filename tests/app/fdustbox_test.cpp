@@ -1,7 +1,7 @@
 // The recycle-bin window on the scripted test server: what it lists with and without DBA standing,
 // the statements it sends, its messages, and its end with its connection.
 
-#include "app/fdustbox.h"
+#include "main/fdustbox.h"
 
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
@@ -207,7 +207,7 @@ TEST_F(DustBox, TheConnectionBoxSwitchesTheWindowToAnotherConnection)
     server.ClearJournal();
     f->cmbDBName->setCurrentIndex(f->cmbDBName->findText("HR @ TEST"));
     EXPECT_EQ(f->windowTitle(), "回收站 - HR @ TEST");
-    EXPECT_EQ(f->OwnerForm(), other);
+    EXPECT_EQ(f->OwnerForm(), other->Session());
     EXPECT_EQ(f->lstDustBox->Item(0).SubItems.value(0), "HR");
     EXPECT_EQ(Sent("SELECT ORIGINAL_NAME").size(), 1);
 

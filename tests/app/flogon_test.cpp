@@ -1,6 +1,6 @@
-#include "app/flogon.h"
+#include "main/flogon.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "core/zqreg.h"
 #include "controls/zqcomctrls.h"

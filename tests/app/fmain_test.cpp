@@ -1,4 +1,4 @@
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqforms.h"
 #include "app/zqimages.h"
 #include "core/zqoption.h"

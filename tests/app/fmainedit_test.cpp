@@ -1,7 +1,7 @@
 // The Edit menu and the editor pop-up on the focused control: what is enabled, keys that reach a
 // control once, find and replace, jump, SQL format, case and the opening of a named object.
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 
 #include "app/zqdialogs.h"
 #include "app/zqfinddlg.h"
@@ -11,7 +11,7 @@
 #include "controls/zqmemo.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
@@ -410,7 +410,7 @@ TEST_F(EditCommands, DefinitionInformationOpensEveryObjectOfTheNameButPartitions
     };
     std::vector<Opened> opened;
     for (int code : {45, 60})
-        savedEditors.emplace_back(code, RegisterEditor(code, {[&](TfrmObject*, int c, const QString& s, const QString& n,
+        savedEditors.emplace_back(code, RegisterEditor(code, {[&](TzqSession* , int c, const QString& s, const QString& n,
                                                                     TOpenMode, bool, int) -> QWidget* {
                                                                   opened.push_back({c, s, n});
                                                                   return nullptr;

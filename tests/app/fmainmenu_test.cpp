@@ -2,7 +2,7 @@
 // without a connection, commit and rollback, the View toggles, the menus built from the data
 // folder, and the keys that reach a control exactly once.
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 
 #include "app/zqdoc.h"
 
@@ -15,7 +15,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
@@ -352,7 +352,7 @@ TEST_F(MainMenu, ConnectionWindowsTakeTheUsersShortcutKeys)
     EXPECT_EQ(A("actDelete")->shortcut(), QKeySequence("Ctrl+D"));
 
     std::vector<QString> opened;
-    const TzqEditorClass previous = RegisterEditor(45, {[&](TfrmObject*, int, const QString& s, const QString& n, TOpenMode,
+    const TzqEditorClass previous = RegisterEditor(45, {[&](TzqSession* , int, const QString& s, const QString& n, TOpenMode,
                                                             bool, int) -> QWidget* {
                                                           opened.push_back(s + "." + n);
                                                           return nullptr;

@@ -1,7 +1,7 @@
 // The workspace pane: objects dropped from an object list, kept in the settings, shown for the
 // open connections, opened, renamed, removed and placed.
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
@@ -9,7 +9,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "objects/fobject.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
@@ -37,7 +37,7 @@ protected:
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         for (int code : {45, 47, 51})
-            saved.emplace_back(code, RegisterEditor(code, {[this](TfrmObject* owner, int c, const QString& s, const QString& n,
+            saved.emplace_back(code, RegisterEditor(code, {[this](TzqSession* owner, int c, const QString& s, const QString& n,
                                                                  TOpenMode m, bool, int top) -> QWidget* {
                                                                opened << QString("%1 %2.%3 %4 %5 @%6")
                                                                              .arg(c)
@@ -67,7 +67,7 @@ protected:
             item.ImageIndex = code;
             items << item;
         }
-        std::unique_ptr<QMimeData> data(ObjectsMimeData(w->ConnectionText(), items));
+        std::unique_ptr<QMimeData> data(ObjectsMimeData(w->Session()->ConnectionText(), items));
         return main->WorkSpaceDrop(data.get(), w->lstObject);
     }
     QStringList Shown() const
@@ -116,7 +116,7 @@ TEST_F(WorkSpace, DroppedObjectsAreAddedOncePerConnectionAndKept)
 
     // From anywhere else: refused, also by the pane's drag events.
     QList<TzqListItem> none;
-    std::unique_ptr<QMimeData> data(ObjectsMimeData(scott->ConnectionText(), none));
+    std::unique_ptr<QMimeData> data(ObjectsMimeData(scott->Session()->ConnectionText(), none));
     EXPECT_FALSE(main->WorkSpaceDrop(data.get(), nullptr));
     EXPECT_FALSE(main->WorkSpaceDrop(data.get(), scott->lstTree));
     QMimeData text;

@@ -1,6 +1,6 @@
-#include "app/fproject.h"
+#include "objects/fproject.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "core/zqreg.h"
 #include "objects/fobject.h"
@@ -79,7 +79,7 @@ TEST_F(OwnerChoice, OffersEveryUserWithTheStoredChoiceAndStoresTheNewOne)
         EXPECT_EQ(Checked(d), QStringList({"HR", "SCOTT"}));
         d.btnOk->click();
     });
-    EXPECT_TRUE(TfrmProject::ShowWindow(w));
+    EXPECT_TRUE(TfrmProject::ShowWindow(w->Session()));
     EXPECT_EQ(StoredSchema("ORCL"), "HR\r\nSCOTT\r\n");
 }
 
@@ -92,7 +92,7 @@ TEST_F(OwnerChoice, CancelKeepsTheChoiceAndNothingCheckedIsRefused)
             EXPECT_TRUE(Checked(AsProject(dialog)).isEmpty()) << "no stored choice";
             AsProject(dialog).btnCancel->click();
         });
-        EXPECT_FALSE(TfrmProject::ShowWindow(w));
+        EXPECT_FALSE(TfrmProject::ShowWindow(w->Session()));
     }
     EXPECT_EQ(StoredSchema("ORCL"), "<no key>");
 
@@ -105,7 +105,7 @@ TEST_F(OwnerChoice, CancelKeepsTheChoiceAndNothingCheckedIsRefused)
          d.btnOk->click();
      })
         .Answer(IDOK);
-    EXPECT_TRUE(TfrmProject::ShowWindow(w));
+    EXPECT_TRUE(TfrmProject::ShowWindow(w->Session()));
     EXPECT_EQ(r.Asked(1).text, "请至少选择一个所属用户。");
     EXPECT_EQ(r.Asked(1).flags & 0xF0, MB_ICONWARNING);
 }
@@ -125,6 +125,6 @@ TEST_F(OwnerChoice, ConnectionsToTheSameDatabaseShareOneChoice)
             EXPECT_EQ(Checked(d), QStringList({d.chkUserList->item(0)->text()}));
             d.btnCancel->click();
         });
-    EXPECT_TRUE(TfrmProject::ShowWindow(scott));
-    EXPECT_FALSE(TfrmProject::ShowWindow(hr));
+    EXPECT_TRUE(TfrmProject::ShowWindow(scott->Session()));
+    EXPECT_FALSE(TfrmProject::ShowWindow(hr->Session()));
 }

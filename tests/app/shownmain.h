@@ -2,7 +2,7 @@
 // The main window shown and active on the scripted test server, so that keys and focus behave as
 // for a user.
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "support/testserver.h"
 
 #include <QApplication>

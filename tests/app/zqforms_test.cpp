@@ -1,6 +1,6 @@
 #include "app/zqforms.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
@@ -108,17 +108,17 @@ TEST_F(ChildWindow, TheOwnerComesFromTheCreatorAndCarriesTheQueries)
     auto* first = new TfrmObject("ORCL", "scott", "tiger", 0);
     auto* second = new TfrmObject("TEST", "hr", "hr", 0);
     TestForm fromMain(main.get());
-    EXPECT_EQ(fromMain.OwnerForm(), second);
+    EXPECT_EQ(fromMain.OwnerForm(), second->Session());
     TestForm fromConnection(first);
-    EXPECT_EQ(fromConnection.OwnerForm(), first);
-    EXPECT_EQ(fromConnection.query->Connection(), &first->dbsMain);
+    EXPECT_EQ(fromConnection.OwnerForm(), first->Session());
+    EXPECT_EQ(fromConnection.query->Connection(), &first->Session()->dbsMain);
     TestForm fromForm(&fromConnection);
-    EXPECT_EQ(fromForm.OwnerForm(), first);
+    EXPECT_EQ(fromForm.OwnerForm(), first->Session());
 
     fromConnection.query->SetSQL("SELECT USERNAME FROM USER_USERS");
     fromConnection.query->Open();
-    fromConnection.SetOwnerForm(second);
-    EXPECT_EQ(fromConnection.query->Connection(), &second->dbsMain);
+    fromConnection.SetOwnerForm(second->Session());
+    EXPECT_EQ(fromConnection.query->Connection(), &second->Session()->dbsMain);
     EXPECT_FALSE(fromConnection.query->Active());
     fromConnection.query->Open();
     EXPECT_EQ(fromConnection.query->Fields(0)->AsString(), "HR");

@@ -4,7 +4,7 @@
 
 #include "app/zqhhelp.h"
 
-#include "app/fproject.h"
+#include "objects/fproject.h"
 #include "app/zqdialogs.h"
 #include "app/zqprocess.h"
 #include "controls/fprint.h"

@@ -1,7 +1,7 @@
 // Oracle client discovery over temporary client folders (holding copies of the stand-in client
 // library), the environment and the machine settings.
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqclient.h"
 #include "core/zqsub.h"
 #include "platform/textcodec.h"

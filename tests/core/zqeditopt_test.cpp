@@ -3,7 +3,7 @@
 
 #include "core/zqeditopt.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"

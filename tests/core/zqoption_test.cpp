@@ -1,6 +1,6 @@
 #include "core/zqoption.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqdatetime.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"

@@ -1,4 +1,4 @@
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqoption.h"
 #include "app/zqapplication.h"
 #include "core/zqsub.h"

@@ -7,7 +7,7 @@
 #include "frames/fddlexec.h"
 #include "frames/framefixture.h"
 #include "frames/zqobjform.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 
 #include <QBuffer>
@@ -53,7 +53,7 @@ protected:
     template <class T>
     T* Open(int code, const QString& schema, const QString& name, TOpenMode mode = omDefine)
     {
-        return dynamic_cast<T*>(OpenObject(Logon(), code, schema, name, mode, false, 0));
+        return dynamic_cast<T*>(OpenObject(Logon()->Session(), code, schema, name, mode, false, 0));
     }
     int Windows() const { return int(main->ChildWindows().size()); }
     // The script output of an object into memory, decoded.
@@ -61,7 +61,7 @@ protected:
     {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        OutputScript(Logon(), code, schema, name, &buffer, {}, {});
+        OutputScript(Logon()->Session(), code, schema, name, &buffer, {}, {});
         const QByteArray bytes = buffer.data();
         EXPECT_FALSE(bytes.startsWith("\xFF\xFE")) << "no byte-order mark";
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);

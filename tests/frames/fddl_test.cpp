@@ -197,7 +197,7 @@ TEST_F(DDLWindows, CleanRunClosesByItselfAndFreesTheMainWindow)
     TfrmObject* owner = Logon();
     QStringList script{"CREATE TABLE A (X NUMBER)", "/", "CREATE TABLE B (X NUMBER)", "/", "", "/",
                        "CREATE TABLE C (X NUMBER)"};
-    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner, script), 0);
+    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner->Session(), script), 0);
     EXPECT_FALSE(main->isEnabled() && TfrmDDLExec::Instance() && TfrmDDLExec::Instance()->isVisible());
     TfrmDDLExec::WaitProc();
     EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
@@ -214,7 +214,7 @@ TEST_F(DDLWindows, StopAtAnErrorKeepsTheRestAndResumes)
     TfrmObject* owner = Logon();
     server.OnMatch("^DROP TABLE B").Fails(942, "table or view does not exist");
     QStringList script{"CREATE TABLE A (X NUMBER)", "/", "DROP TABLE B", "/", "CREATE TABLE C (X NUMBER)"};
-    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner, script), EAbort);
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner->Session(), script), EAbort);
     TfrmDDLExec* w = TfrmDDLExec::Instance();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(script, QStringList({"CREATE TABLE C (X NUMBER)"}));
@@ -258,7 +258,7 @@ TEST_F(DDLWindows, WithoutStopOnErrorEveryStatementRunsAndTheCountIsReturned)
     QStringList script{"DROP TABLE A", "/", "DROP TABLE B", "/", "CREATE TABLE C (X NUMBER)"};
     // The box is unticked before the run starts: the first log line gives the chance.
     QTimer::singleShot(0, [] { TfrmDDLExec::Instance()->chkErrorStop->setChecked(false); });
-    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner, script), 2);
+    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner->Session(), script), 2);
     EXPECT_EQ(Ran().size(), 3);
     EXPECT_TRUE(TfrmDDLExec::Instance()->isVisible());
     TfrmDDLExec::Instance()->close();
@@ -271,7 +271,7 @@ TEST_F(DDLWindows, LockedStopOnErrorCannotBeUnticked)
     TfrmObject* owner = Logon();
     server.OnMatch("^INSERT").Fails(1, "unique constraint violated");
     QStringList script{"INSERT INTO T_BAK SELECT * FROM T", "/", "DROP TABLE T"};
-    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner, script, true), EAbort);
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner->Session(), script, true), EAbort);
     TfrmDDLExec* w = TfrmDDLExec::Instance();
     EXPECT_TRUE(w->chkErrorStop->isChecked());
     EXPECT_FALSE(w->chkErrorStop->isEnabled());
@@ -296,7 +296,7 @@ TEST_F(DDLWindows, YesDuringTheRunStartsNoFurtherStatement)
     DialogResponder r;
     r.Answer(IDYES);
     QStringList script{"CREATE TABLE A (X NUMBER)", "/", "CREATE TABLE B (X NUMBER)", "/", "CREATE TABLE C (X NUMBER)"};
-    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner, script), EAbort);
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(owner->Session(), script), EAbort);
     EXPECT_EQ(Ran(), QStringList({"CREATE TABLE A (X NUMBER)", "CREATE TABLE B (X NUMBER)"}));
     EXPECT_EQ(script, QStringList({"CREATE TABLE C (X NUMBER)"}));
     TfrmDDLExec::WaitProc();
@@ -309,7 +309,7 @@ TEST_F(DDLWindows, TheLogMasksPasswordsAndTheServerGetsThem)
     zqOption.CloseDDL = false;
     TfrmObject* owner = Logon();
     QStringList script{"CREATE USER U", "  IDENTIFIED BY s3cret", "/", "   ", "/", "/"};
-    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner, script), 0);
+    EXPECT_EQ(TfrmDDLExec::ShowWindow(owner->Session(), script), 0);
     EXPECT_EQ(LogText(), "CREATE USER U\n  IDENTIFIED BY ********\n《正常结束》\n\n脚本运行结束。\n错误: 0 件\n");
     EXPECT_EQ(Ran(), QStringList({"CREATE USER U IDENTIFIED BY s3cret"}));
     EXPECT_EQ(server.LastCall().sql, "CREATE USER U\r\n  IDENTIFIED BY s3cret\r\n");
@@ -321,7 +321,7 @@ TEST_F(DDLWindows, AnEmptyScriptLogsOnlyTheEndAndClosesByItself)
 {
     zqOption.CloseDDL = true;
     QStringList script;
-    EXPECT_EQ(TfrmDDLExec::ShowWindow(Logon(), script), 0);
+    EXPECT_EQ(TfrmDDLExec::ShowWindow(Logon()->Session(), script), 0);
     TfrmDDLExec::WaitProc();
     EXPECT_TRUE(main->isEnabled());
 }
@@ -332,10 +332,10 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
     zqOption.CloseDDL = true;
     TfrmObject* owner = Logon();
     QStringList backups;
-    SaveBeforeSourceProc = [&](TfrmObject*, const QString& s, const QString& n, int t) {
+    SaveBeforeSourceProc = [&](TzqSession* , const QString& s, const QString& n, int t) {
         backups << QString("before %1.%2 %3").arg(s, n).arg(t);
     };
-    SaveAfterSourceProc = [&](TfrmObject*, const QString& s, const QString& n, int t) {
+    SaveAfterSourceProc = [&](TzqSession* , const QString& s, const QString& n, int t) {
         backups << QString("after %1.%2 %3").arg(s, n).arg(t);
     };
     int after = 0;
@@ -347,7 +347,7 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
 
     QStringList ok{"ALTER TABLE T ADD (Y NUMBER)"};
     int failures = -1;
-    EXPECT_EQ(RunDDLScript(owner, ok, run, &failures), drDone);
+    EXPECT_EQ(RunDDLScript(owner->Session(), ok, run, &failures), drDone);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(backups, QStringList({"before SCOTT.T 45", "after SCOTT.T 45"}));
@@ -360,7 +360,7 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
         QTest::mouseClick(w->btnOK, Qt::LeftButton);
         QTest::mouseClick(w->btnCancel, Qt::LeftButton);
     });
-    EXPECT_EQ(RunDDLScript(owner, bad, run), drStopped);
+    EXPECT_EQ(RunDDLScript(owner->Session(), bad, run), drStopped);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(backups, QStringList({"before SCOTT.T 45"}));
     EXPECT_TRUE(bad.isEmpty());
@@ -370,14 +370,14 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
     run.IsNew = true;
     backups.clear();
     QStringList fresh{"CREATE TABLE T2 (X NUMBER)"};
-    EXPECT_EQ(RunDDLScript(owner, fresh, run), drDone);
+    EXPECT_EQ(RunDDLScript(owner->Session(), fresh, run), drDone);
     EXPECT_EQ(backups, QStringList({"after SCOTT.T 45"}));
     zqOption.ShowDDL = true;
     DialogResponder r;
     r.AnswerWith([](QDialog& d) { d.reject(); });
     const int ran = Ran().size();
     QStringList cancelled{"DROP TABLE T"};
-    EXPECT_EQ(RunDDLScript(owner, cancelled, run), drCancelled);
+    EXPECT_EQ(RunDDLScript(owner->Session(), cancelled, run), drCancelled);
     EXPECT_EQ(Ran().size(), ran);
     EXPECT_EQ(after, 2);
     SaveBeforeSourceProc = nullptr;

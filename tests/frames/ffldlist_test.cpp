@@ -2,7 +2,7 @@
 
 #include "frames/ffldlist.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "core/zqclient.h"
 #include "core/zqreg.h"
@@ -40,7 +40,7 @@ protected:
     {
         DialogResponder dialogs;
         dialogs.AnswerWith([&](QDialog& d) { act(static_cast<TfrmFieldList&>(d)); });
-        TfrmFieldList::ShowWindow(conn, "SCOTT", "T", list);
+        TfrmFieldList::ShowWindow(conn->Session(), "SCOTT", "T", list);
         return list;
     }
 
@@ -124,6 +124,6 @@ TEST_F(ColumnPicker, KeepsItsSizeAndStateAndSavesThemOnErrorsToo)
     // A failing column query shows no dialog and leaves the list alone.
     server.OnMatch("FROM ALL_TAB_COLUMNS").Fails(942, "ORA-00942: table or view does not exist");
     QStringList list{"C1"};
-    EXPECT_THROW(TfrmFieldList::ShowWindow(conn, "SCOTT", "T", list), std::exception);
+    EXPECT_THROW(TfrmFieldList::ShowWindow(conn->Session(), "SCOTT", "T", list), std::exception);
     EXPECT_EQ(list, QStringList({"C1"}));
 }

@@ -2,7 +2,7 @@
 // The host of the frame and DDL window tests: the main window and one connection window on the
 // scripted test server; the options come back as they were after each test.
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqforms.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"

@@ -77,7 +77,7 @@ protected:
         server.ClearJournal();
         DialogResponder r;
         r.AnswerWith([&](QDialog& d) { act(static_cast<TfrmTableList&>(d)); });
-        TfrmTableList::ShowWindow(w, lines);
+        TfrmTableList::ShowWindow(w->Session(), lines);
         return lines;
     }
     static QStringList Names(const TfrmTableList& t)
@@ -164,7 +164,7 @@ TEST_F(TablePicker, TheVersionAndDbaStandingAreItsOwn)
     });
     ForcedServerVersion = 0;
     // The user is preselected whatever the case it was typed in.
-    Logon()->dbsMain.Params().SetValues("User_Name", "scott");
+    Logon()->Session()->dbsMain.Params().SetValues("User_Name", "scott");
     Pick([&](TfrmTableList& t) {
         EXPECT_EQ(t.cmbOwner->currentText(), "SCOTT");
         EXPECT_EQ(server.LastCall().binds["OWNER"].toString(), "SCOTT");

@@ -13,7 +13,7 @@
 #include "core/zqsub.h"
 #include "platform/workbook.h"
 #include "platform/zqdb.h"
-#include "sql/fxlssql.h"
+#include "frames/fxlssql.h"
 #include "support/dialogresponder.h"
 
 #include <QApplication>

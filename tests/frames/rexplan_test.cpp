@@ -7,7 +7,7 @@
 #include "controls/zqcomctrls.h"
 #include "frames/rcross.h"
 #include "frames/zqexplansql.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "platform/workbook.h"
 #include "support/dialogresponder.h"
 #include "support/waitkeys.h"
@@ -135,7 +135,7 @@ TEST_F(ExplainFrame, ThePlanIsExplainedInsideASavepointAndShownAsATree)
 TEST_F(ExplainFrame, ServersBefore73GetBlanksInPlaceOfCostAndBytes)
 {
     ExplainHost* host = Host();
-    connection->DBVer = 70200;
+    connection->Session()->DBVer = 70200;
     host->frame->btnStat->setChecked(false);
     const QString old = "SELECT LEVEL - 1, OPERATION, OPTIONS, OBJECT_OWNER, OBJECT_NAME, ' ', ' ', OPTIMIZER "
                         "FROM PLAN_TABLE START WITH ID = 0 AND STATEMENT_ID = 'OZQ' CONNECT BY PRIOR ID = "
@@ -408,7 +408,7 @@ TEST_F(ExplainFrame, TheWorkbookHoldsTheHeaderAndThePlan)
 TEST_F(ExplainFrame, ADoubleClickOpensEveryObjectOfTheNameButPartitions)
 {
     QList<QStringList> opened;
-    const TzqEditorClass fake{[&](TfrmObject*, int code, const QString& schema, const QString& name, TOpenMode,
+    const TzqEditorClass fake{[&](TzqSession* , int code, const QString& schema, const QString& name, TOpenMode,
                                   bool, int) -> QWidget* {
                                   opened << QStringList{QString::number(code), schema, name};
                                   return nullptr;

@@ -4,7 +4,7 @@
 
 #include "frames/rstorage.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "controls/zqcomctrls.h"

@@ -4,7 +4,7 @@
 
 #include "objects/fmatrix.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"

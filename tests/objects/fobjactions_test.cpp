@@ -3,7 +3,7 @@
 
 #include "objects/fobject.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
@@ -12,7 +12,7 @@
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fanalyze.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/objectwindow.h"
 #include "support/testserver.h"
@@ -418,7 +418,7 @@ TEST_F(SelectedObjects, OpenOnAPageAndTheDataWithARowLimit)
         int top;
     };
     std::vector<Opened> opened;
-    const TzqEditorClass saved = RegisterEditor(45, {[&](TfrmObject*, int, const QString&, const QString& n,
+    const TzqEditorClass saved = RegisterEditor(45, {[&](TzqSession* , int, const QString&, const QString& n,
                                                          TOpenMode m, bool, int top) -> QWidget* {
                                                          opened.push_back({n, m, top});
                                                          return nullptr;
@@ -474,7 +474,7 @@ void ByIndex(zqtest::TestServer& server, const QString& sql, const QString& colu
 TEST_F(SelectedObjects, IndexRebuildPerPartitionOnBothPaths)
 {
     zqOption.CloseDDL = true;
-    const int dbVer = w->DBVer;
+    const int dbVer = w->Session()->DBVer;
     ByIndex(server, IndexPartitioningSQL(dbVer), "PARTITIONING_TYPE VARCHAR2(9), SUBPARTITIONING_TYPE VARCHAR2(9)",
             {{"IX_RL", {{"RANGE", "LIST"}}}, {"IX_H", {{"HASH", "NONE"}}}});
     ByIndex(server, kIndexPartitionsSQL, "PARTITION_NAME VARCHAR2(30)",

@@ -2,8 +2,8 @@
 #include "core/zqsub.h"
 #include "core/zqclient.h"
 
-#include "app/flogon.h"
-#include "app/fmain.h"
+#include "main/flogon.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "core/zqoption.h"
@@ -118,15 +118,15 @@ TEST_F(ConnectionWindow, LogonReadsTheServerFactsAndJoinsTheMainWindow)
     server.SetDba(true);
     TfrmObject* w = Logon();
 
-    EXPECT_EQ(w->dbsMain.Params().Lines(),
+    EXPECT_EQ(w->Session()->dbsMain.Params().Lines(),
               QStringList({"DriverID=Ora", "User_Name=SCOTT", "Password=tiger", "Database=ORCL", "AuthMode=Normal",
                            "OSAuthent=No", "CharacterSet=UTF8", "Instance=prod1"}));
-    EXPECT_EQ(w->DBVer, 100200);
-    EXPECT_EQ(w->DBVerEx, 10020004);
-    EXPECT_TRUE(w->DBAMODE);
-    EXPECT_EQ(w->MYSID, 77);
+    EXPECT_EQ(w->Session()->DBVer, 100200);
+    EXPECT_EQ(w->Session()->DBVerEx, 10020004);
+    EXPECT_TRUE(w->Session()->DBAMODE);
+    EXPECT_EQ(w->Session()->MYSID, 77);
     // Nothing is committed behind the user's back: changes wait for the main window's commit.
-    EXPECT_FALSE(w->dbsMain.AutoCommit());
+    EXPECT_FALSE(w->Session()->dbsMain.AutoCommit());
     EXPECT_EQ(server.Journal(),
               QStringList({"CONNECT SCOTT@ORCL", "AUTOCOMMIT OFF", "SELECT INSTANCE_NAME FROM V$INSTANCE",
                            "SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'",
@@ -153,29 +153,29 @@ TEST_F(ConnectionWindow, VersionTextsThatDoNotParseCountAsNewestAndAFailedQueryA
 {
     server.SetVersion("11.2.0.4");
     TfrmObject* unreadable = Logon();
-    EXPECT_EQ(unreadable->DBVer, 999999);
-    EXPECT_EQ(unreadable->DBVerEx, 99999999);
+    EXPECT_EQ(unreadable->Session()->DBVer, 999999);
+    EXPECT_EQ(unreadable->Session()->DBVerEx, 99999999);
 
     server.On("SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'")
         .Fails(942, "table or view does not exist");
     TfrmObject* refused = Logon();
-    EXPECT_EQ(refused->DBVer, 0);
-    EXPECT_EQ(refused->DBVerEx, 0);
-    EXPECT_EQ(refused->VerStr(80000, "new", "old"), "old");
-    EXPECT_EQ(unreadable->VerStr(9020003, "new", "old"), "new");
+    EXPECT_EQ(refused->Session()->DBVer, 0);
+    EXPECT_EQ(refused->Session()->DBVerEx, 0);
+    EXPECT_EQ(refused->Session()->VerStr(80000, "new", "old"), "old");
+    EXPECT_EQ(unreadable->Session()->VerStr(9020003, "new", "old"), "new");
 }
 
 TEST_F(ConnectionWindow, AForcedVersionReplacesTheVersionQuery)
 {
     ForcedServerVersion = 100200;
     TfrmObject* w = Logon();
-    EXPECT_EQ(w->DBVer, 100200);
-    EXPECT_EQ(w->DBVerEx, 100200);
+    EXPECT_EQ(w->Session()->DBVer, 100200);
+    EXPECT_EQ(w->Session()->DBVerEx, 100200);
     for (const QString& sql : server.Statements())
         EXPECT_FALSE(sql.contains("PRODUCT_COMPONENT_VERSION")) << sql.toStdString();
     // Seven-digit versions then compare with 100200: older than all of them.
-    EXPECT_EQ(w->VerStr(9020003, "new", "old"), "old");
-    EXPECT_EQ(w->VerStr(100200, "new", "old"), "new");
+    EXPECT_EQ(w->Session()->VerStr(9020003, "new", "old"), "old");
+    EXPECT_EQ(w->Session()->VerStr(100200, "new", "old"), "new");
 }
 
 TEST_F(ConnectionWindow, FactsThatCannotBeReadKeepTheirDefaults)
@@ -185,9 +185,9 @@ TEST_F(ConnectionWindow, FactsThatCannotBeReadKeepTheirDefaults)
     server.On("SELECT MAX(SID) FROM V$MYSTAT").Fails(942, "no");
     server.SetDba(true);
     TfrmObject* w = Logon();
-    EXPECT_EQ(w->dbsMain.Params().Values("Instance"), "");
-    EXPECT_FALSE(w->DBAMODE);
-    EXPECT_EQ(w->MYSID, 0);
+    EXPECT_EQ(w->Session()->dbsMain.Params().Values("Instance"), "");
+    EXPECT_FALSE(w->Session()->DBAMODE);
+    EXPECT_EQ(w->Session()->MYSID, 0);
 }
 
 TEST_F(ConnectionWindow, TheSessionTakesTheDateFormatOfTheOptions)
@@ -212,19 +212,19 @@ TEST_F(ConnectionWindow, TheSessionTakesTheDateFormatOfTheOptions)
 TEST_F(ConnectionWindow, ModesAndOperatingSystemAuthenticationReachEverySession)
 {
     TfrmObject* dba = Logon("sys", "ORCL", 1);
-    EXPECT_EQ(dba->dbsMain.Params().Values("AuthMode"), "SysDBA");
+    EXPECT_EQ(dba->Session()->dbsMain.Params().Values("AuthMode"), "SysDBA");
     EXPECT_EQ(server.Journal().first(), "CONNECT SYS@ORCL AS SYSDBA");
-    EXPECT_EQ(dba->dbsBG.Params().Values("AuthMode"), "SysDBA");
+    EXPECT_EQ(dba->Session()->dbsBG.Params().Values("AuthMode"), "SysDBA");
 
     TfrmObject* oper = Logon("sys", "ORCL", 2);
-    EXPECT_EQ(oper->dbsMain.Params().Values("AuthMode"), "SysOper");
-    EXPECT_EQ(oper->dbsBG.Params().Values("AuthMode"), "SysOper");
-    EXPECT_EQ(oper->dbsTrace.Params().Values("AuthMode"), "SysDBA");
+    EXPECT_EQ(oper->Session()->dbsMain.Params().Values("AuthMode"), "SysOper");
+    EXPECT_EQ(oper->Session()->dbsBG.Params().Values("AuthMode"), "SysOper");
+    EXPECT_EQ(oper->Session()->dbsTrace.Params().Values("AuthMode"), "SysDBA");
 
     server.SetUser("OPS$JOE");
     TfrmObject* os = new TfrmObject("ORCL", "", "", 0);
-    EXPECT_EQ(os->dbsMain.Params().Values("OSAuthent"), "Yes");
-    EXPECT_EQ(os->dbsMain.Params().Values("User_Name"), "OPS$JOE");
+    EXPECT_EQ(os->Session()->dbsMain.Params().Values("OSAuthent"), "Yes");
+    EXPECT_EQ(os->Session()->dbsMain.Params().Values("User_Name"), "OPS$JOE");
     EXPECT_EQ(main->cmbDBName->currentText(), "OPS$JOE @ ORCL");
     EXPECT_EQ(os->windowTitle(), "对象列表 -  @ ORCL");
 }
@@ -232,22 +232,22 @@ TEST_F(ConnectionWindow, ModesAndOperatingSystemAuthenticationReachEverySession)
 TEST_F(ConnectionWindow, TheSecondAndThirdSessionsConnectOnFirstUse)
 {
     TfrmObject* w = Logon();
-    EXPECT_EQ(w->dbsBG.Params().Lines(),
+    EXPECT_EQ(w->Session()->dbsBG.Params().Lines(),
               QStringList({"DriverID=Ora", "User_Name=scott", "Password=tiger", "Database=ORCL", "AuthMode=Normal",
                            "OSAuthent=No", "CharacterSet=UTF8"}));
-    EXPECT_FALSE(w->dbsBG.Connected());
-    EXPECT_FALSE(w->dbsTrace.Connected());
+    EXPECT_FALSE(w->Session()->dbsBG.Connected());
+    EXPECT_FALSE(w->Session()->dbsTrace.Connected());
 
-    w->qrySQL1.SetSQL("SELECT USERNAME FROM USER_USERS");
-    EXPECT_THROW(w->qrySQL1.Open(), EDatabaseError);
-    w->dbsBG.Open();
-    w->qrySQL1.Open();
-    EXPECT_EQ(w->qrySQL1.Fields(0)->AsString(), "SCOTT");
+    w->Session()->qrySQL1.SetSQL("SELECT USERNAME FROM USER_USERS");
+    EXPECT_THROW(w->Session()->qrySQL1.Open(), EDatabaseError);
+    w->Session()->dbsBG.Open();
+    w->Session()->qrySQL1.Open();
+    EXPECT_EQ(w->Session()->qrySQL1.Fields(0)->AsString(), "SCOTT");
     EXPECT_EQ(server.Journal(2), QStringList({"CONNECT SCOTT@ORCL", "SELECT USERNAME FROM USER_USERS"}));
 
     // The trace session is the same user as SYSDBA, opened through the logon's second entry.
-    EXPECT_TRUE(TfrmLogon::ShowWindow(w->dbsTrace, true));
-    EXPECT_TRUE(w->dbsTrace.Connected());
+    EXPECT_TRUE(TfrmLogon::ShowWindow(w->Session()->dbsTrace, true));
+    EXPECT_TRUE(w->Session()->dbsTrace.Connected());
     EXPECT_EQ(server.Journal(3), QStringList({"CONNECT SCOTT@ORCL AS SYSDBA"}));
     EXPECT_EQ(server.SessionCount(), 3);
 }
@@ -287,7 +287,7 @@ TEST_F(ConnectionWindow, ScriptsSplitAtSlashLinesAndSkipBlankStatements)
     };
     for (const auto& c : cases) {
         server.ClearJournal();
-        w->ExecuteSQL(c.script, false);
+        w->Session()->ExecuteSQL(c.script, false);
         EXPECT_EQ(server.Statements(), c.statements) << c.script.join('|').toStdString();
     }
     EXPECT_TRUE(server.LastCall().binds.isEmpty()) << "a colon in a plain text binds nothing";
@@ -299,34 +299,34 @@ TEST_F(ConnectionWindow, AFailingStatementEndsAScriptUnlessErrorsAreIgnored)
     server.On("B").Fails(942, "table or view does not exist");
     server.ClearJournal();
     try {
-        w->ExecuteSQL(QStringList{"A", "/", "B", "/", "C"}, false);
+        w->Session()->ExecuteSQL(QStringList{"A", "/", "B", "/", "C"}, false);
         FAIL() << "the error of B should propagate";
     } catch (const EOCINativeException& e) {
         EXPECT_TRUE(e.message().startsWith("ORA-00942")) << e.message().toStdString();
     }
     EXPECT_EQ(server.Statements(), QStringList({"A", "B"}));
-    EXPECT_FALSE(w->qryExec.Active());
+    EXPECT_FALSE(w->Session()->qryExec.Active());
 
     server.ClearJournal();
-    w->ExecuteSQL(QStringList{"A", "/", "B", "/", "C"}, true);
+    w->Session()->ExecuteSQL(QStringList{"A", "/", "B", "/", "C"}, true);
     EXPECT_EQ(server.Statements(), QStringList({"A", "B", "C"}));
 }
 
 TEST_F(ConnectionWindow, TheSharedQueryServesOneCallAtATime)
 {
     TfrmObject* w = Logon();
-    w->ExecuteSQL("SELECT USERNAME FROM USER_USERS");
-    EXPECT_FALSE(w->qryExec.Active()) << "a query run as a statement is closed at once";
+    w->Session()->ExecuteSQL("SELECT USERNAME FROM USER_USERS");
+    EXPECT_FALSE(w->Session()->qryExec.Active()) << "a query run as a statement is closed at once";
     EXPECT_EQ(server.LastCall().sql, "SELECT USERNAME FROM USER_USERS");
 
-    TADQuery* q = w->OpenSQL("SELECT USERNAME FROM ALL_USERS ORDER BY 1");
+    TADQuery* q = w->Session()->OpenSQL("SELECT USERNAME FROM ALL_USERS ORDER BY 1");
     EXPECT_TRUE(q->Active());
-    w->ExecuteSQL("UPDATE T SET X = 1");
+    w->Session()->ExecuteSQL("UPDATE T SET X = 1");
     EXPECT_FALSE(q->Active()) << "the next call closes the query of the last";
 
     server.On("SELECT * FROM NOWHERE").Fails(942, "table or view does not exist");
-    EXPECT_THROW(w->OpenSQL("SELECT * FROM NOWHERE"), EOCINativeException);
-    EXPECT_FALSE(w->qryExec.Active());
+    EXPECT_THROW(w->Session()->OpenSQL("SELECT * FROM NOWHERE"), EOCINativeException);
+    EXPECT_FALSE(w->Session()->qryExec.Active());
 }
 
 TEST_F(ConnectionWindow, VersionChoiceComparesShortVersionsWithDBVerAndLongOnesWithDBVerEx)
@@ -341,38 +341,38 @@ TEST_F(ConnectionWindow, VersionChoiceComparesShortVersionsWithDBVerAndLongOnesW
         {90200, 9020002, 90200, "S1"},   {100200, 10020004, 110000, "S2"},
     };
     for (const auto& c : cases) {
-        w->DBVer = c.ver;
-        w->DBVerEx = c.verEx;
-        EXPECT_EQ(w->VerStr(c.version, "S1", "S2"), c.expected) << c.ver << " " << c.version;
+        w->Session()->DBVer = c.ver;
+        w->Session()->DBVerEx = c.verEx;
+        EXPECT_EQ(w->Session()->VerStr(c.version, "S1", "S2"), c.expected) << c.ver << " " << c.version;
     }
 }
 
 TEST_F(ConnectionWindow, DictionaryListsReadTheDBAViewsWhenTheUserHoldsTheRole)
 {
     TfrmObject* w = Logon();
-    using Getter = void (TfrmObject::*)(QStringList&);
+    using Getter = void (TzqSession::*)(QStringList&);
     const struct {
         Getter get;
         const char* name;
         QString dba, other; // empty: no query, the list stays empty
     } cases[] = {
-        {&TfrmObject::GetDBLink, "GetDBLink", "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1",
+        {&TzqSession::GetDBLink, "GetDBLink", "SELECT DB_LINK FROM DBA_DB_LINKS ORDER BY 1",
          "SELECT DB_LINK FROM ALL_DB_LINKS ORDER BY 1"},
-        {&TfrmObject::GetTBS, "GetTBS", "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES ORDER BY 1",
+        {&TzqSession::GetTBS, "GetTBS", "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES ORDER BY 1",
          "SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1"},
-        {&TfrmObject::GetRBS, "GetRBS", "SELECT SEGMENT_NAME FROM DBA_ROLLBACK_SEGS ORDER BY 1", ""},
-        {&TfrmObject::GetProfile, "GetProfile", "SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1", ""},
-        {&TfrmObject::GetRole, "GetRole", "SELECT ROLE FROM DBA_ROLES ORDER BY 1", ""},
-        {&TfrmObject::GetDirectory, "GetDirectory", "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1",
+        {&TzqSession::GetRBS, "GetRBS", "SELECT SEGMENT_NAME FROM DBA_ROLLBACK_SEGS ORDER BY 1", ""},
+        {&TzqSession::GetProfile, "GetProfile", "SELECT DISTINCT PROFILE FROM DBA_PROFILES ORDER BY 1", ""},
+        {&TzqSession::GetRole, "GetRole", "SELECT ROLE FROM DBA_ROLES ORDER BY 1", ""},
+        {&TzqSession::GetDirectory, "GetDirectory", "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1",
          "SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY 1"},
     };
     server.OnMatch("^SELECT .* ORDER BY 1$").Returns("NAME VARCHAR2(30)", {{"A1"}, {"B2"}});
     for (const auto& c : cases) {
         for (const bool dba : {true, false}) {
-            w->DBAMODE = dba;
+            w->Session()->DBAMODE = dba;
             server.ClearJournal();
             QStringList list{"left over"};
-            (w->*c.get)(list);
+            (w->Session()->*c.get)(list);
             const QString expected = dba ? c.dba : c.other;
             EXPECT_EQ(server.Statements(), expected.isEmpty() ? QStringList() : QStringList({expected}))
                 << c.name << " dba=" << dba;
@@ -386,7 +386,7 @@ TEST_F(ConnectionWindow, UsersAndObjectsComeFromTheDictionary)
     server.Dictionary().User("HR").Table("JOBS", "JOB_ID VARCHAR2(10)").User("SCOTT").Table("EMP", "EMPNO NUMBER");
     TfrmObject* w = Logon();
     QStringList users;
-    w->GetUser(users, true);
+    w->Session()->GetUser(users, true);
     EXPECT_EQ(users.last(), "PUBLIC");
     EXPECT_TRUE(users.contains("HR"));
     EXPECT_TRUE(users.indexOf("HR") < users.indexOf("SCOTT"));
@@ -402,19 +402,19 @@ TEST_F(ConnectionWindow, UsersAndObjectsComeFromTheDictionary)
         {100200, false, " AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN) ORDER BY 1"},
     };
     for (const auto& c : cases) {
-        w->DBVer = c.ver;
-        w->DBAMODE = c.dba;
+        w->Session()->DBVer = c.ver;
+        w->Session()->DBAMODE = c.dba;
         QStringList objects;
         server.On(base + c.tail).Returns("OBJECT_NAME VARCHAR2(30)", {{"EMP"}});
-        w->GetObject(objects, "SCOTT", "  ");
+        w->Session()->GetObject(objects, "SCOTT", "  ");
         EXPECT_EQ(server.LastCall().sql, base + c.tail);
         EXPECT_EQ(server.LastCall().binds.value("OWNER"), "SCOTT");
         EXPECT_EQ(server.LastCall().binds.value("TYPENAME"), "%") << "a blank type matches every type";
         EXPECT_EQ(objects, QStringList({"EMP"}));
     }
-    w->DBVer = 90200;
+    w->Session()->DBVer = 90200;
     QStringList objects;
-    w->GetObject(objects, "", "TAB%");
+    w->Session()->GetObject(objects, "", "TAB%");
     EXPECT_EQ(server.LastCall().binds.value("OWNER"), "%");
     EXPECT_EQ(server.LastCall().binds.value("TYPENAME"), "TAB%");
 }
@@ -441,9 +441,9 @@ TEST_F(ConnectionWindow, DataTypesFollowTheObjectKindAndTheServerVersion)
         {80000, 55, base + national + lobs + types},
     };
     for (const auto& c : cases) {
-        w->DBVer = c.ver;
+        w->Session()->DBVer = c.ver;
         QStringList list;
-        w->GetDataType(list, c.objType);
+        w->Session()->GetDataType(list, c.objType);
         EXPECT_EQ(list, c.expected) << c.ver << " " << c.objType;
     }
 }
@@ -528,7 +528,7 @@ TEST_F(ConnectionWindow, AnUnsavedChildWindowCanKeepItsConnectionOpen)
         EXPECT_EQ(r.Asked(0).text, "当前信息已被改变，需要重新编译吗？");
     }
     EXPECT_EQ(main->cmbDBName->count(), 1);
-    EXPECT_TRUE(w->dbsMain.Connected());
+    EXPECT_TRUE(w->Session()->dbsMain.Connected());
 
     {
         DialogResponder r;
@@ -544,7 +544,7 @@ TEST_F(ConnectionWindow, ConnectionsAddedAndClosedAreToldToEveryChildWindow)
 {
     TfrmObject* first = Logon();
     Editor* editor = new Editor(first);
-    EXPECT_EQ(editor->OwnerForm(), first);
+    EXPECT_EQ(editor->OwnerForm(), first->Session());
     const int before = editor->dbChanges;
     TfrmObject* second = Logon("hr", "TEST");
     EXPECT_EQ(editor->dbChanges, before + 1);
@@ -574,17 +574,17 @@ TEST_F(ConnectionWindow, EscBreaksAStatementThatHangsAndTheWindowGoesOn)
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     server.On("BEGIN DBMS_LOCK.SLEEP(600); END;").BlocksUntilBroken();
     std::thread esc = zqtest::PressWhileCallWaits(server, main.get(), {Qt::Key_Escape});
-    EXPECT_THROW(w->ExecuteSQL("BEGIN DBMS_LOCK.SLEEP(600); END;"), EAbort);
+    EXPECT_THROW(w->Session()->ExecuteSQL("BEGIN DBMS_LOCK.SLEEP(600); END;"), EAbort);
     esc.join();
     EXPECT_TRUE(server.Journal(1).contains("BREAK"));
-    EXPECT_TRUE(w->dbsMain.Connected());
+    EXPECT_TRUE(w->Session()->dbsMain.Connected());
 
     // A script stops at the statement Esc broke.
     esc = zqtest::PressWhileCallWaits(server, main.get(), {Qt::Key_Escape});
-    EXPECT_THROW(w->ExecuteSQL({"BEGIN DBMS_LOCK.SLEEP(600); END;", "/", "BEGIN AFTER; END;"}, true), EAbort);
+    EXPECT_THROW(w->Session()->ExecuteSQL({"BEGIN DBMS_LOCK.SLEEP(600); END;", "/", "BEGIN AFTER; END;"}, true), EAbort);
     esc.join();
     EXPECT_FALSE(server.Statements().contains("BEGIN AFTER; END;"));
 
     server.On("SELECT SYSDATE FROM DUAL").Returns("SYSDATE DATE", {{QDateTime(QDate(2024, 1, 2), QTime())}});
-    EXPECT_EQ(w->OpenSQL("SELECT SYSDATE FROM DUAL")->RecordCount(), 1) << "the next statement runs";
+    EXPECT_EQ(w->Session()->OpenSQL("SELECT SYSDATE FROM DUAL")->RecordCount(), 1) << "the next statement runs";
 }

@@ -3,8 +3,8 @@
 
 #include "objects/fobject.h"
 
-#include "app/fmain.h"
-#include "app/fproject.h"
+#include "main/fmain.h"
+#include "objects/fproject.h"
 #include "core/zqclient.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
@@ -14,7 +14,7 @@
 #include "app/zqstsbar.h"
 #include "controls/zqchklst.h"
 #include "controls/zqcomctrls.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
@@ -127,9 +127,9 @@ protected:
     };
     void FakeEditor(int code)
     {
-        savedEditors.emplace_back(code, RegisterEditor(code, {[this](TfrmObject* owner, int c, const QString& s,
+        savedEditors.emplace_back(code, RegisterEditor(code, {[this](TzqSession* owner, int c, const QString& s,
                                                                      const QString& n, TOpenMode m, bool, int) -> QWidget* {
-                                                              EXPECT_EQ(owner, w);
+                                                              EXPECT_EQ(owner, w->Session());
                                                               opened.push_back({c, s, n, m});
                                                               return nullptr;
                                                           },
@@ -809,5 +809,5 @@ TEST_F(ObjectList, EscWhileTheListFillsKeepsTheObjectsListedSoFar)
     EXPECT_EQ(Captions().first(), "T0000");
     EXPECT_EQ(Captions().last(), "T0099");
     EXPECT_EQ(main->stsMain->PanelText(2), "100个对象存在。");
-    EXPECT_TRUE(w->dbsMain.Connected());
+    EXPECT_TRUE(w->Session()->dbsMain.Connected());
 }

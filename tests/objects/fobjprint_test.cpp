@@ -3,7 +3,7 @@
 
 #include "objects/fobject.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/fpreview.h"
 #include "controls/fprint.h"
@@ -11,7 +11,7 @@
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/pagetext.h"
 #include "support/testserver.h"
@@ -31,7 +31,7 @@ struct ScriptEditors {
     ScriptEditors()
     {
         auto writer = [](const QString& text) {
-            return [text](TfrmObject*, int, const QString& schema, const QString& name, QIODevice* stream,
+            return [text](TzqSession* , int, const QString& schema, const QString& name, QIODevice* stream,
                           const QString&, const QString&) {
                 stream->write(ScriptEncoding(stream).encode(text.arg(schema, name)));
             };
@@ -159,7 +159,7 @@ TEST_F(PrintSelectedObjects, EachObjectStartsItsNumberingAndPasswordsAreMasked)
     ScriptOption.Insert = true;
     bool insertDuring = true;
     TzqEditorClass writer;
-    writer = RegisterEditor(45, {nullptr, [&](TfrmObject* o, int code, const QString& schema, const QString& name,
+    writer = RegisterEditor(45, {nullptr, [&](TzqSession* o, int code, const QString& schema, const QString& name,
                                               QIODevice* stream, const QString& ns, const QString& nn) {
                                      insertDuring = ScriptOption.Insert;
                                      writer.GetScript(o, code, schema, name, stream, ns, nn);

@@ -4,7 +4,7 @@
 
 #include "objects/fobject.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqmemo.h"
@@ -17,8 +17,8 @@
 #include "frames/fddlpreview.h"
 #include "frames/rdata.h"
 #include "objects/fnametbl.h"
-#include "objects/fsoption.h"
-#include "objects/zqdispatch.h"
+#include "tools/fsoption.h"
+#include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/objectwindow.h"
 #include "support/testserver.h"
@@ -48,7 +48,7 @@ struct ScriptEditors {
     ScriptEditors()
     {
         auto writer = [](const QString& text) {
-            return [text](TfrmObject*, int, const QString& schema, const QString& name, QIODevice* stream,
+            return [text](TzqSession* , int, const QString& schema, const QString& name, QIODevice* stream,
                           const QString&, const QString&) {
                 stream->write(ScriptEncoding(stream).encode(QString(text).replace("%S", schema).replace("%N", name)));
             };
@@ -256,7 +256,7 @@ TEST_F(ObjectScripts, TheOptionsDialogLoadsStoresAndTestsTheNameTable)
     r.Answer(IDOK);
     r.Answer(IDOK);
     QString path, table;
-    ASSERT_TRUE(TfrmScriptOption::ShowWindow(w, path, table));
+    ASSERT_TRUE(TfrmScriptOption::ShowWindow(w->Session(), path, table));
     EXPECT_EQ(r.Asked(1).text.left(9), "名称表名无效。\r\n");
     EXPECT_TRUE(r.Asked(1).text.contains("ORA-00942")) << r.Asked(1).text.toStdString();
     EXPECT_EQ(r.Asked(1).flags & 0xF0, MB_ICONWARNING);
@@ -280,7 +280,7 @@ TEST_F(ObjectScripts, TheOptionsDialogLoadsStoresAndTestsTheNameTable)
         o.chkNullLine->click();
         o.reject();
     });
-    EXPECT_FALSE(TfrmScriptOption::ShowWindow(w, path, table));
+    EXPECT_FALSE(TfrmScriptOption::ShowWindow(w->Session(), path, table));
     EXPECT_EQ(ScriptOption.NullLine, before.NullLine);
     r.AnswerWith([](QDialog& d) {
         auto& o = static_cast<TfrmScriptOption&>(d);
@@ -288,7 +288,7 @@ TEST_F(ObjectScripts, TheOptionsDialogLoadsStoresAndTestsTheNameTable)
         o.txtDir->setText("/x/all.sql");
         o.btnOk->click();
     });
-    ASSERT_TRUE(TfrmScriptOption::ShowWindow(w, path, table));
+    ASSERT_TRUE(TfrmScriptOption::ShowWindow(w->Session(), path, table));
     EXPECT_EQ(path, "/x/all.sql");
 }
 
@@ -369,7 +369,7 @@ TEST_F(ObjectScripts, TheNameTableWindowCreatesFillsAndRegistersItsTable)
     });
     r.Answer(IDYES);
     r.Answer(IDYES);
-    TfrmNameTable::ShowWindow(w);
+    TfrmNameTable::ShowWindow(w->Session());
     EXPECT_TRUE(r.Asked(0).text.contains("ORA-00942")) << r.Asked(0).text.toStdString();
     EXPECT_EQ(r.Asked(2).text, "表不存在，要新创建吗？");
     EXPECT_EQ(r.Asked(3).text, "登录初始数据吗？");
@@ -411,7 +411,7 @@ TEST_F(ObjectScripts, TheOptionsDialogOpensTheNameTableWindowAndReadsBackWhatItR
         form->btnExit->trigger();
     });
     QString path, table;
-    EXPECT_FALSE(TfrmScriptOption::ShowWindow(w, path, table));
+    EXPECT_FALSE(TfrmScriptOption::ShowWindow(w->Session(), path, table));
     EXPECT_EQ(ScriptOption.NameTable, QStringList{"ORCL=SCOTT.NAMES2"});
 }
 
@@ -434,7 +434,7 @@ TEST_F(ObjectScripts, TheNameTableWindowRefusesWhatItCannotRegister)
         form->btnExit->trigger();
     });
     r.Answer(IDOK).Answer(IDOK).Answer(IDOK).Answer(IDNO);
-    TfrmNameTable::ShowWindow(w);
+    TfrmNameTable::ShowWindow(w->Session());
     EXPECT_EQ(r.Asked(1).text, "请输入名称。");
     EXPECT_EQ(r.Asked(2).text, "请输入schema名。");
     EXPECT_EQ(r.Asked(3).text, "表的版面格式不一致。");
@@ -453,12 +453,12 @@ TEST_F(ObjectScripts, TheNameTableWindowClosesWhenItsConnectionCloses)
     r.AnswerWith([&](QDialog& d) {
         auto* form = d.findChild<TfrmNameTable*>();
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(form->cmbDBName->currentText(), w->ConnectionText());
+        EXPECT_EQ(form->cmbDBName->currentText(), w->Session()->ConnectionText());
         w->close();
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(form->OwnerForm(), nullptr);
     });
-    TfrmNameTable::ShowWindow(w);
+    TfrmNameTable::ShowWindow(w->Session());
     w = nullptr;
 }
 
@@ -603,7 +603,7 @@ TEST_F(ObjectScripts, AFolderThatCannotBeMadeEndsTheRunNamingIt)
 TEST_F(ObjectScripts, EscStopsTheRunWithTheClosingMessageAndTheRestSelected)
 {
     // Esc comes while the first script is written.
-    const TzqEditorClass index = RegisterEditor(46, {nullptr, [this](TfrmObject*, int, const QString&, const QString&,
+    const TzqEditorClass index = RegisterEditor(46, {nullptr, [this](TzqSession* , int, const QString&, const QString&,
                                                                    QIODevice* stream, const QString&, const QString&) {
                                                         QApplication::setActiveWindow(main.get());
                                                         QCoreApplication::postEvent(
@@ -641,7 +641,7 @@ TEST_F(ObjectScripts, BackupsAreNumberedHeadedAndEachSideKeepsItsOwnOptions)
     zqOption.SaveAfterSrc = false;
     ScriptOption.Insert = true;
     bool rows = true;
-    const TzqEditorClass body = RegisterEditor(54, {nullptr, [&](TfrmObject*, int, const QString&, const QString&,
+    const TzqEditorClass body = RegisterEditor(54, {nullptr, [&](TzqSession* , int, const QString&, const QString&,
                                                                  QIODevice* stream, const QString&, const QString&) {
                                                         rows = ScriptOption.Insert;
                                                         stream->write(ScriptEncoding(stream).encode(kBody));
@@ -711,7 +711,7 @@ TEST_F(ObjectScripts, AnEditorsRunKeepsTheOldAndTheNewDDL)
     run.Schema = "SCOTT";
     run.ObjName = "S1";
     run.ObjType = 58;
-    EXPECT_EQ(RunDDLScript(w, script, run), drDone);
+    EXPECT_EQ(RunDDLScript(w->Session(), script, run), drDone);
     EXPECT_EQ(Tree(zqtest::TestDir() + "/before").size(), 1u);
     EXPECT_EQ(Tree(zqtest::TestDir() + "/after").size(), 1u);
 }
@@ -769,7 +769,7 @@ TEST_F(ObjectScripts, PasteCreatesATableWithItsIndexAndDataAProcedureAndASequenc
     bool indexOption = false;
     bool insertOption = true;
     // The table's writer leaves the other indexes out of a copy; the index editor writes them.
-    RegisterEditor(45, {nullptr, [&](TfrmObject*, int, const QString&, const QString&, QIODevice* stream, const QString& s,
+    RegisterEditor(45, {nullptr, [&](TzqSession* , int, const QString&, const QString&, QIODevice* stream, const QString& s,
                                      const QString& n) {
                             indexOption = ScriptOption.Index;
                             insertOption = ScriptOption.Insert;
@@ -777,7 +777,7 @@ TEST_F(ObjectScripts, PasteCreatesATableWithItsIndexAndDataAProcedureAndASequenc
                                 "CREATE TABLE " + s + "." + n + "\r\n(\r\n  ID NUMBER,\r\n  CONSTRAINT PK_EMP PRIMARY KEY "
                                 "(ID)\r\n)\r\n/\r\n"));
                         }});
-    RegisterEditor(46, {nullptr, [&](TfrmObject*, int, const QString& s, const QString& n, QIODevice* stream,
+    RegisterEditor(46, {nullptr, [&](TzqSession* , int, const QString& s, const QString& n, QIODevice* stream,
                                      const QString&, const QString&) {
                             stream->write(ScriptEncoding(stream).encode("CREATE INDEX " + s + "." + n +
                                                                         "\r\nON SCOTT.EMP\r\n(ID)\r\n/\r\n"));

@@ -3,7 +3,7 @@
 
 #include "sqltext/zqcodeassist.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqclient.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"

@@ -1,9 +1,9 @@
 // The SQL text services bound to a connection window: the error locator on the scripted test
 // server, and the statement parser's table list it takes.
 
-#include "objects/zqdictquery.h"
+#include "app/zqdictquery.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "core/zqclient.h"
 #include "controls/zqmemo.h"
 #include "objects/fobject.h"
@@ -42,12 +42,12 @@ TEST(ConnectionErrorLocator, LooksTablesUpOnTheConnectionAndSelectsTheMissingOne
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     auto* connection = new TfrmObject("ORCL", "scott", "tiger", 0);
-    EXPECT_EQ(ConnectionUserName(connection), "SCOTT");
+    EXPECT_EQ(ConnectionUserName(connection->Session()), "SCOTT");
 
     TzqMemo memo;
     memo.setText("SELECT *\nFROM emp e, scott.nosuch n");
     server.ClearJournal();
-    LocateSQLError(&memo, connection, 0, 1, "ORA-00942: table or view does not exist");
+    LocateSQLError(&memo, connection->Session(), 0, 1, "ORA-00942: table or view does not exist");
     EXPECT_EQ(memo.SelText(), "scott.nosuch");
     const std::vector<zqtest::Call> calls = server.Calls();
     ASSERT_EQ(calls.size(), 2u);
@@ -63,7 +63,7 @@ TEST(ConnectionQuery, ReturnsEveryRowWithNullsAndPassesErrorsOn)
     server.On("SELECT A FROM GONE").Fails(942, "table or view does not exist");
     TfrmMain main;
     auto* connection = new TfrmObject("ORCL", "scott", "tiger", 0);
-    const TzqQueryFunc query = ConnectionQuery(connection);
+    const TzqQueryFunc query = ConnectionQuery(connection->Session());
 
     const TzqQueryRows rows = query("SELECT A, B FROM T WHERE C = :C", {"z"});
     ASSERT_EQ(rows.size(), 2);

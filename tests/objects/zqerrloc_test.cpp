@@ -1,7 +1,7 @@
 // The error locator against a code editor, a scripted dictionary and a table list standing in
 // for the statement parser.
 
-#include "objects/zqdictquery.h"
+#include "app/zqdictquery.h"
 
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"

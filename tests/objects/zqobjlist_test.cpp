@@ -5,7 +5,7 @@
 
 #include "core/zqreg.h"
 #include "core/zqsub.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 #include "platform/zqdataset.h"
 #include "platform/zqdb.h"
 #include "support/testserver.h"

@@ -50,10 +50,10 @@ protected:
         EditorTest::SetUp();
         savedBefore = SaveBeforeSourceProc;
         savedAfter = SaveAfterSourceProc;
-        SaveBeforeSourceProc = [this](TfrmObject*, const QString& s, const QString& n, int t) {
+        SaveBeforeSourceProc = [this](TzqSession* , const QString& s, const QString& n, int t) {
             backups << QString("before %1.%2 %3").arg(s, n).arg(t);
         };
-        SaveAfterSourceProc = [this](TfrmObject*, const QString& s, const QString& n, int t) {
+        SaveAfterSourceProc = [this](TzqSession* , const QString& s, const QString& n, int t) {
             backups << QString("after %1.%2 %3").arg(s, n).arg(t);
         };
     }
@@ -458,7 +458,7 @@ TEST_F(SourceEditor, SampleWindowOnePerEditor)
     TfrmSource* e = Source(51, "SCOTT", "FOO");
     ASSERT_NE(e, nullptr);
     e->actSample->trigger();
-    QPointer<TfrmSample> s = e->SampleWindow;
+    QPointer<TfrmSample> s = qobject_cast<TfrmSample*>(e->SampleWindow.data());
     ASSERT_FALSE(s.isNull());
     EXPECT_EQ(s->windowTitle(), "PROCEDURE - 样本");
     EXPECT_TRUE(s->isVisible());
@@ -497,7 +497,7 @@ TEST_F(SourceEditor, SampleWindowOnePerEditor)
     // The editor closing takes its sample window with it.
     WriteTextFile(DataFolder + "sample/procedure.sql", "x", GetTextEncoding(), false);
     e->actSample->trigger();
-    s = e->SampleWindow;
+    s = qobject_cast<TfrmSample*>(e->SampleWindow.data());
     ASSERT_FALSE(s.isNull());
     e->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -34,7 +34,7 @@ protected:
     // A table editor stand-in that records what it was asked to open.
     void FakeTableEditor()
     {
-        saved = RegisterEditor(45, {[this](TfrmObject*, int, const QString& s, const QString& n, TOpenMode, bool, int) -> QWidget* {
+        saved = RegisterEditor(45, {[this](TzqSession* , int, const QString& s, const QString& n, TOpenMode, bool, int) -> QWidget* {
                                         opened << s + "." + n;
                                         return nullptr;
                                     },
@@ -121,7 +121,7 @@ TEST_F(SynonymEditor, EveryChangeDropsAndCreates)
 
 TEST_F(SynonymEditor, NewPublicSynonymFromAPresetTarget)
 {
-    auto* e = new TfrmSynonym(Logon(), "SCOTT", "", omDefine, "HR", "EMP", "TABLE");
+    auto* e = new TfrmSynonym(Logon()->Session(), "SCOTT", "", omDefine, "HR", "EMP", "TABLE");
     EXPECT_EQ(e->windowTitle(), "SYNONYM - 新建");
     EXPECT_EQ(e->txtName->text(), "EMP");
     EXPECT_EQ(e->cmbType->currentText(), "TABLE");
@@ -146,7 +146,7 @@ TEST_F(SynonymEditor, NewPublicSynonymFromAPresetTarget)
 
 TEST_F(SynonymEditor, ChecksNameSchemaAndTarget)
 {
-    auto* e = new TfrmSynonym(Logon(), "", "", omDefine);
+    auto* e = new TfrmSynonym(Logon()->Session(), "", "", omDefine);
     DialogResponder r;
     r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
     EXPECT_THROW(e->Compile(), EAbort);
@@ -170,7 +170,7 @@ TEST_F(SynonymEditor, OpensTheTargetUnlessBehindALink)
 
     // The object list's "show the referenced object" opens the synonym and then its target.
     opened.clear();
-    EXPECT_NE(OpenObject(Logon(), 60, "PUBLIC", "PE", omDefine, true, 0), nullptr);
+    EXPECT_NE(OpenObject(Logon()->Session(), 60, "PUBLIC", "PE", omDefine, true, 0), nullptr);
     EXPECT_EQ(opened, QStringList({"SCOTT.EMP"}));
 
     TfrmSynonym* link = Synonym("SCOTT", "R");

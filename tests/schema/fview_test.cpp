@@ -104,7 +104,7 @@ TEST_F(ViewEditor, SourcePageInAWindowAndScriptOutput)
     ScriptOption.ViewCol = true;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    OutputScript(Logon(), 47, "SCOTT", "V_EMP", &buffer, "HR", "V_COPY");
+    OutputScript(Logon()->Session(), 47, "SCOTT", "V_EMP", &buffer, "HR", "V_COPY");
     const QString copy = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data().constData()), buffer.size() / 2);
     EXPECT_TRUE(copy.startsWith("CREATE OR REPLACE VIEW HR.V_COPY\r\n    (EMPNO,ENAME,HIREDATE)\r\nAS\r\nSELECT EMPNO"))
         << copy.toStdString();

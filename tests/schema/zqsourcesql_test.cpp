@@ -2,6 +2,7 @@
 // schema rule, skeletons, the rename inside the text, the DROP statements and sample files.
 
 #include "schema/zqsourcesql.h"
+#include "tools/fsample.h"
 
 #include "support/zqtest.h"
 

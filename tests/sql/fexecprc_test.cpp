@@ -3,7 +3,7 @@
 
 #include "sql/fexecprc.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
@@ -110,7 +110,7 @@ protected:
     }
     TfrmExecProc* Open(const QString& name, int type, const QString& schema = "SCOTT")
     {
-        return TfrmExecProc::ShowWindow(w, schema, name, type);
+        return TfrmExecProc::ShowWindow(w->Session(), schema, name, type);
     }
     // Runs with the run button after a fresh journal; the one dialog it shows is answered with OK
     // and its text returned.
@@ -585,7 +585,7 @@ TEST_F(ExecProc, OpenedFromTheWorkspacePane)
         i.ImageIndex = code;
         return i;
     };
-    std::unique_ptr<QMimeData> data(ObjectsMimeData(w->ConnectionText(), {item(52, "HR", "GET_RATE"), item(45, "SCOTT", "ZZ_TABLE")}));
+    std::unique_ptr<QMimeData> data(ObjectsMimeData(w->Session()->ConnectionText(), {item(52, "HR", "GET_RATE"), item(45, "SCOTT", "ZZ_TABLE")}));
     ASSERT_TRUE(main->WorkSpaceDrop(data.get(), w->lstObject));
     for (int row = 0; row < main->lstWorkSpace->Count(); ++row)
         main->lstWorkSpace->SetSelected(row, true);

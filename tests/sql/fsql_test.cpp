@@ -4,7 +4,7 @@
 
 #include "sql/fsql.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
@@ -322,7 +322,7 @@ TEST_F(SQLWindow, EscBreaksTheWaitingCallAndStopsTheRun)
     EXPECT_TRUE(server.Journal(1).contains("BREAK"));
     EXPECT_EQ(Sent(), QStringList({"BEGIN LONG_JOB; END;"})) << "the run stops there";
     EXPECT_EQ(r.Count(), 0) << "a stop by Esc asks nothing";
-    EXPECT_TRUE(main->CurrentForm()->dbsMain.Connected());
+    EXPECT_TRUE(main->CurrentForm()->Session()->dbsMain.Connected());
 
     // The next run is not affected.
     server.ClearJournal();
@@ -552,7 +552,7 @@ TEST_F(SQLWindow, ItFollowsTheChosenConnectionAndClosesWithIt)
 {
     TfrmObject* a = Logon("scott", "ORCL");
     TfrmObject* b = Logon("hr", "TEST");
-    main->cmbDBName->setCurrentIndex(main->cmbDBName->findText(a->ConnectionText()));
+    main->cmbDBName->setCurrentIndex(main->cmbDBName->findText(a->Session()->ConnectionText()));
     main->cmbDBNameChange();
     TfrmSQL* onA = Open();
     TfrmSQL* onB = Open();
@@ -560,7 +560,7 @@ TEST_F(SQLWindow, ItFollowsTheChosenConnectionAndClosesWithIt)
     onB->cmbDBName->setCurrentIndex(onB->cmbDBName->findText("HR @ TEST"));
     onB->cmbDBNameSelect();
     EXPECT_EQ(onB->windowTitle(), "执行SQL  - HR @ TEST");
-    EXPECT_EQ(onB->OwnerForm(), b);
+    EXPECT_EQ(onB->OwnerForm(), b->Session());
     server.ClearJournal();
     Type(onB, "UPDATE T SET A = 1");
     DialogResponder r;
@@ -623,7 +623,7 @@ TEST_F(SQLWindow, AChosenStatementOpensInANewWindowInExplainMode)
     server.ClearJournal();
     DialogResponder r;
     r.Answer(IDOK); // the statistics are refused for DDL
-    TfrmSQL* f = TfrmSQL::RunText(owner, "DROP TABLE EMP", true);
+    TfrmSQL* f = TfrmSQL::RunText(owner->Session(), "DROP TABLE EMP", true);
     EXPECT_TRUE(f->btnExplan->isChecked());
     EXPECT_FALSE(f->pagExplan->isHidden());
     EXPECT_TRUE(Sent().contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR DROP TABLE EMP"));
@@ -954,7 +954,7 @@ TEST_F(QueryBuilder, TypedStatementsAreReadBackWhenTheDesignIsShown)
 TEST_F(QueryBuilder, TablesAndViewsDraggedFromTheObjectListsAreAdded)
 {
     TfrmSQL* f = OpenBuilder();
-    TfrmObject* owner = f->OwnerForm();
+    auto* owner = qobject_cast<TfrmObject*>(f->OwnerForm()->Window());
     owner->lstObject->Clear();
     owner->lstObject->AddItem("EMP", {"SCOTT"}, 45);
     owner->lstObject->AddItem("PK_EMP", {"SCOTT"}, 46);

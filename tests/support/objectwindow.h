@@ -2,7 +2,7 @@
 // A main window with one connection window (scott @ ORCL) whose object list shows the rows a test
 // adds, the options fresh and the Excel folder a temporary one.
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "controls/zqcomctrls.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"

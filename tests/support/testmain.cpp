@@ -7,7 +7,7 @@
 
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
-#include "objects/zqeditors.h"
+#include "main/zqregister.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     TzqApplication app(argc, argv);
     InstallDialogGuard();
-    RegisterEditors();
+    RegisterWindows();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }

@@ -332,7 +332,7 @@ TEST_F(ConstEditor, ForeignKeyIntoAnotherSchemaWithItsPairing)
 TEST_F(ConstEditor, NewForeignKeyPicksItsReferencedKey)
 {
     // Opened with a table, as the table editor opens a new one: its columns at once.
-    auto* preset = new TfrmConst(Logon(), "SCOTT", "", "EMP");
+    auto* preset = new TfrmConst(Logon()->Session(), "SCOTT", "", "EMP");
     EXPECT_EQ(Items(preset->lstTabCol).size(), 5);
     EXPECT_EQ(preset->cmbTableName->currentText(), "EMP");
     preset->close();

@@ -274,7 +274,7 @@ TEST_F(IndexEditor, NewIndexFromTheButtonAndPresetWithATable)
     }
     EXPECT_TRUE(Ran().isEmpty());
 
-    auto* preset = new TfrmIndex(Logon(), "SCOTT", "", omDefine, "DEPT");
+    auto* preset = new TfrmIndex(Logon()->Session(), "SCOTT", "", omDefine, "DEPT");
     EXPECT_EQ(Items(preset->lstTabCol), QStringList({"DEPTNO", "DNAME"})) << "the table's columns at once";
     EXPECT_EQ(preset->pagObject->currentWidget(), preset->tabDefine);
     preset->txtName->setText("DEPT_IX");
@@ -341,7 +341,7 @@ TEST_F(IndexEditor, DeleteSaveAndScriptOutput)
     EXPECT_EQ(Script(46, "SCOTT", "GONE"), "");
     QFile out(zqtest::TestDir() + "/script.sql");
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    OutputScript(Logon(), 46, "SCOTT", "EMP_BM", &out, {}, {});
+    OutputScript(Logon()->Session(), 46, "SCOTT", "EMP_BM", &out, {}, {});
     out.close();
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(GetTextEncoding().decode(out.readAll()).startsWith("CREATE BITMAP INDEX"));

@@ -19,7 +19,7 @@
 #include "controls/fprint.h"
 #include "controls/zqprinter.h"
 #include "core/zqrunner.h"
-#include "objects/zqdispatch.h"
+#include "app/zqdispatch.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -310,7 +310,7 @@ TEST_F(TableEditor, ServerGenerations)
         SCOPED_TRACE(c.version);
         OciClientVersion = c.client;
         TfrmObject* conn = Connect(c.version);
-        auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "EMP", omDefine, false, 0));
+        auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn->Session(), 45, "SCOTT", "EMP", omDefine, false, 0));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->grdColumn->Rows(2).mid(0, 3), QStringList({"ENAME", "VARCHAR2", c.enameSize}));
         EXPECT_EQ(t->grdColumn->Cells(4, 4), "SYSDATE") << "the LONG default, whatever the client";
@@ -320,7 +320,7 @@ TEST_F(TableEditor, ServerGenerations)
         EXPECT_EQ(tree.mid(0, 5), kEmpTree.mid(0, 5)) << "the server's NOT NULL check is left out everywhere";
         EXPECT_TRUE(tree.filter("EMP_IX").value(0).contains("| " + c.indexStatus + " |"));
         Close(t);
-        auto* vt = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "VT", omDefine, false, 0));
+        auto* vt = dynamic_cast<TfrmTable*>(OpenObject(conn->Session(), 45, "SCOTT", "VT", omDefine, false, 0));
         ASSERT_NE(vt, nullptr);
         EXPECT_EQ(vt->grdColumn->Cells(1, 2), c.yearlyType) << "virtual columns from 11g";
         Close(vt);
@@ -604,7 +604,7 @@ TEST_F(TableEditor, TheDeleteActionDropsTheTable)
     Logon();
     TfrmObject* conn = Connect("10.2.0.4.0");
     zqOption.PurgeTable = true;
-    auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "Mixed", omDefine, false, 0));
+    auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn->Session(), 45, "SCOTT", "Mixed", omDefine, false, 0));
     ASSERT_NE(t, nullptr);
     server.ClearJournal();
     {
@@ -745,7 +745,7 @@ TEST_F(TableEditor, ScriptOutputOfACopy)
     server.On("SELECT * FROM SCOTT.\"Mixed\"").Returns("\"id\" NUMBER NOT NULL, \"Parent\" NUMBER", {{1, QVariant()}, {2, 1}});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    OutputScript(Logon(), 45, "SCOTT", "Mixed", &buffer, "HR", "Copy");
+    OutputScript(Logon()->Session(), 45, "SCOTT", "Mixed", &buffer, "HR", "Copy");
     const QByteArray bytes = buffer.data();
     const QString script = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     EXPECT_EQ(script.section("/\r\n", 0, 0),

@@ -5,7 +5,7 @@
 
 #include "frames/editorfixture.h"
 #include "tables/ftable.h"
-#include "tables/zqtablecompile.h"
+#include "tables/zqtablerebuild.h"
 
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
@@ -89,7 +89,7 @@ protected:
         for (int code : {46, 57, 66}) {
             TzqEditorClass fake = RegisterEditor(code, {});
             saved[code] = fake;
-            fake.GetScript = [this, code](TfrmObject*, int, const QString& schema, const QString& name, QIODevice* stream,
+            fake.GetScript = [this, code](TzqSession* , int, const QString& schema, const QString& name, QIODevice* stream,
                                           const QString&, const QString&) {
                 owners << ScriptOption.Owner;
                 if (unscriptable.contains(name))
@@ -435,7 +435,7 @@ TEST_F(TableChange, DeleteOffersItsBoxesByServerVersion)
         SCOPED_TRACE(version);
         server.SetVersion(version);
         auto* conn = new TfrmObject("ORCL", "scott", "tiger", 0);
-        auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "EMP", omDefine, false, 0));
+        auto* t = dynamic_cast<TfrmTable*>(OpenObject(conn->Session(), 45, "SCOTT", "EMP", omDefine, false, 0));
         ASSERT_NE(t, nullptr);
         const bool purge = QString(version).startsWith("10");
         server.ClearJournal();
@@ -611,7 +611,7 @@ TEST_F(TableChange, TheTreeMenuByVersion)
     };
     server.SetVersion("10.2.0.4.0");
     auto* conn = new TfrmObject("ORCL", "scott", "tiger", 0);
-    auto* old = dynamic_cast<TfrmTable*>(OpenObject(conn, 45, "SCOTT", "EMP", omDefine, false, 0));
+    auto* old = dynamic_cast<TfrmTable*>(OpenObject(conn->Session(), 45, "SCOTT", "EMP", omDefine, false, 0));
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(states(old, "EMP_IX"), "11100") << "no visibility before 11g";
     EXPECT_EQ(states(old, "INDEX"), "00100");
@@ -714,7 +714,7 @@ TEST_F(TableChange, TheGeneratorWaitsForItsWindow)
     struct Reset {
         ~Reset() { ShowDataGenerateProc = nullptr; }
     } reset;
-    ShowDataGenerateProc = [&called](TfrmObject*, const QString& schema, const QString& name) {
+    ShowDataGenerateProc = [&called](TzqSession* , const QString& schema, const QString& name) {
         called << schema + "." + name;
     };
     t->LoadDefinition();

@@ -1,6 +1,7 @@
 // The trigger editor's texts without a window: the CREATE text and its header count, the reading
 // of the dictionary row, the error entries and the place a double-click on one goes to.
 
+#include "frames/zqerrorlist.h"
 #include "tables/zqtrigsql.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "tools/feoption.h"
 
-#include "app/fmain.h"
+#include "main/fmain.h"
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"

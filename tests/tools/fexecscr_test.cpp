@@ -519,10 +519,10 @@ TEST_F(ExecScript, TheConnectionBoxChoosesTheSessionTheScriptsRunOn)
     QTest::qWait(80);
     EXPECT_EQ(w->cmbDBName->count(), 2) << "refilled when the connection came";
     EXPECT_EQ(w->cmbDBName->currentText(), "SCOTT @ ORCL");
-    EXPECT_EQ(w->OwnerForm(), conn);
+    EXPECT_EQ(w->OwnerForm(), conn->Session());
 
     w->cmbDBName->setCurrentIndex(1);
-    EXPECT_EQ(w->OwnerForm(), second);
+    EXPECT_EQ(w->OwnerForm(), second->Session());
     EXPECT_EQ(w->windowTitle(), "执行脚本 - SYSTEM @ ORCL");
     EXPECT_EQ(w->TaskCaption(), "SYSTEM @ ORC…");
     Run(w, false, false);

@@ -1,0 +1,123 @@
+#include "app/zqmainframe.h"
+
+#include "app/zqsession.h"
+#include "app/zqstsbar.h"
+#include "controls/zqgrid.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+
+TzqMainFrame* frmMain = nullptr;
+
+namespace {
+
+QHash<QString, std::function<void()>>& Handlers()
+{
+    static QHash<QString, std::function<void()>> handlers;
+    return handlers;
+}
+
+} // namespace
+
+void RegisterMainAction(const QString& name, std::function<void()> handler)
+{
+    Handlers().insert(name, std::move(handler));
+}
+
+const QHash<QString, std::function<void()>>& MainActionHandlers()
+{
+    return Handlers();
+}
+
+TzqMainFrame::TzqMainFrame(QWidget* parent) : QMainWindow(parent)
+{
+    frmMain = this;
+}
+
+TzqMainFrame::~TzqMainFrame()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+TzqSession* TzqMainFrame::CurrentSession() const
+{
+    if (!cmbDBName || cmbDBName->currentIndex() < 0)
+        return nullptr;
+    return TzqSession::Of(cmbDBName->currentData().value<QWidget*>());
+}
+
+QAction* TzqMainFrame::Action(const QString& name) const
+{
+    return FActions.value(name);
+}
+
+QList<QWidget*> TzqMainFrame::ChildWindows() const
+{
+    QList<QWidget*> children;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget())
+            children << sub->widget();
+    return children;
+}
+
+void TzqMainFrame::ShowChildWindow(QWidget* window)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub)
+        return;
+    sub->show();
+    sub->raise();
+    mdiArea->setActiveSubWindow(sub);
+}
+
+void TzqMainFrame::SetLoopMessage(int NowCount, int MaxCount)
+{
+    QString text;
+    if (NowCount == 0 && MaxCount == 0)
+        text = QStringLiteral(" 按下 [ESC]键就会中断处理。");
+    else if (MaxCount <= 0)
+        text = QStringLiteral("%1件正在处理... 按[ESC]键中断处理。").arg(NowCount);
+    else
+        text = QStringLiteral("%1 / %2 按下 [ESC]键就会中断处理").arg(NowCount).arg(MaxCount);
+    stsMain->SetPanelText(2, text);
+    FLoopMessage = true;
+    // The loop that calls this lets no events run: paint now.
+    stsMain->repaint();
+}
+
+QAction* TzqMainFrame::AddTaskButton(QWidget* window, const QString& caption)
+{
+    auto* button = new QAction(caption, window);
+    button->setToolTip(window->windowTitle());
+    button->setData(QVariant::fromValue(window));
+    button->setCheckable(true);
+    taskButtons_->addAction(button);
+    tolTask->addAction(button);
+    button->setChecked(true);
+    connect(button, &QAction::triggered, window, [this, window] { ShowChildWindow(window); });
+    return button;
+}
+
+void ApplyControlFont(QWidget* Control)
+{
+    if (auto* memo = qobject_cast<TzqMemo*>(Control)) {
+        if (frmMain) {
+            frmMain->prpEditor.AssignTo(*memo);
+            if (QMenu* menu = frmMain->popEditor) {
+                memo->PopupMenu = menu;
+                // The pop-up's own key of "定义信息" works in the editor that has the focus.
+                if (auto* open = menu->findChild<QAction*>(QStringLiteral("mnuPopEditOpen")))
+                    memo->addAction(open);
+            }
+        }
+        memo->SetMacroList(&SharedMacroList());
+    } else if (auto* grid = qobject_cast<TzqStringGrid*>(Control)) {
+        grid->SetGridMode(geAccess);
+    }
+}

@@ -1,0 +1,134 @@
+#pragma once
+// What the main window serves to every other window: the area the child windows live in, the
+// main images, the status bar and its progress text, the task bar, the connection list, the
+// editor settings, the actions by name and the main window's hooks that the windows call. The
+// main window itself (main/fmain) derives from it; the windows below it see only this.
+
+#include "controls/zqmemo.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class THTMLHelp;
+class TzqListView;
+class TzqSession;
+class TzqStatusBar;
+struct TzqListItem;
+
+// What a child window answers when the main window wants to close. Connection windows and the
+// base child window implement it.
+class TCloseQuery {
+public:
+    virtual ~TCloseQuery() = default;
+    virtual bool CloseQuery() = 0;
+};
+
+// Gives a control the program's shared look by its class: a code editor every setting of the main
+// window's editor properties (prpEditor), the main window's editor menu "popEditor" when it has
+// one, and the shared macro list; a string grid the Access-like editing mode. Other controls are
+// left alone.
+void ApplyControlFont(QWidget* Control);
+
+// The handlers of the main window's actions that the windows' folders bring: each folder registers
+// the actions of its windows by name ("actViewSQL") at start-up, before the main window exists;
+// the main window connects them when it builds its menus. An action without a handler stays
+// disabled.
+void RegisterMainAction(const QString& name, std::function<void()> handler);
+const QHash<QString, std::function<void()>>& MainActionHandlers();
+
+class TzqMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TzqMainFrame(QWidget* parent = nullptr);
+    ~TzqMainFrame() override;
+
+    // The model of the connection window selected in the connection list; none when none is.
+    TzqSession* CurrentSession() const;
+    // The child windows in the order they were created.
+    QList<QWidget*> ChildWindows() const;
+    // Brings a child window to the front and activates it.
+    void ShowChildWindow(QWidget* window);
+    // The newest child window of class T (or a class derived from it) whose caption equals
+    // ACaption exactly; with ShowWindow it is brought to the front first. Openers call it with the
+    // caption of the window they are about to create and abort silently when one is found.
+    template <class T>
+    T* FindWindow(const QString& ACaption, bool ShowWindow);
+    // The progress text of a long loop, painted at once.
+    void SetLoopMessage(int NowCount, int MaxCount);
+    // The task bar: one checkable button per child window, the active window's one down. The
+    // button belongs to its window and goes with it; its click shows the window.
+    QAction* AddTaskButton(QWidget* window, const QString& caption);
+    // An action of the main window by its object name ("actViewSQL", "actEditCopy"); none when
+    // there is none. The actions of windows still to come exist and stay disabled until their
+    // handler is connected.
+    QAction* Action(const QString& name) const;
+
+    // The main window's own work that the windows start.
+    // The status text about the current connection window's object list.
+    virtual void SetDefMessage() = 0;
+    // After the current connection changed: enables the actions and brings that window to the front.
+    virtual void cmbDBNameChange() = 0;
+    // The workspace pane: rebuilt from the stored entries for the open connections, leaving out
+    // EraseForm, a connection window that is closing.
+    virtual void ShowWorkSpace(QWidget* EraseForm) = 0;
+    // Adds the objects (caption the name, first sub-item the owner, image the type code) of the
+    // connection text connect that the workspace does not hold yet, then stores and shows the
+    // workspace; false when every one was there already.
+    virtual bool AddWorkSpaceItems(const QString& connect, const QList<TzqListItem>& items) = 0;
+    // Hands the current shortcut keys to every connection window.
+    virtual void SetShortCut() = 0;
+    // "更新最新信息": the active child window reads its data again.
+    virtual void mnuReloadClick() = 0;
+
+    // The main images; object type codes index them.
+    QList<QIcon> imgMain;
+    QMdiArea* mdiArea = nullptr;
+    TzqStatusBar* stsMain = nullptr;
+    // The connection list: one entry per connection window, its text user " @ " database and its
+    // data the window.
+    QComboBox* cmbDBName = nullptr;
+    QToolBar* tolTask = nullptr;
+    // "窗体(&W)": arranging the child windows and the list of them. The active connection window
+    // puts its menu before it.
+    QMenu* mnuWindow = nullptr;
+    QMenu* mnuCommandMenu = nullptr;
+    QMenu* mnuReportMenu = nullptr;
+    // The code editors' pop-up menu.
+    QMenu* popEditor = nullptr;
+    // The code editor settings every code editor copies.
+    TzqMemoProp prpEditor;
+    // The help: F1 and the help buttons of every window.
+    THTMLHelp* hlpMain = nullptr;
+    QAction* actDBLogon = nullptr;
+    TzqListView* lstWorkSpace = nullptr;
+
+protected:
+    QHash<QString, QAction*> FActions;
+    QActionGroup* taskButtons_ = nullptr;
+    bool FLoopMessage = false; // panel 2 holds the Esc hint of a running task
+};
+
+extern TzqMainFrame* frmMain;
+
+template <class T>
+T* TzqMainFrame::FindWindow(const QString& ACaption, bool ShowWindow)
+{
+    const QList<QWidget*> children = ChildWindows();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (T* window = dynamic_cast<T*>(*it); window && (*it)->windowTitle() == ACaption) {
+            if (ShowWindow)
+                ShowChildWindow(*it);
+            return window;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,7 @@
+#include "app/zqopeners.h"
+
+TzqOpeners& Openers()
+{
+    static TzqOpeners openers;
+    return openers;
+}

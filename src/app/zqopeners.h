@@ -1,0 +1,42 @@
+#pragma once
+// The windows that one folder opens of another: the folder of each window sets its opener here at
+// start-up (its Register function), and a window of another folder calls it, so that no folder
+// includes the windows of a sibling or of a folder above it. Object editors go through the editor
+// dispatch table (app/zqdispatch) instead. An opener not set (a window still to come, a test
+// without it) does nothing and returns false.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class TzqForm;
+class TzqSession;
+
+struct TzqOpeners {
+    // The run window of a stored procedure, function, package or package body (51 to 54; other
+    // kinds are passed over); an open one comes to the front.
+    std::function<void(TzqSession* owner, int objectType, const QString& schema, const QString& name)> ExecProc =
+        [](TzqSession*, int, const QString&, const QString&) {};
+    // A new SQL window of the connection holding text (run at once unless Explain).
+    std::function<void(TzqSession* owner, const QString& text, bool explain)> SQLWindow =
+        [](TzqSession*, const QString&, bool) {};
+    // The editor of a new synonym of the user for schema.name of the object type text.
+    std::function<void(TzqSession* owner, const QString& user, const QString& schema, const QString& name,
+                       const QString& typeText)>
+        NewSynonym = [](TzqSession*, const QString&, const QString&, const QString&, const QString&) {};
+    // The script output options before a run of the selected objects' scripts: true with the
+    // folder or file and the name table chosen, false when the user cancelled.
+    std::function<bool(TzqSession* owner, QString& scriptPath, QString& nameTable)> ScriptOptions =
+        [](TzqSession*, QString&, QString&) { return false; };
+    // The sample of a kind beside the source editor owner, in the window of *window (made when
+    // none is there yet, and kept there).
+    std::function<void(TzqForm* owner, QPointer<QWidget>* window, int objectType)> Sample =
+        [](TzqForm*, QPointer<QWidget>*, int) {};
+    // The logon dialog for a user of a database, connecting at once when autoConnect.
+    std::function<bool(const QString& database, const QString& user)> Logon = [](const QString&, const QString&) {
+        return false;
+    };
+};
+
+TzqOpeners& Openers();

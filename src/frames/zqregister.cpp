@@ -1,0 +1,8 @@
+#include "frames/zqregister.h"
+
+#include "frames/fdir.h"
+
+void RegisterFrameWindows()
+{
+    RegisterDirectoryEditor();
+}

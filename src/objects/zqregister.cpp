@@ -1,0 +1,25 @@
+#include "objects/zqregister.h"
+
+#include "frames/fddlexec.h"
+#include "objects/fobject.h"
+
+namespace {
+
+TfrmObject* WindowOf(TzqSession* owner)
+{
+    return qobject_cast<TfrmObject*>(owner ? owner->Window() : nullptr);
+}
+
+} // namespace
+
+void RegisterObjectWindows()
+{
+    SaveBeforeSourceProc = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
+        if (TfrmObject* window = WindowOf(owner))
+            window->SaveBeforeSource(schema, name, type);
+    };
+    SaveAfterSourceProc = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
+        if (TfrmObject* window = WindowOf(owner))
+            window->SaveAfterSource(schema, name, type);
+    };
+}

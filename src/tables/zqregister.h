@@ -1,0 +1,4 @@
+#pragma once
+// Registers the table, index, constraint and trigger editors with the dispatch table.
+
+void RegisterTableWindows();

@@ -1,0 +1,4 @@
+#pragma once
+// Registers the tool windows (script runner, templates, samples, the options dialogs) with the openers and the main window's actions.
+
+void RegisterToolWindows();
