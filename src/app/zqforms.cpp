@@ -3,6 +3,7 @@
 #include "app/zqdialogs.h"
 #include "core/zqoption.h"
 #include "app/zqapplication.h"
+#include "app/zqplacement.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"
@@ -104,11 +105,8 @@ TADQuery* TzqForm::CreateQuery()
 
 void TzqForm::SaveWindowSize(TzqRegistry& reg) const
 {
-    const QWidget* frame = parentWidget();
-    if (frame && !frame->isMaximized() && !frame->isMinimized()) {
-        reg.WriteInteger(QStringLiteral("Width"), frame->width());
-        reg.WriteInteger(QStringLiteral("Height"), frame->height());
-    }
+    if (const QWidget* frame = parentWidget())
+        SavePlacement(frame, reg, ppSize | ppNormalOnly);
 }
 
 void TzqForm::FreeQuery(TADQuery* query)

@@ -2,6 +2,7 @@
 
 #include "controls/fprint.h"
 #include "controls/zqprinter.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 
 #include <QAction>
@@ -21,17 +22,12 @@ TfrmPreview::TfrmPreview(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("打印预览"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolCmd = NewCommandBar(this);
     const auto image = [](int index) { return PrintServices().Image ? PrintServices().Image(index) : QIcon(); };
     setWindowIcon(image(99));
     auto add = [&](const char* name, const QString& caption, int imageIndex) {
-        auto* a = new QAction(image(imageIndex), caption, this);
-        a->setObjectName(QLatin1String(name));
+        QAction* a = NewWindowAction(this, name, caption, image(imageIndex));
         tolCmd->addAction(a);
-        if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
-            b->setMinimumWidth(78);
         return a;
     };
     actPrint = add("actPrint", QStringLiteral("打印(&P)"), 98);
@@ -40,6 +36,7 @@ TfrmPreview::TfrmPreview(QWidget* parent) : QDialog(parent)
     actZoomUp = add("actZoomUp", QStringLiteral("扩大(&U)"), 100);
     actZoomDown = add("actZoomDown", QStringLiteral("缩小(&D)"), 101);
     actExit = add("actExit", QStringLiteral("退出(&X)"), 42);
+    SetButtonMinimumWidth(tolCmd, 78);
     layout->addWidget(tolCmd);
     scrPreview = new QScrollArea(this);
     scrPreview->setObjectName(QStringLiteral("scrPreview"));

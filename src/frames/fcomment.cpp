@@ -6,6 +6,7 @@
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqmemo.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
@@ -168,21 +169,16 @@ TfrmComment::TfrmComment(QObject* AOwner, std::vector<TCommentProgram> Programs)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const QList<QIcon> images = frmMain ? frmMain->imgMain : QList<QIcon>();
     auto action = [&](const char* name, const QString& caption, int image) {
-        auto* a = new QAction(images.value(image), caption, this);
-        a->setObjectName(QLatin1String(name));
-        return a;
+        return NewWindowAction(this, name, caption, images.value(image));
     };
     actRefresh = action("actRefresh", QStringLiteral("最新(&R)"), 16);
     actOutput = action("actOutput", QStringLiteral("输出(&P)"), 36);
     actExcel = action("actExcel", QStringLiteral("Excel输出(&E)"), 44);
     actCopy = action("actCopy", QStringLiteral("剪贴板输出(&C)"), 21);
     actExit = action("actExit", QStringLiteral("退出(&X)"), 42);
-    tolCmd->addAction(actRefresh);
+    tolCmd = NewCommandBar(this, {actRefresh});
     popOutput = new QMenu(this);
     popOutput->addActions({actExcel, actCopy});
     btnOutput = new QToolButton(tolCmd);

@@ -4,6 +4,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "app/zqplacement.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqmask.h"
@@ -118,7 +119,7 @@ int TfrmDDLExec::ShowWindow(TzqSession* AOwner, QStringList& ASQL, bool LockErro
     }
     w->FMustSucceed = MustSucceed;
     FErrorCount = 0;
-    LoadWindowBounds(w, kLogKey);
+    LoadPlacement(w, kLogKey, ppPosition | ppSize);
     w->show();
     // Its questions open over it: the main window is disabled.
     w->raise();
@@ -252,7 +253,7 @@ void TfrmDDLExec::closeEvent(QCloseEvent* e)
         frmMain->unsetCursor();
         frmMain->setEnabled(true);
     }
-    SaveWindowBounds(this, kLogKey);
+    SavePlacement(this, kLogKey, ppPosition | ppSize);
     if (FRunning == 0)
         Release();
 }

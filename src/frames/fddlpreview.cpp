@@ -4,6 +4,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "app/zqplacement.h"
 #include "controls/zqmemo.h"
 #include "core/zqmask.h"
 #include "core/zqoption.h"
@@ -20,27 +21,6 @@ namespace {
 const QString kPreviewKey = kRegRoot + QStringLiteral("\\GUI\\SQLPREVIEW");
 
 } // namespace
-
-void LoadWindowBounds(QWidget* window, const QString& key)
-{
-    TzqRegistry reg;
-    if (!reg.OpenKey(key, false))
-        return;
-    window->move(reg.GetInteger(QStringLiteral("Left"), window->x()), reg.GetInteger(QStringLiteral("Top"), window->y()));
-    window->resize(reg.GetInteger(QStringLiteral("Width"), window->width()),
-                   reg.GetInteger(QStringLiteral("Height"), window->height()));
-}
-
-void SaveWindowBounds(const QWidget* window, const QString& key)
-{
-    TzqRegistry reg;
-    if (!reg.OpenKey(key, true))
-        return;
-    reg.WriteInteger(QStringLiteral("Left"), window->x());
-    reg.WriteInteger(QStringLiteral("Top"), window->y());
-    reg.WriteInteger(QStringLiteral("Width"), window->width());
-    reg.WriteInteger(QStringLiteral("Height"), window->height());
-}
 
 TfrmDDLPreview::TfrmDDLPreview(const QString& Schema, const QString& ObjName, QWidget* parent)
     : QDialog(parent), FSchema(Schema), FObjName(ObjName)
@@ -92,14 +72,14 @@ bool TfrmDDLPreview::ShowWindow(const QStringList& ASQL, const QString& Schema, 
     if (!zqOption.ShowDDL)
         return true;
     TfrmDDLPreview dialog(Schema, ObjName, frmMain);
-    LoadWindowBounds(&dialog, kPreviewKey);
+    LoadPlacement(&dialog, kPreviewKey, ppPosition | ppSize);
     ApplyControlFont(dialog.txtLog);
     dialog.txtLog->setWrapMode(QsciScintilla::WrapNone);
     dialog.txtLog->setText(MaskPasswords(ASQL).join(QLatin1Char('\n')));
     dialog.txtLog->setReadOnly(true);
     dialog.txtLog->ClearUndo();
     const bool confirmed = ExecDialog(&dialog) == QDialog::Accepted;
-    SaveWindowBounds(&dialog, kPreviewKey);
+    SavePlacement(&dialog, kPreviewKey, ppPosition | ppSize);
     return confirmed;
 }
 

@@ -15,11 +15,6 @@ class TzqMemo;
 // becomes the title followed by "执行" and the default file name script.sql.
 inline const QString kIndexRebuildTitle = QStringLiteral("解决索引碎片");
 
-// The position and size of a window from the GUI subkey key (the current values as defaults; a
-// missing key changes nothing), and back (creating the key).
-void LoadWindowBounds(QWidget* window, const QString& key);
-void SaveWindowBounds(const QWidget* window, const QString& key);
-
 class TfrmDDLPreview : public QDialog {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "app/zqmainframe.h"
 #include "app/zqdialogs.h"
+#include "app/zqplacement.h"
 #include "core/zqclient.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
@@ -201,12 +202,7 @@ void TfrmFieldList::LoadSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kFieldListKey, true))
         return;
-    // A minimised dialog comes back normal.
-    if (reg.GetInteger(QStringLiteral("WindowState"), 0) == 2) {
-        setWindowState(Qt::WindowMaximized);
-        return;
-    }
-    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    LoadPlacement(this, reg, ppState | ppSize);
 }
 
 void TfrmFieldList::SaveSettings()
@@ -214,10 +210,5 @@ void TfrmFieldList::SaveSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kFieldListKey, true))
         return;
-    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-    reg.WriteInteger(QStringLiteral("WindowState"), state);
-    if (state == 0) {
-        reg.WriteInteger(QStringLiteral("Width"), width());
-        reg.WriteInteger(QStringLiteral("Height"), height());
-    }
+    SavePlacement(this, reg, ppState | ppSize);
 }

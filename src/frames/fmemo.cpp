@@ -2,6 +2,7 @@
 
 #include "app/zqmainframe.h"
 #include "app/zqdialogs.h"
+#include "app/zqplacement.h"
 #include "controls/zqmemo.h"
 #include "core/zqreg.h"
 
@@ -58,22 +59,12 @@ void TfrmMemo::showEvent(QShowEvent* e)
 
 void TfrmMemo::LoadSettings()
 {
-    TzqRegistry reg;
-    if (!reg.OpenKey(kCommentKey, false))
-        return;
-    move(reg.GetInteger(QStringLiteral("Left"), x()), reg.GetInteger(QStringLiteral("Top"), y()));
-    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    LoadPlacement(this, kCommentKey, ppPosition | ppSize);
 }
 
 void TfrmMemo::SaveSettings()
 {
-    TzqRegistry reg;
-    if (!reg.OpenKey(kCommentKey, true))
-        return;
-    reg.WriteInteger(QStringLiteral("Left"), x());
-    reg.WriteInteger(QStringLiteral("Top"), y());
-    reg.WriteInteger(QStringLiteral("Width"), width());
-    reg.WriteInteger(QStringLiteral("Height"), height());
+    SavePlacement(this, kCommentKey, ppPosition | ppSize);
 }
 
 int TfrmMemo::ShowWindow(QString& AComment)

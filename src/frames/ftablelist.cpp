@@ -5,6 +5,7 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
+#include "app/zqplacement.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
@@ -297,15 +298,11 @@ void TfrmTableList::LoadSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kTableListKey, true))
         return;
-    // A minimised dialog comes back normal.
-    if (reg.GetInteger(QStringLiteral("WindowState"), 0) == 2) {
-        setWindowState(Qt::WindowMaximized);
+    if (LoadPlacement(this, reg, ppState | ppSize))
         return;
-    }
     // At the mouse pointer, one caption height up and to the left.
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     move(QCursor::pos() - QPoint(caption, caption));
-    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
     btnTable->setChecked(reg.GetBool(QStringLiteral("ShowTable"), btnTable->isChecked()));
     btnView->setChecked(reg.GetBool(QStringLiteral("ShowView"), btnView->isChecked()));
     btnSynonym->setChecked(reg.GetBool(QStringLiteral("ShowSynonym"), btnSynonym->isChecked()));
@@ -319,14 +316,8 @@ void TfrmTableList::SaveSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kTableListKey, true))
         return;
-    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-    reg.WriteInteger(QStringLiteral("WindowState"), state);
-    if (state != 0)
+    if (!SavePlacement(this, reg, ppState | ppPosition | ppSize))
         return;
-    reg.WriteInteger(QStringLiteral("Left"), x());
-    reg.WriteInteger(QStringLiteral("Top"), y());
-    reg.WriteInteger(QStringLiteral("Width"), width());
-    reg.WriteInteger(QStringLiteral("Height"), height());
     reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
     reg.WriteBool(QStringLiteral("ShowTable"), btnTable->isChecked());
     reg.WriteBool(QStringLiteral("ShowView"), btnView->isChecked());

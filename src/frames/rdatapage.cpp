@@ -7,6 +7,7 @@
 #include "app/zqstsbar.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
@@ -102,12 +103,7 @@ TfraDataPage::TfraDataPage(const TDataPageKind& kind, TzqObjForm* host, TzqStrin
     tolField->setObjectName(QStringLiteral("tolField"));
     tolField->setIconSize(QSize(16, 16));
     auto action = [this](const char* name, const QString& hint, int image) {
-        auto* a = tolField->addAction(frmMain->imgMain.value(image), hint);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint);
-        if (QWidget* b = tolField->widgetForAction(a))
-            b->setObjectName(QLatin1String(name));
-        return a;
+        return AddBarButton(tolField, name, hint, frmMain->imgMain.value(image));
     };
     btnExec = action("btnExec", QStringLiteral("显示数据"), 28);
     btnField = action("btnField", QStringLiteral("指定显示项目"), 12);

@@ -85,13 +85,6 @@ private:
 
 } // namespace
 
-void SetHint(QAction* action, const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar >= 0 ? hint.left(bar) : hint);
-    action->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
-}
-
 bool CopyListItems(const QListWidget* from, QListWidget* to, bool selectedOnly)
 {
     bool added = false;
@@ -206,10 +199,7 @@ void TzqObjForm::CreateControls()
     connect(actDelete, &QAction::triggered, this, [this] { Guarded([this] { actDeleteExecute(); }); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
 
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addAction(actCompile);
+    tolCmd = NewCommandBar(this, {actCompile});
     if (FKind.HasOutput) {
         actOutput = newAction("actOutput", QStringLiteral("输出(&P)"), QString(), 36);
         // Printing comes with the print dialog: present and disabled until then.
@@ -221,7 +211,7 @@ void TzqObjForm::CreateControls()
         popOutput->addActions({actPrint, actSave});
         actOutput->setMenu(popOutput);
         tolCmd->addAction(actOutput);
-        if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
+        if (QToolButton* button = ToolButtonOf(tolCmd, actOutput))
             button->setPopupMode(QToolButton::InstantPopup);
     }
     tolCmd->addAction(actDelete);
@@ -285,16 +275,9 @@ void TzqObjForm::CreateControls()
 
 QAction* TzqObjForm::NewAction(const char* objName, const QString& caption, const QString& hint, int image)
 {
-    auto* a = new QAction(frmMain->imgMain.value(image), caption, this);
-    a->setObjectName(QLatin1String(objName));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    // The tool buttons show the captions; their letters work with Alt as on the buttons.
-    if (image != 98)
-        a->setShortcut(QKeySequence::mnemonic(caption));
-    addAction(a);
-    return a;
+    // Printing (98) takes no letter.
+    return NewWindowAction(this, objName, caption, frmMain->imgMain.value(image), hint,
+                           image != 98 ? TActionKeys::Mnemonic : TActionKeys::Window);
 }
 
 void TzqObjForm::AddStoragePage()

@@ -21,6 +21,7 @@
 #include "app/zqsession.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 
 #include <QMenu>
@@ -69,9 +70,6 @@ struct TObjEditorKind {
     // Output actions (print, save) on a drop-down button and in the menu.
     bool HasOutput = false;
 };
-
-// An action's hint as "short|long": the short text as the tool tip, the long one in the status bar.
-void SetHint(QAction* action, const QString& hint);
 
 // Copies the items of from (the selected ones, or all) that to does not hold yet to the end of to,
 // in from's order; true when one was added.

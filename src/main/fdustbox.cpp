@@ -6,6 +6,7 @@
 #include "app/zqhhelp.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqdbname.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "app/zqsession.h"
@@ -31,13 +32,8 @@ const QString kUserQuery = QStringLiteral(
 
 QAction* NewAction(QWidget* owner, const char* name, const QString& caption, int image)
 {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (image >= 0)
-        a->setIcon(frmMain->imgMain.value(image));
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    owner->addAction(a);
-    return a;
+    return NewWindowAction(owner, name, caption, image >= 0 ? frmMain->imgMain.value(image) : QIcon(), QString(),
+                           TActionKeys::Window);
 }
 
 QString ConnectionOf(const TzqSession* form)
@@ -77,10 +73,7 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
     actExit = NewAction(this, "actExit", QStringLiteral("退出(&X)"), 42);
     actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
 
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addActions({actRefresh, actFlashBack, actPurge, actAllPurge});
+    tolCmd = NewCommandBar(this, {actRefresh, actFlashBack, actPurge, actAllPurge});
     tolCmd->addSeparator();
     tolCmd->addAction(actExit);
     for (QAction* a : tolCmd->actions())

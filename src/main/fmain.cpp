@@ -13,6 +13,7 @@
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
 #include "app/zqapplication.h"
+#include "app/zqplacement.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "core/zqeditopt.h"
@@ -585,15 +586,7 @@ void TfrmMain::LoadMainLayout()
         return;
     TCloseKeyAtEnd closer(reg);
 
-    const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
-    if (state == 2) {
-        setWindowState(Qt::WindowMaximized);
-    } else {
-        // A window closed minimized opens normal.
-        setWindowState(Qt::WindowNoState);
-        move(reg.GetInteger(QStringLiteral("Left"), x()), reg.GetInteger(QStringLiteral("Top"), y()));
-        resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
-    }
+    LoadPlacement(this, reg, ppState | ppPosition | ppSize);
 
     dockWorkSpace->setVisible(reg.GetBool(QStringLiteral("WorkSpace"), true));
     const int style = reg.GetInteger(QStringLiteral("WorkSpaceStyle"), 0);
@@ -708,14 +701,7 @@ void TfrmMain::SaveMainLayout()
         return;
     TCloseKeyAtEnd closer(reg);
 
-    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-    reg.WriteInteger(QStringLiteral("WindowState"), state);
-    if (state == 0) {
-        reg.WriteInteger(QStringLiteral("Left"), x());
-        reg.WriteInteger(QStringLiteral("Top"), y());
-        reg.WriteInteger(QStringLiteral("Width"), width());
-        reg.WriteInteger(QStringLiteral("Height"), height());
-    }
+    SavePlacement(this, reg, ppState | ppPosition | ppSize);
     reg.WriteBool(QStringLiteral("TaskBar"), !tolTask->isHidden());
     reg.WriteBool(QStringLiteral("StatusBar"), !stsMain->isHidden());
     reg.WriteBool(QStringLiteral("WorkSpace"), !dockWorkSpace->isHidden());

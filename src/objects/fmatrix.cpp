@@ -5,6 +5,7 @@
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
@@ -83,13 +84,8 @@ TfrmMatrix::TfrmMatrix(TfrmObject* AOwner) : TzqForm(AOwner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto action = [this](const QString& name, const QString& caption, const QString& hint, int image) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(name);
-        a->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
-        a->setStatusTip(hint.section(QLatin1Char('|'), -1));
-        a->setIcon(MainImage(image));
-        return a;
+    auto action = [this](const char* name, const QString& caption, const QString& hint, int image) {
+        return NewWindowAction(this, name, caption, MainImage(image), hint);
     };
     actRefresh = action("actRefresh", QStringLiteral("刷新(&R)"), QStringLiteral("更新表的最新内容。"), 16);
     actOutput = action("actOutput", QStringLiteral("输出(&O)"), QStringLiteral("表内容输出到外部。|表内容输出到外部。"), 36);
@@ -107,7 +103,7 @@ TfrmMatrix::TfrmMatrix(TfrmObject* AOwner) : TzqForm(AOwner)
     popOutput->addAction(actCopy);
     actOutput->setMenu(popOutput);
     connect(actOutput, &QAction::triggered, this, [this] {
-        if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
+        if (QToolButton* b = ToolButtonOf(tolCmd, actOutput))
             b->showMenu();
     });
     mnuObject = new QMenu(QStringLiteral("矩阵表(&O)"), this);
@@ -115,17 +111,10 @@ TfrmMatrix::TfrmMatrix(TfrmObject* AOwner) : TzqForm(AOwner)
     mnuObject->addAction(actExcel);
     mnuObject->addAction(actCopy);
 
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addAction(actRefresh);
-    tolCmd->addAction(actOutput);
-    if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
+    tolCmd = NewCommandBar(this, {actRefresh, actOutput, actExit});
+    if (QToolButton* b = ToolButtonOf(tolCmd, actOutput))
         b->setPopupMode(QToolButton::MenuButtonPopup);
-    tolCmd->addAction(actExit);
-    for (QAction* a : tolCmd->actions())
-        if (QWidget* b = tolCmd->widgetForAction(a))
-            b->setMinimumWidth(78);
+    SetButtonMinimumWidth(tolCmd, 78);
     layout->addWidget(tolCmd);
 
     pagMatrix = new QTabWidget(this);

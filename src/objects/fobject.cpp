@@ -15,6 +15,7 @@
 #include "core/zqreg.h"
 #include "app/zqstsbar.h"
 #include "app/zqapplication.h"
+#include "app/zqplacement.h"
 #include "core/zqsub.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
@@ -291,8 +292,7 @@ void TfrmObject::LoadWindowState()
     if (frmMain->ChildWindows().size() == 1 && reg.GetInteger(QStringLiteral("WindowState"), 0) == 2)
         FSub->showMaximized();
     if (!FSub->isMaximized())
-        FSub->resize(reg.GetInteger(QStringLiteral("Width"), FSub->width()),
-                     reg.GetInteger(QStringLiteral("Height"), FSub->height()));
+        LoadPlacement(FSub, reg, ppSize);
     const int treeWidth = std::max(reg.GetInteger(QStringLiteral("TreeWidth"), pnlTree->width()), pnlTree->minimumWidth());
     const QList<int> sizes = spl1->sizes();
     spl1->setSizes({treeWidth, std::max(sizes.value(0) + sizes.value(1) - treeWidth, 1)});
@@ -303,12 +303,7 @@ void TfrmObject::SaveWindowState()
     TzqRegistry reg;
     if (!reg.OpenKey(kLayoutKey, true))
         return;
-    const int state = FSub->isMaximized() ? 2 : FSub->isMinimized() ? 1 : 0;
-    reg.WriteInteger(QStringLiteral("WindowState"), state);
-    if (state == 0) {
-        reg.WriteInteger(QStringLiteral("Width"), FSub->width());
-        reg.WriteInteger(QStringLiteral("Height"), FSub->height());
-    }
+    SavePlacement(FSub, reg, ppState | ppSize);
     reg.WriteInteger(QStringLiteral("TreeWidth"), pnlTree->width());
 }
 

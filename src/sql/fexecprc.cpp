@@ -8,6 +8,7 @@
 #include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
@@ -128,22 +129,10 @@ void TfrmExecProc::CreateControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto newAction = [&](const char* name, const QString& caption, int image) {
-        auto* a = new QAction(images.value(image), caption, this);
-        a->setObjectName(QLatin1String(name));
-        // The caption's mnemonic works anywhere in the window, as the button's would.
-        a->setShortcut(QKeySequence::mnemonic(caption));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        tolCmd->addAction(a);
-        return a;
-    };
-    btnExec = newAction("btnExec", QStringLiteral("执行(&E)"), 28);
-    btnDebug = newAction("btnDebug", QStringLiteral("&DEBUG"), 43);
-    btnExit = newAction("btnExit", QStringLiteral("退出(&X)"), 42);
+    btnExec = NewWindowAction(this, "btnExec", QStringLiteral("执行(&E)"), images.value(28), QString(), TActionKeys::Mnemonic);
+    btnDebug = NewWindowAction(this, "btnDebug", QStringLiteral("&DEBUG"), images.value(43), QString(), TActionKeys::Mnemonic);
+    btnExit = NewWindowAction(this, "btnExit", QStringLiteral("退出(&X)"), images.value(42), QString(), TActionKeys::Mnemonic);
+    tolCmd = NewCommandBar(this, {btnExec, btnDebug, btnExit});
     btnDebug->setEnabled(false);
     connect(btnExec, &QAction::triggered, this, [this] { Guarded([this] { btnExecClick(); }); });
     connect(btnDebug, &QAction::triggered, this, [this] {
@@ -426,9 +415,7 @@ void TfrmExecProc::showEvent(QShowEvent* e)
     if (FShown)
         return;
     FShown = true;
-    for (QAction* a : tolCmd->actions())
-        if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
-            button->setMinimumWidth(78);
+    SetButtonMinimumWidth(tolCmd, 78);
     connect(lstParam->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Guarded([this] { lstParamChange(); }); });
     lstParam->setFocus();

@@ -7,6 +7,7 @@
 #include "app/zqstsbar.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
@@ -131,16 +132,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     setObjectName(QStringLiteral("frmSQL"));
     const QList<QIcon>& images = frmMain->imgMain;
     auto action = [&](const char* name, const QString& caption, const QString& hint, int image) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        const qsizetype bar = hint.indexOf(u'|');
-        a->setToolTip(bar >= 0 ? hint.left(bar) : hint);
-        a->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
-        if (image >= 0)
-            a->setIcon(images.value(image));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        return a;
+        return NewWindowAction(this, name, caption, images.value(image), hint, TActionKeys::Window);
     };
     actExec = action("actExec", QStringLiteral("执行(&E)"),
                      QStringLiteral("执行输入SQL语句。|执行输入SQL语句。执行多个SQL的时候用/(斜杠)来区分。"), 28);
@@ -167,10 +159,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addActions({actExec, actPrev, actNext, actLog, actExit});
+    tolCmd = NewCommandBar(this, {actExec, actPrev, actNext, actLog, actExit});
     tolCmd->addSeparator();
     auto* tolOption = new QToolBar(this);
     tolOption->setObjectName(QStringLiteral("tolOption"));
@@ -862,16 +851,10 @@ void TfrmSQL::CreateBuilder()
     tolColumn = new QToolBar(pnlColumn);
     tolColumn->setObjectName(QStringLiteral("tolColumn"));
     tolColumn->setOrientation(Qt::Vertical);
-    auto button = [&](const char* name, const QString& hint, int image) {
-        QAction* a = tolColumn->addAction(images.value(image), hint);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint);
-        return a;
-    };
-    btnInsColumn = button("btnInsColumn", QStringLiteral("追加列"), 39);
-    btnDelColumn = button("btnDelColumn", QStringLiteral("删除列"), 40);
-    btnUpColumn = button("btnUpColumn", QStringLiteral("向上移动"), 35);
-    btnDownColumn = button("btnDownColumn", QStringLiteral("向下移动"), 36);
+    btnInsColumn = AddBarButton(tolColumn, "btnInsColumn", QStringLiteral("追加列"), images.value(39));
+    btnDelColumn = AddBarButton(tolColumn, "btnDelColumn", QStringLiteral("删除列"), images.value(40));
+    btnUpColumn = AddBarButton(tolColumn, "btnUpColumn", QStringLiteral("向上移动"), images.value(35));
+    btnDownColumn = AddBarButton(tolColumn, "btnDownColumn", QStringLiteral("向下移动"), images.value(36));
     columnLayout->addWidget(tolColumn);
     splDesign->addWidget(pnlColumn);
 

@@ -9,6 +9,7 @@
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqclient.h"
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
@@ -76,12 +77,8 @@ TfrmTable::TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& O
     setObjectName(QStringLiteral("frmTable"));
     SetHelpContext(this, 10200);
     auto image = [](int index) { return frmMain->imgMain.value(index); };
-    auto newAction = [&](const char* name, const QString& caption, const QString& hint, int img) {
-        auto* a = new QAction(img >= 0 ? image(img) : QIcon(), caption, this);
-        a->setObjectName(QLatin1String(name));
-        SetHint(a, hint);
-        addAction(a);
-        return a;
+    auto newAction = [&](const char* name, const QString& caption, const QString& hint, int img, TActionKeys keys) {
+        return NewWindowAction(this, name, caption, image(img), hint, keys);
     };
     SetHint(actCompile, QStringLiteral("以当前设定值为标准创建・修改对象。|以当前设定值为标准创建・修改对象。"));
     SetHint(actRefresh, QStringLiteral("显示中的信息还原到更改前的状态。|显示中的信息还原到更改前的状态。"));
@@ -90,14 +87,12 @@ TfrmTable::TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& O
     SetHint(actPrint, QStringLiteral("打印|打印对象信息。"));
     SetHint(actSave, QStringLiteral("保存文件|保存对象信息到文件。"));
     SetHint(actExit, QStringLiteral("关闭当前画面。|关闭当前画面。"));
-    actDataGenerate = newAction("actDataGenerate", QStringLiteral("生成(&W)"),
-                                QStringLiteral("自动生成表数据。|自动生成表数据。"), 103);
     // As on the other tool buttons, the caption's letter works with Alt.
-    actDataGenerate->setShortcut(QKeySequence::mnemonic(actDataGenerate->text()));
-    actDataGenerate->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    actDataGenerate = newAction("actDataGenerate", QStringLiteral("生成(&W)"),
+                                QStringLiteral("自动生成表数据。|自动生成表数据。"), 103, TActionKeys::Mnemonic);
     connect(actDataGenerate, &QAction::triggered, this, [this] { Guarded([this] { actDataGenerateExecute(); }); });
-    actColUp = newAction("actColUp", QStringLiteral("向上移动"), QStringLiteral("向上移动|向上移动"), 35);
-    actColDown = newAction("actColDown", QStringLiteral("向下移动"), QStringLiteral("向下移动|向下移动"), 36);
+    actColUp = newAction("actColUp", QStringLiteral("向上移动"), QStringLiteral("向上移动|向上移动"), 35, TActionKeys::Window);
+    actColDown = newAction("actColDown", QStringLiteral("向下移动"), QStringLiteral("向下移动|向下移动"), 36, TActionKeys::Window);
     tolCmd->insertAction(actOutput, actDataGenerate);
     const std::pair<QAction*, const char*> buttons[] = {{actCompile, "btnCompile"}, {actDataGenerate, "btnDataGenerate"},
                                                         {actOutput, "btnOutput"},   {actDelete, "btnDelete"},
@@ -912,9 +907,7 @@ void TfrmTable::showEvent(QShowEvent* e)
     if (FShown)
         return;
     FShown = true;
-    for (QAction* a : tolCmd->actions())
-        if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a)))
-            b->setMinimumWidth(78);
+    SetButtonMinimumWidth(tolCmd, 78);
     // The tree panel's saved height, or a third of the page; the splitter just above it.
     const int total = spl1->height() - spl1->handleWidth();
     const int constHeight = std::min(total, FConstHeight >= 0 ? FConstHeight : spl1->height() / 3);

@@ -7,6 +7,7 @@
 #include "app/zqprocess.h"
 #include "controls/zqdbname.h"
 #include "controls/zqmemo.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqmask.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
@@ -56,14 +57,7 @@ std::array<bool, 8> FSortDescending{};
 
 QAction* NewAction(QWidget* owner, const char* name, const QString& caption, const QString& hint, int image)
 {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    const int bar = int(hint.indexOf(QLatin1Char('|')));
-    a->setToolTip(bar >= 0 ? hint.left(bar) : hint);
-    a->setStatusTip(bar >= 0 ? hint.mid(bar + 1) : hint);
-    if (image >= 0 && frmMain)
-        a->setIcon(frmMain->imgMain.value(image));
-    return a;
+    return NewWindowAction(owner, name, caption, image >= 0 && frmMain ? frmMain->imgMain.value(image) : QIcon(), hint);
 }
 
 bool ReturnsRows(TADPhysCommandKind kind)

@@ -1,7 +1,9 @@
 #include "tools/fsample.h"
 
 #include "app/zqdialogs.h"
+#include "app/zqplacement.h"
 #include "controls/zqmemo.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
@@ -30,9 +32,7 @@ TfrmSample::TfrmSample(TzqForm* AOwner, QPointer<QWidget>* Window)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolCmd = NewCommandBar(this);
     btnExit = new QAction(frmMain->imgMain.value(42), QStringLiteral("退出(&X)"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setShortcut(QKeySequence::mnemonic(btnExit->text()));
@@ -103,14 +103,10 @@ void TfrmSample::LoadLayout()
     TzqRegistry reg;
     if (!reg.OpenKey(kSampleKey, true))
         return;
-    const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
-    if (state == 2) {
-        setWindowState(Qt::WindowMaximized);
+    if (LoadPlacement(this, reg, ppState | ppSize))
         return;
-    }
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     move(mouse - QPoint(caption, caption));
-    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
 }
 
 void TfrmSample::SaveLayout()
@@ -118,15 +114,7 @@ void TfrmSample::SaveLayout()
     TzqRegistry reg;
     if (!reg.OpenKey(kSampleKey, true))
         return;
-    const Qt::WindowStates state = windowState();
-    const int value = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
-    reg.WriteInteger(QStringLiteral("WindowState"), value);
-    if (value != 0)
-        return;
-    reg.WriteInteger(QStringLiteral("Left"), x());
-    reg.WriteInteger(QStringLiteral("Top"), y());
-    reg.WriteInteger(QStringLiteral("Width"), width());
-    reg.WriteInteger(QStringLiteral("Height"), height());
+    SavePlacement(this, reg, ppState | ppMinimizedFirst | ppPosition | ppSize);
 }
 
 QString SampleFileName(int code)

@@ -3,6 +3,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqhhelp.h"
+#include "app/zqplacement.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"
@@ -299,18 +300,7 @@ void TfrmTemplate::LoadLayout()
     if (!reg.OpenKey(kLayoutKey, true))
         return;
     TCloseKeyAtEnd closer(reg);
-    const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
-    if (state == 2) {
-        setWindowState(Qt::WindowMaximized);
-        return;
-    }
-    // A minimized window comes back normal.
-    const int left = reg.GetInteger(QStringLiteral("Left"), x());
-    const int top = reg.GetInteger(QStringLiteral("Top"), y());
-    const int width = reg.GetInteger(QStringLiteral("Width"), this->width());
-    const int height = reg.GetInteger(QStringLiteral("Height"), this->height());
-    move(left, top);
-    resize(width, height);
+    LoadPlacement(this, reg, ppState | ppPosition | ppSize);
 }
 
 void TfrmTemplate::SaveLayout()
@@ -319,12 +309,5 @@ void TfrmTemplate::SaveLayout()
     if (!reg.OpenKey(kLayoutKey, true))
         return;
     TCloseKeyAtEnd closer(reg);
-    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    reg.WriteInteger(QStringLiteral("WindowState"), state);
-    if (state != 0)
-        return;
-    reg.WriteInteger(QStringLiteral("Left"), x());
-    reg.WriteInteger(QStringLiteral("Top"), y());
-    reg.WriteInteger(QStringLiteral("Width"), width());
-    reg.WriteInteger(QStringLiteral("Height"), height());
+    SavePlacement(this, reg, ppState | ppMinimizedFirst | ppPosition | ppSize);
 }

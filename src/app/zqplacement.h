@@ -1,0 +1,35 @@
+#pragma once
+// Where a window stands, kept in its settings key: "Left", "Top", "Width", "Height" and
+// "WindowState" (0 normal, 1 minimised, 2 maximised).
+
+#include <QFlags>
+
+class QString;
+class QWidget;
+class TzqRegistry;
+
+enum TPlacementPart {
+    ppPosition = 0x1, // "Left", "Top"
+    ppSize = 0x2,     // "Width", "Height"
+    // "WindowState": a window closed maximised opens maximised, any other opens normal; the
+    // bounds are kept of a normal window only.
+    ppState = 0x4,
+    // The bounds are kept of a normal window only, and no state.
+    ppNormalOnly = 0x8,
+    // With ppState: a window both minimised and maximised is kept as minimised.
+    ppMinimizedFirst = 0x10,
+};
+Q_DECLARE_FLAGS(TPlacementParts, TPlacementPart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPlacementParts)
+
+// Places window as the open key of reg says; a value that is missing leaves that bound as it is.
+// True when the window opens maximised (and takes no bounds).
+bool LoadPlacement(QWidget* window, const TzqRegistry& reg, TPlacementParts parts);
+// Writes the parts of window's placement into the open key of reg; true when the bounds were
+// written (never of a window that is not normal, with ppState or ppNormalOnly).
+bool SavePlacement(const QWidget* window, TzqRegistry& reg, TPlacementParts parts);
+
+// The same through the settings key named key: loading neither creates it nor moves a window
+// when it is missing.
+void LoadPlacement(QWidget* window, const QString& key, TPlacementParts parts);
+void SavePlacement(const QWidget* window, const QString& key, TPlacementParts parts);
