@@ -4,6 +4,7 @@
 // the monitor windows), and TzqTreeView, a tree whose nodes carry further column texts shown
 // under the sections of its header (dependency, plan and storage trees).
 
+#include "controls/zqlistcolumn.h"
 #include <QIcon>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -96,13 +97,6 @@ struct TzqListRows {
 // How a list view shows its rows: large icons, small icons or a list show only the captions;
 // details (vsReport) show every column under a header.
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
-
-struct TzqListColumn {
-    QString Caption;
-    int Width = 50;
-    // Right-aligned columns hold numbers and sort as numbers.
-    Qt::Alignment Alignment = Qt::AlignLeft;
-};
 
 class TzqListView : public QTreeView {
     Q_OBJECT

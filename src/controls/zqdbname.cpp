@@ -1,5 +1,7 @@
 #include "controls/zqdbname.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 
 TzqDBNameBox::TzqDBNameBox(const QComboBox* source, QWidget* parent) : QComboBox(parent), source_(source)
@@ -51,4 +53,18 @@ bool TzqDBNameBox::Refill()
 QWidget* TzqDBNameBox::Connection() const
 {
     return currentIndex() >= 0 ? currentData().value<QWidget*>() : nullptr;
+}
+
+QWidget* DBNamePanel(QWidget* parent, const QString& caption, QComboBox* box, const QMargins& margins)
+{
+    auto* panel = new QWidget(parent);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(margins);
+    auto* label = new QLabel(caption, panel);
+    box->setParent(panel);
+    box->setObjectName(QStringLiteral("cmbDBName"));
+    label->setBuddy(box);
+    layout->addWidget(label);
+    layout->addWidget(box);
+    return panel;
 }

@@ -9,7 +9,12 @@
 //   void DBChange() override { if (!cmbDBName->Refill()) close(); ... }
 
 #include <QComboBox>
+#include <QMargins>
 #include <QPointer>
+
+// The labelled connection box of a window's tool row: a panel (in parent) holding the caption and
+// box, which becomes "cmbDBName" and the caption's buddy. The caller places the panel.
+QWidget* DBNamePanel(QWidget* parent, const QString& caption, QComboBox* box, const QMargins& margins);
 
 class TzqDBNameBox : public QComboBox {
     Q_OBJECT

@@ -80,17 +80,10 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
         if (QWidget* button = tolCmd->widgetForAction(a))
             button->setMinimumWidth(78);
 
-    auto* pnlName = new QWidget(this);
-    auto* nameLayout = new QHBoxLayout(pnlName);
-    nameLayout->setContentsMargins(4, 2, 4, 2);
-    auto* lblName = new QLabel(QStringLiteral("数据库"), pnlName);
-    cmbDBName = new TzqDBNameBox(frmMain->cmbDBName, pnlName);
-    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName = new TzqDBNameBox(frmMain->cmbDBName);
     cmbDBName->setMinimumWidth(200);
-    lblName->setBuddy(cmbDBName);
-    nameLayout->addWidget(lblName);
-    nameLayout->addWidget(cmbDBName);
-    nameLayout->addStretch();
+    QWidget* pnlName = DBNamePanel(this, QStringLiteral("数据库"), cmbDBName, QMargins(4, 2, 4, 2));
+    static_cast<QHBoxLayout*>(pnlName->layout())->addStretch();
 
     lstDustBox = new TzqListView(this);
     lstDustBox->setObjectName(QStringLiteral("lstDustBox"));

@@ -6,7 +6,7 @@
 // The name pattern of the find box is always a bound value (":NAME"), never part of the text.
 
 #include "core/zqoption.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistcolumn.h"
 
 #include <QList>
 #include <QString>

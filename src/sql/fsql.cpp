@@ -5,6 +5,7 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
+#include "controls/zqdbname.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqtoolbar.h"
@@ -167,17 +168,10 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     tolOption->addSeparator();
     tolOption->addActions({btnShowDesign, btnExplan, actSQLPlus});
     tolCmd->addWidget(tolOption);
-    auto* pnlName = new QWidget(this);
-    auto* nameLayout = new QHBoxLayout(pnlName);
-    nameLayout->setContentsMargins(4, 0, 4, 0);
-    auto* lblName = new QLabel(QStringLiteral("\u3000数据库"), pnlName);
-    cmbDBName = new QComboBox(pnlName);
-    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName = new QComboBox;
     cmbDBName->setMinimumContentsLength(20);
     cmbDBName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    lblName->setBuddy(cmbDBName);
-    nameLayout->addWidget(lblName);
-    nameLayout->addWidget(cmbDBName);
+    QWidget* pnlName = DBNamePanel(this, QStringLiteral("\u3000数据库"), cmbDBName, QMargins(4, 0, 4, 0));
     tolCmd->addWidget(pnlName);
     layout->addWidget(tolCmd);
 

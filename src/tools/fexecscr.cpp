@@ -136,17 +136,10 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     tolOption->setObjectName(QStringLiteral("tolOption"));
     tolOption->addActions({actUp, actDown, actDelete});
 
-    auto* pnlName = new QWidget(this);
-    pnlName->setObjectName(QStringLiteral("pnlName"));
-    auto* nameLayout = new QHBoxLayout(pnlName);
-    nameLayout->setContentsMargins(0, 0, 0, 0);
-    auto* lblName = new QLabel(QStringLiteral("\u3000数据库"), pnlName);
-    cmbDBName = new TzqDBNameBox(frmMain->cmbDBName, pnlName);
-    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName = new TzqDBNameBox(frmMain->cmbDBName);
     cmbDBName->setMinimumWidth(200);
-    lblName->setBuddy(cmbDBName);
-    nameLayout->addWidget(lblName);
-    nameLayout->addWidget(cmbDBName);
+    QWidget* pnlName = DBNamePanel(this, QStringLiteral("\u3000数据库"), cmbDBName, QMargins());
+    pnlName->setObjectName(QStringLiteral("pnlName"));
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
