@@ -66,9 +66,14 @@ int main(int argc, char** argv)
     w->lstObject->selectAll();
 
     TfrmComment* c = nullptr;
-    const double first = bench::timed([&] { 
-        w->Action(QStringLiteral("actComment"))->trigger();
-        c = qobject_cast<TfrmComment*>(frmMain->ChildWindows().last());
+    const double first = bench::timed([&] {
+        // What the object list's action hands the window: its selected rows.
+        std::vector<TCommentProgram> selected;
+        for (const int row : w->lstObject->SelectedRows()) {
+            const TzqListItem& item = w->lstObject->Item(row);
+            selected.push_back({item.SubItems.value(0), item.Caption, item.SubItems.value(1), item.ImageIndex});
+        }
+        c = new TfrmComment(w->Session(), std::move(selected));
     });
     c->parentWidget()->showMaximized();
     QApplication::processEvents();

@@ -12,7 +12,6 @@
 #include "frames/rdatapage.h"
 #include "objects/fobject.h"
 #include "app/zqdispatch.h"
-#include "main/zqregister.h"
 #include "platform/zqdb.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
@@ -41,7 +40,6 @@ int main(int argc, char** argv)
     const qint64 rows = argc > 2 ? QString(argv[2]).toLongLong() : 1000000;
     const int runs = argc > 3 ? atoi(argv[3]) : 10;
     OciClientVersion = 1102000000;
-    RegisterWindows();
 
     zqtest::TestServer server;
     zqtest::AnswerEmptyObjectLists(server);

@@ -9,7 +9,6 @@
 #include "core/zqclient.h"
 #include "objects/fobject.h"
 #include "app/zqdispatch.h"
-#include "main/zqregister.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
 
@@ -52,7 +51,6 @@ int main(int argc, char** argv)
     const int columns = argc > 1 ? atoi(argv[1]) : 1000;
     const int runs = argc > 2 ? atoi(argv[2]) : 200;
     OciClientVersion = 1102000000;
-    RegisterWindows();
 
     zqtest::TestServer server;
     zqtest::AnswerEmptyObjectLists(server);

@@ -11,7 +11,6 @@
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"
-#include "main/zqregister.h"
 #include "app/zqdispatch.h"
 #include <QBuffer>
 #include "support/testserver.h"
@@ -34,7 +33,6 @@ int main(int argc, char** argv)
 {
     bench::Environment env(argc, argv);
     const int objects = argc > 1 ? atoi(argv[1]) : 10000;
-    RegisterWindows();
     OciClientVersion = 1902000000;
 
     zqtest::TestServer server;

@@ -8,7 +8,6 @@
 #include "core/zqclient.h"
 #include "objects/fobject.h"
 #include "app/zqdispatch.h"
-#include "main/zqregister.h"
 #include "schema/fsource.h"
 #include "schema/zqsourcesql.h"
 #include "support/objectlists.h"
@@ -28,7 +27,6 @@ int main(int argc, char** argv)
     const qint64 errors = argc > 2 ? QString(argv[2]).toLongLong() : 1000;
     const int runs = argc > 3 ? QString(argv[3]).toInt() : 5;
     OciClientVersion = 1102000000;
-    RegisterWindows();
     SetDialogRunner([](QDialog*) { return IDOK; });
 
     zqtest::TestServer server;

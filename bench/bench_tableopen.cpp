@@ -9,7 +9,6 @@
 #include "core/zqclient.h"
 #include "objects/fobject.h"
 #include "app/zqdispatch.h"
-#include "main/zqregister.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
 #include "tables/ftable.h"
@@ -40,7 +39,6 @@ int main(int argc, char** argv)
     const int triggers = argc > 4 ? atoi(argv[4]) : 50;
     const int runs = argc > 5 ? atoi(argv[5]) : 20;
     OciClientVersion = 1102000000;
-    RegisterWindows();
 
     zqtest::TestServer server;
     zqtest::AnswerEmptyObjectLists(server);

@@ -11,7 +11,6 @@
 #include "core/zqoption.h"
 #include "objects/fobject.h"
 #include "app/zqdispatch.h"
-#include "main/zqregister.h"
 #include "platform/recordstore.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
@@ -58,7 +57,6 @@ int main(int argc, char** argv)
     const int wide = argc > 2 ? atoi(argv[2]) : 1000;
     const int runs = argc > 3 ? atoi(argv[3]) : 20;
     OciClientVersion = 1102000000;
-    RegisterWindows();
 
     zqtest::TestServer server;
     zqtest::AnswerEmptyObjectLists(server);

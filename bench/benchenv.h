@@ -10,6 +10,7 @@
 //       ...
 //   }
 
+#include "main/zqregister.h"
 #include "core/zqsub.h"
 #include "platform/secretstore.h"
 
@@ -34,6 +35,8 @@ public:
         zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
         app_ = std::make_unique<QApplication>(argc, argv);
         InitSharedServices();
+        // As the program does: every folder registers its windows before a main window exists.
+        RegisterWindows();
     }
     ~Environment() { FinalizeSharedServices(); }
     Environment(const Environment&) = delete;
