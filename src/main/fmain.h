@@ -15,23 +15,15 @@
 #include <optional>
 
 class QAction;
-class QActionGroup;
-class QComboBox;
 class QMenu;
 class QDockWidget;
-class QMdiArea;
-class QMdiSubWindow;
 class QToolBar;
-class QDropEvent;
 class QMimeData;
 struct TzqListItem;
 class TEditor;
-class TzqStatusBar;
-class TzqListView;
 class TfrmObject;
 class TFindDialog;
 class TEditCommands;
-class THTMLHelp;
 
 // The command line: "/U=user[/password][@database]" (a password in double quotes may hold "/",
 // "@" and blanks), "/SYSDBA", "/SYSOPER", "/V=n", "/D".
@@ -49,14 +41,11 @@ TCommandLine TakeCommandLine(int argc, char* argv[]);
 // arguments).
 extern std::optional<TCommandLine> StartCommandLine;
 
-
-
 // The SHORTCUT, RESERVE and EDITOR keys for the main window's actions and prpEditor, in the order
 // of the option load and save: SHORTCUT, RESERVE, EDITOR when loading; SHORTCUT, EDITOR, RESERVE
 // when saving. They follow LoadOption and SaveOption.
 void LoadEditorOptions();
 void SaveEditorOptions();
-
 
 // The web addresses of the Help menu's home pages: product home, feature page, FAQ. An empty
 // address gives no menu item.

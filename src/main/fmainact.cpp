@@ -4,19 +4,10 @@
 
 #include "main/fmain.h"
 
-#include "main/flogon.h"
 #include "app/fsupport.h"
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
-#include "app/zqdialogs.h"
-#include "app/zqdoc.h"
-#include "app/zqforms.h"
 #include "app/zqprocess.h"
-#include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
-#include "controls/zqmemo.h"
-#include "core/zqoption.h"
-#include "core/zqsub.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,10 +3,6 @@
 #include "app/zqhhelp.h"
 #include "app/zqdbwait.h"
 
-#include "platform/oracledriver.h"
-
-#include "core/zqclient.h"
-
 #include "objects/fproject.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
@@ -29,7 +25,6 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,7 +42,6 @@
 #include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -252,7 +246,6 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
 }
 
 TfrmObject::~TfrmObject() = default;
-
 
 QString TfrmObject::ObjectTreeKey() const
 {

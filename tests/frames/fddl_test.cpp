@@ -332,10 +332,10 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
     zqOption.CloseDDL = true;
     TfrmObject* owner = Logon();
     QStringList backups;
-    SaveBeforeSourceProc = [&](TzqSession* , const QString& s, const QString& n, int t) {
+    SaveBeforeSourceProc = [&](TzqSession*, const QString& s, const QString& n, int t) {
         backups << QString("before %1.%2 %3").arg(s, n).arg(t);
     };
-    SaveAfterSourceProc = [&](TzqSession* , const QString& s, const QString& n, int t) {
+    SaveAfterSourceProc = [&](TzqSession*, const QString& s, const QString& n, int t) {
         backups << QString("after %1.%2 %3").arg(s, n).arg(t);
     };
     int after = 0;

@@ -159,7 +159,7 @@ TEST_F(CrossFrame, BothTreesStopCrossLevelLevelsBelowTheRoot)
 TEST_F(CrossFrame, ADoubleClickOpensTheObjectsEditor)
 {
     QStringList opened;
-    auto open = [&](TzqSession* , int code, const QString& schema, const QString& name, TOpenMode mode, bool ref,
+    auto open = [&](TzqSession*, int code, const QString& schema, const QString& name, TOpenMode mode, bool ref,
                     int top) -> QWidget* {
         opened << QString("%1 %2|%3 %4 %5 %6").arg(code).arg(schema, name).arg(int(mode)).arg(ref).arg(top);
         return nullptr;

@@ -408,7 +408,7 @@ TEST_F(ExplainFrame, TheWorkbookHoldsTheHeaderAndThePlan)
 TEST_F(ExplainFrame, ADoubleClickOpensEveryObjectOfTheNameButPartitions)
 {
     QList<QStringList> opened;
-    const TzqEditorClass fake{[&](TzqSession* , int code, const QString& schema, const QString& name, TOpenMode,
+    const TzqEditorClass fake{[&](TzqSession*, int code, const QString& schema, const QString& name, TOpenMode,
                                   bool, int) -> QWidget* {
                                   opened << QStringList{QString::number(code), schema, name};
                                   return nullptr;

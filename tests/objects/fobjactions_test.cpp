@@ -418,7 +418,7 @@ TEST_F(SelectedObjects, OpenOnAPageAndTheDataWithARowLimit)
         int top;
     };
     std::vector<Opened> opened;
-    const TzqEditorClass saved = RegisterEditor(45, {[&](TzqSession* , int, const QString&, const QString& n,
+    const TzqEditorClass saved = RegisterEditor(45, {[&](TzqSession*, int, const QString&, const QString& n,
                                                          TOpenMode m, bool, int top) -> QWidget* {
                                                          opened.push_back({n, m, top});
                                                          return nullptr;

@@ -31,7 +31,7 @@ struct ScriptEditors {
     ScriptEditors()
     {
         auto writer = [](const QString& text) {
-            return [text](TzqSession* , int, const QString& schema, const QString& name, QIODevice* stream,
+            return [text](TzqSession*, int, const QString& schema, const QString& name, QIODevice* stream,
                           const QString&, const QString&) {
                 stream->write(ScriptEncoding(stream).encode(text.arg(schema, name)));
             };

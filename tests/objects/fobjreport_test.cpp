@@ -282,7 +282,7 @@ protected:
     void SetUp() override
     {
         TDefinitionReportWriter writer;
-        writer.File = [](TzqSession* , const QString& report, const QString& owner, const QString& name, const QString& folder) {
+        writer.File = [](TzqSession*, const QString& report, const QString& owner, const QString& name, const QString& folder) {
             if (name == "T2")
                 throw EzqError("无法读取表的定义。");
             auto book = zq::CreateWorkbookWriter();
@@ -290,7 +290,7 @@ protected:
             book->WriteText(0, 0, report + ":" + name);
             book->Save();
         };
-        writer.Sheet = [](TzqSession* , const QString&, const QString& owner, const QString& name, zq::TWorkbookWriter& book) {
+        writer.Sheet = [](TzqSession*, const QString&, const QString& owner, const QString& name, zq::TWorkbookWriter& book) {
             if (name == "T2")
                 throw EzqError("无法读取表的定义。");
             book.WriteText(1, 0, owner + "." + name);

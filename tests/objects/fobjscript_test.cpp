@@ -48,7 +48,7 @@ struct ScriptEditors {
     ScriptEditors()
     {
         auto writer = [](const QString& text) {
-            return [text](TzqSession* , int, const QString& schema, const QString& name, QIODevice* stream,
+            return [text](TzqSession*, int, const QString& schema, const QString& name, QIODevice* stream,
                           const QString&, const QString&) {
                 stream->write(ScriptEncoding(stream).encode(QString(text).replace("%S", schema).replace("%N", name)));
             };
@@ -603,7 +603,7 @@ TEST_F(ObjectScripts, AFolderThatCannotBeMadeEndsTheRunNamingIt)
 TEST_F(ObjectScripts, EscStopsTheRunWithTheClosingMessageAndTheRestSelected)
 {
     // Esc comes while the first script is written.
-    const TzqEditorClass index = RegisterEditor(46, {nullptr, [this](TzqSession* , int, const QString&, const QString&,
+    const TzqEditorClass index = RegisterEditor(46, {nullptr, [this](TzqSession*, int, const QString&, const QString&,
                                                                    QIODevice* stream, const QString&, const QString&) {
                                                         QApplication::setActiveWindow(main.get());
                                                         QCoreApplication::postEvent(
@@ -641,7 +641,7 @@ TEST_F(ObjectScripts, BackupsAreNumberedHeadedAndEachSideKeepsItsOwnOptions)
     zqOption.SaveAfterSrc = false;
     ScriptOption.Insert = true;
     bool rows = true;
-    const TzqEditorClass body = RegisterEditor(54, {nullptr, [&](TzqSession* , int, const QString&, const QString&,
+    const TzqEditorClass body = RegisterEditor(54, {nullptr, [&](TzqSession*, int, const QString&, const QString&,
                                                                  QIODevice* stream, const QString&, const QString&) {
                                                         rows = ScriptOption.Insert;
                                                         stream->write(ScriptEncoding(stream).encode(kBody));
@@ -769,7 +769,7 @@ TEST_F(ObjectScripts, PasteCreatesATableWithItsIndexAndDataAProcedureAndASequenc
     bool indexOption = false;
     bool insertOption = true;
     // The table's writer leaves the other indexes out of a copy; the index editor writes them.
-    RegisterEditor(45, {nullptr, [&](TzqSession* , int, const QString&, const QString&, QIODevice* stream, const QString& s,
+    RegisterEditor(45, {nullptr, [&](TzqSession*, int, const QString&, const QString&, QIODevice* stream, const QString& s,
                                      const QString& n) {
                             indexOption = ScriptOption.Index;
                             insertOption = ScriptOption.Insert;
@@ -777,7 +777,7 @@ TEST_F(ObjectScripts, PasteCreatesATableWithItsIndexAndDataAProcedureAndASequenc
                                 "CREATE TABLE " + s + "." + n + "\r\n(\r\n  ID NUMBER,\r\n  CONSTRAINT PK_EMP PRIMARY KEY "
                                 "(ID)\r\n)\r\n/\r\n"));
                         }});
-    RegisterEditor(46, {nullptr, [&](TzqSession* , int, const QString& s, const QString& n, QIODevice* stream,
+    RegisterEditor(46, {nullptr, [&](TzqSession*, int, const QString& s, const QString& n, QIODevice* stream,
                                      const QString&, const QString&) {
                             stream->write(ScriptEncoding(stream).encode("CREATE INDEX " + s + "." + n +
                                                                         "\r\nON SCOTT.EMP\r\n(ID)\r\n/\r\n"));

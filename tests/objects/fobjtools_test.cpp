@@ -150,7 +150,7 @@ protected:
     // A script writer that writes the given text per object name.
     void FakeScripts(int code, std::map<QString, QString> texts)
     {
-        Replace(code, {{}, [texts](TzqSession* , int, const QString&, const QString& name, QIODevice* stream,
+        Replace(code, {{}, [texts](TzqSession*, int, const QString&, const QString& name, QIODevice* stream,
                                    const QString&, const QString&) {
                            stream->write(ScriptEncoding(stream).encode(texts.count(name) ? texts.at(name) : QString()));
                        }});
@@ -412,7 +412,7 @@ TEST_F(ObjectTools, DependencyPagesOpenThroughTheDispatchTable)
     QStringList opened;
     QWidget window;
     const auto fake = [&](bool refuse) {
-        return TzqEditorClass{[&opened, &window, refuse](TzqSession* , int code, const QString& s, const QString& n,
+        return TzqEditorClass{[&opened, &window, refuse](TzqSession*, int code, const QString& s, const QString& n,
                                                          TOpenMode mode, bool, int top) -> QWidget* {
                                   opened << QString("%1 %2.%3 %4 %5").arg(code).arg(s, n).arg(int(mode)).arg(top);
                                   // Refused: an editor already open, which ends the run there.
@@ -447,7 +447,7 @@ TEST_F(ObjectTools, TheSearchLooksInTheSelectedObjectsWithAndWithoutCase)
                                    {"P3", 51, {"SCOTT", "PROCEDURE"}}};
     ScriptOption.Insert = true;
     bool insertDuring = true;
-    Replace(45, {{}, [&](TzqSession* , int, const QString&, const QString&, QIODevice*, const QString&, const QString&) {
+    Replace(45, {{}, [&](TzqSession*, int, const QString&, const QString&, QIODevice*, const QString&, const QString&) {
                      insertDuring = ScriptOption.Insert;
                  }});
 
@@ -536,7 +536,7 @@ TEST_F(ObjectTools, TheSearchRereadsTheNodeOrTheWholeDatabaseAndStopsAtEsc)
     EXPECT_EQ(Captions(), QStringList({"HRP", "P1"})) << "in the list's order";
 
     // Esc while the first object is searched: the matches so far stay, no closing message.
-    Replace(51, {{}, [this](TzqSession* , int, const QString&, const QString& name, QIODevice* stream, const QString&,
+    Replace(51, {{}, [this](TzqSession*, int, const QString&, const QString& name, QIODevice* stream, const QString&,
                             const QString&) {
                      if (name == "HRP")
                          PressEsc();

@@ -42,12 +42,12 @@ protected:
     void registerRecorder(std::initializer_list<int> codes)
     {
         for (int code : codes)
-            keep(code, RegisterEditor(code, {[this](TzqSession* , int c, const QString& s, const QString& n,
+            keep(code, RegisterEditor(code, {[this](TzqSession*, int c, const QString& s, const QString& n,
                                                     TOpenMode m, bool ref, int top) -> QWidget* {
                                                  opened.push_back({c, s, n, m, ref, top});
                                                  return &window;
                                              },
-                                             [](TzqSession* , int c, const QString& s, const QString& n,
+                                             [](TzqSession*, int c, const QString& s, const QString& n,
                                                 QIODevice* stream, const QString& ns, const QString& nn) {
                                                  stream->write(ScriptEncoding(stream).encode(
                                                      QString("-- %1 %2.%3 %4.%5\r\n").arg(c).arg(s, n, ns, nn)));
@@ -137,7 +137,7 @@ TEST_F(Dispatch, OutputScriptByCodeSwallowingTheAbort)
               "-- 45 SCOTT.X HR.Y\r\n-- 51 SCOTT.X .\r\n-- 2 SCOTT.X .\r\n-- 72 SCOTT.X .\r\n");
 
     // A failing writer leaves what it wrote and nothing else.
-    keep(46, RegisterEditor(46, {{}, [](TzqSession* , int, const QString&, const QString&, QIODevice* stream,
+    keep(46, RegisterEditor(46, {{}, [](TzqSession*, int, const QString&, const QString&, QIODevice* stream,
                                         const QString&, const QString&) {
                                      stream->write("part");
                                      throw EzqError("ORA-00942: table or view does not exist");

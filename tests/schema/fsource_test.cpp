@@ -50,10 +50,10 @@ protected:
         EditorTest::SetUp();
         savedBefore = SaveBeforeSourceProc;
         savedAfter = SaveAfterSourceProc;
-        SaveBeforeSourceProc = [this](TzqSession* , const QString& s, const QString& n, int t) {
+        SaveBeforeSourceProc = [this](TzqSession*, const QString& s, const QString& n, int t) {
             backups << QString("before %1.%2 %3").arg(s, n).arg(t);
         };
-        SaveAfterSourceProc = [this](TzqSession* , const QString& s, const QString& n, int t) {
+        SaveAfterSourceProc = [this](TzqSession*, const QString& s, const QString& n, int t) {
             backups << QString("after %1.%2 %3").arg(s, n).arg(t);
         };
     }

@@ -34,7 +34,7 @@ protected:
     // A table editor stand-in that records what it was asked to open.
     void FakeTableEditor()
     {
-        saved = RegisterEditor(45, {[this](TzqSession* , int, const QString& s, const QString& n, TOpenMode, bool, int) -> QWidget* {
+        saved = RegisterEditor(45, {[this](TzqSession*, int, const QString& s, const QString& n, TOpenMode, bool, int) -> QWidget* {
                                         opened << s + "." + n;
                                         return nullptr;
                                     },

@@ -89,7 +89,7 @@ protected:
         for (int code : {46, 57, 66}) {
             TzqEditorClass fake = RegisterEditor(code, {});
             saved[code] = fake;
-            fake.GetScript = [this, code](TzqSession* , int, const QString& schema, const QString& name, QIODevice* stream,
+            fake.GetScript = [this, code](TzqSession*, int, const QString& schema, const QString& name, QIODevice* stream,
                                           const QString&, const QString&) {
                 owners << ScriptOption.Owner;
                 if (unscriptable.contains(name))
@@ -714,7 +714,7 @@ TEST_F(TableChange, TheGeneratorWaitsForItsWindow)
     struct Reset {
         ~Reset() { ShowDataGenerateProc = nullptr; }
     } reset;
-    ShowDataGenerateProc = [&called](TzqSession* , const QString& schema, const QString& name) {
+    ShowDataGenerateProc = [&called](TzqSession*, const QString& schema, const QString& name) {
         called << schema + "." + name;
     };
     t->LoadDefinition();

@@ -19,7 +19,7 @@
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
-#include "shownmain.h"
+#include "app/shownmain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -352,7 +352,7 @@ TEST_F(MainMenu, ConnectionWindowsTakeTheUsersShortcutKeys)
     EXPECT_EQ(A("actDelete")->shortcut(), QKeySequence("Ctrl+D"));
 
     std::vector<QString> opened;
-    const TzqEditorClass previous = RegisterEditor(45, {[&](TzqSession* , int, const QString& s, const QString& n, TOpenMode,
+    const TzqEditorClass previous = RegisterEditor(45, {[&](TzqSession*, int, const QString& s, const QString& n, TOpenMode,
                                                             bool, int) -> QWidget* {
                                                           opened.push_back(s + "." + n);
                                                           return nullptr;

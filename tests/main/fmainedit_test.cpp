@@ -15,7 +15,7 @@
 #include "support/dialogresponder.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
-#include "shownmain.h"
+#include "app/shownmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -410,7 +410,7 @@ TEST_F(EditCommands, DefinitionInformationOpensEveryObjectOfTheNameButPartitions
     };
     std::vector<Opened> opened;
     for (int code : {45, 60})
-        savedEditors.emplace_back(code, RegisterEditor(code, {[&](TzqSession* , int c, const QString& s, const QString& n,
+        savedEditors.emplace_back(code, RegisterEditor(code, {[&](TzqSession*, int c, const QString& s, const QString& n,
                                                                     TOpenMode, bool, int) -> QWidget* {
                                                                   opened.push_back({c, s, n});
                                                                   return nullptr;
