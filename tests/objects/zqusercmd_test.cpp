@@ -95,4 +95,8 @@ TEST(TraceFile, TheNameFollowsTheServerVersion)
     const QStringList paths = {"TEST=/t/", "orcl=/trace/orcl/", "other=/o/"};
     EXPECT_EQ(TraceFolder(paths, "ORCL"), "/trace/orcl/");
     EXPECT_EQ(TraceFolder(paths, "NONE"), "");
+
+    EXPECT_EQ(ServerFileName("/u01/diag/rdbms/orcl/orcl/trace/orcl_ora_7.trc"), "orcl_ora_7.trc");
+    EXPECT_EQ(ServerFileName("C:\\oracle\\udump\\orcl_ora_7.trc "), "orcl_ora_7.trc");
+    EXPECT_EQ(ServerFileName("orcl_ora_7.trc"), "orcl_ora_7.trc");
 }
