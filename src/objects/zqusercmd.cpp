@@ -123,3 +123,16 @@ QString TraceFolder(const QStringList& paths, const QString& database)
     }
     return QString();
 }
+
+void SetTraceFolder(QStringList& paths, const QString& database, const QString& folder)
+{
+    const QString line = database + QLatin1Char('=') + folder;
+    for (QString& entry : paths) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq >= 0 && entry.left(eq).compare(database, Qt::CaseInsensitive) == 0) {
+            entry = line;
+            return;
+        }
+    }
+    paths << line;
+}

@@ -33,3 +33,6 @@ QString TraceFileName(int dbVer, const QString& dbName, const QString& spid);
 // The trace folder of a database from "database=folder" lines (the name in any letter case);
 // empty when it has none. The folder is used as stored.
 QString TraceFolder(const QStringList& paths, const QString& database);
+// Sets the trace folder of a database in "database=folder" lines, replacing its line (the name in
+// any letter case) or adding one.
+void SetTraceFolder(QStringList& paths, const QString& database, const QString& folder);

@@ -95,4 +95,8 @@ TEST(TraceFile, TheNameFollowsTheServerVersion)
     const QStringList paths = {"TEST=/t/", "orcl=/trace/orcl/", "other=/o/"};
     EXPECT_EQ(TraceFolder(paths, "ORCL"), "/trace/orcl/");
     EXPECT_EQ(TraceFolder(paths, "NONE"), "");
+    QStringList set = paths;
+    SetTraceFolder(set, "Orcl", "/new/");
+    SetTraceFolder(set, "NONE", "/n/");
+    EXPECT_EQ(set, (QStringList{"TEST=/t/", "Orcl=/new/", "other=/o/", "NONE=/n/"}));
 }
