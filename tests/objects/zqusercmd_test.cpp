@@ -99,4 +99,8 @@ TEST(TraceFile, TheNameFollowsTheServerVersion)
     EXPECT_EQ(ServerFileName("/u01/diag/rdbms/orcl/orcl/trace/orcl_ora_7.trc"), "orcl_ora_7.trc");
     EXPECT_EQ(ServerFileName("C:\\oracle\\udump\\orcl_ora_7.trc "), "orcl_ora_7.trc");
     EXPECT_EQ(ServerFileName("orcl_ora_7.trc"), "orcl_ora_7.trc");
+    QStringList set = paths;
+    SetDatabaseFolder(set, "Orcl", "/new/");
+    SetDatabaseFolder(set, "NONE", "/n/");
+    EXPECT_EQ(set, (QStringList{"TEST=/t/", "other=/o/", "Orcl=/new/", "NONE=/n/"}));
 }
