@@ -37,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
@@ -325,7 +326,8 @@ void TfrmMain::showEvent(QShowEvent* e)
 
 void TfrmMain::FormPaint()
 {
-    startWrites_.reset();
+    // The start and its first logon write the settings once, when the logon is over.
+    const auto startOver = qScopeGuard([this] { startWrites_.reset(); });
     // The start-up benchmark measures the time to this point: the whole window has painted.
     if (qEnvironmentVariableIsSet("ZQ_STARTUP_PROBE")) {
         QTextStream(stdout) << "first-paint" << Qt::endl;

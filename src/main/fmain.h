@@ -209,7 +209,7 @@ private:
     void mnuWindowClick();
 
     bool painted_ = false;
-    // Nothing is written to the settings file before the first paint.
+    // Nothing is written to the settings file before the first paint and the first logon after it.
     std::unique_ptr<TDeferRegistryWrites> startWrites_ = std::make_unique<TDeferRegistryWrites>();
 };
 
