@@ -572,6 +572,23 @@ bool TfrmMain::FormCloseQuery()
     return true;
 }
 
+void TfrmMain::WindowSystemLost() noexcept
+{
+    const TDeferRegistryWrites once;
+    const QList<QWidget*> created = ChildWindows();
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        if (auto* connection = qobject_cast<TfrmObject*>(*it)) {
+            try {
+                connection->FormClose();
+            } catch (...) {
+            }
+        }
+    try {
+        FormClose();
+    } catch (...) {
+    }
+}
+
 void TfrmMain::FormClose()
 {
     const TDeferRegistryWrites once;

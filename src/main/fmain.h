@@ -193,6 +193,12 @@ private:
     void mnuWorkSpaceExecClick();
     void popWorkSpacePopup();
 
+public:
+    // The window system went away (the X server ended or its connection broke): saves what a
+    // close saves, without asking anything, before the process ends.
+    void WindowSystemLost() noexcept;
+
+private:
     void FormCreate();
     void FormPaint();
     bool FormCloseQuery();
