@@ -644,9 +644,21 @@ private:
     bool open_ = false;
 };
 
-TAttrs AttrsOf(const QXmlStreamReader& x, std::initializer_list<const char*> except = {})
+// The namespace declarations an element makes, as attributes: an element written anew from what
+// was read keeps them where they stood (other writers declare prefixes on inner elements).
+TAttrs DeclarationsOf(const QXmlStreamReader& x)
 {
     TAttrs attrs;
+    for (const QXmlStreamNamespaceDeclaration& d : x.namespaceDeclarations())
+        attrs.emplace_back(d.prefix().isEmpty() ? QByteArray("xmlns") : "xmlns:" + d.prefix().toUtf8(),
+                           d.namespaceUri().toString());
+    return attrs;
+}
+
+// The element's namespace declarations and attributes but those named in except.
+TAttrs AttrsOf(const QXmlStreamReader& x, std::initializer_list<const char*> except = {})
+{
+    TAttrs attrs = DeclarationsOf(x);
     for (const QXmlStreamAttribute& a : x.attributes()) {
         const QByteArray name = a.qualifiedName().toUtf8();
         if (std::none_of(except.begin(), except.end(), [&](const char* e) { return name == e; }))
@@ -841,6 +853,8 @@ void ReadCell(QXmlStreamReader& x, TSrcCell& cell, int& next)
     bool hasRef = false;
     {
         TXmlOut a;
+        for (const auto& [name, value] : DeclarationsOf(x))
+            a.Attr(name, value);
         for (const QXmlStreamAttribute& at : x.attributes()) {
             if (at.qualifiedName() == QLatin1String("r"))
                 hasRef = ParseCellRef(at.value(), row, col);
@@ -1808,6 +1822,7 @@ private:
         QXmlStreamReader x(xml);
         TXmlOut w;
         QByteArray idName = "r:id";
+        QString idNamespace = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
         std::map<int, TAttrs> sheetAttrs;
         int maxSheetId = 0;
         {
@@ -1816,8 +1831,10 @@ private:
             while (!scan.atEnd())
                 if (scan.readNext() == QXmlStreamReader::StartElement && scan.name() == QLatin1String("sheet")) {
                     for (const QXmlStreamAttribute& a : scan.attributes())
-                        if (a.name() == QLatin1String("id"))
+                        if (a.name() == QLatin1String("id")) {
                             idName = a.qualifiedName().toUtf8();
+                            idNamespace = a.namespaceUri().toString();
+                        }
                     sheetAttrs[i++] = AttrsOf(scan, {"name", idName.constData()});
                     maxSheetId = std::max(maxSheetId, scan.attributes().value(QLatin1String("sheetId")).toInt());
                 }
@@ -1832,6 +1849,9 @@ private:
                     TAttrs attrs = s.origin >= 0 ? sheetAttrs[s.origin] : TAttrs();
                     if (s.origin < 0 || s.copied)
                         SetAttr(attrs, "sheetId", QString::number(++maxSheetId));
+                    // A new sheet declares the prefix of its id itself, as the template's may.
+                    if (s.origin < 0 && idName.contains(':'))
+                        SetAttr(attrs, "xmlns:" + idName.left(idName.indexOf(':')), idNamespace);
                     w.Start(sheet);
                     w.Attr("name", s.name);
                     w.Attrs(attrs);
