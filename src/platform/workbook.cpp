@@ -461,14 +461,19 @@ QList<TSheetRef> SheetsOf(const TZip& zip, int* active = nullptr)
 
 bool ParseCellRef(QStringView ref, int& row, int& col)
 {
+    // Letters A to Z, at most three of them (XFD is the last column), then the row number.
     qsizetype i = 0;
     col = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        col = col * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size() && i < 4; ++i) {
+        const QChar c = ref[i].toUpper();
+        if (c < u'A' || c > u'Z')
+            break;
+        col = col * 26 + (c.unicode() - 'A' + 1);
+    }
     bool ok = false;
     row = ref.mid(i).toInt(&ok) - 1;
     --col;
-    return ok && col >= 0 && row >= 0;
+    return ok && col >= 0 && col < kSheetColumns && row >= 0 && row < kSheetRows;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -924,7 +929,7 @@ int ReadRow(QXmlStreamReader& x, int next, TAttrs& attrs, std::vector<TSrcCell>&
             x.skipCurrentElement();
         }
     }
-    return ok && r >= 0 ? r : next;
+    return ok && r >= 0 && r < kSheetRows ? r : next;
 }
 
 const QByteArray kBlankSheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -1181,7 +1186,7 @@ private:
             while (NextChild(*x)) {
                 if (x->name() == QLatin1String("col")) {
                     const int min = x->attributes().value(QLatin1String("min")).toInt();
-                    const int max = x->attributes().value(QLatin1String("max")).toInt();
+                    const int max = std::min(x->attributes().value(QLatin1String("max")).toInt(), kSheetColumns);
                     if (min >= 1 && max >= min)
                         given.push_back({min - 1, max - 1, AttrsOf(*x, {"min", "max"})});
                 }
@@ -2180,8 +2185,8 @@ TWorkbookSheet ReadWorkbookSheet(const QString& fileName, const QString& sheet)
         if (x.name() == QLatin1String("col")) {
             const int style = x.attributes().value(QLatin1String("style")).toInt();
             if (styleFormats.value(style) == 49)
-                for (int c = x.attributes().value(QLatin1String("min")).toInt();
-                     c <= x.attributes().value(QLatin1String("max")).toInt(); ++c)
+                for (int c = std::max(1, x.attributes().value(QLatin1String("min")).toInt());
+                     c <= std::min(x.attributes().value(QLatin1String("max")).toInt(), kSheetColumns); ++c)
                     result.columnFormats[c - 1] = QStringLiteral("@");
         } else if (x.name() == QLatin1String("c")) {
             ParseCellRef(x.attributes().value(QLatin1String("r")), row, col);
