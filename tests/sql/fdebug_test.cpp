@@ -8,6 +8,7 @@
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqsession.h"
+#include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
@@ -310,6 +311,8 @@ TEST_F(Debugger, StepsIntoAndOutOfAUnitAndListsTheResult)
     EXPECT_EQ(d->parentWidget(), nullptr);
     EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(d->windowTitle(), "Dubug运行");
+    EXPECT_EQ(main->stsMain->PanelText(2), "存储程序运行中...");
+    EXPECT_FALSE(f->CloseQuery()) << "the run window stays while its call runs";
 
     // Attached and stepped into CALC.
     EXPECT_EQ(d->txtSource->RowCount(), 7);
@@ -671,4 +674,49 @@ TEST_F(Debugger, UnreadableSourceShowsAnEmptyEditorAndTheLog)
     EXPECT_EQ(reg.GetInteger("Height", 0), 600);
     EXPECT_GT(reg.GetInteger("BottomHeight", 0), 0);
     EXPECT_GT(reg.GetInteger("LogWidth", 0), 0);
+}
+
+TEST_F(Debugger, LostSessionIsToldByName)
+{
+    Open();
+    Script({{2, 2, "SCOTT", "CALC"}}, {0, 0, "", "", 1, 1}, [](const Call&) {
+        Reply r;
+        r.dropConnection = true;
+        return r;
+    });
+    DialogResponder r;
+    TfrmDebug* d = Start(r);
+    ASSERT_TRUE(d);
+    r.Answer(IDOK).Answer(IDOK);
+    d->actExec->trigger();
+    WaitForTheEnd();
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_TRUE(r.Asked(1).text.contains("ORA-03113")) << r.Asked(1).text.toStdString();
+    EXPECT_EQ(r.Asked(2).text, w->Session()->ConnectionText() + " 的连接已经关闭。");
+    EXPECT_EQ(Listing().first(), "【 执行后参数值 】");
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(Debugger, BelowProbe22OnlyFramesAreRead)
+{
+    server.On("BEGIN DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR); END;").SetsOut("MAJOR", 2).SetsOut("MINOR", 1);
+    Open();
+    Script({{2, 2, "SCOTT", "CALC"}}, {0, 0, "", "", 1, 1});
+    DialogResponder r;
+    TfrmDebug* d = Start(r);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->grdVariable->RowCount(), 2) << "not filled by itself";
+
+    QString text;
+    server.ClearJournal();
+    EXPECT_EQ(d->GetVariableValue("SCOTT.PKG", "G", text), -1);
+    EXPECT_EQ(text, "(有可能变量名不正确、当前的frame无法参照)");
+    EXPECT_EQ(d->SetVariableValue("SCOTT.PKG", "G", "1"), -1);
+    EXPECT_TRUE(server.Calls().empty()) << "nothing asked by unit";
+    EXPECT_EQ(d->GetVariableValue("2", "N", text), 0);
+    EXPECT_EQ(text, "5");
+
+    r.Answer(IDOK);
+    d->actExec->trigger();
+    WaitForTheEnd();
 }
