@@ -10,7 +10,6 @@
 #include "controls/zqmemo.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
-#include "core/zqreg.h"
 #include "objects/fobject.h"
 #include "sql/fdebug.h"
 #include "sql/fexecprc.h"
@@ -21,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include "benchenv.h"
 #include "benchtime.h"
 
@@ -44,15 +42,12 @@ int main(int argc, char** argv)
     const int lines = argc > 1 ? atoi(argv[1]) : 100000;
     const int steps = argc > 2 ? atoi(argv[2]) : 10000;
     const int variables = argc > 3 ? atoi(argv[3]) : 200;
-    SetDialogRunner([](QDialog*) { return int(IDOK); });
-    zqOption.DebugDialog = false;
-    zqOption.OutputBuf = 65535;
-    {
-        TzqRegistry reg;
-        reg.OpenKey(kRegRoot + QStringLiteral("\\GUI\\EXECPROC"), true);
-        reg.WriteBool(QStringLiteral("DebugCompile"), false);
-        reg.WriteBool(QStringLiteral("DebugCompileReferenced"), false);
-    }
+    // Messages are answered at once; any is told, as none is expected.
+    SetDialogRunner([](QDialog* dialog) {
+        if (auto* message = qobject_cast<TzqMessageDialog*>(dialog))
+            fprintf(stderr, "message: %s\n", qPrintable(message->Text()));
+        return int(IDOK);
+    });
 
     zqtest::TestServer server;
     server.SetWaitTimeout(600000);
@@ -63,6 +58,9 @@ int main(int argc, char** argv)
         "POSITION NUMBER, SEQUENCE NUMBER, ARGUMENT_NAME VARCHAR2(30), DATA_TYPE VARCHAR2(30), DEFAULT_VALUE VARCHAR2(100), "
         "IN_OUT VARCHAR2(9), DATA_LEVEL NUMBER, DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, DATA_SCALE NUMBER, "
         "TYPE_OWNER VARCHAR2(30), TYPE_NAME VARCHAR2(30), TYPE_SUBNAME VARCHAR2(30), CHAR_USED VARCHAR2(1)");
+    // The unit references nothing.
+    server.OnMatch("^SELECT  A.OWNER, A.REFERENCED_NAME").Returns(
+        "OWNER VARCHAR2(30), REFERENCED_NAME VARCHAR2(128), REFERENCED_TYPE VARCHAR2(30), TYPE VARCHAR2(30), NAME VARCHAR2(128)");
     server.OnMatch("^SELECT DEBUGINFO").Returns("DEBUGINFO VARCHAR2(1)", {{"T"}});
     server.On(InitializeSQL()).SetsOut("RET", "0A1B0001");
     server.On(SynchronizeSQL()).SetsOut("RET", 0);
@@ -81,6 +79,14 @@ int main(int argc, char** argv)
         zqtest::Reply r;
         r.out["RET"] = 0;
         r.out["PVAR"] = c.binds.value("VALNAME").toString() + QStringLiteral(" value");
+        return r;
+    });
+    server.OnMatch("^BEGIN\\s+:R0 := DBMS_DEBUG.GET_VALUE").Answers([](const zqtest::Call& c) {
+        zqtest::Reply r;
+        for (int i = 0; c.binds.contains(QStringLiteral("N%1").arg(i)); ++i) {
+            r.out[QStringLiteral("R%1").arg(i)] = 0;
+            r.out[QStringLiteral("V%1").arg(i)] = c.binds.value(QStringLiteral("N%1").arg(i)).toString() + QStringLiteral(" value");
+        }
         return r;
     });
     // The target: the call waits until the last step releases it.
@@ -114,6 +120,8 @@ int main(int argc, char** argv)
     main.resize(1000, 700);
     main.show();
     QApplication::processEvents();
+    zqOption.DebugDialog = false; // the options as the main window loaded them, without the question
+    zqOption.OutputBuf = 65535;
     auto* w = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
@@ -122,7 +130,7 @@ int main(int argc, char** argv)
     const double start = timed([&] { f->btnDebug->trigger(); });
     TfrmDebug* d = f->Debugger();
     if (!d) {
-        fprintf(stderr, "the debugger did not open\n");
+        fprintf(stderr, "the debugger did not open; unanswered: %s\n", qPrintable(server.Unanswered().join("; ")));
         return 1;
     }
     const double source = timed([&] {
@@ -141,28 +149,39 @@ int main(int argc, char** argv)
     }
     const double longest = *std::max_element(times.begin(), times.end());
 
-    // One step that waits long for the target: the event loop keeps turning.
+    // One step that waits long for the target: the event loop keeps turning. Events are posted
+    // every 5 ms from another thread, as the window system would; the gap is the longest time
+    // between two of them being handled.
     slowStep = step.load();
     QElapsedTimer clock;
-    qint64 last = 0, gap = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        gap = std::max(gap, now - last);
-        last = now;
-    });
     clock.start();
-    tick.start();
+    std::atomic<qint64> last{0}, gap{0};
+    std::atomic<bool> ticking{true};
+    QObject receiver;
+    std::thread ticker([&] {
+        while (ticking) {
+            QMetaObject::invokeMethod(&receiver, [&] {
+                const qint64 now = clock.elapsed();
+                gap = std::max(gap.load(), now - last.load());
+                last = now;
+            }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QApplication::processEvents();
+    last = clock.elapsed();
+    gap = 0;
     const double slow = timed([&] { d->actNextLine->trigger(); });
-    tick.stop();
-    gap = std::max(gap, clock.elapsed() - last);
+    QApplication::processEvents();
+    ticking = false;
+    ticker.join();
+    QCoreApplication::sendPostedEvents(&receiver);
 
     printf("debugger, unit of %d lines, %d variables:\n", lines, variables);
     printf("  debug run started and attached   %8.1f ms\n", start);
     printf("  source loaded and marked         %8.1f ms\n", source);
     printf("  %d steps: median %.2f ms, longest %.1f ms\n", steps, median(times), longest);
-    printf("  a step waiting %.0f ms: longest event-loop gap %lld ms\n", slow, static_cast<long long>(gap));
+    printf("  a step waiting %.0f ms: longest event-loop gap %lld ms\n", slow, static_cast<long long>(gap.load()));
 
     d->actExec->trigger();
     const QDeadlineTimer deadline(10000);

@@ -131,6 +131,7 @@ TfrmDebug::TfrmDebug(TfrmExecProc* AOwner, TzqSession* OwnerForm, const QString&
 
     qryDebug = NewQuery(QString());
     qrySource = NewQuery(SourceSQL());
+    qrySource->FetchOptions.RowsetSize = 2000; // a unit of many lines in few round trips
     qryVar = NewQuery(IdentifiersSQL());
     qrySynchronize = NewQuery(SynchronizeSQL());
     setParam(qrySynchronize, QStringLiteral("RET"), ptOutput, ftInteger, QVariant());
@@ -145,6 +146,7 @@ TfrmDebug::TfrmDebug(TfrmExecProc* AOwner, TzqSession* OwnerForm, const QString&
     qryDelBreakPoint = NewQuery(DelBreakPointSQL());
     qryGetValue1 = NewQuery(GetValueByUnitSQL());
     qryGetValue2 = NewQuery(GetValueByFrameSQL());
+    qryGetValues = NewQuery(QString());
     qrySetValue1 = NewQuery(SetValueByUnitSQL());
     qrySetValue2 = NewQuery(SetValueByFrameSQL());
 
@@ -357,7 +359,8 @@ void TfrmDebug::Step(int BreakFlag)
         const int line = FRInfo.Line;
         if (line > 0 && txtSource->RowCount() >= line)
             txtSource->SetRowMarks(line - 1, txtSource->RowMarks(line - 1) | rm1);
-        txtLog->AppendLines({QStringLiteral("等待被中断，这一步没有完成。")});
+        // The log's last line has no line end of its own.
+        txtLog->AppendLines({QString(), QStringLiteral("等待被中断，这一步没有完成。")});
     }
 }
 
@@ -412,7 +415,7 @@ void TfrmDebug::ContinueProgram(int BreakFlag)
 
 void TfrmDebug::LoadSource(const QString& Owner, const QString& Name)
 {
-    QStringList rows;
+    QString text;
     try {
         Call([&] {
             qrySource->ParamByName(QStringLiteral("OWNER"))->SetAsString(Owner);
@@ -420,12 +423,12 @@ void TfrmDebug::LoadSource(const QString& Owner, const QString& Name)
             qrySource->Open();
             qrySource->FetchAll();
         });
-        rows.reserve(qrySource->RecordCount());
+        // One row per line, each without its own line end.
         for (qrySource->First(); !qrySource->Eof(); qrySource->Next()) {
-            QString text = qrySource->Fields(0)->AsString();
-            if (text.endsWith(QLatin1Char('\n')))
-                text.chop(1);
-            rows << text;
+            if (qrySource->RecNo() > 1)
+                text += QLatin1Char('\n');
+            const QString line = qrySource->Fields(0)->AsString();
+            text += line.endsWith(QLatin1Char('\n')) ? QStringView(line).chopped(1) : QStringView(line);
         }
     } catch (const EAbort&) {
         qrySource->Close();
@@ -433,11 +436,11 @@ void TfrmDebug::LoadSource(const QString& Owner, const QString& Name)
     } catch (...) {
         // A unit whose source cannot be read shows an empty editor; the log still tells where the
         // target stands.
-        rows.clear();
+        text.clear();
     }
     qrySource->Close();
     txtSource->BeginUpdate();
-    txtSource->setText(rows.join(QLatin1Char('\n')));
+    txtSource->setText(text);
     txtSource->EndUpdate();
 }
 
@@ -624,27 +627,29 @@ void TfrmDebug::LoadVariableNames()
                 pieces << qryVar->Fields(0)->AsString();
             qryVar->Close();
         });
-        const QString unitFrame = owner + QLatin1Char('.') + unit;
+        std::vector<TValue> found;
         for (const QString& id : IdentifierLines(pieces)) {
             bool listed = false;
             for (int r = 1; r < grdVariable->RowCount() && !listed; ++r)
                 listed = grdVariable->Cells(1, r) == id && FrameNumber(grdVariable->Cells(0, r), d) == d;
-            if (listed)
-                continue;
-            QString text;
+            if (!listed)
+                found.push_back({d, id});
+        }
+        ReadFrameValues(found);
+        const QString unitFrame = owner + QLatin1Char('.') + unit;
+        for (TValue& v : found) {
             QString frame = QString::number(d);
-            int ret = GetVariableValue(frame, id, text);
-            if (ret != kDebugSuccess && ret != kDebugNullValue) {
+            if (v.Ret != kDebugSuccess && v.Ret != kDebugNullValue) {
                 frame = unitFrame;
-                ret = GetVariableValue(frame, id, text);
+                v.Ret = GetVariableValue(frame, v.Name, v.Text);
             }
-            if (ret != kDebugSuccess && ret != kDebugNullValue)
+            if (v.Ret != kDebugSuccess && v.Ret != kDebugNullValue)
                 continue;
             // Into the free row at the end, and a new free row after it.
             const int row = FreeRow();
             grdVariable->SetCells(0, row, frame);
-            grdVariable->SetCells(1, row, id);
-            grdVariable->SetCells(2, row, text);
+            grdVariable->SetCells(1, row, v.Name);
+            grdVariable->SetCells(2, row, v.Text);
             FreeRow();
         }
     } catch (...) {
@@ -664,12 +669,71 @@ int TfrmDebug::FreeRow()
 
 void TfrmDebug::RefreshVariables()
 {
+    // Rows by frame number in one round trip, rows by unit one by one.
+    std::vector<int> rows;
+    std::vector<TValue> values;
     for (int r = 1; r < grdVariable->RowCount(); ++r) {
         if (grdVariable->Cells(1, r).isEmpty())
             continue;
-        QString text;
-        GetVariableValue(grdVariable->Cells(0, r).trimmed(), grdVariable->Cells(1, r).trimmed(), text);
-        grdVariable->SetCells(2, r, text);
+        const QString frame = grdVariable->Cells(0, r).trimmed();
+        const QString name = grdVariable->Cells(1, r).trimmed();
+        const TVariableFrame f = ParseVariableFrame(frame);
+        if (f.ByFrame) {
+            rows.push_back(r);
+            values.push_back({f.Frame, name});
+        } else {
+            QString text;
+            GetVariableValue(frame, name, text);
+            grdVariable->SetCells(2, r, text);
+        }
+    }
+    ReadFrameValues(values);
+    for (size_t i = 0; i < rows.size(); ++i)
+        grdVariable->SetCells(2, rows[i], values[i].Text);
+}
+
+void TfrmDebug::ReadFrameValues(std::vector<TValue>& values)
+{
+    if (values.empty())
+        return;
+    const int count = int(values.size());
+    // The parameters stand in the order of the text: R0, N0, F0, V0, R1, ...
+    const auto param = [this](int i, int k) { return qryGetValues->Params().Items(4 * i + k); };
+    const auto set = [](TADParam* p, TParamType type, TFieldType dataType, const QVariant& value, int size = 0) {
+        p->ParamType = type;
+        p->DataType = dataType;
+        p->Size = size;
+        p->Value = value;
+    };
+    bool whole = true;
+    try {
+        Call([&] {
+            if (qryGetValues->Params().Count() != 4 * count)
+                qryGetValues->SetSQL(GetValuesByFrameSQL(count));
+            for (int i = 0; i < count; ++i) {
+                set(param(i, 0), ptInputOutput, ftInteger, 0);
+                set(param(i, 1), ptInput, stringType(), values[size_t(i)].Name);
+                set(param(i, 2), ptInput, ftInteger, values[size_t(i)].Frame);
+                // A value of up to 4000 characters here; a longer one is read alone below.
+                set(param(i, 3), ptInputOutput, stringType(), QString(), 4000);
+            }
+            qryGetValues->ExecSQL();
+        });
+    } catch (const EAbort&) {
+        throw;
+    } catch (const EDatabaseError&) {
+        whole = false;
+    }
+    for (int i = 0; i < count; ++i) {
+        TValue& v = values[size_t(i)];
+        if (!whole) {
+            v.Ret = GetVariableValue(QString::number(v.Frame), v.Name, v.Text);
+            continue;
+        }
+        v.Ret = param(i, 0)->AsInteger();
+        v.Text = v.Ret == kDebugSuccess     ? param(i, 3)->AsString()
+                 : v.Ret == kDebugNullValue ? QStringLiteral("(null)")
+                                            : kUnreadable;
     }
 }
 

@@ -97,6 +97,15 @@ private:
     void grdVariableTyped(int row, const QString& value);
     void pnlVariableResize();
     int ReadValue(const TVariableFrame& f, const QString& VarName, QString& Text);
+    // The values of variables addressed by frame number, in one round trip (one read each when
+    // that fails, a value too long for the batch for one): the RET and the text of each.
+    struct TValue {
+        int Frame;
+        QString Name;
+        int Ret = -1;
+        QString Text;
+    };
+    void ReadFrameValues(std::vector<TValue>& values);
     void LoadFormSettings();
     void SaveFormSettings();
 
@@ -124,6 +133,7 @@ private:
     TADQuery* qryDelBreakPoint = nullptr;
     TADQuery* qryGetValue1 = nullptr;
     TADQuery* qryGetValue2 = nullptr;
+    TADQuery* qryGetValues = nullptr; // the batch of ReadFrameValues
     TADQuery* qrySetValue1 = nullptr;
     TADQuery* qrySetValue2 = nullptr;
 };

@@ -681,6 +681,11 @@ void TtrdExec::run()
     }
 }
 
+bool TfrmExecProc::CloseQuery()
+{
+    return ExecStatus != esRunning && TzqForm::CloseQuery();
+}
+
 // ---- settings ----
 
 void TfrmExecProc::LoadFormSettings()

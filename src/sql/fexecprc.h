@@ -68,6 +68,8 @@ public:
 
     void LoadFormSettings() override;
     void SaveFormSettings() override;
+    // Not while a debug run's worker still runs the call on the connection.
+    bool CloseQuery() override;
 
     QToolBar* tolCmd = nullptr;
     QAction* btnExec = nullptr;

@@ -207,6 +207,14 @@ QString GetValueByFrameSQL()
     return QStringLiteral("BEGIN\n  :RET := DBMS_DEBUG.GET_VALUE(:VALNAME, :FRAME, :PVAR);\nEND;");
 }
 
+QString GetValuesByFrameSQL(int count)
+{
+    QString sql = QStringLiteral("BEGIN\n");
+    for (int i = 0; i < count; ++i)
+        sql += QStringLiteral("  :R%1 := DBMS_DEBUG.GET_VALUE(:N%1, :F%1, :V%1);\n").arg(i);
+    return sql + QStringLiteral("END;");
+}
+
 QString GetValueByUnitSQL()
 {
     return QStringLiteral("DECLARE\n"

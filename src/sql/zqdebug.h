@@ -98,6 +98,9 @@ QString SourceSQL();
 // The identifiers of a unit, bound to OWNER and NAME.
 QString IdentifiersSQL();
 QString GetValueByFrameSQL();
+// Many variables by frame in one round trip: variable i has RET Ri, VALNAME Ni, FRAME Fi and
+// PVAR Vi.
+QString GetValuesByFrameSQL(int count);
 QString GetValueByUnitSQL();
 QString SetValueByFrameSQL();
 QString SetValueByUnitSQL();

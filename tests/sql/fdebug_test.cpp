@@ -8,6 +8,7 @@
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqsession.h"
+#include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
@@ -25,10 +26,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
+#include <thread>
 
 using zqtest::Call;
 using zqtest::Reply;
@@ -125,20 +128,18 @@ protected:
             r.result = zqtest::ResultSet("PIECE VARCHAR2(4000)", rows);
             return r;
         });
-        // Frame 1 of CALC holds N and B; the package PKG holds G.
+        // Frame 2 (CALC) holds N and B; the package PKG holds G. Read one at a time, or many in
+        // one block.
         server.On(GetValueByFrameSQL()).Answers([this](const Call& c) {
             Reply r;
-            const QString name = c.binds.value("VALNAME").toString();
-            std::lock_guard lock(valuesLock);
-            const auto it = values.find(name);
-            if (it == values.end() || c.binds.value("FRAME").toInt() != 2) {
-                r.out["RET"] = 2;
-            } else if (it->second.isNull()) {
-                r.out["RET"] = kDebugNullValue;
-            } else {
-                r.out["RET"] = 0;
-                r.out["PVAR"] = it->second;
-            }
+            ValueOf(c.binds.value("VALNAME").toString(), c.binds.value("FRAME").toInt(), r, "RET", "PVAR");
+            return r;
+        });
+        server.OnMatch("^BEGIN\\s+:R0 := DBMS_DEBUG.GET_VALUE").Answers([this](const Call& c) {
+            Reply r;
+            for (int i = 0; c.binds.contains(QString("N%1").arg(i)); ++i)
+                ValueOf(c.binds.value(QString("N%1").arg(i)).toString(), c.binds.value(QString("F%1").arg(i)).toInt(), r,
+                        QString("R%1").arg(i), QString("V%1").arg(i));
             return r;
         });
         server.On(GetValueByUnitSQL()).Answers([](const Call& c) {
@@ -157,6 +158,19 @@ protected:
             return r;
         });
         values = {{"N", "5"}, {"B", QVariant()}};
+    }
+    void ValueOf(const QString& name, int frame, Reply& r, const QString& ret, const QString& value)
+    {
+        std::lock_guard lock(valuesLock);
+        const auto it = values.find(name);
+        if (it == values.end() || frame != 2) {
+            r.out[ret] = 2;
+        } else if (it->second.isNull()) {
+            r.out[ret] = kDebugNullValue;
+        } else {
+            r.out[ret] = 0;
+            r.out[value] = it->second;
+        }
     }
     void TearDown() override
     {
@@ -297,6 +311,8 @@ TEST_F(Debugger, StepsIntoAndOutOfAUnitAndListsTheResult)
     EXPECT_EQ(d->parentWidget(), nullptr);
     EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(d->windowTitle(), "Dubug运行");
+    EXPECT_EQ(main->stsMain->PanelText(2), "存储程序运行中...");
+    EXPECT_FALSE(f->CloseQuery()) << "the run window stays while its call runs";
 
     // Attached and stepped into CALC.
     EXPECT_EQ(d->txtSource->RowCount(), 7);
@@ -582,6 +598,123 @@ TEST_F(Debugger, VariablesReadSetAndRefused)
     EXPECT_EQ(GridRow(d, "3", "X"), -1);
     EXPECT_GT(GridRow(d, "SCOTT.PKG", "G"), 0);
     EXPECT_GT(GridRow(d, "2", "N"), 0);
+
+    r.Answer(IDOK);
+    d->actExec->trigger();
+    WaitForTheEnd();
+}
+
+TEST_F(Debugger, EscBreaksAWaitingStepAndTheWindowStaysAsItWas)
+{
+    Open();
+    Script({{2, 2, "SCOTT", "CALC"}, {7, 3, "SCOTT", "PKG", 2}}, {0, 0, "", "", 1, 1});
+    DialogResponder r;
+    TfrmDebug* d = Start(r);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(CurrentRow(d), 1);
+
+    // The target does not come back: Esc breaks the debugger's wait, not the target's call.
+    QApplication::setActiveWindow(d);
+    server.On(ContinueSQL()).BlocksUntilBroken().Times(1);
+    std::thread esc([this, d] {
+        while (server.WaitingCalls() < 2)
+            std::this_thread::yield();
+        QMetaObject::invokeMethod(
+            d,
+            [d] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(d->txtSource, &press);
+            },
+            Qt::QueuedConnection);
+    });
+    d->actNextLine->trigger();
+    esc.join();
+    EXPECT_EQ(CurrentRow(d), 1) << "the current line stays marked";
+    const QStringList log = d->txtLog->text().split('\n');
+    EXPECT_EQ(log.mid(log.size() - 3), QStringList({"  SCOTT.CALC", "等待被中断，这一步没有完成。", ""}));
+    EXPECT_EQ(f->ExecStatus, esRunning);
+    EXPECT_FALSE(main->isEnabled());
+
+    // The next step goes on; the pick list of frames offers the package bodies on the stack.
+    QStringList items;
+    emit d->grdVariable->OnGetPickListitems(0, 1, items);
+    EXPECT_TRUE(items.isEmpty());
+    d->actAnyCall->trigger();
+    emit d->grdVariable->OnGetPickListitems(0, 1, items);
+    EXPECT_EQ(items, QStringList({"SCOTT.PKG"}));
+    EXPECT_EQ(d->txtSource->RowCount(), 1) << "PKG has no source here: an empty editor";
+    EXPECT_TRUE(d->txtLog->text().split('\n').contains("Program    : PKG"));
+
+    r.Answer(IDOK);
+    d->actExec->trigger();
+    WaitForTheEnd();
+}
+
+TEST_F(Debugger, UnreadableSourceShowsAnEmptyEditorAndTheLog)
+{
+    Open();
+    server.OnMatch("^SELECT TEXT FROM ALL_SOURCE").Fails(942, "table or view does not exist");
+    Script({{2, 2, "SCOTT", "CALC"}}, {0, 0, "", "", 1, 1});
+    DialogResponder r;
+    TfrmDebug* d = Start(r);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(r.Count(), 1) << "no error box for the source";
+    EXPECT_EQ(d->txtSource->text(), "");
+    EXPECT_TRUE(d->txtLog->text().split('\n').contains("Program    : CALC"));
+    EXPECT_EQ(d->txtLog->text().split('\n').last(), "  SCOTT.CALC");
+
+    // The window's size and panes are kept for the next run.
+    d->resize(800, 600);
+    r.Answer(IDOK);
+    d->actExec->trigger();
+    WaitForTheEnd();
+    TzqRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\DEBUG", false));
+    EXPECT_EQ(reg.GetInteger("Width", 0), 800);
+    EXPECT_EQ(reg.GetInteger("Height", 0), 600);
+    EXPECT_GT(reg.GetInteger("BottomHeight", 0), 0);
+    EXPECT_GT(reg.GetInteger("LogWidth", 0), 0);
+}
+
+TEST_F(Debugger, LostSessionIsToldByName)
+{
+    Open();
+    Script({{2, 2, "SCOTT", "CALC"}}, {0, 0, "", "", 1, 1}, [](const Call&) {
+        Reply r;
+        r.dropConnection = true;
+        return r;
+    });
+    DialogResponder r;
+    TfrmDebug* d = Start(r);
+    ASSERT_TRUE(d);
+    r.Answer(IDOK).Answer(IDOK);
+    d->actExec->trigger();
+    WaitForTheEnd();
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_TRUE(r.Asked(1).text.contains("ORA-03113")) << r.Asked(1).text.toStdString();
+    EXPECT_EQ(r.Asked(2).text, w->Session()->ConnectionText() + " 的连接已经关闭。");
+    EXPECT_EQ(Listing().first(), "【 执行后参数值 】");
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(Debugger, BelowProbe22OnlyFramesAreRead)
+{
+    server.On("BEGIN DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR); END;").SetsOut("MAJOR", 2).SetsOut("MINOR", 1);
+    Open();
+    Script({{2, 2, "SCOTT", "CALC"}}, {0, 0, "", "", 1, 1});
+    DialogResponder r;
+    TfrmDebug* d = Start(r);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->grdVariable->RowCount(), 2) << "not filled by itself";
+
+    QString text;
+    server.ClearJournal();
+    EXPECT_EQ(d->GetVariableValue("SCOTT.PKG", "G", text), -1);
+    EXPECT_EQ(text, "(有可能变量名不正确、当前的frame无法参照)");
+    EXPECT_EQ(d->SetVariableValue("SCOTT.PKG", "G", "1"), -1);
+    EXPECT_TRUE(server.Calls().empty()) << "nothing asked by unit";
+    EXPECT_EQ(d->GetVariableValue("2", "N", text), 0);
+    EXPECT_EQ(text, "5");
 
     r.Answer(IDOK);
     d->actExec->trigger();

@@ -245,6 +245,11 @@ public:
         for (zq::BindValue& b : binds) {
             if (b.direction != ptOutput && b.direction != ptInputOutput && b.direction != ptResult)
                 continue;
+            // By the name as written first: a block of many out values stays linear.
+            if (const auto exact = reply.out.constFind(b.name); exact != reply.out.constEnd()) {
+                b.value = exact.value();
+                continue;
+            }
             for (auto it = reply.out.begin(); it != reply.out.end(); ++it)
                 if (it.key().compare(b.name, Qt::CaseInsensitive) == 0)
                     b.value = it.value();
