@@ -663,6 +663,7 @@ TEST_F(ObjectList, EnterOpensTheSelectedObjectsThroughTheirEditors)
 
 TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
 {
+    savedEditors.emplace_back(59, RegisterEditor(59, {})); // a kind without an editor
     zqOption.TreeData = true;
     server.SetVersion("8.0.5.0.0");
     AnswerTables(server);
@@ -741,6 +742,7 @@ QAction* NewButton(TfrmMain& main, const char* name)
 
 TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmptyEditor)
 {
+    savedEditors.emplace_back(59, RegisterEditor(59, {})); // a kind without an editor
     ASSERT_EQ(main->btnNew.size(), 22);
     for (QAction* b : main->btnNew)
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString() << " without a connection";

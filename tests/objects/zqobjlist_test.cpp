@@ -459,6 +459,11 @@ TObjectSelection sel(int treeSort, int level, int image, int parentImage, int se
 TEST(ObjectActions, EnablingOfTheObjectMenu)
 {
     const Editors editors{45, 46, 48, 55, 60, 65, 66};
+    // A kind without an editor: the sequence editor stands aside while the cases run.
+    struct WithoutEditor {
+        TzqEditorClass saved = RegisterEditor(58, {});
+        ~WithoutEditor() { RegisterEditor(58, saved); }
+    } withoutSeq;
     const QStringList rowActions{"actOpen", "actOpenDefine", "actOpenSource", "actOpenData", "actOpenDataTop",
                                  "actExec", "actCompile", "actScript", "actPrint", "actSynonym", "actCross",
                                  "actMatrix", "actGrant", "actAnalyze", "actCopy", "actDelete", "actExport",
