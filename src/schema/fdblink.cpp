@@ -3,7 +3,6 @@
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
-#include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
 #include "app/zqsession.h"
 #include "controls/zqstdctl.h"

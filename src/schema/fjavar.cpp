@@ -1,7 +1,6 @@
 #include "schema/fjavar.h"
 
 #include "app/zqapplication.h"
-#include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
 #include "schema/zqjavasql.h"
 

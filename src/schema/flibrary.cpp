@@ -1,7 +1,6 @@
 #include "schema/flibrary.h"
 
 #include "app/zqapplication.h"
-#include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
 #include "app/zqsession.h"
 #include "controls/zqstdctl.h"

@@ -2,7 +2,6 @@
 
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
-#include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
 #include "app/zqsession.h"
 #include "controls/zqstdctl.h"

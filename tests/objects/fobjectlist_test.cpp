@@ -663,6 +663,7 @@ TEST_F(ObjectList, EnterOpensTheSelectedObjectsThroughTheirEditors)
 
 TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
 {
+    savedEditors.emplace_back(59, RegisterEditor(59, {})); // a kind without an editor
     zqOption.TreeData = true;
     server.SetVersion("8.0.5.0.0");
     AnswerTables(server);
@@ -681,7 +682,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     EXPECT_FALSE(A("actNew")->isVisible());
     EXPECT_TRUE(A("actNewTable")->isEnabled()) << "its editor is registered";
     EXPECT_FALSE(A("actNewJavaS")->isEnabled());
-    EXPECT_EQ(A("actNewCluster")->isEnabled(), EditorRegistered(59));
+    EXPECT_FALSE(A("actNewCluster")->isEnabled()) << "no editor";
 
     // A kind node: "新建" of that kind, which opens an empty editor.
     SelectNode("SCOTT/TABLE");
@@ -741,6 +742,7 @@ QAction* NewButton(TfrmMain& main, const char* name)
 
 TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmptyEditor)
 {
+    savedEditors.emplace_back(59, RegisterEditor(59, {})); // a kind without an editor
     ASSERT_EQ(main->btnNew.size(), 22);
     for (QAction* b : main->btnNew)
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString() << " without a connection";
@@ -764,7 +766,7 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
         server.SetVersion(c.version);
         Logon();
         EXPECT_TRUE(NewButton(*main, "btnNewTable")->isEnabled()) << c.version;
-        EXPECT_EQ(NewButton(*main, "btnNewCluster")->isEnabled(), EditorRegistered(59)) << c.version;
+        EXPECT_FALSE(NewButton(*main, "btnNewCluster")->isEnabled()) << c.version << ": no editor";
         EXPECT_EQ(NewButton(*main, "btnNewJavaS")->isEnabled(), c.java) << c.version;
         EXPECT_EQ(NewButton(*main, "btnNewJavaR")->isEnabled(), c.java) << c.version;
         EXPECT_EQ(NewButton(*main, "btnNewType")->isEnabled(), c.type) << c.version;

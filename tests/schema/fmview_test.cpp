@@ -308,6 +308,21 @@ TEST_F(MViewEditors, MaterializedViewDataPageAndNoChange)
     EXPECT_EQ(e->fraDataPage->fraData->qryData->RecordCount(), 2);
     EXPECT_FALSE(e->actDelete->isEnabled()) << "no delete on the data page";
 
+    // A changed view asks before it reads again, and before it leaves the page.
+    e->pagObject->setCurrentWidget(e->tabDefine);
+    e->txtNextDate->setText("SYSDATE + 3");
+    {
+        DialogResponder q;
+        q.Answer(IDNO).Answer(IDCANCEL);
+        e->Reload();
+        EXPECT_EQ(q.Asked(0).text, "取消所有的变更");
+        EXPECT_EQ(e->txtNextDate->text(), "SYSDATE + 3");
+        e->pagObject->setCurrentWidget(e->tabSource);
+        EXPECT_EQ(q.Asked(1).text, "当前信息已被改变，需要重新编译吗？");
+        EXPECT_EQ(e->pagObject->currentWidget(), e->tabDefine);
+    }
+    e->SetModified(false);
+
     // Nothing changed: the base's message and a reload.
     auto* n = Open<TfrmMView>(61, "SCOTT", "MV_N");
     ASSERT_NE(n, nullptr);

@@ -19,6 +19,7 @@
 #include "frames/rstorage.h"
 
 #include <QAction>
+#include <QTimer>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -231,6 +232,16 @@ TEST_F(SchemaEditors, ClusterLoadsAltersRecreatesAndListsItsTables)
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(h->txtSource->text().contains("HASHKEYS 100 HASH IS MOD(ID,100)\nSIZE 1M\n"));
 
+    const QString heads[] = {"CREATE CLUSTER SCOTT.H1\r\n(", "CREATE CLUSTER H1\r\n(", "CREATE CLUSTER H1\r\n(",
+                             "CREATE CLUSTER H1\r\n("};
+    for (int owner = 0; owner < 4; ++owner) {
+        ScriptOption.Owner = owner;
+        ScriptOption.CacheLog = owner == 0;
+        const QString script = Script(59, "SCOTT", "H1");
+        EXPECT_TRUE(script.startsWith(heads[owner])) << script.toStdString();
+        EXPECT_EQ(script.contains("\r\nNOCACHE\r\n"), owner == 0) << "CACHE in scripts by the option";
+    }
+
     DialogResponder r;
     r.Answer(IDYES, {false, true}).Answer(IDOK);
     server.ClearJournal();
@@ -280,9 +291,25 @@ TEST_F(SchemaEditors, DatabaseLinkPasswordOwnershipAndDomain)
             shown += memo->text();
         d.accept();
     });
+    zqOption.CloseDDL = false;
+    QString runLog;
+    // The run window stays open once the script has ended.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TfrmDDLExec* w = TfrmDDLExec::Instance();
+        if (!w || !w->txtLog->text().contains("脚本运行结束。"))
+            return;
+        watch.stop();
+        runLog = w->txtLog->text();
+        w->close();
+    });
+    watch.start(1);
     server.ClearJournal();
     e->Compile();
     EXPECT_FALSE(shown.contains("Secret1")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("IDENTIFIED BY"));
+    EXPECT_FALSE(runLog.contains("Secret1")) << runLog.toStdString();
+    EXPECT_TRUE(runLog.contains("IDENTIFIED BY"));
     EXPECT_EQ(Ran().value(0), "CREATE DATABASE LINK R2\nCONNECT TO HR\nIDENTIFIED BY \"Secret1\"\nUSING 'orcl2'")
         << server.Statements().join("|").toStdString();
     EXPECT_EQ(e->txtName->text(), "R2.EXAMPLE") << "the domain completes the name";
