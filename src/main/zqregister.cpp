@@ -1,5 +1,6 @@
 #include "main/zqregister.h"
 
+#include "admin/zqregister.h"
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "frames/zqregister.h"
@@ -19,6 +20,7 @@ void RegisterWindows()
     RegisterSchemaWindows();
     RegisterSQLWindows();
     RegisterToolWindows();
+    RegisterAdminWindows();
     Openers().Logon = [](const QString& database, const QString& user) {
         return TfrmLogon::ShowWindow(database, user, QString(), 0, false, false);
     };

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the security and storage administration windows: the user, role and profile editors
+// with the dispatch table.
+
+void RegisterAdminWindows();
