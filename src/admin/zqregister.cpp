@@ -2,6 +2,7 @@
 
 #include "admin/fprofile.h"
 #include "admin/frole.h"
+#include "admin/ftbs.h"
 #include "admin/fuser.h"
 
 void RegisterAdminWindows()
@@ -9,4 +10,5 @@ void RegisterAdminWindows()
     RegisterUserEditor();
     RegisterRoleEditor();
     RegisterProfileEditor();
+    RegisterTBSEditor();
 }
