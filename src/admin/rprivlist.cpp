@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -113,19 +114,21 @@ void TfraPrivList::Fill()
 void TfraPrivList::LoadGrants(const QString& grantee)
 {
     for (auto [list, query] : {std::pair{chkRole, qryUserRole}, std::pair{chkSys, qryUserSys}}) {
+        QHash<QString, int> rows;
+        rows.reserve(list->count());
         for (int i = 0; i < list->count(); ++i) {
             list->SetCheckedL(i, false);
             list->SetCheckedR(i, false);
+            rows.insert(list->item(i)->text(), i);
         }
         TzqObjForm::OpenQuery(query, {grantee});
         TQueryCloser closer{query};
         for (; !query->Eof(); query->Next()) {
-            const QList<QListWidgetItem*> found = list->findItems(query->Fields(0)->AsString(), Qt::MatchExactly);
-            if (found.isEmpty())
+            const auto found = rows.constFind(query->Fields(0)->AsString());
+            if (found == rows.cend())
                 continue;
-            const int row = list->row(found.first());
-            list->SetCheckedL(row, true);
-            list->SetCheckedR(row, query->Fields(1)->AsString() == u"YES");
+            list->SetCheckedL(*found, true);
+            list->SetCheckedR(*found, query->Fields(1)->AsString() == u"YES");
         }
     }
 }

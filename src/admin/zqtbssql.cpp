@@ -142,8 +142,10 @@ QString SegmentManagement(const TTBSSpec& tbs)
     return {};
 }
 
-// The parts of a storage clause from the edits that are not empty; only the changed ones when asked.
-QString StorageParts(const TTBSSpec& tbs, bool changedOnly)
+// The parts of a storage clause from the edits that are not empty (PCTINCREASE when given); only the
+// changed ones when asked.
+QString StorageParts(const TSizeValue& init, const TSizeValue& next, const TTextValue& minExtents,
+                     const TTextValue& maxExtents, const TTextValue* pctIncrease, bool changedOnly)
 {
     QString parts;
     const auto size = [&](const TSizeValue& v, const QString& word) {
@@ -154,12 +156,18 @@ QString StorageParts(const TTBSSpec& tbs, bool changedOnly)
         if (!v.Value.isEmpty() && (!changedOnly || v.Changed()))
             parts += word + v.Value;
     };
-    size(tbs.Init, QStringLiteral("INITIAL "));
-    size(tbs.Next, QStringLiteral(" NEXT "));
-    count(tbs.MinExtents, QStringLiteral(" MINEXTENTS "));
-    count(tbs.MaxExtents, QStringLiteral(" MAXEXTENTS "));
-    count(tbs.PctInc, QStringLiteral(" PCTINCREASE "));
+    size(init, QStringLiteral("INITIAL "));
+    size(next, QStringLiteral(" NEXT "));
+    count(minExtents, QStringLiteral(" MINEXTENTS "));
+    count(maxExtents, QStringLiteral(" MAXEXTENTS "));
+    if (pctIncrease)
+        count(*pctIncrease, QStringLiteral(" PCTINCREASE "));
     return parts;
+}
+
+QString StorageParts(const TTBSSpec& tbs, bool changedOnly)
+{
+    return StorageParts(tbs.Init, tbs.Next, tbs.MinExtents, tbs.MaxExtents, &tbs.PctInc, changedOnly);
 }
 
 void AddLine(QStringList& out, const QString& line)
@@ -300,19 +308,7 @@ namespace {
 
 QString RBSStorageParts(const TRBSSpec& rbs, bool changedOnly)
 {
-    QString parts;
-    const auto size = [&](const TSizeValue& v, const QString& word) {
-        if (!v.Value.isEmpty() && (!changedOnly || v.Changed()))
-            parts += word + v.SQL();
-    };
-    const auto count = [&](const TTextValue& v, const QString& word) {
-        if (!v.Value.isEmpty() && (!changedOnly || v.Changed()))
-            parts += word + v.Value;
-    };
-    size(rbs.Init, QStringLiteral("INITIAL "));
-    size(rbs.Next, QStringLiteral(" NEXT "));
-    count(rbs.MinExtents, QStringLiteral(" MINEXTENTS "));
-    count(rbs.MaxExtents, QStringLiteral(" MAXEXTENTS "));
+    QString parts = StorageParts(rbs.Init, rbs.Next, rbs.MinExtents, rbs.MaxExtents, nullptr, changedOnly);
     if (changedOnly) {
         if (rbs.Optimal.Changed())
             parts += rbs.Optimal.Value.isEmpty() ? QStringLiteral(" OPTIMAL NULL")
