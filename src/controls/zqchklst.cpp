@@ -235,6 +235,16 @@ bool TzqCheckListBox::IsChanged() const
     return false;
 }
 
+Qt::CheckState TzqCheckListBox::SaveStateL(int index) const
+{
+    return index >= 0 && index < FSaveChecked.size() ? FSaveChecked[index].first : Qt::Unchecked;
+}
+
+Qt::CheckState TzqCheckListBox::SaveStateR(int index) const
+{
+    return index >= 0 && index < FSaveChecked.size() ? FSaveChecked[index].second : Qt::Unchecked;
+}
+
 bool TzqCheckListBox::IsChangedLines(int index) const
 {
     if (index < 0 || index >= count() || index >= FSaveChecked.size())

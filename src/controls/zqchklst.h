@@ -49,6 +49,9 @@ public:
     bool IsChanged() const;
     // The line's pair differs from its saved pair; true for a line on one side only.
     bool IsChangedLines(int index) const;
+    // The saved state of a side of a line; unchecked for a line the last Save did not see.
+    Qt::CheckState SaveStateL(int index) const;
+    Qt::CheckState SaveStateR(int index) const;
 
     // The width of one box column.
     int CheckWidth() const;

@@ -512,10 +512,13 @@ void TzqObjForm::Compile()
 
     if (TrimBlanks(script.join(QStringLiteral("\r\n"))).isEmpty()) {
         MsgBox(QStringLiteral("没有找到更改的地方。"), FKind.NoChangeIcon);
+        if (!FKind.NoChangeReloads)
+            Abort();
         SetIsNew(false);
         LoadDefinition();
         return;
     }
+    CheckScript(script);
     TDDLRun run;
     run.Schema = Schema();
     run.ObjName = ObjectName();
@@ -556,7 +559,7 @@ void TzqObjForm::pagObjectChange(int index)
             const QSignalBlocker block(pagObject);
             pagObject->setCurrentIndex(FPage);
         }
-        const int answer = MsgBox(QStringLiteral("当前信息已被改变，需要重新编译吗？"), MB_ICONQUESTION | MB_YESNOCANCEL);
+        const int answer = MsgBox(FKind.AskPageChange, MB_ICONQUESTION | MB_YESNOCANCEL);
         if (answer == IDCANCEL)
             return;
         if (answer == IDYES) {
@@ -589,7 +592,7 @@ void TzqObjForm::actDeleteExecute()
         TWaitCursor wait(kSQLWait);
         OwnerForm()->ExecuteSQL(DeleteSQL());
     }
-    MsgBox(QStringLiteral("对象已经被删除。"), MB_ICONINFORMATION);
+    MsgBox(FKind.Deleted, MB_ICONINFORMATION);
     SetModified(false);
     close();
 }

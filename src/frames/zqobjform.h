@@ -70,7 +70,11 @@ struct TObjEditorKind {
     QString EmptyName = QStringLiteral("请输入名称。");
     bool ChecksSchema = true; // an empty schema box is refused
     QString NotFound = QStringLiteral("无法读取定义信息。");
+    QString AskPageChange = QStringLiteral("当前信息已被改变，需要重新编译吗？");
+    QString Deleted = QStringLiteral("对象已经被删除。");
     int NoChangeIcon = 0x0030; // MB_ICONWARNING
+    // "没有找到更改的地方。" reloads the object; otherwise the window keeps its state.
+    bool NoChangeReloads = true;
     // The delete action's caption ("删除对象(&D)" in the index editor).
     QString DeleteCaption = QStringLiteral("删除(&D)");
     // Output actions (print, save) on a drop-down button and in the menu.
@@ -103,6 +107,11 @@ public:
     // The caption of an existing object's window: kind, " - ", [schema "."] name, " @ " database.
     QString ObjectCaption(const QString& schema, const QString& name) const;
 
+    // Binds values to the query's parameters in order (strings or wide strings by the client's
+    // version) and opens it.
+    static void OpenQuery(TADQuery* query, const QStringList& values);
+    // The same, then the values of field of every row; the query is closed afterwards.
+    static QStringList ReadColumn(TADQuery* query, const QStringList& values, int field = 0);
     // The window create builds; nothing when it ended with the silent abort (the dispatch's Open).
     static QWidget* OpenOrNothing(const std::function<QWidget*()>& create);
 
@@ -201,6 +210,9 @@ protected:
     virtual void CommitActiveControl() {}
     // The editor's own input checks (Fail on the first error).
     virtual void CheckInput() {}
+    // The last look at a script that is not empty, before the preview (the silent abort ends the
+    // compile).
+    virtual void CheckScript(const QStringList& script) { Q_UNUSED(script); }
     // After a run that ended normally, before the object is read again.
     virtual void AfterRun() {}
     // The schema of the privilege and dependency frames.
@@ -208,13 +220,8 @@ protected:
 
     // Warning, focus on the control, silent abort.
     [[noreturn]] void Fail(QWidget* control, const QString& message);
-    // "无法读取定义信息。" (in a window) and the silent abort.
+    // The kind's NotFound message (in a window) and the silent abort.
     [[noreturn]] void NotFound();
-    // Binds values to the query's parameters in order (strings or wide strings by the client's
-    // version) and opens it.
-    static void OpenQuery(TADQuery* query, const QStringList& values);
-    // The same, then the values of field of every row; the query is closed afterwards.
-    static QStringList ReadColumn(TADQuery* query, const QStringList& values, int field = 0);
     // The shared change handler of the value controls.
     void OnChange();
     // Connects the change signal of an edit, box, check box or memo to OnChange.

@@ -337,6 +337,15 @@ void TStorageGrid::Save()
 
 // ------------------------------------------------------------------------------ the clauses --
 
+QString UnitSuffix(const QString& unit)
+{
+    if (unit == QLatin1String("MB"))
+        return QStringLiteral("M");
+    if (unit == QLatin1String("KB"))
+        return QStringLiteral("K");
+    return QString();
+}
+
 namespace {
 
 // Which clause groups are written. In a window the option ShowStorageSource gates the physical
@@ -367,15 +376,6 @@ bool AlterPhysical(const TStorageSpec& s)
 bool Given(const TStorageField& f)
 {
     return f.Shown && !f.Null();
-}
-
-QString UnitSuffix(const QString& unit)
-{
-    if (unit == QLatin1String("MB"))
-        return QStringLiteral("M");
-    if (unit == QLatin1String("KB"))
-        return QStringLiteral("K");
-    return QString();
 }
 
 qint64 IntValue(const QString& text)

@@ -222,3 +222,6 @@ struct TStorageSpec {
     // Appends the partition maintenance statements, each followed by "/".
     void GetSourceAlterP(QStringList& Source) const;
 };
+
+// The letter a size takes in SQL after its unit: "M" for "MB", "K" for "KB", nothing for "B" or none.
+QString UnitSuffix(const QString& unit);

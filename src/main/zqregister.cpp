@@ -1,5 +1,6 @@
 #include "main/zqregister.h"
 
+#include "admin/zqregister.h"
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "datamove/zqregister.h"
@@ -20,6 +21,7 @@ void RegisterWindows()
     RegisterSchemaWindows();
     RegisterSQLWindows();
     RegisterToolWindows();
+    RegisterAdminWindows();
     RegisterDataMoveWindows();
     Openers().Logon = [](const QString& database, const QString& user) {
         return TfrmLogon::ShowWindow(database, user, QString(), 0, false, false);

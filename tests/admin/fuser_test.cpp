@@ -1,0 +1,289 @@
+// The user editor on the test server: new users with each authentication, the ALTER of changes,
+// grants and the admin option, the source page, object privileges, masking and the script output.
+
+#include "adminfixture.h"
+
+#include "admin/fuser.h"
+#include "admin/rprivlist.h"
+#include "controls/zqchklst.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "frames/fddlpreview.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserEditor : public AdminEditorTest {
+protected:
+    TfrmUser* User(const QString& name, TOpenMode mode = omDefine) { return Open<TfrmUser>(3, "", name, mode); }
+    static int Line(const QListWidget* list, const QString& text)
+    {
+        return list->row(list->findItems(text, Qt::MatchExactly).value(0));
+    }
+    // A click on a line's box as the user makes it (Space toggles the left one).
+    static void Toggle(TzqCheckListBox* list, const QString& text)
+    {
+        list->setCurrentRow(Line(list, text));
+        QTest::keyClick(list, Qt::Key_Space);
+    }
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    void AddUser(const QString& name, const QString& password)
+    {
+        server.Dictionary().AddRows("DBA_USERS", {{name, 60, "USERS", "TEMP", "DEFAULT", password, QVariant(), "OPEN"}});
+    }
+};
+
+} // namespace
+
+TEST_F(UserEditor, LoadsAUserWithQuotasGrantsAndNoPassword)
+{
+    TfrmUser* u = User("APP");
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->windowTitle(), "USER - APP @ ORCL");
+    EXPECT_EQ(u->TaskCaption(), "APP");
+    EXPECT_FALSE(u->pnlName->isEnabled());
+    EXPECT_EQ(u->txtPassword1->text(), kPasswordBlank) << "a stored password is never shown";
+    EXPECT_TRUE(u->rdoPassYes->isChecked());
+    EXPECT_EQ(u->cmbDefault->currentText(), "USERS");
+    EXPECT_FALSE(u->chkLock->isChecked());
+    EXPECT_EQ(u->grdTBS->Rows(3), QStringList({"USERS", "2048", "512"}));
+    EXPECT_EQ(u->grdTBS->Rows(2), QStringList({"SYSTEM", "UNLIMITED", ""}));
+    EXPECT_TRUE(u->FQuota);
+    EXPECT_TRUE(u->chkRole->CheckedL(Line(u->chkRole, "CONNECT")));
+    EXPECT_TRUE(u->chkRole->CheckedR(Line(u->chkRole, "DBA")));
+    EXPECT_FALSE(u->chkRole->CheckedL(Line(u->chkRole, "RESOURCE")));
+    EXPECT_EQ(u->fraPriv->lstObj->item(0)->text(), "SELECT     ON SCOTT.EMP");
+    EXPECT_EQ(u->fraPriv->lstObj->item(0)->foreground().color(), QColor(Qt::red)) << "with the grant option";
+    EXPECT_FALSE(u->Modified());
+
+    // The second open brings the first window forward.
+    const int windows = Windows();
+    EXPECT_EQ(User("APP"), nullptr);
+    EXPECT_EQ(Windows(), windows);
+
+    // UNLIMITED TABLESPACE makes every quota unlimited and not editable; SYSDBA from the password file.
+    TfrmUser* big = User("BIG");
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->rdoExternally->isChecked());
+    EXPECT_TRUE(big->chkLock->isChecked());
+    EXPECT_TRUE(big->chkPass->isChecked());
+    EXPECT_FALSE(big->chkPass->isEnabled());
+    EXPECT_FALSE(big->FQuota);
+    EXPECT_EQ(big->grdTBS->Cols(1).mid(1), QStringList({"UNLIMITED", "UNLIMITED", "UNLIMITED"}));
+    EXPECT_TRUE(big->chkSys->CheckedR(Line(big->chkSys, "SYSDBA")));
+
+    DialogResponder r;
+    r.Answer(IDOK);
+    EXPECT_EQ(User("NOBODY"), nullptr);
+    EXPECT_EQ(r.Asked(0).text, "无法读取定义信息。");
+}
+
+TEST_F(UserEditor, NewUsersWithEachAuthentication)
+{
+    // Password: the statement carries the password quoted, every text shown masks it.
+    auto* u = Open<TfrmUser>(3, "", "");
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->windowTitle(), "USER - 新建");
+    EXPECT_EQ(u->pagObject->isTabVisible(u->pagObject->indexOf(u->tabSource)), false);
+    EXPECT_EQ(u->grdTBS->Cols(0).mid(1), QStringList({"DATA", "SYSTEM", "USERS"}));
+    EXPECT_TRUE(u->grdTBS->Cols(1).mid(1).join("").isEmpty()) << "a new user has no quota";
+    Type(u->txtName, "app2");
+    EXPECT_EQ(u->txtName->text(), "APP2");
+    DialogResponder r;
+    r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    EXPECT_THROW(u->Compile(), EAbort);
+    Type(u->txtPassword1, "secret");
+    EXPECT_THROW(u->Compile(), EAbort);
+    Type(u->txtPassword2, "secreX");
+    EXPECT_THROW(u->Compile(), EAbort);
+    EXPECT_EQ(r.Asked(0).text, "请输入密码。");
+    EXPECT_EQ(r.Asked(1).text, "请输入密码。");
+    EXPECT_EQ(r.Asked(2).text, "密码不一致。");
+    Type(u->txtPassword2, "secret");
+    u->cmbDefault->setEditText("USERS");
+    u->grdTBS->SetEditText(1, 3, "2048");
+    u->grdTBS->SetEditText(1, 1, "10M");
+    Toggle(u->chkRole, "CONNECT");
+    Toggle(u->chkSys, "CREATE TABLE");
+
+    zqOption.ShowDDL = true;
+    zqOption.CloseDDL = false;
+    QString preview, log;
+    r.AnswerWith([&](QDialog& d) {
+        auto* p = qobject_cast<TfrmDDLPreview*>(&d);
+        ASSERT_NE(p, nullptr);
+        preview = p->txtLog->text();
+        p->btnOK->click();
+    });
+    r.Answer(IDYES); // ends the stopped run
+    server.OnMatch("^GRANT CREATE TABLE").Fails(1031, "insufficient privileges");
+    WhenStopped([&](TfrmDDLExec* w) {
+        log = w->txtLog->text();
+        w->close();
+    });
+    AddUser("APP2", "X");
+    u->Compile();
+    EXPECT_EQ(Ran(), QStringList({"CREATE USER APP2\nIDENTIFIED BY \"SECRET\"\nDEFAULT TABLESPACE USERS\n"
+                                  "QUOTA 10M ON DATA\nQUOTA 2048K ON USERS",
+                                  "GRANT CONNECT TO APP2", "GRANT CREATE TABLE TO APP2"}));
+    EXPECT_TRUE(preview.contains("IDENTIFIED BY \"********\"")) << preview.toStdString();
+    EXPECT_FALSE(preview.contains("SECRET"));
+    EXPECT_TRUE(log.contains("IDENTIFIED BY \"********\"")) << log.toStdString();
+    EXPECT_FALSE(log.contains("SECRET"));
+    EXPECT_TRUE(u->Modified()) << "the run stopped at an error";
+    zqOption.ShowDDL = false;
+    zqOption.CloseDDL = true;
+
+    // OS authentication: the prefix comes before the name; a name without it is asked about.
+    server.ClearJournal();
+    auto* os = Open<TfrmUser>(3, "", "");
+    Type(os->txtName, "JOE");
+    os->rdoExternally->click();
+    EXPECT_EQ(os->txtName->text(), "ops$JOE");
+    Type(os->txtName, "JOE");
+    DialogResponder r2;
+    r2.Answer(IDNO).Answer(IDYES);
+    EXPECT_THROW(os->Compile(), EAbort);
+    EXPECT_EQ(r2.Asked(0).text, "名字的前面没有\"ops$\"保持创建吗？");
+    EXPECT_EQ(r2.Asked(0).defaultButton, IDNO);
+    EXPECT_TRUE(Ran().isEmpty());
+    AddUser("JOE", "EXTERNAL");
+    os->Compile();
+    EXPECT_EQ(Ran(), QStringList({"CREATE USER JOE\nIDENTIFIED EXTERNALLY"}));
+    EXPECT_EQ(os->windowTitle(), "USER - JOE @ ORCL");
+
+    // Global authentication needs the external name.
+    server.ClearJournal();
+    auto* global = Open<TfrmUser>(3, "", "");
+    Type(global->txtName, "CARL");
+    global->rdoGlobally->click();
+    EXPECT_FALSE(global->txtPassword1->isVisible());
+    EXPECT_TRUE(global->txtExternalName->isVisible());
+    DialogResponder r3;
+    r3.Answer(IDOK);
+    EXPECT_THROW(global->Compile(), EAbort);
+    EXPECT_EQ(r3.Asked(0).text, "请输入外部名称。");
+    global->txtExternalName->setText("CN=CARL,O=O'NEIL");
+    AddUser("CARL", "GLOBAL");
+    global->Compile();
+    EXPECT_EQ(Ran(), QStringList({"CREATE USER CARL\nIDENTIFIED GLOBALLY AS 'CN=CARL,O=O''NEIL'"}));
+}
+
+TEST_F(UserEditor, AltersOnlyWhatChanged)
+{
+    TfrmUser* u = User("APP");
+    ASSERT_NE(u, nullptr);
+    DialogResponder r;
+    r.Answer(IDOK);
+    u->Compile();
+    EXPECT_EQ(r.Asked(0).text, "没有找到更改的地方。");
+    EXPECT_TRUE(Ran().isEmpty());
+
+    u->chkLock->click();
+    u->grdTBS->SetEditText(1, 3, "10M");
+    Toggle(u->chkRole, "RESOURCE");
+    Toggle(u->chkSys, "CREATE TABLE");
+    EXPECT_TRUE(u->Modified());
+    u->Compile();
+    EXPECT_EQ(Ran(), QStringList({"ALTER USER APP\nACCOUNT LOCK\nQUOTA 10M ON USERS", "GRANT RESOURCE TO APP",
+                                  "GRANT CREATE TABLE TO APP"}))
+        << "no IDENTIFIED BY: the password was not touched";
+
+    // Only the admin option taken away: revoked, then granted again without it.
+    server.ClearJournal();
+    const int dba = Line(u->chkRole, "DBA");
+    u->chkRole->setCurrentRow(dba);
+    u->chkRole->SetCheckedR(dba, false);
+    emit u->chkRole->OnClickCheckR(dba);
+    u->Compile();
+    EXPECT_EQ(Ran(), QStringList({"REVOKE DBA FROM APP", "GRANT DBA TO APP"}));
+
+    // A quota that is not a number goes to the server as typed; the refusal leaves the window modified.
+    server.ClearJournal();
+    server.OnMatch("^ALTER USER APP").Fails(2187, "invalid quota specification");
+    u->grdTBS->SetEditText(1, 1, "lots");
+    zqOption.CloseDDL = false;
+    WhenStopped([](TfrmDDLExec* w) { w->close(); });
+    r.Answer(IDYES);
+    u->Compile();
+    EXPECT_EQ(Ran(), QStringList({"ALTER USER APP\nQUOTA lots ON DATA"}));
+    EXPECT_TRUE(u->Modified());
+    u->SetModified(false);
+}
+
+TEST_F(UserEditor, SourcePageAsksBeforeTheDropAndWantsAPassword)
+{
+    TfrmUser* u = User("APP", omSource);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->pagObject->currentWidget(), u->tabSource);
+    const QString source = u->txtSource->text();
+    EXPECT_TRUE(source.startsWith(kPasswordPlaceholderNote + "\nCREATE USER APP\nIDENTIFIED BY \"<password>\"\n"))
+        << source.toStdString();
+    EXPECT_TRUE(source.contains("GRANT DBA TO APP WITH ADMIN OPTION"));
+
+    DialogResponder r;
+    r.Answer(IDOK);
+    u->txtSource->setText(source);
+    EXPECT_THROW(u->Compile(), EAbort);
+    EXPECT_EQ(r.Asked(0).text, "请输入密码（IDENTIFIED BY语句）。");
+    EXPECT_EQ(u->txtSource->text(), source) << "reloaded";
+    EXPECT_TRUE(Ran().isEmpty());
+
+    u->txtSource->setText("CREATE USER APP IDENTIFIED BY \"NEWPW\"\n/");
+    r.Answer(IDNO);
+    EXPECT_THROW(u->Compile(), EAbort);
+    EXPECT_TRUE(r.Asked(1).text.contains("对象权限将会丢失")) << r.Asked(1).text.toStdString();
+    EXPECT_TRUE(Ran().isEmpty());
+    r.Answer(IDYES);
+    u->Compile();
+    EXPECT_EQ(Ran(), QStringList({"DROP USER APP", "CREATE USER APP IDENTIFIED BY \"NEWPW\""}));
+}
+
+TEST_F(UserEditor, RevokesObjectPrivilegesFromTheRowsFields)
+{
+    TfrmUser* u = User("APP");
+    ASSERT_NE(u, nullptr);
+    QListWidget* list = u->fraPriv->lstObj;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "UPDATE     ON SCOTT.odd name");
+    DialogResponder r;
+    u->fraPriv->popRevoke->trigger(); // nothing selected: nothing asked
+    list->item(1)->setSelected(true);
+    r.Answer(IDYES, {false, true}).Answer(IDOK);
+    objPrivs.erase(objPrivs.begin() + 1);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(r.Asked(0).text, "取消对象的权限吗？");
+    EXPECT_EQ(r.Asked(0).checks, QStringList({"CASCADE CONSTRAINTS 选项", "FORCE 选项"}));
+    EXPECT_EQ(r.Asked(1).text, "权限已经被取消。");
+    EXPECT_EQ(Ran(), QStringList({"REVOKE UPDATE ON SCOTT.\"odd name\" FROM APP FORCE"}));
+    EXPECT_EQ(list->count(), 1) << "read again";
+}
+
+TEST_F(UserEditor, DeleteAndScriptOutput)
+{
+    EXPECT_EQ(Script(3, "", "APP"),
+              kPasswordPlaceholderNote + "\r\nCREATE USER APP\r\nIDENTIFIED BY \"<password>\"\r\nDEFAULT TABLESPACE "
+                                         "USERS\r\nTEMPORARY TABLESPACE TEMP\r\nPROFILE DEFAULT\r\nQUOTA UNLIMITED ON "
+                                         "SYSTEM\r\nQUOTA 2048K ON USERS\r\n/\r\nGRANT CONNECT TO APP\r\n/\r\nGRANT "
+                                         "DBA TO APP WITH ADMIN OPTION\r\n/\r\nGRANT CREATE SESSION TO APP\r\n/\r\n");
+    EXPECT_EQ(Script(3, "", "NOBODY"), "");
+
+    TfrmUser* u = User("APP");
+    ASSERT_NE(u, nullptr);
+    DialogResponder r;
+    r.Answer(IDYES, {true}).Answer(IDOK);
+    u->actDelete->trigger();
+    EXPECT_EQ(r.Asked(0).text, "删除对象吗？");
+    EXPECT_EQ(r.Asked(0).checks, QStringList({"CASCADE 选项"}));
+    EXPECT_EQ(r.Asked(1).text, "对象已经被删除。");
+    EXPECT_EQ(Ran(), QStringList({"DROP USER APP CASCADE"}));
+}
