@@ -4,10 +4,12 @@
 #include "app/zqopeners.h"
 #include "sql/fexecprc.h"
 #include "sql/fsql.h"
+#include "sql/fsqllog.h"
 
 void RegisterSQLWindows()
 {
     Openers().ExecProc = &TfrmExecProc::ShowForObject;
+    Openers().SQLHistory = &TfrmSQLLog::ShowWindow;
     Openers().SQLWindow = [](TzqSession* owner, const QString& text, bool explain) {
         TfrmSQL::RunText(owner, text, explain);
     };
