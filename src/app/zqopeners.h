@@ -49,3 +49,8 @@ struct TzqOpeners {
 };
 
 TzqOpeners& Openers();
+
+// The test-data generator for one table or view (datamove/fdatagen sets it); while none is set the
+// editors' "生成(&W)" stays disabled.
+using TDataGenerateProc = std::function<void(TzqSession* owner, const QString& schema, const QString& name)>;
+extern TDataGenerateProc ShowDataGenerateProc;

@@ -2,6 +2,10 @@
 
 #include "core/zqsub.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
 namespace {
 
 enum class TPlaceholder { Name, Owner, Other };
@@ -92,15 +96,18 @@ QString ExpandUserCommand(const QString& text, const QString& caption, const QSt
     return out;
 }
 
-const QString kTraceDbNameSQL = QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name'");
+const QString kTraceInstanceSQL = QStringLiteral("SELECT INSTANCE_NAME FROM V$INSTANCE");
 const QString kTraceSpidSQL = QStringLiteral(
     "SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR AND B.SID = :SID AND B.SERIAL# = :SERIAL");
 
-QString TraceFileName(int dbVer, const QString& dbName, const QString& spid)
+const QString kTraceFileSQL = QStringLiteral(
+    "SELECT A.TRACEFILE FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR AND B.SID = :SID AND B.SERIAL# = :SERIAL");
+
+QString TraceFileName(int dbVer, const QString& instance, const QString& spid)
 {
     const QString id = spid.trimmed();
     if (dbVer >= 90000)
-        return dbName + QStringLiteral("_ora_") + id;
+        return instance.trimmed() + QStringLiteral("_ora_") + id;
     bool ok = false;
     int number = 0;
     if (dbVer >= 80100) {
@@ -114,6 +121,23 @@ QString TraceFileName(int dbVer, const QString& dbName, const QString& spid)
     return QStringLiteral("ora") + QString::asprintf("%.5d", number);
 }
 
+QString ServerFileName(const QString& serverPath)
+{
+    const QString path = serverPath.trimmed();
+    return path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+QString FindFileNoCase(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || QFileInfo::exists(folder + name))
+        return folder + name;
+    const QStringList files = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& file : files)
+        if (file.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + file;
+    return folder + name;
+}
+
 QString TraceFolder(const QStringList& paths, const QString& database)
 {
     for (const QString& line : paths) {
@@ -124,15 +148,13 @@ QString TraceFolder(const QStringList& paths, const QString& database)
     return QString();
 }
 
-void SetTraceFolder(QStringList& paths, const QString& database, const QString& folder)
+void SetDatabaseFolder(QStringList& paths, const QString& database, const QString& folder)
 {
-    const QString line = database + QLatin1Char('=') + folder;
-    for (QString& entry : paths) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (eq >= 0 && entry.left(eq).compare(database, Qt::CaseInsensitive) == 0) {
-            entry = line;
-            return;
-        }
+    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
+        const qsizetype eq = paths[i].indexOf(QLatin1Char('='));
+        if (eq >= 0 && paths[i].left(eq).compare(database, Qt::CaseInsensitive) == 0)
+            paths.removeAt(i);
     }
-    paths << line;
+    if (!folder.isEmpty())
+        paths << database + QLatin1Char('=') + folder;
 }

@@ -21,18 +21,24 @@ bool IsPerObjectCommand(const QString& text);
 // holding a double quote.
 QString ExpandUserCommand(const QString& text, const QString& caption, const QStringList& subItems);
 
-// The queries of the trace file name: the database name, then the server process of a session
-// (bound to the SID and the serial number).
-extern const QString kTraceDbNameSQL;
+// The queries of the trace file name: the instance, then the server process of a session (bound
+// to the SID and the serial number); from 11g the process names its trace file itself.
+extern const QString kTraceInstanceSQL;
 extern const QString kTraceSpidSQL;
-// The file part of a session's trace file by the server's version (DBVer): from 9.0 the database
+extern const QString kTraceFileSQL;
+// The file part of a session's trace file by the server's version (DBVer): from 9.0 the instance
 // name, "_ora_" and the process id; from 8.1 "ora" and the decimal process id in five digits; below
 // that "ora" and the low 16 bits of the hexadecimal process id in five digits. A process id that
 // is no number counts as 0.
-QString TraceFileName(int dbVer, const QString& dbName, const QString& spid);
+QString TraceFileName(int dbVer, const QString& instance, const QString& spid);
+// The file name of a path the server gives (either separator), without its folder.
+QString ServerFileName(const QString& serverPath);
+// folder + name, where name becomes the name of the file in folder that equals it regardless of
+// case when no file has it exactly: servers write "orcl_ora_1.trc" where a name may be upper case.
+QString FindFileNoCase(const QString& folder, const QString& name);
 // The trace folder of a database from "database=folder" lines (the name in any letter case);
 // empty when it has none. The folder is used as stored.
 QString TraceFolder(const QStringList& paths, const QString& database);
-// Sets the trace folder of a database in "database=folder" lines, replacing its line (the name in
-// any letter case) or adding one.
-void SetTraceFolder(QStringList& paths, const QString& database, const QString& folder);
+// paths with database's folder set (any earlier line of it removed), or removed when folder is
+// empty.
+void SetDatabaseFolder(QStringList& paths, const QString& database, const QString& folder);

@@ -41,7 +41,7 @@ QString TraceReadFolder(QWidget* parent, TzqSession* owner, const QString& title
         if (folder.isEmpty())
             return {};
         if (store)
-            SetTraceFolder(TrcOption.Path, Database(owner), WithoutSlash(folder) + QLatin1Char('/'));
+            SetDatabaseFolder(TrcOption.Path, Database(owner), WithoutSlash(folder) + QLatin1Char('/'));
     }
     return WithoutSlash(folder);
 }
@@ -51,7 +51,7 @@ bool SelectTraceFolder(QWidget* parent, TzqSession* owner, const QString& title)
     const QString folder = SelectFolderDialog(parent, title, TraceFolder(TrcOption.Path, Database(owner)));
     if (folder.isEmpty())
         return false;
-    SetTraceFolder(TrcOption.Path, Database(owner), WithoutSlash(folder) + QLatin1Char('/'));
+    SetDatabaseFolder(TrcOption.Path, Database(owner), WithoutSlash(folder) + QLatin1Char('/'));
     return true;
 }
 

@@ -10,6 +10,7 @@ void RegisterSQLWindows()
 {
     Openers().ExecProc = &TfrmExecProc::ShowForObject;
     Openers().SQLHistory = &TfrmSQLLog::ShowWindow;
+    TfrmExecProc::DebugRun = [](TfrmExecProc* window) { window->btnDebugClick(); };
     Openers().SQLWindow = [](TzqSession* owner, const QString& text, bool explain) {
         TfrmSQL::RunText(owner, text, explain);
     };

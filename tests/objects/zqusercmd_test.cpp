@@ -95,8 +95,12 @@ TEST(TraceFile, TheNameFollowsTheServerVersion)
     const QStringList paths = {"TEST=/t/", "orcl=/trace/orcl/", "other=/o/"};
     EXPECT_EQ(TraceFolder(paths, "ORCL"), "/trace/orcl/");
     EXPECT_EQ(TraceFolder(paths, "NONE"), "");
+
+    EXPECT_EQ(ServerFileName("/u01/diag/rdbms/orcl/orcl/trace/orcl_ora_7.trc"), "orcl_ora_7.trc");
+    EXPECT_EQ(ServerFileName("C:\\oracle\\udump\\orcl_ora_7.trc "), "orcl_ora_7.trc");
+    EXPECT_EQ(ServerFileName("orcl_ora_7.trc"), "orcl_ora_7.trc");
     QStringList set = paths;
-    SetTraceFolder(set, "Orcl", "/new/");
-    SetTraceFolder(set, "NONE", "/n/");
-    EXPECT_EQ(set, (QStringList{"TEST=/t/", "Orcl=/new/", "other=/o/", "NONE=/n/"}));
+    SetDatabaseFolder(set, "Orcl", "/new/");
+    SetDatabaseFolder(set, "NONE", "/n/");
+    EXPECT_EQ(set, (QStringList{"TEST=/t/", "other=/o/", "Orcl=/new/", "NONE=/n/"}));
 }
