@@ -4,6 +4,8 @@
 #include "app/zqopeners.h"
 #include "sql/fexecprc.h"
 #include "sql/fsql.h"
+#include "sql/fsqlcatch.h"
+#include "sql/fsqlcrud.h"
 #include "sql/fsqllog.h"
 
 void RegisterSQLWindows()
@@ -17,5 +19,13 @@ void RegisterSQLWindows()
     RegisterMainAction(QStringLiteral("actViewSQL"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             new TfrmSQL(current);
+    });
+    RegisterMainAction(QStringLiteral("actViewSQLCatch"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            new TfrmSQLCatch(current);
+    });
+    RegisterMainAction(QStringLiteral("actViewSQLCRUD"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            new TfrmSQLCRUD(current);
     });
 }
