@@ -162,12 +162,12 @@ TfrmIndexAdviser::TfrmIndexAdviser(TzqSession* AOwner)
     // Unused indexes and placeholders red, proposals that exist grey.
     connect(lstIndex, &TzqTreeView::OnCustomDrawSubItem, this,
             [](TzqTreeView*, TzqTreeNode* node, int, QStyleOptionViewItem& option, QPainter*, bool&) {
-                if (node->Level() == 1 && (node->SubItems().value(2) == QLatin1String("未使用") || node->Text() == kNoIndex))
+                if (node->Level() == 1 && (node->SubItems().value(2) == QStringLiteral("未使用") || node->Text() == kNoIndex))
                     option.palette.setColor(QPalette::Text, Qt::red);
             });
     connect(lstNewIndex, &TzqTreeView::OnCustomDrawSubItem, this,
             [](TzqTreeView*, TzqTreeNode* node, int, QStyleOptionViewItem& option, QPainter*, bool&) {
-                if (node->Level() == 1 && node->SubItems().value(2) == QLatin1String("创建完毕"))
+                if (node->Level() == 1 && node->SubItems().value(2) == QStringLiteral("创建完毕"))
                     option.palette.setColor(QPalette::Text, Qt::gray);
             });
 
@@ -573,7 +573,7 @@ void TfrmIndexAdviser::IndexDelete()
     TzqTreeNode* node = SelectedIndex();
     if (!node)
         return;
-    const QString question = node->SubItems().value(2) == QLatin1String("使用")
+    const QString question = node->SubItems().value(2) == QStringLiteral("使用")
                                  ? QStringLiteral("删除索引吗？")
                                  : QStringLiteral("该索引也会在其他SQL里使用，\r\n删除索引吗？");
     if (MsgBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)

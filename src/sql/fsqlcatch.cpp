@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -55,54 +56,20 @@ const char* const kColumnHints[] = {
 
 } // namespace
 
-TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("SQL捕捉"), QStringLiteral("SQLCATCH"))
+TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner)
+    : TzqTraceListForm(AOwner, QStringLiteral("SQL捕捉"), QStringLiteral("SQLCATCH"), kFolderTitle,
+                       QStringLiteral("导出到Excel"))
 {
     if (frmMain->FindWindow<TfrmSQLCatch>(windowTitle(), true))
         Abort();
     setObjectName(QStringLiteral("frmSQLCatch"));
     const QList<QIcon> images = frmMain->imgMain;
-    auto action = [&](const char* name, const QString& caption, int image, const QString& hint = QString()) {
-        return NewWindowAction(this, name, caption, images.value(image), hint);
-    };
-    actStartTrace = action("actStartTrace", QStringLiteral("开始(&S)"), 94);
-    actEndTrace = action("actEndTrace", QStringLiteral("停止(&E)"), 95);
-    actRefresh = action("actRefresh", QStringLiteral("显示(&V)"), 16);
-    actSelectFolder = action("actSelectFolder", QStringLiteral("选择跟踪文件夹"), 20);
-    actSelectFolder->setIconText(QStringLiteral("选择(&D)"));
-    actOutput = action("actOutput", QStringLiteral("输出(&P)"), 36);
-    actExcel = action("actExcel", QStringLiteral("导出到Excel"), 44);
-    actCopy = action("actCopy", QStringLiteral("导出到剪贴板"), 21);
-    actExit = action("actExit", QStringLiteral("退出(&X)"), 42);
-    actExplan = action("actExplan", QStringLiteral("执行计划(&P)"), 85);
-    actSQLCopy = action("actSQLCopy", QStringLiteral("复制SQL语句(&C)"), 21);
-    actIndexAdviser = action("actIndexAdviser", QStringLiteral("索引顾问(&I)"), 120);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    tolCmd = NewCommandBar(this, {actStartTrace, actEndTrace});
-    tolCmd->addSeparator();
-    tolCmd->addAction(actRefresh);
-    tolCmd->addAction(actSelectFolder);
-    auto* popOutput = new QMenu(this);
-    popOutput->addActions({actExcel, actCopy});
-    btnOutput = new QToolButton(tolCmd);
-    btnOutput->setObjectName(QStringLiteral("btnOutput"));
-    btnOutput->setDefaultAction(actOutput);
-    btnOutput->setMenu(popOutput);
-    btnOutput->setPopupMode(QToolButton::MenuButtonPopup);
-    btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addWidget(btnOutput);
-    tolCmd->addAction(actExit);
-    tolCmd->addSeparator();
-    tolCmd->addWidget(pnlDBName);
-    layout->addWidget(tolCmd);
+    actIndexAdviser = NewWindowAction(this, "actIndexAdviser", QStringLiteral("索引顾问(&I)"), images.value(120));
 
     // The sessions, the from date-time and the merge box.
     pnlSession = new QWidget(this);
     auto* sessionLayout = new QVBoxLayout(pnlSession);
     sessionLayout->setContentsMargins(2, 0, 2, 0);
-    auto* options = new QHBoxLayout;
     auto* rdoTraceMode = new QGroupBox(QStringLiteral(" 显示对象"), pnlSession);
     auto* modeLayout = new QHBoxLayout(rdoTraceMode);
     rdoAllSessions = new QRadioButton(QStringLiteral("全部会话"), rdoTraceMode);
@@ -110,18 +77,8 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner) : TzqListForm(AOwner, QStringLite
     rdoAllSessions->setChecked(true);
     modeLayout->addWidget(rdoAllSessions);
     modeLayout->addWidget(rdoChosenSessions);
-    options->addWidget(rdoTraceMode);
-    auto* lblFrom = new QLabel(QStringLiteral("指定跟踪文件更新时间"), pnlSession);
-    dtpFromDate = new QDateEdit(QDate::currentDate(), pnlSession);
-    dtpFromDate->setCalendarPopup(true);
-    dtpFromDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    dtpFromTime = new QTimeEdit(QTime(0, 0), pnlSession);
-    dtpFromTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    lblFrom->setBuddy(dtpFromDate);
-    options->addWidget(lblFrom);
-    options->addWidget(dtpFromDate);
-    options->addWidget(dtpFromTime);
-    options->addWidget(new QLabel(QStringLiteral("( 开始会话的初次跟踪或会话断开时刻 )"), pnlSession));
+    QHBoxLayout* options = NewFromRow(pnlSession, QStringLiteral("指定跟踪文件更新时间"));
+    options->insertWidget(0, rdoTraceMode);
     chkSummary = new QCheckBox(QStringLiteral("相同SQL的结果压缩"), pnlSession);
     chkSummary->setChecked(true);
     options->addWidget(chkSummary);
@@ -155,9 +112,8 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner) : TzqListForm(AOwner, QStringLite
         lstTrace->AddColumn(QString::fromLatin1(c), 70, Qt::AlignRight);
     lstTrace->AddColumn(QStringLiteral("SQL"), 400);
     lstTrace->header()->setStretchLastSection(true);
-    lstTrace->SetReadOnly(true);
-    lstTrace->setContextMenuPolicy(Qt::ActionsContextMenu);
-    lstTrace->addActions({actExplan, actSQLCopy, actIndexAdviser});
+    SetResultList(lstTrace, 8, QStringLiteral("SQLCATCH"), QStringLiteral("将结果拷贝到粘贴板上吗？"));
+    lstTrace->addAction(actIndexAdviser);
     lstTrace->setMouseTracking(true);
     lstTrace->viewport()->installEventFilter(this);
     traceLayout->addWidget(lstTrace, 1);
@@ -166,7 +122,7 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner) : TzqListForm(AOwner, QStringLite
     spl1->addWidget(pnlSession);
     spl1->addWidget(pnlTrace);
     spl1->setChildrenCollapsible(false);
-    layout->addWidget(spl1, 1);
+    FLayout->addWidget(spl1, 1);
 
     auto* mnuCatch = new QMenu(QStringLiteral("SQLCatch(&O)"), this);
     mnuCatch->addActions({actStartTrace, actEndTrace});
@@ -178,34 +134,12 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner) : TzqListForm(AOwner, QStringLite
 
     qrySession = CreateQuery();
 
-    connect(actStartTrace, &QAction::triggered, this, [this] { Guarded([this] { TfrmTraceExec::ShowWindow(OwnerForm(), 1); }); });
-    connect(actEndTrace, &QAction::triggered, this, [this] { Guarded([this] { TfrmTraceExec::ShowWindow(OwnerForm(), 2); }); });
-    connect(actRefresh, &QAction::triggered, this, [this] { Guarded([this] { Reload(); }); });
-    connect(actSelectFolder, &QAction::triggered, this,
-            [this] { Guarded([this] { SelectTraceFolder(this, OwnerForm(), kFolderTitle); }); });
-    connect(actOutput, &QAction::triggered, this, [this] { btnOutput->showMenu(); });
-    connect(actExcel, &QAction::triggered, this, [this] { Guarded([this] { ListToWorkbook(this, lstTrace, QStringLiteral("SQLCATCH")); }); });
-    connect(actCopy, &QAction::triggered, this,
-            [this] { Guarded([this] { ListToClipboard(lstTrace, QStringLiteral("将结果拷贝到粘贴板上吗？")); }); });
-    connect(actExit, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
-    connect(actExplan, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            if (!SelectedSQL().isEmpty())
-                Openers().SQLWindow(OwnerForm(), SelectedSQL(), true);
-        });
-    });
-    connect(actSQLCopy, &QAction::triggered, this, [this] {
-        if (!SelectedSQL().isEmpty())
-            QApplication::clipboard()->setText(SelectedSQL());
-    });
     connect(actIndexAdviser, &QAction::triggered, this, [this] {
         Guarded([this] {
             if (!SelectedSQL().isEmpty() && Openers().IndexAdviser)
                 Openers().IndexAdviser(OwnerForm(), SelectedSQL(), true);
         });
     });
-    connect(lstTrace, &QAbstractItemView::doubleClicked, actExplan, &QAction::trigger);
-    connect(lstTrace, &TzqListView::OnSelectItem, this, [this] { UpdateActions(); });
     connect(rdoChosenSessions, &QRadioButton::toggled, this, [this](bool on) { lstSession->SetCheckBoxes(on); });
     auto filter = [this](QAction* clicked, QAction* other) {
         KeepOneFilterDown(clicked, other);
@@ -213,35 +147,13 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner) : TzqListForm(AOwner, QStringLite
     };
     connect(btnUser, &QAction::triggered, this, [=] { filter(btnUser, btnBG); });
     connect(btnBG, &QAction::triggered, this, [=] { filter(btnBG, btnUser); });
-
-    // The folder is asked once for a database that has none.
-    if (TraceFolder(TrcOption.Path, AOwner->dbsMain.Params().Values(QStringLiteral("Database"))).isEmpty())
-        SelectTraceFolder(this, AOwner, kFolderTitle);
-    UpdateActions();
-    Start(AOwner, 105, tolCmd);
+    StartTraceList(AOwner, 105);
 }
 
 void TfrmSQLCatch::UpdateActions()
 {
-    const bool selected = lstTrace->ItemIndex() >= 0;
-    const bool rows = lstTrace->Count() > 0;
-    actExplan->setEnabled(selected);
-    actSQLCopy->setEnabled(selected);
-    actIndexAdviser->setEnabled(selected && bool(Openers().IndexAdviser));
-    actOutput->setEnabled(rows);
-    actExcel->setEnabled(rows);
-    actCopy->setEnabled(rows);
-}
-
-QString TfrmSQLCatch::SelectedSQL() const
-{
-    const int row = lstTrace->ItemIndex();
-    return row < 0 ? QString() : lstTrace->Item(row).SubItems.value(7);
-}
-
-QDateTime TfrmSQLCatch::FromDateTime() const
-{
-    return QDateTime(dtpFromDate->date(), dtpFromTime->time());
+    TzqTraceListForm::UpdateActions();
+    actIndexAdviser->setEnabled(actExplan->isEnabled() && bool(Openers().IndexAdviser));
 }
 
 void TfrmSQLCatch::ConnectionChanged()
@@ -281,7 +193,7 @@ void TfrmSQLCatch::LoadSessions()
 
 void TfrmSQLCatch::ReadTraceFiles()
 {
-    const QString folder = TraceReadFolder(this, OwnerForm(), kFolderTitle);
+    const QString folder = TraceReadFolder(this, OwnerForm(), FolderTitle());
     if (folder.isEmpty())
         Abort();
     // Each session's trace file, from the connection window that knows how the server names it.
@@ -377,12 +289,12 @@ bool TfrmSQLCatch::eventFilter(QObject* watched, QEvent* e)
             lstTrace->setStatusTip(hint.section(QLatin1Char('|'), 1));
         }
     }
-    return TzqListForm::eventFilter(watched, e);
+    return TzqTraceListForm::eventFilter(watched, e);
 }
 
 void TfrmSQLCatch::LoadFormSettings()
 {
-    TzqListForm::LoadFormSettings();
+    TzqTraceListForm::LoadFormSettings();
     TzqRegistry reg;
     const int height = reg.OpenKey(kKey, false) ? reg.GetInteger(QStringLiteral("ListHeight"), -1) : -1;
     if (height > 0)
@@ -391,7 +303,7 @@ void TfrmSQLCatch::LoadFormSettings()
 
 void TfrmSQLCatch::SaveFormSettings()
 {
-    TzqListForm::SaveFormSettings();
+    TzqTraceListForm::SaveFormSettings();
     TzqRegistry reg;
     if (reg.OpenKey(kKey, true))
         reg.WriteInteger(QStringLiteral("ListHeight"), pnlSession->height());

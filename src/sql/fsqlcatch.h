@@ -6,24 +6,17 @@
 // in a SQL window in explain mode or in the index adviser; the list goes to a workbook or the
 // clipboard.
 
-#include "frames/zqlistform.h"
-
-#include <QDateTime>
+#include "sql/ftracelist.h"
 
 class QAction;
 class QCheckBox;
-class QDateEdit;
-class QMenu;
 class QRadioButton;
 class QSplitter;
-class QTimeEdit;
-class QToolBar;
-class QToolButton;
 class TADQuery;
 class TzqListView;
 class TTraceList;
 
-class TfrmSQLCatch : public TzqListForm {
+class TfrmSQLCatch : public TzqTraceListForm {
     Q_OBJECT
 public:
     // Opens the window of the connection, or brings its open one forward (silent abort).
@@ -33,31 +26,15 @@ public:
     void Reload() override;
     void LoadSessions();
     void ReadTraceFiles();
-    // The from date-time of the two pickers.
-    QDateTime FromDateTime() const;
 
     void LoadFormSettings() override;
     void SaveFormSettings() override;
 
-    QToolBar* tolCmd = nullptr;
-    QAction* actStartTrace = nullptr;
-    QAction* actEndTrace = nullptr;
-    QAction* actRefresh = nullptr;
-    QAction* actSelectFolder = nullptr;
-    QAction* actOutput = nullptr;
-    QAction* actExcel = nullptr;
-    QAction* actCopy = nullptr;
-    QAction* actExit = nullptr;
-    QAction* actExplan = nullptr;
-    QAction* actSQLCopy = nullptr;
     QAction* actIndexAdviser = nullptr;
-    QToolButton* btnOutput = nullptr;
     QWidget* pnlSession = nullptr;
     QSplitter* spl1 = nullptr;
     QRadioButton* rdoAllSessions = nullptr;
     QRadioButton* rdoChosenSessions = nullptr;
-    QDateEdit* dtpFromDate = nullptr;
-    QTimeEdit* dtpFromTime = nullptr;
     QCheckBox* chkSummary = nullptr;
     QAction* btnUser = nullptr;
     QAction* btnBG = nullptr;
@@ -68,11 +45,11 @@ protected:
     void ConnectionChanged() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+    void UpdateActions() override;
+
 private:
-    void UpdateActions();
     // Rows of the statements, Esc looked at between them.
     void ShowTraceList(const TTraceList& list);
-    QString SelectedSQL() const;
 
     TADQuery* qrySession = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -49,68 +50,21 @@ QString PlanSQL(const TzqSession* owner)
 
 } // namespace
 
-TfrmSQLCRUD::TfrmSQLCRUD(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("表的访问表"), QStringLiteral("SQLCRUD"))
+TfrmSQLCRUD::TfrmSQLCRUD(TzqSession* AOwner)
+    : TzqTraceListForm(AOwner, QStringLiteral("表的访问表"), QStringLiteral("SQLCRUD"), kFolderTitle,
+                       QStringLiteral("输出Excel"))
 {
     if (frmMain->FindWindow<TfrmSQLCRUD>(windowTitle(), true))
         Abort();
     setObjectName(QStringLiteral("frmSQLCRUD"));
-    const QList<QIcon> images = frmMain->imgMain;
-    auto action = [&](const char* name, const QString& caption, int image) {
-        return NewWindowAction(this, name, caption, images.value(image));
-    };
-    actStartTrace = action("actStartTrace", QStringLiteral("开始(&S)"), 94);
-    actEndTrace = action("actEndTrace", QStringLiteral("停止(&E)"), 95);
-    actRefresh = action("actRefresh", QStringLiteral("显示(&V)"), 16);
-    actSelectFolder = action("actSelectFolder", QStringLiteral("选择跟踪文件夹"), 20);
-    actSelectFolder->setIconText(QStringLiteral("选择(&D)"));
-    actOutput = action("actOutput", QStringLiteral("输出(&P)"), 36);
-    actExcel = action("actExcel", QStringLiteral("输出Excel"), 44);
-    actCopy = action("actCopy", QStringLiteral("导出到剪贴板"), 21);
-    actExit = action("actExit", QStringLiteral("退出(&X)"), 42);
-    actExplan = action("actExplan", QStringLiteral("执行计划(&P)"), 85);
-    actSQLCopy = action("actSQLCopy", QStringLiteral("复制SQL语句(&C)"), 21);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    tolCmd = NewCommandBar(this, {actStartTrace, actEndTrace});
-    tolCmd->addSeparator();
-    tolCmd->addAction(actRefresh);
-    tolCmd->addAction(actSelectFolder);
-    auto* popOutput = new QMenu(this);
-    popOutput->addAction(actExcel);
-    popOutput->actions().last()->setText(QStringLiteral("导出到Excel"));
-    popOutput->addAction(actCopy);
-    btnOutput = new QToolButton(tolCmd);
-    btnOutput->setObjectName(QStringLiteral("btnOutput"));
-    btnOutput->setDefaultAction(actOutput);
-    btnOutput->setMenu(popOutput);
-    btnOutput->setPopupMode(QToolButton::MenuButtonPopup);
-    btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addWidget(btnOutput);
-    tolCmd->addAction(actExit);
-    tolCmd->addSeparator();
-    tolCmd->addWidget(pnlDBName);
-    layout->addWidget(tolCmd);
-
-    auto* top = new QHBoxLayout;
+    QHBoxLayout* top = NewFromRow(this, QStringLiteral("指定跟踪文件的更新时间"));
     top->setContentsMargins(2, 0, 2, 0);
-    auto* lblFrom = new QLabel(QStringLiteral("指定跟踪文件的更新时间"), this);
-    dtpFromDate = new QDateEdit(QDate::currentDate(), this);
-    dtpFromDate->setCalendarPopup(true);
-    dtpFromDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    dtpFromTime = new QTimeEdit(QTime(0, 0), this);
-    dtpFromTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    lblFrom->setBuddy(dtpFromDate);
     chkPerseSQL = new QCheckBox(QStringLiteral("忽略固定的数值，文字列信息"), this);
     chkPerseSQL->setChecked(true);
-    top->addWidget(lblFrom);
-    top->addWidget(dtpFromDate);
-    top->addWidget(dtpFromTime);
-    top->addWidget(new QLabel(QStringLiteral("( 开始会话的初次跟踪或会话断开时刻 )"), this));
     top->addWidget(chkPerseSQL);
     top->addStretch();
-    layout->addLayout(top);
+    FLayout->addLayout(top);
 
     auto* pnlLeft = new QWidget(this);
     auto* left = new QVBoxLayout(pnlLeft);
@@ -132,9 +86,8 @@ TfrmSQLCRUD::TfrmSQLCRUD(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
         lstCRUD->AddColumn(QString::fromLatin1(c), 30, Qt::AlignHCenter);
     lstCRUD->AddColumn(QStringLiteral("SQL"), 400);
     lstCRUD->header()->setStretchLastSection(true);
-    lstCRUD->SetReadOnly(true);
-    lstCRUD->setContextMenuPolicy(Qt::ActionsContextMenu);
-    lstCRUD->addActions({actExplan, actSQLCopy});
+    SetResultList(lstCRUD, 5, QStringLiteral("TBLACCESS"),
+                  QStringLiteral("将结果拷贝到粘贴板上吗？") + QString(9, QChar(0x3000)));
     lstCRUD->viewport()->installEventFilter(this);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -142,7 +95,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
     split->addWidget(lstCRUD);
     split->setStretchFactor(1, 1);
     split->setChildrenCollapsible(false);
-    layout->addWidget(split, 1);
+    FLayout->addWidget(split, 1);
 
     auto* mnuCrud = new QMenu(QStringLiteral("表访问表(&O)"), this);
     mnuCrud->addActions({actStartTrace, actEndTrace});
@@ -152,57 +105,8 @@ TfrmSQLCRUD::TfrmSQLCRUD(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
     mnuCrud->addActions({actExcel, actSQLCopy});
     SetFormMenu(mnuCrud);
 
-    connect(actStartTrace, &QAction::triggered, this, [this] { Guarded([this] { TfrmTraceExec::ShowWindow(OwnerForm(), 1); }); });
-    connect(actEndTrace, &QAction::triggered, this, [this] { Guarded([this] { TfrmTraceExec::ShowWindow(OwnerForm(), 2); }); });
-    connect(actRefresh, &QAction::triggered, this, [this] { Guarded([this] { Reload(); }); });
-    connect(actSelectFolder, &QAction::triggered, this,
-            [this] { Guarded([this] { SelectTraceFolder(this, OwnerForm(), kFolderTitle); }); });
-    connect(actOutput, &QAction::triggered, this, [this] { btnOutput->showMenu(); });
-    connect(actExcel, &QAction::triggered, this, [this] { Guarded([this] { ListToWorkbook(this, lstCRUD, QStringLiteral("TBLACCESS")); }); });
-    connect(actCopy, &QAction::triggered, this, [this] {
-        Guarded([this] { ListToClipboard(lstCRUD, QStringLiteral("将结果拷贝到粘贴板上吗？") + QString(9, QChar(0x3000))); });
-    });
-    connect(actExit, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
-    connect(actExplan, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            if (!SelectedSQL().isEmpty())
-                Openers().SQLWindow(OwnerForm(), SelectedSQL(), true);
-        });
-    });
-    connect(actSQLCopy, &QAction::triggered, this, [this] {
-        if (!SelectedSQL().isEmpty())
-            QApplication::clipboard()->setText(SelectedSQL());
-    });
-    connect(lstCRUD, &QAbstractItemView::doubleClicked, actExplan, &QAction::trigger);
-    connect(lstCRUD, &TzqListView::OnSelectItem, this, [this] { UpdateActions(); });
     connect(cmbOwner, &QComboBox::activated, this, [this] { Guarded([this] { cmbOwnerSelect(); }); });
-
-    if (TraceFolder(TrcOption.Path, AOwner->dbsMain.Params().Values(QStringLiteral("Database"))).isEmpty())
-        SelectTraceFolder(this, AOwner, kFolderTitle);
-    UpdateActions();
-    Start(AOwner, 106, tolCmd);
-}
-
-void TfrmSQLCRUD::UpdateActions()
-{
-    const bool selected = lstCRUD->ItemIndex() >= 0;
-    const bool rows = lstCRUD->Count() > 0;
-    actExplan->setEnabled(selected);
-    actSQLCopy->setEnabled(selected);
-    actOutput->setEnabled(rows);
-    actExcel->setEnabled(rows);
-    actCopy->setEnabled(rows);
-}
-
-QString TfrmSQLCRUD::SelectedSQL() const
-{
-    const int row = lstCRUD->ItemIndex();
-    return row < 0 ? QString() : lstCRUD->Item(row).SubItems.value(4);
-}
-
-QDateTime TfrmSQLCRUD::FromDateTime() const
-{
-    return QDateTime(dtpFromDate->date(), dtpFromTime->time());
+    StartTraceList(AOwner, 106);
 }
 
 void TfrmSQLCRUD::ConnectionChanged()
@@ -252,7 +156,7 @@ void TfrmSQLCRUD::Reload()
 
 void TfrmSQLCRUD::MakeAccessMatrix()
 {
-    const QString folder = TraceReadFolder(this, OwnerForm(), kFolderTitle);
+    const QString folder = TraceReadFolder(this, OwnerForm(), FolderTitle());
     if (folder.isEmpty())
         Abort();
     TWaitCursor cursor(Qt::BusyCursor);
@@ -363,5 +267,5 @@ bool TfrmSQLCRUD::eventFilter(QObject* watched, QEvent* e)
             QToolTip::showText(help->globalPos(), tip, lstCRUD);
         return true;
     }
-    return TzqListForm::eventFilter(watched, e);
+    return TzqTraceListForm::eventFilter(watched, e);
 }

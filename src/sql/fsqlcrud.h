@@ -5,21 +5,14 @@
 // access (C, R with "F" for a full scan, U, D). A row opens in a SQL window in explain mode; the
 // matrix goes to a workbook or the clipboard. Trace is started and stopped from here too.
 
-#include "frames/zqlistform.h"
+#include "sql/ftracelist.h"
 
-#include <QDateTime>
-
-class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QListWidget;
-class QTimeEdit;
-class QToolBar;
-class QToolButton;
 struct TCrudTables;
 
-class TfrmSQLCRUD : public TzqListForm {
+class TfrmSQLCRUD : public TzqTraceListForm {
     Q_OBJECT
 public:
     // Opens the window of the connection, or brings its open one forward (silent abort).
@@ -30,22 +23,7 @@ public:
     void MakeAccessMatrix();
     // Fills the table list with the chosen owner's tables, "*" first and checked.
     void cmbOwnerSelect();
-    QDateTime FromDateTime() const;
 
-    QToolBar* tolCmd = nullptr;
-    QAction* actStartTrace = nullptr;
-    QAction* actEndTrace = nullptr;
-    QAction* actRefresh = nullptr;
-    QAction* actSelectFolder = nullptr;
-    QAction* actOutput = nullptr;
-    QAction* actExcel = nullptr;
-    QAction* actCopy = nullptr;
-    QAction* actExit = nullptr;
-    QAction* actExplan = nullptr;
-    QAction* actSQLCopy = nullptr;
-    QToolButton* btnOutput = nullptr;
-    QDateEdit* dtpFromDate = nullptr;
-    QTimeEdit* dtpFromTime = nullptr;
     QCheckBox* chkPerseSQL = nullptr;
     QComboBox* cmbOwner = nullptr;
     QListWidget* lstTable = nullptr;
@@ -56,7 +34,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void UpdateActions();
-    QString SelectedSQL() const;
     TCrudTables CheckedTables() const;
 };

@@ -197,3 +197,46 @@ TEST_F(IndexAdviser, TheHistoryWalkLoadsOlderAndNewerTexts)
     EXPECT_EQ(a->FLog, -1);
     a->parentWidget()->close();
 }
+
+TEST_F(IndexAdviser, ExistingIndexesAreDroppedAndHiddenThenAnalysedAgain)
+{
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X'");
+    ASSERT_NE(a, nullptr);
+    a->actExec->trigger();
+    ASSERT_EQ(a->lstIndex->TopCount(), 1);
+    EXPECT_EQ(a->lstIndex->TopItem(0)->Item(0)->SubItems().join("|"), "UNIQUE INDEX|EMPNO|使用|SCOTT");
+    a->lstIndex->SetSelected(a->lstIndex->TopItem(0)->Item(0));
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        r.Answer(IDOK);
+        a->mnuIndexDelete->trigger();
+        EXPECT_EQ(r.Asked(0).text, "删除索引吗？"); // used by the plan
+        EXPECT_EQ(r.Asked(1).text, "已删除索引。");
+    }
+    const QStringList drop = server.Statements(1).filter("DROP INDEX");
+    ASSERT_EQ(drop.size(), 1);
+    EXPECT_TRUE(drop[0].contains("SCOTT") && drop[0].contains("PK_EMP"));
+    // analysed again after the drop
+    EXPECT_EQ(server.Statements(1).filter("EXPLAIN PLAN").size(), 1);
+
+    a->lstIndex->SetSelected(a->lstIndex->TopItem(0)->Item(0));
+    a->lstIndex->customContextMenuRequested(QPoint(-1, -1));
+    EXPECT_TRUE(a->mnuIndexInvisible->isVisible());
+    EXPECT_TRUE(a->mnuIndexInvisible->isEnabled());
+    EXPECT_FALSE(a->mnuIndexVisible->isEnabled()); // a visible index
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        a->mnuIndexInvisible->trigger();
+        EXPECT_EQ(r.Asked(0).text, "索引设置为无效吗？");
+    }
+    const QStringList alter = server.Statements(1).filter("ALTER INDEX");
+    ASSERT_EQ(alter.size(), 1);
+    EXPECT_TRUE(alter[0].endsWith(" INVISIBLE"));
+    a->parentWidget()->close();
+}

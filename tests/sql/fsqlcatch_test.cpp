@@ -136,9 +136,28 @@ TEST_F(CaptureWindow, RowsOpenAsPlansAndGoToAWorkbookAndTheClipboard)
     c->lstTrace->SetItemIndex(0);
     EXPECT_TRUE(c->actExplan->isEnabled());
     c->actExplan->trigger();
-    Openers().SQLWindow = saved;
     EXPECT_EQ(opened, QStringLiteral("SELECT A, B FROM \"T,1\""));
     EXPECT_TRUE(explain);
+    // without the mouse: Enter on the row
+    opened.clear();
+    c->lstTrace->SetItemIndex(1);
+    QTest::keyClick(c->lstTrace, Qt::Key_Return);
+    Openers().SQLWindow = saved;
+    EXPECT_EQ(opened, QStringLiteral("SELECT 2 FROM DUAL"));
+
+    // the index adviser, analysing the row's statement at once
+    const auto savedAdviser = Openers().IndexAdviser;
+    bool analyse = false;
+    Openers().IndexAdviser = [&](TzqSession*, const QString& sql, bool a) {
+        opened = sql;
+        analyse = a;
+    };
+    c->lstTrace->SetItemIndex(0);
+    ASSERT_TRUE(c->actIndexAdviser->isEnabled());
+    c->actIndexAdviser->trigger();
+    Openers().IndexAdviser = savedAdviser;
+    EXPECT_EQ(opened, QStringLiteral("SELECT A, B FROM \"T,1\""));
+    EXPECT_TRUE(analyse);
 
     zqOption.PasteColumn = 1;
     {
