@@ -44,6 +44,8 @@ struct TzqOpeners {
     // A new index adviser of the connection holding sql, analysed at once when analyse. Empty
     // until the monitor folder sets it: its callers offer it only when set.
     std::function<void(TzqSession* owner, const QString& sql, bool analyse)> IndexAdviser;
+    // The SQL history list over window: the index in SQLLogList of the entry chosen, or -1.
+    std::function<int(TzqForm* window)> SQLHistory = [](TzqForm*) { return -1; };
 };
 
 TzqOpeners& Openers();

@@ -7,6 +7,7 @@
 #include "frames/zqregister.h"
 #include "main/fdustbox.h"
 #include "main/flogon.h"
+#include "monitor/zqregister.h"
 #include "objects/zqregister.h"
 #include "schema/zqregister.h"
 #include "sql/zqregister.h"
@@ -23,6 +24,7 @@ void RegisterWindows()
     RegisterToolWindows();
     RegisterAdminWindows();
     RegisterDataMoveWindows();
+    RegisterMonitorWindows();
     Openers().Logon = [](const QString& database, const QString& user) {
         return TfrmLogon::ShowWindow(database, user, QString(), 0, false, false);
     };

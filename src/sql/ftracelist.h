@@ -4,10 +4,19 @@
 // written since a moment, the row's statement handed to a SQL window in explain mode, and the
 // outputs of a result list to a workbook and to the clipboard.
 
+#include "frames/zqlistform.h"
+
 #include <QDateTime>
 #include <QFileInfoList>
 #include <QString>
 
+class QAction;
+class QDateEdit;
+class QHBoxLayout;
+class QTimeEdit;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class TzqListView;
 class TzqSession;
@@ -33,3 +42,55 @@ void ListToWorkbook(QWidget* parent, TzqListView* list, const QString& baseName)
 // The list's rows to the clipboard, one line each (ClipboardLine), after the question when the
 // option PasteDialog asks for it; Esc ends the gathering early and what was gathered is copied.
 void ListToClipboard(TzqListView* list, const QString& question);
+
+// The window both derive from: the command bar (start and stop trace, show, the trace folder, the
+// output button with the workbook and clipboard items, exit, the connection box), the from
+// date-time pickers, and the statement of the result list's selected row opened as a plan (double
+// click, Enter) or copied.
+class TzqTraceListForm : public TzqListForm {
+    Q_OBJECT
+public:
+    // The from date-time of the two pickers.
+    QDateTime FromDateTime() const;
+
+    QToolBar* tolCmd = nullptr;
+    QAction* actStartTrace = nullptr;
+    QAction* actEndTrace = nullptr;
+    QAction* actRefresh = nullptr;
+    QAction* actSelectFolder = nullptr;
+    QAction* actOutput = nullptr;
+    QAction* actExcel = nullptr;
+    QAction* actCopy = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actExplan = nullptr;
+    QAction* actSQLCopy = nullptr;
+    QToolButton* btnOutput = nullptr;
+    QDateEdit* dtpFromDate = nullptr;
+    QTimeEdit* dtpFromTime = nullptr;
+
+protected:
+    // The command bar is the first row of the window's layout (FLayout); folderTitle is the title
+    // of the folder dialog, excelCaption the workbook action's caption.
+    TzqTraceListForm(TzqSession* AOwner, const QString& kind, const QString& key, const QString& folderTitle,
+                     const QString& excelCaption);
+    // A row with label, the date and time pickers (today, 00:00:00) and the note after them; the
+    // caller adds its own controls to it.
+    QHBoxLayout* NewFromRow(QWidget* parent, const QString& label);
+    // The list the row actions and outputs work on; its column sqlColumn holds the statement.
+    void SetResultList(TzqListView* list, int sqlColumn, const QString& workbookName, const QString& copyQuestion);
+    // The end of the constructor: the trace folder asked once for a database without one, then
+    // the window joins the main window.
+    void StartTraceList(TzqSession* AOwner, int image);
+    virtual void UpdateActions();
+    // The statement of the selected row; empty without one.
+    QString SelectedSQL() const;
+    const QString& FolderTitle() const { return FFolderTitle; }
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    QVBoxLayout* FLayout = nullptr;
+
+private:
+    QString FFolderTitle;
+    TzqListView* FList = nullptr;
+    int FSQLColumn = 0;
+};

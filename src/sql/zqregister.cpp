@@ -4,10 +4,14 @@
 #include "app/zqopeners.h"
 #include "sql/fexecprc.h"
 #include "sql/fsql.h"
+#include "sql/fsqlcatch.h"
+#include "sql/fsqlcrud.h"
+#include "sql/fsqllog.h"
 
 void RegisterSQLWindows()
 {
     Openers().ExecProc = &TfrmExecProc::ShowForObject;
+    Openers().SQLHistory = &TfrmSQLLog::ShowWindow;
     TfrmExecProc::DebugRun = [](TfrmExecProc* window) { window->btnDebugClick(); };
     Openers().SQLWindow = [](TzqSession* owner, const QString& text, bool explain) {
         TfrmSQL::RunText(owner, text, explain);
@@ -15,5 +19,13 @@ void RegisterSQLWindows()
     RegisterMainAction(QStringLiteral("actViewSQL"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             new TfrmSQL(current);
+    });
+    RegisterMainAction(QStringLiteral("actViewSQLCatch"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            new TfrmSQLCatch(current);
+    });
+    RegisterMainAction(QStringLiteral("actViewSQLCRUD"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            new TfrmSQLCRUD(current);
     });
 }

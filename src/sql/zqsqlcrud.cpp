@@ -4,7 +4,16 @@ namespace {
 
 bool IsIdentChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
+               u == '#';
+    return c.isLetterOrNumber();
+}
+
+bool IsDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
 // The closing delimiter of a q-quote opened with open.
@@ -89,9 +98,9 @@ QString NormalizeLiterals(const QString& sql)
                 ++end;
             out += QLatin1String(":0");
             i = end;
-        } else if (c.isDigit() && c.unicode() < 128 && (i == 0 || !IsIdentChar(sql[i - 1]))) {
+        } else if (IsDigit(c) && (i == 0 || !IsIdentChar(sql[i - 1]))) {
             qsizetype end = i;
-            while (end < n && sql[end].isDigit() && sql[end].unicode() < 128)
+            while (end < n && IsDigit(sql[end]))
                 ++end;
             out += QLatin1Char('0');
             i = end;
@@ -100,9 +109,9 @@ QString NormalizeLiterals(const QString& sql)
                 qsizetype e = i + 1;
                 if (e < n && (sql[e] == QLatin1Char('+') || sql[e] == QLatin1Char('-')))
                     ++e;
-                if (e < n && sql[e].isDigit() && sql[e].unicode() < 128) {
+                if (e < n && IsDigit(sql[e])) {
                     copyTo(e);
-                    while (i < n && sql[i].isDigit() && sql[i].unicode() < 128)
+                    while (i < n && IsDigit(sql[i]))
                         ++i;
                     out += QLatin1Char('0');
                 }

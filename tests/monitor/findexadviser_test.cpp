@@ -1,0 +1,242 @@
+// The index adviser on the test server: the savepoint sequence around the plan, the trees filled
+// from the dictionary, the test of a proposal on the second session only (its index dropped also
+// after a failing second plan), the bind grid's two steps, the column count check and the
+// history walk.
+
+#include "monitor/findexadviser.h"
+
+#include "controls/zqcomctrls.h"
+#include "controls/zqmemo.h"
+#include "core/zqsqllog.h"
+#include "monitor/zqindexadv.h"
+#include "app/zqapplication.h"
+#include "app/zqdialogs.h"
+#include "support/objectwindow.h"
+
+#include <QLineEdit>
+#include "controls/zqgrid.h"
+
+using zqtest::ObjectWindowTest;
+
+namespace {
+
+const QString kUsedSQL = QStringLiteral(
+    "SELECT OBJECT_OWNER, OBJECT_NAME FROM PLAN_TABLE WHERE OPERATION = 'INDEX' START WITH ID = 0 AND STATEMENT_ID = "
+    "'ZQX' CONNECT BY PRIOR ID = PARENT_ID AND STATEMENT_ID = 'ZQX'ORDER BY ID, PARENT_ID, POSITION");
+const QString kCostSQL = QStringLiteral(
+    "SELECT MAX(COST) FROM PLAN_TABLE START WITH ID = 0 AND STATEMENT_ID = 'ZQX' CONNECT BY PRIOR ID = PARENT_ID AND "
+    "STATEMENT_ID = 'ZQX'");
+
+class IndexAdviser : public ObjectWindowTest {
+protected:
+    void SetUp() override
+    {
+        ObjectWindowTest::SetUp();
+        zqOption.PlanTable = "PLAN_TABLE";
+        zqOption.PlanTableID = "ZQX";
+        zqOption.SQLBuf = 0;
+        server.On(kUsedSQL).Returns("OBJECT_OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30)", {{"SCOTT", "PK_EMP"}});
+        server.On(kAdvTableSQL).Answers([](const zqtest::Call& call) {
+            zqtest::Reply reply;
+            reply.result = zqtest::ResultSet("OBJECT_TYPE VARCHAR2(30)");
+            if (call.binds.value("NAME").toString() == "EMP")
+                reply.result = zqtest::ResultSet("OBJECT_TYPE VARCHAR2(30)", {{"TABLE"}});
+            return reply;
+        });
+        server.On(AdvIndexesSQL(110201))
+            .Returns("OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), UNIQUENESS VARCHAR2(9), INDEX_TYPE VARCHAR2(27), "
+                     "VISIBILITY VARCHAR2(9)",
+                     {{"SCOTT", "PK_EMP", "UNIQUE", "NORMAL", "VISIBLE"}});
+        server.On(kAdvIndexColumnsSQL).Returns("COLUMN_NAME VARCHAR2(30)", {{"EMPNO"}});
+        server.On(kAdvColumnSQL).Answers([](const zqtest::Call& call) {
+            zqtest::Reply reply;
+            const QString c = call.binds.value("COLUMN_NAME").toString();
+            reply.result = zqtest::ResultSet("COLUMN_NAME VARCHAR2(30)");
+            if (c == "ENAME" || c == "JOB")
+                reply.result = zqtest::ResultSet("COLUMN_NAME VARCHAR2(30)", {{c}});
+            return reply;
+        });
+    }
+    TzqSession* Session() const { return TzqSession::Of(w); }
+    TfrmIndexAdviser* Open(const QString& sql)
+    {
+        TfrmIndexAdviser* a = nullptr;
+        Guarded([&] { a = TfrmIndexAdviser::ShowWindow(Session(), sql, false); });
+        if (a)
+            Session()->DBVer = 110201;
+        return a;
+    }
+    // The statements of a session that belong to the plan steps, by their first two words.
+    QStringList Steps(int session) const
+    {
+        QStringList steps;
+        for (const QString& s : server.Statements(session))
+            if (s.startsWith("SAVEPOINT") || s.startsWith("DELETE FROM PLAN_TABLE") || s.startsWith("EXPLAIN") ||
+                s.startsWith("ROLLBACK") || s.startsWith("CREATE INDEX") || s.startsWith("DROP INDEX") ||
+                s.startsWith("SELECT MAX(COST)"))
+                steps << s.section(' ', 0, 1);
+        return steps;
+    }
+};
+
+} // namespace
+
+TEST_F(IndexAdviser, AnalysesInsideASavepointAndFillsBothTrees)
+{
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X' AND JOB = 'Y'");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->windowTitle().startsWith("索引顾问 - "));
+    server.ClearJournal();
+    a->actExec->trigger();
+    EXPECT_EQ(Steps(1), (QStringList{"SAVEPOINT SV1", "DELETE FROM", "EXPLAIN PLAN", "ROLLBACK WORK"}));
+    ASSERT_EQ(a->lstIndex->TopCount(), 1);
+    TzqTreeNode* emp = a->lstIndex->TopItem(0);
+    EXPECT_EQ(emp->Text(), "EMP");
+    ASSERT_EQ(emp->Count(), 1);
+    EXPECT_EQ(emp->Item(0)->Text(), "PK_EMP");
+    EXPECT_EQ(emp->Item(0)->SubItems(), (QStringList{"UNIQUE INDEX", "EMPNO", "使用", "SCOTT"}));
+    ASSERT_EQ(a->lstNewIndex->TopCount(), 1);
+    TzqTreeNode* proposals = a->lstNewIndex->TopItem(0);
+    ASSERT_EQ(proposals->Count(), 2);
+    EXPECT_EQ(proposals->Item(0)->Text(), "IDX_EMP");
+    EXPECT_EQ(proposals->Item(0)->SubItems(), (QStringList{"NONUNIQUE INDEX", "ENAME, JOB", "未创建"}));
+    EXPECT_EQ(proposals->Item(1)->Text(), "IDX_EMP2");
+    a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, TheTestRunsOnTheSecondSessionAndAlwaysDropsItsIndex)
+{
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X' AND JOB = 'Y'");
+    ASSERT_NE(a, nullptr);
+    a->actExec->trigger();
+    a->lstNewIndex->setFocus();
+    a->lstNewIndex->SetSelected(a->lstNewIndex->TopItem(0)->Item(0));
+    ASSERT_TRUE(a->actTest->isEnabled());
+
+    // the newest rule answers first: 10 before, then 4 with the index
+    server.On(kCostSQL).Returns("COST NUMBER", {{4}});
+    server.On(kCostSQL).Returns("COST NUMBER", {{10}}).Times(1);
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        r.Answer(IDOK);
+        a->actTest->trigger();
+        ASSERT_EQ(r.Count(), 2);
+        EXPECT_TRUE(r.Asked(1).text.contains("[　 　 　结果    　] 　-6"));
+    }
+    EXPECT_EQ(Steps(1), QStringList());
+    int bg = 0; // the second session, opened for the test
+    for (const zqtest::Call& call : server.Calls())
+        if (call.sql.startsWith("CREATE INDEX"))
+            bg = call.session;
+    ASSERT_GT(bg, 1);
+    EXPECT_EQ(Steps(bg), (QStringList{"SAVEPOINT SV1", "DELETE FROM", "EXPLAIN PLAN", "SELECT MAX(COST)", "ROLLBACK WORK",
+                                      "CREATE INDEX", "SAVEPOINT SV1", "DELETE FROM", "EXPLAIN PLAN", "SELECT MAX(COST)",
+                                      "ROLLBACK WORK", "DROP INDEX"}));
+
+    // a second plan that fails still drops the index
+    server.On(kCostSQL).Returns("COST NUMBER", {{10}}).Times(1);
+    server.OnMatch("^EXPLAIN PLAN").Fails(942, "table or view does not exist");
+    server.OnMatch("^EXPLAIN PLAN").Affects(0).Times(1);
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        r.Answer(IDOK); // the explain error
+        a->actTest->trigger();
+    }
+    const QStringList steps = Steps(bg);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last(), "DROP INDEX");
+    EXPECT_EQ(steps.filter("CREATE INDEX").size(), 1);
+    a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, BindsAreAskedFirstAndTheColumnCountIsChecked)
+{
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = :N");
+    ASSERT_NE(a, nullptr);
+    server.ClearJournal();
+    a->actExec->trigger();
+    EXPECT_FALSE(a->grdParam->isHidden());
+    EXPECT_EQ(a->grdParam->Cells(0, 1), "N");
+    EXPECT_EQ(server.Statements(1).filter("EXPLAIN").size(), 0);
+    EXPECT_EQ(a->lstIndex->TopCount(), 0);
+    a->actExec->trigger();
+    EXPECT_EQ(server.Statements(1).filter("EXPLAIN").size(), 1);
+    EXPECT_EQ(a->lstIndex->TopCount(), 1);
+
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        a->txtColCount->setText("0");
+        r.Answer(IDOK);
+        a->actExec->trigger();
+        EXPECT_EQ(r.Asked(1).text, "请输入1以上的整数作为要创建的索引列的上限数。");
+    }
+    a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, TheHistoryWalkLoadsOlderAndNewerTexts)
+{
+    zqOption.SQLBuf = 10;
+    SQLLogList.clear();
+    ASSERT_TRUE(SaveSQLLog({"SELECT 1 FROM DUAL"}));
+    ASSERT_TRUE(SaveSQLLog({"SELECT 2 FROM DUAL"}));
+    TfrmIndexAdviser* a = Open(QString());
+    ASSERT_NE(a, nullptr);
+    a->actPrev->trigger();
+    EXPECT_EQ(a->txtSQL->text(), "SELECT 2 FROM DUAL");
+    a->actPrev->trigger();
+    EXPECT_EQ(a->txtSQL->text(), "SELECT 1 FROM DUAL");
+    EXPECT_FALSE(a->actPrev->isEnabled());
+    a->actNext->trigger();
+    a->actNext->trigger();
+    EXPECT_EQ(a->txtSQL->text(), "");
+    EXPECT_EQ(a->FLog, -1);
+    a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, ExistingIndexesAreDroppedAndHiddenThenAnalysedAgain)
+{
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X'");
+    ASSERT_NE(a, nullptr);
+    a->actExec->trigger();
+    ASSERT_EQ(a->lstIndex->TopCount(), 1);
+    EXPECT_EQ(a->lstIndex->TopItem(0)->Item(0)->SubItems().join("|"), "UNIQUE INDEX|EMPNO|使用|SCOTT");
+    a->lstIndex->SetSelected(a->lstIndex->TopItem(0)->Item(0));
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        r.Answer(IDOK);
+        a->mnuIndexDelete->trigger();
+        EXPECT_EQ(r.Asked(0).text, "删除索引吗？"); // used by the plan
+        EXPECT_EQ(r.Asked(1).text, "已删除索引。");
+    }
+    const QStringList drop = server.Statements(1).filter("DROP INDEX");
+    ASSERT_EQ(drop.size(), 1);
+    EXPECT_TRUE(drop[0].contains("SCOTT") && drop[0].contains("PK_EMP"));
+    // analysed again after the drop
+    EXPECT_EQ(server.Statements(1).filter("EXPLAIN PLAN").size(), 1);
+
+    a->lstIndex->SetSelected(a->lstIndex->TopItem(0)->Item(0));
+    a->lstIndex->customContextMenuRequested(QPoint(-1, -1));
+    EXPECT_TRUE(a->mnuIndexInvisible->isVisible());
+    EXPECT_TRUE(a->mnuIndexInvisible->isEnabled());
+    EXPECT_FALSE(a->mnuIndexVisible->isEnabled()); // a visible index
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        a->mnuIndexInvisible->trigger();
+        EXPECT_EQ(r.Asked(0).text, "索引设置为无效吗？");
+    }
+    const QStringList alter = server.Statements(1).filter("ALTER INDEX");
+    ASSERT_EQ(alter.size(), 1);
+    EXPECT_TRUE(alter[0].endsWith(" INVISIBLE"));
+    a->parentWidget()->close();
+}
