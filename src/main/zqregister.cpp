@@ -2,6 +2,7 @@
 
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
+#include "datamove/zqregister.h"
 #include "frames/zqregister.h"
 #include "main/fdustbox.h"
 #include "main/flogon.h"
@@ -19,6 +20,7 @@ void RegisterWindows()
     RegisterSchemaWindows();
     RegisterSQLWindows();
     RegisterToolWindows();
+    RegisterDataMoveWindows();
     Openers().Logon = [](const QString& database, const QString& user) {
         return TfrmLogon::ShowWindow(database, user, QString(), 0, false, false);
     };
