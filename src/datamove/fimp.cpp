@@ -50,14 +50,6 @@ QPushButton* Button(const char* name, const QString& caption, QWidget* parent)
     return button;
 }
 
-QStringList Lines(const QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-
 void DeleteSelected(QListWidget* list)
 {
     for (int i = list->count() - 1; i >= 0; --i)
@@ -320,8 +312,8 @@ TImpParams TfrmImp::Params() const
 {
     TImpParams p;
     p.Mode = Mode();
-    p.Mapping = Lines(lstUser);
-    p.Tables = Lines(lstTable);
+    p.Mapping = ListLines(lstUser);
+    p.Tables = ListLines(lstTable);
     p.File = txtExpFile->text();
     p.Log = chkLog->isChecked();
     p.LogFile = txtLogFile->text();
@@ -372,9 +364,9 @@ void TfrmImp::StoreOptions()
     o.Commit = chkCommit->isChecked();
     o.Destroy = chkDestroy->isChecked();
     QString users, tables;
-    for (const QString& line : Lines(lstUser))
+    for (const QString& line : ListLines(lstUser))
         users += line + QStringLiteral("\r\n");
-    for (const QString& line : Lines(lstTable))
+    for (const QString& line : ListLines(lstTable))
         tables += line + QStringLiteral("\r\n");
     o.UserList = users;
     o.TableList = tables;

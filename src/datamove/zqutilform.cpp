@@ -373,13 +373,17 @@ void TzqUtilForm::SetMode(int mode)
     rdoModeClick();
 }
 
+QStringList TzqUtilForm::ListLines(const QListWidget* list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
 QStringList TzqUtilForm::Chosen() const
 {
-    QStringList items;
-    if (lstSelect)
-        for (int i = 0; i < lstSelect->count(); ++i)
-            items << lstSelect->item(i)->text();
-    return items;
+    return lstSelect ? ListLines(lstSelect) : QStringList();
 }
 
 void TzqUtilForm::rdoModeClick()

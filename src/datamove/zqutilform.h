@@ -104,6 +104,8 @@ public:
     void SetMode(int mode);
     // The chosen list's lines in their order.
     QStringList Chosen() const;
+    // The lines of a list in their order.
+    static QStringList ListLines(const QListWidget* list);
 
     void btnExecClick();
     // A scope chosen: the picker members refill the candidates of the scope.

@@ -32,10 +32,7 @@ namespace {
 
 QStringList Items(const QListWidget* list)
 {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
+    return TzqUtilForm::ListLines(list);
 }
 
 void Select(QListWidget* list, const QStringList& texts)

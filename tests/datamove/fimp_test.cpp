@@ -29,10 +29,7 @@ namespace {
 
 QStringList Items(const QListWidget* list)
 {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
+    return TzqUtilForm::ListLines(list);
 }
 
 const QByteArray kDump = QByteArray("\x03\x03iEXPORT:V19.00.00\nDSCOTT\nRUSERS\n8192\n0\n") +
