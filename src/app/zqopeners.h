@@ -34,6 +34,10 @@ struct TzqOpeners {
     // none is there yet, and kept there).
     std::function<void(TzqForm* owner, QPointer<QWidget>* window, int objectType)> Sample =
         [](TzqForm*, QPointer<QWidget>*, int) {};
+    // The utility front ends of a connection, opened on a scope with entries chosen (lines ended by
+    // CR LF). Unset until the folder of the windows registers them: the connection window connects
+    // its actions only then.
+    std::function<void(TzqSession* owner, int mode, const QString& items)> Export;
     // The logon dialog for a user of a database, connecting at once when autoConnect.
     std::function<bool(const QString& database, const QString& user)> Logon = [](const QString&, const QString&) {
         return false;

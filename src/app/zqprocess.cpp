@@ -13,6 +13,10 @@
 
 namespace {
 
+// How often the output reaches the memo, and how much of it at most at a time (characters).
+constexpr int kShowMs = 50;
+constexpr qsizetype kShowSlice = 64 * 1024;
+
 // The console output of one pipe: decoded as it arrives (a character may be split between two
 // reads) and cut into lines.
 struct Channel {
@@ -119,21 +123,45 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMe
     }
 
     // Each pass takes what both pipes hold, the output before the errors. The lines reach the
-    // memo a few times a second: every change of a long text costs the editor time.
+    // memo a few times a second, and at most a slice at a time: every change of a long text costs
+    // the editor time, and a program that writes faster than the editor takes it in must not stop
+    // the windows from painting. The run ends when the program has ended and every line is shown.
     Channel out, err;
     QStringList lines;
+    qsizetype shown = 0; // lines already in the memo
+    bool ended = false;
     auto read = [&] {
         out.add(process.readAllStandardOutput(), lines);
         err.add(process.readAllStandardError(), lines);
     };
-    auto show = [&] {
-        appendLines(memo, lines);
-        lines.clear();
-    };
     QTimer shower;
+    auto show = [&] {
+        qsizetype end = shown, size = 0;
+        while (end < lines.size() && size < kShowSlice)
+            size += lines[end++].size() + 1;
+        appendLines(memo, lines.mid(shown, end - shown));
+        shown = end;
+        if (shown == lines.size()) {
+            lines.clear();
+            shown = 0;
+        }
+        // A backlog is shown as fast as the editor takes it.
+        shower.setInterval(lines.isEmpty() ? kShowMs : 0);
+        if (ended && lines.isEmpty())
+            loop.quit();
+    };
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, read);
     QObject::connect(&process, &QProcess::readyReadStandardError, &loop, read);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    auto finish = [&] {
+        // Both pipes to the end, and the text after the last line break of each.
+        read();
+        for (Channel* c : {&out, &err})
+            if (!c->pending.isEmpty())
+                lines << c->pending;
+        ended = true;
+        shower.setInterval(0);
+    };
+    QObject::connect(&process, &QProcess::finished, &loop, finish);
     QObject::connect(&shower, &QTimer::timeout, &loop, [&] {
         show();
         if (options.Stop && options.Stop->Stopped())
@@ -146,17 +174,11 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMe
         limit.start(options.TimeoutMs);
     if (options.Stop && options.Stop->Stopped())
         stop(TRunResult::Stopped);
-    shower.start(50);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
+    shower.start(kShowMs);
+    if (process.state() == QProcess::NotRunning)
+        finish();
+    loop.exec();
     shower.stop();
-
-    // Both pipes to the end, and the text after the last line break of each.
-    read();
-    for (Channel* c : {&out, &err})
-        if (!c->pending.isEmpty())
-            lines << c->pending;
-    show();
 
     if (stopAs != TRunResult::Exited)
         result.End = stopAs;

@@ -1,10 +1,26 @@
 #include "datamove/zqregister.h"
 
+#include "app/zqmainframe.h"
 #include "app/zqopeners.h"
+#include "app/zqsession.h"
 #include "datamove/fdatagen.h"
+#include "datamove/fexp.h"
+#include "datamove/fimp.h"
+#include "datamove/zqutilrun.h"
 
 void RegisterDataMoveWindows()
 {
+    // What runs of an earlier program instance left behind.
+    TPrivateParFile::Sweep();
+    Openers().Export = [](TzqSession* owner, int mode, const QString& items) { TfrmExp::ShowWindow(owner, mode, items); };
+    RegisterMainAction(QStringLiteral("actAdminExport"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmExp::ShowWindow(current, 1, current->dbsMain.Params().Values(QStringLiteral("User_Name")));
+    });
+    RegisterMainAction(QStringLiteral("actAdminImport"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmImp::ShowWindow(current);
+    });
     ShowDataGenerateProc = [](TzqSession* owner, const QString& schema, const QString& name) {
         TfrmDataGenerate::ShowWindow(owner, schema, name);
     };

@@ -55,6 +55,21 @@ void TfrmObject::ConnectToolActions()
     Action(QStringLiteral("actGrep"))->setEnabled(true);
     OnExecute(Action(QStringLiteral("actAddWorkSpace")), [this] { actAddWorkSpaceExecute(); });
     OnExecute(Action(QStringLiteral("actLogon")), [this] { actLogonExecute(); });
+    if (Openers().Export) {
+        OnExecute(Action(QStringLiteral("actExport")), [this] {
+            const QString items = SelectedListText();
+            if (!items.isEmpty())
+                Openers().Export(FSession.get(), 2, items);
+        });
+        OnExecute(Action(QStringLiteral("actDBExport")), [this] {
+            if (!FRSelected)
+                return;
+            if (FRSelected->parent())
+                Openers().Export(FSession.get(), 1, FRSelected->text(0));
+            else
+                Openers().Export(FSession.get(), 0, QString());
+        });
+    }
 }
 
 // ---- user commands ----

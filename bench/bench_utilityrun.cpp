@@ -1,0 +1,59 @@
+// The console runner with a utility that writes fast: a child (this program started again) prints
+// 1,000,000 lines of 80 characters (about 80 MB) into the log view of a run.
+//
+//   bench_utilityrun [lines]   (default 1000000)
+//
+// Prints the lines shown, the seconds, the longest gap between two ticks of a 10 ms timer of the
+// user-interface thread (the windows' liveliness meanwhile), and the log view's text size against
+// the growth of the process's peak memory.
+
+#include "benchenv.h"
+#include "benchtime.h"
+
+#include "app/zqprocess.h"
+#include "controls/zqmemo.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && std::strcmp(argv[1], "--child") == 0) {
+        const long lines = std::atol(argv[2]);
+        char row[82];
+        for (long i = 0; i < lines; ++i) {
+            std::snprintf(row, sizeof row, "%08ld %070d\r\n", i, 0);
+            std::fputs(row, stdout);
+        }
+        return 0;
+    }
+    const QString lines = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("1000000");
+    bench::Environment env(argc, argv);
+    TzqMemo memo;
+    memo.MakePlainLog();
+    memo.show();
+
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    const double before = bench::peakMemoryMB();
+    clock.start();
+    tick.start(10);
+    const TRunResult result = RunToMemo(QCoreApplication::applicationFilePath(), {"--child", lines}, &memo, TRunOptions());
+    const double seconds = clock.elapsed() / 1000.0;
+    tick.stop();
+    const qint64 text = memo.length();
+    std::printf("%10s %10s %14s %14s %16s\n", "lines", "seconds", "longest gap ms", "text MB", "peak growth MB");
+    std::printf("%10d %10.2f %14lld %14.1f %16.1f\n", memo.lines() - 1, seconds, longest, text / 1048576.0,
+                bench::peakMemoryMB() - before);
+    return result.Succeeded() ? 0 : 1;
+}

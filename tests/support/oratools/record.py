@@ -1,0 +1,57 @@
+"""What every stand-in of Oracle's programs shares: the record of one run.
+
+A stand-in calls record() first. When the environment variable ZQ_ORATOOL_RECORD names a file,
+one JSON object per run is appended to it (a line each): the program's name, the argument vector,
+the environment, the standard input (when ZQ_ORATOOL_STDIN is "1"; read to its end), and each
+PARFILE= argument's file with its permission bits and its bytes (latin-1, so that every byte
+comes back), as the file stood when the program started.
+"""
+import json
+import os
+import stat
+import sys
+
+
+def parfiles(argv):
+    found = []
+    for arg in argv[1:]:
+        if arg.upper().startswith("PARFILE="):
+            path = arg[len("PARFILE="):].strip('"')
+            entry = {"path": path}
+            try:
+                entry["mode"] = oct(stat.S_IMODE(os.stat(path).st_mode))
+                with open(path, "rb") as f:
+                    entry["bytes"] = f.read().decode("latin-1")
+            except OSError as e:
+                entry["error"] = str(e)
+            found.append(entry)
+    return found
+
+
+def record():
+    """Records this run; returns the record (also without a record file)."""
+    entry = {
+        "program": os.path.basename(sys.argv[0]),
+        "argv": sys.argv,
+        "env": dict(os.environ),
+        "parfiles": parfiles(sys.argv),
+    }
+    if os.environ.get("ZQ_ORATOOL_STDIN") == "1":
+        entry["stdin"] = sys.stdin.buffer.read().decode("latin-1")
+    target = os.environ.get("ZQ_ORATOOL_RECORD")
+    if target:
+        with open(target, "a", encoding="utf-8") as f:
+            f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+    return entry
+
+
+def parameters(entry, encoding="gbk"):
+    """The KEY=value lines of the run's parameter files, in order, keys upper-cased."""
+    values = []
+    for p in entry["parfiles"]:
+        text = p.get("bytes", "").encode("latin-1").decode(encoding, "replace")
+        for line in text.split("\r\n"):
+            if "=" in line:
+                key, value = line.split("=", 1)
+                values.append((key.strip().upper(), value))
+    return values
