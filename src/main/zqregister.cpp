@@ -5,6 +5,7 @@
 #include "frames/zqregister.h"
 #include "main/fdustbox.h"
 #include "main/flogon.h"
+#include "monitor/zqregister.h"
 #include "objects/zqregister.h"
 #include "schema/zqregister.h"
 #include "sql/zqregister.h"
@@ -19,6 +20,7 @@ void RegisterWindows()
     RegisterSchemaWindows();
     RegisterSQLWindows();
     RegisterToolWindows();
+    RegisterMonitorWindows();
     Openers().Logon = [](const QString& database, const QString& user) {
         return TfrmLogon::ShowWindow(database, user, QString(), 0, false, false);
     };

@@ -55,6 +55,19 @@ void TfrmObject::ConnectToolActions()
     Action(QStringLiteral("actGrep"))->setEnabled(true);
     OnExecute(Action(QStringLiteral("actAddWorkSpace")), [this] { actAddWorkSpaceExecute(); });
     OnExecute(Action(QStringLiteral("actLogon")), [this] { actLogonExecute(); });
+    // The tree's entries of the administration windows open them as the main window's actions do,
+    // for this connection (the active one, which the main window acts on); once their folder has
+    // registered them.
+    const std::pair<const char*, const char*> adminActions[] = {{"actSession", "actAdminSession"},
+                                                                {"actLock", "actAdminLock"}};
+    for (const auto& [own, main] : adminActions) {
+        const QString mainName = QLatin1String(main);
+        if (MainActionHandlers().contains(mainName))
+            OnExecute(Action(QLatin1String(own)), [this, mainName] {
+                FormActivate();
+                MainActionHandlers().value(mainName)();
+            });
+    }
 }
 
 // ---- user commands ----

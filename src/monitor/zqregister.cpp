@@ -1,0 +1,17 @@
+#include "monitor/zqregister.h"
+
+#include "app/zqmainframe.h"
+#include "monitor/flock.h"
+#include "monitor/fsession.h"
+
+void RegisterMonitorWindows()
+{
+    RegisterMainAction(QStringLiteral("actAdminSession"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmSession::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actAdminLock"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmLock::ShowWindow(current);
+    });
+}
