@@ -2,6 +2,7 @@
 
 #include "app/zqmainframe.h"
 #include "monitor/flock.h"
+#include "monitor/fperform.h"
 #include "monitor/fsession.h"
 
 void RegisterMonitorWindows()
@@ -13,5 +14,9 @@ void RegisterMonitorWindows()
     RegisterMainAction(QStringLiteral("actAdminLock"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmLock::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actAdminPerform"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmPerform::ShowWindow(current);
     });
 }

@@ -1,4 +1,4 @@
 #pragma once
-// Registers the monitoring windows (sessions, locks) with the main window's actions.
+// Registers the monitoring windows (sessions, locks, performance statistics) with the main window's actions.
 
 void RegisterMonitorWindows();
