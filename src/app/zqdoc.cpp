@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -16,14 +19,6 @@ namespace {
 // A document larger than this is no document of ours.
 constexpr qint64 kMaxDocumentSize = 16 * 1024 * 1024;
 
-double versionOf(const QDomElement& root, double missingVersion)
-{
-    if (!root.hasAttribute(QStringLiteral("ZQDOC-VERSION")))
-        return missingVersion;
-    bool ok = false;
-    const double v = root.attribute(QStringLiteral("ZQDOC-VERSION")).trimmed().toDouble(&ok);
-    return ok ? v : missingVersion;
-}
 
 // File names without their extension, in the order of a case-insensitive, locale-aware sort.
 QStringList namesIn(const QString& folder, const QString& pattern)
@@ -52,6 +47,15 @@ QDomElement ChildOf(QDomDocument& doc, const QString& fileName, double missingVe
 
 } // namespace
 
+double ZQDocVersion(const QDomElement& root, double missingVersion)
+{
+    if (!root.hasAttribute(QStringLiteral("ZQDOC-VERSION")))
+        return missingVersion;
+    bool ok = false;
+    const double v = root.attribute(QStringLiteral("ZQDOC-VERSION")).trimmed().toDouble(&ok);
+    return ok ? v : missingVersion;
+}
+
 QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missingVersion)
 {
     QFile file(fileName);
@@ -64,8 +68,72 @@ QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missing
     if (!doc.setContent(file.readAll(), &error, &line))
         throw EZQDocFormat(QStringLiteral("文件“%1”不是XML文档：%2（第%3行）").arg(fileName, error).arg(line));
     const QDomElement root = doc.documentElement();
-    if (root.tagName() != QLatin1String("ZQDOC") || versionOf(root, missingVersion) > kZQDocVersion)
+    if (root.tagName() != QLatin1String("ZQDOC") || ZQDocVersion(root, missingVersion) > kZQDocVersion)
         throw EzqError(QStringLiteral("与该版本的文件不对应。"));
+    return root;
+}
+
+TZQDocElement& TZQDocElement::AddChild(const QString& name)
+{
+    children_.push_back(std::make_unique<TZQDocElement>(name));
+    return *children_.back();
+}
+
+void TZQDocElement::SetAttribute(const QString& name, const QString& value)
+{
+    for (auto& [n, v] : attributes_)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    attributes_.emplace_back(name, value);
+}
+
+class TZQDocWriter {
+public:
+    static void Write(QXmlStreamWriter& xml, const TZQDocElement& e, int level)
+    {
+        if (e.children_.empty())
+            xml.writeEmptyElement(e.name_);
+        else
+            xml.writeStartElement(e.name_);
+        for (const auto& [name, value] : e.attributes_)
+            xml.writeAttribute(name, value);
+        if (e.children_.empty())
+            return;
+        const QString indent = QLatin1Char('\n') + QString(2 * (level + 1), u' ');
+        for (const auto& child : e.children_) {
+            xml.writeCharacters(indent);
+            Write(xml, *child, level + 1);
+        }
+        xml.writeCharacters(QLatin1Char('\n') + QString(2 * level, u' '));
+        xml.writeEndElement();
+    }
+};
+
+QByteArray TZQDocElement::ToXml() const
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(false);
+    TZQDocWriter::Write(xml, *this, 0);
+    // Ends an empty-element tag left open: the writer closes one only when more follows.
+    xml.writeCharacters(QString());
+    return out;
+}
+
+void TZQDocElement::Save(const QString& fileName) const
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = ToXml();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EzqError(QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+}
+
+TZQDocElement CreateEnvelope()
+{
+    TZQDocElement root(QStringLiteral("ZQDOC"));
+    root.SetAttribute(QStringLiteral("ZQDOC-VERSION"), 2);
     return root;
 }
 
@@ -125,7 +193,8 @@ QList<TReportItem> ReadReportList(const QString& folder)
     return ReadFileList<TReportItem>(folder, QStringLiteral(".def"), kZQDocVersionMissingRefused, QStringLiteral("XLSDEF"),
                                      [](TReportItem& item, const QDomElement& def) {
                                          if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
-                                             item.Tag = ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0) + 1;
+                                             // No overflow for a number from the file: kinds that large are unknown either way.
+                                             item.Tag = std::min(ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0), INT_MAX - 1) + 1;
                                      });
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The program's XML documents: the envelope every one of them has (the root element "ZQDOC" with
-// its "ZQDOC-VERSION", written as 2), and the listing of the user-command and report definition
-// files that the main window's menus show.
+// its "ZQDOC-VERSION", written as 2), its writer, and the listing of the user-command and report
+// definition files that the main window's menus show.
 
 #include <QDomDocument>
 #include <QDomElement>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/zqsub.h"
 
@@ -29,6 +32,42 @@ public:
 // attribute is missing or not a number) is above kZQDocVersion, and with a message naming the
 // file when it cannot be read or is too large; EZQDocFormat when it is not XML.
 QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missingVersion);
+
+// The root's "ZQDOC-VERSION"; missingVersion when it is missing or not a number.
+double ZQDocVersion(const QDomElement& root, double missingVersion);
+
+// An element of a document being written: its attributes in the order they were first set, and
+// its children in the order they were added. Every value is an attribute.
+class TZQDocElement {
+public:
+    explicit TZQDocElement(QString name) : name_(std::move(name)) {}
+    // A new last child; the reference stays valid as long as this element.
+    TZQDocElement& AddChild(const QString& name);
+    // Sets an attribute; one set before keeps its place.
+    void SetAttribute(const QString& name, const QString& value);
+    void SetAttribute(const QString& name, int value) { SetAttribute(name, QString::number(value)); }
+
+    const QString& Name() const { return name_; }
+    qsizetype ChildCount() const { return qsizetype(children_.size()); }
+
+    // The document of which this element is the root, in UTF-8 without declaration: each element
+    // on a line of its own, indented by two blanks a level, LF between them; an element without
+    // children as an empty-element tag; CR, LF and TAB in attribute values as character
+    // references, so that they read back as written.
+    QByteArray ToXml() const;
+    // Writes ToXml to fileName through a temporary file: a failed save leaves the old file whole.
+    // Raises EzqError naming the file.
+    void Save(const QString& fileName) const;
+
+private:
+    QString name_;
+    std::vector<std::pair<QString, QString>> attributes_;
+    std::vector<std::unique_ptr<TZQDocElement>> children_;
+    friend class TZQDocWriter;
+};
+
+// A new document: the root "ZQDOC" with "ZQDOC-VERSION" 2. The caller adds its content element.
+TZQDocElement CreateEnvelope();
 
 // An attribute read as a whole number; defaultValue when it is missing or not one.
 int ZQDocInt(const QDomElement& element, const QString& name, int defaultValue);

@@ -5,3 +5,5 @@ TzqOpeners& Openers()
     static TzqOpeners openers;
     return openers;
 }
+
+TDataGenerateProc ShowDataGenerateProc;

@@ -2,6 +2,7 @@
 
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
+#include "datamove/zqregister.h"
 #include "frames/zqregister.h"
 #include "main/fdustbox.h"
 #include "main/flogon.h"
@@ -21,9 +22,11 @@ void RegisterWindows()
     RegisterSQLWindows();
     RegisterToolWindows();
     RegisterMonitorWindows();
+    RegisterDataMoveWindows();
     Openers().Logon = [](const QString& database, const QString& user) {
         return TfrmLogon::ShowWindow(database, user, QString(), 0, false, false);
     };
+    Openers().SysdbaLogon = [](TADConnection& db, bool autoConnect) { return TfrmLogon::ShowWindow(db, autoConnect); };
     RegisterMainAction(QStringLiteral("actAdminDustBox"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmDustBox::ShowWindow(current);

@@ -15,10 +15,13 @@ bool IsPerObjectCommand(const QString& text);
 // (from 1) for n from the number of sub-columns - 1 down to 1 (the highest first, so "&12" is
 // column 12, not column 1 followed by "2"); the last sub-column has no number, and any other "&"
 // stays. Values are put in as written, never read again as placeholders.
-// Dictionary text that other users write must not change the statement: inside a '...' literal
-// a value's single quotes are doubled; outside one, name, owner and "&0" go in through QuoteName,
-// and any other value holding a quote, ";" or a line break is refused with EzqError, as is a name
-// holding a double quote.
+// Dictionary text that other users write must not change the statement. The text is read as SQL
+// (comments, literals with q-quotes, quoted names), and a value never ends the token it stands
+// in nor opens another, also with the characters around it: inside a '...' literal its quotes are
+// doubled; inside a q-quoted literal, a comment or a quoted name a value that would close it is
+// refused; in code, name, owner and "&0" go in through QuoteName (a name holding a double quote
+// is refused), and any other value holding a quote, ";", a comment mark or a control character is
+// refused. A refusal is an EzqError.
 QString ExpandUserCommand(const QString& text, const QString& caption, const QStringList& subItems);
 
 // The queries of the trace file name: the instance, then the server process of a session (bound

@@ -1,5 +1,7 @@
 #include "schema/fview.h"
 
+#include "app/zqopeners.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -76,7 +78,6 @@ TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& Obj
     SetHint(actSave, QStringLiteral("保存文件|保存对象信息到文件。"));
     actDataGenerate = NewAction("actDataGenerate", QStringLiteral("生成(&W)"), QString(), 103);
     SetHint(actDataGenerate, QStringLiteral("自动生成表数据。|自动生成表数据。"));
-    // The test-data generator comes later: the action is there and stays disabled.
     tolCmd->insertAction(actOutput, actDataGenerate);
     const std::pair<QAction*, const char*> buttons[] = {{actCompile, "btnCompile"}, {actDataGenerate, "btnDataGenerate"},
                                                         {actOutput, "btnOutput"},   {actDelete, "btnDelete"},
@@ -85,6 +86,12 @@ TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& Obj
         if (QWidget* button = tolCmd->widgetForAction(action))
             button->setObjectName(QLatin1String(name));
     connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
+    connect(actDataGenerate, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (!IsNew() && ShowDataGenerateProc)
+                ShowDataGenerateProc(OwnerForm(), this->Schema(), this->ObjectName());
+        });
+    });
 
     // "VIEW(&O)": compile, delete, generate, then print and save.
     mnuObject->clear();
@@ -445,7 +452,7 @@ void TfrmView::UpdateActions()
     if (!actCompile || !actDataGenerate)
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
-    actDataGenerate->setEnabled(false);
+    actDataGenerate->setEnabled(!IsNew() && ShowDataGenerateProc != nullptr);
     actPrint->setEnabled(!Modified() && !IsNew());
 }
 

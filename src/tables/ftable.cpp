@@ -1,5 +1,7 @@
 #include "tables/ftable.h"
 
+#include "app/zqopeners.h"
+
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
@@ -1463,8 +1465,6 @@ void TfrmTable::actDataGenerateExecute()
     if (!IsNew() && ShowDataGenerateProc)
         ShowDataGenerateProc(OwnerForm(), Schema(), ObjectName());
 }
-
-TDataGenerateProc ShowDataGenerateProc;
 
 void RegisterTableEditor()
 {

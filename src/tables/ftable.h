@@ -21,11 +21,6 @@
 #include <QStringList>
 #include <functional>
 
-// The test-data generator for one table (its window connects here when it is built); while none
-// is set "生成(&W)" stays disabled.
-using TDataGenerateProc = std::function<void(TzqSession* owner, const QString& schema, const QString& name)>;
-extern TDataGenerateProc ShowDataGenerateProc;
-
 class QHeaderView;
 class QSplitter;
 class QToolButton;

@@ -77,7 +77,7 @@ TEST_F(ViewEditor, OpensOnItsDefinition)
     EXPECT_FALSE(v->Modified());
     EXPECT_TRUE(v->actOutput->isEnabled());
     EXPECT_TRUE(v->actPrint->isEnabled());
-    EXPECT_FALSE(v->actDataGenerate->isEnabled()) << "the test-data generator comes later";
+    EXPECT_TRUE(v->actDataGenerate->isEnabled()) << "the test-data generator for the view";
     EXPECT_TRUE(v->txtSource->text().isEmpty()) << "the source is made on its page only";
 }
 

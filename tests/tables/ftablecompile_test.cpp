@@ -4,6 +4,7 @@
 // and the tree's menu.
 
 #include "frames/editorfixture.h"
+#include "app/zqopeners.h"
 #include "tables/ftable.h"
 #include "tables/zqtablerebuild.h"
 
@@ -709,11 +710,15 @@ TEST_F(TableChange, TheGeneratorWaitsForItsWindow)
     TfrmTable* t = Table("EMP");
     ASSERT_NE(t, nullptr);
     QApplication::processEvents();
-    EXPECT_FALSE(t->actDataGenerate->isEnabled()) << "no generator window yet";
-    QStringList called;
+    EXPECT_TRUE(t->actDataGenerate->isEnabled()) << "the generator is registered";
     struct Reset {
-        ~Reset() { ShowDataGenerateProc = nullptr; }
+        TDataGenerateProc saved = ShowDataGenerateProc;
+        ~Reset() { ShowDataGenerateProc = saved; }
     } reset;
+    ShowDataGenerateProc = nullptr;
+    t->LoadDefinition();
+    EXPECT_FALSE(t->actDataGenerate->isEnabled()) << "no generator window";
+    QStringList called;
     ShowDataGenerateProc = [&called](TzqSession*, const QString& schema, const QString& name) {
         called << schema + "." + name;
     };
