@@ -1,5 +1,638 @@
 #include "monitor/fperform.h"
 
-void TfrmPerform::AutoSave(QWidget*)
+#include "app/zqapplication.h"
+#include "app/zqdbwait.h"
+#include "app/zqdialogs.h"
+#include "app/zqhhelp.h"
+#include "app/zqstsbar.h"
+#include "controls/zqcomctrls.h"
+#include "controls/zqstdctl.h"
+#include "controls/zqtoolbar.h"
+#include "core/zqoption.h"
+#include "core/zqreg.h"
+#include "core/zqsub.h"
+#include "frames/zqlistout.h"
+#include "monitor/fstatlist.h"
+#include "monitor/zqperfhist.h"
+#include "platform/workbook.h"
+#include "platform/zqdb.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\PERFORM");
+const QString kKind = QStringLiteral("性能信息");
+
+// The statistics the window explains, with their explanations.
+QHash<QString, QString> ItemDescriptions()
 {
+    const struct {
+        const char* key;
+        const char* lines[3];
+    } table[] = {
+        {"consistent gets", {"针对BLOCK所要求的读取连贯性次数。", "这个值用于计算数据库buffer的命中率。",
+                             "【命中率】 1 - (physical reads / (consistent gets + db block gets))"}},
+        {"db block gets", {"CURRENT 块要求的次数。", "这个值用于计算数据库buffer的命中率。",
+                           "【命中率】 1 -(physical reads / (consistent gets + db block gets))"}},
+        {"physical reads", {"从磁盘读入的数据块合计数。", "这个值用于计算数据库buffer的命中率。",
+                            "【命中率】 1 -(physical reads / (consistent gets + db block gets))"}},
+        {"physical writes", {"从磁盘写入的数据块合计数。", "将这个数向「physical writes direct」」的值中",
+                             "加上Buffer Cache里全部写入数的数。"}},
+        {"physical writes direct", {"用直接加载操作来进行Buffer Cache", "直接读入磁盘的数。"}},
+        {"redo buffer allocation retries",
+         {"向REDO Log Buffer写入待机（再执行次数）。", "值大的场合，扩大初始化参数[LOG_BUFFER]的大小。"}},
+        {"sorts (disk)",
+         {"伴随磁盘写入的排序操作次数。", "频繁出现磁盘写入现象时，扩大初始化参数[SORT_AREA_SIZE]的大小。"}},
+        {"sorts (memory)", {"不需要磁盘写入、内存中执行的排序操作次数。", "用于存储器分类率的计算。",
+                            "【Memory sort率】sorts (memory) / (sorts (memory) + sorts (disk))"}},
+        {"shared pool free memory", {"共享池的空容量大小。", "空容量很大时，缩小初始化参数[SHARED_POOL_SIZE]。"}},
+        {"java pool free memory", {"JAVA池的空容量大小。"}},
+        {"java pool java used memory", {"JAVA池的使用大小。"}},
+        {"large pool free memory", {"Large Pool的空容量大小。"}},
+        {"streams pool free memory", {"STREAMS池的空容量大小。"}},
+        {"aggregate PGA target parameter", {"初始化参数[PGA_AGGREGATE_TARGET]的当前的值。", "未设置此参数时，值为0、",
+                                            "PGA 内存的自动管理未禁用状态。"}},
+        {"aggregate PGA auto target", {"执行自动管理模式时，实际可用的PGA 内存的量。",
+                                       "这个值与初始化参数[PGA_AGGREGATE_TARGET]的值",
+                                       "从当前工作空间的Work Load中动态导出，并通过Oracle 继续调整。"}},
+        {"global memory bound", {"以自动管理模式执行的PGA内存的最大Size。", "该值低于1MB的时候、",
+                                 "增加初始化参数[PGA_AGGREGATE_TARGET]的值。"}},
+        {"over allocation count", {"实例运行后PGA内存的过量分配次数。", "出现过量分配时，增加[PGA_AGGREGATE_TARGET]的值。"}},
+    };
+    QHash<QString, QString> out;
+    for (const auto& entry : table) {
+        QStringList text;
+        for (const char* line : entry.lines)
+            if (line)
+                text << QString::fromUtf8(line);
+        out.insert(QString::fromUtf8(entry.key), text.join(QStringLiteral("\r\n")));
+    }
+    return out;
+}
+
+const char* const kIoNames[] = {"logical reads",        "buffer busy waits",     "db block changes",
+                                "physical reads",       "physical writes",       "physical reads direct",
+                                "physical writes direct", "global cache cr blocks served",
+                                "global cache current blocks served", "ITL waits", "row lock waits"};
+
+// A combo box that fills its list when it drops down.
+class TDropDownCombo : public TzqComboBox {
+public:
+    std::function<void()> DropDown;
+
+protected:
+    void showPopup() override
+    {
+        Guarded([this] {
+            const QString text = currentText();
+            if (DropDown)
+                DropDown();
+            setEditText(text);
+        });
+        TzqComboBox::showPopup();
+    }
+};
+
+QString DatabaseOf(const TzqSession* owner)
+{
+    return owner->dbsMain.Params().Values(QStringLiteral("Database"));
+}
+
+TzqListView* NewList(const char* name)
+{
+    auto* list = new TzqListView;
+    list->setObjectName(QLatin1String(name));
+    list->SetReadOnly(true);
+    list->SetImages(frmMain->imgMain);
+    return list;
+}
+
+} // namespace
+
+TfrmPerform* TfrmPerform::ShowWindow(TzqSession* AOwner)
+{
+    return new TfrmPerform(AOwner);
+}
+
+TfrmPerform::TfrmPerform(TzqSession* AOwner) : TzqListForm(AOwner, kKind, QStringLiteral("PERFORM"))
+{
+    if (frmMain->FindWindow<TfrmPerform>(windowTitle(), true))
+        Abort();
+    setObjectName(QStringLiteral("frmPerform"));
+    SetHelpContext(this, 51000);
+    qryStat = CreateQuery();
+    FDescriptions = ItemDescriptions();
+    FWidePages = AOwner->DBVer > 89999;
+
+    const auto action = [this](const char* name, const QString& caption, int image) {
+        return NewWindowAction(this, name, caption, image >= 0 ? frmMain->imgMain.value(image) : QIcon(), QString(),
+                               TActionKeys::Window);
+    };
+    actRefresh = action("actRefresh", QStringLiteral("最新(&R)"), 16);
+    actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    QAction* actLog = action("actLog", QStringLiteral("历史记录(&L)"), 18);
+    actSave = action("actSave", QStringLiteral("保存系统状态(&S)"), 18);
+    actDelete = action("actDelete", QStringLiteral("删除历史记录(&D)"), 41);
+    QAction* actOutput = action("actOutput", QStringLiteral("输出(&O)"), 36);
+    actExcel = action("actExcel", QStringLiteral("Excel输出(&E)"), 44);
+    actExit = action("actExit", QStringLiteral("退出(&X)"), 42);
+    auto* mnuLog = new QMenu(this);
+    mnuLog->addActions({actSave, actDelete});
+    actLog->setMenu(mnuLog);
+    auto* mnuOutput = new QMenu(this);
+    mnuOutput->addAction(actExcel);
+    actOutput->setMenu(mnuOutput);
+    tolCmd = NewCommandBar(this, {actRefresh, actLog, actOutput, actExit});
+    for (QAction* a : {actLog, actOutput})
+        if (QToolButton* b = ToolButtonOf(tolCmd, a))
+            b->setPopupMode(QToolButton::InstantPopup);
+
+    txtLogCount = new TzqNumEdit;
+    txtLogCount->setObjectName(QStringLiteral("txtLogCount"));
+    txtLogCount->setMaximumWidth(50);
+    auto* lblLogCount = new QLabel(QStringLiteral("历史记录数"));
+    lblLogCount->setBuddy(txtLogCount);
+    chkInc = new QCheckBox(QStringLiteral("增量值显示"));
+    chkInc->setObjectName(QStringLiteral("chkInc"));
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(tolCmd);
+    top->addWidget(pnlDBName);
+    top->addWidget(lblLogCount);
+    top->addWidget(txtLogCount);
+    top->addWidget(chkInc);
+    top->addStretch();
+
+    pnlFind = new QWidget;
+    txtFind = new TzqStrEdit;
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->SetCharCase(ecUpperCase);
+    btnFind = new QToolButton;
+    btnFind->setIcon(frmMain->imgMain.value(23));
+    btnFind->setToolTip(QStringLiteral("查找"));
+    auto* findRow = new QHBoxLayout(pnlFind);
+    findRow->setContentsMargins(2, 2, 2, 2);
+    findRow->addWidget(txtFind, 1);
+    findRow->addWidget(btnFind);
+
+    lstSysStat = NewList("lstSysStat");
+    lstSysStat->AddColumn(QStringLiteral("No."), 60);
+    lstSysStat->AddColumn(QStringLiteral("CLASS"), 100);
+    lstSysStat->AddColumn(QStringLiteral("项目名"), 280);
+    lstSysStat->AddColumn(QStringLiteral("当前值"), 120, Qt::AlignRight);
+    lstSGAStat = NewList("lstSGAStat");
+    lstSGAStat->AddColumn(QStringLiteral("Pool"), 120);
+    lstSGAStat->AddColumn(QStringLiteral("项目名"), 280);
+    lstSGAStat->AddColumn(QStringLiteral("当前值"), 120, Qt::AlignRight);
+    lstPGAStat = NewList("lstPGAStat");
+    lstPGAStat->AddColumn(QString(), 20);
+    lstPGAStat->AddColumn(QStringLiteral("项目名"), 280);
+    lstPGAStat->AddColumn(QStringLiteral("当前值"), 120, Qt::AlignRight);
+    lstSegStat = NewList("lstSegStat");
+    lstSegStat->AddColumn(QStringLiteral("对象名"), 200);
+    lstSegStat->AddColumn(QStringLiteral("类型"), 100);
+    lstSegStat->AddColumn(QStringLiteral("表空间"), 120);
+    lstSegStat->AddColumn(QStringLiteral("内容"), 260);
+    lstSegStat->AddColumn(QStringLiteral("当前值"), 120, Qt::AlignRight);
+
+    tabSysStat = lstSysStat;
+    tabSGASTAT = lstSGAStat;
+    tabPGAStat = lstPGAStat;
+    tabSegStat = new QWidget;
+    auto* filters = new QGroupBox(QStringLiteral("抽出条件"));
+    auto* grid = new QGridLayout(filters);
+    const auto combo = [](const char* name) {
+        auto* c = new TDropDownCombo;
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        c->SetCharCase(ecUpperCase);
+        c->setMinimumWidth(150);
+        return c;
+    };
+    auto* schema = combo("cmbSchema");
+    auto* object = combo("cmbObjectName");
+    auto* tablespace = combo("cmbTableSpace");
+    cmbSchema = schema;
+    cmbObjectName = object;
+    cmbTableSpace = tablespace;
+    schema->DropDown = [this, schema] {
+        QStringList users;
+        DbWait(OwnerForm()->dbsMain, [&] { OwnerForm()->GetUser(users, false); });
+        schema->clear();
+        schema->addItems(users);
+    };
+    object->DropDown = [this, object] {
+        QStringList names;
+        DbWait(OwnerForm()->dbsMain,
+               [&] { OwnerForm()->GetObject(names, cmbSchema->currentText(), QStringLiteral("TABLE")); });
+        object->clear();
+        object->addItems(names);
+    };
+    tablespace->DropDown = [this, tablespace] {
+        QStringList names;
+        DbWait(OwnerForm()->dbsMain, [&] { OwnerForm()->GetTBS(names); });
+        tablespace->clear();
+        tablespace->addItems(names);
+    };
+    grid->addWidget(new QLabel(QStringLiteral(" SCHEMA")), 0, 0);
+    grid->addWidget(cmbSchema, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("       对象名")), 1, 0);
+    grid->addWidget(cmbObjectName, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral(" 表空间")), 2, 0);
+    grid->addWidget(cmbTableSpace, 2, 1);
+    auto* grouping = new QGroupBox(QStringLiteral(" 合计单位"));
+    auto* groupingLayout = new QVBoxLayout(grouping);
+    rdoGrouping = new QButtonGroup(this);
+    const char* groupings[] = {"按内容进行合计", "按表空间进行合计", "按对象进行合计"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(groupings[i]));
+        rdoGrouping->addButton(b, i);
+        groupingLayout->addWidget(b);
+    }
+    rdoGrouping->button(0)->setChecked(true);
+    auto* shown = new QGroupBox(QStringLiteral(" 显示内容"));
+    chkShowColumn = new QListWidget;
+    chkShowColumn->setObjectName(QStringLiteral("chkShowColumn"));
+    for (const char* name : kIoNames) {
+        auto* item = new QListWidgetItem(QLatin1String(name), chkShowColumn);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    (new QVBoxLayout(shown))->addWidget(chkShowColumn);
+    auto* ioTop = new QHBoxLayout;
+    ioTop->addWidget(filters);
+    ioTop->addWidget(grouping);
+    ioTop->addWidget(shown, 1);
+    auto* ioLayout = new QVBoxLayout(tabSegStat);
+    ioLayout->setContentsMargins(0, 2, 0, 0);
+    ioLayout->addLayout(ioTop);
+    ioLayout->addWidget(lstSegStat, 1);
+
+    pagStat = new QTabWidget;
+    pagStat->setObjectName(QStringLiteral("pagStat"));
+    pagStat->addTab(tabSysStat, QStringLiteral("系统统计"));
+    pagStat->addTab(tabSGASTAT, QStringLiteral("SGA统计"));
+    pagStat->addTab(tabPGAStat, QStringLiteral("PGA统计"));
+    pagStat->addTab(tabSegStat, QStringLiteral("I/O统计"));
+    pagStat->setTabVisible(2, FWidePages);
+    pagStat->setTabVisible(3, FWidePages);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(pnlFind);
+    layout->addWidget(pagStat, 1);
+    resize(840, 560);
+
+    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
+    connect(actRefresh, &QAction::triggered, this, guarded([this] { Reload(); }));
+    connect(actSave, &QAction::triggered, this, guarded([this] { SaveExecute(false); }));
+    connect(actDelete, &QAction::triggered, this, guarded([this] { actDeleteExecute(); }));
+    connect(actExcel, &QAction::triggered, this, guarded([this] { actExcelExecute(); }));
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(btnFind, &QToolButton::clicked, this, guarded([this] { Reload(); }));
+    connect(txtFind, &QLineEdit::returnPressed, this, guarded([this] { Reload(); }));
+    connect(pagStat, &QTabWidget::currentChanged, this, guarded([this] { Reload(); }));
+    connect(chkInc, &QCheckBox::toggled, this, guarded([this] { Reload(); }));
+    for (TzqListView* list : {lstSysStat, lstSGAStat, lstPGAStat, lstSegStat})
+        connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, list] { ShowHint(list); });
+
+    Start(AOwner, 107, tolCmd);
+}
+
+TzqListView* TfrmPerform::CurrentList() const
+{
+    QWidget* page = pagStat->currentWidget();
+    return page == tabSegStat ? lstSegStat : static_cast<TzqListView*>(page);
+}
+
+int TfrmPerform::FixedColumns() const
+{
+    QWidget* page = pagStat->currentWidget();
+    return page == tabSysStat ? 4 : page == tabSegStat ? 5 : 3;
+}
+
+QString TfrmPerform::Category() const
+{
+    QWidget* page = pagStat->currentWidget();
+    if (page == tabSysStat)
+        return QStringLiteral("SYSSTAT");
+    if (page == tabSGASTAT)
+        return QStringLiteral("SGASTAT");
+    if (page == tabPGAStat)
+        return QStringLiteral("PGASTAT");
+    const QString categories[] = {QStringLiteral("SEGSTAL"), QStringLiteral("SEGSTSP"), QStringLiteral("SEGSTOB")};
+    return categories[std::clamp(rdoGrouping->checkedId(), 0, 2)];
+}
+
+int TfrmPerform::LogCount() const
+{
+    return std::max(0, txtLogCount->text().toInt());
+}
+
+void TfrmPerform::ShowHint(TzqListView* list)
+{
+    const int row = list->ItemIndex();
+    const QString key = row >= 0 ? list->Item(row).Data.toStringList().value(1) : QString();
+    list->setToolTip(FDescriptions.value(key));
+}
+
+void TfrmPerform::Reload()
+{
+    TzqSession* owner = OwnerForm();
+    if (!owner)
+        return;
+    TWaitCursor wait;
+    UpdateCaption();
+    if (txtFind->IsChanged())
+        txtFind->Save();
+    QWidget* page = pagStat->currentWidget();
+    TzqListView* list = CurrentList();
+    pnlFind->setVisible(page != tabSegStat);
+    const int fixed = FixedColumns();
+
+    // The history files: the newest LogCount, newest first.
+    const QString folder = PerformHistoryFolder(DataFolder);
+    const QString category = Category();
+    const QString database = DatabaseOf(owner);
+    QStringList files = PerformHistoryFiles(folder, category, database);
+    while (files.size() > LogCount())
+        files.removeFirst();
+    std::reverse(files.begin(), files.end());
+
+    std::vector<TzqListColumn> columns;
+    for (int i = 0; i < fixed; ++i)
+        columns.push_back(list->Column(i));
+    list->ClearColumns();
+    for (const TzqListColumn& c : columns)
+        list->AddColumn(c.Caption, c.Width, c.Alignment);
+    for (const QString& file : files)
+        list->AddColumn(FileNameToDate(file, category, database), columns.back().Width, Qt::AlignRight);
+
+    const QString find = txtFind->text().toUpper();
+    const auto wanted = [&](const QString& name) { return find.isEmpty() || name.toUpper().contains(find); };
+    std::vector<TzqListItem> items;
+    // item.Data: the history key and the key of the mark and hint.
+    const auto add = [&](const QString& caption, const QStringList& subItems, const QString& key, const QString& mark) {
+        TzqListItem& item = items.emplace_back();
+        item.Caption = caption;
+        item.SubItems = subItems;
+        for (qsizetype i = 0; i < files.size(); ++i)
+            item.SubItems << QString();
+        item.ImageIndex = FDescriptions.contains(mark) ? 118 : -1;
+        item.Data = QStringList{key, mark};
+    };
+    ReadList([&] {
+        qryStat->Close();
+        if (page == tabSysStat) {
+            qryStat->SetSQL(QStringLiteral("SELECT STATISTIC#, CLASS, NAME, VALUE FROM V$SYSSTAT"));
+            OpenList(qryStat);
+            for (; !qryStat->Eof(); qryStat->Next()) {
+                const QString name = qryStat->Fields(2)->AsString();
+                if (!wanted(name))
+                    continue;
+                const QString number = QString::asprintf("%4d", int(qryStat->Fields(0)->AsLargeInt()));
+                add(number, {StatClassText(qryStat->Fields(1)->AsLargeInt()), name, qryStat->Fields(3)->AsString()},
+                    number + name, name);
+            }
+        } else if (page == tabSGASTAT) {
+            qryStat->SetSQL(QStringLiteral("SELECT POOL, NAME, BYTES FROM V$SGASTAT"));
+            OpenList(qryStat);
+            for (; !qryStat->Eof(); qryStat->Next()) {
+                const QString pool = qryStat->Fields(0)->AsString();
+                const QString name = qryStat->Fields(1)->AsString();
+                if (wanted(name))
+                    add(pool, {name, qryStat->Fields(2)->AsString()}, pool + name, pool + QLatin1Char(' ') + name);
+            }
+        } else if (page == tabPGAStat) {
+            qryStat->SetSQL(QStringLiteral("SELECT NAME, VALUE FROM V$PGASTAT"));
+            OpenList(qryStat);
+            for (; !qryStat->Eof(); qryStat->Next()) {
+                const QString name = qryStat->Fields(0)->AsString();
+                if (wanted(name))
+                    add(QString(), {name, qryStat->Fields(1)->AsString()}, name, name);
+            }
+        } else {
+            QStringList names;
+            for (int i = 0; i < chkShowColumn->count(); ++i)
+                if (chkShowColumn->item(i)->checkState() == Qt::Checked)
+                    names << QuoteSingle(chkShowColumn->item(i)->text());
+            if (names.isEmpty())
+                return;
+            const QString where = QStringLiteral(" FROM V$SEGMENT_STATISTICS WHERE OWNER LIKE :OWNER AND OBJECT_NAME LIKE "
+                                                 ":NAME AND TABLESPACE_NAME LIKE :TBS AND STATISTIC_NAME IN (") +
+                                  names.join(QLatin1Char(',')) + QStringLiteral(") ");
+            switch (rdoGrouping->checkedId()) {
+            case 1:
+                qryStat->SetSQL(QStringLiteral("SELECT NULL NAME, NULL OBJECT_TYPE, TABLESPACE_NAME, STATISTIC_NAME, "
+                                               "SUM(VALUE)") + where + QStringLiteral("GROUP BY TABLESPACE_NAME, STATISTIC_NAME"));
+                break;
+            case 2:
+                qryStat->SetSQL(QStringLiteral("SELECT OWNER || '.' || OBJECT_NAME NAME, OBJECT_TYPE, TABLESPACE_NAME, "
+                                               "STATISTIC_NAME, VALUE") + where);
+                break;
+            default:
+                qryStat->SetSQL(QStringLiteral("SELECT NULL NAME, NULL OBJECT_TYPE, NULL TABLESPACE_NAME, STATISTIC_NAME, "
+                                               "SUM(VALUE)") + where + QStringLiteral("GROUP BY STATISTIC_NAME"));
+                break;
+            }
+            const auto pattern = [](const TzqComboBox* c) {
+                return c->currentText().trimmed().isEmpty() ? QStringLiteral("%") : c->currentText();
+            };
+            qryStat->ParamByName(QStringLiteral("OWNER"))->SetAsString(pattern(cmbSchema));
+            qryStat->ParamByName(QStringLiteral("NAME"))->SetAsString(pattern(cmbObjectName));
+            qryStat->ParamByName(QStringLiteral("TBS"))->SetAsString(pattern(cmbTableSpace));
+            OpenList(qryStat);
+            for (; !qryStat->Eof(); qryStat->Next()) {
+                QStringList values;
+                for (int i = 0; i < 5; ++i)
+                    values << qryStat->Fields(i)->AsString();
+                add(values[0], values.mid(1), values.mid(0, 4).join(QString()), values[3]);
+            }
+        }
+    });
+    qryStat->Close();
+
+    // The history values join their rows by key, through one table per file.
+    QHash<QString, size_t> rowOf;
+    for (size_t r = 0; r < items.size(); ++r)
+        rowOf.insert(items[r].Data.toStringList().value(0), r);
+    QStringList unreadable;
+    for (qsizetype f = 0; f < files.size(); ++f) {
+        QHash<QString, QString> values;
+        if (!ReadPerformHistory(folder + files[f], values)) {
+            unreadable << files[f];
+            continue;
+        }
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (const auto row = rowOf.constFind(it.key()); row != rowOf.cend())
+                items[*row].SubItems[fixed - 1 + f] = it.value();
+    }
+    if (!unreadable.isEmpty())
+        frmMain->stsMain->SetPanelText(0, QStringLiteral("不能读取文件：") + unreadable.join(QStringLiteral(", ")));
+    if (chkInc->isChecked() && !files.isEmpty())
+        for (TzqListItem& item : items) {
+            const auto increments = PerformIncrements(item.SubItems.mid(fixed - 2));
+            for (size_t i = 0; i < increments.size(); ++i)
+                item.SubItems[fixed - 2 + qsizetype(i)] = increments[i] ? QString::number(*increments[i]) : QString();
+        }
+    list->SetItems(std::move(items));
+}
+
+void TfrmPerform::SaveExecute(bool autoSave)
+{
+    if (!autoSave && MsgBox(QStringLiteral("保存当前的性能信息吗？\r\n( 忽略提取条件、移出所有数据 )"),
+                            MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // The file holds every row with its absolute value.
+    const bool inc = chkInc->isChecked();
+    {
+        const QSignalBlocker block(chkInc);
+        chkInc->setChecked(false);
+    }
+    txtFind->clear();
+    for (TzqComboBox* c : {cmbSchema, cmbObjectName, cmbTableSpace})
+        c->setEditText(QString());
+    const auto restore = qScopeGuard([&] {
+        const QSignalBlocker block(chkInc);
+        chkInc->setChecked(inc);
+    });
+    Reload();
+    TzqListView* list = CurrentList();
+    const int value = FixedColumns() - 2;
+    std::vector<std::pair<QString, QString>> lines;
+    for (int r = 0; r < list->Count(); ++r) {
+        const TzqListItem& item = list->Item(r);
+        lines.emplace_back(item.Data.toStringList().value(0), item.SubItems.value(value));
+    }
+    const QString file = PerformHistoryFile(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()),
+                                            PerformNow());
+    if (!WritePerformHistory(file, lines))
+        throw EzqError(QStringLiteral("不能写入文件。\r\n") + file);
+    LastAutoSave = PerformNow();
+    Reload();
+    if (!autoSave)
+        MsgBox(QStringLiteral("已成功保存。"), MB_ICONINFORMATION);
+}
+
+void TfrmPerform::actDeleteExecute()
+{
+    const QString folder = PerformHistoryFolder(DataFolder);
+    const QString category = Category();
+    const QString database = DatabaseOf(OwnerForm());
+    const QStringList files = PerformHistoryFiles(folder, category, database);
+    QStringList captions;
+    for (const QString& file : files)
+        captions << FileNameToDate(file, category, database);
+    QList<bool> marked;
+    if (!TfrmStatList::ShowWindow(this, captions, marked))
+        return;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (marked.value(i))
+            QFile::remove(folder + files[i]);
+    Reload();
+}
+
+void TfrmPerform::actExcelExecute()
+{
+    QWidget* page = pagStat->currentWidget();
+    const QString stem = page == tabSysStat ? QStringLiteral("DBSTAT")
+                         : page == tabSGASTAT ? QStringLiteral("SGASTAT")
+                         : page == tabPGAStat ? QStringLiteral("PGASTAT")
+                                              : QStringLiteral("SEGSTAT");
+    const QString target = AskExcelFile(this, stem);
+    if (target.isEmpty())
+        return;
+    {
+        TWaitCursor wait;
+        const auto restore = qScopeGuard([] { frmMain->SetDefMessage(); });
+        TzqListView* list = CurrentList();
+        // The PGA page's first column carries only the mark.
+        const int skip = page == tabPGAStat ? 1 : 0;
+        std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
+        book->Begin(target, QString(), QString(), true);
+        for (int c = skip; c < list->ColumnCount(); ++c)
+            book->WriteText(0, c - skip, ExcelCell(list->Column(c).Caption));
+        for (int r = 0; r < list->Count(); ++r) {
+            const TzqListItem& item = list->Item(r);
+            QStringList cells = QStringList{item.Caption} + item.SubItems;
+            for (int c = skip; c < cells.size(); ++c)
+                WriteExcelValue(*book, r + 1, c - skip, cells[c]);
+        }
+        book->Save();
+    }
+    ExcelWritten(target);
+    MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+}
+
+void TfrmPerform::LoadFormSettings()
+{
+    TzqListForm::LoadFormSettings();
+    TzqRegistry reg;
+    const bool open = reg.OpenKey(kSettingsKey, false);
+    txtLogCount->setText(QString::number(std::max(1, open ? reg.GetInteger(QStringLiteral("LogCount"), 10) : 10)));
+    const QSignalBlocker block(chkInc);
+    chkInc->setChecked(open && reg.GetBool(QStringLiteral("Inc"), false));
+}
+
+void TfrmPerform::SaveFormSettings()
+{
+    TzqListForm::SaveFormSettings();
+    TzqRegistry reg;
+    if (!reg.OpenKey(kSettingsKey, true))
+        return;
+    reg.WriteInteger(QStringLiteral("LogCount"), txtLogCount->text().toInt());
+    reg.WriteBool(QStringLiteral("Inc"), chkInc->isChecked());
+}
+
+void TfrmPerform::AutoSave(QWidget* connection)
+{
+    TzqSession* owner = TzqSession::Of(connection);
+    if (!owner || !AutoSaveDue(zqOption.PerformMode == pmSave, owner->DBAMODE, PerformNow(), LastAutoSave,
+                               zqOption.PerformDay))
+        return;
+    if (zqOption.PerformDialog) {
+        const int answer = MsgBox(AutoSaveQuestion(LastAutoSave, zqOption.PerformDay), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            Abort();
+        if (answer != IDYES)
+            return;
+    }
+    try {
+        TfrmPerform* f = frmMain->FindWindow<TfrmPerform>(ListCaption(kKind, owner), false);
+        if (!f)
+            f = new TfrmPerform(owner);
+        const QString count = f->txtLogCount->text();
+        const auto restore = qScopeGuard([f, count] { f->txtLogCount->setText(count); });
+        f->txtLogCount->setText(QStringLiteral("0"));
+        for (QWidget* page : {f->tabSysStat, f->tabSGASTAT, f->tabPGAStat, f->tabSegStat}) {
+            {
+                const QSignalBlocker block(f->pagStat);
+                f->pagStat->setCurrentWidget(page);
+            }
+            f->SaveExecute(true);
+        }
+    } catch (...) {
+        // An automatic save never stops the log-off or the exit.
+        return;
+    }
+    if (zqOption.PerformDialog)
+        MsgBox(QStringLiteral("保存成功。"), MB_ICONINFORMATION);
 }

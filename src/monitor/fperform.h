@@ -1,11 +1,79 @@
 #pragma once
-// The performance statistics window. For now only its automatic history save at close exists.
+// The performance statistics window "性能信息": the instance's system, SGA, PGA and segment I/O
+// statistics on four pages, each with the values of its earlier saves as further columns (newest
+// leftmost), optionally as increments; saves and deletes those history files, writes a page to a
+// workbook, and saves all four pages at log-off and exit when the options ask for it.
 
-class QWidget;
+#include "frames/zqlistform.h"
 
-class TfrmPerform {
+#include <QHash>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QListWidget;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TzqComboBox;
+class TzqListView;
+class TzqNumEdit;
+class TzqStrEdit;
+
+class TfrmPerform : public TzqListForm {
+    Q_OBJECT
 public:
-    // Saves the statistics history of a connection when the options ask for it. The statistics
-    // pages do not exist yet, so there is nothing to save and nothing to ask.
+    static TfrmPerform* ShowWindow(TzqSession* AOwner);
+    // Saves the four pages of the connection (a connection window) when the options ask for it
+    // and the interval has passed; Cancel in its question is the silent abort that ends the
+    // log-off or the exit. Errors of the saves are dropped.
     static void AutoSave(QWidget* connection);
+
+    // The page shown, with its history columns.
+    void Reload() override;
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
+    // Saves the page shown as a history file; unless auto, after a question.
+    void SaveExecute(bool autoSave);
+    void actDeleteExecute();
+    void actExcelExecute();
+    // The history category of the page shown ("SYSSTAT" ... "SEGSTOB").
+    QString Category() const;
+
+    QToolBar* tolCmd = nullptr;
+    QAction* actRefresh = nullptr;
+    QAction* actSave = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actExcel = nullptr;
+    QAction* actExit = nullptr;
+    TzqNumEdit* txtLogCount = nullptr;
+    QCheckBox* chkInc = nullptr;
+    TzqStrEdit* txtFind = nullptr;
+    QToolButton* btnFind = nullptr;
+    QWidget* pnlFind = nullptr;
+    QTabWidget* pagStat = nullptr;
+    QWidget* tabSysStat = nullptr;
+    QWidget* tabSGASTAT = nullptr;
+    QWidget* tabPGAStat = nullptr;
+    QWidget* tabSegStat = nullptr;
+    TzqListView* lstSysStat = nullptr;
+    TzqListView* lstSGAStat = nullptr;
+    TzqListView* lstPGAStat = nullptr;
+    TzqListView* lstSegStat = nullptr;
+    TzqComboBox* cmbSchema = nullptr;
+    TzqComboBox* cmbObjectName = nullptr;
+    TzqComboBox* cmbTableSpace = nullptr;
+    QButtonGroup* rdoGrouping = nullptr;
+    QListWidget* chkShowColumn = nullptr;
+
+private:
+    explicit TfrmPerform(TzqSession* AOwner);
+    TzqListView* CurrentList() const;
+    int FixedColumns() const;
+    int LogCount() const;
+    void ShowHint(TzqListView* list);
+
+    TADQuery* qryStat = nullptr;
+    QHash<QString, QString> FDescriptions; // statistic key -> explanation
+    bool FWidePages = false;               // PGA and I/O pages, by the first connection's version
 };

@@ -3,9 +3,24 @@
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "monitor/findexadviser.h"
+#include "monitor/flock.h"
+#include "monitor/fperform.h"
+#include "monitor/fsession.h"
 
 void RegisterMonitorWindows()
 {
+    RegisterMainAction(QStringLiteral("actAdminSession"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmSession::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actAdminLock"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmLock::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actAdminPerform"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmPerform::ShowWindow(current);
+    });
     RegisterMainAction(QStringLiteral("actToolIndexAdviser"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             new TfrmIndexAdviser(current);

@@ -70,6 +70,19 @@ void TfrmObject::ConnectToolActions()
                 Openers().Export(FSession.get(), 0, QString());
         });
     }
+    // The tree's entries of the administration windows open them as the main window's actions do,
+    // for this connection (the active one, which the main window acts on); once their folder has
+    // registered them.
+    const std::pair<const char*, const char*> adminActions[] = {{"actSession", "actAdminSession"},
+                                                                {"actLock", "actAdminLock"}};
+    for (const auto& [own, main] : adminActions) {
+        const QString mainName = QLatin1String(main);
+        if (MainActionHandlers().contains(mainName))
+            OnExecute(Action(QLatin1String(own)), [this, mainName] {
+                FormActivate();
+                MainActionHandlers().value(mainName)();
+            });
+    }
 }
 
 // ---- user commands ----

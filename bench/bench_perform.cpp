@@ -1,0 +1,93 @@
+// What the performance window's segment page costs with a large database: the page filled with
+// V$SEGMENT_STATISTICS by object, the history of earlier saves of the same size matched by key,
+// the increments, and a save. Prints the times, the peak memory and the longest event-loop gap.
+// Usage: bench_perform [rows] [history files]
+
+#include "controls/zqstdctl.h"
+#include "core/zqsub.h"
+#include "main/fmain.h"
+#include "monitor/fperform.h"
+#include "monitor/zqperfhist.h"
+#include "objects/fobject.h"
+#include "support/testserver.h"
+
+#include "benchenv.h"
+#include "benchtime.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    bench::Environment env(argc, argv);
+    const qint64 rows = argc > 1 ? QString(argv[1]).toLongLong() : 1000000;
+    const int history = argc > 2 ? QString(argv[2]).toInt() : 10;
+
+    zqtest::TestServer server;
+    server.SetVersion("11.2.0.1.0");
+    server.Dictionary().User("SCOTT");
+    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
+        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
+                 "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
+    server.On("SELECT STATISTIC#, CLASS, NAME, VALUE FROM V$SYSSTAT")
+        .Returns("STATISTIC NUMBER, CLASS NUMBER, NAME VARCHAR2(64), VALUE NUMBER");
+    const auto name = [](qint64 r) { return QStringLiteral("APP.T%1").arg(r / 11); };
+    const char16_t* const statistics[] = {u"logical reads", u"buffer busy waits", u"db block changes",
+                                          u"physical reads", u"physical writes", u"physical reads direct",
+                                          u"physical writes direct", u"global cache cr blocks served",
+                                          u"global cache current blocks served", u"ITL waits", u"row lock waits"};
+    server.OnMatch("^SELECT OWNER \\|\\| '.' \\|\\| OBJECT_NAME NAME").Returns(zqtest::ResultSet::Generated(
+        "NAME VARCHAR2(61), OBJECT_TYPE VARCHAR2(18), TABLESPACE_NAME VARCHAR2(30), STATISTIC_NAME VARCHAR2(64), "
+        "VALUE NUMBER",
+        rows, [&](qint64 r, zq::RowBuilder& o) {
+            o.setText(0, name(r));
+            o.setText(1, u"TABLE");
+            o.setText(2, u"USERS");
+            o.setText(3, statistics[r % 11]);
+            o.setInt(4, 3000000000LL + r);
+        }));
+
+    // Earlier saves of the same rows, in another order.
+    const QString folder = PerformHistoryFolder(DataFolder);
+    for (int f = 0; f < history; ++f) {
+        std::vector<std::pair<QString, QString>> lines;
+        lines.reserve(size_t(rows));
+        for (qint64 r = rows - 1; r >= 0; --r)
+            lines.emplace_back(name(r) + QStringLiteral("TABLEUSERS") + QString::fromUtf16(statistics[r % 11]),
+                               QString::number(1000000000LL + r - f));
+        WritePerformHistory(folder + QStringLiteral("SEGSTOBORCL2024010%1%2.log").arg(f % 10).arg(1000 + f), lines);
+    }
+
+    TfrmMain main;
+    main.resize(1000, 700);
+    main.show();
+    auto* owner = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
+    TfrmPerform* f = TfrmPerform::ShowWindow(owner->Session());
+    f->txtLogCount->setText(QString::number(history));
+    f->rdoGrouping->button(2)->setChecked(true);
+
+    qint64 longest = 0;
+    QElapsedTimer clock;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
+    watch.start(1);
+    clock.start();
+
+    const double fill = bench::timed([&] { f->pagStat->setCurrentWidget(f->tabSegStat); });
+    f->chkInc->blockSignals(true);
+    f->chkInc->setChecked(true);
+    f->chkInc->blockSignals(false);
+    const double increments = bench::timed([&] { f->Reload(); });
+    const double save = bench::timed([&] { f->SaveExecute(true); });
+    QCoreApplication::processEvents();
+    std::printf("segment page: %lld rows, %d history files\n", rows, history);
+    std::printf("  fill with history   %10.1f ms\n  again, increments   %10.1f ms\n  save (and reload)   %10.1f ms\n",
+                fill, increments, save);
+    std::printf("  longest event-loop gap %lld ms, peak memory %.1f MB\n", longest, bench::peakMemoryMB());
+    return 0;
+}

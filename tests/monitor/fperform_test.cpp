@@ -1,0 +1,261 @@
+// The performance statistics window on the scripted test server: its pages with marks, saves by
+// hand and at log-off, history columns matched by key, increments, the deletion dialog and the
+// workbook of a page.
+
+#include "monitor/fperform.h"
+
+#include "app/zqdialogs.h"
+#include "controls/zqstdctl.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
+#include "monitor/fstatlist.h"
+#include "monitor/monitorfixture.h"
+#include "monitor/zqperfhist.h"
+#include "platform/workbook.h"
+#include "support/dialogresponder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+class Perform : public MonitorWindow {
+protected:
+    void SetUp() override
+    {
+        MonitorWindow::SetUp();
+        server.On("SELECT STATISTIC#, CLASS, NAME, VALUE FROM V$SYSSTAT")
+            .Returns("STATISTIC NUMBER, CLASS NUMBER, NAME VARCHAR2(64), VALUE NUMBER",
+                     {{9, 1, "session logical reads", 7000000000LL}, {50, 8, "consistent gets", 1500}, {4, 72, "user commits", 3}});
+        server.On("SELECT POOL, NAME, BYTES FROM V$SGASTAT")
+            .Returns("POOL VARCHAR2(12), NAME VARCHAR2(26), BYTES NUMBER",
+                     {{QVariant(), "buffer_cache", 1000}, {"shared pool", "free memory", 200}});
+        server.On("SELECT NAME, VALUE FROM V$PGASTAT")
+            .Returns("NAME VARCHAR2(64), VALUE NUMBER", {{"global memory bound", 104857}, {"over allocation count", 0}});
+        stat = PerformHistoryFolder(DataFolder);
+        QDir(stat).removeRecursively();
+        clock = QDateTime(QDate(2024, 5, 1), QTime(13, 45));
+        SetPerformClock([this] { return clock; });
+        saved = zqOption;
+        LastAutoSave = QDateTime();
+    }
+    void TearDown() override
+    {
+        SetPerformClock({});
+        zqOption = saved;
+        QDir(stat).removeRecursively();
+        MonitorWindow::TearDown();
+    }
+    TfrmPerform* Open()
+    {
+        Connect();
+        A("actAdminPerform")->trigger();
+        return Active<TfrmPerform>();
+    }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QStringList Captions(const TzqListView* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->ColumnCount(); ++i)
+            out << list->Column(i).Caption;
+        return out;
+    }
+
+    QString stat;
+    QDateTime clock;
+    TzqOption saved;
+};
+
+} // namespace
+
+TEST_F(Perform, ThePagesShowTheirRowsWithMarksAndHints)
+{
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "性能信息 - SCOTT @ ORCL");
+    TzqListView* list = f->lstSysStat;
+    EXPECT_EQ(Column(list, -1), QStringList({"   9", "  50", "   4"}));
+    EXPECT_EQ(Column(list, 0), QStringList({"USER ", "CACHE ", "CACHE SQL "}));
+    EXPECT_EQ(list->Item(1).ImageIndex, 118) << "consistent gets is explained";
+    EXPECT_EQ(list->Item(0).ImageIndex, -1);
+    list->SetItemIndex(1);
+    EXPECT_TRUE(list->toolTip().startsWith("针对BLOCK所要求的读取连贯性次数。\r\n"));
+    list->SetItemIndex(0);
+    EXPECT_EQ(list->toolTip(), "");
+
+    f->txtFind->setText("CONSISTENT");
+    f->btnFind->click();
+    EXPECT_EQ(Column(list, 1), QStringList({"consistent gets"}));
+
+    f->pagStat->setCurrentWidget(f->tabSGASTAT);
+    EXPECT_EQ(f->lstSGAStat->Count(), 0) << "the find text applies to the SGA page too";
+    f->txtFind->clear();
+    f->btnFind->click();
+    ASSERT_EQ(Column(f->lstSGAStat, -1), QStringList({"", "shared pool"}));
+    EXPECT_EQ(f->lstSGAStat->Item(1).ImageIndex, 118) << "the key is POOL, a blank and NAME";
+    EXPECT_EQ(f->lstSGAStat->Item(0).ImageIndex, -1);
+    EXPECT_TRUE(f->pagStat->isTabVisible(2));
+    EXPECT_TRUE(f->pagStat->isTabVisible(3));
+}
+
+TEST_F(Perform, ASaveWritesTheFileAndItsHistoryColumnsFollow)
+{
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    DialogResponder r;
+    r.Answer(IDYES).Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(0).text, "保存当前的性能信息吗？\r\n( 忽略提取条件、移出所有数据 )");
+    EXPECT_EQ(r.Asked(1).text, "已成功保存。");
+    EXPECT_EQ(LastAutoSave, clock);
+    EXPECT_EQ(Read(stat + "SYSSTATORCL202405011345.log"),
+              "   9session logical reads\t7000000000\r\n  50consistent gets\t1500\r\n   4user commits\t3\r\n");
+    EXPECT_EQ(Captions(f->lstSysStat).mid(4), QStringList({"24/05/01 13:45"}));
+
+    // A second save in the same minute; older saves of this and another database beside them.
+    r.Answer(IDYES).Answer(IDOK);
+    f->actSave->trigger();
+    EXPECT_FALSE(Read(stat + "SYSSTATORCL20240501134501.log").isEmpty());
+    Write(stat + "SYSSTATORCL202404010800.log", "  50consistent gets\t1200\r\n   9session logical reads\t2000000000\r\n");
+    Write(stat + "SYSSTATORCL202403010800.log", "  50consistent gets\t1000\r\n");
+    Write(stat + "SYSSTATORCL202402010800.log", "  50consistent gets\t900\r\n");
+    Write(stat + "SYSSTATORCL2202406010800.log", "  50consistent gets\t1\r\n");
+    f->txtLogCount->setText("3");
+    f->actRefresh->trigger();
+    EXPECT_EQ(Captions(f->lstSysStat).mid(4), QStringList({"24/05/01 13:45", "24/05/01 13:45", "24/04/01 08:00"}))
+        << "the newest three, newest leftmost, ORCL2's left out";
+    // Row "  50": the values join by key whatever the order of the file.
+    EXPECT_EQ(f->lstSysStat->Item(1).SubItems.mid(2), QStringList({"1500", "1500", "1500", "1200"}));
+    EXPECT_EQ(f->lstSysStat->Item(0).SubItems.mid(2), QStringList({"7000000000", "7000000000", "7000000000", "2000000000"}));
+
+    f->chkInc->setChecked(true);
+    EXPECT_EQ(f->lstSysStat->Item(1).SubItems.mid(2), QStringList({"0", "0", "300", "1200"}));
+    EXPECT_EQ(f->lstSysStat->Item(0).SubItems.mid(2), QStringList({"0", "0", "5000000000", "2000000000"}));
+
+    f->txtLogCount->setText("0");
+    f->actRefresh->trigger();
+    EXPECT_EQ(f->lstSysStat->ColumnCount(), 4);
+}
+
+TEST_F(Perform, OldFilesAreDeletedInTheirDialog)
+{
+    Write(stat + "SYSSTATORCL202404010800.log", "  50consistent gets\t1200\r\n");
+    Write(stat + "SYSSTATORCL202403010800.log", "  50consistent gets\t1000\r\n");
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    DialogResponder r;
+    QStringList shown;
+    r.AnswerWith([&](QDialog& d) {
+        auto& list = *static_cast<TfrmStatList&>(d).lstLog;
+        for (int i = 0; i < list.count(); ++i)
+            shown << list.item(i)->text();
+        list.item(0)->setCheckState(Qt::Checked);
+        d.accept();
+    });
+    f->actDelete->trigger();
+    EXPECT_EQ(shown, QStringList({"24/03/01 08:00", "24/04/01 08:00"}));
+    EXPECT_FALSE(QFile::exists(stat + "SYSSTATORCL202403010800.log"));
+    EXPECT_TRUE(QFile::exists(stat + "SYSSTATORCL202404010800.log"));
+    EXPECT_EQ(Captions(f->lstSysStat).mid(4), QStringList({"24/04/01 08:00"}));
+}
+
+TEST_F(Perform, ThePgaPageGoesToAWorkbookWithoutItsMarkColumn)
+{
+    QTemporaryDir out;
+    zqOption.ExcelDir = out.path() + "/";
+    zqOption.ExcelExt = ".xlsx";
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->pagStat->setCurrentWidget(f->tabPGAStat);
+    DialogResponder r;
+    QString target;
+    r.AnswerWith([&](QDialog& d) {
+        target = static_cast<QFileDialog&>(d).selectedFiles().value(0);
+        d.accept();
+    });
+    r.Answer(IDOK);
+    f->actExcel->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_TRUE(target.endsWith("/PGASTAT.xlsx")) << target.toStdString();
+    const zq::TWorkbookSheet sheet = zq::ReadWorkbookSheet(target);
+    EXPECT_EQ(sheet.Cell(0, 0), "项目名");
+    EXPECT_EQ(sheet.Cell(0, 1), "当前值");
+    EXPECT_EQ(sheet.Cell(1, 0), "global memory bound");
+    EXPECT_EQ(sheet.Cell(1, 1), "104857");
+    EXPECT_EQ(sheet.Cell(2, 0), "over allocation count");
+}
+
+TEST_F(Perform, TheAutomaticSaveAtLogOff)
+{
+    server.SetDba(true);
+    server.OnMatch("^SELECT NULL NAME, NULL OBJECT_TYPE, NULL TABLESPACE_NAME")
+        .Returns("NAME VARCHAR2(60), OBJECT_TYPE VARCHAR2(18), TABLESPACE_NAME VARCHAR2(30), STATISTIC_NAME VARCHAR2(64), "
+                 "V NUMBER", {{QVariant(), QVariant(), QVariant(), "logical reads", 77}});
+    Connect();
+    ASSERT_TRUE(connection->Session()->DBAMODE);
+    zqOption.PerformMode = pmSave;
+    zqOption.PerformDay = 30;
+
+    // The question's Cancel keeps the connection.
+    zqOption.PerformDialog = true;
+    DialogResponder r;
+    r.Answer(IDCANCEL);
+    EXPECT_THROW(TfrmPerform::AutoSave(connection), EAbort);
+    EXPECT_EQ(r.Asked(0).text, "性能信息的自动保存设置为有效。。\r\n保存当前的性能信息吗？？");
+    EXPECT_TRUE(QDir(stat).entryList(QDir::Files).isEmpty());
+
+    // Without the question: four files, one per page.
+    zqOption.PerformDialog = false;
+    TfrmPerform::AutoSave(connection);
+    EXPECT_EQ(QDir(stat).entryList(QDir::Files),
+              QStringList({"PGASTATORCL202405011345.log", "SEGSTALORCL202405011345.log", "SGASTATORCL202405011345.log",
+                           "SYSSTATORCL202405011345.log"}));
+    EXPECT_EQ(Read(stat + "SEGSTALORCL202405011345.log"), "logical reads\t77\r\n");
+    EXPECT_EQ(Read(stat + "SGASTATORCL202405011345.log"), "buffer_cache\t1000\r\nshared poolfree memory\t200\r\n");
+    EXPECT_EQ(LastAutoSave, clock);
+
+    // Not due again within the interval; due after it, with its question.
+    TfrmPerform::AutoSave(connection);
+    EXPECT_EQ(QDir(stat).entryList(QDir::Files).size(), 4);
+    clock = clock.addDays(31);
+    zqOption.PerformDialog = true;
+    r.Answer(IDYES).Answer(IDOK);
+    A("actDBLogoff")->trigger();
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Asked(1).text, "从上一次的自动保存开始已经过了30天了。。\r\n保存当前的性能信息吗？");
+    EXPECT_EQ(r.Asked(2).text, "保存成功。");
+    EXPECT_EQ(QDir(stat).entryList(QDir::Files).size(), 8);
+}
+
+class Perform8 : public Perform {
+protected:
+    const char* Version() const override { return "8.1.7.0.0"; }
+};
+
+TEST_F(Perform8, OnlyTheFirstTwoPagesBeforeNine)
+{
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->pagStat->isTabVisible(0));
+    EXPECT_TRUE(f->pagStat->isTabVisible(1));
+    EXPECT_FALSE(f->pagStat->isTabVisible(2));
+    EXPECT_FALSE(f->pagStat->isTabVisible(3));
+}

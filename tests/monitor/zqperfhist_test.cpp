@@ -1,0 +1,107 @@
+// The performance history files without a window: names, captions, bytes, reading back,
+// increments and the automatic save's rule.
+
+#include "monitor/zqperfhist.h"
+
+#include "platform/textcodec.h"
+#include "support/zqtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(PerformHistory, NamesOfADatabaseAndTheirDates)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/stat/";
+    QDir().mkpath(folder);
+    const QDateTime at(QDate(2024, 5, 1), QTime(13, 45, 30));
+    const QString first = PerformHistoryFile(folder, "SYSSTAT", "ORCL", at);
+    EXPECT_EQ(first, folder + "SYSSTATORCL202405011345.log");
+    Touch(first);
+    EXPECT_EQ(PerformHistoryFile(folder, "SYSSTAT", "ORCL", at), folder + "SYSSTATORCL20240501134501.log")
+        << "a second save in the same minute";
+    EXPECT_EQ(PerformHistoryFile(folder, "SYSSTAT", "db/1:x", at), folder + "SYSSTATdb1x202405011345.log");
+    EXPECT_EQ(PerformHistoryFolder("/data/ZQ12/"), "/data/ZQ12/stat/");
+
+    for (const char* name : {"SYSSTATORCL20240501134501.log", "SYSSTATORCL2202405011345.log", "SYSSTATORCL20240501.log",
+                             "SGASTATORCL202405011345.log", "SYSSTATORCL202405011345.txt"})
+        Touch(folder + name);
+    EXPECT_EQ(PerformHistoryFiles(folder, "SYSSTAT", "ORCL"),
+              QStringList({"SYSSTATORCL202405011345.log", "SYSSTATORCL20240501134501.log"}))
+        << "ORCL2's files and other names are left out";
+    EXPECT_EQ(PerformHistoryFiles(folder, "SYSSTAT", "ORCL2"), QStringList({"SYSSTATORCL2202405011345.log"}));
+
+    EXPECT_EQ(FileNameToDate("SYSSTATORCL202405011345.log", "SYSSTAT", "ORCL"), "24/05/01 13:45");
+    EXPECT_EQ(FileNameToDate("SYSSTATORCL20240501134501.log", "SYSSTAT", "ORCL"), "24/05/01 13:45");
+    EXPECT_EQ(FileNameToDate("SGASTATORCL202405011345.log", "SYSSTAT", "ORCL"), "");
+}
+
+TEST(PerformHistory, TheFileIsWrittenWholeAndReadBackByKey)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/new/stat/SYSSTATORCL202405011345.log";
+    ASSERT_TRUE(WritePerformHistory(file, {{"   9session logical reads", "5000000000"}, {"SGA 共享池", "12"}}));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "   9session logical reads\t5000000000\r\n" + zq::AnsiEncode(QStringLiteral("SGA 共享池")) + "\t12\r\n");
+    f.close();
+    EXPECT_EQ(QDir(dir.path() + "/new/stat").entryList(QDir::Files).size(), 1) << "no temporary file left";
+
+    QHash<QString, QString> values;
+    ASSERT_TRUE(ReadPerformHistory(file, values));
+    EXPECT_EQ(values.value("   9session logical reads"), "5000000000");
+    EXPECT_EQ(values.value(QStringLiteral("SGA 共享池")), "12");
+
+    // A file of another hand: a mark, lines without a TAB, a value that is no number.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF" + QStringLiteral("共享池\tabc\nno tab here\n\tempty key\r\n").toUtf8());
+    f.close();
+    values.clear();
+    ASSERT_TRUE(ReadPerformHistory(file, values));
+    EXPECT_EQ(values.size(), 2);
+    EXPECT_EQ(values.value(QStringLiteral("共享池")), "abc");
+    EXPECT_FALSE(ReadPerformHistory(dir.path() + "/missing.log", values));
+}
+
+TEST(PerformHistory, ClassTextIncrementsAndTheAutomaticSave)
+{
+    EXPECT_EQ(StatClassText(1), "USER ");
+    EXPECT_EQ(StatClassText(8 + 64), "CACHE SQL ");
+    EXPECT_EQ(StatClassText(255), "USER REDO ENQ CACHE OS ORAC SQL DEBUG ");
+    EXPECT_EQ(StatClassText(0), "");
+
+    const auto text = [](const std::vector<std::optional<qint64>>& v) {
+        QStringList out;
+        for (const auto& x : v)
+            out << (x ? QString::number(*x) : QString("-"));
+        return out;
+    };
+    EXPECT_EQ(text(PerformIncrements({"1500", "1200", "1000"})), QStringList({"300", "200", "1000"}));
+    EXPECT_EQ(text(PerformIncrements({"7000000000", "2000000000"})), QStringList({"5000000000", "2000000000"}));
+    EXPECT_EQ(text(PerformIncrements({"100", "5000000000"})), QStringList({"-", "5000000000"})) << "a restart";
+    EXPECT_EQ(text(PerformIncrements({"100", "", "50"})), QStringList({"-", "-", "50"}));
+    EXPECT_EQ(text(PerformIncrements({"100"})), QStringList({"100"}));
+
+    const QDateTime now(QDate(2024, 5, 31), QTime(12, 0));
+    const QDateTime never = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    EXPECT_TRUE(AutoSaveDue(true, true, now, never, 30));
+    EXPECT_TRUE(AutoSaveDue(true, true, now, now.addDays(-31), 30));
+    EXPECT_FALSE(AutoSaveDue(true, true, now, now.addDays(-29), 30));
+    EXPECT_FALSE(AutoSaveDue(false, true, now, never, 30));
+    EXPECT_FALSE(AutoSaveDue(true, false, now, never, 30));
+    EXPECT_EQ(AutoSaveQuestion(now, 30), "从上一次的自动保存开始已经过了30天了。。\r\n保存当前的性能信息吗？");
+    EXPECT_EQ(AutoSaveQuestion(never, 30), "性能信息的自动保存设置为有效。。\r\n保存当前的性能信息吗？？");
+    EXPECT_EQ(AutoSaveQuestion(now, 0), "性能信息的自动保存设置为有效。。\r\n保存当前的性能信息吗？？");
+}
