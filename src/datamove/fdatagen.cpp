@@ -3,6 +3,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdictquery.h"
+#include "app/zqhhelp.h"
 #include "app/zqmainframe.h"
 #include "app/zqplacement.h"
 #include "app/zqsession.h"
@@ -54,6 +55,7 @@ TfrmDataGenerate::TfrmDataGenerate(TzqSession* AOwner, const QString& Schema, co
 {
     setObjectName(QStringLiteral("frmDataGenerate"));
     setWindowTitle(QStringLiteral("数据生成工具"));
+    SetHelpContext(this, 21200);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
     const QList<QIcon> images = MainImages();
@@ -104,6 +106,9 @@ TfrmDataGenerate::TfrmDataGenerate(TzqSession* AOwner, const QString& Schema, co
     txtLog = new TzqMemo(tabLog);
     ApplyControlFont(txtLog);
     txtLog->setReadOnly(true);
+    // Plain text: no line-end or blank marks of the editor settings.
+    txtLog->setEolVisibility(false);
+    txtLog->setWhitespaceVisibility(QsciScintilla::WsInvisible);
     txtLog->setMarginWidth(0, 0);
     txtLog->setMarginWidth(1, 0);
     log->addWidget(fraData, 1);
@@ -196,7 +201,11 @@ void TfrmDataGenerate::BuildOptionPage()
 
     pnlBottom = new QWidget(split);
     BuildRuleEditor(pnlBottom);
+    grpOption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    txtWhere->setMaximumHeight(80);
     split->setStretchFactor(1, 1);
+    // The column list takes what the options and the rule editor leave.
+    split->setSizes({grpOption->sizeHint().height(), 300, 190});
 }
 
 void TfrmDataGenerate::BuildRuleEditor(QWidget* parent)
@@ -481,8 +490,11 @@ void TfrmDataGenerate::LoadColumns()
     if (!rdoMaster->isChecked()) {
         FForeign1 = t.Foreign1;
         FForeign2 = t.Foreign2;
-        cmbMasterSchema->setEditText(t.MasterSchema);
-        cmbMasterTable->setEditText(t.MasterTable);
+        // The master table of a foreign key; without one the boxes keep the table's schema.
+        if (t.Master || !t.MasterTable.isEmpty()) {
+            cmbMasterSchema->setEditText(t.MasterSchema);
+            cmbMasterTable->setEditText(t.MasterTable);
+        }
         if (t.Master) {
             rdoMaster->setChecked(true);
             cmbMasterTableSelect();
@@ -1056,11 +1068,23 @@ void TfrmDataGenerate::btnExecClick()
         return MsgDlgChecks(question, MB_YESNO | MB_ICONWARNING, {{check, &ignore}}) == IDYES;
     };
     TDataGenRun run(FOwner->dbsMain, ColParams, DataGenRandom(), hooks);
+    run.CommitEvery = std::max(zqOption.DataGenCommit, 0);
+    RunMode(run, txtCount->ValueInt(), [&] {
+        try {
+            run.ExecuteUpdate(txtWhere->text());
+        } catch (const EDataGenKeyQuery& e) {
+            MsgBox(e.message(), MB_ICONERROR);
+            Abort();
+        }
+    });
+}
+
+void TfrmDataGenerate::RunMode(TDataGenRun& run, int count, const std::function<void()>& update)
+{
     run.Schema = cmbSchema->currentText();
     run.Table = txtName->text();
     run.Primary = FPrimary;
     run.IsSJIS = IsSJIS;
-    run.CommitEvery = std::max(zqOption.DataGenCommit, 0);
     TWaitCursor wait;
     if (frmMain)
         frmMain->SetLoopMessage(0, 0);
@@ -1068,19 +1092,13 @@ void TfrmDataGenerate::btnExecClick()
         if (frmMain)
             frmMain->SetDefMessage();
     });
-    if (rdoMaster->isChecked()) {
+    if (rdoMaster->isChecked())
         run.ExecuteMaster(cmbMasterSchema->currentText(), cmbMasterTable->currentText(), txtCountFrom->ValueInt(),
                           txtCountTo->ValueInt());
-    } else if (rdoUpdate->isChecked()) {
-        try {
-            run.ExecuteUpdate(txtWhere->text());
-        } catch (const EDataGenKeyQuery& e) {
-            MsgBox(e.message(), MB_ICONERROR);
-            Abort();
-        }
-    } else {
-        run.ExecuteNormal(txtCount->ValueInt());
-    }
+    else if (rdoUpdate->isChecked())
+        update();
+    else
+        run.ExecuteNormal(count);
 }
 
 TADConnection& TfrmDataGenerate::TestConnection()
@@ -1165,35 +1183,19 @@ void TfrmDataGenerate::btnTestClick()
     };
     TDataGenRun run(connection, ColParams, DataGenRandom(), hooks);
     run.Target = name;
-    run.Primary = FPrimary;
-    run.IsSJIS = IsSJIS;
     run.CommitEvery = -1;
     run.MaxRows = 100;
-    {
-        TWaitCursor wait;
-        if (frmMain)
-            frmMain->SetLoopMessage(0, 0);
-        const auto restore = qScopeGuard([] {
-            if (frmMain)
-                frmMain->SetDefMessage();
-        });
-        if (rdoMaster->isChecked()) {
-            run.ExecuteMaster(cmbMasterSchema->currentText(), cmbMasterTable->currentText(), txtCountFrom->ValueInt(),
-                              txtCountTo->ValueInt());
-        } else if (update) {
-            try {
-                execute(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" SELECT * FROM ") + source +
-                        QStringLiteral(" WHERE ROWNUM <= 100"));
-                run.ExecuteUpdate(txtWhere->text());
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception&) {
-                MsgBox(QStringLiteral("测试失败。"), MB_ICONERROR);
-            }
-        } else {
-            run.ExecuteNormal(std::min(txtCount->ValueInt(), 100));
+    RunMode(run, std::min(txtCount->ValueInt(), 100), [&] {
+        try {
+            execute(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" SELECT * FROM ") + source +
+                    QStringLiteral(" WHERE ROWNUM <= 100"));
+            run.ExecuteUpdate(txtWhere->text());
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            MsgBox(QStringLiteral("测试失败。"), MB_ICONERROR);
         }
-    }
+    });
     if (run.Stopped())
         return;
 
