@@ -60,7 +60,7 @@ TfrmDataGenerate::TfrmDataGenerate(TzqSession* AOwner, const QString& Schema, co
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
     const QList<QIcon> images = MainImages();
     setWindowIcon(images.value(103));
-    resize(640, 560);
+    resize(720, 720);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -140,10 +140,12 @@ void TfrmDataGenerate::BuildOptionPage()
     pagGenerate->addTab(tabOption, QStringLiteral("选项"));
     auto* page = new QVBoxLayout(tabOption);
     page->setContentsMargins(2, 2, 2, 2);
+    // The options keep their height; the column list and the rule editor share the rest.
     auto* split = new QSplitter(Qt::Vertical, tabOption);
-    page->addWidget(split);
 
-    grpOption = new QGroupBox(QStringLiteral("数据生成方法"), split);
+    grpOption = new QGroupBox(QStringLiteral("数据生成方法"), tabOption);
+    page->addWidget(grpOption);
+    page->addWidget(split, 1);
     auto* g = new QGridLayout(grpOption);
     rdoNormal = new TzqRadioButton(QStringLiteral("生成一般数据"), grpOption);
     rdoNormal->setChecked(true);
@@ -201,11 +203,12 @@ void TfrmDataGenerate::BuildOptionPage()
 
     pnlBottom = new QWidget(split);
     BuildRuleEditor(pnlBottom);
-    grpOption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    txtWhere->setMaximumHeight(80);
-    split->setStretchFactor(1, 1);
-    // The column list takes what the options and the rule editor leave.
-    split->setSizes({grpOption->sizeHint().height(), 300, 190});
+    txtWhere->setFixedHeight(52);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    pnlBottom->setMinimumHeight(160);
+    lstColumn->setMinimumHeight(100);
+    split->setSizes({400, 200});
 }
 
 void TfrmDataGenerate::BuildRuleEditor(QWidget* parent)
