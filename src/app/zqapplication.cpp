@@ -3,6 +3,7 @@
 #include "app/zqdialogs.h"
 #include "controls/fprint.h"
 #include "controls/zqdbgrid.h"
+#include "core/zqreg.h"
 #include "core/zqsub.h"
 
 #include <QIconEngine>
@@ -121,8 +122,34 @@ TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv
     };
 }
 
+namespace {
+
+// The events of a user's action: the settings their handling changes are written once, when the
+// outermost of them has been handled (a dialog it opens runs inside it).
+bool IsUserAction(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::Close:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool TzqApplication::notify(QObject* receiver, QEvent* event)
 {
+    std::optional<TDeferRegistryWrites> action;
+    if (IsUserAction(event->type()))
+        action.emplace();
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

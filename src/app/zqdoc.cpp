@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -192,7 +193,8 @@ QList<TReportItem> ReadReportList(const QString& folder)
     return ReadFileList<TReportItem>(folder, QStringLiteral(".def"), kZQDocVersionMissingRefused, QStringLiteral("XLSDEF"),
                                      [](TReportItem& item, const QDomElement& def) {
                                          if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
-                                             item.Tag = ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0) + 1;
+                                             // No overflow for a number from the file: kinds that large are unknown either way.
+                                             item.Tag = std::min(ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0), INT_MAX - 1) + 1;
                                      });
 }
 

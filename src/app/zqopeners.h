@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class TADConnection;
 class TzqForm;
 class TzqSession;
 
@@ -37,6 +38,12 @@ struct TzqOpeners {
     std::function<bool(const QString& database, const QString& user)> Logon = [](const QString&, const QString&) {
         return false;
     };
+    // The SYSDBA logon of db (the logon dialog with the mode fixed, or at once when autoConnect):
+    // true when db was opened.
+    std::function<bool(TADConnection& db, bool autoConnect)> SysdbaLogon = [](TADConnection&, bool) { return false; };
+    // A new index adviser of the connection holding sql, analysed at once when analyse. Empty
+    // until the monitor folder sets it: its callers offer it only when set.
+    std::function<void(TzqSession* owner, const QString& sql, bool analyse)> IndexAdviser;
 };
 
 TzqOpeners& Openers();

@@ -1,5 +1,6 @@
 #include "app/zqprocess.h"
 
+#include "app/zqapplication.h"
 #include "controls/zqmemo.h"
 #include "core/zqsub.h"
 
@@ -11,34 +12,6 @@
 #include <QTimer>
 
 namespace {
-
-// Holds back keyboard and mouse input to every window, and their closing, while a program runs;
-// painting and timers go on.
-class InputBlocker : public QObject {
-public:
-    InputBlocker() { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 // The console output of one pipe: decoded as it arrives (a character may be split between two
 // reads) and cut into lines.
@@ -74,28 +47,76 @@ void appendLines(TzqMemo* memo, const QStringList& lines)
     memo->SetRowCol(memo->lines() - 1, 0);
 }
 
-// The dependency queries: the referenced objects of one object, inside the owner's schema (indexes
-// count as dependencies of their table), and the test for a package's body.
-
 } // namespace
 
-bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang)
+QProcessEnvironment ChildEnvironment(const QString& nlsLang, const QProcessEnvironment& extra)
 {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!nlsLang.trimmed().isEmpty())
+        env.insert(QStringLiteral("NLS_LANG"), nlsLang);
+    env.insert(extra);
+    return env;
+}
+
+QString RunEndText(const TRunResult& result)
+{
+    switch (result.End) {
+    case TRunResult::Exited:
+        return result.ExitCode == 0 ? QString() : QStringLiteral("程序结束，退出代码为 %1。").arg(result.ExitCode);
+    case TRunResult::Signalled:
+        return QStringLiteral("程序被信号 %1 终止。").arg(result.Signal);
+    case TRunResult::Stopped:
+        return QStringLiteral("程序的执行已中断。");
+    case TRunResult::TimedOut:
+        return QStringLiteral("程序超过了时间限制，已被终止。");
+    case TRunResult::NotStarted:
+        break;
+    }
+    return QString();
+}
+
+TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang)
+{
+    TRunOptions options;
+    options.NlsLang = nlsLang;
+    return RunToMemo(program, arguments, memo, options);
+}
+
+TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo,
+                     const TRunOptions& options)
+{
+    TRunResult result;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!nlsLang.trimmed().isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NLS_LANG"), nlsLang);
-        process.setProcessEnvironment(env);
-    }
+    if (options.Input.isEmpty())
+        process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessEnvironment(ChildEnvironment(options.NlsLang, options.Extra));
 
     TWaitCursor wait;
-    InputBlocker block;
+    QEventLoop loop;
+    TRunResult::TEnd stopAs = TRunResult::Exited;
+    QTimer killer; // a program that does not end when asked is killed
+    killer.setSingleShot(true);
+    QObject::connect(&killer, &QTimer::timeout, &loop, [&] { process.kill(); });
+    auto stop = [&](TRunResult::TEnd why) {
+        if (stopAs != TRunResult::Exited || process.state() == QProcess::NotRunning)
+            return;
+        stopAs = why;
+        process.terminate();
+        killer.start(1000);
+    };
+    TzqInputHold hold([&] { stop(TRunResult::Stopped); }, true);
+
     process.start();
-    if (!process.waitForStarted(-1))
-        return false;
+    if (!process.waitForStarted(-1)) {
+        result.Error = process.errorString();
+        return result;
+    }
+    if (!options.Input.isEmpty()) {
+        process.write(options.Input);
+        process.closeWriteChannel();
+    }
 
     // Each pass takes what both pipes hold, the output before the errors. The lines reach the
     // memo a few times a second: every change of a long text costs the editor time.
@@ -109,12 +130,22 @@ bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* me
         appendLines(memo, lines);
         lines.clear();
     };
-    QEventLoop loop;
     QTimer shower;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, read);
     QObject::connect(&process, &QProcess::readyReadStandardError, &loop, read);
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&shower, &QTimer::timeout, &loop, show);
+    QObject::connect(&shower, &QTimer::timeout, &loop, [&] {
+        show();
+        if (options.Stop && options.Stop->Stopped())
+            stop(TRunResult::Stopped);
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] { stop(TRunResult::TimedOut); });
+    if (options.TimeoutMs > 0)
+        limit.start(options.TimeoutMs);
+    if (options.Stop && options.Stop->Stopped())
+        stop(TRunResult::Stopped);
     shower.start(50);
     if (process.state() != QProcess::NotRunning)
         loop.exec();
@@ -126,7 +157,17 @@ bool RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* me
         if (!c->pending.isEmpty())
             lines << c->pending;
     show();
-    return true;
+
+    if (stopAs != TRunResult::Exited)
+        result.End = stopAs;
+    else if (process.exitStatus() == QProcess::CrashExit) {
+        result.End = TRunResult::Signalled;
+        result.Signal = process.exitCode();
+    } else {
+        result.End = TRunResult::Exited;
+        result.ExitCode = process.exitCode();
+    }
+    return result;
 }
 
 namespace {

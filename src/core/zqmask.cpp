@@ -7,10 +7,23 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
 
+// Skips white space and comments: IDENTIFIED /* x */ BY is IDENTIFIED BY.
 qsizetype skipSpaces(const QString& s, qsizetype i)
 {
-    while (i < s.size() && s[i].isSpace())
-        ++i;
+    const qsizetype n = s.size();
+    while (i < n) {
+        if (s[i].isSpace()) {
+            ++i;
+        } else if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n' && s[i] != u'\r')
+                ++i;
+        } else if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype e = s.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
     return i;
 }
 
@@ -66,11 +79,50 @@ qsizetype maskValue(QString& s, qsizetype i)
     return i + mask.size();
 }
 
+// CONNECT user/password@database (or CONN): the password is masked, a quoted one keeps its
+// quotes. CONNECT TO, CONNECT BY and CONNECT / are left alone.
+void maskConnectPasswords(QString& s)
+{
+    for (const QLatin1StringView word : {QLatin1String("CONNECT"), QLatin1String("CONN")}) {
+        qsizetype i = 0;
+        while ((i = s.indexOf(word, i, Qt::CaseInsensitive)) >= 0) {
+            const qsizetype p = matchWord(s, i, word);
+            if (p < 0) {
+                ++i;
+                continue;
+            }
+            qsizetype j = p;
+            while (j < s.size() && (s[j] == u' ' || s[j] == u'\t'))
+                ++j;
+            // The user: a quoted name or a run up to "/", a blank or the line's end.
+            if (j < s.size() && s[j] == u'"')
+                j = valueEnd(s, j);
+            else
+                while (j < s.size() && !s[j].isSpace() && s[j] != u'/' && s[j] != u';')
+                    ++j;
+            if (j > p && j < s.size() && s[j] == u'/' && j + 1 < s.size() && !s[j + 1].isSpace() && s[j + 1] != u'@') {
+                const qsizetype from = j + 1;
+                qsizetype end = s[from] == u'"' ? valueEnd(s, from) : from;
+                if (end == from)
+                    while (end < s.size() && !s[end].isSpace() && s[end] != u'@' && s[end] != u';')
+                        ++end;
+                const bool quoted = s[from] == u'"';
+                const QString mask = quoted ? u'"' + kPasswordMask + u'"' : kPasswordMask;
+                s.replace(from, end - from, mask);
+                i = from + mask.size();
+            } else {
+                i = p;
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString MaskPasswords(const QString& text)
 {
     QString s = text;
+    maskConnectPasswords(s);
     qsizetype i = 0;
     while ((i = s.indexOf(QLatin1String("IDENTIFIED"), i, Qt::CaseInsensitive)) >= 0) {
         qsizetype p = matchWord(s, i, QLatin1String("IDENTIFIED"));
@@ -106,7 +158,8 @@ QStringList MaskPasswords(const QStringList& lines)
     // Cheap way out for the common case: nothing to mask.
     bool any = false;
     for (const QString& line : lines)
-        if (line.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive)) {
+        if (line.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) ||
+            line.contains(QLatin1String("CONN"), Qt::CaseInsensitive)) {
             any = true;
             break;
         }

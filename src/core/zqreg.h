@@ -98,8 +98,10 @@ private:
 };
 
 // Holds back the settings writes that closing keys makes until the outermost holder ends, which
-// writes what changed once: a start writes nothing before the main window first paints, and the
-// saves at close make one write. Explicit flushes of the store still write at once.
+// writes what changed once: a start writes nothing before the main window first paints and its
+// first logon is over, each user action's event writes once when it has been handled (the
+// application object holds one), and the saves at close make one write. Explicit flushes of the
+// store still write at once.
 class TDeferRegistryWrites {
 public:
     TDeferRegistryWrites();

@@ -292,10 +292,15 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
     DependencyWalk{query, useDictionaryTables, ownerList, nameList, typeList, {}}.walk(owner, name, objType);
 }
 
-void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom)
+void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom,
+                   bool privateFile)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write((bom ? encoding.preamble() : QByteArray()) + encoding.encode(text)) < 0
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // Before a byte is written: the file is never readable by others, not even for a moment.
+    if (opened && privateFile)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || file.write((bom ? encoding.preamble() : QByteArray()) + encoding.encode(text)) < 0
         || !file.commit())
         throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
 }

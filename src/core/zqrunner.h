@@ -83,7 +83,9 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
 // Writes text whole to fileName in encoding, with its byte-order mark when bom: through a
 // temporary file, so that a failure leaves the old file (or none) in place. Raises EzqError
 // naming the file when it cannot be written.
-void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom);
+// A private file is readable and writable by its owner only.
+void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom,
+                   bool privateFile = false);
 // The lines of a text file: a byte-order mark decides the encoding, else encoding does; CR LF, LF
 // and CR end lines, and a final line break adds no empty line. Raises EzqError naming the file
 // when it cannot be read.

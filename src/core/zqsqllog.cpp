@@ -67,7 +67,7 @@ void SaveSQLLogIndex()
 {
     QDir().mkpath(zqOption.TempDir);
     const zq::TextEncoding& encoding = FIndexEncoding ? *FIndexEncoding : GetTextEncoding();
-    WriteTextFile(SQLLogIndexFile(), LinesText(SQLLogList), encoding, true);
+    WriteTextFile(SQLLogIndexFile(), LinesText(SQLLogList), encoding, true, true);
 }
 
 bool SaveSQLLog(const QStringList& lines)
@@ -75,10 +75,14 @@ bool SaveSQLLog(const QStringList& lines)
     const int buf = zqOption.SQLBuf;
     if (buf <= 0)
         return false;
+    const QString text = LinesText(MaskPasswords(lines));
+    if (text.size() > kMaxSQLLogText)
+        throw EzqError(QStringLiteral("SQL文本有%1个字符，超过了%2个字符，没有保存到历史记录。").arg(text.size()).arg(kMaxSQLLogText));
     // Room for the new entry, also when the option was lowered below the entries listed.
     QStringList list = SQLLogList;
+    QStringList dropped;
     while (list.size() > buf - 1)
-        list.removeLast();
+        dropped << list.takeLast();
     QString name;
     for (int n = 1; n <= buf && name.isEmpty(); ++n) {
         const QString candidate = QStringLiteral("SQLLOG%1.SQL").arg(n);
@@ -86,11 +90,15 @@ bool SaveSQLLog(const QStringList& lines)
             name = candidate;
     }
     QDir().mkpath(zqOption.TempDir);
-    WriteTextFile(SQLLogFile(name), LinesText(MaskPasswords(lines)), GetTextEncoding(), true);
+    WriteTextFile(SQLLogFile(name), text, GetTextEncoding(), true, true);
     list.prepend(name);
     SQLLogList = list;
     FIndexEncoding = &GetTextEncoding();
     SaveSQLLogIndex();
+    // The entries the index no longer lists go; the one just written may have taken a name of them.
+    for (const QString& old : dropped)
+        if (!SQLLogList.contains(old, Qt::CaseInsensitive) && !old.contains(u'/') && !old.contains(u'\\'))
+            QFile::remove(SQLLogFile(old));
     return true;
 }
 

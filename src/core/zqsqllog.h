@@ -19,10 +19,14 @@ void LoadSQLLogIndex();
 // there was no file), creating the work folder; raises EzqError when it cannot.
 void SaveSQLLogIndex();
 
+// The longest entry the history keeps, in characters.
+constexpr qsizetype kMaxSQLLogText = 1 << 20;
+
 // Saves lines as the newest entry when the option SQLBuf is above 0: the list is cut to SQLBuf - 1
-// entries (the files stay), the text goes to the first free number with every IDENTIFIED BY value
-// masked, and the index is rewritten. False when SQLBuf is 0 or less and nothing was saved. Write
-// errors raise EzqError before the list changes.
+// entries, the text goes to the first free number with its passwords masked, the index is
+// rewritten and the files of the entries cut are removed. The files are the owner's alone. False
+// when SQLBuf is 0 or less and nothing was saved. A text above kMaxSQLLogText and write errors
+// raise EzqError before the list changes.
 bool SaveSQLLog(const QStringList& lines);
 
 // The lines of an entry; empty when it cannot be read.

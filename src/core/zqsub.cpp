@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QStandardPaths>
 #include <cmath>
 #include <limits>
@@ -150,7 +151,31 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-// A name that Oracle takes as written without quotes: A-Z first, then A-Z, 0-9, _, $ and #.
+// Oracle's reserved words: never an identifier without quotes.
+bool isReservedName(const QString& name)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char* w :
+             {"ACCESS", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUDIT", "BETWEEN", "BY", "CHAR", "CHECK",
+              "CLUSTER", "COLUMN", "COMMENT", "COMPRESS", "CONNECT", "CREATE", "CURRENT", "DATE", "DECIMAL",
+              "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "EXCLUSIVE", "EXISTS", "FILE", "FLOAT", "FOR",
+              "FROM", "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IMMEDIATE", "IN", "INCREMENT", "INDEX", "INITIAL",
+              "INSERT", "INTEGER", "INTERSECT", "INTO", "IS", "LEVEL", "LIKE", "LOCK", "LONG", "MAXEXTENTS", "MINUS",
+              "MLSLABEL", "MODE", "MODIFY", "NOAUDIT", "NOCOMPRESS", "NOT", "NOWAIT", "NULL", "NUMBER", "OF",
+              "OFFLINE", "ON", "ONLINE", "OPTION", "OR", "ORDER", "PCTFREE", "PRIOR", "PRIVILEGES", "RAW",
+              "RENAME", "RESOURCE", "REVOKE", "ROW", "ROWID", "ROWNUM", "ROWS", "SELECT", "SESSION", "SET", "SHARE",
+              "SIZE", "SMALLINT", "START", "SUCCESSFUL", "SYNONYM", "SYSDATE", "TABLE", "THEN", "TO", "TRIGGER",
+              "UID", "UNION", "UNIQUE", "UPDATE", "USER", "VALIDATE", "VALUES", "VARCHAR", "VARCHAR2", "VIEW",
+              "WHENEVER", "WHERE", "WITH"})
+            set.insert(QLatin1String(w));
+        return set;
+    }();
+    return words.contains(name);
+}
+
+// A name that Oracle takes as written without quotes: A-Z first, then A-Z, 0-9, _, $ and #, and
+// no reserved word.
 bool isPlainIdentifier(const QString& name)
 {
     if (name.isEmpty() || name[0] < u'A' || name[0] > u'Z')
@@ -158,7 +183,27 @@ bool isPlainIdentifier(const QString& name)
     for (QChar c : name)
         if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#'))
             return false;
+    return !isReservedName(name);
+}
+
+// One quoted name and nothing else: quotes at both ends, every quote inside doubled.
+bool isQuotedName(QStringView name)
+{
+    if (name.size() < 2 || name.front() != u'"' || name.back() != u'"')
+        return false;
+    const QStringView inner = name.mid(1, name.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i)
+        if (inner[i] == u'"') {
+            if (i + 1 >= inner.size() || inner[i + 1] != u'"')
+                return false;
+            ++i;
+        }
     return true;
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
 } // namespace
@@ -170,9 +215,14 @@ QString QuoteName(const QString& name)
         if (trimmed != name.toUpper() || name.contains(QLatin1Char('-')) || zqOption.UseLowerName)
             return quoted(name);
         // Beyond the classic rules: any name that is not a plain identifier is quoted too, so that
-        // a name such as EMP PURGE can never change the statement it is written into.
+        // a name such as EMP PURGE can never change the statement it is written into, and a table
+        // named TABLE can be created.
         if (!name.isEmpty() && !isPlainIdentifier(name))
             return quoted(name);
+    } else if (!isQuotedName(trimmed)) {
+        // A leading quote is taken as quoting only when it quotes the whole name: "X" PURGE is
+        // a name, not a name and a clause.
+        return quoted(name);
     }
     for (QChar c : {QChar(u'('), QChar(u')'), QChar(u'（'), QChar(u'）')})
         if (name.contains(c))
@@ -201,11 +251,27 @@ QString UnquoteName(const QString& name)
 
 QString SafeFileName(const QString& s)
 {
+    // What no file name may hold goes in as "%" and two hex digits, so that two names never share
+    // a file; a "%" that would read as such an escape is escaped itself. Names without any of
+    // these keep their file names.
+    const auto escaped = [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"/*?\\:<>|\"").contains(c);
+    };
+    const auto escape = [](QChar c) {
+        return QLatin1Char('%') + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+    };
     QString out;
     out.reserve(s.size());
-    for (QChar c : s)
-        if (!QStringLiteral("/*?\\:<>|\"").contains(c))
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (escaped(c) || (c == u'%' && i + 2 < s.size() && isHexDigit(s[i + 1]) && isHexDigit(s[i + 2])))
+            out += escape(c);
+        else
             out += c;
+    }
+    // "." and ".." name folders: their first dot is escaped.
+    if (!out.isEmpty() && out.count(u'.') == out.size())
+        out.replace(0, 1, escape(u'.'));
     return out;
 }
 

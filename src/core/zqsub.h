@@ -59,8 +59,14 @@ int PosFrom(const QString& sub, const QString& s, int offset);
 bool InStrList(const QString& s, std::initializer_list<QString> items);
 bool InStrListEx(const QString& s, std::initializer_list<QString> items, bool exact);
 QString QuoteSingle(const QString& s);
+// A name as SQL must hold it: quoted (inner quotes doubled) when it has lower-case letters, "-",
+// a bracket, anything beyond A-Z, 0-9, _, $ and # or is a reserved word, or when UseLowerName is
+// on; a name already quoted stays as it is only when the whole of it is one quoted name.
 QString QuoteName(const QString& name);
 QString UnquoteName(const QString& name);
+// A name as one component of a file path, one to one: / * ? \ : < > | " and control characters
+// become "%" and two hex digits (as does a "%" followed by two hex digits), and the first dot of
+// "." or ".." too; any other name comes out as it is.
 QString SafeFileName(const QString& s);
 int ByteWidth(const QString& s);
 QString StrToHex(const QString& s, int maxBytes);

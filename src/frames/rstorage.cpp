@@ -909,6 +909,21 @@ void TfraStorage::ShowIndexAttributes(const std::function<QString(int)>& value, 
         rdoTransaction->setChecked(true);
 }
 
+void TfraStorage::ShowSegmentAttributes(const std::function<QString(int)>& value, int first)
+{
+    auto field = [&](int i) { return value(first + i); };
+    txtPctFree->setText(field(0));
+    txtPctUsed->setText(field(1));
+    txtTrnInit->setText(field(2));
+    txtTrnMax->setText(field(3));
+    cmbTBS->setEditText(field(4));
+    ShowSizeWithUnit(field(5), txtInit, cmbInit);
+    ShowSizeWithUnit(field(6), txtNext, cmbNext);
+    txtMin->setText(field(7));
+    txtMax->setText(field(8));
+    txtPctInc->setText(field(9));
+}
+
 void TfraStorage::GetSourceCreate(QStringList& Source)
 {
     if (zqOption.flgCallFromTbl)

@@ -72,6 +72,10 @@ public:
     // MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL, LOGGING,
     // DURATION, into the controls.
     void ShowIndexAttributes(const std::function<QString(int)>& value, int first);
+    // The physical attributes of a table-like segment (materialized view, log, cluster),
+    // value(first + i) in the order PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, TABLESPACE_NAME,
+    // INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, into the controls.
+    void ShowSegmentAttributes(const std::function<QString(int)>& value, int first);
     void GetSourceCreate(QStringList& Source);
     void GetSourceAlterN(QStringList& Source) const;
     void GetSourceAlterP(QStringList& Source) const;

@@ -91,3 +91,23 @@ Qt::CheckState GrantBoxState(int holding, int selected)
 {
     return holding == 0 ? Qt::Unchecked : holding >= selected ? Qt::Checked : Qt::PartiallyChecked;
 }
+
+QString CarriedGrantsSQL(bool dba)
+{
+    // Whole names, compared exactly: "_" is no wildcard here.
+    return dba ? QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS "
+                                "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME")
+               : QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS "
+                                "WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME");
+}
+
+void AppendCarriedGrants(const QString& objectText, const QList<TCarriedGrant>& grants, QStringList& S)
+{
+    for (const TCarriedGrant& g : grants) {
+        QString grant = QStringLiteral("GRANT ") + g.Privilege.trimmed() + QStringLiteral(" ON ") + objectText +
+                        QStringLiteral(" TO ") + QuoteName(g.Grantee);
+        if (g.Grantable)
+            grant += QStringLiteral(" WITH GRANT OPTION");
+        S << grant << QStringLiteral("/");
+    }
+}

@@ -50,3 +50,13 @@ QString ApplyGrantBoxes(const QString& mark, Qt::CheckState left, Qt::CheckState
 // The state of a box for the selected grantees: unchecked when none of selected holds it,
 // checked when all do, grayed otherwise.
 Qt::CheckState GrantBoxState(int holding, int selected);
+
+// The privileges granted on :OWNER.:NAME (grantee, privilege, grantable) that an editor grants
+// again after it dropped and created the object: DBA_TAB_PRIVS for a DBA, else ALL_TAB_PRIVS.
+QString CarriedGrantsSQL(bool dba);
+struct TCarriedGrant {
+    QString Grantee, Privilege;
+    bool Grantable = false;
+};
+// "GRANT privilege ON object TO grantee [WITH GRANT OPTION]" and "/" for each one.
+void AppendCarriedGrants(const QString& objectText, const QList<TCarriedGrant>& grants, QStringList& S);

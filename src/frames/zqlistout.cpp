@@ -22,15 +22,29 @@ QAction* AddToolButton(QToolBar* bar, const QString& hint, int image)
     return a;
 }
 
-bool AskPasteSeparator(const QString& checkText, bool& comma)
+bool AskPasteSeparator(const QString& checkText, bool& comma, const QString& question)
 {
     comma = zqOption.PasteColumn == 1;
-    if (zqOption.PasteDialog &&
-        MsgDlgChecks(QStringLiteral("将结果复制到剪贴板上吗？"), MB_YESNO | MB_ICONQUESTION, {{checkText, &comma}}) !=
-            IDYES)
+    if (zqOption.PasteDialog && MsgDlgChecks(question, MB_YESNO | MB_ICONQUESTION, {{checkText, &comma}}) != IDYES)
         return false;
     zqOption.PasteColumn = comma ? 1 : 0;
     return true;
+}
+
+QString ClipboardLine(const QStringList& values, const QString& sep)
+{
+    QString line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QString value = ExcelCell(values[i]);
+        if (sep == QLatin1String(",") &&
+            (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
+             value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))))
+            value = QLatin1Char('"') + value.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        if (i > 0)
+            line += sep;
+        line += value;
+    }
+    return line + QStringLiteral("\r\n");
 }
 
 QString AskExcelFile(QWidget* parent, const QString& baseName)

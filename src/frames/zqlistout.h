@@ -15,9 +15,14 @@ class TWorkbookWriter;
 QAction* AddToolButton(QToolBar* bar, const QString& hint, int image);
 
 // The separator of a clipboard output: comma when the option PasteColumn is 1. With the option
-// PasteDialog the user is asked first, with checkText as the separator check box; false when the
-// answer is not Yes. The choice is stored back into PasteColumn.
-bool AskPasteSeparator(const QString& checkText, bool& comma);
+// PasteDialog the user is asked first (question), with checkText as the separator check box; false
+// when the answer is not Yes. The choice is stored back into PasteColumn.
+bool AskPasteSeparator(const QString& checkText, bool& comma,
+                       const QString& question = QStringLiteral("将结果复制到剪贴板上吗？"));
+// One line of a list's clipboard output, ending with CR LF: the values joined by sep, each CR LF
+// as one blank; with a comma separator a value holding a comma, a double quote or a line break is
+// double-quoted, its quotes doubled.
+QString ClipboardLine(const QStringList& values, const QString& sep);
 
 // The workbook an Excel output writes: a save dialog proposing a free name of baseName in the
 // option ExcelDir. Empty when cancelled; otherwise its folder exists.

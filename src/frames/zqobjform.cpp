@@ -11,6 +11,7 @@
 #include "frames/fddlexec.h"
 #include "frames/rcross.h"
 #include "frames/rgrant.h"
+#include "frames/zqgrantsql.h"
 #include "frames/rstorage.h"
 #include "app/zqsession.h"
 #include "app/zqdispatch.h"
@@ -242,7 +243,7 @@ void TzqObjForm::CreateControls()
     txtName->setMinimumWidth(180);
     nameLayout->addWidget(txtName);
     WatchChanges(txtName);
-    tolCmd->addWidget(pnlName);
+    tolCmd->addWidget(pnlName)->setVisible(FKind.HasNamePanel);
     layout->addWidget(tolCmd);
 
     pagObject = new QTabWidget(this);
@@ -351,7 +352,7 @@ void TzqObjForm::Start(TOpenMode mode)
     if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
         frame->resize(frame->size() + FSavedSize - size());
     SetFormMenu(mnuObject);
-    if (IsNew())
+    if (IsNew() && FKind.HasNamePanel)
         txtName->setFocus();
     UpdateActions();
 }
@@ -391,7 +392,7 @@ void TzqObjForm::ChangedIsNew()
         pagObject->setTabVisible(pagObject->indexOf(tabGrant), !IsNew());
     if (tabCross)
         pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
-    if (IsNew() && FStarted)
+    if (IsNew() && FStarted && FKind.HasNamePanel)
         txtName->setFocus();
     UpdateActions();
 }
@@ -421,7 +422,7 @@ QStringList TzqObjForm::ReadColumn(TADQuery* query, const QStringList& values, i
 void TzqObjForm::NotFound()
 {
     if (SourceMode == smShow)
-        MsgBox(QStringLiteral("无法读取定义信息。"), MB_ICONERROR);
+        MsgBox(FKind.NotFound, MB_ICONERROR);
     Abort();
 }
 
@@ -485,9 +486,9 @@ QStringList TzqObjForm::SourceLines() const
 void TzqObjForm::Compile()
 {
     CommitActiveControl();
-    if (txtName->IsNull())
-        Fail(txtName, QStringLiteral("请输入名称。"));
-    if (cmbSchema && cmbSchema->IsNull())
+    if (FKind.HasNamePanel && txtName->IsNull())
+        Fail(txtName, FKind.EmptyName);
+    if (FKind.HasNamePanel && FKind.ChecksSchema && cmbSchema && cmbSchema->IsNull())
         Fail(cmbSchema, FKind.EmptySchema);
     CheckInput();
     if (fraStorage && OnPage(tabStorage))
@@ -507,6 +508,7 @@ void TzqObjForm::Compile()
     } else if (OnPage(tabSource)) {
         script << SourceLines();
     }
+    MakeTrailingSQL(script, !IsNew() && recreate && FKind.ChangeBy != cbReplace);
 
     if (TrimBlanks(script.join(QStringLiteral("\r\n"))).isEmpty()) {
         MsgBox(QStringLiteral("没有找到更改的地方。"), FKind.NoChangeIcon);
@@ -525,6 +527,16 @@ void TzqObjForm::Compile()
         LoadDefinition();
     };
     RunDDLScript(OwnerForm(), script, run);
+}
+
+void TzqObjForm::AppendHeldGrants(const QString& schema, const QString& name, QStringList& Lines) const
+{
+    TADQuery* q = OwnerForm()->OpenSQL(CarriedGrantsSQL(OwnerForm()->DBAMODE), {schema, name});
+    TQueryCloser closer{q};
+    QList<TCarriedGrant> grants;
+    for (; !q->Eof(); q->Next())
+        grants << TCarriedGrant{q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString() == u"YES"};
+    AppendCarriedGrants(QuoteName(schema) + QLatin1Char('.') + QuoteName(name), grants, Lines);
 }
 
 void TzqObjForm::Reload()

@@ -59,11 +59,17 @@ struct TObjEditorKind {
     int ObjType = 0;       // type code
     QString GuiKey;        // subkey of GUI holding Width and Height
     bool HasSchema = true; // a schema box; otherwise the caption has the name alone
+    // The name panel on the tool bar; without it the editor keeps the object's schema and name
+    // in the hidden boxes and checks its own boxes instead.
+    bool HasNamePanel = true;
     TChangeBy ChangeBy = cbAlter;
     // Message near-twins of the editors.
     QString AskReload = QStringLiteral("取消所有的变更吗？");
     QString AskDelete = QStringLiteral("删除对象吗？");
     QString EmptySchema = QStringLiteral("请输入schema名。");
+    QString EmptyName = QStringLiteral("请输入名称。");
+    bool ChecksSchema = true; // an empty schema box is refused
+    QString NotFound = QStringLiteral("无法读取定义信息。");
     int NoChangeIcon = 0x0030; // MB_ICONWARNING
     // The delete action's caption ("删除对象(&D)" in the index editor).
     QString DeleteCaption = QStringLiteral("删除(&D)");
@@ -108,7 +114,7 @@ public:
     void ChangedIsNew() override;
     void LoadFormSettings() override;
     void SaveFormSettings() override;
-    void actDeleteExecute();
+    virtual void actDeleteExecute();
     void actSaveExecute();
 
     // The code editor of the source page: the comment check jumps to a line in it.
@@ -175,6 +181,16 @@ protected:
     virtual void MakeCreateSQL(QStringList& Lines) = 0;
     virtual void MakeAlterSQL(QStringList& Lines) { Q_UNUSED(Lines); }
     virtual void MakeDropSQL(QStringList& Lines) { Q_UNUSED(Lines); }
+    // What a compile appends after the page's statements: after a re-create of an existing object
+    // (recreated), what it must get back (its privileges, read before the drop). Nothing unless
+    // the editor says so.
+    virtual void MakeTrailingSQL(QStringList& Lines, bool recreated)
+    {
+        Q_UNUSED(Lines);
+        Q_UNUSED(recreated);
+    }
+    // The GRANT lines of the privileges held now on schema.name, to be given again after a re-create.
+    void AppendHeldGrants(const QString& schema, const QString& name, QStringList& Lines) const;
     // The statement Delete runs.
     virtual QString DeleteSQL() const = 0;
     // Option check boxes of the delete question; DeleteSQL reads their variables.

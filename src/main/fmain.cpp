@@ -37,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
@@ -325,7 +326,8 @@ void TfrmMain::showEvent(QShowEvent* e)
 
 void TfrmMain::FormPaint()
 {
-    startWrites_.reset();
+    // The start and its first logon write the settings once, when the logon is over.
+    const auto startOver = qScopeGuard([this] { startWrites_.reset(); });
     // The start-up benchmark measures the time to this point: the whole window has painted.
     if (qEnvironmentVariableIsSet("ZQ_STARTUP_PROBE")) {
         QTextStream(stdout) << "first-paint" << Qt::endl;
@@ -568,6 +570,23 @@ bool TfrmMain::FormCloseQuery()
         if (auto* connection = qobject_cast<TfrmObject*>(*it))
             connection->FormClose();
     return true;
+}
+
+void TfrmMain::WindowSystemLost() noexcept
+{
+    const TDeferRegistryWrites once;
+    const QList<QWidget*> created = ChildWindows();
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        if (auto* connection = qobject_cast<TfrmObject*>(*it)) {
+            try {
+                connection->FormClose();
+            } catch (...) {
+            }
+        }
+    try {
+        FormClose();
+    } catch (...) {
+    }
 }
 
 void TfrmMain::FormClose()

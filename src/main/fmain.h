@@ -193,6 +193,12 @@ private:
     void mnuWorkSpaceExecClick();
     void popWorkSpacePopup();
 
+public:
+    // The window system went away (the X server ended or its connection broke): saves what a
+    // close saves, without asking anything, before the process ends.
+    void WindowSystemLost() noexcept;
+
+private:
     void FormCreate();
     void FormPaint();
     bool FormCloseQuery();
@@ -209,7 +215,7 @@ private:
     void mnuWindowClick();
 
     bool painted_ = false;
-    // Nothing is written to the settings file before the first paint.
+    // Nothing is written to the settings file before the first paint and the first logon after it.
     std::unique_ptr<TDeferRegistryWrites> startWrites_ = std::make_unique<TDeferRegistryWrites>();
 };
 

@@ -6,6 +6,30 @@
 #include "core/zqsub.h"
 #include "main/zqregister.h"
 
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+TfrmMain* g_main = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt ends the process at once when the window system goes away, while the windows still use
+// what the process's static objects hold: what a close saves is saved, and the process ends
+// before those objects are destroyed under the windows.
+void WatchWindowSystem(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    if (g_main && message.startsWith(QLatin1String("The X11 connection broke"))) {
+        TfrmMain* main = std::exchange(g_main, nullptr);
+        main->WindowSystemLost();
+        std::_Exit(1);
+    }
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     PrepareProcess();
@@ -19,8 +43,11 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         TfrmMain main;
+        g_main = &main;
+        g_previousHandler = qInstallMessageHandler(WatchWindowSystem);
         main.show();
         result = app.exec();
+        g_main = nullptr;
     }
     FinalizeSharedServices();
     return result;

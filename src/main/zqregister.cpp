@@ -24,6 +24,7 @@ void RegisterWindows()
     Openers().Logon = [](const QString& database, const QString& user) {
         return TfrmLogon::ShowWindow(database, user, QString(), 0, false, false);
     };
+    Openers().SysdbaLogon = [](TADConnection& db, bool autoConnect) { return TfrmLogon::ShowWindow(db, autoConnect); };
     RegisterMainAction(QStringLiteral("actAdminDustBox"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmDustBox::ShowWindow(current);

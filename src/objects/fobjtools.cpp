@@ -7,6 +7,7 @@
 
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "app/zqdbwait.h"
 #include "app/zqdoc.h"
 #include "controls/zqcomctrls.h"
 #include "core/zqoption.h"
@@ -164,13 +165,26 @@ void TfrmObject::UserCommandClick(QObject* Sender)
 QString TfrmObject::GetTraceFileName(int SID, int Serial)
 {
     const QString folder = TraceFolder(TrcOption.Path, FSession->dbsMain.Params().Values(QStringLiteral("Database")));
-    TADQuery* q = FSession->OpenSQL(kTraceDbNameSQL);
-    const QString dbName = q->Eof() ? QString() : q->Fields(0)->AsString();
-    q->Close();
-    q = FSession->OpenSQL(kTraceSpidSQL, {QString::number(SID), QString::number(Serial)});
-    const QString file = q->Eof() ? QString() : TraceFileName(FSession->DBVer, dbName, q->Fields(0)->AsString());
-    q->Close();
-    return folder + file + QStringLiteral(".trc");
+    const QStringList ids = {QString::number(SID), QString::number(Serial)};
+    QString file;
+    DbWait(FSession->dbsMain, [&] {
+        if (FSession->DBVer >= 110000) {
+            // The server's own path: its folder is the server's, the workstation's is the option.
+            TADQuery* q = FSession->OpenSQL(kTraceFileSQL, ids);
+            file = q->Eof() ? QString() : ServerFileName(q->Fields(0)->AsString());
+            q->Close();
+            if (!file.isEmpty())
+                return;
+        }
+        TADQuery* q = FSession->OpenSQL(kTraceInstanceSQL);
+        const QString instance = q->Eof() ? QString() : q->Fields(0)->AsString();
+        q->Close();
+        q = FSession->OpenSQL(kTraceSpidSQL, ids);
+        if (!q->Eof())
+            file = TraceFileName(FSession->DBVer, instance, q->Fields(0)->AsString()) + QStringLiteral(".trc");
+        q->Close();
+    });
+    return file.isEmpty() ? folder + QStringLiteral(".trc") : FindFileNoCase(folder, file);
 }
 
 // ---- synonyms and dependencies ----

@@ -47,21 +47,10 @@ bool IdentifierPart(const QString& part, QString& name)
 
 // ---- file and folder names ----
 
-QString SafePathPart(const QString& name)
-{
-    QString part = SafeFileName(name);
-    // Control characters make no file name a user can work with.
-    part.removeIf([](QChar c) { return c.unicode() < 0x20; });
-    bool dotsOnly = true;
-    for (const QChar c : part)
-        dotsOnly = dotsOnly && c == u'.';
-    return dotsOnly ? QLatin1Char('_') + part : part;
-}
-
 QString ScriptFileName(const QString& objectName, int typeCode, bool dir)
 {
     const bool body = (typeCode == 54 || typeCode == 56) && !dir;
-    return SafePathPart(objectName) + (body ? QStringLiteral("B.SQL") : QStringLiteral(".SQL"));
+    return SafeFileName(objectName) + (body ? QStringLiteral("B.SQL") : QStringLiteral(".SQL"));
 }
 
 QString CheckedScriptName(const QString& scriptName, const QString& owner, const QString& objectName)
@@ -80,7 +69,7 @@ QString CheckedScriptName(const QString& scriptName, const QString& owner, const
             refuse();
         if (part == QLatin1String("."))
             continue;
-        parts << SafePathPart(part);
+        parts << SafeFileName(part);
     }
     if (parts.isEmpty())
         refuse();
@@ -105,8 +94,8 @@ QString ObjectScriptPath(const TScriptTarget& t, const QString& owner, const QSt
         return t.Path;
     if (!t.Dir)
         return t.Path + file;
-    const QString o = SafePathPart(owner);
-    const QString k = SafePathPart(kind);
+    const QString o = SafeFileName(owner);
+    const QString k = SafeFileName(kind);
     return t.KindsFirst ? t.Path + k + u'/' + o + u'/' + file : t.Path + o + u'/' + k + u'/' + file;
 }
 
@@ -114,7 +103,7 @@ QString GrantScriptPath(const TScriptTarget& t, const QString& owner, const QStr
 {
     if (!t.Grant || t.OneScript)
         return QString();
-    const QString o = SafePathPart(owner);
+    const QString o = SafeFileName(owner);
     switch (t.GrantMode) {
     case 1:
         return t.KindsFirst ? t.Path + QStringLiteral("GRANT/") + o + u'/' + file
@@ -122,7 +111,7 @@ QString GrantScriptPath(const TScriptTarget& t, const QString& owner, const QStr
     case 2:
         if (!t.Dir)
             return t.Path + QStringLiteral("_GRANT.SQL");
-        return t.Path + (t.KindsFirst ? SafePathPart(kind) : o) + QStringLiteral("/_GRANT.SQL");
+        return t.Path + (t.KindsFirst ? SafeFileName(kind) : o) + QStringLiteral("/_GRANT.SQL");
     default:
         return QString();
     }
@@ -196,13 +185,13 @@ QString SourceBackupFolder(const QString& baseDir, const QString& schema, int ty
     QString base = baseDir;
     if (!base.isEmpty() && !base.endsWith(u'/'))
         base += u'/';
-    return base + SafePathPart(schema) + u'/' + SafePathPart(ObjTypeName(typeCode));
+    return base + SafeFileName(schema) + u'/' + SafeFileName(ObjTypeName(typeCode));
 }
 
 QString SourceBackupBase(const QString& objectName, const QString& scriptName, const QString& schema)
 {
     if (IsBlankText(scriptName))
-        return SafePathPart(objectName);
+        return SafeFileName(objectName);
     const QString base = CheckedScriptName(scriptName, schema, objectName);
     // The backups add their own extension: EMP.SQL gives EMP.SQL or EMP_00.SQL, not EMP.SQL.SQL.
     if (base.endsWith(QLatin1String(".SQL"), Qt::CaseInsensitive)) {

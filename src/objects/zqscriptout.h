@@ -20,9 +20,7 @@ struct TScriptOption;
 
 // ---- file and folder names ----
 
-// A name made a single path component: the characters no file name may hold are dropped and a
-// name left empty or of dots only ("..") gets a leading "_".
-QString SafePathPart(const QString& name);
+// Every name becomes a single path component through SafeFileName.
 // The file name of an object's script: the name and ".SQL"; a package or type body while the
 // folders per kind are off gets "B.SQL", so that it does not share the file of its specification.
 QString ScriptFileName(const QString& objectName, int typeCode, bool dir);

@@ -15,13 +15,35 @@ namespace {
 
 constexpr int kBodyColumns = 255; // the width of the body block that is repeated
 
+[[noreturn]] void RefuseBeyondSheet(const QString& fileName, const QString& name)
+{
+    throw EzqError(QStringLiteral("报表定义“%1”的“%2”超出了工作表的范围（%3行，%4列）。")
+                       .arg(fileName, name)
+                       .arg(zq::kSheetRows)
+                       .arg(zq::kSheetColumns));
+}
+
 int RequiredNumber(const QDomElement& e, const char* name, const QString& fileName)
 {
     bool ok = false;
-    const int v = e.attribute(QLatin1String(name)).trimmed().toInt(&ok);
+    const qint64 v = e.attribute(QLatin1String(name)).trimmed().toLongLong(&ok);
     if (!e.hasAttribute(QLatin1String(name)) || !ok || v < 1)
         throw EzqError(QStringLiteral("报表定义“%1”的“%2”不是正整数。").arg(fileName, QLatin1String(name)));
-    return v;
+    if (v > zq::kSheetRows)
+        RefuseBeyondSheet(fileName, QLatin1String(name));
+    return int(v);
+}
+
+// ROW or COL of an item: 0 when absent or no number, as before; refused beyond a sheet.
+int CellNumber(const QDomElement& e, const QString& name, int limit, const QString& fileName)
+{
+    bool ok = false;
+    const qint64 v = e.attribute(name).trimmed().toLongLong(&ok);
+    if (!ok)
+        return 0;
+    if (v > limit)
+        RefuseBeyondSheet(fileName, name);
+    return int(std::max<qint64>(v, 0));
 }
 
 // The groups of sorted entries, in the order of their first entry; entries of the same key (an
@@ -75,10 +97,14 @@ TListReportDef ReadListReportDef(const QString& fileName)
             const bool header = item.tagName() == QLatin1String("HEADER");
             if (!header && item.tagName() != QLatin1String("BODY"))
                 continue;
-            const TReportCell cell{FindRepData(item.attribute(QStringLiteral("NAME")), 1), ZQDocInt(item, QStringLiteral("ROW"), 0),
-                                   ZQDocInt(item, QStringLiteral("COL"), 0)};
+            const TReportCell cell{FindRepData(item.attribute(QStringLiteral("NAME")), 1),
+                                   CellNumber(item, QStringLiteral("ROW"), zq::kSheetRows, fileName),
+                                   CellNumber(item, QStringLiteral("COL"), zq::kSheetColumns, fileName)};
             (header ? def.Header : def.Body).append(cell);
         }
+        // The body block must fit the sheet below its top.
+        if (qint64(def.BodyTop) - 1 + qint64(def.BodyCount) * def.RowsPerEntry() > zq::kSheetRows)
+            RefuseBeyondSheet(fileName, QStringLiteral("BODYCOUNT"));
     }
     if (!found)
         throw EzqError(QStringLiteral("报表定义“%1”中没有“XLSDEF”。").arg(fileName));
@@ -164,6 +190,10 @@ void WriteListReport(zq::TWorkbookWriter& book, const QString& target, const QSt
         const TGroup& group = groups[g];
         book.SelectSheet(names[g]);
         const int count = int(group.Items.size());
+        // Whole body blocks for the entries, below the top: they must fit the sheet.
+        const qint64 blocks = (qint64(count) + def.BodyCount - 1) / def.BodyCount;
+        if (top + blocks * blockRows > zq::kSheetRows)
+            throw EzqError(QStringLiteral("工作表“%1”的对象太多：报表超出了工作表的%2行。").arg(names[g]).arg(zq::kSheetRows));
         for (int p = 1; !templateFile.isEmpty() && p < (count + def.BodyCount - 1) / def.BodyCount; ++p)
             book.CopyRange(top, 0, blockRows, kBodyColumns, top + p * blockRows, 0);
         for (int k = 0; k < count; ++k) {

@@ -1,5 +1,6 @@
 #include "platform/recordstore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -95,7 +96,8 @@ void RecordStore::reset(std::vector<Storage> columns)
             varColumns_.push_back(int(c));
     }
     nullBytes_ = int((columns_.size() + 7) / 8);
-    rows_ = {};
+    rows_.clear();
+    idsRise_ = true;
     chunks_.clear();
     fill_ = nullptr;
     fillUsed_ = 0;
@@ -122,8 +124,66 @@ char* RecordStore::allocate(qsizetype size)
     return at;
 }
 
+void RecordStore::Rows::push_back(const Row& row)
+{
+    if (size_ == capacity())
+        blocks_.push_back(std::make_unique_for_overwrite<Row[]>(kBlock));
+    (*this)[size_++] = row;
+}
+
+void RecordStore::Rows::insert(size_t at, const Row& row)
+{
+    push_back(row);
+    // From the last block back to the one of at: each moves its rows from at on up by one, and
+    // its first slot takes the last row of the block before.
+    for (size_t b = (size_ - 1) >> kShift;; --b) {
+        const size_t start = b << kShift;
+        const size_t lo = std::max(start, at) - start;
+        const size_t hi = std::min(size_ - 1, start + kBlock - 1) - start;
+        Row* block = blocks_[b].get();
+        std::move_backward(block + lo, block + hi, block + hi + 1);
+        if (start + lo == at) {
+            block[lo] = row;
+            break;
+        }
+        block[0] = blocks_[b - 1][kBlock - 1];
+    }
+}
+
+void RecordStore::Rows::erase(size_t at)
+{
+    for (size_t b = at >> kShift; b <= (size_ - 1) >> kShift; ++b) {
+        Row* block = blocks_[b].get();
+        const size_t from = b == at >> kShift ? (at & (kBlock - 1)) : 0;
+        const size_t end = std::min(size_, (b + 1) << kShift) - (b << kShift);
+        std::move(block + from + 1, block + end, block + from);
+        if (end == kBlock && (b + 1) << kShift < size_)
+            block[kBlock - 1] = blocks_[b + 1][0];
+    }
+    --size_;
+    if (size_ + kBlock <= capacity())
+        blocks_.pop_back();
+}
+
+void RecordStore::Rows::clear()
+{
+    blocks_.clear();
+    size_ = 0;
+}
+
 int RecordStore::indexOf(quint32 id) const
 {
+    if (idsRise_) {
+        size_t lo = 0, hi = rows_.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (rows_[mid].id < id)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < rows_.size() && rows_[lo].id == id ? int(lo) : -1;
+    }
     if (index_.empty() && !rows_.empty()) {
         index_.reserve(rows_.size());
         for (size_t i = 0; i < rows_.size(); ++i)
@@ -226,7 +286,7 @@ void RecordStore::insertRow(int row, const std::vector<QVariant>& values)
 
 void RecordStore::removeRow(int row)
 {
-    rows_.erase(rows_.begin() + row);
+    rows_.erase(size_t(row));
     index_.clear();
 }
 
@@ -234,12 +294,10 @@ void RecordStore::takeRows(RecordStore& from)
 {
     if (from.rows_.empty())
         return;
-    const size_t first = rows_.size();
-    rows_.insert(rows_.end(), from.rows_.begin(), from.rows_.end());
-    for (size_t r = first; r < rows_.size(); ++r) {
-        rows_[r].id = nextId_++;
-        if (!index_.empty())
-            index_.emplace(rows_[r].id, int(r));
+    for (size_t r = 0; r < from.rows_.size(); ++r) {
+        rows_.push_back({from.rows_[r].data, nextId_++});
+        if (!idsRise_ && !index_.empty())
+            index_.emplace(rows_.back().id, int(rows_.size()) - 1);
     }
     // The chunks go with the rows; the one still being filled is held by both stores.
     std::shared_ptr<char[]> filling;
@@ -408,14 +466,15 @@ const char* RowBuilder::build()
 void RowBuilder::append()
 {
     store_.rows_.push_back({build(), store_.nextId_++});
-    if (!store_.index_.empty())
+    if (!store_.idsRise_ && !store_.index_.empty())
         store_.index_.emplace(store_.rows_.back().id, int(store_.rows_.size()) - 1);
 }
 
 void RowBuilder::insertAt(int row)
 {
     const char* data = build();
-    store_.rows_.insert(store_.rows_.begin() + row, {data, store_.nextId_++});
+    store_.rows_.insert(size_t(row), {data, store_.nextId_++});
+    store_.idsRise_ = store_.idsRise_ && size_t(row) + 1 == store_.rows_.size();
     store_.index_.clear();
 }
 

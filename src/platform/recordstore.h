@@ -72,6 +72,27 @@ private:
         const char* data;
         quint32 id;
     };
+    // The rows in blocks of a fixed size: adding rows never moves the rows held, so the step that
+    // takes a fetched rowset costs the same at any size.
+    class Rows {
+    public:
+        static constexpr int kShift = 16;
+        static constexpr size_t kBlock = size_t(1) << kShift;
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        size_t capacity() const { return blocks_.size() * kBlock; }
+        Row& operator[](size_t i) { return blocks_[i >> kShift][i & (kBlock - 1)]; }
+        const Row& operator[](size_t i) const { return blocks_[i >> kShift][i & (kBlock - 1)]; }
+        Row& back() { return (*this)[size_ - 1]; }
+        void push_back(const Row& row);
+        void insert(size_t at, const Row& row);
+        void erase(size_t at);
+        void clear();
+
+    private:
+        std::vector<std::unique_ptr<Row[]>> blocks_;
+        size_t size_ = 0;
+    };
     char* allocate(qsizetype size);
     const char* slot(int row, int column) const;
 
@@ -81,7 +102,9 @@ private:
     int fixedCount_ = 0;
     int varCount_ = 0;
     int nullBytes_ = 0;
-    std::vector<Row> rows_;
+    Rows rows_;
+    // The ids rise with the rows (no row was inserted between others): indexOf searches them.
+    bool idsRise_ = true;
     // A chunk may be shared with the store that filled it (see takeRows).
     std::vector<std::shared_ptr<char[]>> chunks_;
     char* fill_ = nullptr; // the chunk rows are added to, held in chunks_

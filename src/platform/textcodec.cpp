@@ -19,9 +19,11 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, const
     while (srcLeft > 0) {
         char* dst = buffer;
         size_t dstLeft = sizeof buffer;
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        // errno before the append, which may allocate and change it.
+        const int error = r == size_t(-1) ? errno : 0;
         out.append(buffer, int(dst - buffer));
-        if (r == size_t(-1) && errno != E2BIG) {
+        if (r == size_t(-1) && error != E2BIG) {
             // An unconvertible or cut-off sequence: replace one input unit and go on.
             out.append(replacement);
             const size_t unit = qstrcmp(from, "UTF-16LE") == 0 ? 2 : 1;

@@ -461,14 +461,19 @@ QList<TSheetRef> SheetsOf(const TZip& zip, int* active = nullptr)
 
 bool ParseCellRef(QStringView ref, int& row, int& col)
 {
+    // Letters A to Z, at most three of them (XFD is the last column), then the row number.
     qsizetype i = 0;
     col = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        col = col * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size() && i < 4; ++i) {
+        const QChar c = ref[i].toUpper();
+        if (c < u'A' || c > u'Z')
+            break;
+        col = col * 26 + (c.unicode() - 'A' + 1);
+    }
     bool ok = false;
     row = ref.mid(i).toInt(&ok) - 1;
     --col;
-    return ok && col >= 0 && row >= 0;
+    return ok && col >= 0 && col < kSheetColumns && row >= 0 && row < kSheetRows;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,9 +649,21 @@ private:
     bool open_ = false;
 };
 
-TAttrs AttrsOf(const QXmlStreamReader& x, std::initializer_list<const char*> except = {})
+// The namespace declarations an element makes, as attributes: an element written anew from what
+// was read keeps them where they stood (other writers declare prefixes on inner elements).
+TAttrs DeclarationsOf(const QXmlStreamReader& x)
 {
     TAttrs attrs;
+    for (const QXmlStreamNamespaceDeclaration& d : x.namespaceDeclarations())
+        attrs.emplace_back(d.prefix().isEmpty() ? QByteArray("xmlns") : "xmlns:" + d.prefix().toUtf8(),
+                           d.namespaceUri().toString());
+    return attrs;
+}
+
+// The element's namespace declarations and attributes but those named in except.
+TAttrs AttrsOf(const QXmlStreamReader& x, std::initializer_list<const char*> except = {})
+{
+    TAttrs attrs = DeclarationsOf(x);
     for (const QXmlStreamAttribute& a : x.attributes()) {
         const QByteArray name = a.qualifiedName().toUtf8();
         if (std::none_of(except.begin(), except.end(), [&](const char* e) { return name == e; }))
@@ -841,6 +858,8 @@ void ReadCell(QXmlStreamReader& x, TSrcCell& cell, int& next)
     bool hasRef = false;
     {
         TXmlOut a;
+        for (const auto& [name, value] : DeclarationsOf(x))
+            a.Attr(name, value);
         for (const QXmlStreamAttribute& at : x.attributes()) {
             if (at.qualifiedName() == QLatin1String("r"))
                 hasRef = ParseCellRef(at.value(), row, col);
@@ -910,7 +929,7 @@ int ReadRow(QXmlStreamReader& x, int next, TAttrs& attrs, std::vector<TSrcCell>&
             x.skipCurrentElement();
         }
     }
-    return ok && r >= 0 ? r : next;
+    return ok && r >= 0 && r < kSheetRows ? r : next;
 }
 
 const QByteArray kBlankSheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -1167,7 +1186,7 @@ private:
             while (NextChild(*x)) {
                 if (x->name() == QLatin1String("col")) {
                     const int min = x->attributes().value(QLatin1String("min")).toInt();
-                    const int max = x->attributes().value(QLatin1String("max")).toInt();
+                    const int max = std::min(x->attributes().value(QLatin1String("max")).toInt(), kSheetColumns);
                     if (min >= 1 && max >= min)
                         given.push_back({min - 1, max - 1, AttrsOf(*x, {"min", "max"})});
                 }
@@ -1808,6 +1827,7 @@ private:
         QXmlStreamReader x(xml);
         TXmlOut w;
         QByteArray idName = "r:id";
+        QString idNamespace = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
         std::map<int, TAttrs> sheetAttrs;
         int maxSheetId = 0;
         {
@@ -1816,8 +1836,10 @@ private:
             while (!scan.atEnd())
                 if (scan.readNext() == QXmlStreamReader::StartElement && scan.name() == QLatin1String("sheet")) {
                     for (const QXmlStreamAttribute& a : scan.attributes())
-                        if (a.name() == QLatin1String("id"))
+                        if (a.name() == QLatin1String("id")) {
                             idName = a.qualifiedName().toUtf8();
+                            idNamespace = a.namespaceUri().toString();
+                        }
                     sheetAttrs[i++] = AttrsOf(scan, {"name", idName.constData()});
                     maxSheetId = std::max(maxSheetId, scan.attributes().value(QLatin1String("sheetId")).toInt());
                 }
@@ -1832,6 +1854,9 @@ private:
                     TAttrs attrs = s.origin >= 0 ? sheetAttrs[s.origin] : TAttrs();
                     if (s.origin < 0 || s.copied)
                         SetAttr(attrs, "sheetId", QString::number(++maxSheetId));
+                    // A new sheet declares the prefix of its id itself, as the template's may.
+                    if (s.origin < 0 && idName.contains(':'))
+                        SetAttr(attrs, "xmlns:" + idName.left(idName.indexOf(':')), idNamespace);
                     w.Start(sheet);
                     w.Attr("name", s.name);
                     w.Attrs(attrs);
@@ -2160,8 +2185,8 @@ TWorkbookSheet ReadWorkbookSheet(const QString& fileName, const QString& sheet)
         if (x.name() == QLatin1String("col")) {
             const int style = x.attributes().value(QLatin1String("style")).toInt();
             if (styleFormats.value(style) == 49)
-                for (int c = x.attributes().value(QLatin1String("min")).toInt();
-                     c <= x.attributes().value(QLatin1String("max")).toInt(); ++c)
+                for (int c = std::max(1, x.attributes().value(QLatin1String("min")).toInt());
+                     c <= std::min(x.attributes().value(QLatin1String("max")).toInt(), kSheetColumns); ++c)
                     result.columnFormats[c - 1] = QStringLiteral("@");
         } else if (x.name() == QLatin1String("c")) {
             ParseCellRef(x.attributes().value(QLatin1String("r")), row, col);

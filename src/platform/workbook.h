@@ -89,6 +89,10 @@ bool ValidSheetName(const QString& name);
 // parentheses is added when it would not.
 QString MakeSheetName(const QString& name, const QStringList& taken);
 
+// The size of a sheet: rows and columns beyond it cannot be written or read.
+constexpr int kSheetRows = 1048576;
+constexpr int kSheetColumns = 16384;
+
 // The column letters of a 0-based column ("A", ..., "Z", "AA", ...).
 QString ColumnLetters(int col);
 

@@ -16,6 +16,8 @@
 #include "app/zqsession.h"
 #include "app/zqdictquery.h"
 #include "platform/zqdb.h"
+#include "sql/fdebug.h"
+#include "sql/zqdebug.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -33,6 +35,9 @@
 namespace {
 
 const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECPROC");
+// The two boxes of the debug run's question, kept for the next run and for runs without it.
+const QString kDebugCompile = QStringLiteral("DebugCompile");
+const QString kDebugCompileReferenced = QStringLiteral("DebugCompileReferenced");
 
 QString userName(TzqSession* owner)
 {
@@ -463,6 +468,11 @@ void TfrmExecProc::ShowExecResult()
     struct AtEnd {
         ~AtEnd() { frmMain->SetDefMessage(); }
     } atEnd;
+    frmMain->setEnabled(true);
+    if (FDebug) {
+        FDebug->EndDebug();
+        FDebug = nullptr;
+    }
     const TExecTree tree = ParamTree();
     QStringList out{QStringLiteral("【 执行后参数值 】")};
     for (int i = 0; i < int(tree.size()); ++i) {
@@ -523,6 +533,151 @@ void TfrmExecProc::ShowExecResult()
     if (ExecStatus == esEndComplite) {
         OwnerForm()->ExecuteSQL(QStringLiteral("BEGIN DBMS_OUTPUT.DISABLE; END;"));
         MsgBox(QStringLiteral("程序已经运行。"), MB_ICONINFORMATION);
+    } else if (!OwnerForm()->dbsMain.Connected()) {
+        // The other windows of the connection lose what they did not commit: say so.
+        MsgBox(OwnerForm()->ConnectionText() + QStringLiteral(" 的连接已经关闭。"), MB_ICONWARNING);
+    }
+}
+
+// ---- the debug run ----
+
+void TfrmExecProc::btnDebugClick()
+{
+    TzqSession* owner = OwnerForm();
+    if (!owner || FDebug || ExecStatus == esRunning)
+        return;
+    StoreEditorValue();
+    const QString schema = cmbSchema->currentText();
+    const QString name = txtName->text();
+    owner->OpenSQL(DebugInfoSQL(), {schema, name, ObjTypeName(FObjType)})->Close();
+
+    bool compile = true, compileReferenced = true;
+    {
+        TzqRegistry reg;
+        if (reg.OpenKey(kSettingsKey, true)) {
+            compile = reg.GetBool(kDebugCompile, true);
+            compileReferenced = reg.GetBool(kDebugCompileReferenced, true);
+        }
+    }
+    if (zqOption.DebugDialog) {
+        const int answer = MsgDlgChecks(QStringLiteral("运行Debug吗？"), MB_YESNO | MB_ICONQUESTION,
+                                        {{QStringLiteral("进行再编译，生成调试信息"), &compile},
+                                         {QStringLiteral("子程序一起编译吗"), &compileReferenced}});
+        TzqRegistry reg;
+        if (reg.OpenKey(kSettingsKey, true)) {
+            reg.WriteBool(kDebugCompile, compile);
+            reg.WriteBool(kDebugCompileReferenced, compileReferenced);
+        }
+        if (answer != IDYES)
+            return;
+    }
+
+    if (compile) {
+        const QString sql = CompileDebugSQL(FObjType, schema, name);
+        if (!sql.isEmpty())
+            owner->ExecuteSQL(sql);
+    }
+    if (compileReferenced) {
+        QStringList owners, names, types;
+        ListDependencyTree(ConnectionQuery(owner), owner->DBAMODE, schema, name, FObjType, owners, names, types);
+        for (const QString& sql : CompileReferencedScript(owners, names, types))
+            owner->ExecuteSQL(sql);
+    }
+    owner->ExecuteSQL(QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;").arg(zqOption.OutputBuf));
+
+    QString serial;
+    try {
+        TADQuery init(&owner->dbsMain);
+        init.SetSQL(InitializeSQL());
+        TADParam* ret = init.ParamByName(QStringLiteral("RET"));
+        ret->ParamType = ptInputOutput;
+        ret->DataType = ftWideString;
+        ret->Size = 4000;
+        ret->Value = QString();
+        DbWait(owner->dbsMain, [&] { init.ExecSQL(); });
+        serial = ret->AsString();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        MsgBox(QStringLiteral("找不到Debug运行所需要的包。"), MB_ICONERROR);
+        return;
+    }
+
+    const TExecCall call = MakeExecSQL(ParamTree(), CallName(), true, OciClientVersion);
+    ApplyExecCall(*qryExec, call);
+    // The debugger's session first: without it the target would wait for a debugger in vain.
+    const QString subProgram = pnlObj->isHidden() ? QString() : cmbObj->currentText();
+    std::unique_ptr<TfrmDebug> debugger(new TfrmDebug(this, owner, serial, subProgram));
+    owner->ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 600; END;"));
+    owner->ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_ON; END;"));
+
+    FExecError = nullptr;
+    FExecErrorText.clear();
+    auto* worker = new TtrdExec(this, qryExec, call.CanOpen);
+    connect(worker, &QThread::finished, this, &TfrmExecProc::DebugEnded, Qt::QueuedConnection);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    frmMain->stsMain->SetPanelText(2, QStringLiteral("存储程序运行中..."));
+
+    FDebug = debugger.release();
+    FDebug->Attach();
+    frmMain->setEnabled(false);
+}
+
+TfrmDebug* TfrmExecProc::Debugger() const
+{
+    return FDebug;
+}
+
+void TfrmExecProc::DebugEnded()
+{
+    const auto end = [this] {
+        Guarded([this] {
+            // The report goes to a usable window: the main window takes the input back first.
+            frmMain->setEnabled(true);
+            if (FExecError) {
+                if (FExecErrorText.contains(QLatin1String("ORA-06543")))
+                    MsgBox(QStringLiteral("调试已经结束。"), MB_ICONWARNING);
+                else
+                    ShowException(FExecError);
+                FExecError = nullptr;
+            }
+            ShowExecResult();
+        });
+    };
+    if (FDebug)
+        FDebug->WhenIdle(end);
+    else
+        end();
+}
+
+TtrdExec::TtrdExec(TfrmExecProc* OwnerForm, TADQuery* Query, bool CanOpen)
+    : FOwner(OwnerForm), FQuery(Query), FCanOpen(CanOpen)
+{
+    OwnerForm->ExecStatus = esRunning;
+}
+
+void TtrdExec::run()
+{
+    try {
+        if (FCanOpen) {
+            FQuery->Open();
+            FQuery->FetchAll();
+            TADQuery off(FQuery->Connection());
+            off.SetSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
+            off.ExecSQL();
+        } else {
+            // The block switches debugging off itself.
+            FQuery->ExecSQL();
+        }
+        FOwner->ExecStatus = esEndComplite;
+    } catch (const std::exception& e) {
+        FOwner->FExecErrorText = QString::fromUtf8(e.what());
+        FOwner->FExecError = std::current_exception();
+        FOwner->ExecStatus = esEndError;
+    } catch (...) {
+        FOwner->FExecError = std::current_exception();
+        FOwner->ExecStatus = esEndError;
     }
 }
 

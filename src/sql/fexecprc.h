@@ -3,10 +3,15 @@
 // subprogram of a package or object type, a trigger) with values typed into its parameter tree,
 // then lists every parameter's value after the call and the lines the program wrote through
 // DBMS_OUTPUT. The call runs on a worker thread; the window keeps painting and Esc breaks it.
+// The debug run recompiles the unit for debugging, runs the call on a thread of its own (TtrdExec)
+// and steps it from the debugger window (sql/fdebug) until it ends; the same listing follows.
 
 #include "app/zqforms.h"
 #include "sql/zqexecsql.h"
 
+#include <QPointer>
+#include <QThread>
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -18,6 +23,7 @@ class TzqComboBox;
 class TzqStrEdit;
 class TzqTreeNode;
 class TzqTreeView;
+class TfrmDebug;
 
 enum TExecStatus { esRunning, esEndComplite, esEndError };
 
@@ -52,6 +58,10 @@ public:
     // The run, and its listing.
     void btnExecClick();
     void ShowExecResult();
+    // The debug run: the question, the recompiles, the call on a worker thread and the debugger.
+    void btnDebugClick();
+    // The debugger of the debug run under way; none otherwise.
+    TfrmDebug* Debugger() const;
 
     // The parameter tree as the generator sees it, values as typed.
     TExecTree ParamTree() const;
@@ -80,6 +90,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    friend class TtrdExec;
     TfrmExecProc(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, int ObjectType,
                  const QString& Caption);
     void CreateControls();
@@ -93,8 +104,14 @@ private:
     // Selects the node before or after the selected one in depth-first order.
     void MoveSelection(int step);
     QString CallName() const;
+    // The end of the debug worker, on the user-interface thread.
+    void DebugEnded();
 
     int FObjType = 0;
+    QPointer<TfrmDebug> FDebug;
+    // The error that ended the debug worker's call, and its text.
+    std::exception_ptr FExecError;
+    QString FExecErrorText;
     TzqTreeNode* FPreNode = nullptr;
     int FMajor = 0;
     int FMinor = 0;
@@ -102,4 +119,22 @@ private:
     QSize FSavedSize;
     // The tree's nodes in depth-first order (the index of a node is its place in the whole tree).
     std::vector<TzqTreeNode*> FNodes;
+};
+
+// The worker of a debug run: runs the window's call on the main session, where the target waits at
+// every debugger event, writes the window's ExecStatus and error and touches no widget. It frees
+// itself when it ends; its end reaches the window by a queued signal.
+class TtrdExec : public QThread {
+    Q_OBJECT
+public:
+    // Sets OwnerForm's ExecStatus to esRunning; the caller connects the end, then starts it.
+    TtrdExec(TfrmExecProc* OwnerForm, TADQuery* Query, bool CanOpen);
+
+protected:
+    void run() override;
+
+private:
+    TfrmExecProc* FOwner;
+    TADQuery* FQuery;
+    bool FCanOpen;
 };

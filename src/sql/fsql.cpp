@@ -625,8 +625,13 @@ void TfrmSQL::actExecExecute()
     run.lines = EditorLines(txtSQL);
     if (turn())
         return;
-    if (txtSQL->isModified() && zqOption.SQLBuf > 0 && OffThread([&] { return SaveSQLLog(run.lines); }))
-        FLog = 0;
+    // A history that cannot take the text is told, and the statements run all the same.
+    try {
+        if (txtSQL->isModified() && zqOption.SQLBuf > 0 && OffThread([&] { return SaveSQLLog(run.lines); }))
+            FLog = 0;
+    } catch (const EzqError& e) {
+        MsgBox(e.message(), MB_ICONWARNING);
+    }
     txtSQL->setModified(false);
 
     ClearResults();

@@ -8,6 +8,7 @@
 void RegisterSQLWindows()
 {
     Openers().ExecProc = &TfrmExecProc::ShowForObject;
+    TfrmExecProc::DebugRun = [](TfrmExecProc* window) { window->btnDebugClick(); };
     Openers().SQLWindow = [](TzqSession* owner, const QString& text, bool explain) {
         TfrmSQL::RunText(owner, text, explain);
     };

@@ -151,14 +151,14 @@ TDataFile TableDataFile(const TScriptOption& option, bool byUser, const QString&
         return result;
     const QString s = SafeFileName(schema);
     const QString n = SafeFileName(table);
-    auto refused = [](const QString& part) {
-        return TrimBlanks(part).isEmpty() || part == u"." || part == u"..";
+    auto refused = [](const QString& name) {
+        return TrimBlanks(name).isEmpty() || name == u"." || name == u"..";
     };
     if (TrimBlanks(option.Path).isEmpty()) {
         result.Error = QStringLiteral("没有指定输出文件夹。");
         return result;
     }
-    if (refused(s) || refused(n)) {
+    if (refused(schema) || refused(table)) {
         result.Error = QStringLiteral("不能作为文件名使用：%1.%2").arg(schema, table);
         return result;
     }

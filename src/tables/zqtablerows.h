@@ -62,7 +62,7 @@ struct TDataFile {
 
 // The data file of schema.table's rows by the script options (OneScript, InsertMode, Dir, Path)
 // and the object list's grouping (byUser: users first). Schema and table pass through
-// SafeFileName; "." and ".." and a path that leaves Path are refused.
+// SafeFileName; a blank name, "." and ".." and a path that leaves Path are refused.
 TDataFile TableDataFile(const TScriptOption& option, bool byUser, const QString& schema, const QString& table);
 
 // Text written in the encoding of its destination, in blocks.

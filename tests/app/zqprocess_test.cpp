@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,7 +98,10 @@ TEST(RunToMemo, AMissingProgramReturnsFalse)
 {
     qputenv("NLS_LANG", "AMERICAN_AMERICA.US7ASCII");
     TzqMemo memo;
-    EXPECT_FALSE(RunToMemo(zqtest::TestDir() + "/no-such-program", {}, &memo, "SIMPLIFIED CHINESE_CHINA.ZHS16GBK"));
+    const TRunResult r = RunToMemo(zqtest::TestDir() + "/no-such-program", {}, &memo, "SIMPLIFIED CHINESE_CHINA.ZHS16GBK");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.End, TRunResult::NotStarted);
+    EXPECT_FALSE(r.Error.isEmpty());
     EXPECT_EQ(memo.text(), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(qgetenv("NLS_LANG"), "AMERICAN_AMERICA.US7ASCII");
@@ -114,11 +120,103 @@ TEST(RunToMemo, TheChildGetsNLSLangAndTheProgramKeepsItsOwn)
     qunsetenv("NLS_LANG");
 }
 
-TEST(RunToMemo, TheExitCodeDoesNotMatter)
+TEST(RunToMemo, TellsTheExitCodeAndTheSignal)
 {
     TzqMemo memo;
-    EXPECT_TRUE(RunToMemo(kChild, {"fail"}, &memo, QString()));
+    TRunResult r = RunToMemo(kChild, {"fail"}, &memo, QString());
+    EXPECT_EQ(r.End, TRunResult::Exited);
+    EXPECT_EQ(r.ExitCode, 3);
+    EXPECT_FALSE(r.Succeeded());
+    EXPECT_EQ(RunEndText(r), "程序结束，退出代码为 3。");
     EXPECT_EQ(rows(memo), QStringList({"cannot do it"}));
+
+    r = RunToMemo(kChild, {"signal", QString::number(SIGSEGV)}, &memo, QString());
+    EXPECT_EQ(r.End, TRunResult::Signalled);
+    EXPECT_EQ(r.Signal, SIGSEGV);
+    EXPECT_FALSE(r.Succeeded());
+    EXPECT_EQ(memo.RowText(memo.lines() - 1), "started");
+
+    EXPECT_EQ(RunEndText(r), QStringLiteral("程序被信号 %1 终止。").arg(SIGSEGV));
+
+    r = RunToMemo(kChild, {"lines", "1"}, &memo, QString());
+    EXPECT_TRUE(r.Succeeded());
+    EXPECT_EQ(RunEndText(r), "");
+}
+
+TEST(RunToMemo, TheChildReadsTheCallersInput)
+{
+    TzqMemo memo;
+    TRunOptions options;
+    options.Input = "first\nsecond\n";
+    ASSERT_TRUE(RunToMemo(kChild, {"stdin"}, &memo, options).Succeeded());
+    EXPECT_EQ(rows(memo), QStringList({"got first", "got second", "end of input"}));
+
+    memo.clear();
+    ASSERT_TRUE(RunToMemo(kChild, {"stdin"}, &memo, TRunOptions()).Succeeded());
+    EXPECT_EQ(rows(memo), QStringList({"end of input"})) << "without input the child reads its end at once";
+}
+
+TEST(RunToMemo, EscStopsAProgramThatNeverEnds)
+{
+    QWidget window;
+    auto* memo = new TzqMemo(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTimer::singleShot(0, memo, [memo] {
+        // Esc once the program has said it runs.
+        auto* poll = new QTimer(memo);
+        QObject::connect(poll, &QTimer::timeout, memo, [memo, poll] {
+            if (memo->text() == "started") {
+                QTest::keyClick(memo, Qt::Key_Escape);
+                poll->stop();
+            }
+        });
+        poll->start(10);
+    });
+    const TRunResult r = RunToMemo(kChild, {"forever"}, memo, QString());
+    EXPECT_EQ(r.End, TRunResult::Stopped);
+    EXPECT_FALSE(r.Succeeded());
+    EXPECT_EQ(memo->text(), "started") << "what it wrote stays";
+}
+
+TEST(RunToMemo, AStopFromAnotherThreadEndsEvenAProgramThatIgnoresTheRequest)
+{
+    TzqMemo memo;
+    TzqRunStop stopper;
+    TRunOptions options;
+    options.Stop = &stopper;
+    // The other thread stops the run once the program has said it runs.
+    std::atomic<bool> running{false};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { running = memo.text() == "started"; });
+    watch.start(10);
+    std::thread other([&] {
+        while (!running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stopper.Stop();
+    });
+    const TRunResult r = RunToMemo(kChild, {"stubborn"}, &memo, options);
+    other.join();
+    watch.stop();
+    EXPECT_EQ(r.End, TRunResult::Stopped);
+    EXPECT_EQ(memo.text(), "started");
+
+    TzqRunStop early;
+    early.Stop();
+    options.Stop = &early;
+    EXPECT_EQ(RunToMemo(kChild, {"forever"}, &memo, options).End, TRunResult::Stopped)
+        << "a stop asked for before the run ends it at its start";
+}
+
+TEST(RunToMemo, TheTimeLimitEndsTheRun)
+{
+    TzqMemo memo;
+    TRunOptions options;
+    options.TimeoutMs = 200;
+    EXPECT_EQ(RunToMemo(kChild, {"forever"}, &memo, options).End, TRunResult::TimedOut);
+    options.TimeoutMs = 60000;
+    EXPECT_TRUE(RunToMemo(kChild, {"lines", "1"}, &memo, options).Succeeded()) << "a run within the limit ends as it ends";
 }
 
 TEST(RunToMemo, WindowsStayLiveButTakeNoInput)

@@ -23,6 +23,19 @@ TEST(MaskPasswords, HidesEveryPasswordOfAStatement)
          "EXECUTE IMMEDIATE 'ALTER USER A IDENTIFIED BY ********';"},
         {"CREATE ROLE R IDENTIFIED BY r1; CREATE ROLE S IDENTIFIED BY s1",
          "CREATE ROLE R IDENTIFIED BY ********; CREATE ROLE S IDENTIFIED BY ********"},
+        // Comments between the keywords hide nothing.
+        {"ALTER USER A IDENTIFIED /*x*/ BY secret", "ALTER USER A IDENTIFIED /*x*/ BY ********"},
+        {"ALTER USER A IDENTIFIED--c\nBY secret", "ALTER USER A IDENTIFIED--c\nBY ********"},
+        {"ALTER USER A IDENTIFIED BY /* new */ secret", "ALTER USER A IDENTIFIED BY /* new */ ********"},
+        // The password of a CONNECT line.
+        {"CONNECT scott/secret@orcl", "CONNECT scott/********@orcl"},
+        {"conn scott/secret", "conn scott/********"},
+        {"CONNECT \"Scott\"/\"p@ss w\"@orcl AS SYSDBA", "CONNECT \"Scott\"/\"********\"@orcl AS SYSDBA"},
+        {"REM x\nconnect sys/pw as sysdba;\nSELECT 1 FROM DUAL", "REM x\nconnect sys/******** as sysdba;\nSELECT 1 FROM DUAL"},
+        {"CONNECT / AS SYSDBA", "CONNECT / AS SYSDBA"},
+        {"CONNECT scott@orcl", "CONNECT scott@orcl"},
+        {"SELECT * FROM T START WITH A = 1 CONNECT BY PRIOR A = B / 2", "SELECT * FROM T START WITH A = 1 CONNECT BY PRIOR A = B / 2"},
+        {"GRANT CONNECT TO U", "GRANT CONNECT TO U"},
         // Nothing else is touched.
         {"CREATE USER A IDENTIFIED EXTERNALLY", "CREATE USER A IDENTIFIED EXTERNALLY"},
         {"SELECT IDENTIFIED_BY FROM T", "SELECT IDENTIFIED_BY FROM T"},
@@ -42,6 +55,8 @@ TEST(MaskPasswords, FindsAPasswordOnTheLineAfterItsKeywords)
     ASSERT_EQ(masked.size(), lines.size());
     EXPECT_EQ(masked[2], "  ********");
     EXPECT_EQ(masked[5], lines[5]);
+    EXPECT_EQ(MaskPasswords(QStringList{"SELECT 1 FROM DUAL;", "CONNECT u/p@db"}),
+              QStringList({"SELECT 1 FROM DUAL;", "CONNECT u/********@db"}));
     // An unclosed quote ends with its line: the line count stays.
     const QStringList open{"ALTER USER A IDENTIFIED BY \"abc", "next line"};
     EXPECT_EQ(MaskPasswords(open), QStringList({"ALTER USER A IDENTIFIED BY \"********\"", "next line"}));

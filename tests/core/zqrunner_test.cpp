@@ -147,7 +147,9 @@ TEST_F(WhereHistory, NothingForAnEmptyTableOrAMissingFile)
 
 TEST_F(WhereHistory, AFileNameWithoutUnsafeCharacters)
 {
-    EXPECT_EQ(WhereHistoryFile("A/B", "T:1?"), zqOption.TempDir + "AB.T1.ini");
+    // Escaped, so that another table does not share the file.
+    EXPECT_EQ(WhereHistoryFile("A/B", "T:1?"), zqOption.TempDir + "A%2FB.T%3A1%3F.ini");
+    EXPECT_EQ(WhereHistoryFile("SCOTT", "EMP"), zqOption.TempDir + "SCOTT.EMP.ini");
 }
 
 TEST_F(WhereHistory, AnEmptyWorkFolderOptionMeansTheProgramsOwnNotTheCurrentFolder)

@@ -68,10 +68,20 @@ TEST_F(SQLLog, ALoweredBufferStillSavesAndZeroSavesNothing)
 {
     for (int i = 0; i < 6; ++i)
         SaveSQLLog({QString::number(i)});
+    const int saved = SQLLogList.size();
     zqOption.SQLBuf = 2;
     ASSERT_TRUE(SaveSQLLog({"new"}));
     EXPECT_EQ(SQLLogList.size(), 2);
     EXPECT_EQ(ReadSQLLog(SQLLogList.first()), QStringList({"new"}));
+    // The files of the entries that fell out of the index are gone; those listed stay, private.
+    const QStringList files = QDir(zqOption.TempDir).entryList({"SQLLOG*.SQL"});
+    EXPECT_EQ(files.size(), 2) << files.join(' ').toStdString() << " of " << saved;
+    const auto othersMayRead = [](const QString& file) {
+        return (QFile::permissions(file) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)) != 0;
+    };
+    for (const QString& name : SQLLogList)
+        EXPECT_FALSE(othersMayRead(SQLLogFile(name))) << name.toStdString();
+    EXPECT_FALSE(othersMayRead(SQLLogIndexFile()));
 
     zqOption.SQLBuf = 0;
     const QStringList before = SQLLogList;
@@ -120,4 +130,19 @@ TEST_F(SQLLog, AnIndexWithoutMarkIsAnsiAndUnreadableEntriesAreEmpty)
     QFile::remove(zqOption.TempDir + "SQLLOG.IDX");
     LoadSQLLogIndex();
     EXPECT_TRUE(SQLLogList.isEmpty());
+}
+
+TEST_F(SQLLog, ATextTooLargeIsRefusedWithAMessageAndChangesNothing)
+{
+    zqOption.SQLBuf = 3;
+    ASSERT_TRUE(SaveSQLLog({"kept"}));
+    const QStringList before = SQLLogList;
+    try {
+        SaveSQLLog({QString(kMaxSQLLogText, u'x')});
+        ADD_FAILURE() << "saved";
+    } catch (const EzqError& e) {
+        EXPECT_TRUE(e.message().contains(QString::number(kMaxSQLLogText))) << e.message().toStdString();
+    }
+    EXPECT_EQ(SQLLogList, before);
+    ASSERT_TRUE(SaveSQLLog({QString(kMaxSQLLogText - 2, u'y')})); // with its line break, just fits
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSet>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -38,6 +39,17 @@ TEST(QuoteName, QuotesEveryNameThatIsNotAPlainUpperCaseIdentifier)
         {"EMP", true, "\"EMP\""},
         {"\"Emp\"", false, "\"Emp\""},
         {"\"A(B)\"", false, "\"\"\"A(B)\"\"\""},
+        // A leading quote counts only when it quotes the whole name.
+        {"\"a\"\"b\"", false, "\"a\"\"b\""},
+        {"\"X\" PURGE", false, "\"\"\"X\"\" PURGE\""},
+        {"\"X\"\"", false, "\"\"\"X\"\"\"\"\""},
+        {"\"X", false, "\"\"\"X\""},
+        {"\"", false, "\"\"\"\""},
+        {"\"A\".\"B\"", false, "\"\"\"A\"\".\"\"B\"\"\""},
+        // Reserved words are quoted; other keywords are names.
+        {"TABLE", false, "\"TABLE\""},
+        {"SELECT", false, "\"SELECT\""},
+        {"NAME", false, "NAME"},
         {"表", false, "\"表\""},
         {"", false, ""},
     };
@@ -48,13 +60,49 @@ TEST(QuoteName, QuotesEveryNameThatIsNotAPlainUpperCaseIdentifier)
     zqOption.UseLowerName = false;
 }
 
+// Names become file names one to one: no two names share a file, and names without what a file
+// name may not hold keep their file names.
+TEST(SafeFileName, IsOneToOneAndKeepsPlainNames)
+{
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"SCOTT.EMP", "SCOTT.EMP"},
+        {"名称 x_1$#", "名称 x_1$#"},
+        {"100%", "100%"},
+        {"A%B", "A%B"},
+        {"A/B", "A%2FB"},
+        {"AB", "AB"},
+        {"A:B", "A%3AB"},
+        {"\"AB\"", "%22AB%22"},
+        {"a/b*c?d\\e<f>g|h\"i", "a%2Fb%2Ac%3Fd%5Ce%3Cf%3Eg%7Ch%22i"},
+        {"A%2FB", "A%252FB"},
+        {"A%2", "A%2"},
+        {"%%2F", "%%252F"},
+        {"A\tB\n", "A%09B%0A"},
+        {".", "%2E"},
+        {"..", "%2E."},
+        {"...", "%2E.."},
+        {"a..b", "a..b"},
+        {"_..", "_.."},
+        {"", ""},
+    };
+    QSet<QString> files;
+    for (const auto& c : cases) {
+        const QString file = SafeFileName(QString::fromUtf8(c.name));
+        EXPECT_EQ(file, QString::fromUtf8(c.file)) << c.name;
+        EXPECT_FALSE(files.contains(file)) << c.name;
+        files.insert(file);
+        EXPECT_FALSE(file.contains(u'/') || file.contains(u'\\') || file == u"." || file == u"..") << c.name;
+    }
+}
+
 TEST(TextHelpers, BehaveAsTheirTablesSay)
 {
     EXPECT_EQ(UnquoteName("\"a\"\"b\"rest"), "a\"b");
     EXPECT_EQ(UnquoteName("abc"), "abc");
     EXPECT_EQ(QuoteSingle("it's"), "'it''s'");
-    EXPECT_EQ(SafeFileName("SCOTT.EMP:1"), "SCOTT.EMP1");
-    EXPECT_EQ(SafeFileName("a/b*c?d\\e<f>g|h\"i"), "abcdefghi");
     EXPECT_EQ(TrimBlanks("\t\r\n x \f\n"), "x \f");
     EXPECT_EQ(TrimBlanks("\fx "), "\fx");
     EXPECT_EQ(ByteWidth("ab中"), 4);

@@ -17,9 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The formatter reads the process-wide options; here the fuzz target owns them.
-TFormatOption FormatOption;
-
 namespace {
 
 void check(bool condition)

@@ -588,3 +588,16 @@ TEST(MainWindow, SaysOnceThatPasswordsCannotBeKeptWithoutASecretService)
     EXPECT_EQ(r.Asked(0).text, "没有可用的密码保存服务（桌面的密钥环），密码没有被保存。");
     EXPECT_FALSE(zqtest::RegistryFileText().contains("tiger"));
 }
+
+// The window system gone: what a close saves is saved without a close, and no question is asked.
+TEST(MainWindow, AWindowSystemLostSavesWhatACloseSaves)
+{
+    TfrmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(700, 500);
+    w.WindowSystemLost();
+    zqtest::ReloadRegistry();
+    EXPECT_EQ(readInt("Width"), 700);
+    EXPECT_EQ(readInt("Height"), 500);
+}

@@ -681,7 +681,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     EXPECT_FALSE(A("actNew")->isVisible());
     EXPECT_TRUE(A("actNewTable")->isEnabled()) << "its editor is registered";
     EXPECT_FALSE(A("actNewJavaS")->isEnabled());
-    EXPECT_FALSE(A("actNewCluster")->isEnabled()) << "no editor yet";
+    EXPECT_EQ(A("actNewCluster")->isEnabled(), EditorRegistered(59));
 
     // A kind node: "新建" of that kind, which opens an empty editor.
     SelectNode("SCOTT/TABLE");
@@ -755,7 +755,6 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
         EXPECT_EQ(b->isEnabled(), EditorRegistered(b->data().toInt())) << b->objectName().toStdString();
     EXPECT_TRUE(NewButton(*main, "btnNewIndex")->isEnabled());
     EXPECT_TRUE(NewButton(*main, "btnNewSynonym")->isEnabled());
-    EXPECT_FALSE(NewButton(*main, "btnNewCluster")->isEnabled());
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -765,7 +764,7 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
         server.SetVersion(c.version);
         Logon();
         EXPECT_TRUE(NewButton(*main, "btnNewTable")->isEnabled()) << c.version;
-        EXPECT_FALSE(NewButton(*main, "btnNewCluster")->isEnabled()) << c.version << ": no editor";
+        EXPECT_EQ(NewButton(*main, "btnNewCluster")->isEnabled(), EditorRegistered(59)) << c.version;
         EXPECT_EQ(NewButton(*main, "btnNewJavaS")->isEnabled(), c.java) << c.version;
         EXPECT_EQ(NewButton(*main, "btnNewJavaR")->isEnabled(), c.java) << c.version;
         EXPECT_EQ(NewButton(*main, "btnNewType")->isEnabled(), c.type) << c.version;

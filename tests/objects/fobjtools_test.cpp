@@ -23,6 +23,7 @@
 #include "objects/fgrep.h"
 
 #include <QAction>
+#include <QTemporaryDir>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
@@ -368,23 +369,38 @@ TEST_F(ObjectTools, ACommandFileThatCannotBeReadRunsNothing)
     EXPECT_TRUE(server.Statements().isEmpty());
 }
 
-TEST_F(ObjectTools, TheTraceFileIsNamedByTheServerVersion)
+TEST_F(ObjectTools, TheTraceFileIsNamedAfterTheInstanceAndFoundRegardlessOfCase)
 {
-    TrcOption.Path = QStringList{"OTHER=/x/", "orcl=/trace/"};
-    server.On("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name'").Returns("VALUE VARCHAR2(30)", {{"ORCL"}});
-    server.OnMatch("FROM V\\$PROCESS A, V\\$SESSION B").Answers([](const zqtest::Call& call) {
-        zqtest::Reply reply;
-        std::vector<QVariantList> rows;
-        if (call.binds.value("SID").toString() == "17" && call.binds.value("SERIAL").toString() == "3")
-            rows.push_back({"4711"});
-        reply.result = zqtest::ResultSet("SPID VARCHAR2(12)", rows);
-        return reply;
-    });
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    TrcOption.Path = QStringList{"OTHER=/x/", "orcl=" + folder};
+    server.SetInstance("orcl");
+    const auto process = [](const char* column, const char* value) {
+        return [column, value](const zqtest::Call& call) {
+            zqtest::Reply reply;
+            std::vector<QVariantList> rows;
+            if (call.binds.value("SID").toString() == "17" && call.binds.value("SERIAL").toString() == "3")
+                rows.push_back({value});
+            reply.result = zqtest::ResultSet(QString(column) + " VARCHAR2(200)", rows);
+            return reply;
+        };
+    };
+    server.OnMatch("^SELECT A.SPID FROM V\\$PROCESS A, V\\$SESSION B").Answers(process("SPID", "4711"));
+    server.OnMatch("^SELECT A.TRACEFILE FROM V\\$PROCESS A, V\\$SESSION B")
+        .Answers(process("TRACEFILE", "/u01/diag/rdbms/orcl/orcl/trace/orcl_ora_815.trc"));
+
     w->Session()->DBVer = 100200;
-    EXPECT_EQ(w->GetTraceFileName(17, 3), "/trace/ORCL_ora_4711.trc");
+    EXPECT_EQ(w->GetTraceFileName(17, 3), folder + "orcl_ora_4711.trc");
+    // The file as the server wrote it is found whatever the case of the name.
+    QFile(folder + "ORCL_ORA_4711.TRC").open(QIODevice::WriteOnly);
+    EXPECT_EQ(w->GetTraceFileName(17, 3), folder + "ORCL_ORA_4711.TRC");
     w->Session()->DBVer = 80000;
-    EXPECT_EQ(w->GetTraceFileName(17, 3), "/trace/ora18193.trc"); // hexadecimal 4711
-    EXPECT_EQ(w->GetTraceFileName(18, 3), "/trace/.trc") << "a session that is gone";
+    EXPECT_EQ(w->GetTraceFileName(17, 3), folder + "ora18193.trc"); // hexadecimal 4711
+    EXPECT_EQ(w->GetTraceFileName(18, 3), folder + ".trc") << "a session that is gone";
+    // From 11g the process names its file; the folder is the workstation's.
+    w->Session()->DBVer = 110200;
+    EXPECT_EQ(w->GetTraceFileName(17, 3), folder + "orcl_ora_815.trc");
+    EXPECT_EQ(w->GetTraceFileName(18, 3), folder + ".trc");
     TrcOption = TTrcOption();
 }
 

@@ -96,6 +96,7 @@ TEST_F(Dispatch, OpensTheRegisteredEditorWithItsArguments)
 
 TEST_F(Dispatch, KindWithoutEditorSaysSoAndOtherCodesOpenNothing)
 {
+    keep(58, RegisterEditor(58, {})); // a kind whose editor is not there
     DialogResponder dialogs;
     dialogs.Answer(IDOK);
     EXPECT_EQ(OpenObject(nullptr, 58, "SCOTT", "SEQ1", omDefine, false, 0), nullptr);

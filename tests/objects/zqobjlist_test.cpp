@@ -406,10 +406,13 @@ namespace {
 // Registers editors for the test and restores what was there.
 class Editors {
 public:
-    explicit Editors(std::initializer_list<int> codes)
+    // codes get a stand-in editor; without loses its editor, whatever the program registered.
+    explicit Editors(std::initializer_list<int> codes, std::initializer_list<int> without = {})
     {
         for (int code : codes)
             saved_.emplace_back(code, RegisterEditor(code, {[](auto...) { return nullptr; }, {}}));
+        for (int code : without)
+            saved_.emplace_back(code, RegisterEditor(code, {}));
     }
     ~Editors()
     {
@@ -458,7 +461,7 @@ TObjectSelection sel(int treeSort, int level, int image, int parentImage, int se
 
 TEST(ObjectActions, EnablingOfTheObjectMenu)
 {
-    const Editors editors{45, 46, 48, 55, 60, 65, 66};
+    const Editors editors({45, 46, 48, 55, 60, 65, 66}, {58});
     const QStringList rowActions{"actOpen", "actOpenDefine", "actOpenSource", "actOpenData", "actOpenDataTop",
                                  "actExec", "actCompile", "actScript", "actPrint", "actSynonym", "actCross",
                                  "actMatrix", "actGrant", "actAnalyze", "actCopy", "actDelete", "actExport",
@@ -478,7 +481,7 @@ TEST(ObjectActions, EnablingOfTheObjectMenu)
         {"kind under a user: the new action of that kind", sel(0, 2, 45, 3, 0, 100200), {"actNew"}, {},
          {"actNew"}, {"mnuNew1"}},
         {"kinds first, a user under a kind", sel(1, 2, 2, 60, 0, 100200), {"actNew"}, {}, {"actNew"}, {"mnuNew1"}},
-        {"kind without an editor yet", sel(0, 2, 58, 3, 0, 100200), {}, {"actNew", "actNewSeq"}, {"actNew"}, {}},
+        {"kind without an editor", sel(0, 2, 58, 3, 0, 100200), {}, {"actNew", "actNewSeq"}, {"actNew"}, {}},
         {"8.0.5: no Java, but types, libraries and constraints", sel(0, 0, 1, -1, 0, 80005),
          {"actNewType", "actNewLibrary", "actNewConst", "actNewTable"}, {"actNewJavaS"}, {}, {}},
         {"8.1.7: Java", sel(0, 0, 1, -1, 0, 80107), {"actNewJavaS"}, {}, {}, {}},

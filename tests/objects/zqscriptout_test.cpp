@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,16 +84,21 @@ TEST(ScriptOutputNames, FileNamesAndUnsafeNames)
     EXPECT_EQ(ScriptFileName("T", 56, false), "TB.SQL");
     EXPECT_EQ(ScriptFileName("P", 54, true), "P.SQL");
     // Names from the dictionary never leave the folder or hold what no file name may.
-    EXPECT_EQ(ScriptFileName("com/acme/Main", 48, true), "comacmeMain.SQL");
-    EXPECT_EQ(ScriptFileName("名称:*\"x", 45, true), "名称x.SQL");
-    EXPECT_EQ(SafePathPart(".."), "_..");
-    EXPECT_EQ(SafePathPart("/"), "_");
-    EXPECT_EQ(SafePathPart("a..b"), "a..b");
+    EXPECT_EQ(ScriptFileName("com/acme/Main", 48, true), "com%2Facme%2FMain.SQL");
+    EXPECT_EQ(ScriptFileName("名称:*\"x", 45, true), "名称%3A%2A%22x.SQL");
+    EXPECT_EQ(SafeFileName(".."), "%2E.");
+    EXPECT_EQ(SafeFileName("/"), "%2F");
+    EXPECT_EQ(SafeFileName("a..b"), "a..b");
     const TScriptTarget t = Target(false, true, false);
-    EXPECT_EQ(ObjectScriptPath(t, "..", "../..", "X.SQL"), "/out/_../_..../X.SQL");
+    EXPECT_EQ(ObjectScriptPath(t, "..", "../..", "X.SQL"), "/out/%2E./..%2F../X.SQL");
+    // Objects whose names differ only in what no file name may hold get files of their own.
+    QSet<QString> files;
+    for (const char* name : {"A/B", "AB", "A:B", "\"AB\"", "A%2FB"})
+        files.insert(ScriptFileName(name, 45, true));
+    EXPECT_EQ(files.size(), 5);
 
     EXPECT_EQ(CheckedScriptName("EMP.SQL", "SCOTT", "EMP"), "EMP.SQL");
-    EXPECT_EQ(CheckedScriptName("sub\\emp:1.sql", "SCOTT", "EMP"), "sub/emp1.sql");
+    EXPECT_EQ(CheckedScriptName("sub\\emp:1.sql", "SCOTT", "EMP"), "sub/emp%3A1.sql");
     EXPECT_EQ(CheckedScriptName("./a//b.sql", "SCOTT", "EMP"), "a/b.sql");
     for (const char* bad : {"/etc/passwd", "../x.sql", "a/../../x.sql", "sub/", "", "  ", "\\\\host\\x"}) {
         try {

@@ -73,6 +73,54 @@ TEST(UserCommandText, ValuesWrittenByOthersCannotChangeTheStatement)
     }
 }
 
+// Hostile object names against commands whose literals, comments and quoted names a flip at every
+// apostrophe misreads: the name either stays inside its token or is refused.
+TEST(UserCommandText, HostileNamesStayInsideTheirToken)
+{
+    const QStringList row = {"SCOTT", "TABLE"};
+    const ExpandCase cases[] = {
+        {"-- don't forget\nBEGIN DBMS_STATS.GATHER_TABLE_STATS('&OWNER', '&NAME'); END;",
+         "X'); EXECUTE IMMEDIATE 'DROP TABLE T'; --", row,
+         "-- don't forget\nBEGIN DBMS_STATS.GATHER_TABLE_STATS('SCOTT', 'X''); EXECUTE IMMEDIATE ''DROP TABLE T''; --'); END;"},
+        // An apostrophe in a block comment or a quoted name opens no literal.
+        {"/* it's */ SELECT '&NAME' FROM \"it's\"", "A'B", row, "/* it's */ SELECT 'A''B' FROM \"it's\""},
+        // A q-quoted literal: its apostrophes are text; a name that would close it is refused.
+        {"SELECT q'[it's]', '&NAME' FROM DUAL", "A'B", row, "SELECT q'[it's]', 'A''B' FROM DUAL"},
+        {"SELECT q'[&NAME]' FROM DUAL", "A;B--C", row, "SELECT q'[A;B--C]' FROM DUAL"},
+        {"SELECT q'[&NAME]' FROM DUAL", "X]' FROM DUAL; DROP TABLE T; --", row, nullptr},
+        {"SELECT Nq'{&NAME}' FROM DUAL", "A}'B", row, nullptr},
+        // "]" alone does not close it: the literal ends at the text's own "]'".
+        {"SELECT q'[&NAME]' FROM DUAL", "X]", row, "SELECT q'[X]]' FROM DUAL"},
+        {"SELECT q'[&NAME x]' FROM DUAL", "X]", row, "SELECT q'[X] x]' FROM DUAL"},
+        {"SELECT q'[&NAME'x]' FROM DUAL", "X]", row, nullptr},
+        // Outside a literal a name is quoted as a name, whatever it holds.
+        {"DROP TABLE &OWNER.&NAME", "T; DROP USER U", row, "DROP TABLE SCOTT.\"T; DROP USER U\""},
+        {"ANALYZE TABLE &NAME COMPUTE STATISTICS", "T -- x", row, "ANALYZE TABLE \"T -- x\" COMPUTE STATISTICS"},
+        {"ANALYZE TABLE &NAME COMPUTE STATISTICS", "T /* x", row, "ANALYZE TABLE \"T /* x\" COMPUTE STATISTICS"},
+        {"ANALYZE TABLE &NAME COMPUTE STATISTICS", "A\nB", row, "ANALYZE TABLE \"A\nB\" COMPUTE STATISTICS"},
+        {"ANALYZE TABLE &NAME COMPUTE STATISTICS", "q'[x]'", row, "ANALYZE TABLE \"q'[x]'\" COMPUTE STATISTICS"},
+        // Inside a quoted name a name goes in as written; a double quote would end it.
+        {"SELECT * FROM \"&OWNER\".\"&NAME\"", "emp; x", row, "SELECT * FROM \"SCOTT\".\"emp; x\""},
+        {"SELECT * FROM \"&NAME\"", "A\" B", row, nullptr},
+        // In a comment a name may not end it.
+        {"-- for &NAME\nSELECT 1 FROM DUAL", "A\nDROP TABLE T", row, nullptr},
+        {"-- for &NAME\nSELECT 1 FROM DUAL", "A'; --", row, "-- for A'; --\nSELECT 1 FROM DUAL"},
+        {"/* &NAME */ SELECT 1 FROM DUAL", "A */ DROP TABLE T /*", row, nullptr},
+        {"/* &NAME/ */ SELECT 1 FROM DUAL", "A*", row, nullptr},
+        // Other values in code: a comment mark, also one made with the text around, is refused.
+        {"SELECT 1-&3 FROM DUAL", "T", {"O", "TY", "-1", "z"}, nullptr},
+        {"SELECT 1 &3 FROM DUAL", "T", {"O", "TY", "/* x", "z"}, nullptr},
+        {"SELECT 2/&3 FROM DUAL", "T", {"O", "TY", "*x", "z"}, nullptr},
+        {"SELECT 1-&3 FROM DUAL", "T", {"O", "TY", "1", "z"}, "SELECT 1-1 FROM DUAL"},
+    };
+    for (const ExpandCase& c : cases) {
+        if (c.expected)
+            EXPECT_EQ(ExpandUserCommand(c.text, c.caption, c.subItems), QString(c.expected)) << c.text << " / " << c.caption;
+        else
+            EXPECT_THROW(ExpandUserCommand(c.text, c.caption, c.subItems), EzqError) << c.text << " / " << c.caption;
+    }
+}
+
 TEST(TraceFile, TheNameFollowsTheServerVersion)
 {
     const struct {
@@ -95,4 +143,12 @@ TEST(TraceFile, TheNameFollowsTheServerVersion)
     const QStringList paths = {"TEST=/t/", "orcl=/trace/orcl/", "other=/o/"};
     EXPECT_EQ(TraceFolder(paths, "ORCL"), "/trace/orcl/");
     EXPECT_EQ(TraceFolder(paths, "NONE"), "");
+
+    EXPECT_EQ(ServerFileName("/u01/diag/rdbms/orcl/orcl/trace/orcl_ora_7.trc"), "orcl_ora_7.trc");
+    EXPECT_EQ(ServerFileName("C:\\oracle\\udump\\orcl_ora_7.trc "), "orcl_ora_7.trc");
+    EXPECT_EQ(ServerFileName("orcl_ora_7.trc"), "orcl_ora_7.trc");
+    QStringList set = paths;
+    SetDatabaseFolder(set, "Orcl", "/new/");
+    SetDatabaseFolder(set, "NONE", "/n/");
+    EXPECT_EQ(set, (QStringList{"TEST=/t/", "other=/o/", "Orcl=/new/", "NONE=/n/"}));
 }

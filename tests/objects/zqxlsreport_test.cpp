@@ -42,7 +42,8 @@ public:
     void SetRowText(int) override {}
     void WriteText(int row, int col, const QString& text) override
     {
-        calls << QStringLiteral("%1 %2,%3 %4").arg(selected).arg(row).arg(col).arg(text);
+        // In one pass: a sheet name may hold "%3".
+        calls << QStringLiteral("%1 %2,%3 %4").arg(selected, QString::number(row), QString::number(col), text);
     }
     void WriteNumber(int, int, double) override { calls << "number"; }
     void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol) override
@@ -113,10 +114,10 @@ TEST(ListReportLayout, GroupsAreSheetsCopiedBeforeTheTemplateSheetWithUniqueName
     TRecordingBook book;
     book.sheets = QStringList{"TABLE.a", "T"};
     WriteListReport(book, "out.xlsx", "form.xlsx", def, entries, NoFacts);
-    // "A:" loses its colon to SafeFileName and joins "A"; "TABLE.a" is taken by the template's
-    // other sheet, whatever the case.
-    EXPECT_EQ(book.sheets, QStringList({"TABLE.a", "TABLE.a(3)", "TABLE.B", "VIEW.a", "TABLE.A(2)"}));
-    EXPECT_TRUE(book.calls.contains("TABLE.A(2) 1,0 X")); // the second of its group
+    // "A:" keeps its colon, escaped by SafeFileName, and is a group of its own; "TABLE.a" is taken
+    // by the template's other sheet, whatever the case.
+    EXPECT_EQ(book.sheets, QStringList({"TABLE.a", "TABLE.a(3)", "TABLE.A%3A", "TABLE.B", "VIEW.a", "TABLE.A(2)"}));
+    EXPECT_TRUE(book.calls.contains("TABLE.A%3A 0,0 X")); // the first of its group
 }
 
 TEST(ListReportDefinition, TheLastXlsdefCountsAndMissingCellsAreZero)
@@ -146,4 +147,43 @@ TEST(ListReportDefinition, TheLastXlsdefCountsAndMissingCellsAreZero)
     // A name without a folder is looked for among the definitions.
     EXPECT_EQ(ReportTemplateFile("b.xlsx"), DataFolder + "xlsdef/b.xlsx");
     EXPECT_EQ(ReportTemplateFile("C:\\forms\\b.xlsx"), "C:/forms/b.xlsx");
+}
+
+// Numbers that no sheet holds are refused when the definition is read, naming the file and the
+// attribute; the largest that fit are taken.
+TEST(ListReportDefinition, RowsAndColumnsBeyondASheetAreRefused)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* xlsdef;
+        const char* attribute; // nullptr: read
+    } cases[] = {
+        {"BODYTOP=\"1\" BODYCOUNT=\"1\"><BODY NAME=\"SEQ\" ROW=\"2147483647\" COL=\"1\"/>", "ROW"},
+        {"BODYTOP=\"1\" BODYCOUNT=\"1\"><BODY NAME=\"SEQ\" ROW=\"99999999999999999999\" COL=\"1\"/>", nullptr},
+        {"BODYTOP=\"1\" BODYCOUNT=\"1\"><HEADER NAME=\"SCHEMA\" ROW=\"1\" COL=\"16385\"/>", "COL"},
+        {"BODYTOP=\"1048577\" BODYCOUNT=\"1\">", "BODYTOP"},
+        {"BODYTOP=\"1\" BODYCOUNT=\"4294967297\">", "BODYCOUNT"},
+        {"BODYTOP=\"2\" BODYCOUNT=\"1048576\">", "BODYCOUNT"},
+        {"BODYTOP=\"1\" BODYCOUNT=\"2\"><BODY NAME=\"SEQ\" ROW=\"600000\" COL=\"1\"/>", "BODYCOUNT"},
+        {"BODYTOP=\"1\" BODYCOUNT=\"1048576\"><BODY NAME=\"SEQ\" ROW=\"1\" COL=\"16384\"/>", nullptr},
+        {"BODYTOP=\"1048576\" BODYCOUNT=\"1\"><HEADER NAME=\"SCHEMA\" ROW=\"1048576\" COL=\"1\"/>", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString file = dir.path() + "/r.def";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("<ZQDOC ZQDOC-VERSION=\"1.5\"><XLSDEF XLSFILE=\"b.xlsx\" ") + c.xlsdef + "</XLSDEF></ZQDOC>");
+        f.close();
+        if (!c.attribute) {
+            EXPECT_NO_THROW(ReadListReportDef(file)) << c.xlsdef;
+            continue;
+        }
+        try {
+            ReadListReportDef(file);
+            ADD_FAILURE() << c.xlsdef;
+        } catch (const EzqError& e) {
+            EXPECT_TRUE(e.message().contains(file) && e.message().contains(QString("“%1”").arg(c.attribute)))
+                << e.message().toStdString();
+        }
+    }
 }

@@ -39,15 +39,15 @@ TEST(RegistryStore, ChangesThatLeaveTheFileAsItIsWriteNothing)
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
     };
     RegistryStore s(path, false);
-    s.setValue("R\List", "0", RegValue::fromString("a"));
+    s.setValue("R\\List", "0", RegValue::fromString("a"));
     s.setValue("R", "N", RegValue::fromInteger(1));
     s.flush();
     const qint64 written = fileId();
     ASSERT_NE(written, -1);
 
     // A list rewritten whole with the same entries, a value set away and back.
-    s.deleteKey("R\List");
-    s.setValue("R\List", "0", RegValue::fromString("a"));
+    s.deleteKey("R\\List");
+    s.setValue("R\\List", "0", RegValue::fromString("a"));
     s.setValue("R", "N", RegValue::fromInteger(2));
     s.setValue("R", "N", RegValue::fromInteger(1));
     s.flush();

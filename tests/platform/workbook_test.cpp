@@ -139,6 +139,75 @@ TEST(WorkbookTemplate, ABlockReplacesItsDestinationWithFormatsHeightsAndValues)
     EXPECT_TRUE(row5.contains(QStringLiteral("<c r=\"A5\" s=\"%1\" t=\"inlineStr\">").arg(boldStyle))) << row5.toStdString();
 }
 
+// Templates another program made: openpyxl declares the relationships prefix on each sheet of the
+// workbook part, not on its root. Written on such a template, with sheets copied, added and renamed
+// and blocks copied down, the workbook opens in openpyxl and every sheet reads the same there as
+// through ReadWorkbookSheet.
+TEST(WorkbookTemplate, ATemplateOfAnotherWriterComesBackCellForCell)
+{
+    QTemporaryDir dir;
+    const QString form = dir.path() + "/openpyxl.xlsx";
+    const QByteArray made = RunOpenpyxl(QStringLiteral(R"(import sys, openpyxl
+from openpyxl.styles import Font, PatternFill
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+cover = wb.active
+cover.title = '封面'
+cover['A1'] = 'cover'
+ws = wb.create_sheet('模板')
+ws['A1'] = '标题'
+ws.merge_cells('A1:D1')
+ws['A1'].font = Font(bold=True, size=14)
+ws['A3'] = 'a'
+ws['A3'].fill = PatternFill('solid', fgColor='FFFF00')
+ws['B3'] = 1.5
+ws['C3'] = '=B3*2'
+ws['A5'] = 'below'
+ws.row_dimensions[3].height = 30
+wb.defined_names.append(DefinedName('区域', attr_text="'模板'!$A$3:$C$3"))
+wb.active = 1
+wb.save(sys.argv[1])
+)"), {form});
+    ASSERT_FALSE(made.startsWith("failed: ")) << made.toStdString();
+    ASSERT_TRUE(WorkbookPart(form, "xl/workbook.xml").contains("<sheet xmlns:r=")) << "openpyxl declares r elsewhere now";
+
+    const QString out = dir.path() + "/out.xlsx";
+    auto book = CreateWorkbookWriter();
+    book->Begin(out, form, "模板", false);
+    book->CopyRange(2, 0, 1, 3, 3, 0);
+    book->CopyRange(2, 0, 1, 3, 5, 0);
+    book->WriteText(3, 0, "x");
+    book->WriteNumber(5, 1, 42);
+    book->CopySheet("模板", "", "副本");
+    book->WriteText(0, 0, "副本的标题");
+    book->AddSheet("新");
+    book->WriteText(1, 1, "new");
+    book->RenameSheet("封面", "首页");
+    book->Save();
+    EXPECT_EQ(WorkbookProblems(out), QStringList());
+
+    const auto normalised = [](const QString& text) {
+        bool number = false;
+        const double v = text.toDouble(&number);
+        return number ? QString::asprintf("%.15g", v) : text;
+    };
+    const zq::TWorkbookSheet first = ReadWorkbookSheet(out);
+    EXPECT_EQ(first.sheetNames, QStringList({"首页", "模板", "副本", "新"}));
+    for (const QString& name : first.sheetNames) {
+        QMap<QPair<int, int>, QString> ours;
+        const zq::TWorkbookSheet sheet = ReadWorkbookSheet(out, name);
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
+            if (!it.value().isEmpty())
+                ours.insert(it.key(), normalised(it.value()));
+        EXPECT_EQ(OpenpyxlCells(out, name), ours) << name.toStdString();
+    }
+    const zq::TWorkbookSheet body = ReadWorkbookSheet(out, "模板");
+    EXPECT_EQ(body.Cell(3, 0), "x");
+    EXPECT_EQ(body.Cell(5, 0), "a");
+    EXPECT_EQ(body.Cell(5, 1), "42");
+    EXPECT_EQ(ReadWorkbookSheet(out, "副本").Cell(0, 0), "副本的标题");
+}
+
 TEST(WorkbookTemplate, CellsAndColumnsMergeIntoALargeTemplateSheet)
 {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "support/testserver.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <set>
@@ -193,6 +194,43 @@ TEST(RecordStore, TakesRowsFilledElsewhereWithoutLosingAny)
         EXPECT_EQ(store.microsAt(r, 2), v % 3 ? v : 0) << r;
     }
     EXPECT_EQ(int(ids.size()), store.size());
+}
+
+// Rows are kept in blocks of 65,536: inserts and removes across block ends keep every row in its
+// place and every id found, against a plain list of the same edits.
+TEST(RecordStore, InsertsAndRemovesAcrossBlocks)
+{
+    zq::RecordStore store({zq::Storage::Int});
+    zq::RowBuilder rows(store);
+    std::vector<qint64> model;
+    for (qint64 v = 0; v < 140000; ++v) {
+        rows.setInt(0, v);
+        rows.append();
+        model.push_back(v);
+    }
+    const quint32 keptId = store.id(100000); // the row of value 100000
+    for (const int at : {0, 65535, 65536, 65537, 131071, 131072, 70000, int(model.size())}) {
+        rows.setInt(0, -at);
+        rows.insertAt(at);
+        model.insert(model.begin() + at, -at);
+    }
+    for (const int at : {0, 65535, 65536, 131072}) {
+        store.removeRow(at);
+        model.erase(model.begin() + at);
+    }
+    store.removeRow(store.size() - 1);
+    model.pop_back();
+    ASSERT_EQ(store.size(), int(model.size()));
+    for (int r = 0; r < store.size(); ++r)
+        ASSERT_EQ(store.intAt(r, 0), model[size_t(r)]) << r;
+    EXPECT_EQ(store.indexOf(keptId), int(std::find(model.begin(), model.end(), 100000) - model.begin()));
+    for (int r : {0, 65536, 100000, store.size() - 1})
+        EXPECT_EQ(store.indexOf(store.id(r)), r);
+    // Removing rows down to the start of a block gives the empty block back.
+    const qint64 held = store.bytesHeld();
+    while (store.size() > 65536)
+        store.removeRow(store.size() - 1);
+    EXPECT_LT(store.bytesHeld(), held);
 }
 
 TEST_F(Db, FieldsDescribeTheColumns)

@@ -65,10 +65,11 @@ protected:
         QApplication::setActiveWindow(main.get());
         zqOption.OutputBuf = 65535;
         zqtest::AnswerEmptyObjectLists(server);
+        registeredDebugRun = TfrmExecProc::DebugRun;
     }
     void TearDown() override
     {
-        TfrmExecProc::DebugRun = nullptr;
+        TfrmExecProc::DebugRun = registeredDebugRun;
         OciClientVersion = 0;
     }
 
@@ -169,6 +170,7 @@ protected:
     zqtest::TestServer server;
     std::unique_ptr<TfrmMain> main;
     TfrmObject* w = nullptr;
+    std::function<void(TfrmExecProc*)> registeredDebugRun;
 };
 
 const QString kHead = "【 执行后参数值 】";
@@ -434,7 +436,7 @@ TEST_F(ExecProc, DebugButtonFollowsTheProbeAndTheServer)
         TfrmExecProc* f = Open(QString("P%1").arg(++n), 51);
         EXPECT_EQ(f->btnDebug->isEnabled(), c.enabled) << c.version.toStdString() << " " << c.major << "." << c.minor;
     }
-    // Until the debugger exists the button stays off whatever the probe says.
+    // Without a debug run the button stays off whatever the probe says.
     TfrmExecProc::DebugRun = nullptr;
     TfrmExecProc* f = Open("OTHER", 51);
     EXPECT_FALSE(f->btnDebug->isEnabled());

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <zip.h>
@@ -82,5 +83,44 @@ QStringList WorkbookProblems(const QString& fileName)
     } catch (const std::exception& e) {
         problems << QString::fromUtf8(e.what());
     }
+    const QByteArray opened = RunOpenpyxl(QStringLiteral("import sys, openpyxl\nopenpyxl.load_workbook(sys.argv[1])\n"), {fileName});
+    if (opened.startsWith("failed: "))
+        problems << QStringLiteral("openpyxl: ") + QString::fromUtf8(opened.trimmed().split('\n').last());
     return problems;
+}
+
+QByteArray RunOpenpyxl(const QString& script, const QStringList& args)
+{
+    // The system Python, whatever else is on PATH: openpyxl comes from the distribution.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return "failed: " + python.readAllStandardError() + python.errorString().toUtf8();
+    return python.readAllStandardOutput();
+}
+
+QMap<QPair<int, int>, QString> OpenpyxlCells(const QString& fileName, const QString& sheet)
+{
+    const QByteArray out = RunOpenpyxl(QStringLiteral(R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True)[sys.argv[2]]
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is None:
+            continue
+        v = c.value
+        text = ('%.15g' % v) if isinstance(v, (int, float)) and not isinstance(v, bool) else str(v)
+        sys.stdout.buffer.write(('%d\t%d\t%s\0' % (c.row - 1, c.column - 1, text)).encode('utf-8'))
+)"),
+                                       {fileName, sheet});
+    QMap<QPair<int, int>, QString> cells;
+    if (out.startsWith("failed: ")) {
+        cells.insert({-1, -1}, QString::fromUtf8(out));
+        return cells;
+    }
+    for (const QByteArray& entry : out.split('\0')) {
+        const QList<QByteArray> fields = entry.split('\t');
+        if (fields.size() >= 3)
+            cells.insert({fields[0].toInt(), fields[1].toInt()}, QString::fromUtf8(entry.mid(fields[0].size() + fields[1].size() + 2)));
+    }
+    return cells;
 }

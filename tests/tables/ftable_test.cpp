@@ -213,11 +213,10 @@ TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
     EXPECT_TRUE(Shown(t, t->tabGrant));
     EXPECT_TRUE(Shown(t, t->tabCross));
 
-    // Nothing to compile or move yet; the generator opens for the existing table. The menu and
-    // hints as the window names them.
+    // The actions of later parts are there and disabled; the menu and hints as the window names them.
     for (QAction* a : {t->actCompile, t->actColUp})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_TRUE(t->actDataGenerate->isEnabled());
+    EXPECT_TRUE(t->actDataGenerate->isEnabled()) << "the generator is registered";
     EXPECT_TRUE(t->actRefresh->isEnabled());
     EXPECT_TRUE(t->actPrint->isEnabled()) << "the definition prints";
     EXPECT_TRUE(t->actSave->isEnabled()) << "the CREATE script can be saved";

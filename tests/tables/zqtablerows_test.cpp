@@ -145,11 +145,12 @@ TEST(DataFile, NamesNeverLeaveTheOutputFolder)
     TScriptOption o;
     o.Path = "/out/";
     o.InsertMode = 1;
-    // Separators are dropped from the names; what is left of "." or ".." is refused.
-    EXPECT_EQ(TableDataFile(o, true, "A/B", "../x").File, "/out/AB/DATA/..x.SQL");
-    EXPECT_EQ(TableDataFile(o, false, "S", "a\\b:c").File, "/out/DATA/S/abc.SQL");
-    for (const auto& [schema, table] : {std::pair<QString, QString>{"..", "T"}, {"S", ".."}, {"S", "."}, {"S", "/"},
-                                        {"/", "T"}}) {
+    // Separators in the names are escaped, one name to one file; "." and ".." are refused.
+    EXPECT_EQ(TableDataFile(o, true, "A/B", "../x").File, "/out/A%2FB/DATA/..%2Fx.SQL");
+    EXPECT_EQ(TableDataFile(o, false, "S", "a\\b:c").File, "/out/DATA/S/a%5Cb%3Ac.SQL");
+    EXPECT_EQ(TableDataFile(o, true, "S", "/").File, "/out/S/DATA/%2F.SQL");
+    EXPECT_EQ(TableDataFile(o, true, "/", "T").File, "/out/%2F/DATA/T.SQL");
+    for (const auto& [schema, table] : {std::pair<QString, QString>{"..", "T"}, {"S", ".."}, {"S", "."}, {" ", "T"}}) {
         const TDataFile f = TableDataFile(o, true, schema, table);
         EXPECT_TRUE(f.File.isEmpty()) << schema.toStdString() << table.toStdString();
         EXPECT_FALSE(f.Error.isEmpty());

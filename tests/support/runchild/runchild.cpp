@@ -7,8 +7,14 @@
 //   sleep MS    writes "started", waits, then writes "done"
 //   split       "中文" written in two parts cut inside a character
 //   fail        one line on standard error, exit code 3
+//   forever     writes "started" and never ends
+//   stubborn    as forever, and ignores the request to end (SIGTERM)
+//   signal N    writes "started" and ends by signal N
+//   stdin       writes back each line of its standard input, then "end of input"
 
 #include <chrono>
+#include <csignal>
+#include <iostream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +72,20 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         pause(100);
         std::fwrite(text + 4, 1, std::strlen(text) - 4, stdout);
+    } else if (what == "forever" || what == "stubborn") {
+        if (what == "stubborn")
+            std::signal(SIGTERM, SIG_IGN);
+        put(stdout, "started\n");
+        for (;;)
+            pause(1000);
+    } else if (what == "signal") {
+        put(stdout, "started\n");
+        std::signal(n, SIG_DFL);
+        std::raise(n);
+    } else if (what == "stdin") {
+        for (std::string line; std::getline(std::cin, line);)
+            std::printf("got %s\n", line.c_str());
+        std::printf("end of input\n");
     } else if (what == "fail") {
         put(stderr, "cannot do it\n");
         return 3;

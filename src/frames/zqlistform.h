@@ -1,0 +1,85 @@
+#pragma once
+// The base of the list and monitor windows (sessions, locks, statistics, storage, users, SQL
+// capture): one window per caption "kind - user @ db", a connection box "cmbDBName" that re-points
+// every query of the window, closing when its connection is gone, "Width"/"Height" under
+// GUI\<key> in the normal window state, 78-pixel command buttons, and the rule for reading lists:
+// every statement inside DbWait, a refused read of the dictionary (a server error) a warning with
+// what was read kept, any other error the application's error box.
+//
+//   TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, "锁定信息", "LOCK")
+//   {
+//       if (frmMain->FindWindow<TfrmLock>(windowTitle(), true))
+//           Abort();                          // one window per caption
+//       ... controls; place pnlDBName in the tool row ...
+//       Start(AOwner, 6, tolCmd);             // last: joins the main window, reads the list
+//   }
+//   void TfrmLock::Reload()
+//   {
+//       UpdateCaption();
+//       std::vector<TzqListItem> rows;
+//       ReadList([&] { ... OpenList(q); for (...) rows.push_back(...); });
+//       lstLock->SetItems(std::move(rows));
+//   }
+
+#include "app/zqforms.h"
+
+#include <QColor>
+#include <functional>
+
+class QToolBar;
+class TzqDBNameBox;
+class TzqListView;
+struct TzqListItem;
+
+class TzqListForm : public TzqForm {
+    Q_OBJECT
+public:
+    // The caption of a window of kind for owner: kind, " - ", user " @ " database.
+    static QString ListCaption(const QString& kind, const TzqSession* owner);
+
+    // Follows the main window's connection list: closes when the window's connection is gone,
+    // re-points the window when its entry now stands for another connection.
+    void DBChange() override;
+    // "Width" and "Height" under GUI\<key>; descendants that keep more call these first.
+    void LoadFormSettings() override;
+    void SaveFormSettings() override;
+
+    TzqDBNameBox* cmbDBName = nullptr;
+    // The labelled box "　数据库"; the descendant places it in its tool row.
+    QWidget* pnlDBName = nullptr;
+
+protected:
+    // AOwner: the connection the window opens on (none: "没有连接。"). The caption is set here,
+    // so that the descendant can look for an open window of its class with windowTitle().
+    TzqListForm(TzqSession* AOwner, const QString& kind, const QString& key);
+
+    // The end of the descendant's constructor: task button, icon image of the main images, the
+    // command bar's buttons 78 pixels wide, the window placed in the main window at its saved
+    // size, then the box filled with AOwner chosen and ConnectionChanged run.
+    void Start(TzqSession* AOwner, int image, QToolBar* commandBar);
+    // After the box chose another connection and the window was re-pointed to it: Reload.
+    virtual void ConnectionChanged() { Reload(); }
+    // The caption and task caption from the current connection.
+    void UpdateCaption();
+    // Runs read inside a wait on the connection's main session. A server error (no right to read
+    // a view) ends it with "由于权限不够，无法显示信息。" as a warning and false: what read put
+    // aside stays for the caller to show. Other errors and the silent abort (Esc) propagate.
+    bool ReadList(const std::function<void()>& read);
+    // Opens a query inside ReadList's read: when the server's error comes part way through the
+    // rows, those fetched before it are left to be read and the warning comes at the end.
+    void OpenList(TADQuery* query);
+    // Paints every cell of list on one line, vertically centred, cut with an ellipsis, with
+    // 5 pixels of margin, aligned as its column; color gives the text colour of a cell (invalid:
+    // the normal one). A selected row takes the highlight colours.
+    static void SetCellColors(TzqListView* list, std::function<QColor(const TzqListItem& item, int column)> color);
+
+    const QString& Kind() const { return FKind; }
+
+private:
+    void cmbDBNameChange();
+
+    bool FRefused = false;
+    QString FKind;
+    QString FKey;
+    QSize FSavedSize;
+};

@@ -1,0 +1,145 @@
+// The list-window base on the scripted test server, through a small window of its own: caption,
+// the connection box re-pointing the window, its end with its connection, the refused read that
+// keeps its rows, and the saved size.
+
+#include "frames/zqlistform.h"
+
+#include "app/shownmain.h"
+#include "app/zqdialogs.h"
+#include "app/zqplacement.h"
+#include "controls/zqcomctrls.h"
+#include "controls/zqdbname.h"
+#include "core/zqreg.h"
+#include "objects/fobject.h"
+#include "platform/zqdb.h"
+#include "support/dialogresponder.h"
+#include "support/zqtest.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+class TfrmProbe : public TzqListForm {
+public:
+    explicit TfrmProbe(TzqSession* owner) : TzqListForm(owner, QStringLiteral("探测"), QStringLiteral("PROBE"))
+    {
+        if (frmMain->FindWindow<TfrmProbe>(windowTitle(), true))
+            Abort();
+        query = CreateQuery();
+        list = new TzqListView(this);
+        list->AddColumn(QStringLiteral("名"), 80);
+        bar = new QToolBar(this);
+        bar->addAction(QStringLiteral("最新(&R)"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(bar);
+        layout->addWidget(pnlDBName);
+        layout->addWidget(list);
+        Start(owner, 5, bar);
+    }
+    void Reload() override
+    {
+        UpdateCaption();
+        std::vector<TzqListItem> rows;
+        complete = ReadList([&] {
+            query->Close();
+            query->SetSQL(QStringLiteral("SELECT NAME FROM V$PROBE"));
+            OpenList(query);
+            for (; !query->Eof(); query->Next())
+                rows.emplace_back().Caption = query->Fields(0)->AsString();
+        });
+        list->SetItems(std::move(rows));
+        ++reloads;
+    }
+
+    TADQuery* query = nullptr;
+    TzqListView* list = nullptr;
+    QToolBar* bar = nullptr;
+    bool complete = false;
+    int reloads = 0;
+};
+
+class ListForm : public ShownMainWindow {
+protected:
+    void SetUp() override
+    {
+        server.SetVersion("10.2.0.4.0");
+        server.Dictionary().User("SCOTT");
+        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
+            .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
+                     "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
+        server.On("SELECT NAME FROM V$PROBE").Returns("NAME VARCHAR2(10)", {{"A"}, {"B"}, {"C"}});
+        ShownMainWindow::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(ListForm, TheWindowFollowsItsConnectionAndEndsWithIt)
+{
+    auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
+    auto* system = new TfrmObject("TEST", "system", "manager", 0);
+    QPointer<TfrmProbe> f = new TfrmProbe(TzqSession::Of(scott));
+    EXPECT_EQ(f->windowTitle(), "探测 - SCOTT @ ORCL");
+    EXPECT_EQ(f->TaskCaption(), "SCOTT @ ORCL");
+    EXPECT_EQ(f->list->Count(), 3);
+    EXPECT_TRUE(f->complete);
+    EXPECT_EQ(f->OwnerForm(), TzqSession::Of(scott));
+    for (QAction* a : f->bar->actions())
+        EXPECT_GE(f->bar->widgetForAction(a)->minimumWidth(), 78);
+
+    // A second opening for the same connection brings the first forward.
+    EXPECT_THROW(new TfrmProbe(TzqSession::Of(scott)), EAbort);
+
+    // The box re-points every query and reads again on the chosen connection.
+    const int index = f->cmbDBName->findText("SYSTEM @ TEST");
+    ASSERT_GE(index, 0);
+    server.ClearJournal();
+    f->cmbDBName->setCurrentIndex(index);
+    EXPECT_EQ(f->OwnerForm(), TzqSession::Of(system));
+    EXPECT_EQ(f->windowTitle(), "探测 - SYSTEM @ TEST");
+    ASSERT_EQ(server.Calls().size(), 1u);
+    EXPECT_EQ(server.Calls()[0].session, 2) << "on SYSTEM's session";
+
+    // Another connection closing leaves it; its own closing closes it.
+    scott->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(f->cmbDBName->count(), 1);
+    system->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.isNull(); }));
+}
+
+TEST_F(ListForm, ARefusedReadWarnsAndKeepsWhatWasRead)
+{
+    server.On("SELECT NAME FROM V$PROBE")
+        .Returns("NAME VARCHAR2(10)", {{"A"}, {"B"}, {"C"}})
+        .FailsAfterRows(2, 1031, "ORA-01031: insufficient privileges");
+    auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
+    DialogResponder r;
+    r.Answer(IDOK);
+    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "由于权限不够，无法显示信息。");
+    EXPECT_EQ(r.Asked(0).flags & 0xF0, MB_ICONWARNING);
+    EXPECT_FALSE(f->complete);
+    EXPECT_EQ(f->list->Count(), 2);
+}
+
+TEST_F(ListForm, TheSizeIsKeptInItsOwnKey)
+{
+    auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
+    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    f->parentWidget()->resize(432, 321);
+    f->close();
+    QCoreApplication::processEvents();
+    TzqRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\PROBE", false));
+    EXPECT_EQ(reg.GetInteger("Width", 0), 432);
+    EXPECT_EQ(reg.GetInteger("Height", 0), 321);
+    auto* again = new TfrmProbe(TzqSession::Of(scott));
+    EXPECT_EQ(again->parentWidget()->size(), QSize(432, 321));
+}
