@@ -4,6 +4,7 @@
 // with the row count. Aim: at least 500,000 rows per second.
 // Usage: bench_datavalues [rows, 1000000 by default]
 
+#include "core/zqsub.h"
 #include "datamove/zqdatavalue.h"
 
 #include "benchtime.h"
@@ -37,7 +38,8 @@ private:
 TColParams Column(const char* type, int length, TSetType kind)
 {
     TColParams c;
-    c.ColumnName = QStringLiteral("C%1").arg(qHash(QByteArray(type)) % 1000);
+    static int number = 0;
+    c.ColumnName = QStringLiteral("C%1").arg(++number);
     c.DataType = type;
     c.Length = length;
     c.SetType = kind;
@@ -105,6 +107,7 @@ std::vector<TColParams> Columns()
 
 int main(int argc, char** argv)
 {
+    PrepareProcess();
     QCoreApplication app(argc, argv);
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
     std::vector<TColParams> columns = Columns();

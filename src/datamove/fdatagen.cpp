@@ -3,6 +3,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdictquery.h"
+#include "app/zqhhelp.h"
 #include "app/zqmainframe.h"
 #include "app/zqplacement.h"
 #include "app/zqsession.h"
@@ -54,11 +55,12 @@ TfrmDataGenerate::TfrmDataGenerate(TzqSession* AOwner, const QString& Schema, co
 {
     setObjectName(QStringLiteral("frmDataGenerate"));
     setWindowTitle(QStringLiteral("数据生成工具"));
+    SetHelpContext(this, 21200);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
     const QList<QIcon> images = MainImages();
     setWindowIcon(images.value(103));
-    resize(640, 560);
+    resize(720, 720);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -104,6 +106,9 @@ TfrmDataGenerate::TfrmDataGenerate(TzqSession* AOwner, const QString& Schema, co
     txtLog = new TzqMemo(tabLog);
     ApplyControlFont(txtLog);
     txtLog->setReadOnly(true);
+    // Plain text: no line-end or blank marks of the editor settings.
+    txtLog->setEolVisibility(false);
+    txtLog->setWhitespaceVisibility(QsciScintilla::WsInvisible);
     txtLog->setMarginWidth(0, 0);
     txtLog->setMarginWidth(1, 0);
     log->addWidget(fraData, 1);
@@ -135,10 +140,12 @@ void TfrmDataGenerate::BuildOptionPage()
     pagGenerate->addTab(tabOption, QStringLiteral("选项"));
     auto* page = new QVBoxLayout(tabOption);
     page->setContentsMargins(2, 2, 2, 2);
+    // The options keep their height; the column list and the rule editor share the rest.
     auto* split = new QSplitter(Qt::Vertical, tabOption);
-    page->addWidget(split);
 
-    grpOption = new QGroupBox(QStringLiteral("数据生成方法"), split);
+    grpOption = new QGroupBox(QStringLiteral("数据生成方法"), tabOption);
+    page->addWidget(grpOption);
+    page->addWidget(split, 1);
     auto* g = new QGridLayout(grpOption);
     rdoNormal = new TzqRadioButton(QStringLiteral("生成一般数据"), grpOption);
     rdoNormal->setChecked(true);
@@ -196,7 +203,12 @@ void TfrmDataGenerate::BuildOptionPage()
 
     pnlBottom = new QWidget(split);
     BuildRuleEditor(pnlBottom);
-    split->setStretchFactor(1, 1);
+    txtWhere->setFixedHeight(52);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    pnlBottom->setMinimumHeight(160);
+    lstColumn->setMinimumHeight(100);
+    split->setSizes({400, 200});
 }
 
 void TfrmDataGenerate::BuildRuleEditor(QWidget* parent)
@@ -481,8 +493,11 @@ void TfrmDataGenerate::LoadColumns()
     if (!rdoMaster->isChecked()) {
         FForeign1 = t.Foreign1;
         FForeign2 = t.Foreign2;
-        cmbMasterSchema->setEditText(t.MasterSchema);
-        cmbMasterTable->setEditText(t.MasterTable);
+        // The master table of a foreign key; without one the boxes keep the table's schema.
+        if (t.Master || !t.MasterTable.isEmpty()) {
+            cmbMasterSchema->setEditText(t.MasterSchema);
+            cmbMasterTable->setEditText(t.MasterTable);
+        }
         if (t.Master) {
             rdoMaster->setChecked(true);
             cmbMasterTableSelect();
@@ -1056,11 +1071,23 @@ void TfrmDataGenerate::btnExecClick()
         return MsgDlgChecks(question, MB_YESNO | MB_ICONWARNING, {{check, &ignore}}) == IDYES;
     };
     TDataGenRun run(FOwner->dbsMain, ColParams, DataGenRandom(), hooks);
+    run.CommitEvery = std::max(zqOption.DataGenCommit, 0);
+    RunMode(run, txtCount->ValueInt(), [&] {
+        try {
+            run.ExecuteUpdate(txtWhere->text());
+        } catch (const EDataGenKeyQuery& e) {
+            MsgBox(e.message(), MB_ICONERROR);
+            Abort();
+        }
+    });
+}
+
+void TfrmDataGenerate::RunMode(TDataGenRun& run, int count, const std::function<void()>& update)
+{
     run.Schema = cmbSchema->currentText();
     run.Table = txtName->text();
     run.Primary = FPrimary;
     run.IsSJIS = IsSJIS;
-    run.CommitEvery = std::max(zqOption.DataGenCommit, 0);
     TWaitCursor wait;
     if (frmMain)
         frmMain->SetLoopMessage(0, 0);
@@ -1068,19 +1095,13 @@ void TfrmDataGenerate::btnExecClick()
         if (frmMain)
             frmMain->SetDefMessage();
     });
-    if (rdoMaster->isChecked()) {
+    if (rdoMaster->isChecked())
         run.ExecuteMaster(cmbMasterSchema->currentText(), cmbMasterTable->currentText(), txtCountFrom->ValueInt(),
                           txtCountTo->ValueInt());
-    } else if (rdoUpdate->isChecked()) {
-        try {
-            run.ExecuteUpdate(txtWhere->text());
-        } catch (const EDataGenKeyQuery& e) {
-            MsgBox(e.message(), MB_ICONERROR);
-            Abort();
-        }
-    } else {
-        run.ExecuteNormal(txtCount->ValueInt());
-    }
+    else if (rdoUpdate->isChecked())
+        update();
+    else
+        run.ExecuteNormal(count);
 }
 
 TADConnection& TfrmDataGenerate::TestConnection()
@@ -1165,35 +1186,19 @@ void TfrmDataGenerate::btnTestClick()
     };
     TDataGenRun run(connection, ColParams, DataGenRandom(), hooks);
     run.Target = name;
-    run.Primary = FPrimary;
-    run.IsSJIS = IsSJIS;
     run.CommitEvery = -1;
     run.MaxRows = 100;
-    {
-        TWaitCursor wait;
-        if (frmMain)
-            frmMain->SetLoopMessage(0, 0);
-        const auto restore = qScopeGuard([] {
-            if (frmMain)
-                frmMain->SetDefMessage();
-        });
-        if (rdoMaster->isChecked()) {
-            run.ExecuteMaster(cmbMasterSchema->currentText(), cmbMasterTable->currentText(), txtCountFrom->ValueInt(),
-                              txtCountTo->ValueInt());
-        } else if (update) {
-            try {
-                execute(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" SELECT * FROM ") + source +
-                        QStringLiteral(" WHERE ROWNUM <= 100"));
-                run.ExecuteUpdate(txtWhere->text());
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception&) {
-                MsgBox(QStringLiteral("测试失败。"), MB_ICONERROR);
-            }
-        } else {
-            run.ExecuteNormal(std::min(txtCount->ValueInt(), 100));
+    RunMode(run, std::min(txtCount->ValueInt(), 100), [&] {
+        try {
+            execute(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" SELECT * FROM ") + source +
+                    QStringLiteral(" WHERE ROWNUM <= 100"));
+            run.ExecuteUpdate(txtWhere->text());
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            MsgBox(QStringLiteral("测试失败。"), MB_ICONERROR);
         }
-    }
+    });
     if (run.Stopped())
         return;
 

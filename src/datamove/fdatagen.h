@@ -7,6 +7,7 @@
 #include "datamove/zqdatagen.h"
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QDateTimeEdit;
@@ -22,6 +23,7 @@ class TzqComboBox;
 class TzqStringGrid;
 class TfraData;
 class TADConnection;
+class TDataGenRun;
 class TzqListView;
 class TzqMemo;
 class TzqNumEdit;
@@ -171,6 +173,8 @@ private:
     // The session the test runs on: the second one when it opens; else the main one unless it
     // holds a transaction the test's DDL would commit (then the test is refused).
     TADConnection& TestConnection();
+    // Runs the checked mode: count rows, children per master row, or update.
+    void RunMode(TDataGenRun& run, int count, const std::function<void()>& update);
     TDataGenOptions Options() const;
     void SetOptions(const TDataGenOptions& options);
     void LoadFormSettings();

@@ -139,12 +139,18 @@ void TDataGenRun::Commit()
     q.ExecSQL();
 }
 
-int TDataGenRun::ExecuteNormal(int count)
+QString TDataGenRun::Statement(const QString& keySQL)
 {
     hooks_.Log(QStringLiteral("SQL 语句生成中..."));
     for (const QString& m : LoadTemplateLists(columns_))
         hooks_.Log(m);
-    const QString sql = MakeInsertSQL(Schema, Table, Target, columns_);
+    return keySQL.isEmpty() ? MakeInsertSQL(Schema, Table, Target, columns_)
+                            : MakeUpdateSQL(Schema, Table, Target, columns_, Primary);
+}
+
+int TDataGenRun::ExecuteNormal(int count)
+{
+    const QString sql = Statement(QString());
     return Run(Normal, [&] {
         for (int row = 0; row < count && done_ != MaxRows; ++row) {
             if (hooks_.Stop()) {
@@ -159,10 +165,7 @@ int TDataGenRun::ExecuteNormal(int count)
 
 int TDataGenRun::ExecuteMaster(const QString& masterSchema, const QString& masterTable, int countFrom, int countTo)
 {
-    hooks_.Log(QStringLiteral("SQL 语句生成中..."));
-    for (const QString& m : LoadTemplateLists(columns_))
-        hooks_.Log(m);
-    const QString sql = MakeInsertSQL(Schema, Table, Target, columns_);
+    const QString sql = Statement(QString());
     TADQuery master(&connection_);
     master.ResourceOptions.ParamCreate = false;
     master.SetSQL(QStringLiteral("SELECT * FROM ") + QuoteName(masterSchema) + QLatin1Char('.') + QuoteName(masterTable));
@@ -193,11 +196,8 @@ int TDataGenRun::ExecuteMaster(const QString& masterSchema, const QString& maste
 
 int TDataGenRun::ExecuteUpdate(const QString& where)
 {
-    hooks_.Log(QStringLiteral("SQL 语句生成中..."));
     const QString keySQL = MakeKeySQL(Schema, Table, Target, Primary, where);
-    for (const QString& m : LoadTemplateLists(columns_))
-        hooks_.Log(m);
-    const QString sql = MakeUpdateSQL(Schema, Table, Target, columns_, Primary);
+    const QString sql = Statement(keySQL);
     values_.UpdateMode = true;
     values_.Primary = Primary;
     TADQuery keys(&connection_);

@@ -76,6 +76,9 @@ public:
 
 private:
     enum Kind { Normal, Master, Update };
+    // Logs the start, loads the template lists and returns the INSERT text, or the UPDATE text
+    // when the key query is given.
+    QString Statement(const QString& keySQL);
     int Run(Kind kind, const std::function<void()>& loop);
     // One row: false when the run is to end (No after an error).
     bool Row(const QString& sql, int row);

@@ -3,10 +3,14 @@
 // master and update runs.
 
 #include "app/zqsession.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
 #include "datamove/zqdatarun.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,6 +205,33 @@ TEST_F(DataGenRun, ALostConnectionEndsTheRun)
     EXPECT_EQ(questions.size(), 0);
 }
 
+TEST_F(DataGenRun, TemplateListsAreReadForEachRun)
+{
+    QDir().mkpath(DataFolder + "DATAGEN");
+    for (const auto& [name, bytes] : {std::pair<const char*, QByteArray>{"NAMES", "Li\r\nWang\r\n"},
+                                      std::pair<const char*, QByteArray>{"BAD", "\xff\xfe\x00"}}) {
+        QFile f(DataFolder + "DATAGEN/" + name + ".txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const int saved = zqOption.Encoding;
+    zqOption.Encoding = 2;
+    columns[1].SetType = stTemplate;
+    columns[1].TemplateName1 = "NAMES";
+    columns.push_back(Rule("OTHER", "VARCHAR2", stTemplate));
+    columns[2].TemplateName1 = "BAD";
+    EXPECT_EQ(Run(0)->ExecuteNormal(4), 4);
+    zqOption.Encoding = saved;
+    EXPECT_EQ(log.filter("BAD").size(), 1) << "the list that does not decode is named in the log";
+    for (const zqtest::Call& c : server.Calls())
+        if (c.sql.startsWith("INSERT")) {
+            EXPECT_TRUE(c.binds.value("COL1") == "Li" || c.binds.value("COL1") == "Wang");
+            EXPECT_TRUE(c.binds.value("COL2").isNull() || c.binds.value("COL2").toString().isEmpty());
+        }
+}
+
 TEST_F(DataGenRun, ChildrenForEveryMasterRow)
 {
     columns.push_back(Rule("REGION", "VARCHAR2", stMaster));
@@ -213,6 +244,20 @@ TEST_F(DataGenRun, ChildrenForEveryMasterRow)
             got << c.binds.value("COL0").toString() + c.binds.value("COL2").toString();
     EXPECT_EQ(got, QStringList({"1N", "2N", "1S", "2S", "1E", "2E"})) << "running numbers restart per master row";
     EXPECT_EQ(Run(0)->ExecuteMaster("SCOTT", "M", 1, 0), 0) << "no children wanted";
+
+    // The test's limit: 40 children of each of 3 master rows stop at 100 (40, 40, 20).
+    server.ClearJournal();
+    auto limited = Run(-1);
+    limited->MaxRows = 100;
+    EXPECT_EQ(limited->ExecuteMaster("SCOTT", "M", 40, 40), 100);
+    QStringList regions;
+    for (const zqtest::Call& c : server.Calls())
+        if (c.sql.startsWith("INSERT"))
+            regions << c.binds.value("COL2").toString();
+    EXPECT_EQ(regions.count("N"), 40);
+    EXPECT_EQ(regions.count("S"), 40);
+    EXPECT_EQ(regions.count("E"), 20);
+    EXPECT_FALSE(server.Journal(1).contains("COMMIT")) << "a test commits nothing";
 }
 
 TEST_F(DataGenRun, UpdatesByKey)
