@@ -8,7 +8,7 @@
 #include "monitor/fsession.h"
 #include "monitor/zqalertlog.h"
 #include "objects/fobject.h"
-#include "support/testserver.h"
+#include "support/monitorserver.h"
 
 #include "benchenv.h"
 #include "benchtime.h"
@@ -61,11 +61,7 @@ int main(int argc, char** argv)
     const qint64 deadlocks = argc > 4 ? QString(argv[4]).toLongLong() : 10000;
 
     zqtest::TestServer server;
-    server.SetVersion("11.2.0.1.0");
-    server.Dictionary().User("SCOTT");
-    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
-        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
-                 "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
+    zqtest::ServeMonitorLogon(server);
     server.OnMatch("^SELECT SID, STATUS, USERNAME").Returns(zqtest::ResultSet::Generated(
         "SID NUMBER, STATUS VARCHAR2(8), USERNAME VARCHAR2(30), SCHEMANAME VARCHAR2(30), OSUSER VARCHAR2(30), "
         "MACHINE VARCHAR2(64), PROGRAM VARCHAR2(64), SERIAL NUMBER, COMMAND NUMBER",

@@ -9,7 +9,7 @@
 #include "monitor/fperform.h"
 #include "monitor/zqperfhist.h"
 #include "objects/fobject.h"
-#include "support/testserver.h"
+#include "support/monitorserver.h"
 
 #include "benchenv.h"
 #include "benchtime.h"
@@ -29,11 +29,7 @@ int main(int argc, char** argv)
     const int history = argc > 2 ? QString(argv[2]).toInt() : 10;
 
     zqtest::TestServer server;
-    server.SetVersion("11.2.0.1.0");
-    server.Dictionary().User("SCOTT");
-    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
-        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
-                 "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
+    zqtest::ServeMonitorLogon(server);
     server.On("SELECT STATISTIC#, CLASS, NAME, VALUE FROM V$SYSSTAT")
         .Returns("STATISTIC NUMBER, CLASS NUMBER, NAME VARCHAR2(64), VALUE NUMBER");
     const auto name = [](qint64 r) { return QStringLiteral("APP.T%1").arg(r / 11); };

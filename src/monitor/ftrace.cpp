@@ -478,9 +478,15 @@ void TfrmTrace::ShowTkprof()
     for (int i = 0; i < lstSelect->count(); ++i)
         options.SortKeys << SortEntryKey(lstSelect->item(i)->text());
 
-    if (!RunToMemo(program, TkprofArguments(trace, report, options), nullptr, QString())) {
+    // Esc stops tkprof; the user asked for that, so no message follows.
+    const TRunResult run = RunToMemo(program, TkprofArguments(trace, report, options), nullptr, QString());
+    if (!run || run.End == TRunResult::Stopped) {
         frmMain->SetDefMessage();
         return;
+    }
+    if (!run.Succeeded() && !QFileInfo::exists(report)) {
+        frmMain->SetDefMessage();
+        throw EzqError(QStringLiteral("整形输出的工具没有写出文件。\r\n") + report);
     }
     // The report may show up a little after tkprof ends (a shared folder): wait for it until Esc.
     bool stopped = false;

@@ -77,11 +77,6 @@ QString SessionListSQL(bool user, bool background)
     return kSessionColumns;
 }
 
-QString ProgramName(const QString& program)
-{
-    return program.mid(std::max(program.lastIndexOf(QLatin1Char('\\')), program.lastIndexOf(QLatin1Char(':'))) + 1);
-}
-
 bool LooksUpRowByRow(int dbVer)
 {
     return dbVer >= 90000 && dbVer <= 109999;

@@ -1,6 +1,8 @@
 #pragma once
 // The statements and texts of the session and lock monitors, as functions of plain values.
 
+#include "core/zqprogname.h"
+
 #include <QColor>
 #include <QString>
 
@@ -11,8 +13,6 @@ QString SessionCommandName(int code);
 
 // The sessions of the database: user sessions, background sessions, or both (both or neither set).
 QString SessionListSQL(bool user, bool background);
-// The program of a session without its folder: the text after the last "\" or ":".
-QString ProgramName(const QString& program);
 // The statistics and open cursors of a session (:SID); in 9.x and 10.x without the joined names
 // and texts, which the windows look up row by row (kStatNameSQL, kSQLTextSQL).
 QString SessionStatisticsSQL(int dbVer);

@@ -38,12 +38,6 @@ QString TraceSessionSQL(bool user, bool background)
     return sql;
 }
 
-QString ProgramName(const QString& program)
-{
-    const int cut = int(std::max(program.lastIndexOf(QLatin1Char('\\')), program.lastIndexOf(QLatin1Char(':'))));
-    return program.mid(cut + 1);
-}
-
 void SetupTraceSessionList(TzqListView* list)
 {
     list->AddColumn(QStringLiteral("客户进程ID"), 100);

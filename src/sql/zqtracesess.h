@@ -3,6 +3,8 @@
 // the query chosen by the two filter buttons (user and background sessions, one always down), the
 // rows, and the connection's own session drawn in blue.
 
+#include "core/zqprogname.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +14,6 @@ class TzqListView;
 
 // The V$SESSION query: user sessions, background sessions, or both (also when neither is asked).
 QString TraceSessionSQL(bool user, bool background);
-// A program name without its folder: the text after the last "\" or ":".
-QString ProgramName(const QString& program);
 
 // The columns "客户进程ID" ... "Serial No." and the blue drawing of the own session's row.
 void SetupTraceSessionList(TzqListView* list);

@@ -1,5 +1,5 @@
 // The trace viewer with the stand-in tkprof: the raw trace by its encoding, tkprof's argument
-// vector and cleaned report, the options copied back, and the messages of missing files.
+// vector and cleaned report, the options copied back, the messages of missing files, the stop.
 
 #include "monitor/ftrace.h"
 
@@ -44,6 +44,7 @@ protected:
     {
         qunsetenv("ZQ_TKPROF_ARGS");
         qunsetenv("ZQ_TKPROF_FAIL");
+        qunsetenv("ZQ_TKPROF_HANG");
         zqOption.TempDir = savedTemp;
         TrcOption = TTrcOption();
         MonitorWindow::TearDown();
@@ -157,13 +158,23 @@ TEST_F(TraceViewer, MissingFilesAskForAnother)
     EXPECT_EQ(r.Asked(2).text, "请输入要跟踪的文件名。");
 }
 
-TEST_F(TraceViewer, ATkprofThatWritesNothingStopsWithEscAndSaysSo)
+TEST_F(TraceViewer, ATkprofThatFailsSaysSoAtOnce)
 {
     qputenv("ZQ_TKPROF_FAIL", "1");
     TfrmTrace* f = TfrmTrace::ShowWindow(connection->Session(), trace);
     DialogResponder r;
     r.Answer(IDOK);
-    // Esc until the wait hears it (not while tkprof runs, when input is held back).
+    f->pagTrace->setCurrentWidget(f->tabTKPROF);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.startsWith("整形输出的工具没有写出文件。")) << r.Asked(0).text.toStdString();
+    EXPECT_EQ(Arguments().value(0), trace);
+}
+
+TEST_F(TraceViewer, EscStopsATkprofThatNeverEnds)
+{
+    qputenv("ZQ_TKPROF_HANG", "1");
+    TfrmTrace* f = TfrmTrace::ShowWindow(connection->Session(), trace);
+    DialogResponder r;
     QTimer esc;
     QObject::connect(&esc, &QTimer::timeout, [] {
         if (QWidget* w = QApplication::activeWindow())
@@ -172,7 +183,7 @@ TEST_F(TraceViewer, ATkprofThatWritesNothingStopsWithEscAndSaysSo)
     esc.start(200);
     f->pagTrace->setCurrentWidget(f->tabTKPROF);
     esc.stop();
-    ASSERT_EQ(r.Count(), 1);
-    EXPECT_TRUE(r.Asked(0).text.startsWith("整形输出的工具没有写出文件。")) << r.Asked(0).text.toStdString();
-    EXPECT_EQ(Arguments().value(0), trace);
+    EXPECT_EQ(r.Count(), 0) << "a stop asked for is no error";
+    EXPECT_TRUE(f->txtTKPROF->text().isEmpty());
+    EXPECT_EQ(Arguments().value(0), trace) << "tkprof did run";
 }

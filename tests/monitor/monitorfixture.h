@@ -4,6 +4,7 @@
 #include "app/shownmain.h"
 #include "controls/zqcomctrls.h"
 #include "objects/fobject.h"
+#include "support/monitorserver.h"
 #include "support/zqtest.h"
 
 #include <QMdiArea>
@@ -13,11 +14,7 @@ class MonitorWindow : public ShownMainWindow {
 protected:
     void SetUp() override
     {
-        server.SetVersion(Version());
-        server.Dictionary().User("SCOTT");
-        server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
-            .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
-                     "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
+        zqtest::ServeMonitorLogon(server, Version());
         ShownMainWindow::SetUp();
     }
     virtual const char* Version() const { return "11.2.0.1.0"; }

@@ -32,7 +32,8 @@ TEST(PerformHistory, NamesOfADatabaseAndTheirDates)
     Touch(first);
     EXPECT_EQ(PerformHistoryFile(folder, "SYSSTAT", "ORCL", at), folder + "SYSSTATORCL20240501134501.log")
         << "a second save in the same minute";
-    EXPECT_EQ(PerformHistoryFile(folder, "SYSSTAT", "db/1:x", at), folder + "SYSSTATdb1x202405011345.log");
+    EXPECT_EQ(PerformHistoryFile(folder, "SYSSTAT", "db/1:x", at), folder + "SYSSTATdb%2F1%3Ax202405011345.log")
+        << "each database its own file name";
     EXPECT_EQ(PerformHistoryFolder("/data/ZQ12/"), "/data/ZQ12/stat/");
 
     for (const char* name : {"SYSSTATORCL20240501134501.log", "SYSSTATORCL2202405011345.log", "SYSSTATORCL20240501.log",
