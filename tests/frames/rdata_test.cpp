@@ -641,7 +641,7 @@ TEST_F(DataExcel, APlainSaveDialogWhenAskedAndFreshDataFromTheOwner)
     };
     host->installEventFilter(&reloader);
     host->frame->btnExcelClick();
-    EXPECT_EQ(QFileInfo(proposed).fileName(), "SCOTTQ.xlsx");
+    EXPECT_EQ(QFileInfo(proposed).fileName(), "SCOTT%2FQ.xlsx");
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(r.Asked(1).text, "已经输出到文件。");
     EXPECT_EQ(zq::ReadWorkbookSheet(dir.path() + "/out.xlsx").Cell(0, 0), "x");

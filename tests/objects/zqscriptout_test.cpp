@@ -163,8 +163,10 @@ TEST(SourceBackups, NamesAndNumbering)
 {
     const QString base = zqtest::TestDir() + "/bak";
     EXPECT_EQ(SourceBackupFolder(base, "SCOTT", 54), base + "/SCOTT/PACKAGE BODY");
-    EXPECT_EQ(SourceBackupFolder(base + "/", "../x", 45), base + "/..x/TABLE");
-    EXPECT_EQ(SourceBackupFolder(base, "..", 45), base + "/_../TABLE");
+    EXPECT_EQ(SourceBackupFolder(base + "/", "../x", 45), base + "/..%2Fx/TABLE");
+    EXPECT_EQ(SourceBackupFolder(base, "..", 45), base + "/%2E./TABLE");
+    // Objects whose names differ only in what no file name may hold keep backups of their own.
+    EXPECT_NE(SourceBackupBase("A/B", "", "SCOTT"), SourceBackupBase("AB", "", "SCOTT"));
     EXPECT_EQ(SourceBackupBase("EMP", "", "SCOTT"), "EMP");
     EXPECT_EQ(SourceBackupBase("EMP", "emp_table.sql", "SCOTT"), "emp_table");
     EXPECT_EQ(SourceBackupBase("EMP", "EMP.TXT", "SCOTT"), "EMP.TXT");

@@ -614,7 +614,7 @@ TEST_F(SourceEditor, SavesTheEditorTextUnderASafeName)
     r.AnswerWith([&](QDialog& d) {
          auto* fd = qobject_cast<QFileDialog*>(&d);
          ASSERT_NE(fd, nullptr);
-         EXPECT_EQ(fd->selectedFiles().value(0).section('/', -1), "SCOTT.comacmeHello.sql");
+         EXPECT_EQ(fd->selectedFiles().value(0).section('/', -1), "SCOTT.com%2Facme%2FHello.sql");
          fd->selectFile(path);
          static_cast<QDialog*>(fd)->done(QDialog::Accepted);
      }).Answer(IDOK);
