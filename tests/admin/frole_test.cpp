@@ -69,7 +69,7 @@ TEST_F(RoleEditor, NewRoleAndRolesWithoutPassword)
     QTest::keyClick(n->chkRole, Qt::Key_Space);
     server.Dictionary().AddRows("DBA_ROLES", {{"READER", "NO"}});
     n->Compile();
-    EXPECT_EQ(Ran(), QStringList({"CREATE ROLE READER\nNOT IDENTIFIED", "GRANT CONNECT TO READER"}));
+    EXPECT_EQ(Ran(), QStringList({"CREATE ROLE READER\nNOT IDENTIFIED", "GRANT \"CONNECT\" TO READER"}));
     EXPECT_EQ(n->windowTitle(), "ROLE - READER @ ORCL");
 
     TfrmRole* c = Role("CONNECT");
@@ -87,15 +87,15 @@ TEST_F(RoleEditor, NewRoleAndRolesWithoutPassword)
     // The source page re-creates the role after saying what is lost.
     TfrmRole* src = c;
     src->pagObject->setCurrentWidget(src->tabSource);
-    EXPECT_EQ(src->txtSource->text(), "CREATE ROLE CONNECT\nNOT IDENTIFIED\n/");
+    EXPECT_EQ(src->txtSource->text(), "CREATE ROLE \"CONNECT\"\nNOT IDENTIFIED\n/");
     r.Answer(IDYES);
     src->Compile();
     EXPECT_TRUE(r.Asked(2).text.contains("被授予该角色的用户和角色将失去它"));
-    EXPECT_EQ(Ran().mid(2), QStringList({"DROP ROLE CONNECT", "CREATE ROLE CONNECT\nNOT IDENTIFIED"}));
+    EXPECT_EQ(Ran().mid(2), QStringList({"DROP ROLE \"CONNECT\"", "CREATE ROLE \"CONNECT\"\nNOT IDENTIFIED"}));
 
     EXPECT_EQ(Script(68, "", "SECURE"), kPasswordPlaceholderNote +
                                             "\r\nCREATE ROLE SECURE\r\nIDENTIFIED BY \"<password>\"\r\n/\r\nGRANT "
-                                            "CONNECT TO SECURE\r\n/\r\n");
+                                            "\"CONNECT\" TO SECURE\r\n/\r\n");
 }
 
 TEST_F(ProfileEditor, LoadsAndAltersLimits)

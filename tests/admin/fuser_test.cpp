@@ -134,7 +134,7 @@ TEST_F(UserEditor, NewUsersWithEachAuthentication)
     u->Compile();
     EXPECT_EQ(Ran(), QStringList({"CREATE USER APP2\nIDENTIFIED BY \"SECRET\"\nDEFAULT TABLESPACE USERS\n"
                                   "QUOTA 10M ON DATA\nQUOTA 2048K ON USERS",
-                                  "GRANT CONNECT TO APP2", "GRANT CREATE TABLE TO APP2"}));
+                                  "GRANT \"CONNECT\" TO APP2", "GRANT CREATE TABLE TO APP2"}));
     EXPECT_TRUE(preview.contains("IDENTIFIED BY \"********\"")) << preview.toStdString();
     EXPECT_FALSE(preview.contains("SECRET"));
     EXPECT_TRUE(log.contains("IDENTIFIED BY \"********\"")) << log.toStdString();
@@ -194,7 +194,7 @@ TEST_F(UserEditor, AltersOnlyWhatChanged)
     Toggle(u->chkSys, "CREATE TABLE");
     EXPECT_TRUE(u->Modified());
     u->Compile();
-    EXPECT_EQ(Ran(), QStringList({"ALTER USER APP\nACCOUNT LOCK\nQUOTA 10M ON USERS", "GRANT RESOURCE TO APP",
+    EXPECT_EQ(Ran(), QStringList({"ALTER USER APP\nACCOUNT LOCK\nQUOTA 10M ON USERS", "GRANT \"RESOURCE\" TO APP",
                                   "GRANT CREATE TABLE TO APP"}))
         << "no IDENTIFIED BY: the password was not touched";
 
@@ -272,8 +272,8 @@ TEST_F(UserEditor, DeleteAndScriptOutput)
 {
     EXPECT_EQ(Script(3, "", "APP"),
               kPasswordPlaceholderNote + "\r\nCREATE USER APP\r\nIDENTIFIED BY \"<password>\"\r\nDEFAULT TABLESPACE "
-                                         "USERS\r\nTEMPORARY TABLESPACE TEMP\r\nPROFILE DEFAULT\r\nQUOTA UNLIMITED ON "
-                                         "SYSTEM\r\nQUOTA 2048K ON USERS\r\n/\r\nGRANT CONNECT TO APP\r\n/\r\nGRANT "
+                                         "USERS\r\nTEMPORARY TABLESPACE TEMP\r\nPROFILE \"DEFAULT\"\r\nQUOTA UNLIMITED ON "
+                                         "SYSTEM\r\nQUOTA 2048K ON USERS\r\n/\r\nGRANT \"CONNECT\" TO APP\r\n/\r\nGRANT "
                                          "DBA TO APP WITH ADMIN OPTION\r\n/\r\nGRANT CREATE SESSION TO APP\r\n/\r\n");
     EXPECT_EQ(Script(3, "", "NOBODY"), "");
 

@@ -74,7 +74,7 @@ TEST(UserSQL, CreateAndAlterScripts)
     UserCreateSQL(user, out);
     EXPECT_EQ(out, QStringList({"CREATE USER APP", "IDENTIFIED BY \"SECRET\"", "DEFAULT TABLESPACE USERS",
                                 "TEMPORARY TABLESPACE TEMP", "PROFILE APP_PROF", "ACCOUNT LOCK", "PASSWORD EXPIRE",
-                                "QUOTA 2048K ON USERS", "QUOTA UNLIMITED ON DATA", "/", "GRANT CONNECT TO APP", "/",
+                                "QUOTA 2048K ON USERS", "QUOTA UNLIMITED ON DATA", "/", "GRANT \"CONNECT\" TO APP", "/",
                                 "GRANT \"app role\" TO APP WITH ADMIN OPTION", "/",
                                 "GRANT CREATE TABLE TO APP WITH ADMIN OPTION", "/"}));
 
@@ -103,8 +103,8 @@ TEST(UserSQL, CreateAndAlterScripts)
     alter.SysPrivs = {Line("CREATE VIEW", true, false, false, false)};
     out.clear();
     UserAlterSQL(alter, out);
-    EXPECT_EQ(out, QStringList({"ALTER USER APP", "ACCOUNT UNLOCK", "QUOTA 10M ON USERS", "/", "REVOKE CONNECT FROM APP",
-                                "/", "GRANT RESOURCE TO APP", "/", "REVOKE DBA FROM APP", "/", "GRANT DBA TO APP", "/",
+    EXPECT_EQ(out, QStringList({"ALTER USER APP", "ACCOUNT UNLOCK", "QUOTA 10M ON USERS", "/", "REVOKE \"CONNECT\" FROM APP",
+                                "/", "GRANT \"RESOURCE\" TO APP", "/", "REVOKE DBA FROM APP", "/", "GRANT DBA TO APP", "/",
                                 "GRANT SELECT_CATALOG_ROLE TO APP WITH ADMIN OPTION", "/", "GRANT CREATE VIEW TO APP",
                                 "/"}));
 
@@ -131,7 +131,7 @@ TEST(UserSQL, RoleScripts)
     QStringList out;
     RoleCreateSQL(role, out);
     EXPECT_EQ(out, QStringList({kPasswordPlaceholderNote, "CREATE ROLE READER", "IDENTIFIED BY \"<password>\"", "/",
-                                "GRANT CONNECT TO READER", "/"}));
+                                "GRANT \"CONNECT\" TO READER", "/"}));
     role.SavedAuth = role.Auth;
     role.Auth.Password = "NEWPW";
     role.Roles = {Line("CONNECT", true, false, true, false)};
