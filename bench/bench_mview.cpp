@@ -21,16 +21,6 @@
 #include <cstdio>
 #include <malloc.h>
 
-namespace {
-
-long HeapKB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return long(info.uordblks / 1024);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     bench::Environment env(argc, argv);
@@ -76,7 +66,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     malloc_trim(0);
-    const long heapBefore = HeapKB();
+    const long heapBefore = long(bench::allocatedBytes() / 1024);
     QWidget* log = nullptr;
     const double firstScreen = bench::timed([&] {
         log = OpenObject(conn->Session(), 62, "SCOTT", "EMP", omData, false, 0);
@@ -84,7 +74,7 @@ int main(int argc, char** argv)
     });
     malloc_trim(0);
     printf("log editor on a log of %lld rows: first screen %.2f ms, heap %ld KB more than before\n", logRows,
-           firstScreen, HeapKB() - heapBefore);
+           firstScreen, long(bench::allocatedBytes() / 1024) - heapBefore);
     if (log)
         log->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
