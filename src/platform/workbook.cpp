@@ -46,7 +46,10 @@ namespace {
     X(zip_fclose) \
     X(zip_file_add) \
     X(zip_fopen) \
+    X(zip_fopen_index) \
     X(zip_fread) \
+    X(zip_get_name) \
+    X(zip_get_num_entries) \
     X(zip_name_locate) \
     X(zip_open) \
     X(zip_set_file_compression) \
@@ -123,7 +126,10 @@ const TWorkbookLibraries& WorkbookLibraries()
 #define zip_fclose zq::WorkbookLibraries().zip_fclose
 #define zip_file_add zq::WorkbookLibraries().zip_file_add
 #define zip_fopen zq::WorkbookLibraries().zip_fopen
+#define zip_fopen_index zq::WorkbookLibraries().zip_fopen_index
 #define zip_fread zq::WorkbookLibraries().zip_fread
+#define zip_get_name zq::WorkbookLibraries().zip_get_name
+#define zip_get_num_entries zq::WorkbookLibraries().zip_get_num_entries
 #define zip_name_locate zq::WorkbookLibraries().zip_name_locate
 #define zip_open zq::WorkbookLibraries().zip_open
 #define zip_set_file_compression zq::WorkbookLibraries().zip_set_file_compression
@@ -204,6 +210,7 @@ int SheetIndex(const QStringList& names, const QString& name)
 class TZip {
 public:
     TZip(const QString& file, int flags, const QString& failure = {})
+        : file_(file)
     {
         int error = 0;
         zip_ = zip_open(QFile::encodeName(file).constData(), flags, &error);
@@ -219,20 +226,26 @@ public:
     TZip& operator=(const TZip&) = delete;
     zip_t* Handle() const { return zip_; }
     bool Has(const QString& name) const { return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0; }
-    // The part as it stands in the file, whatever was changed since.
+    // The part as it stands in the file, whatever was changed since; empty when there is no such
+    // part. It is read in steps, since the size the directory gives may be forged; a part that does
+    // not inflate is an error, never taken for an empty one.
     QByteArray Read(const QString& name) const
     {
-        zip_stat_t st;
-        if (zip_stat(zip_, name.toUtf8().constData(), ZIP_FL_UNCHANGED, &st) != 0)
+        const QByteArray utf8 = name.toUtf8();
+        const zip_int64_t index = zip_name_locate(zip_, utf8.constData(), ZIP_FL_UNCHANGED);
+        if (index < 0)
             return {};
-        zip_file_t* f = zip_fopen(zip_, name.toUtf8().constData(), ZIP_FL_UNCHANGED);
-        if (!f)
-            return {};
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        data.resize(n < 0 ? 0 : qsizetype(n));
+        QByteArray data;
+        Inflate(zip_uint64_t(index), &data);
         return data;
+    }
+    // Every part inflated once, so that a damaged template is refused before anything is written
+    // instead of being carried into the workbook.
+    void CheckParts() const
+    {
+        const zip_int64_t count = zip_get_num_entries(zip_, ZIP_FL_UNCHANGED);
+        for (zip_int64_t i = 0; i < count; ++i)
+            Inflate(zip_uint64_t(i), nullptr);
     }
     void Write(const QString& name, const QByteArray& data)
     {
@@ -263,6 +276,28 @@ public:
     }
 
 private:
+    // Inflates a part in steps into data (or nowhere); a part that does not inflate is an error.
+    void Inflate(zip_uint64_t index, QByteArray* data) const
+    {
+        zip_file_t* f = zip_fopen_index(zip_, index, ZIP_FL_UNCHANGED);
+        constexpr qsizetype step = 1 << 16;
+        QByteArray scratch;
+        QByteArray& out = data ? *data : scratch;
+        zip_int64_t n = f ? 1 : -1;
+        while (n > 0) {
+            const qsizetype at = data ? out.size() : 0;
+            out.resize(at + step);
+            n = zip_fread(f, out.data() + at, zip_uint64_t(step));
+            out.resize(at + std::max<qsizetype>(qsizetype(n), 0));
+        }
+        if (f)
+            zip_fclose(f);
+        if (n < 0) {
+            const char* name = zip_get_name(zip_, index, ZIP_FL_UNCHANGED);
+            throw EWorkbookError(QStringLiteral("工作簿 %1 的 %2 部分已损坏。").arg(file_, QString::fromUtf8(name ? name : "")));
+        }
+    }
+
     struct TRawPart {
         QByteArray data;
         zip_uint64_t size;
@@ -324,6 +359,7 @@ private:
     }
 
     zip_t* zip_ = nullptr;
+    QString file_;
     std::list<QByteArray> buffers_;
 };
 
@@ -1503,6 +1539,7 @@ public:
         if (!QFileInfo(templateFile).isFile())
             throw EWorkbookError(QStringLiteral("无法读取框架文件 %1。").arg(templateFile));
         TZip zip(templateFile, ZIP_RDONLY, QStringLiteral("框架文件 %1 不是 .xlsx 工作簿，无法读取。").arg(templateFile));
+        zip.CheckParts();
         NeedPart(zip, QStringLiteral("xl/workbook.xml"), templateFile);
         NeedPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), templateFile);
         NeedPart(zip, QStringLiteral("[Content_Types].xml"), templateFile);
@@ -1938,6 +1975,8 @@ private:
             }
             w.Copy(x);
         }
+        if (x.hasError())
+            throw EWorkbookError(QStringLiteral("框架文件 %1 的工作簿部分无法读取。").arg(template_));
         w.Flush();
         zip.Write(QStringLiteral("xl/_rels/workbook.xml.rels"), w.Buffer());
     }

@@ -51,6 +51,26 @@ QString RowXml(const QString& file, const QString& part, int row)
     return re.match(xml).captured(0);
 }
 
+// Flips bytes in the middle of a part's deflated data, found after its local header.
+QString DamagePart(const QString& file, const QByteArray& part)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        return file;
+    QByteArray bytes = f.readAll();
+    const qsizetype name = bytes.indexOf(part); // the local header comes before the directory
+    if (name < 30)
+        return file;
+    const qsizetype header = name - 30;
+    const int extra = uchar(bytes[header + 28]) | uchar(bytes[header + 29]) << 8;
+    const qsizetype data = name + part.size() + extra;
+    for (int i = 4; i < 12; ++i)
+        bytes[data + i] = char(~bytes[data + i]);
+    f.seek(0);
+    f.write(bytes);
+    return file;
+}
+
 } // namespace
 
 TEST(WorkbookTemplate, SheetsAreCopiedBeforeRenamedAndDeletedWithTheirPrintAreas)
@@ -349,6 +369,16 @@ TEST(Workbook, BadTemplatesAndTargetsAreRefusedAndLeaveNoFile)
         zip_close(z);
     }
     refused(dir.path() + "/empty.xlsx", out, "xl/workbook.xml");
+    // A part whose deflated bytes are damaged is named as damaged, never taken for an empty part
+    // (which lost the template's sheets from what was written).
+    const QString damaged = DamagePart(MakeTemplate(dir.path() + "/damaged.xlsx"), "xl/styles.xml");
+    refused(damaged, out, "xl/styles.xml 部分已损坏");
+    try {
+        ReadWorkbookSheet(damaged);
+        ADD_FAILURE() << "a damaged workbook was read";
+    } catch (const EWorkbookError& e) {
+        EXPECT_TRUE(e.message().contains("xl/styles.xml 部分已损坏")) << e.message().toStdString();
+    }
     refused(dir.path() + "/old.xls", out, "old.xls");
     refused(dir.path() + "/missing.xlsx", out, "missing.xlsx");
     // A folder that cannot be written: a file stands where it would be, or it is read-only.
