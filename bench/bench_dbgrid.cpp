@@ -5,6 +5,7 @@
 // scroll to the last row (Ctrl+End, which fetches everything) against a plain fetch of the same
 // rows into a data set; select-all, with the memory it took per selected record; and the copy of
 // every selected record as clipboard text.
+// Usage: bench_dbgrid [largest row count, 1000000 by default]
 
 #include "benchenv.h"
 #include "factrows.h"
@@ -15,7 +16,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 
 int main(int argc, char** argv)
@@ -28,7 +31,8 @@ int main(int argc, char** argv)
 
     std::printf("%9s %12s %12s %12s %12s %14s %12s %12s\n", "rows", "first paint", "to last", "plain fetch",
                 "to/plain", "select all", "bytes/rec", "copy all");
-    for (qint64 rows : {250000LL, 500000LL, 1000000LL}) {
+    const qint64 most = argc > 1 ? std::max(4LL, QString(argv[1]).toLongLong()) : 1000000;
+    for (qint64 rows : {most / 4, most / 2, most}) {
         const QString sql = bench::factsQuery(server, rows);
 
         double plain = 0;

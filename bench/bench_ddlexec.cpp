@@ -28,6 +28,10 @@ int main(int argc, char** argv)
 
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT");
+    // The connection window lists its user's objects when it opens: an empty list.
+    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
+        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
+                 "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
     // When each statement reached the server.
     QElapsedTimer clock;
     std::vector<qint64> arrived;

@@ -1,6 +1,7 @@
 // The editor commands and the menus built from files: Replace All of 100,000 occurrences in a
 // 5 MB script (aim: under a second, one undo step) and the user-command menu from 1,000 command
 // files (aim: under 200 ms). Prints the median of a few runs.
+// Usage: bench_editcmds [occurrences, 100000 by default] [command files, 1000 by default]
 
 #include "app/zqdoc.h"
 #include "benchtime.h"
@@ -11,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -33,7 +36,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 
-    const int hits = qEnvironmentVariableIntValue("HITS") > 0 ? qEnvironmentVariableIntValue("HITS") : 100000;
+    const int hits = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    const int files = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
     const QString text = Script(hits);
     std::printf("script: %.1f MB, %d occurrences\n", text.toUtf8().size() / 1048576.0, hits);
     TzqMemo memo;
@@ -51,12 +55,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("%-40s %8.1f ms (aim < 1000)\n", "Replace All, 100,000 occurrences", bench::median(replace));
+    std::printf("Replace All, %d occurrences %13.1f ms (aim < 1000 at 100,000)\n", hits, bench::median(replace));
 
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/USERCMD/");
     QDir().mkpath(folder);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < files; ++i) {
         QFile f(folder + QStringLiteral("命令%1.cmd").arg(i, 4, 10, QLatin1Char('0')));
         if (!f.open(QIODevice::WriteOnly))
             return 1;
@@ -68,9 +72,9 @@ int main(int argc, char** argv)
     std::vector<double> list;
     for (int run = 0; run < 5; ++run)
         list.push_back(bench::timed([&] {
-            if (ReadUserCommandList(folder).size() != 1000)
+            if (ReadUserCommandList(folder).size() != files)
                 std::printf("FAILED: not every command listed\n");
         }));
-    std::printf("%-40s %8.1f ms (aim < 200)\n", "command menu from 1,000 files", bench::median(list));
+    std::printf("command menu from %d files %15.1f ms (aim < 200 at 1,000)\n", files, bench::median(list));
     return 0;
 }

@@ -51,6 +51,10 @@ int main(int argc, char** argv)
 
     zqtest::TestServer server;
     server.SetDba(true);
+    // The connection window lists its user's objects when it opens: an empty list.
+    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
+        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
+                 "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
     std::vector<QVariantList> userRows, roleRows, grantRows;
     for (int i = 0; i < users; ++i)
         userRows.push_back({QStringLiteral("USER_%1").arg(i, 5, 10, QLatin1Char('0'))});

@@ -6,6 +6,7 @@
 // posted one by one, each INSERT through the data layer to the test server) and the parsing alone.
 // Then the transposed grid over a query of 1,000,000 records: the first screen painted after the
 // query opens, and the scroll to the last record.
+// Usage: bench_gridpaste [largest line count, 100000 by default] [records of the transposed grid]
 
 #include "benchenv.h"
 #include "factrows.h"
@@ -16,7 +17,9 @@
 #include "support/testserver.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -31,7 +34,9 @@ int main(int argc, char** argv)
     db.SetAutoCommit(false);
 
     std::printf("%9s %12s %12s\n", "lines", "paste", "parse");
-    for (int lines : {25000, 50000, 100000}) {
+    const int most = argc > 1 ? std::max(4, atoi(argv[1])) : 100000;
+    const int records = argc > 2 ? std::max(1, atoi(argv[2])) : 1000000;
+    for (int lines : {most / 4, most / 2, most}) {
         QString text;
         for (int r = 0; r < lines; ++r)
             text += QStringLiteral("%1\t%2\t%3.%4\tC%5\tName %6\t\"tab\there %7\"\tBeijing\t2024/01/%8 10:20:30\t\t"
@@ -66,16 +71,16 @@ int main(int argc, char** argv)
     }
 
     TADQuery q(&db);
-    q.SetSQL(bench::factsQuery(server, 1000000));
+    q.SetSQL(bench::factsQuery(server, records));
     TzqDBGridH grid;
     grid.resize(1000, 600);
     grid.show();
     const bench::GridTimes times = bench::openAndGoToEnd(grid, q);
-    if (q.RecNo() != 1000000) {
+    if (q.RecNo() != records) {
         std::fprintf(stderr, "at record %d instead of the last\n", q.RecNo());
         return 1;
     }
-    std::printf("transposed grid, 1000000 records: first paint %.1f ms, to the last record %.1f ms\n",
+    std::printf("transposed grid, %d records: first paint %.1f ms, to the last record %.1f ms\n", records,
                 times.firstPaint, times.toLast);
     grid.SetDataSet(nullptr);
     return 0;

@@ -3,6 +3,8 @@
 // settings of the program's main() (PrepareProcess: the time zone as the program fixes it),
 // settings, data and documents folders in a temporary folder, an in-memory secret store,
 // offscreen windows when there is no display, the application object and the shared services.
+// A dialog the bench did not answer itself means its set-up failed: it is printed and the bench
+// exits with status 3 instead of waiting for a person.
 //
 //   int main(int argc, char** argv)
 //   {
@@ -10,13 +12,16 @@
 //       ...
 //   }
 
-#include "main/zqregister.h"
+#include "app/zqdialogs.h"
 #include "core/zqsub.h"
+#include "main/zqregister.h"
 #include "platform/secretstore.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace bench {
@@ -37,6 +42,18 @@ public:
         InitSharedServices();
         // As the program does: every folder registers its windows before a main window exists.
         RegisterWindows();
+        SetDialogRunner([](QDialog* dialog) {
+            QString text;
+            if (auto* m = qobject_cast<TzqMessageDialog*>(dialog))
+                text = m->Text();
+            else if (auto* in = qobject_cast<TzqInputDialog*>(dialog))
+                text = in->Prompt();
+            fprintf(stderr, "bench: an unanswered dialog \"%s\": %s\n", qPrintable(dialog->windowTitle()),
+                    qPrintable(text));
+            fflush(stderr);
+            std::_Exit(3); // the windows' state is unknown: no destructors
+            return 0;
+        });
     }
     ~Environment() { FinalizeSharedServices(); }
     Environment(const Environment&) = delete;
