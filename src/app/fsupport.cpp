@@ -145,7 +145,7 @@ TfrmSupport::TfrmSupport(const QStringList& lines, QWidget* parent) : QDialog(pa
 void TfrmSupport::actCopyExecute()
 {
     QApplication::clipboard()->setText(txtSupport->toPlainText());
-    MsgBox(QStringLiteral("已经输出到剪贴板。"), MB_ICONINFORMATION);
+    MsgBox(QStringLiteral("已经输出到剪切板。"), MB_ICONINFORMATION);
 }
 
 void TfrmSupport::actPrintExecute()

@@ -255,6 +255,8 @@ void TzqForm::FormActivate()
     }
     if (FTaskButton)
         FTaskButton->setChecked(true);
+    // The status bar shows this window's own text, not what the window before it left there.
+    frmMain->SetDefMessage();
 }
 
 void TzqForm::SwitchPage(int step)

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QTextStream>
 #include <QUrl>
+#include <QTimer>
 #include <QWhatsThis>
 #include <QWidget>
 
@@ -220,6 +221,15 @@ bool THTMLHelp::OnApplicationHelp(int Command, qintptr Data)
 
 bool THTMLHelp::eventFilter(QObject* watched, QEvent* e)
 {
+    // A dialog's help button in its frame: the page of the window's context instead of the
+    // pointer's "what is this" mode, left once the mode has been entered.
+    if (e->type() == QEvent::EnterWhatsThisMode && watched == qApp) {
+        QTimer::singleShot(0, this, [this] {
+            QWhatsThis::leaveWhatsThisMode();
+            OnApplicationHelp(HELP_CONTEXT, HelpContext(QApplication::activeWindow()));
+        });
+        return false;
+    }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {

@@ -57,6 +57,36 @@ QAction* TzqMainFrame::Action(const QString& name) const
     return FActions.value(name);
 }
 
+namespace {
+
+const char* const kStatusText = "zqStatusText";
+
+// The child window (the widget of an MDI sub-window) that holds widget; none for a dialog.
+QWidget* ChildWindowOf(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(widget->parentWidget()))
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+void TzqMainFrame::SetStatusText(QWidget* from, const QString& text)
+{
+    QWidget* window = ChildWindowOf(from);
+    if (window)
+        window->setProperty(kStatusText, text);
+    const QMdiSubWindow* active = mdiArea->activeSubWindow();
+    if (!window || !active || active->widget() == window)
+        stsMain->SetPanelText(2, text);
+}
+
+QString TzqMainFrame::StatusTextOf(const QWidget* window)
+{
+    return window ? window->property(kStatusText).toString() : QString();
+}
+
 QList<QWidget*> TzqMainFrame::ChildWindows() const
 {
     QList<QWidget*> children;

@@ -64,6 +64,11 @@ public:
     T* FindWindow(const QString& ACaption, bool ShowWindow);
     // The progress text of a long loop, painted at once.
     void SetLoopMessage(int NowCount, int MaxCount);
+    // A status text of the child window that holds from: shown while that window is the active
+    // one (or when no child window is), and again whenever it becomes active (SetDefMessage).
+    void SetStatusText(QWidget* from, const QString& text);
+    // The status text a child window set last; empty when it set none.
+    static QString StatusTextOf(const QWidget* window);
     // The task bar: one checkable button per child window, the active window's one down. The
     // button belongs to its window and goes with it; its click shows the window.
     QAction* AddTaskButton(QWidget* window, const QString& caption);
@@ -73,7 +78,8 @@ public:
     QAction* Action(const QString& name) const;
 
     // The main window's own work that the windows start.
-    // The status text about the current connection window's object list.
+    // The resting status text: about the current connection window's object list, or the active
+    // child window's own text when another kind of window is active.
     virtual void SetDefMessage() = 0;
     // After the current connection changed: enables the actions and brings that window to the front.
     virtual void cmbDBNameChange() = 0;

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <algorithm>
 #include <cstring>
@@ -579,7 +580,9 @@ void TEditor::ApplyProp(const TEditorProp& p)
     setMarginsBackgroundColor(colourOr(clBtnFace, back));
     setMarginWidth(0, p.ShowRecNo ? QFontMetrics(font).horizontalAdvance(QStringLiteral("00000")) + 7 : 0);
 
-    setEolVisibility(p.RetMarkColor != clNone);
+    // Line ends get a small mark of their own colour (paintEvent), not the component's text box.
+    setEolVisibility(false);
+    viewport()->update();
     const bool tabs = p.TabMarkColor != clNone, blanks = p.SemiSpaceMarkColor != clNone;
     setWhitespaceVisibility(tabs || blanks ? WsVisible : WsInvisible);
     SendScintilla(SCI_SETWHITESPACESIZE, blanks ? 2 : 0);
@@ -935,6 +938,40 @@ void TEditor::mousePressEvent(QMouseEvent* e)
         return;
     }
     QsciScintilla::mousePressEvent(e);
+}
+
+void TEditor::paintEvent(QPaintEvent* e)
+{
+    QsciScintilla::paintEvent(e);
+    if (prop_.RetMarkColor == clNone)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(ColorToQColor(prop_.RetMarkColor), 1));
+    const long lastRow = lines() - 1;
+    const long first = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    const long shown = SendScintilla(SCI_LINESONSCREEN) + 1;
+    int left = int(SendScintilla(SCI_GETMARGINLEFT));
+    for (int margin = 0; margin < margins(); ++margin)
+        left += marginWidth(margin);
+    // Only rows that end in a line break; a wrapped row has its mark after its last part.
+    for (long row = first, last = 0; row < lastRow && last < shown; ++row) {
+        if (!SendScintilla(SCI_GETLINEVISIBLE, row))
+            continue;
+        last = SendScintilla(SCI_VISIBLEFROMDOCLINE, row) - SendScintilla(SCI_GETFIRSTVISIBLELINE) + 1;
+        const long end = SendScintilla(SCI_GETLINEENDPOSITION, row);
+        const int x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, end));
+        const int y = int(SendScintilla(SCI_POINTYFROMPOSITION, 0L, end));
+        const int h = int(SendScintilla(SCI_TEXTHEIGHT, row));
+        if (x < left || y > viewport()->height())
+            continue;
+        // A bent arrow: down from the top, then back to the left with its head.
+        const int u = std::max(2, h / 6);
+        const QPoint top(x + 3 * u, y + u + u / 2), corner(x + 3 * u, y + 4 * u), tip(x + u, y + 4 * u);
+        painter.drawLine(top, corner);
+        painter.drawLine(corner, tip);
+        painter.drawLine(tip, tip + QPoint(u, -u));
+        painter.drawLine(tip, tip + QPoint(u, u));
+    }
 }
 
 void TEditor::mouseMoveEvent(QMouseEvent* e)

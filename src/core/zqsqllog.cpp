@@ -102,11 +102,16 @@ bool SaveSQLLog(const QStringList& lines)
     return true;
 }
 
-QStringList ReadSQLLog(const QString& name)
+QStringList ReadSQLLog(const QString& name, bool* readable)
 {
     try {
-        return ReadTextLines(SQLLogFile(name), GetTextEncoding());
+        QStringList lines = ReadTextLines(SQLLogFile(name), GetTextEncoding());
+        if (readable)
+            *readable = true;
+        return lines;
     } catch (const EzqError&) {
+        if (readable)
+            *readable = false;
         return {};
     }
 }

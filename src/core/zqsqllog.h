@@ -29,5 +29,6 @@ constexpr qsizetype kMaxSQLLogText = 1 << 20;
 // raise EzqError before the list changes.
 bool SaveSQLLog(const QStringList& lines);
 
-// The lines of an entry; empty when it cannot be read.
-QStringList ReadSQLLog(const QString& name);
+// The lines of an entry; empty when it cannot be read, which readable (when given) tells apart
+// from an empty entry.
+QStringList ReadSQLLog(const QString& name, bool* readable = nullptr);

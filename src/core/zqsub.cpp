@@ -71,6 +71,17 @@ void InitSharedServices()
     QDir().mkpath(DocumentsFolder);
     if (QDir().mkpath(DataFolder))
         ::chmod(QFile::encodeName(DataFolder).constData(), 0700);
+    CopyMissingFiles(ProgramFolder + QStringLiteral("sample/"), DataFolder + QStringLiteral("sample/"));
+}
+
+void CopyMissingFiles(const QString& from, const QString& to)
+{
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files);
+    if (files.isEmpty() || !QDir().mkpath(to))
+        return;
+    for (const QFileInfo& file : files)
+        if (!QFileInfo::exists(to + file.fileName()))
+            QFile::copy(file.absoluteFilePath(), to + file.fileName());
 }
 
 void FinalizeSharedServices()

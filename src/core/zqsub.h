@@ -34,6 +34,9 @@ void PrepareProcess();
 // Creates the registry object, the folders and the lists; run before the main window exists.
 void InitSharedServices();
 void FinalizeSharedServices();
+// Copies the files of folder from that folder to lacks: what ships with the program (the sample
+// sources) reaches a new data folder, and what the user changed there is kept.
+void CopyMissingFiles(const QString& from, const QString& to);
 
 // The silent abort: ends an action without a message. Every boundary where Qt calls our code
 // catches it and lets it go; any other exception there is shown in the exception box.

@@ -296,7 +296,7 @@ void TfrmImp::ReadData()
     if (found.Complete)
         FImpBack = file;
     else
-        frmMain->stsMain->SetPanelText(2, QStringLiteral("导出文件的读取被中断，一览只显示已读取的部分。"));
+        frmMain->SetStatusText(this, QStringLiteral("导出文件的读取被中断，一览只显示已读取的部分。"));
 }
 
 void TfrmImp::btnListClick()

@@ -13,7 +13,7 @@ class TzqMemo;
 
 // The title under which the object list's index defragmentation passes its script: the caption
 // becomes the title followed by "执行" and the default file name script.sql.
-inline const QString kIndexRebuildTitle = QStringLiteral("解决索引碎片");
+inline const QString kIndexRebuildTitle = QStringLiteral("消除索引的碎片");
 
 class TfrmDDLPreview : public QDialog {
     Q_OBJECT

@@ -124,7 +124,7 @@ void TfrmXlsSQL::btnSaveFileClick()
         return;
     const QString ext = QLatin1Char('.') + QFileInfo(name).suffix().trimmed().toUpper();
     if (QFileInfo(name).suffix().isEmpty() || (ext != QLatin1String(".XLSX") && ext != QLatin1String(".XLS")))
-        name += zqOption.ExcelExt.toLower();
+        name += zqOption.ExcelExt;
     txtSaveFile->setText(name);
 }
 

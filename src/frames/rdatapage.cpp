@@ -392,7 +392,7 @@ void TfraDataPage::BindDataParams(TADParams& params)
             btnWhere->setChecked(true);
             btnWhereClick();
         }
-        frmMain->stsMain->SetPanelText(2, QStringLiteral("请输入绑定参数值。"));
+        frmMain->SetStatusText(this, QStringLiteral("请输入绑定参数值。"));
         Abort();
     }
     BindGridValues(grdParam, params);

@@ -285,11 +285,14 @@ void TfrmDustBox::actPurgeExecute()
 
 void TfrmDustBox::actAllPurgeExecute()
 {
-    if (MsgBox(QStringLiteral("清空回收站所有对象,确定吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    // The window lists the whole database's bin with DBA standing: that is what it empties, and
+    // the question says so.
+    const bool wholeDatabase = OwnerForm()->DBAMODE;
+    if (MsgBox(wholeDatabase ? QStringLiteral("清空整个数据库的回收站(所有用户的对象),确定吗？")
+                             : QStringLiteral("清空回收站所有对象,确定吗？"),
+               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    // The window lists the whole database's bin with DBA standing: that is what it empties.
-    OwnerForm()->ExecuteSQL(OwnerForm()->DBAMODE ? QStringLiteral("PURGE DBA_RECYCLEBIN")
-                                                 : QStringLiteral("PURGE RECYCLEBIN"));
+    OwnerForm()->ExecuteSQL(wholeDatabase ? QStringLiteral("PURGE DBA_RECYCLEBIN") : QStringLiteral("PURGE RECYCLEBIN"));
     Reload();
     MsgBox(QStringLiteral("对象已经被删除。"), MB_ICONINFORMATION);
 }

@@ -365,6 +365,12 @@ TfrmObject* TfrmMain::GetDBForm(const QString& ServerName) const
 
 void TfrmMain::SetDefMessage()
 {
+    const QMdiSubWindow* active = mdiArea->activeSubWindow();
+    if (active && active->widget() && !qobject_cast<TfrmObject*>(active->widget())) {
+        FLoopMessage = false;
+        stsMain->SetPanelText(2, StatusTextOf(active->widget()));
+        return;
+    }
     const TfrmObject* current = CurrentForm();
     if (!current) {
         // The Esc hint of a task that ended goes also without a connection window.

@@ -309,7 +309,7 @@ bool TfrmIndexAdviser::CheckBind(const QString& sql)
     if (!changed)
         return true;
     grdParam->FocusCell(1, 1);
-    frmMain->stsMain->SetPanelText(2, QStringLiteral("请输入绑定参数值。"));
+    frmMain->SetStatusText(this, QStringLiteral("请输入绑定参数值。"));
     return false;
 }
 

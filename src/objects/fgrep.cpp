@@ -3,6 +3,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "app/zqhhelp.h"
 #include "controls/zqstdctl.h"
 
 #include <QButtonGroup>
@@ -22,8 +23,9 @@ TfrmGrep::TfrmGrep() : QDialog(frmMain)
 {
     setObjectName(QStringLiteral("frmGrep"));
     setWindowTitle(QStringLiteral("GREP"));
-    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowMinMaxButtonsHint)
+    setWindowFlags((windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::WindowContextHelpButtonHint
                    | Qt::WindowStaysOnTopHint);
+    SetHelpContext(this, 21100);
 
     auto* lblGrepWord = new QLabel(QStringLiteral("查找字符串"), this);
     txtGrepWord = new TzqStrEdit(this);

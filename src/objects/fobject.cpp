@@ -38,6 +38,8 @@
 #include <QMenuBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QtNumeric>
+#include <cmath>
 #include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -98,6 +100,8 @@ class TObjectListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     std::function<int()> FragmentColumn; // -1 none
+    std::function<void()> RatioUnreadable; // a ratio that is not a number: no chart can be drawn
+    mutable bool RatioReported = false;    // its message is on its way
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -108,12 +112,21 @@ public:
             QStyledItemDelegate::paint(painter, opt, index);
             return;
         }
+        const double ratio = StrToFloatOrDefault(index.data().toString(), qQNaN());
+        if (std::isnan(ratio)) {
+            QStyledItemDelegate::paint(painter, opt, index);
+            if (!RatioReported) {
+                RatioReported = true;
+                RatioUnreadable();
+            }
+            return;
+        }
         const bool selected = opt.state & QStyle::State_Selected;
         painter->save();
         painter->fillRect(opt.rect, selected ? opt.palette.highlight() : opt.palette.base());
         painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text));
         painter->setFont(opt.font);
-        DrawFragmentRatio(*painter, opt.rect, StrToFloatOrDefault(index.data().toString(), 0), zqOption.IdxRebuild);
+        DrawFragmentRatio(*painter, opt.rect, ratio, zqOption.IdxRebuild);
         painter->restore();
     }
 };
@@ -509,6 +522,15 @@ void TfrmObject::CreateControls()
         return Action(QStringLiteral("actShowFragment"))->isEnabled() && btnShowFragment->isChecked()
             ? FLayout.FragmentColumn()
             : -1;
+    };
+    // Said once, after the paint: the fragmentation columns go off and the window is read again.
+    delegate->RatioUnreadable = [this, delegate] {
+        QTimer::singleShot(0, this, [this, delegate] {
+            MsgBox(QStringLiteral("由于包含有使用中的索引，无法显示图表。"), MB_ICONWARNING);
+            Action(QStringLiteral("actShowFragment"))->setChecked(false);
+            delegate->RatioReported = false;
+            frmMain->mnuReloadClick();
+        });
     };
     lstObject->setItemDelegate(delegate);
     lstObject->installEventFilter(this);

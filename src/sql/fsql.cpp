@@ -418,7 +418,7 @@ bool TfrmSQL::CloseQuery()
 {
     fraData->grdData1->SetDataSet(nullptr);
     fraData->grdData2->SetDataSet(nullptr);
-    frmMain->stsMain->SetPanelText(2, QString());
+    frmMain->SetStatusText(this, QString());
     return TzqForm::CloseQuery();
 }
 
@@ -552,7 +552,7 @@ void TfrmSQL::actLogExecute()
 
 void TfrmSQL::ShowElapsed(qint64 ms)
 {
-    frmMain->stsMain->SetPanelText(2, ElapsedText(ms));
+    frmMain->SetStatusText(this, ElapsedText(ms));
 }
 
 void TfrmSQL::ClearResults()
@@ -594,7 +594,7 @@ bool TfrmSQL::BindParams(TADParams& params)
         grdParam->FocusCell(1, 1);
         grdParam->setFocus();
         grdParam->SetEditorMode(true);
-        frmMain->stsMain->SetPanelText(2, QStringLiteral("请输入绑定参数值。"));
+        frmMain->SetStatusText(this, QStringLiteral("请输入绑定参数值。"));
         return false;
     }
     grdParam->SetEditorMode(false);

@@ -176,9 +176,11 @@ void TfrmSQLLog::btnFindClick()
         return;
     TWaitCursor wait;
     for (int i = 0; i < lstSQL->count() && i < SQLLogList.size(); ++i) {
-        if (!QFileInfo::exists(SQLLogFile(SQLLogList[i])))
+        bool readable = false;
+        const QStringList lines = ReadSQLLog(SQLLogList[i], &readable);
+        if (!readable)
             continue; // an unreadable entry keeps its mark
-        const bool hit = ReadSQLLog(SQLLogList[i]).join(u'\n').toUpper().contains(find);
+        const bool hit = lines.join(u'\n').toUpper().contains(find);
         QListWidgetItem* item = lstSQL->item(i);
         item->setData(kMarked, hit);
         item->setForeground(hit ? QBrush(Qt::blue) : QBrush());

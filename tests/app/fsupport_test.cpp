@@ -103,7 +103,7 @@ TEST_F(SupportWindow, TheHelpMenuShowsItAndItCopiesAndPrints)
     ASSERT_GE(shown.size(), 13);
     EXPECT_EQ(shown[0], "【Zequora信息】");
     EXPECT_EQ(shown[6], "  OCI.DLL的路径      : ");
-    EXPECT_EQ(r.Asked(1).text, "已经输出到剪贴板。");
+    EXPECT_EQ(r.Asked(1).text, "已经输出到剪切板。");
     // The recorded pages: the text under the title "支持信息", numbered from 1.
     ASSERT_EQ(prtData().PageCount(), 1);
     const QStringList page = zqtest::TextCatcher::Lines(prtData().GetPage(0));

@@ -4,6 +4,7 @@
 
 #include "app/zqhhelp.h"
 
+#include "objects/fgrep.h"
 #include "objects/fproject.h"
 #include "app/zqdialogs.h"
 #include "app/zqprocess.h"
@@ -33,10 +34,12 @@ protected:
                              "100 = index.html#main\n"
                              "200=logon.html#top\n"
                              "21300=owner.html\n"
+                             "21100=grep.html\n"
                              "300=gone.html\n");
         Write("index.html", "<html></html>");
         Write("logon.html", "<html></html>");
         Write("owner.html", "<html></html>");
+        Write("grep.html", "<html></html>");
         SetHelpFolder(folder);
         previous = SetShellOpener([this](const QUrl& url) {
             opened << url.fileName() + (url.hasFragment() ? "#" + url.fragment() : QString());
@@ -110,6 +113,18 @@ TEST_F(Help, F1TheHelpButtonsAndTheMenuRouteThroughTheWindowsContext)
     });
     TfrmPrint::ShowWindow("T", [] {});
     EXPECT_EQ(opened, QStringList{"index.html#main"});
+}
+
+TEST_F(Help, TheHelpButtonInADialogsFrameOpensItsContextsPage)
+{
+    TfrmGrep grep;
+    EXPECT_TRUE(grep.windowFlags() & Qt::WindowContextHelpButtonHint);
+    grep.show();
+    QApplication::setActiveWindow(&grep);
+    QWhatsThis::enterWhatsThisMode();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
+    EXPECT_EQ(opened, QStringList{"grep.html"});
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
 }
 
 TEST_F(Help, WhatIsMissingIsNamed)

@@ -124,6 +124,43 @@ TEST(SelectionMode, BoxModeMakesAMouseDragSelectABox)
     EXPECT_EQ(e.ed.text(), "a--bcd\ne--fgh\ni--jkl");
 }
 
+TEST(LineEndMarks, ASmallMarkInItsOwnColourAfterEachRowThatEndsInABreak)
+{
+    Editor e("abc\ndefgh\nlast");
+    e.ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.ed));
+    // What the area just right of each row's end holds: its mark's colour, and anything dark (the
+    // component's own "LF" box is drawn dark on the text colour).
+    const auto after = [&](int row) {
+        const QImage image = e.ed.viewport()->grab().toImage();
+        const long end = e.ed.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(row));
+        const int x = int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, end));
+        const int y = int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, end));
+        const int h = int(e.ed.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, long(row)));
+        const int dpr = int(image.devicePixelRatio());
+        std::pair<int, int> found{0, 0}; // mark-coloured pixels, dark pixels
+        for (int py = y; py < y + h; ++py)
+            for (int px = x; px < x + 3 * h; ++px) {
+                const QColor c = image.pixelColor(px * dpr, py * dpr);
+                if (c.green() > 90 && c.blue() > 90 && c.red() < 60)
+                    ++found.first;
+                if (c.lightness() < 40)
+                    ++found.second;
+            }
+        return found;
+    };
+    for (int row : {0, 1}) {
+        EXPECT_GT(after(row).first, 0) << "row " << row << " has its mark";
+        EXPECT_EQ(after(row).second, 0) << "row " << row << " has no box";
+    }
+    EXPECT_EQ(after(2).first, 0) << "the last row has no line break";
+
+    TEditorProp p = e.ed.Prop();
+    p.RetMarkColor = clNone;
+    p.AssignTo(e.ed);
+    EXPECT_EQ(after(0).first, 0) << "no colour, no mark";
+}
+
 TEST(Caret, WithoutNextLineLeftAndRightStopAtTheEndsOfARow)
 {
     Editor e("ab\ncd");

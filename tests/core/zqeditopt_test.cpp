@@ -260,11 +260,12 @@ TEST(EditorSettings, AMarkColourShowsTheMarkAndNoneHidesIt)
     LoadEditorProp(prop);
     TzqMemo memo;
     prop.AssignTo(memo);
-    EXPECT_FALSE(memo.eolVisibility());
+    EXPECT_EQ(memo.Prop().RetMarkColor, clNone);
     EXPECT_EQ(memo.whitespaceVisibility(), QsciScintilla::WsVisible);
     prop.RetMarkColor = clTeal;
     prop.AssignTo(memo);
-    EXPECT_TRUE(memo.eolVisibility());
+    EXPECT_EQ(memo.Prop().RetMarkColor, clTeal);
+    EXPECT_FALSE(memo.eolVisibility()) << "the component's own line-end box stays off";
 }
 
 TEST(EditorSettings, TheMainWindowsActionsAndSettingsLoadAndSaveTogether)

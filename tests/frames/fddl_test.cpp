@@ -114,8 +114,8 @@ TEST_F(DDLWindows, PreviewCaptionsFileNamesAndCancel)
     } cases[] = {
         {"SCOTT", "EMP_IX", "SCOTT.EMP_IX 的编译", "SCOTT.EMP_IX.sql"},
         {"", "APP_USER", "APP_USER 的编译", "APP_USER.sql"},
-        {"", kIndexRebuildTitle, "解决索引碎片执行", "script.sql"},
-        {"SCOTT", kIndexRebuildTitle, "解决索引碎片执行", "SCOTT.script.sql"},
+        {"", kIndexRebuildTitle, "消除索引的碎片执行", "script.sql"},
+        {"SCOTT", kIndexRebuildTitle, "消除索引的碎片执行", "SCOTT.script.sql"},
     };
     for (const Case& c : cases) {
         DialogResponder r;

@@ -680,6 +680,28 @@ TEST_F(DataExcel, TheDialogChecksRowTemplateAndOverwrite)
     EXPECT_FALSE(QFile::exists(dir.path() + "/b.xlsx"));
 }
 
+TEST_F(DataExcel, TheBrowsedNameGetsTheExtensionOfTheOptionsUnlessItHasAnExcelOne)
+{
+    zqOption.ExcelExt = ".XLSX";
+    const struct {
+        const char* chosen;
+        const char* kept;
+    } cases[] = {
+        {"out", "out.XLSX"},       {"out.xlsx", "out.xlsx"}, {"out.Xls", "out.Xls"},
+        {"out.txt", "out.txt.XLSX"},
+    };
+    for (const auto& c : cases) {
+        TfrmXlsSQL d(nullptr);
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).selectFile(dir.path() + "/" + c.chosen);
+            dialog.accept();
+        });
+        d.btnSaveFileClick();
+        EXPECT_EQ(d.txtSaveFile->text(), dir.path() + "/" + c.kept) << c.chosen;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -154,6 +154,7 @@ TEST_F(DustBox, WithDBAStandingTheWholeDatabasesBinIsListedAndEmptied)
     r.Answer(IDYES).Answer(IDOK);
     f->actAllPurge->trigger();
     ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(0).text, "清空整个数据库的回收站(所有用户的对象),确定吗？");
     EXPECT_TRUE(r.Asked(1).text.contains("ORA-01031")) << r.Asked(1).text.toStdString();
     EXPECT_EQ(Sent("PURGE"), QStringList({"PURGE DBA_RECYCLEBIN"}));
     EXPECT_TRUE(Sent("SELECT ORIGINAL_NAME").isEmpty());

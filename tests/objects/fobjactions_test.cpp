@@ -517,7 +517,7 @@ TEST_F(SelectedObjects, IndexRebuildPerPartitionOnBothPaths)
     Trigger("actIndexFragment");
     ASSERT_EQ(r.Count(), 4);
     EXPECT_EQ(r.Asked(2).checks, QStringList({"ONLINE选项"}));
-    EXPECT_EQ(title, "解决索引碎片执行");
+    EXPECT_EQ(title, "消除索引的碎片执行");
     EXPECT_TRUE(Sent({"ALTER INDEX"}).isEmpty());
     Fill(columns, rows, {0, 1, 2});
     r.Answer(IDYES, {true}).AnswerWith([](QDialog& d) { d.accept(); }).Answer(IDOK);

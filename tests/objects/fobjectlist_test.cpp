@@ -526,6 +526,21 @@ TEST_F(ObjectList, IndexFragmentationColumnAndItsBar)
     EXPECT_EQ(image.pixelColor(cell.left() + cell.width() / 8, y), QColor(Qt::blue));
     EXPECT_NE(image.pixelColor(cell.left() + cell.width() * 7 / 8, y), QColor(Qt::blue));
 
+    // A ratio that is not a number draws no bar: the user is told once, the switch goes up and
+    // the window is read again without the column.
+    {
+        TzqListItem item = w->lstObject->Item(0);
+        item.SubItems[3] = "";
+        w->lstObject->SetItem(0, item);
+        DialogResponder r;
+        r.Answer(IDOK);
+        w->lstObject->viewport()->repaint();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }, 2000));
+        EXPECT_EQ(r.Asked(0).text, "由于包含有使用中的索引，无法显示图表。");
+        EXPECT_FALSE(w->btnShowFragment->isChecked());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Headers().size() == 12; }, 2000));
+    }
+
     // Another kind: the switch has nothing to show.
     AnswerTables(server);
     SelectNode("SCOTT/TABLE");

@@ -18,6 +18,7 @@
 #include "sql/fexecprc.h"
 #include "support/oraclestub.h"
 #include "support/pagetext.h"
+#include "support/sourcedir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -448,6 +449,32 @@ TEST_F(SourceEditor, RunActionOpensTheRunWindow)
     const int windows = Windows();
     e->actExec->trigger();
     EXPECT_EQ(Windows(), windows);
+}
+
+TEST_F(SourceEditor, ANewDataFolderGetsTheSamplesShippedWithTheProgram)
+{
+    QDir(DataFolder + "sample").removeRecursively();
+    CopyMissingFiles(zqtest::SourceDir() + "/sample/", DataFolder + "sample/");
+    const struct {
+        int code;
+        const char* start;
+    } kinds[] = {{51, "CREATE OR REPLACE PROCEDURE"}, {52, "CREATE OR REPLACE FUNCTION"},
+                 {53, "CREATE OR REPLACE PACKAGE "}, {54, "CREATE OR REPLACE PACKAGE BODY"},
+                 {55, "CREATE OR REPLACE TYPE "},    {56, "CREATE OR REPLACE TYPE BODY"}};
+    for (const auto& k : kinds) {
+        TfrmSource* e = Source(k.code, "SCOTT", QStringLiteral("S%1").arg(k.code));
+        ASSERT_NE(e, nullptr) << k.code;
+        e->actSample->trigger();
+        auto* sample = qobject_cast<TfrmSample*>(e->SampleWindow.data());
+        ASSERT_NE(sample, nullptr) << "no sample for " << k.code;
+        EXPECT_TRUE(sample->txtSample->text().startsWith(k.start)) << k.code;
+    }
+    // What the user changed in the data folder is kept when the program starts again.
+    WriteTextFile(DataFolder + "sample/procedure.sql", "-- mine", GetTextEncoding(), false);
+    QFile::remove(DataFolder + "sample/function.sql");
+    CopyMissingFiles(zqtest::SourceDir() + "/sample/", DataFolder + "sample/");
+    EXPECT_EQ(ReadTextLines(DataFolder + "sample/procedure.sql", GetTextEncoding()), QStringList{"-- mine"});
+    EXPECT_TRUE(QFile::exists(DataFolder + "sample/function.sql"));
 }
 
 TEST_F(SourceEditor, SampleWindowOnePerEditor)

@@ -41,6 +41,7 @@
 #include <QRadioButton>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFile>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -203,6 +204,24 @@ TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
     Type(f, "/\n /\n");
     f->actExec->trigger();
     EXPECT_EQ(Sent(), QStringList());
+}
+
+TEST_F(SQLWindow, TheStatusBarShowsTheActiveWindowsOwnText)
+{
+    TfrmSQL* f = Open();
+    EXPECT_EQ(Status(), "") << "not the connection window's object count";
+    server.On("DELETE FROM BONUS").Affects(0);
+    Type(f, "DELETE FROM BONUS");
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    const QString elapsed = Status();
+    EXPECT_TRUE(elapsed.startsWith("处理时间(HH:MM:SS.Ms)：")) << elapsed.toStdString();
+
+    main->ShowChildWindow(main->CurrentForm());
+    EXPECT_TRUE(Status().endsWith("个对象存在。")) << Status().toStdString();
+    main->ShowChildWindow(f);
+    EXPECT_EQ(Status(), elapsed) << "the SQL window's own text comes back with it";
 }
 
 TEST_F(SQLWindow, ErrorsAreLocatedAndTheRunGoesOnOnlyWhenAsked)
@@ -451,6 +470,15 @@ TEST_F(SQLWindow, TheHistoryIsWalkedPickedAndKeptOnceForAnUnchangedText)
         EXPECT_EQ(log.txtFind->text(), "UPDATE B");
         log.btnFind->trigger();
         EXPECT_EQ(QList<bool>({log.Marked(0), log.Marked(1), log.Marked(2)}), QList<bool>({false, true, false}));
+        // An entry that cannot be read (here a folder stands in its place) keeps its mark.
+        const QString b = SQLLogFile("SQLLOG2.SQL");
+        ASSERT_TRUE(QFile::rename(b, b + ".kept"));
+        ASSERT_TRUE(QDir().mkdir(b));
+        log.txtFind->setText("UPDATE C");
+        log.btnFind->trigger();
+        EXPECT_EQ(QList<bool>({log.Marked(0), log.Marked(1), log.Marked(2)}), QList<bool>({true, true, false}));
+        ASSERT_TRUE(QDir().rmdir(b));
+        ASSERT_TRUE(QFile::rename(b + ".kept", b));
         log.lstSQL->item(0)->setSelected(true);
         log.lstSQL->item(1)->setSelected(true);
         log.btnUp->trigger();

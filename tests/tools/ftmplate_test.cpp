@@ -3,6 +3,7 @@
 // errors of missing or unreadable files.
 
 #include "tools/ftmplate.h"
+#include "tools/zqtemplate.h"
 
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
@@ -15,6 +16,7 @@
 #include "objects/fobject.h"
 #include "platform/textencoding.h"
 #include "support/dialogresponder.h"
+#include "support/sourcedir.h"
 #include "support/objectlists.h"
 #include "support/zqtest.h"
 
@@ -143,6 +145,29 @@ TEST_F(TemplateWindow, EveryVersionIsReadByItsByteOrderMarkIntoTheSameTree)
         w->lstTemplate->setCurrentItem(Item(w->lstTemplate, "LOOSE"));
         EXPECT_EQ(ShownText(w, ""), "");
     }
+    EXPECT_EQ(responder.Count(), 0);
+}
+
+TEST_F(TemplateWindow, TheTemplateFileShippedWithTheProgramOpensAndEveryIncludeIsFound)
+{
+    const QString shipped = zqtest::SourceDir() + "/templates/ORACLE.tpl";
+    TTemplateFile file;
+    file.LoadFromFile(shipped);
+    ASSERT_GT(file.EntryCount(), 20);
+    for (const QString& line : file.Lines())
+        for (const QString& name : TTemplateFile::References(line))
+            EXPECT_GE(file.FindEntry(name), 0) << "included but not there: " << name.toStdString();
+
+    ASSERT_TRUE(QFile::copy(shipped, ProgramFolder + "ORACLE.tpl"));
+    TfrmTemplate* w = TfrmTemplate::ShowWindow(QString());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cmbVersion->currentText(), "ORACLE");
+    for (const char* category : {"查询", "数据操作", "对象定义", "PL/SQL"})
+        EXPECT_NE(Item(w->lstTemplate, category), nullptr) << category;
+    w->lstTemplate->setCurrentItem(Item(w->lstTemplate, "CREATE_VIEW"));
+    (void)QTest::qWaitFor([&] { return w->txtSQL->text().contains("FROM table_name"); }, 2000);
+    EXPECT_TRUE(w->txtSQL->text().startsWith("【 CREATE_VIEW 】")) << w->txtSQL->text().toStdString();
+    EXPECT_TRUE(w->txtSQL->text().contains("【 SELECT 】")) << "the included query follows the view";
     EXPECT_EQ(responder.Count(), 0);
 }
 

@@ -1,0 +1,7 @@
+CREATE OR REPLACE TYPE type_name AS OBJECT (
+    attribute1 NUMBER,
+    attribute2 VARCHAR2(100),
+
+    MEMBER FUNCTION method_name RETURN VARCHAR2,
+    CONSTRUCTOR FUNCTION type_name RETURN SELF AS RESULT
+);
