@@ -634,9 +634,6 @@ void TfrmSQL::actExecExecute()
     }
     txtSQL->setModified(false);
 
-    ClearResults();
-    fraData->qryData->Close();
-    fraData->SetSQL(QString());
     if (zqOption.UsePartial && txtSQL->hasSelectedText()) {
         int fromLine, fromIndex, toLine, toIndex;
         txtSQL->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
@@ -645,24 +642,40 @@ void TfrmSQL::actExecExecute()
         selected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         run.lines = selected.split(u'\n');
     }
+    // The values asked for were typed: the stopped run goes on, its results so far kept.
+    const int resumeAt = !btnExplan->isChecked() && run.lines == FAskedLines ? FAskedStatement : -1;
+    FAskedLines.clear();
+    FAskedStatement = -1;
+    if (resumeAt < 0) {
+        ClearResults();
+        fraData->qryData->Close();
+        fraData->SetSQL(QString());
+    }
 
     if (btnExplan->isChecked()) {
         ExplainStatement(run);
         return;
     }
 
-    FIsSelect = false;
+    if (resumeAt < 0)
+        FIsSelect = false;
     TzqDbWait wait(OwnerForm()->dbsMain);
     run.wait = &wait;
     const QList<TzqScriptStatement> statements = ScriptStatements(run.lines);
     if (turn())
         return;
-    for (const TzqScriptStatement& s : statements) {
+    for (int i = std::max(resumeAt, 0); i < statements.size(); ++i) {
+        const TzqScriptStatement& s = statements[i];
         run.start = s.From;
         run.end = s.End;
         run.statement = run.lines.mid(s.From, s.To - s.From);
-        if (ExecuteStatement(run))
+        if (ExecuteStatement(run)) {
+            if (run.askedForValues) {
+                FAskedLines = run.lines;
+                FAskedStatement = i;
+            }
             break;
+        }
         // The windows paint and Esc is heard between statements too.
         if (run.sinceTurn.elapsed() >= kTurnMs) {
             ShowElapsed(run.elapsed);
@@ -753,6 +766,16 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
         }
         if (!BindParams(query->Params())) {
             run.askedForValues = true;
+            // The query runs again once its values are typed: until then it has no tab.
+            if (frame) {
+                FIsSelect = --FTab > 0;
+                if (frame != fraData) {
+                    FFrames.removeLast();
+                    QWidget* tab = pagData->widget(pagData->count() - 1);
+                    pagData->removeTab(pagData->count() - 1);
+                    tab->deleteLater();
+                }
+            }
             return true;
         }
         if (frame) {

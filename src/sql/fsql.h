@@ -160,6 +160,10 @@ private:
     int FLog = -1;
     int FTab = 0;
     bool FIsSelect = false;
+    // A run that stopped for bind values: the lines it ran and the statement that asked. Execute
+    // on the same lines goes on from there, so the statements before it do not run twice.
+    QStringList FAskedLines;
+    int FAskedStatement = -1;
     bool FRunning = false;
     QList<QPointer<TfraData>> FFrames;
     int FBuildHeight = 0;

@@ -329,6 +329,42 @@ TEST_F(SQLWindow, BindVariablesAreAskedForThenBoundAndOutValuesComeBack)
     EXPECT_EQ(Sent(), QStringList({"CREATE TRIGGER T BEFORE INSERT ON EMP FOR EACH ROW BEGIN :NEW.SAL := 0; END;"}));
 }
 
+TEST_F(SQLWindow, AScriptThatStopsForBindValuesGoesOnFromThatStatement)
+{
+    TfrmSQL* f = Open();
+    f->resize(900, 600);
+    server.On("INSERT INTO LOG VALUES (1)").Affects(1);
+    server.On("SELECT ENAME FROM EMP WHERE EMPNO = :E").Returns("ENAME VARCHAR2(10)", {{"KING"}});
+    server.On("DELETE FROM X").Affects(2);
+    Type(f, "INSERT INTO LOG VALUES (1)\n/\nSELECT ENAME FROM EMP WHERE EMPNO = :E\n/\nDELETE FROM X\n");
+    DialogResponder r;
+    r.Answer(IDOK, {false});
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"INSERT INTO LOG VALUES (1)"}));
+    EXPECT_EQ(Status(), "请输入绑定参数值。");
+    // The pane shows the name and a value cell wide enough to type in.
+    ASSERT_TRUE(f->grdParam->isVisible());
+    EXPECT_GT(f->grdParam->width(), 100);
+    EXPECT_GT(f->grdParam->ColWidths(0), 0);
+    EXPECT_GT(f->grdParam->ColWidths(1), 50);
+    EXPECT_EQ(f->grdParam->Cells(0, 1), "E");
+
+    f->grdParam->SetCells(1, 1, "7839");
+    server.ClearJournal();
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({"SELECT ENAME FROM EMP WHERE EMPNO = :E", "DELETE FROM X"}))
+        << "the insert does not run twice";
+    EXPECT_EQ(Cell(f->fraData, 0), "KING");
+    EXPECT_EQ(Tabs(f), QStringList({"结果"}));
+
+    // The next run of the same text starts at the top again.
+    server.ClearJournal();
+    r.Answer(IDOK, {true});
+    f->actExec->trigger();
+    EXPECT_EQ(Sent().value(0), "INSERT INTO LOG VALUES (1)");
+}
+
 TEST_F(SQLWindow, EscBreaksTheWaitingCallAndStopsTheRun)
 {
     TfrmSQL* f = Open();
