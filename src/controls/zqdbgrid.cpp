@@ -339,6 +339,22 @@ QModelIndex TzqCustomDBGrid::IndexOf(int record, int item) const
     return FTransposed ? FModel->index(item, record) : FModel->index(record, item);
 }
 
+void TzqCustomDBGrid::ShowSortMark(int item, bool descending)
+{
+    ItemHeader()->setSortIndicatorShown(item >= 0);
+    ItemHeader()->setSortIndicator(item, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+int TzqCustomDBGrid::SortMarkItem() const
+{
+    return ItemHeader()->isSortIndicatorShown() ? ItemHeader()->sortIndicatorSection() : -1;
+}
+
+bool TzqCustomDBGrid::SortMarkDescending() const
+{
+    return ItemHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
+}
+
 QHeaderView* TzqCustomDBGrid::ItemHeader() const
 {
     return FTransposed ? verticalHeader() : horizontalHeader();

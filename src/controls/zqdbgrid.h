@@ -198,6 +198,11 @@ public:
     std::function<void(QPainter*, const QRect&, int dataCol, TColumn*, TGridDrawState)> OnDrawColumnCell;
     std::function<void(QPainter*, const QRect&, TField*, TGridDrawState)> OnDrawDataCell;
     std::function<void(TColumn*)> OnTitleClick;
+    // Marks the title of item (a column of the record-per-row grid) with a sort direction; -1
+    // takes the mark off.
+    void ShowSortMark(int item, bool descending);
+    int SortMarkItem() const;
+    bool SortMarkDescending() const;
     std::function<void(TColumn*)> OnCellClick;
     std::function<void(int from, int to)> OnColumnMoved;
     std::function<void()> OnColEnter, OnColExit, OnEditButtonClick, OnDblClick;

@@ -292,6 +292,10 @@ void TfraData::Open()
     }
     qryData->Prepare();
     qryData->Open();
+    // The title of the column the server sorts by shows it, with its direction.
+    const int sorted = FSort.isEmpty() ? -1 : FSort.toInt() - 1;
+    grdData1->ShowSortMark(sorted, FDesc);
+    grdData2->ShowSortMark(sorted, FDesc);
 }
 
 void TfraData::TitleClick(int index)

@@ -110,10 +110,14 @@ TEST_F(DataFrame, SortClicksRequeryWithTheBoundValuesAndWritingSQLDropsTheSort)
     f->TitleClick(1);
     EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D\n ORDER BY 2");
     EXPECT_EQ(server.LastCall().binds.value("D").toInt(), 20);
+    EXPECT_EQ(f->grdData1->SortMarkItem(), 1);
+    EXPECT_FALSE(f->grdData1->SortMarkDescending());
     f->TitleClick(1);
     EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D\n ORDER BY 2 DESC");
     EXPECT_EQ(server.LastCall().binds.value("D").toInt(), 20);
     EXPECT_EQ(f->SQL(), "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D");
+    EXPECT_EQ(f->grdData1->SortMarkItem(), 1);
+    EXPECT_TRUE(f->grdData1->SortMarkDescending()) << "the title shows the direction";
     // The field-per-row grid sorts by its rows the same way.
     f->btnGridTypeClick();
     EXPECT_FALSE(f->GridType());
@@ -126,6 +130,7 @@ TEST_F(DataFrame, SortClicksRequeryWithTheBoundValuesAndWritingSQLDropsTheSort)
     EXPECT_EQ(server.LastCall().sql, "SELECT * FROM SCOTT.EMP WHERE DEPTNO = :D\n ORDER BY 1");
     Show(f, "SELECT * FROM SCOTT.EMP order by 2");
     EXPECT_TRUE(f->Sort().isEmpty());
+    EXPECT_EQ(f->grdData1->SortMarkItem(), -1) << "no mark without a sort of ours";
     f->TitleClick(2);
     EXPECT_EQ(server.LastCall().sql, "SELECT * FROM (\nSELECT * FROM SCOTT.EMP order by 2\n) ORDER BY 3");
 }
