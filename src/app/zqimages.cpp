@@ -112,6 +112,14 @@ const Picture kPictures[] = {
     {39, "添", 0x3C8D3C},    {40, "除", 0xB04A3A},    {103, "生", 0xD98A1E},   {115, "隐", 0x8AA9CF},
     // The data page's condition area and its clearing.
     {96, "条", 0x3C8D3C},    {117, "清", 0xB04A3A},
+    // History steps, moves between two lists (and page steps), first and last record.
+    {29, "前", 0x6B6B6B},    {30, "后", 0x6B6B6B},    {31, "«", 0x3C8D3C},     {32, "←", 0x3C8D3C},
+    {33, "→", 0xB04A3A},     {34, "»", 0xB04A3A},     {37, "首", 0x6B6B6B},    {38, "末", 0x6B6B6B},
+    // Outputs, the debugger's steps, plans, the history list, the result grid's switches, samples,
+    // the query builder and the command-line program.
+    {44, "XL", 0x3C8D3C},    {83, "步", 0xD98A1E},    {84, "跟", 0xD98A1E},    {85, "计", 0x2A8C8C},
+    {86, "历", 0x6B6B6B},    {87, "向", 0x6B6B6B},    {88, "编", 0xD98A1E},    {89, "计", 0x2A8C8C},
+    {99, "样", 0x3C8D3C},    {110, "构", 0x2A8C8C},   {112, "计", 0x2A8C8C},   {121, "+", 0x2E5C9A},
 };
 
 } // namespace

@@ -41,6 +41,8 @@
 #include <QRadioButton>
 #include <QButtonGroup>
 #include <QDir>
+#include <QWidgetAction>
+#include <QToolBar>
 #include <QFile>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -204,6 +206,24 @@ TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
     Type(f, "/\n /\n");
     f->actExec->trigger();
     EXPECT_EQ(Sent(), QStringList());
+}
+
+TEST_F(SQLWindow, EveryToolButtonShowsItsImageAtTheDefaultSize)
+{
+    TfrmSQL* f = Open();
+    QApplication::processEvents();
+    for (QToolBar* bar : f->findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(f))
+            continue;
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || qobject_cast<QWidgetAction*>(a))
+                continue;
+            QWidget* button = bar->widgetForAction(a);
+            ASSERT_NE(button, nullptr) << a->objectName().toStdString();
+            EXPECT_TRUE(button->isVisible()) << a->text().toStdString() << " is not behind an overflow button";
+            EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString() << " has its image";
+        }
+    }
 }
 
 TEST_F(SQLWindow, TheStatusBarShowsTheActiveWindowsOwnText)

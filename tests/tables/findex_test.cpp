@@ -23,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -220,6 +221,11 @@ TEST_F(IndexEditor, CancelledAndStoppedCompilesKeepTheChanges)
 {
     TfrmIndex* ix = Index("EMP_IX");
     ASSERT_NE(ix, nullptr);
+    for (const char* move : {"btnIns", "btnDel"}) {
+        const auto* button = ix->findChild<QToolButton*>(move);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull()) << move << " shows its arrow";
+    }
     ix->lstTabCol->item(3)->setSelected(true);
     ix->btnInsClick();
     ix->btnInsClick();
