@@ -2,8 +2,10 @@
 
 #include "admin/fprofile.h"
 #include "admin/frole.h"
+#include "admin/fstorage.h"
 #include "admin/ftbs.h"
 #include "admin/fuser.h"
+#include "app/zqmainframe.h"
 
 void RegisterAdminWindows()
 {
@@ -11,4 +13,8 @@ void RegisterAdminWindows()
     RegisterRoleEditor();
     RegisterProfileEditor();
     RegisterTBSEditor();
+    RegisterMainAction(QStringLiteral("actAdminStorage"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmStorage::ShowWindow(current);
+    });
 }

@@ -74,7 +74,8 @@ void TfrmObject::ConnectToolActions()
     // for this connection (the active one, which the main window acts on); once their folder has
     // registered them.
     const std::pair<const char*, const char*> adminActions[] = {{"actSession", "actAdminSession"},
-                                                                {"actLock", "actAdminLock"}};
+                                                                {"actLock", "actAdminLock"},
+                                                                {"actStorage", "actAdminStorage"}};
     for (const auto& [own, main] : adminActions) {
         const QString mainName = QLatin1String(main);
         if (MainActionHandlers().contains(mainName))
