@@ -3,6 +3,7 @@
 #include "admin/fprofile.h"
 #include "admin/frole.h"
 #include "admin/fstorage.h"
+#include "admin/fusrlist.h"
 #include "admin/ftbs.h"
 #include "admin/fuser.h"
 #include "app/zqmainframe.h"
@@ -16,5 +17,9 @@ void RegisterAdminWindows()
     RegisterMainAction(QStringLiteral("actAdminStorage"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmStorage::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actAdminUser"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmUserList::ShowWindow(current);
     });
 }

@@ -75,7 +75,8 @@ void TfrmObject::ConnectToolActions()
     // registered them.
     const std::pair<const char*, const char*> adminActions[] = {{"actSession", "actAdminSession"},
                                                                 {"actLock", "actAdminLock"},
-                                                                {"actStorage", "actAdminStorage"}};
+                                                                {"actStorage", "actAdminStorage"},
+                                                                {"actUser", "actAdminUser"}};
     for (const auto& [own, main] : adminActions) {
         const QString mainName = QLatin1String(main);
         if (MainActionHandlers().contains(mainName))

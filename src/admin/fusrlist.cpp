@@ -1,0 +1,312 @@
+#include "admin/fusrlist.h"
+
+#include "app/zqapplication.h"
+#include "app/zqdialogs.h"
+#include "app/zqdispatch.h"
+#include "app/zqhhelp.h"
+#include "app/zqopeners.h"
+#include "controls/zqcomctrls.h"
+#include "controls/zqtoolbar.h"
+#include "core/zqoption.h"
+#include "frames/zqwalkrows.h"
+#include "objects/fobject.h"
+#include "platform/zqdb.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kPageImages[] = {3, 67, 68};
+const int kPageCodes[] = {2, 67, 68};
+constexpr int kLockedImage = 123;
+
+} // namespace
+
+TfrmUserList* TfrmUserList::ShowWindow(TzqSession* AOwner)
+{
+    return new TfrmUserList(AOwner);
+}
+
+TfrmUserList::TfrmUserList(TzqSession* AOwner)
+    : TzqListForm(AOwner, QStringLiteral("用户信息"), QStringLiteral("USERLIST"))
+{
+    if (frmMain->FindWindow<TfrmUserList>(windowTitle(), true))
+        Abort();
+    setObjectName(QStringLiteral("frmUserList"));
+    SetHelpContext(this, 40100);
+    qryObject = CreateQuery();
+
+    const auto action = [this](const char* name, const char* caption, int image, const char* hint) {
+        return NewWindowAction(this, name, QString::fromUtf8(caption), image < 0 ? QIcon() : frmMain->imgMain.value(image),
+                               QString::fromUtf8(hint), TActionKeys::Window);
+    };
+    actNew = action("actNew", "新建(&N)", 3, "创建新用户・Profile・角色。|创建新用户・Profile・角色。");
+    actOpen = action("actOpen", "打开(&O)", 17, "打开选择中的用户・Profile・角色。|打开选择中的用户・Profile・角色。");
+    actScript = action("actScript", "脚本输出(&S)", 18, "脚本输出|导出选择的对象脚本。");
+    actDelete = action("actDelete", "删除(&D)", 41, "删除选择中的对象。|删除选择中的对象。");
+    actExpire = action("actExpire", "把密码设置为过期(&E)", -1, "把密码设置为过期|把当前用户的密码设置为过期");
+    actLock = action("actLock", "锁定(&L)", -1, "锁定|禁止选择的用户登录。");
+    actUnlock = action("actUnlock", "解锁(&U)", -1, "解锁|允许选择的用户登录。");
+    actExport = action("actExport", "导出(&R)", 7, "导出|导出选择的用户。");
+    actExportdp = action("actExportdp", "导出 DataPump(&F)", 124, "导出-DataPump-|导出选择的用户。");
+    actRefresh = action("actRefresh", "最新(&R)", 16, "列表的内容更改为最新状态。|列表的内容更改为最新状态。");
+    actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    actExit = action("actExit", "退出(&X)", 42, "关闭当前画面。|关闭当前画面。");
+    tolCmd = NewCommandBar(this, {actNew, actOpen, actDelete, actRefresh, actExit});
+    tolCmd->addSeparator();
+    tolCmd->addWidget(pnlDBName);
+
+    lstObject = new TzqListView;
+    lstObject->setObjectName(QStringLiteral("lstObject"));
+    lstObject->SetReadOnly(true);
+    lstObject->SetMultiSelect(true);
+    lstObject->SetImages(frmMain->imgMain);
+    SetCellColors(lstObject, [](const TzqListItem&, int) { return QColor(); });
+
+    pagUsrList = new QTabWidget;
+    pagUsrList->setObjectName(QStringLiteral("pagUsrList"));
+    const char* const tabs[] = {"用户", "Profile", "角色"};
+    const char* const tabNames[] = {"tabUser", "tabProfile", "tabRole"};
+    for (int p = 0; p < 3; ++p) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QLatin1String(tabNames[p]));
+        auto* l = new QVBoxLayout(tab);
+        l->setContentsMargins(0, 0, 0, 0);
+        pagUsrList->addTab(tab, frmMain->imgMain.value(kPageImages[p]), QString::fromUtf8(tabs[p]));
+    }
+    pagUsrList->widget(0)->layout()->addWidget(lstObject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tolCmd);
+    layout->addWidget(pagUsrList, 1);
+    resize(760, 440);
+
+    auto* menu = new QMenu(QStringLiteral("用户信息(&O)"), this);
+    menu->addActions({actNew, actOpen, actScript, actDelete});
+    menu->addSeparator();
+    menu->addActions({actExpire, actLock, actUnlock});
+    menu->addSeparator();
+    menu->addActions({actExport, actExportdp});
+    SetFormMenu(menu);
+    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstObject, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(lstObject->viewport()->mapToGlobal(at)); });
+
+    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
+    connect(actNew, &QAction::triggered, this, guarded([this] { actNewExecute(); }));
+    connect(actOpen, &QAction::triggered, this, guarded([this] { actOpenExecute(); }));
+    connect(actScript, &QAction::triggered, this, guarded([this] { actScriptExecute(); }));
+    connect(actDelete, &QAction::triggered, this, guarded([this] { actDeleteExecute(); }));
+    connect(actExpire, &QAction::triggered, this, guarded([this] { actAccountExecute(uaExpire); }));
+    connect(actLock, &QAction::triggered, this, guarded([this] { actAccountExecute(uaLock); }));
+    connect(actUnlock, &QAction::triggered, this, guarded([this] { actAccountExecute(uaUnlock); }));
+    connect(actExport, &QAction::triggered, this, guarded([this] { actExportExecute(); }));
+    connect(actRefresh, &QAction::triggered, this, guarded([this] { Reload(); }));
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(lstObject, &QAbstractItemView::doubleClicked, this, guarded([this] { actOpenExecute(); }));
+    connect(lstObject, &QAbstractItemView::activated, this, guarded([this] { actOpenExecute(); }));
+    lstObject->installEventFilter(this);
+    connect(lstObject->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
+    connect(pagUsrList, &QTabWidget::currentChanged, this, guarded([this] { pagUsrListChange(); }));
+
+    Start(AOwner, 3, tolCmd);
+}
+
+void TfrmUserList::pagUsrListChange()
+{
+    FPage = TUserListPage(pagUsrList->currentIndex());
+    pagUsrList->currentWidget()->layout()->addWidget(lstObject);
+    Reload();
+}
+
+void TfrmUserList::UpdateActions()
+{
+    const bool selected = lstObject->SelCount() > 0;
+    const bool users = selected && FPage == upUser;
+    const int ver = OwnerForm() ? OwnerForm()->DBVer : 0;
+    for (QAction* a : {actOpen, actScript, actDelete})
+        a->setEnabled(selected);
+    for (QAction* a : {actExpire, actLock, actUnlock})
+        a->setEnabled(users && ver >= 80000);
+    actExport->setEnabled(users && bool(Openers().Export));
+    // The Data Pump export window is not there yet.
+    actExportdp->setEnabled(false);
+    actNew->setIcon(frmMain->imgMain.value(kPageImages[FPage]));
+}
+
+void TfrmUserList::Reload()
+{
+    TzqSession* owner = OwnerForm();
+    if (!owner)
+        return;
+    TWaitCursor wait;
+    UpdateCaption();
+    lstObject->Clear();
+    lstObject->ClearColumns();
+    for (const TUserListColumn& c : UserListColumns(FPage))
+        lstObject->AddColumn(QString::fromUtf8(c.Name), c.Size, c.Align);
+
+    frmMain->SetLoopMessage(0, 0);
+    struct Restore {
+        ~Restore() { frmMain->SetDefMessage(); }
+    } restore;
+    TzqListRows rows;
+    rows.Width = int(UserListColumns(FPage).size()) - 1;
+    QStringList names;
+    ReadList([&] {
+        qryObject->Close();
+        qryObject->SetSQL(UserListSQL(FPage, owner->DBVer));
+        OpenList(qryObject);
+        const int fieldCount = qryObject->FieldCount();
+        for (; !qryObject->Eof(); qryObject->Next()) {
+            if (EscPressed())
+                break; // what was read stays, sorted
+            const QString name = qryObject->Fields(0)->AsString();
+            names << name;
+            rows.Captions.push_back(name);
+            int image = kPageImages[FPage] == 3 ? 2 : kPageImages[FPage];
+            for (int i = 1; i < fieldCount; ++i)
+                rows.Values.emplace_back(qryObject->Fields(i)->AsString());
+            if (FPage == upUser && qryObject->Fields(fieldCount - 1)->AsString() != u"OPEN")
+                image = kLockedImage;
+            rows.Images.push_back(image);
+        }
+    });
+    qryObject->Close();
+    if (FPage == upUser) {
+        const QString me = LoggedOnName(names, owner->dbsMain.Params().Values(QStringLiteral("User_Name")));
+        for (size_t i = 0; i < rows.Captions.size(); ++i)
+            if (!me.isEmpty() && rows.Captions[i] == me)
+                rows.Images[i] = 3;
+    }
+    lstObject->AddRows(std::move(rows));
+    lstObject->CustomSort();
+    UpdateActions();
+}
+
+bool TfrmUserList::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == lstObject && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        Guarded([this] { actDeleteExecute(); });
+        return true;
+    }
+    return TzqListForm::eventFilter(watched, e);
+}
+
+int TfrmUserList::CodeOf(int row) const
+{
+    if (FPage != upUser)
+        return kPageCodes[FPage];
+    return lstObject->Item(row).ImageIndex == 3 ? 3 : 2;
+}
+
+void TfrmUserList::WalkSelected(const std::function<void(int row)>& act, bool scroll)
+{
+    TWalkRows walk;
+    walk.Act = [&](int row) {
+        if (scroll)
+            lstObject->scrollTo(lstObject->model()->index(row, 0));
+        act(row);
+        return true;
+    };
+    walk.Done = [&](int row) { lstObject->SetSelected(row, false); };
+    WalkRows(lstObject->SelectedRows(), walk);
+}
+
+void TfrmUserList::actNewExecute()
+{
+    OpenObject(OwnerForm(), kPageCodes[FPage], QString(), QString(), omDefine, false, 0);
+}
+
+void TfrmUserList::actOpenExecute()
+{
+    if (lstObject->SelCount() == 0)
+        return;
+    WalkSelected(
+        [this](int row) {
+            OpenObject(OwnerForm(), CodeOf(row), QString(), lstObject->Item(row).Caption, zqOption.OpenMode, false, 0);
+        },
+        false);
+}
+
+void TfrmUserList::actScriptExecute()
+{
+    if (lstObject->SelCount() == 0)
+        return;
+    QString path;
+    QString nameTable;
+    if (!Openers().ScriptOptions(OwnerForm(), path, nameTable))
+        return;
+    TWaitCursor wait;
+    TListScriptRun run(OwnerForm(), TScriptTarget::Of(ScriptOption, path, false));
+    const QString kind = ObjTypeName(kPageCodes[FPage]);
+    WalkSelected([&](int row) { run.Write(CodeOf(row), kind, lstObject->Item(row).Caption, ScriptOption.Grant); }, true);
+    MsgBox(QStringLiteral("脚本已输出。"), MB_ICONINFORMATION);
+}
+
+void TfrmUserList::actDeleteExecute()
+{
+    const QList<int> rows = lstObject->SelectedRows();
+    if (rows.isEmpty())
+        return;
+    bool cascade = false;
+    TCheckList checks{{QStringLiteral("忽略删除时发生的错误"), &zqOption.DelErr}};
+    if (FPage != upRole)
+        checks << TCheckItem{QStringLiteral("CASCADE 选项"), &cascade};
+    if (MsgDlgChecks(QStringLiteral("删除对象吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, checks) != IDYES)
+        return;
+    QList<int> dropped;
+    TWalkRows walk;
+    walk.IgnoreErrors = zqOption.DelErr;
+    walk.Act = [&](int row) {
+        lstObject->scrollTo(lstObject->model()->index(row, 0));
+        OwnerForm()->ExecuteSQL(UserListDropSQL(FPage, lstObject->Item(row).Caption, cascade));
+        return true;
+    };
+    walk.Done = [&](int row) {
+        lstObject->SetSelected(row, false);
+        dropped << row;
+    };
+    struct Remove {
+        TzqListView* list;
+        QList<int>& rows;
+        ~Remove()
+        {
+            std::sort(rows.begin(), rows.end());
+            list->DeleteItems(rows);
+        }
+    } remove{lstObject, dropped};
+    const TWalkResult result = WalkRows(rows, walk);
+    MsgBox(WalkSummary(QStringLiteral("对象已经被删除。"), result), MB_ICONINFORMATION);
+    if (auto* window = qobject_cast<TfrmObject*>(OwnerForm()->Window()))
+        window->ShowTree();
+}
+
+void TfrmUserList::actAccountExecute(TUserAccountChange change)
+{
+    if (FPage != upUser || lstObject->SelCount() == 0 || OwnerForm()->DBVer < 80000)
+        return;
+    static const char* const questions[] = {"将密码设置成过期状态吗？", "对用户帐号进行锁定吗？", "解除用户帐号的锁定吗？"};
+    if (MsgBox(QString::fromUtf8(questions[change]), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    WalkSelected([&](int row) { OwnerForm()->ExecuteSQL(UserAccountSQL(lstObject->Item(row).Caption, change)); }, true);
+    Reload();
+}
+
+void TfrmUserList::actExportExecute()
+{
+    if (FPage != upUser || !Openers().Export)
+        return;
+    QString items;
+    for (int row : lstObject->SelectedRows())
+        items += lstObject->Item(row).Caption + QStringLiteral("\r\n");
+    if (!items.isEmpty())
+        Openers().Export(OwnerForm(), 1, items);
+}
