@@ -1,5 +1,6 @@
 #include "admin/zqregister.h"
 
+#include "admin/fgrant.h"
 #include "admin/fprofile.h"
 #include "admin/frole.h"
 #include "admin/fstorage.h"
@@ -14,6 +15,7 @@ void RegisterAdminWindows()
     RegisterRoleEditor();
     RegisterProfileEditor();
     RegisterTBSEditor();
+    RegisterGrantWindow();
     RegisterMainAction(QStringLiteral("actAdminStorage"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmStorage::ShowWindow(current);

@@ -70,6 +70,8 @@ void TfrmObject::ConnectToolActions()
                 Openers().Export(FSession.get(), 0, QString());
         });
     }
+    if (ShowGrantWindowProc)
+        OnExecute(Action(QStringLiteral("actGrant")), [this] { ShowGrantWindowProc(FSession.get()); });
     // The tree's entries of the administration windows open them as the main window's actions do,
     // for this connection (the active one, which the main window acts on); once their folder has
     // registered them.
