@@ -67,7 +67,6 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
 
     actExec = NewWindowAction(this, "actExec", QStringLiteral("执行(&E)"), frmMain->imgMain.value(28),
                               QStringLiteral("进行权限的授予。|进行权限的授予。"), TActionKeys::Window);
-    actExec->setShortcut(QKeySequence(Qt::Key_F9));
     actExit = NewWindowAction(this, "actExit", QStringLiteral("退出(&X)"), frmMain->imgMain.value(42),
                               QStringLiteral("关闭当前画面。|关闭当前画面。"), TActionKeys::Window);
     tolCmd = NewCommandBar(this, {actExec, actExit});
@@ -81,8 +80,7 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     chkGrant = new TzqCheckListBox;
     chkGrant->setObjectName(QStringLiteral("chkGrant"));
     chkGrant->setFixedWidth(217);
-    chkGrant->SetAllowGrayed(true);
-    chkGrant->addItems(GrantPrivilegeItems());
+        chkGrant->addItems(GrantPrivilegeItems());
     lstGrant = new TzqListView;
     lstGrant->setObjectName(QStringLiteral("lstGrant"));
     lstGrant->SetReadOnly(true);
@@ -101,14 +99,10 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     auto* grid = new QHBoxLayout(upper);
     grid->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
-    auto* userLabel = new QLabel(QStringLiteral("用户一览(&U)"));
-    userLabel->setBuddy(lstUser);
-    left->addWidget(userLabel);
+    left->addWidget(new QLabel(QStringLiteral("用户一览")));
     left->addWidget(lstUser);
     auto* right = new QVBoxLayout;
-    auto* grantLabel = new QLabel(QStringLiteral("权限一览(&P)"));
-    grantLabel->setBuddy(chkGrant);
-    right->addWidget(grantLabel);
+    right->addWidget(new QLabel(QStringLiteral("权限一览")));
     right->addWidget(chkGrant);
     grid->addLayout(left, 1);
     grid->addLayout(right);

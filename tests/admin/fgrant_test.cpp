@@ -8,6 +8,8 @@
 #include "controls/zqchklst.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -209,4 +211,37 @@ TEST_F(Grants, ReactivationTakesTheNewSelection)
     server.ClearJournal();
     f->actExec->trigger();
     EXPECT_EQ(Changes(), QStringList({"GRANT READ ON DIRECTORY DATA_DIR TO PUBLIC"}));
+}
+
+TEST_F(Grants, ReadOnlyRoleByKeyboard)
+{
+    QList<QStringList> tables;
+    for (int i = 0; i < 10; ++i)
+        tables << QStringList({QString("T%1").arg(i), "SCOTT", "TABLE", "45"});
+    TfrmGrant* f = Open(tables);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Items().size(), 10);
+    f->lstUser->setFocus();
+    QTest::keyClick(f->lstUser, Qt::Key_End); // RO_ROLE, the last grantee
+    ASSERT_EQ(f->lstUser->Item(f->lstUser->ItemIndex()).Caption, "RO_ROLE");
+    QTest::keyClick(f->lstUser, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->chkGrant->hasFocus(); }));
+    QTest::keyClick(f->chkGrant, Qt::Key_Home);
+    for (int k = 0; k < kSelect; ++k)
+        QTest::keyClick(f->chkGrant, Qt::Key_Down);
+    QTest::keyClick(f->chkGrant, Qt::Key_Space);
+    EXPECT_EQ(f->chkGrant->StateL(kSelect), Qt::Checked);
+    EXPECT_TRUE(f->Modified());
+    DialogResponder r;
+    r.Answer(IDYES).Answer(IDOK);
+    server.ClearJournal();
+    // The window's menu in the main menu bar: Alt+O, then E.
+    QTest::keyClick(f->chkGrant, Qt::Key_O, Qt::AltModifier);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    EXPECT_EQ(menu->title(), "授权(&O)");
+    QTest::keyClick(menu, Qt::Key_E);
+    ASSERT_EQ(Changes().size(), 10);
+    EXPECT_EQ(Changes()[9], "GRANT SELECT ON SCOTT.T9 TO RO_ROLE");
+    EXPECT_EQ(r.Asked(1).text, "权限已经被授予。");
 }
