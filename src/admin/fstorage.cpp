@@ -1,5 +1,6 @@
 #include "admin/fstorage.h"
 
+#include "admin/zqlistwalk.h"
 #include "admin/zqtbssql.h"
 
 #include "app/zqapplication.h"
@@ -12,7 +13,6 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "frames/zqdirsql.h"
-#include "frames/zqwalkrows.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -351,15 +351,11 @@ bool TfrmStorage::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmStorage::WalkSelected(const std::function<void(int row)>& act, bool scroll)
 {
-    TWalkRows walk;
-    walk.Act = [&](int row) {
-        if (scroll)
-            lstObject->scrollTo(lstObject->model()->index(row, 0));
-        act(row);
-        return true;
-    };
-    walk.Done = [&](int row) { lstObject->SetSelected(row, false); };
-    WalkRows(lstObject->SelectedRows(), walk);
+    WalkSelectedRows(lstObject, {[&](int row) {
+                                     act(row);
+                                     return true;
+                                 },
+                                 false, scroll, false});
 }
 
 void TfrmStorage::actNewExecute()
@@ -421,8 +417,7 @@ void TfrmStorage::actShrinkExecute()
 
 void TfrmStorage::actDeleteExecute()
 {
-    const QList<int> rows = lstObject->SelectedRows();
-    if (rows.isEmpty())
+    if (lstObject->SelCount() == 0)
         return;
     bool including = false;
     bool cascade = false;
@@ -435,11 +430,10 @@ void TfrmStorage::actDeleteExecute()
         question += QStringLiteral("\r\n所选文件将从其表空间中去掉并从磁盘上删除；服务器只接受不含数据的文件。");
     if (MsgDlgChecks(question, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, checks) != IDYES)
         return;
-    QList<int> dropped;
-    TWalkRows walk;
+    TListWalk walk;
+    walk.Remove = true;
     walk.IgnoreErrors = zqOption.DelErr;
     walk.Act = [&](int row) {
-        lstObject->scrollTo(lstObject->model()->index(row, 0));
         const QString name = lstObject->Item(row).Caption;
         switch (FPage) {
         case stTBS:
@@ -457,21 +451,7 @@ void TfrmStorage::actDeleteExecute()
         }
         return true;
     };
-    walk.Done = [&](int row) {
-        lstObject->SetSelected(row, false);
-        dropped << row;
-    };
-    // Dropped rows leave the list also when a failure ends the walk.
-    struct Remove {
-        TzqListView* list;
-        QList<int>& rows;
-        ~Remove()
-        {
-            std::sort(rows.begin(), rows.end());
-            list->DeleteItems(rows);
-        }
-    } remove{lstObject, dropped};
-    const TWalkResult result = WalkRows(rows, walk);
+    const TWalkResult result = WalkSelectedRows(lstObject, walk);
     MsgBox(WalkSummary(QStringLiteral("对象已经被删除。"), result), MB_ICONINFORMATION);
 }
 

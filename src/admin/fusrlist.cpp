@@ -1,5 +1,7 @@
 #include "admin/fusrlist.h"
 
+#include "admin/zqlistwalk.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
@@ -8,7 +10,6 @@
 #include "controls/zqcomctrls.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
-#include "frames/zqwalkrows.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"
 
@@ -209,15 +210,11 @@ int TfrmUserList::CodeOf(int row) const
 
 void TfrmUserList::WalkSelected(const std::function<void(int row)>& act, bool scroll)
 {
-    TWalkRows walk;
-    walk.Act = [&](int row) {
-        if (scroll)
-            lstObject->scrollTo(lstObject->model()->index(row, 0));
-        act(row);
-        return true;
-    };
-    walk.Done = [&](int row) { lstObject->SetSelected(row, false); };
-    WalkRows(lstObject->SelectedRows(), walk);
+    WalkSelectedRows(lstObject, {[&](int row) {
+                                     act(row);
+                                     return true;
+                                 },
+                                 false, scroll, false});
 }
 
 void TfrmUserList::actNewExecute()
@@ -253,8 +250,7 @@ void TfrmUserList::actScriptExecute()
 
 void TfrmUserList::actDeleteExecute()
 {
-    const QList<int> rows = lstObject->SelectedRows();
-    if (rows.isEmpty())
+    if (lstObject->SelCount() == 0)
         return;
     bool cascade = false;
     TCheckList checks{{QStringLiteral("忽略删除时发生的错误"), &zqOption.DelErr}};
@@ -262,28 +258,14 @@ void TfrmUserList::actDeleteExecute()
         checks << TCheckItem{QStringLiteral("CASCADE 选项"), &cascade};
     if (MsgDlgChecks(QStringLiteral("删除对象吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, checks) != IDYES)
         return;
-    QList<int> dropped;
-    TWalkRows walk;
+    TListWalk walk;
+    walk.Remove = true;
     walk.IgnoreErrors = zqOption.DelErr;
     walk.Act = [&](int row) {
-        lstObject->scrollTo(lstObject->model()->index(row, 0));
         OwnerForm()->ExecuteSQL(UserListDropSQL(FPage, lstObject->Item(row).Caption, cascade));
         return true;
     };
-    walk.Done = [&](int row) {
-        lstObject->SetSelected(row, false);
-        dropped << row;
-    };
-    struct Remove {
-        TzqListView* list;
-        QList<int>& rows;
-        ~Remove()
-        {
-            std::sort(rows.begin(), rows.end());
-            list->DeleteItems(rows);
-        }
-    } remove{lstObject, dropped};
-    const TWalkResult result = WalkRows(rows, walk);
+    const TWalkResult result = WalkSelectedRows(lstObject, walk);
     MsgBox(WalkSummary(QStringLiteral("对象已经被删除。"), result), MB_ICONINFORMATION);
     if (auto* window = qobject_cast<TfrmObject*>(OwnerForm()->Window()))
         window->ShowTree();
