@@ -20,14 +20,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -37,31 +35,14 @@ const int kPageCodes[] = {69, 70, 69, 72};
 // The values after the shown columns of a row: the tablespace and the kind of a file.
 constexpr int kExtraValues = 2;
 
-// The cells of the storage list: usage drawn as a bar, a rollback segment's waits above 0 in red,
-// every text on one line, cut with an ellipsis.
-class StorageDelegate : public QStyledItemDelegate {
+// A usage cell: a silver bar with the used share in blue, no text.
+class UsageBarDelegate : public QStyledItemDelegate {
 public:
-    StorageDelegate(TzqListView* list, std::function<int(int column)> tagOf, std::function<TStorageTab()> page)
-        : QStyledItemDelegate(list), tagOf_(std::move(tagOf)), page_(std::move(page))
-    {
-    }
+    using QStyledItemDelegate::QStyledItemDelegate;
 
 protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->features &= ~QStyleOptionViewItem::WrapText;
-        option->textElideMode = Qt::ElideRight;
-        option->displayAlignment = (option->displayAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-        if (page_() == stRBS && tagOf_(index.column()) == 7 && index.data().toString().trimmed().toLongLong() > 0)
-            option->palette.setColor(QPalette::Text, QColor(255, 0, 0));
-    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (index.column() == 0 || tagOf_(index.column()) != StorageUsageTag(page_())) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.text.clear();
@@ -74,10 +55,6 @@ protected:
         if (r.width() > 0)
             painter->fillRect(r, QColor(0, 0, 255));
     }
-
-private:
-    std::function<int(int)> tagOf_;
-    std::function<TStorageTab()> page_;
 };
 
 } // namespace
@@ -88,7 +65,7 @@ TfrmStorage* TfrmStorage::ShowWindow(TzqSession* AOwner)
 }
 
 TfrmStorage::TfrmStorage(TzqSession* AOwner)
-    : TzqListForm(AOwner, QStringLiteral("表空间信息"), QStringLiteral("STORAGE"))
+    : TzqAdminListForm(AOwner, QStringLiteral("表空间信息"), QStringLiteral("STORAGE"))
 {
     if (frmMain->FindWindow<TfrmStorage>(windowTitle(), true))
         Abort();
@@ -98,20 +75,16 @@ TfrmStorage::TfrmStorage(TzqSession* AOwner)
     for (int p = 0; p < 4; ++p)
         FCols[p] = StorageColumns(TStorageTab(p));
 
-    const auto action = [this](const char* name, const char* caption, int image, const char* hint) {
-        return NewWindowAction(this, name, QString::fromUtf8(caption), image < 0 ? QIcon() : frmMain->imgMain.value(image),
-                               QString::fromUtf8(hint), TActionKeys::Window);
-    };
-    actNew = action("actNew", "新建(&N)", 69, "新建对象。|新建对象。");
-    actOpen = action("actOpen", "打开(&O)", 17, "打开选择中的对象。|打开选择中的对象。");
-    actScript = action("actScript", "脚本输出(&S)", 18, "剪贴板输出|输出选择对象的脚本到剪贴板。");
-    actOnline = action("actOnline", "在线状态变更", -1, "在线改变构成");
-    actOffline = action("actOffline", "非在线状态变更", -1, "非在线改变构成");
-    actShrink = action("actShrink", "缩小成最合适容量", -1, "缩小成最合适容量");
-    actRefresh = action("actRefresh", "最新(&R)", 16, "更改列表的内容到最新状态。|更改列表的内容到最新状态。");
+    actNew = ListAction("actNew", "新建(&N)", 69, "新建对象。|新建对象。");
+    actOpen = ListAction("actOpen", "打开(&O)", 17, "打开选择中的对象。|打开选择中的对象。");
+    actScript = ListAction("actScript", "脚本输出(&S)", 18, "剪贴板输出|输出选择对象的脚本到剪贴板。");
+    actOnline = ListAction("actOnline", "在线状态变更", -1, "在线改变构成");
+    actOffline = ListAction("actOffline", "非在线状态变更", -1, "非在线改变构成");
+    actShrink = ListAction("actShrink", "缩小成最合适容量", -1, "缩小成最合适容量");
+    actRefresh = ListAction("actRefresh", "最新(&R)", 16, "更改列表的内容到最新状态。|更改列表的内容到最新状态。");
     actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    actDelete = action("actDelete", "删除(&D)", 41, "删除选择中的对象。|删除选择中的对象。");
-    actExit = action("actExit", "退出(&X)", 42, "关闭当前画面。|关闭当前画面。");
+    actDelete = ListAction("actDelete", "删除(&D)", 41, "删除选择中的对象。|删除选择中的对象。");
+    actExit = ListAction("actExit", "退出(&X)", 42, "关闭当前画面。|关闭当前画面。");
     tolCmd = NewCommandBar(this, {actNew, actOpen, actDelete, actRefresh, actExit});
     tolCmd->addSeparator();
     cmbSize = new QComboBox;
@@ -126,13 +99,13 @@ TfrmStorage::TfrmStorage(TzqSession* AOwner)
     tolCmd->addWidget(pnlSize);
     tolCmd->addWidget(pnlDBName);
 
-    lstObject = new TzqListView;
-    lstObject->setObjectName(QStringLiteral("lstObject"));
-    lstObject->SetReadOnly(true);
-    lstObject->SetMultiSelect(true);
-    lstObject->SetImages(frmMain->imgMain);
-    lstObject->setItemDelegate(new StorageDelegate(
-        lstObject, [this](int column) { return FTags.value(column, -1); }, [this] { return FPage; }));
+    SetCellColors(lstObject, [this](const TzqListItem& item, int column) {
+        // A rollback segment's waits above 0 in red.
+        if (FPage == stRBS && FTags.value(column, -1) == 7 && item.SubItems.value(column - 1).trimmed().toLongLong() > 0)
+            return QColor(255, 0, 0);
+        return QColor();
+    });
+    FUsageBar = new UsageBarDelegate(lstObject);
     lstObject->CellText = [this](int subItem, const QVariant& v) -> QString {
         const int tag = FTags.value(subItem + 1, -1);
         if (tag < 0 || v.typeId() != QMetaType::Double)
@@ -142,37 +115,19 @@ TfrmStorage::TfrmStorage(TzqSession* AOwner)
         return StorageSizeText(v.toDouble(), FUnit, FLocale);
     };
 
-    pagStorage = new QTabWidget;
-    pagStorage->setObjectName(QStringLiteral("pagStorage"));
-    const char* const tabs[] = {"表空间", "回滚段", "数据文件", "目录"};
-    const char* const tabNames[] = {"tabTBS", "tabRBS", "tabFile", "tabDir"};
-    for (int p = 0; p < 4; ++p) {
-        auto* tab = new QWidget;
-        tab->setObjectName(QLatin1String(tabNames[p]));
-        auto* l = new QVBoxLayout(tab);
-        l->setContentsMargins(0, 0, 0, 0);
-        pagStorage->addTab(tab, frmMain->imgMain.value(kPageImages[p]), QString::fromUtf8(tabs[p]));
-    }
-    pagStorage->widget(0)->layout()->addWidget(lstObject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tolCmd);
-    layout->addWidget(pagStorage, 1);
-    resize(760, 440);
+    pagStorage = CreateTabs("pagStorage", {{"tabTBS", "表空间", 69},
+                                           {"tabRBS", "回滚段", 70},
+                                           {"tabFile", "数据文件", 71},
+                                           {"tabDir", "目录", 72}});
 
     auto* menu = new QMenu(QStringLiteral("表空间信息(&O)"), this);
     menu->addActions({actNew, actOpen, actScript, actOnline, actOffline, actShrink, actDelete});
     menu->addSeparator();
     mnuColumns = menu->addMenu(QStringLiteral("列表示"));
     mnuColumns->setObjectName(QStringLiteral("mnuColumns"));
-    SetFormMenu(menu);
-    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lstObject, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(lstObject->viewport()->mapToGlobal(at)); });
+    Arrange(tolCmd, pagStorage, menu);
 
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
+    const auto guarded = [](std::function<void()> f) { return Guard(std::move(f)); };
     connect(actNew, &QAction::triggered, this, guarded([this] { actNewExecute(); }));
     connect(actOpen, &QAction::triggered, this, guarded([this] { actOpenExecute(); }));
     connect(actScript, &QAction::triggered, this, guarded([this] { actScriptExecute(); }));
@@ -183,14 +138,6 @@ TfrmStorage::TfrmStorage(TzqSession* AOwner)
     connect(actRefresh, &QAction::triggered, this, guarded([this] { Reload(); }));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(cmbSize, &QComboBox::currentIndexChanged, this, guarded([this] { Reload(); }));
-    connect(lstObject, &QAbstractItemView::doubleClicked, this, guarded([this] { actOpenExecute(); }));
-    connect(lstObject, &QAbstractItemView::activated, this, guarded([this] { actOpenExecute(); }));
-    lstObject->installEventFilter(this);
-    connect(lstObject->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
-    connect(pagStorage, &QTabWidget::currentChanged, this, guarded([this] {
-                pagStorageChanging(FPage);
-                pagStorageChange();
-            }));
 
     Start(AOwner, 69, tolCmd);
 }
@@ -212,15 +159,11 @@ void TfrmStorage::KeepWidths(TStorageTab page)
         FCols[page][FTags[c]].Size = lstObject->header()->sectionSize(c);
 }
 
-void TfrmStorage::pagStorageChanging(TStorageTab leaving)
+void TfrmStorage::TabChanged(int index)
 {
-    KeepWidths(leaving);
-}
-
-void TfrmStorage::pagStorageChange()
-{
-    FPage = TStorageTab(pagStorage->currentIndex());
-    pagStorage->currentWidget()->layout()->addWidget(lstObject);
+    // The widths of the tab left stay with its columns.
+    KeepWidths(FPage);
+    FPage = TStorageTab(index);
     Reload();
 }
 
@@ -257,6 +200,7 @@ void TfrmStorage::Reload()
         if (!shown || (FPage == stTBS && tag == 2 && owner->DBVer < 80000))
             continue;
         lstObject->AddColumn(cols[tag].Name, cols[tag].Size, cols[tag].Align);
+        lstObject->setItemDelegateForColumn(int(FTags.size()), tag == StorageUsageTag(FPage) ? FUsageBar : nullptr);
         FTags << tag;
     }
     FUnit = StorageUnit(cmbSize->currentText());
@@ -335,27 +279,6 @@ void TfrmStorage::ColListClick(int tag)
         return;
     FCols[FPage][tag].Visible = !FCols[FPage][tag].Visible;
     Reload();
-}
-
-bool TfrmStorage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == lstObject && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Delete) {
-            Guarded([this] { actDeleteExecute(); });
-            return true;
-        }
-    }
-    return TzqListForm::eventFilter(watched, e);
-}
-
-void TfrmStorage::WalkSelected(const std::function<void(int row)>& act, bool scroll)
-{
-    WalkSelectedRows(lstObject, {[&](int row) {
-                                     act(row);
-                                     return true;
-                                 },
-                                 false, scroll, false});
 }
 
 void TfrmStorage::actNewExecute()

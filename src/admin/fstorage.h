@@ -5,16 +5,17 @@
 // offline, shrunk and dropped.
 
 #include "admin/zqadmlistsql.h"
-#include "frames/zqlistform.h"
+#include "admin/zqadmlistform.h"
 
 class QAction;
+class QStyledItemDelegate;
 class QComboBox;
 class QMenu;
 class QTabWidget;
 class QToolBar;
 class TzqListView;
 
-class TfrmStorage : public TzqListForm {
+class TfrmStorage : public TzqAdminListForm {
     Q_OBJECT
 public:
     static TfrmStorage* ShowWindow(TzqSession* AOwner);
@@ -28,17 +29,16 @@ public:
     const QVector<TStorageColumn>& Columns(TStorageTab page) const { return FCols[page]; }
 
     void actNewExecute();
-    void actOpenExecute();
+    void actOpenExecute() override;
     void actScriptExecute();
     void actOnlineExecute(bool online);
     void actShrinkExecute();
-    void actDeleteExecute();
+    void actDeleteExecute() override;
     void ColListClick(int tag);
 
     QToolBar* tolCmd = nullptr;
     QComboBox* cmbSize = nullptr;
     QTabWidget* pagStorage = nullptr;
-    TzqListView* lstObject = nullptr;
     QMenu* mnuColumns = nullptr;
     QAction *actNew = nullptr, *actOpen = nullptr, *actScript = nullptr, *actOnline = nullptr, *actOffline = nullptr,
             *actShrink = nullptr, *actRefresh = nullptr, *actDelete = nullptr, *actExit = nullptr;
@@ -46,17 +46,13 @@ public:
 private:
     explicit TfrmStorage(TzqSession* AOwner);
     void ConnectionChanged() override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void pagStorageChanging(TStorageTab leaving);
-    void pagStorageChange();
-    void UpdateActions();
+    void TabChanged(int index) override;
+    void UpdateActions() override;
     // The list columns' widths into the table of the tab.
     void KeepWidths(TStorageTab page);
     // The name a row acts on: its caption, for a file its tablespace.
     QString TablespaceOf(int row) const;
     QString FileKindOf(int row) const;
-    // Walks the selected rows: act on each, deselected when done; the status bar comes back.
-    void WalkSelected(const std::function<void(int row)>& act, bool scroll);
 
     QVector<TStorageColumn> FCols[4];
     QVector<int> FTags; // the tag of each list column
@@ -64,4 +60,5 @@ private:
     QLocale FLocale;
     TStorageTab FPage = stTBS;
     TADQuery* qryObject = nullptr;
+    QStyledItemDelegate* FUsageBar = nullptr;
 };

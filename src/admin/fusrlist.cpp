@@ -14,11 +14,8 @@
 #include "platform/zqdb.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QTabWidget>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -34,7 +31,7 @@ TfrmUserList* TfrmUserList::ShowWindow(TzqSession* AOwner)
 }
 
 TfrmUserList::TfrmUserList(TzqSession* AOwner)
-    : TzqListForm(AOwner, QStringLiteral("用户信息"), QStringLiteral("USERLIST"))
+    : TzqAdminListForm(AOwner, QStringLiteral("用户信息"), QStringLiteral("USERLIST"))
 {
     if (frmMain->FindWindow<TfrmUserList>(windowTitle(), true))
         Abort();
@@ -42,52 +39,24 @@ TfrmUserList::TfrmUserList(TzqSession* AOwner)
     SetHelpContext(this, 40100);
     qryObject = CreateQuery();
 
-    const auto action = [this](const char* name, const char* caption, int image, const char* hint) {
-        return NewWindowAction(this, name, QString::fromUtf8(caption), image < 0 ? QIcon() : frmMain->imgMain.value(image),
-                               QString::fromUtf8(hint), TActionKeys::Window);
-    };
-    actNew = action("actNew", "新建(&N)", 3, "创建新用户・Profile・角色。|创建新用户・Profile・角色。");
-    actOpen = action("actOpen", "打开(&O)", 17, "打开选择中的用户・Profile・角色。|打开选择中的用户・Profile・角色。");
-    actScript = action("actScript", "脚本输出(&S)", 18, "脚本输出|导出选择的对象脚本。");
-    actDelete = action("actDelete", "删除(&D)", 41, "删除选择中的对象。|删除选择中的对象。");
-    actExpire = action("actExpire", "把密码设置为过期(&E)", -1, "把密码设置为过期|把当前用户的密码设置为过期");
-    actLock = action("actLock", "锁定(&L)", -1, "锁定|禁止选择的用户登录。");
-    actUnlock = action("actUnlock", "解锁(&U)", -1, "解锁|允许选择的用户登录。");
-    actExport = action("actExport", "导出(&R)", 7, "导出|导出选择的用户。");
-    actExportdp = action("actExportdp", "导出 DataPump(&F)", 124, "导出-DataPump-|导出选择的用户。");
-    actRefresh = action("actRefresh", "最新(&R)", 16, "列表的内容更改为最新状态。|列表的内容更改为最新状态。");
+    actNew = ListAction("actNew", "新建(&N)", 3, "创建新用户・Profile・角色。|创建新用户・Profile・角色。");
+    actOpen = ListAction("actOpen", "打开(&O)", 17, "打开选择中的用户・Profile・角色。|打开选择中的用户・Profile・角色。");
+    actScript = ListAction("actScript", "脚本输出(&S)", 18, "脚本输出|导出选择的对象脚本。");
+    actDelete = ListAction("actDelete", "删除(&D)", 41, "删除选择中的对象。|删除选择中的对象。");
+    actExpire = ListAction("actExpire", "把密码设置为过期(&E)", -1, "把密码设置为过期|把当前用户的密码设置为过期");
+    actLock = ListAction("actLock", "锁定(&L)", -1, "锁定|禁止选择的用户登录。");
+    actUnlock = ListAction("actUnlock", "解锁(&U)", -1, "解锁|允许选择的用户登录。");
+    actExport = ListAction("actExport", "导出(&R)", 7, "导出|导出选择的用户。");
+    actExportdp = ListAction("actExportdp", "导出 DataPump(&F)", 124, "导出-DataPump-|导出选择的用户。");
+    actRefresh = ListAction("actRefresh", "最新(&R)", 16, "列表的内容更改为最新状态。|列表的内容更改为最新状态。");
     actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    actExit = action("actExit", "退出(&X)", 42, "关闭当前画面。|关闭当前画面。");
+    actExit = ListAction("actExit", "退出(&X)", 42, "关闭当前画面。|关闭当前画面。");
     tolCmd = NewCommandBar(this, {actNew, actOpen, actDelete, actRefresh, actExit});
     tolCmd->addSeparator();
     tolCmd->addWidget(pnlDBName);
 
-    lstObject = new TzqListView;
-    lstObject->setObjectName(QStringLiteral("lstObject"));
-    lstObject->SetReadOnly(true);
-    lstObject->SetMultiSelect(true);
-    lstObject->SetImages(frmMain->imgMain);
     SetCellColors(lstObject, [](const TzqListItem&, int) { return QColor(); });
-
-    pagUsrList = new QTabWidget;
-    pagUsrList->setObjectName(QStringLiteral("pagUsrList"));
-    const char* const tabs[] = {"用户", "Profile", "角色"};
-    const char* const tabNames[] = {"tabUser", "tabProfile", "tabRole"};
-    for (int p = 0; p < 3; ++p) {
-        auto* tab = new QWidget;
-        tab->setObjectName(QLatin1String(tabNames[p]));
-        auto* l = new QVBoxLayout(tab);
-        l->setContentsMargins(0, 0, 0, 0);
-        pagUsrList->addTab(tab, frmMain->imgMain.value(kPageImages[p]), QString::fromUtf8(tabs[p]));
-    }
-    pagUsrList->widget(0)->layout()->addWidget(lstObject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tolCmd);
-    layout->addWidget(pagUsrList, 1);
-    resize(760, 440);
+    pagUsrList = CreateTabs("pagUsrList", {{"tabUser", "用户", 3}, {"tabProfile", "Profile", 67}, {"tabRole", "角色", 68}});
 
     auto* menu = new QMenu(QStringLiteral("用户信息(&O)"), this);
     menu->addActions({actNew, actOpen, actScript, actDelete});
@@ -95,12 +64,9 @@ TfrmUserList::TfrmUserList(TzqSession* AOwner)
     menu->addActions({actExpire, actLock, actUnlock});
     menu->addSeparator();
     menu->addActions({actExport, actExportdp});
-    SetFormMenu(menu);
-    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lstObject, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(lstObject->viewport()->mapToGlobal(at)); });
+    Arrange(tolCmd, pagUsrList, menu);
 
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
+    const auto guarded = [](std::function<void()> f) { return Guard(std::move(f)); };
     connect(actNew, &QAction::triggered, this, guarded([this] { actNewExecute(); }));
     connect(actOpen, &QAction::triggered, this, guarded([this] { actOpenExecute(); }));
     connect(actScript, &QAction::triggered, this, guarded([this] { actScriptExecute(); }));
@@ -111,19 +77,13 @@ TfrmUserList::TfrmUserList(TzqSession* AOwner)
     connect(actExport, &QAction::triggered, this, guarded([this] { actExportExecute(); }));
     connect(actRefresh, &QAction::triggered, this, guarded([this] { Reload(); }));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    connect(lstObject, &QAbstractItemView::doubleClicked, this, guarded([this] { actOpenExecute(); }));
-    connect(lstObject, &QAbstractItemView::activated, this, guarded([this] { actOpenExecute(); }));
-    lstObject->installEventFilter(this);
-    connect(lstObject->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
-    connect(pagUsrList, &QTabWidget::currentChanged, this, guarded([this] { pagUsrListChange(); }));
 
     Start(AOwner, 3, tolCmd);
 }
 
-void TfrmUserList::pagUsrListChange()
+void TfrmUserList::TabChanged(int index)
 {
-    FPage = TUserListPage(pagUsrList->currentIndex());
-    pagUsrList->currentWidget()->layout()->addWidget(lstObject);
+    FPage = TUserListPage(index);
     Reload();
 }
 
@@ -192,29 +152,11 @@ void TfrmUserList::Reload()
     UpdateActions();
 }
 
-bool TfrmUserList::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == lstObject && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
-        Guarded([this] { actDeleteExecute(); });
-        return true;
-    }
-    return TzqListForm::eventFilter(watched, e);
-}
-
 int TfrmUserList::CodeOf(int row) const
 {
     if (FPage != upUser)
         return kPageCodes[FPage];
     return lstObject->Item(row).ImageIndex == 3 ? 3 : 2;
-}
-
-void TfrmUserList::WalkSelected(const std::function<void(int row)>& act, bool scroll)
-{
-    WalkSelectedRows(lstObject, {[&](int row) {
-                                     act(row);
-                                     return true;
-                                 },
-                                 false, scroll, false});
 }
 
 void TfrmUserList::actNewExecute()

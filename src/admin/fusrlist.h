@@ -5,7 +5,7 @@
 // handed to the export window.
 
 #include "admin/zqadmlistsql.h"
-#include "frames/zqlistform.h"
+#include "admin/zqadmlistform.h"
 
 class QAction;
 class QMenu;
@@ -13,7 +13,7 @@ class QTabWidget;
 class QToolBar;
 class TzqListView;
 
-class TfrmUserList : public TzqListForm {
+class TfrmUserList : public TzqAdminListForm {
     Q_OBJECT
 public:
     static TfrmUserList* ShowWindow(TzqSession* AOwner);
@@ -22,25 +22,22 @@ public:
     TUserListPage Page() const { return FPage; }
 
     void actNewExecute();
-    void actOpenExecute();
+    void actOpenExecute() override;
     void actScriptExecute();
-    void actDeleteExecute();
+    void actDeleteExecute() override;
     void actAccountExecute(TUserAccountChange change);
     void actExportExecute();
 
     QToolBar* tolCmd = nullptr;
     QTabWidget* pagUsrList = nullptr;
-    TzqListView* lstObject = nullptr;
     QAction *actNew = nullptr, *actOpen = nullptr, *actScript = nullptr, *actDelete = nullptr, *actExpire = nullptr,
             *actLock = nullptr, *actUnlock = nullptr, *actExport = nullptr, *actExportdp = nullptr,
             *actRefresh = nullptr, *actExit = nullptr;
 
 private:
     explicit TfrmUserList(TzqSession* AOwner);
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void pagUsrListChange();
-    void UpdateActions();
-    void WalkSelected(const std::function<void(int row)>& act, bool scroll);
+    void TabChanged(int index) override;
+    void UpdateActions() override;
     // The type code of a row's object: 3 for the logged-on user, 2 other users, 67, 68.
     int CodeOf(int row) const;
 
