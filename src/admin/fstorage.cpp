@@ -283,8 +283,7 @@ void TfrmStorage::ColListClick(int tag)
 
 void TfrmStorage::actNewExecute()
 {
-    static const int codes[] = {69, 70, 69, 72};
-    OpenObject(OwnerForm(), codes[FPage], QString(), QString(), omDefine, false, 0);
+    OpenObject(OwnerForm(), kPageCodes[FPage], QString(), QString(), omDefine, false, 0);
 }
 
 void TfrmStorage::actOpenExecute()
