@@ -1,6 +1,7 @@
 #include "admin/ftbs.h"
 
 #include "admin/frbs.h"
+#include "admin/zqlistwalk.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
@@ -13,7 +14,6 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
-#include "frames/zqwalkrows.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -644,8 +644,9 @@ void TfrmTBS::popDelClick()
         checks << TCheckItem{QStringLiteral("PURGE 选项"), &options.Purge};
     if (MsgDlgChecks(QStringLiteral("删除对象吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, checks) != IDYES)
         return;
-    QList<int> dropped;
-    TWalkRows walk;
+    TListWalk walk;
+    walk.Remove = true;
+    walk.Scroll = false;
     walk.IgnoreErrors = zqOption.DelErr;
     walk.Act = [&](int row) {
         const TzqListItem& item = lstObject->Item(row);
@@ -655,21 +656,7 @@ void TfrmTBS::popDelClick()
         OwnerForm()->ExecuteSQL(sql);
         return true;
     };
-    walk.Done = [&](int row) {
-        lstObject->SetSelected(row, false);
-        dropped << row;
-    };
-    // Dropped rows leave the list also when a failure ends the walk.
-    struct Remove {
-        TzqListView* list;
-        QList<int>& rows;
-        ~Remove()
-        {
-            std::sort(rows.begin(), rows.end());
-            list->DeleteItems(rows);
-        }
-    } remove{lstObject, dropped};
-    const TWalkResult result = WalkRows(rows, walk);
+    const TWalkResult result = WalkSelectedRows(lstObject, walk);
     MsgBox(WalkSummary(QStringLiteral("对象已经被删除。"), result), MB_ICONINFORMATION);
 }
 

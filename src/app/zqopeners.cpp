@@ -7,3 +7,4 @@ TzqOpeners& Openers()
 }
 
 TDataGenerateProc ShowDataGenerateProc;
+TGrantWindowProc ShowGrantWindowProc;

@@ -58,3 +58,8 @@ TzqOpeners& Openers();
 // editors' "生成(&W)" stays disabled.
 using TDataGenerateProc = std::function<void(TzqSession* owner, const QString& schema, const QString& name)>;
 extern TDataGenerateProc ShowDataGenerateProc;
+
+// The grant window of a connection over its object list's selection (admin/fgrant sets it); while
+// none is set the object list's "权限(&G)" stays disabled.
+using TGrantWindowProc = std::function<void(TzqSession* owner)>;
+extern TGrantWindowProc ShowGrantWindowProc;

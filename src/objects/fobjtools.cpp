@@ -70,11 +70,15 @@ void TfrmObject::ConnectToolActions()
                 Openers().Export(FSession.get(), 0, QString());
         });
     }
+    if (ShowGrantWindowProc)
+        OnExecute(Action(QStringLiteral("actGrant")), [this] { ShowGrantWindowProc(FSession.get()); });
     // The tree's entries of the administration windows open them as the main window's actions do,
     // for this connection (the active one, which the main window acts on); once their folder has
     // registered them.
     const std::pair<const char*, const char*> adminActions[] = {{"actSession", "actAdminSession"},
-                                                                {"actLock", "actAdminLock"}};
+                                                                {"actLock", "actAdminLock"},
+                                                                {"actStorage", "actAdminStorage"},
+                                                                {"actUser", "actAdminUser"}};
     for (const auto& [own, main] : adminActions) {
         const QString mainName = QLatin1String(main);
         if (MainActionHandlers().contains(mainName))

@@ -720,7 +720,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     w->lstTree->setCurrentItem(w->lstTree->topLevelItem(0));
     emit w->lstTree->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(A("actUser")->isVisible());
-    EXPECT_FALSE(A("actUser")->isEnabled());
+    EXPECT_FALSE(A("actDatabase")->isEnabled()) << "its window is still to come";
     EXPECT_FALSE(A("actLogon")->isVisible());
     EXPECT_FALSE(A("actNew")->isVisible());
     w->popTree->close();
