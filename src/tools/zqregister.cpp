@@ -3,6 +3,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "controls/zqmemo.h"
+#include "tools/fcomp.h"
 #include "tools/feoption.h"
 #include "tools/fexecscr.h"
 #include "tools/foption.h"
@@ -23,6 +24,10 @@ void RegisterToolWindows()
     RegisterMainAction(QStringLiteral("actViewScript"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmExecScript::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actViewComp"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmComp::ShowWindow(current);
     });
     RegisterMainAction(QStringLiteral("actViewTemplate"), [] {
         // The text selected in the code editor that has the focus is what to look for.
