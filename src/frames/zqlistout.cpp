@@ -1,7 +1,9 @@
 #include "frames/zqlistout.h"
 
+#include "app/zqapplication.h"
 #include "app/zqmainframe.h"
 #include "app/zqdialogs.h"
+#include "controls/zqcomctrls.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/flob.h"
@@ -9,8 +11,11 @@
 #include "frames/fxlssql.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QToolBar>
 
 QAction* AddToolButton(QToolBar* bar, const QString& hint, int image)
@@ -88,4 +93,36 @@ void WriteExcelValue(zq::TWorkbookWriter& book, int row, int col, const QString&
         book.WriteNumber(row, col, value);
     else
         book.WriteText(row, col, cell);
+}
+
+void ListToClipboard(TzqListView* list, const QString& done, const QString& question)
+{
+    bool comma = false;
+    if (!AskPasteSeparator(QStringLiteral("用逗号区分开(未被核对时，用横线区分开)"), comma, question))
+        return;
+    const QString sep = comma ? QStringLiteral(",") : QStringLiteral("\t");
+    const auto restore = qScopeGuard([] {
+        if (frmMain)
+            frmMain->SetDefMessage();
+    });
+    QApplication::clipboard()->clear();
+    QString text;
+    const int rows = list->Count();
+    const int columns = list->ColumnCount();
+    for (int r = 0; r < rows; ++r) {
+        // Esc and the progress every 1024 rows: each look at the queue costs an event round.
+        if ((r & 1023) == 0) {
+            if (EscPressed())
+                break;
+            if (frmMain)
+                frmMain->SetLoopMessage(r + 1, rows);
+        }
+        const TzqListItem& item = list->Item(r);
+        QStringList values{item.Caption};
+        for (int c = 1; c < columns; ++c)
+            values << item.SubItems.value(c - 1);
+        text += ClipboardLine(values, sep);
+    }
+    QApplication::clipboard()->setText(text);
+    MsgBox(done, MB_ICONINFORMATION);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAction;
+class TzqListView;
 class QToolBar;
 class QWidget;
 namespace zq {
@@ -23,6 +24,11 @@ bool AskPasteSeparator(const QString& checkText, bool& comma,
 // as one blank; with a comma separator a value holding a comma, a double quote or a line break is
 // double-quoted, its quotes doubled.
 QString ClipboardLine(const QStringList& values, const QString& sep);
+// A list's rows to the clipboard, one line each (ClipboardLine), after the question when the
+// option PasteDialog asks for it, then the message done; Esc ends the gathering early and what was
+// gathered is copied.
+void ListToClipboard(TzqListView* list, const QString& done,
+                     const QString& question = QStringLiteral("将结果复制到剪贴板上吗？"));
 
 // The workbook an Excel output writes: a save dialog proposing a free name of baseName in the
 // option ExcelDir. Empty when cancelled; otherwise its folder exists.

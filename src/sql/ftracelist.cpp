@@ -123,37 +123,6 @@ void ListToWorkbook(QWidget* parent, TzqListView* list, const QString& baseName)
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
 }
 
-void ListToClipboard(TzqListView* list, const QString& question)
-{
-    bool comma = false;
-    if (!AskPasteSeparator(QStringLiteral("用逗号区分开(未被核对时，用横线区分开)"), comma, question))
-        return;
-    const QString sep = comma ? QStringLiteral(",") : QStringLiteral("\t");
-    const auto restore = qScopeGuard([] {
-        if (frmMain)
-            frmMain->SetDefMessage();
-    });
-    QApplication::clipboard()->clear();
-    QString text;
-    const int rows = list->Count();
-    const int columns = list->ColumnCount();
-    for (int r = 0; r < rows; ++r) {
-        // Esc and the progress every 1024 rows: each look at the queue costs an event round.
-        if ((r & 1023) == 0) {
-            if (EscPressed())
-                break;
-            if (frmMain)
-                frmMain->SetLoopMessage(r + 1, rows);
-        }
-        const TzqListItem& item = list->Item(r);
-        QStringList values{item.Caption};
-        for (int c = 1; c < columns; ++c)
-            values << item.SubItems.value(c - 1);
-        text += ClipboardLine(values, sep);
-    }
-    QApplication::clipboard()->setText(text);
-    MsgBox(QStringLiteral("已经输出到剪切板。"), MB_ICONINFORMATION);
-}
 
 TzqTraceListForm::TzqTraceListForm(TzqSession* AOwner, const QString& kind, const QString& key,
                                    const QString& folderTitle, const QString& excelCaption)
@@ -244,7 +213,7 @@ void TzqTraceListForm::SetResultList(TzqListView* list, int sqlColumn, const QSt
     list->addActions({actExplan, actSQLCopy});
     list->installEventFilter(this);
     connect(actExcel, &QAction::triggered, this, [this, workbookName] { Guarded([this, workbookName] { ListToWorkbook(this, FList, workbookName); }); });
-    connect(actCopy, &QAction::triggered, this, [this, copyQuestion] { Guarded([this, copyQuestion] { ListToClipboard(FList, copyQuestion); }); });
+    connect(actCopy, &QAction::triggered, this, [this, copyQuestion] { Guarded([this, copyQuestion] { ListToClipboard(FList, QStringLiteral("已经输出到剪切板。"), copyQuestion); }); });
     connect(list, &QAbstractItemView::doubleClicked, actExplan, &QAction::trigger);
     connect(list, &TzqListView::OnSelectItem, this, [this] { UpdateActions(); });
 }

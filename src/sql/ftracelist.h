@@ -39,9 +39,6 @@ QString ExistingFileIgnoringCase(const QString& path);
 // The list's rows to a new workbook (baseName proposed in ExcelDir): the column captions in row
 // 1, a row each below, "已经输出到文件。" at the end. Cancel in the save dialog ends quietly.
 void ListToWorkbook(QWidget* parent, TzqListView* list, const QString& baseName);
-// The list's rows to the clipboard, one line each (ClipboardLine), after the question when the
-// option PasteDialog asks for it; Esc ends the gathering early and what was gathered is copied.
-void ListToClipboard(TzqListView* list, const QString& question);
 
 // The window both derive from: the command bar (start and stop trace, show, the trace folder, the
 // output button with the workbook and clipboard items, exit, the connection box), the from

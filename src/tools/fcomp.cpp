@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -488,31 +487,8 @@ void TfrmComp::actExcelExecute()
 
 void TfrmComp::actCopyExecute()
 {
-    if (lstComp->Count() == 0)
-        return;
-    bool comma = false;
-    if (!AskPasteSeparator(QStringLiteral("用逗号区分开(未被核对时，用横线区分开)"), comma))
-        return;
-    const QString sep = comma ? QStringLiteral(",") : QStringLiteral("\t");
-    const auto restore = qScopeGuard([] {
-        if (frmMain)
-            frmMain->SetDefMessage();
-    });
-    QApplication::clipboard()->clear();
-    QString text;
-    const int rows = lstComp->Count();
-    for (int r = 0; r < rows; ++r) {
-        // Esc and the progress every 1024 rows: each look at the queue costs an event round.
-        if ((r & 1023) == 0) {
-            if (EscPressed())
-                break;
-            frmMain->SetLoopMessage(r + 1, rows);
-        }
-        const TzqListItem& item = lstComp->Item(r);
-        text += ClipboardLine(QStringList{item.Caption} + item.SubItems, sep);
-    }
-    QApplication::clipboard()->setText(text);
-    MsgBox(QStringLiteral("已经输出到剪贴板。"), MB_ICONINFORMATION);
+    if (lstComp->Count() > 0)
+        ListToClipboard(lstComp, QStringLiteral("已经输出到剪贴板。"));
 }
 
 void TfrmComp::UpdateActions()
