@@ -10,6 +10,7 @@
 #include "datamove/zqunload.h"
 
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -165,8 +166,12 @@ TfrmLoader::TfrmLoader(TzqSession* AOwner)
 
 bool TfrmLoader::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtControlFile && event->type() == QEvent::FocusOut)
-        txtControlFileExit();
+    // Leaving for another control of the window; not a message box or menu taking the focus.
+    if (watched == txtControlFile && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            txtControlFileExit();
+    }
     return TzqUtilForm::eventFilter(watched, event);
 }
 

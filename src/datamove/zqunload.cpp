@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -139,7 +140,7 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
                 ++count;
                 if (buffer.size() >= (1 << 18)) {
                     data.Write(buffer);
-                    buffer.clear();
+                    buffer.resize(0); // keeps its room
                 }
             }
             data.Write(buffer);
@@ -260,11 +261,18 @@ void TLoaderRowWriter::Append(const zq::RecordStore& rows, int row, QByteArray& 
                 }
                 out += '"';
             } else if (storage == zq::Storage::Int) {
-                out += QByteArray::number(rows.intAt(row, col));
+                char digits[24];
+                out.append(digits, std::to_chars(digits, digits + sizeof digits, rows.intAt(row, col)).ptr - digits);
             } else if (storage == zq::Storage::Text) {
                 out += rows.bytesAt(row, col);
             } else if (storage == zq::Storage::DateTime) {
                 AppendDateTime(col, rows.microsAt(row, col), out);
+            } else if (storage == zq::Storage::Float) {
+                // As QByteArray::number(value, 'g', 15) writes it, without a temporary.
+                char digits[32];
+                const auto end = std::to_chars(digits, digits + sizeof digits, rows.floatAt(row, col),
+                                               std::chars_format::general, 15);
+                out.append(digits, end.ptr - digits);
             } else {
                 out += TField::FormatValue(fields_[col].Type, rows.valueAt(row, col)).toUtf8();
             }
@@ -289,7 +297,18 @@ void TLoaderRowWriter::AppendDateTime(int col, qint64 micros, QByteArray& out) c
     if (inDay == 0 && !timeStamp)
         return;
     out += ' ';
-    out += zq::MicrosTime(micros).toString(DbFormats.TimeFormat).toUtf8();
+    // The time's text is made once per second of the day (a format with milliseconds every time).
+    if (DbFormats.TimeFormat.contains(QLatin1Char('z'))) {
+        out += zq::MicrosTime(micros).toString(DbFormats.TimeFormat).toUtf8();
+    } else {
+        const qsizetype second = qsizetype(inDay / 1000000);
+        if (timeText_.empty())
+            timeText_.resize(86400);
+        QByteArray& time = timeText_[second];
+        if (time.isEmpty())
+            time = QTime::fromMSecsSinceStartOfDay(int(second * 1000)).toString(DbFormats.TimeFormat).toUtf8();
+        out += time;
+    }
     if (const int fraction = zq::MicrosFraction(micros); timeStamp && fraction)
         out += '.' + QByteArray::number(fraction).rightJustified(6, '0');
 }

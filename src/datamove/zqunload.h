@@ -68,6 +68,8 @@ private:
     // The last day written per column and its text.
     mutable std::vector<qint64> lastDay_;
     mutable std::vector<QByteArray> lastDate_;
+    // The time's text by second of the day, made when first met.
+    mutable std::vector<QByteArray> timeText_;
 };
 
 struct TUnloadOptions {
