@@ -6,6 +6,7 @@
 #include "datamove/fdatagen.h"
 #include "datamove/fexp.h"
 #include "datamove/fimp.h"
+#include "datamove/floader.h"
 #include "datamove/zqutilrun.h"
 
 void RegisterDataMoveWindows()
@@ -16,6 +17,11 @@ void RegisterDataMoveWindows()
     RegisterMainAction(QStringLiteral("actAdminExport"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmExp::ShowWindow(current, 1, current->dbsMain.Params().Values(QStringLiteral("User_Name")));
+    });
+    Openers().Load = [](TzqSession* owner, const QString& items) { TfrmLoader::ShowWindow(owner, items); };
+    RegisterMainAction(QStringLiteral("actAdminLoad"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmLoader::ShowWindow(current, QString());
     });
     RegisterMainAction(QStringLiteral("actAdminImport"), [] {
         if (TzqSession* current = frmMain->CurrentSession())

@@ -177,9 +177,14 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
     auto* shared = new QGridLayout;
     shared->addWidget(grpUserID, 0, 0, 1, 3);
     shared->addWidget(chkBackground, 1, 0, 1, 3);
-    shared->addWidget(chkLog, 2, 0);
-    shared->addWidget(txtLogFile, 2, 1);
-    shared->addWidget(btnLogFile, 2, 2);
+    if (member.LogCheck) {
+        shared->addWidget(chkLog, 2, 0);
+        shared->addWidget(txtLogFile, 2, 1);
+        shared->addWidget(btnLogFile, 2, 2);
+    } else {
+        chkLog->hide();
+        btnLogFile->hide();
+    }
     shared->addWidget(Caption(QStringLiteral("使用工具"), txtExpPgm, tabOption), 3, 0);
     shared->addWidget(txtExpPgm, 3, 1);
     shared->addWidget(btnExpPgm, 3, 2);
@@ -218,8 +223,7 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
     connect(chkLog, &QCheckBox::toggled, this, [this] { chkLogClick(); });
     connect(cmbDBName, &TzqDBNameBox::ConnectionChanged, this, guarded(&TzqUtilForm::cmbDBNameChange));
     connect(pagExp, &QTabWidget::currentChanged, this, [this](int index) { pagExpChange(index); });
-    connect(btnExpFile, &QToolButton::clicked, this,
-            [this] { Browse(txtExpFile, FMember.SaveDialog, FMember.FileFilter); });
+    connect(btnExpFile, &QToolButton::clicked, this, [this] { Guarded([this] { btnExpFileClick(); }); });
     connect(btnLogFile, &QToolButton::clicked, this,
             [this] { Browse(txtLogFile, true, QStringLiteral("记录文件(*.LOG)")); });
     connect(btnExpPgm, &QToolButton::clicked, this,
@@ -304,7 +308,7 @@ void TzqUtilForm::Open(TzqSession* AOwner)
         txtUserID->setText(*FFields.UserID);
         txtPass->setText(*FFields.Pass);
     }
-    chkLog->setChecked(!FFields.LogFile->isEmpty());
+    chkLog->setChecked(!FMember.LogCheck || !FFields.LogFile->isEmpty());
     chkLogClick();
     txtLogFile->setText(*FFields.LogFile);
     txtExpPgm->setText(*FFields.Program);
@@ -493,6 +497,11 @@ void TzqUtilForm::Browse(TzqStrEdit* edit, bool save, const QString& filter)
         edit->setText(path);
 }
 
+void TzqUtilForm::btnExpFileClick()
+{
+    Browse(txtExpFile, FMember.SaveDialog, FMember.FileFilter);
+}
+
 void TzqUtilForm::pagExpChange(int index)
 {
     if (index == pagExp->indexOf(tabLog) && !FLoadingLog && !txtLogFile->text().trimmed().isEmpty())
@@ -576,12 +585,14 @@ void TzqUtilForm::ExecuteUtility()
     TRunOptions options;
     options.NlsLang = nls;
     const TRunResult result = RunToMemo(program, arguments, txtLog, options);
+    if (result && FMember.LogAfterRun)
+        LoadLogFile(true);
     if (!result)
         MsgBox(program + FMember.FailedSuffix, MB_ICONWARNING);
     else if (result.Succeeded())
         MsgBox(FMember.Finished, MB_ICONINFORMATION);
     else
         MsgBox(program + FMember.FailedSuffix + QStringLiteral("\r\n") + RunEndText(result), MB_ICONWARNING);
-    if (txtLog->text().trimmed().isEmpty())
+    if (!FMember.LogAfterRun && txtLog->text().trimmed().isEmpty())
         LoadLogFile(false);
 }

@@ -45,6 +45,8 @@ struct TUtilMember {
     QString FileCaption;         // the caption of the file edit of the selection page
     QString FileFilter;          // the first filter of the file edit's browse dialog: "导出文件(*.DMP)"
     bool SaveDialog = true;      // the file edit names a file to write
+    bool LogCheck = true;        // the log file is switched by "输出记录"; without, the member places the edit
+    bool LogAfterRun = false;    // a captured run's output gives way to the log file when it can be read
 };
 
 // The fields of the member's option record that the frame reads and writes.
@@ -107,7 +109,7 @@ public:
     // The lines of a list in their order.
     static QStringList ListLines(const QListWidget* list);
 
-    void btnExecClick();
+    virtual void btnExecClick();
     // A scope chosen: the picker members refill the candidates of the scope.
     virtual void rdoModeClick();
     void btnInsAllClick();
@@ -132,6 +134,8 @@ protected:
     virtual QStringList ParamLines() const = 0;
     // The candidate query of a scope; empty for none.
     virtual QString CandidateQuery(int) const { return QString(); }
+    // The browse button of the selection page's file edit.
+    virtual void btnExpFileClick();
     // After the connection box chose another connection (OwnerForm is set): the scope again.
     virtual void ConnectionChanged() { rdoModeClick(); }
 

@@ -72,6 +72,12 @@ void TfrmObject::ConnectToolActions()
     }
     if (ShowGrantWindowProc)
         OnExecute(Action(QStringLiteral("actGrant")), [this] { ShowGrantWindowProc(FSession.get()); });
+    if (Openers().Load)
+        OnExecute(Action(QStringLiteral("actLoad")), [this] {
+            const QString items = SelectedListText();
+            if (!items.isEmpty())
+                Openers().Load(FSession.get(), items);
+        });
     // The tree's entries of the administration windows open them as the main window's actions do,
     // for this connection (the active one, which the main window acts on); once their folder has
     // registered them.

@@ -3,7 +3,9 @@
 (a link named "exp" in a test's Oracle home). It records the run (record.py) and answers as the
 tool does: console lines ended by CR LF on standard output, a warning on standard error, the
 last line without a line break; the log file of LOG= (or LOGFILE=) written; for exp the dump of
-FILE= written. Its exit status is ZQ_ORATOOL_EXIT (default 0); ZQ_ORATOOL_QUIET=1 prints nothing;
+FILE= written; sqlldr reads its control and data files and reports what it loaded (sqlldr.py).
+Its exit status is ZQ_ORATOOL_EXIT (default 0, or 1 when sqlldr cannot read its files);
+ZQ_ORATOOL_QUIET=1 prints nothing;
 ZQ_ORATOOL_SLEEP_MS waits before it ends.
 """
 import os
@@ -13,6 +15,7 @@ import time
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 import record  # noqa: E402
+import sqlldr  # noqa: E402
 
 BANNERS = {
     "exp": "Export: Release 19.0.0.0.0 - Production",
@@ -36,6 +39,10 @@ def main():
     params = dict(record.parameters(entry))
     status = int(os.environ.get("ZQ_ORATOOL_EXIT", "0"))
     lines = [BANNERS.get(program, program), "", "Connected."]
+    if program == "sqlldr":
+        loaded, loadStatus = sqlldr.run(params)
+        lines += loaded
+        status = status or loadStatus
     if status == 0:
         lines.append("%s terminated successfully without warnings." % program.capitalize())
     else:

@@ -1,0 +1,99 @@
+// The table unload into loader files: a table of 10 mixed columns (numbers, texts with quotes and
+// commas, a fixed-length text, dates with and without a time, time stamps, a binary double, NULLs)
+// from the scripted test server, unloaded into its control and data files; first a tenth of the
+// rows, then all of them. For each: rows per second, MB/s written and the peak memory, which stays
+// flat when the rows are streamed. Beside it the data layer's own fetch of the same rows (read and
+// dropped), the rate the unload is measured against.
+// Usage: bench_unload [rows]
+
+#include "app/zqdbwait.h"
+#include "app/zqsession.h"
+#include "datamove/zqunload.h"
+#include "platform/recordstore.h"
+#include "platform/zqdb.h"
+#include "support/testserver.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "benchenv.h"
+#include "benchtime.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const kColumns = "ID NUMBER(10), NAME VARCHAR2(40), CODE CHAR(4), AMOUNT NUMBER(12,2), CREATED DATE, "
+                             "UPDATED TIMESTAMP(6), NOTE VARCHAR2(100), QTY NUMBER(9), RATE BINARY_DOUBLE, FLAG NVARCHAR2(1)";
+
+void Generate(qint64 row, zq::RowBuilder& out)
+{
+    static const qint64 day = zq::ToMicros(QDate(2020, 1, 1), QTime(0, 0));
+    out.setInt(0, row + 1);
+    out.setText(1, QStringLiteral("客户 \"O'Brien\", %1").arg(row));
+    out.setText(2, QStringLiteral("C%1").arg(row % 1000, 3, 10, QLatin1Char('0')));
+    out.setText(3, QString::number(row % 100000) + QStringLiteral(".25"));
+    out.setMicros(4, day + (row % 3650) * 86400000000LL + (row % 2) * 3723000000LL);
+    out.setMicros(5, day + row * 1000123LL);
+    if (row % 4)
+        out.setText(6, QStringLiteral("a note of some length for row %1, with a comma").arg(row));
+    out.setInt(7, row % 97);
+    out.setFloat(8, row / 7.0);
+    out.setText(9, row % 2 ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::Environment env(argc, argv);
+    const qint64 rows = argc > 1 ? atoll(argv[1]) : 1000000;
+
+    zqtest::TestServer server;
+    server.Dictionary().User("SCOTT").Table("BIG", kColumns).Table("SMALL", kColumns);
+    const QString select = QStringLiteral("SELECT \"ID\",\"NAME\",\"CODE\",\"AMOUNT\",\"CREATED\",\"UPDATED\",\"NOTE\","
+                                          "\"QTY\",\"RATE\",\"FLAG\" FROM \"SCOTT\".");
+    server.On(select + QStringLiteral("\"BIG\"")).Returns(zqtest::ResultSet::Generated(kColumns, rows, Generate));
+    server.On(select + QStringLiteral("\"SMALL\"")).Returns(zqtest::ResultSet::Generated(kColumns, rows / 10, Generate));
+
+    TzqSession session;
+    session.Logon(QStringLiteral("ORCL"), QStringLiteral("SCOTT"), QStringLiteral("tiger"), 0);
+    QTemporaryDir out;
+    TUnloadOptions options;
+    options.Folder = out.path() + QLatin1Char('/');
+    options.DateMask = LoaderDateMask(QStringLiteral("yyyy/MM/dd"), QStringLiteral("hh24:mi:ss"));
+
+    // The data layer's own rate: every row fetched as the unload fetches it, and dropped.
+    TADQuery q(&session.dbsMain);
+    q.UpdateOptions.ReadOnly = true;
+    q.FetchOptions.Unidirectional = true;
+    q.FetchOptions.ReadAhead = true;
+    q.FetchOptions.RowsetSize = 1000;
+    q.SetSQL(select + QStringLiteral("\"BIG\""));
+    qint64 fetched = 0;
+    const double fetchMs = bench::timed([&] {
+        DbWait(session.dbsMain, [&] {
+            for (q.Open(); !q.Eof(); q.Next())
+                ++fetched;
+        });
+        q.Close();
+    });
+    const double fetchRate = fetched / (fetchMs / 1000.0);
+    printf("data layer fetch of %lld rows: %.0f ms, %.0f rows/s\n", fetched, fetchMs, fetchRate);
+
+    bool ok = fetched == rows;
+    printf("unload of a table of 10 columns into its control and data files:\n");
+    for (const char* table : {"SMALL", "BIG"}) {
+        const QString entry = QStringLiteral("SCOTT.") + QLatin1String(table);
+        qint64 written = 0;
+        const double ms = bench::timed([&] { written = UnloadTable(session, entry, options); });
+        const QFileInfo data(options.Folder + entry + QStringLiteral(".DAT"));
+        const double mb = data.size() / 1048576.0;
+        printf("  %lld rows: %.0f ms, %.0f rows/s (%.0f %% of the fetch), %.1f MB at %.1f MB/s, peak memory %.1f MB\n",
+               written, ms, written / (ms / 1000.0), 100.0 * written / (ms / 1000.0) / fetchRate, mb, mb / (ms / 1000.0),
+               bench::peakMemoryMB());
+        ok = ok && data.exists() && written == (QLatin1String(table) == QLatin1String("BIG") ? rows : rows / 10);
+    }
+    if (!server.Unanswered().isEmpty())
+        printf("  unanswered: %s\n", qPrintable(server.Unanswered().join(QStringLiteral("; "))));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The unload of tables into loader files: for a table entry "OWNER.NAME" a control file
+// ("OWNER.NAME.CTL") and a data file ("OWNER.NAME.DAT", UTF-8) that the loader reads back
+// unchanged. The control file comes from the column description, the data lines from the rows of
+// the data query; the unload of one table streams its rows into temporary files beside the targets
+// that replace them only when the whole table is written.
+
+#include "platform/dbdriver.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class TzqSession;
+
+namespace zq {
+class RecordStore;
+}
+
+// One column as the dictionary describes it.
+struct TUnloadColumn {
+    QString Name;
+    bool Date = false;    // DATA_TYPE "DATE": read by the date mask
+    bool Raw = false;     // DATA_TYPE "RAW": selected as its hexadecimal text
+    bool Virtual = false; // VIRTUAL_COLUMN "YES": written, and skipped by the loader
+};
+
+// Owner and table of an entry, split at its first ".".
+std::pair<QString, QString> SplitTableEntry(const QString& entry);
+// What the files of an entry are named before ".CTL" and ".DAT": the entry as one file-name
+// component (SafeFileName). A name starting with "." is refused (EzqError).
+QString UnloadFileBase(const QString& entry);
+// The date mask of the control file: the date and the time format in double quotes.
+QString LoaderDateMask(const QString& dateFormat, const QString& timeFormat);
+// The lines of the control file; names are double-quoted with inner quotes doubled.
+QStringList LoaderControlLines(const QString& owner, const QString& table, const QString& dataFileName,
+                               const QList<TUnloadColumn>& columns, const QString& dateMask);
+// The column query by server version; owner and table bind to :OWNER and :NAME.
+QString UnloadColumnSQL(int dbVer);
+// The data query: every column in order, RAW ones through RAWTOHEX.
+QString UnloadSelectSQL(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns);
+
+// One field of the data query: its column's name (for messages) and its type.
+struct TUnloadField {
+    QString Name;
+    TFieldType Type = ftUnknown;
+};
+
+// Writes the data lines of one table: per column nothing for NULL, a character value in double
+// quotes with inner ones doubled ("" when empty), any other value as its text (dates without a
+// midnight time), each followed by ","; the line ended by CR LF. UTF-8.
+class TLoaderRowWriter {
+public:
+    TLoaderRowWriter(QString entry, std::vector<TUnloadField> fields);
+    // Appends the line of a row of rows. A character value holding a line break cannot be read
+    // back as one record: EzqError naming the table and the column.
+    void Append(const zq::RecordStore& rows, int row, QByteArray& out) const;
+
+private:
+    void AppendDateTime(int col, qint64 micros, QByteArray& out) const;
+
+    QString entry_;
+    std::vector<TUnloadField> fields_;
+    std::vector<bool> enclosed_;
+    // The last day written per column and its text.
+    mutable std::vector<qint64> lastDay_;
+    mutable std::vector<QByteArray> lastDate_;
+    // The time's text by second of the day, made when first met.
+    mutable std::vector<QByteArray> timeText_;
+};
+
+struct TUnloadOptions {
+    QString Folder; // ends with "/"
+    bool ControlFile = true;
+    bool DataFile = true;
+    QString DateMask;
+};
+
+// Refuses a folder that is missing or cannot be written (EzqError), before anything is read.
+void CheckUnloadFolder(const QString& folder);
+// Unloads one table entry on the connection's main session; returns the rows written. Any failure
+// (a table that is gone, a refused query, a value that cannot be written, a file error) raises
+// EzqError naming the table, and none of the table's files is written; Esc ends it silently
+// (EAbort), likewise.
+qint64 UnloadTable(TzqSession& session, const QString& entry, const TUnloadOptions& options);

@@ -1,0 +1,247 @@
+// The unload of tables into loader files: the control file, the data query, the data bytes of
+// every column kind, the failures that must leave no file, and a load of the files back through
+// the stand-in loader.
+
+#include "datamove/zqunload.h"
+
+#include "app/zqsession.h"
+#include "core/zqsub.h"
+#include "datamove/zqutilrun.h"
+#include "platform/textcodec.h"
+#include "support/oratools.h"
+#include "support/testserver.h"
+#include "support/zqtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMask = "\"yyyy/MM/dd hh24:mi:ss\"";
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A row of the test table: the values given, then NULLs.
+QVariantList Padded(QVariantList values)
+{
+    while (values.size() < 11)
+        values << QVariant();
+    return values;
+}
+
+QStringList Files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+TEST(LoaderControlLines, OneFieldLinePerColumnByKind)
+{
+    const QList<TUnloadColumn> columns = {
+        {"ID", false, false, false},     {"HIRED", true, false, false}, {"TOTAL", false, false, true},
+        {"DAY", true, false, true},      {"BIN", false, true, false},   {"say \"hi\"", false, false, false},
+    };
+    EXPECT_EQ(LoaderControlLines("SCOTT", "Emp \"x\"", "SCOTT.Emp 'x'.DAT", columns, kMask),
+              QStringList({"LOAD DATA", "CHARACTERSET UTF8", "INFILE 'SCOTT.Emp ''x''.DAT'", "APPEND",
+                           "INTO TABLE \"SCOTT\".\"Emp \"\"x\"\"\"", "FIELDS TERMINATED BY \",\" OPTIONALLY ENCLOSED BY '\"'",
+                           "TRAILING NULLCOLS", "(", "  \"ID\",", "  \"HIRED\" DATE " + kMask + ",", "  \"TOTAL\" filler ,",
+                           "  \"DAY\" filler DATE " + kMask + ",", "  \"BIN\",", "  \"say \"\"hi\"\"\"", ")"}));
+    // The last line loses its final character only.
+    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"V", false, false, true}}, kMask).mid(8),
+              QStringList({"  \"V\" filler ", ")"}));
+    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"D", true, false, false}}, kMask).mid(8),
+              QStringList({"  \"D\" DATE " + kMask, ")"}));
+}
+
+TEST(UnloadNames, QueriesQuoteEveryNameAndFilesAreSafe)
+{
+    EXPECT_EQ(UnloadSelectSQL("SCOTT", "my\"t", {{"A"}, {"R", false, true}, {"b c"}}),
+              "SELECT \"A\",RAWTOHEX(\"R\"),\"b c\" FROM \"SCOTT\".\"my\"\"t\"");
+    EXPECT_EQ(SplitTableEntry("SCOTT.EMP.OLD"), std::make_pair(QString("SCOTT"), QString("EMP.OLD")));
+    EXPECT_EQ(UnloadFileBase("SCOTT.A/B"), "SCOTT.A%2FB");
+    EXPECT_EQ(UnloadFileBase("SCOTT.EMP"), "SCOTT.EMP");
+    EXPECT_THROW(UnloadFileBase(".EMP"), EzqError);
+    EXPECT_EQ(LoaderDateMask("yyyy-MM-dd", "hh24:mi"), "\"yyyy-MM-dd hh24:mi\"");
+    EXPECT_EQ(UnloadColumnSQL(102000).contains("ALL_TAB_COLUMNS"), true);
+    EXPECT_EQ(UnloadColumnSQL(110000).contains("VIRTUAL_COLUMN FROM ALL_TAB_COLS"), true);
+}
+
+class Unload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.Dictionary().User("SCOTT").Table("T", kColumns);
+        server.Dictionary().ColumnAttr("T", "V", "VIRTUAL_COLUMN", "YES");
+        session.Logon("ORCL", "scott", "tiger", 0);
+        options.Folder = dir.path() + "/";
+        options.DateMask = kMask;
+    }
+
+    static constexpr const char* kColumns =
+        "S VARCHAR2(20), C CHAR(4), N NUMBER(9), D NUMBER(10,2), DT DATE, TS TIMESTAMP(6), CL CLOB, "
+        "W NVARCHAR2(10), R RAW(4), F BINARY_DOUBLE, V VARCHAR2(30)";
+    const QString kSelect = "SELECT \"S\",\"C\",\"N\",\"D\",\"DT\",\"TS\",\"CL\",\"W\",RAWTOHEX(\"R\"),\"F\",\"V\" "
+                            "FROM \"SCOTT\".\"T\"";
+    // The data query's columns as the server describes them (RAWTOHEX gives a text).
+    const QString kResult = "S VARCHAR2(20), C CHAR(4), N NUMBER(9), D NUMBER(10,2), DT DATE, TS TIMESTAMP(6), "
+                            "CL CLOB, W NVARCHAR2(10), R VARCHAR2(8), F BINARY_DOUBLE, V VARCHAR2(30)";
+
+    zqtest::TestServer server;
+    TzqSession session;
+    QTemporaryDir dir;
+    TUnloadOptions options;
+};
+
+TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
+{
+    const QDateTime midnight(QDate(2020, 1, 2), QTime(0, 0));
+    const QDateTime afternoon(QDate(2020, 1, 2), QTime(13, 4, 5));
+    server.On(kSelect).Returns(
+        kResult, {{"plain", "AB  ", 7, "12.50", afternoon, afternoon, "long, text", "中文", "0AFF", 2.5, "x"},
+                  {"say \"hi\", ok", "\"", -3, "0.1", midnight, midnight, "", "", "", 1e20, QVariant()},
+                  {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                   QVariant(), QVariant(), QVariant()}});
+    EXPECT_EQ(UnloadTable(session, "SCOTT.T", options), 3);
+    EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL", "SCOTT.T.DAT"})) << "no temporary file is left";
+    EXPECT_EQ(Read(dir.path() + "/SCOTT.T.DAT"),
+              QByteArray("\"plain\",\"AB  \",7,12.50,2020/01/02 13:04:05,2020/01/02 13:04:05,\"long, text\","
+                         "\"\xe4\xb8\xad\xe6\x96\x87\",\"0AFF\",2.5,\"x\",\r\n"
+                         "\"say \"\"hi\"\", ok\",\"\"\"\",-3,0.1,2020/01/02,2020/01/02 00:00:00,\"\",\"\",\"\",1e+20,,\r\n"
+                         ",,,,,,,,,,,\r\n"))
+        << "UTF-8 without a byte-order mark; CHAR enclosed; empty non-NULL values as \"\"; NULL as nothing";
+    const QByteArray control = Read(dir.path() + "/SCOTT.T.CTL");
+    EXPECT_TRUE(control.startsWith("LOAD DATA\r\nCHARACTERSET UTF8\r\nINFILE 'SCOTT.T.DAT'\r\n"));
+    EXPECT_TRUE(control.contains("  \"DT\" DATE " + kMask.toLatin1() + ",\r\n  \"TS\",\r\n"))
+        << "a time stamp is no DATE";
+    EXPECT_TRUE(control.endsWith("  \"R\",\r\n  \"F\",\r\n  \"V\" filler \r\n)\r\n"));
+    for (const zqtest::Call& call : server.Calls())
+        if (call.sql.contains("ALL_TAB_COLS"))
+            EXPECT_EQ(call.binds, QVariantMap({{"OWNER", "SCOTT"}, {"NAME", "T"}}));
+}
+
+TEST_F(Unload, EitherFileAloneAndTheServerBeforeVirtualColumns)
+{
+    server.On(kSelect).Returns(kResult, {});
+    options.ControlFile = false;
+    UnloadTable(session, "SCOTT.T", options);
+    EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.DAT"}));
+    EXPECT_EQ(server.Statements().last(), kSelect) << "the same query as with both files";
+    options.ControlFile = true;
+    options.DataFile = false;
+    QFile::remove(dir.path() + "/SCOTT.T.DAT");
+    server.ClearJournal();
+    UnloadTable(session, "SCOTT.T", options);
+    EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL"}));
+    EXPECT_FALSE(server.Statements().contains(kSelect));
+
+    server.SetVersion("10.2.0.4.0");
+    TzqSession old;
+    old.Logon("ORCL", "scott", "tiger", 0);
+    UnloadTable(old, "SCOTT.T", options);
+    EXPECT_TRUE(server.Statements().last().contains("FROM ALL_TAB_COLUMNS"));
+    EXPECT_FALSE(Read(dir.path() + "/SCOTT.T.CTL").contains("filler")) << "no virtual columns before 11.0";
+}
+
+TEST_F(Unload, AFailureLeavesNoFileOfTheTable)
+{
+    // Older files of the table stay as they were.
+    QFile old(dir.path() + "/SCOTT.T.CTL");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const auto check = [&](const char* what, const QString& message) {
+        try {
+            UnloadTable(session, "SCOTT.T", options);
+            ADD_FAILURE() << what << ": no error";
+        } catch (const EzqError& e) {
+            EXPECT_EQ(e.message(), message) << what;
+        }
+        EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL"})) << what;
+        EXPECT_EQ(Read(dir.path() + "/SCOTT.T.CTL"), "old") << what;
+    };
+
+    server.On(kSelect).Returns(zqtest::ResultSet::Generated(kResult, 5000, [](qint64 row, zq::RowBuilder& out) {
+                              out.setText(0, QString::number(row));
+                          }))
+        .FailsAfterRows(1000, 1555, "snapshot too old");
+    check("a fetch failing after 1,000 rows", "表 [ SCOTT.T ] 无法输出：ORA-01555: snapshot too old");
+
+    server.On(kSelect).Returns(kResult, {Padded({"one"}), Padded({"two\r\nlines"})});
+    check("a line break", "表 [ SCOTT.T ] 的列 [ S ] 中有含换行的值，数据文件无法容纳。该表没有输出。");
+    server.On(kSelect).Returns(kResult, {Padded({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "a\nb"})});
+    check("a line feed in a CLOB", "表 [ SCOTT.T ] 的列 [ CL ] 中有含换行的值，数据文件无法容纳。该表没有输出。");
+    server.On(kSelect).Fails(1031, "insufficient privileges");
+    check("a refused query", "表 [ SCOTT.T ] 无法输出：ORA-01031: insufficient privileges");
+
+    try {
+        UnloadTable(session, "SCOTT.GONE", options);
+        ADD_FAILURE() << "a table that is gone";
+    } catch (const EzqError& e) {
+        EXPECT_EQ(e.message(), "表 [ SCOTT.GONE ] 不存在。");
+    }
+    EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL"}));
+}
+
+TEST_F(Unload, AFolderThatCannotBeWrittenIsRefusedFirst)
+{
+    EXPECT_NO_THROW(CheckUnloadFolder(options.Folder));
+    EXPECT_THROW(CheckUnloadFolder(dir.path() + "/missing/"), EzqError);
+    QFile file(dir.path() + "/plain");
+    file.open(QIODevice::WriteOnly);
+    EXPECT_THROW(CheckUnloadFolder(dir.path() + "/plain/"), EzqError);
+}
+
+TEST_F(Unload, TheLoaderReadsTheFilesBackUnchanged)
+{
+    const std::vector<QVariantList> rows = {
+        {"a,b", "X   ", 1, "3.25", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), QVariant(), "\"quoted\"", "é", "00",
+         0.5, "v"},
+        {"\"\"", QVariant(), QVariant(), "-0.5", QDateTime(QDate(2000, 2, 29), QTime(0, 0)), QVariant(), ",,\",", QVariant(),
+         "FF00", QVariant(), QVariant()},
+        {"trailing ", "  ", 0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+    };
+    server.On(kSelect).Returns(kResult, rows);
+    UnloadTable(session, "SCOTT.T", options);
+
+    zqtest::OraTools tools{"sqlldr"};
+    const QString loaded = dir.path() + "/loaded.jsonl";
+    const TPrivateParFile par(QString("'x'"), {"CONTROL=" + UtilFileName(dir.path() + "/SCOTT.T.CTL")});
+    QProcess loader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZQ_ORATOOL_LOADED", loaded);
+    loader.setProcessEnvironment(env);
+    loader.start(tools.Program("sqlldr"), {"PARFILE=" + par.FileName()});
+    ASSERT_TRUE(loader.waitForFinished(20000));
+    ASSERT_EQ(loader.exitCode(), 0) << loader.readAllStandardOutput().toStdString();
+
+    const QJsonObject o = QJsonDocument::fromJson(Read(loaded)).object();
+    EXPECT_EQ(o["table"].toString(), "\"SCOTT\".\"T\"");
+    QStringList columns;
+    for (const QJsonValue& c : o["columns"].toArray())
+        columns << c.toString();
+    EXPECT_EQ(columns, QStringList({"S", "C", "N", "D", "DT", "TS", "CL", "W", "R", "F"})) << "the virtual column skipped";
+    const QJsonArray back = o["rows"].toArray();
+    ASSERT_EQ(back.size(), int(rows.size()));
+    const QStringList expected[] = {
+        {"a,b", "X   ", "1", "3.25", "1999/12/31 23:59:59", "<null>", "\"quoted\"", "é", "00", "0.5"},
+        {"\"\"", "<null>", "<null>", "-0.5", "2000/02/29", "<null>", ",,\",", "<null>", "FF00", "<null>"},
+        {"trailing ", "  ", "0", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>"},
+    };
+    for (int r = 0; r < back.size(); ++r) {
+        QStringList values;
+        for (const QJsonValue& v : back[r].toArray())
+            values << (v.isNull() ? QString("<null>") : v.toString());
+        EXPECT_EQ(values, expected[r]) << "row " << r;
+    }
+}
