@@ -34,37 +34,33 @@ namespace {
 
 const QString kTableListKey = kRegRoot + QStringLiteral("\\GUI\\TABLELIST");
 
-// The kind's image at 2 pixels from the left edge, the name at 20.
-class TableItemDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString name = opt.text;
-        opt.text.clear();
-        opt.icon = QIcon();
-        const QWidget* w = opt.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
-        const int code = index.data(Qt::UserRole).toInt();
-        if (frmMain && code >= 0 && code < frmMain->imgMain.size())
-            frmMain->imgMain.value(code).paint(painter, QRect(opt.rect.left() + 2, opt.rect.top(), 16, 16));
-        painter->save();
-        painter->setPen(opt.palette.color(QPalette::Normal, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                                 : QPalette::Text));
-        painter->drawText(opt.rect.adjusted(20, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return QSize(100, std::max(18, option.fontMetrics.height() + 4));
-    }
-};
-
 } // namespace
 
 // ---- the list ----
+
+void TTableItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString name = opt.text;
+    opt.text.clear();
+    opt.icon = QIcon();
+    const QWidget* w = opt.widget;
+    (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    const int code = index.data(Qt::UserRole).toInt();
+    if (frmMain && code >= 0 && code < frmMain->imgMain.size())
+        frmMain->imgMain.value(code).paint(painter, QRect(opt.rect.left() + 2, opt.rect.top(), 16, 16));
+    painter->save();
+    painter->setPen(opt.palette.color(QPalette::Normal, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                             : QPalette::Text));
+    painter->drawText(opt.rect.adjusted(20, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
+    painter->restore();
+}
+
+QSize TTableItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(100, std::max(18, option.fontMetrics.height() + 4));
+}
 
 int TTableListModel::rowCount(const QModelIndex& parent) const
 {
@@ -146,7 +142,7 @@ TfrmTableList::TfrmTableList(TzqSession* AOwner) : QDialog(AOwner ? AOwner->Wind
     lstTable = new QListView(this);
     lstTable->setObjectName(QStringLiteral("lstTable"));
     lstTable->setModel(Items);
-    lstTable->setItemDelegate(new TableItemDelegate(lstTable));
+    lstTable->setItemDelegate(new TTableItemDelegate(lstTable));
     lstTable->setUniformItemSizes(true);
     lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstTable->setEditTriggers(QAbstractItemView::NoEditTriggers);

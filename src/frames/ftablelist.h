@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QStyledItemDelegate>
 #include <QStringList>
 #include <vector>
 
@@ -32,6 +33,14 @@ public:
 
 private:
     std::vector<Item> FItems;
+};
+
+// Paints a row of TTableListModel: the kind's image at 2 pixels from the left edge, the name at 20.
+class TTableItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 class TfrmTableList : public QDialog {

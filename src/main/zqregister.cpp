@@ -7,10 +7,12 @@
 #include "frames/zqregister.h"
 #include "main/fdustbox.h"
 #include "main/flogon.h"
+#include "main/fmain.h"
 #include "monitor/zqregister.h"
 #include "objects/zqregister.h"
 #include "schema/zqregister.h"
 #include "sql/zqregister.h"
+#include "tables/ffield.h"
 #include "tables/zqregister.h"
 #include "tools/zqregister.h"
 
@@ -32,5 +34,13 @@ void RegisterWindows()
     RegisterMainAction(QStringLiteral("actAdminDustBox"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmDustBox::ShowWindow(current);
+    });
+    // The table-columns window opens on what the code editor or the object list has selected.
+    RegisterMainAction(QStringLiteral("actViewField"), [] {
+        if (TzqSession* current = frmMain->CurrentSession()) {
+            QString schema, table;
+            static_cast<const TfrmMain*>(frmMain)->ViewFieldTarget(schema, table);
+            TfrmField::ShowWindow(current, schema, table);
+        }
     });
 }

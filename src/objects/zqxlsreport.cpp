@@ -74,10 +74,12 @@ QList<TGroup> GroupsOf(const QList<TReportEntry>& entries)
 int TListReportDef::RowsPerEntry() const
 {
     int r = 1;
-    for (const TReportCell& c : Body)
-        r = std::max(r, c.Row);
+    for (const QList<TReportCell>* items : {&Body, &Body2})
+        for (const TReportCell& c : *items)
+            r = std::max(r, c.Row);
     return r;
 }
+
 
 TListReportDef ReadListReportDef(const QString& fileName)
 {
@@ -89,18 +91,23 @@ TListReportDef ReadListReportDef(const QString& fileName)
          x = x.nextSiblingElement(QStringLiteral("XLSDEF"))) {
         found = true;
         def.XlsFile = x.attribute(QStringLiteral("XLSFILE"));
+        def.Type = x.attribute(QStringLiteral("TYPE"));
         def.BodyTop = RequiredNumber(x, "BODYTOP", fileName);
         def.BodyCount = RequiredNumber(x, "BODYCOUNT", fileName);
         def.Header.clear();
         def.Body.clear();
+        def.Body2.clear();
         for (QDomElement item = x.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-            const bool header = item.tagName() == QLatin1String("HEADER");
-            if (!header && item.tagName() != QLatin1String("BODY"))
+            const QString tag = item.tagName();
+            QList<TReportCell>* list = tag == QLatin1String("HEADER") ? &def.Header
+                                       : tag == QLatin1String("BODY") ? &def.Body
+                                       : tag == QLatin1String("BODY2") ? &def.Body2
+                                                                       : nullptr;
+            if (!list)
                 continue;
-            const TReportCell cell{FindRepData(item.attribute(QStringLiteral("NAME")), 1),
-                                   CellNumber(item, QStringLiteral("ROW"), zq::kSheetRows, fileName),
-                                   CellNumber(item, QStringLiteral("COL"), zq::kSheetColumns, fileName)};
-            (header ? def.Header : def.Body).append(cell);
+            list->append({FindRepData(item.attribute(QStringLiteral("NAME")), 1),
+                          CellNumber(item, QStringLiteral("ROW"), zq::kSheetRows, fileName),
+                          CellNumber(item, QStringLiteral("COL"), zq::kSheetColumns, fileName)});
         }
         // The body block must fit the sheet below its top.
         if (qint64(def.BodyTop) - 1 + qint64(def.BodyCount) * def.RowsPerEntry() > zq::kSheetRows)

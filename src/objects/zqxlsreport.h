@@ -22,19 +22,22 @@ struct TReportCell {
     int Col = 0;
 };
 
+// A report definition: the list report's, or a definition report's with its second body (the
+// constraints and indexes of a table) and its kind ("TYPE": "TABLE", "VIEW" ...).
 struct TListReportDef {
     QString XlsFile;   // the template as the definition names it
+    QString Type;
     int BodyTop = 1;   // first sheet row of the body, from 1
     int BodyCount = 1; // entries per body block
-    QList<TReportCell> Header, Body;
-    // Rows per entry: the greatest ROW of the body items, at least 1.
+    QList<TReportCell> Header, Body, Body2;
+    // Rows per entry: the greatest ROW of the body and second-body items, at least 1.
     int RowsPerEntry() const;
 };
 
-// Reads a list report definition. Raises EZQDocFormat when the file is not XML, EzqError with
-// "与该版本的文件不对应。" for another root or a version missing or above 2, and EzqError when
-// "BODYTOP" or "BODYCOUNT" is missing or not a positive number. Of several "XLSDEF" elements
-// the last one counts.
+// Reads a report definition ("HEADER", "BODY" and "BODY2" items, other children ignored).
+// Raises EZQDocFormat when the file is not XML, EzqError with "与该版本的文件不对应。" for
+// another root or a version missing or above 2, and EzqError when "BODYTOP" or "BODYCOUNT" is
+// missing or not a positive number. Of several "XLSDEF" elements the last one counts.
 TListReportDef ReadListReportDef(const QString& fileName);
 
 // The definition file of a report name, and the template a definition names: a name without a

@@ -112,6 +112,8 @@ TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& Obj
     if (mode == smShow)
         fraDataPage->LoadHistory();
     Start(OpenMode);
+    if (mode != smText)
+        SetReportList();
 }
 
 void TfrmView::CreateDefinePage()
@@ -521,8 +523,74 @@ bool TfrmView::eventFilter(QObject* watched, QEvent* e)
     return TzqObjForm::eventFilter(watched, e);
 }
 
+// ---- definition report ----
+
+TObjectDefinition TfrmView::ReportDefinition(const TListReportDef& def)
+{
+    TObjectDefinition d;
+    d.View = true;
+    d.Header = {{rtSchema, Schema()}, {rtComment, txtComment->text()}, {rtViewName, ObjectName()}};
+    auto places = [&](TzqRepData item) {
+        return std::any_of(def.Header.begin(), def.Header.end(), [item](const TReportCell& c) { return c.Item == item; });
+    };
+    if (places(rtCross) || places(rtCoverCross)) {
+        fraCross->ShowData(Schema(), ObjectName());
+        d.Header[rtCross] = DependencyTreeText(fraCross->lstTree1);
+        d.Header[rtCoverCross] = DependencyTreeText(fraCross->lstTree2);
+    }
+    if (places(rtDDL)) {
+        QStringList lines;
+        MakeTextSQL(lines);
+        d.Header[rtDDL] = lines.join(QStringLiteral("\r\n"));
+    }
+    // Every row of the grid but the empty one a new column is typed into.
+    for (int row = 1; row < grdColumn->RowCount(); ++row) {
+        auto cell = [&](int col) { return grdColumn->Cells(col, row); };
+        if (row == grdColumn->RowCount() - 1 && cell(0).isEmpty())
+            break;
+        d.Columns.append({cell(0), cell(1), cell(2), cell(4), cell(5), cell(3) == u"1", 0});
+    }
+    return d;
+}
+
+void TfrmView::SetReportList()
+{
+    AddDefinitionReportEntries(mnuObject, rtView, !IsNew(), [this](const QString& report) {
+        RunDefinitionReport(this, report, ObjectName(), [this](const TListReportDef& def) {
+            TListReportDef view = def;
+            view.Body2.clear(); // a view has no second body
+            return ReportDefinition(view);
+        });
+    });
+}
+
+namespace {
+
+TObjectDefinition HiddenViewDefinition(TzqSession* owner, const QString& schema, const QString& name, TListReportDef& def)
+{
+    def.Body2.clear();
+    TfrmView editor(owner, schema, name, omDefine, 0, smText);
+    return editor.ReportDefinition(def);
+}
+
+} // namespace
+
 void RegisterViewEditor()
 {
+    TDefinitionReportWriter writer;
+    writer.File = [](TzqSession* owner, const QString& report, const QString& schema, const QString& name,
+                     const QString& folder) {
+        TListReportDef def = ReadDefinitionReport(report);
+        const TObjectDefinition object = HiddenViewDefinition(owner, schema, name, def);
+        WriteDefinitionWorkbook(def, DefinitionTargetFile(folder, name), object);
+    };
+    writer.Sheet = [](TzqSession* owner, const QString& report, const QString& schema, const QString& name,
+                      zq::TWorkbookWriter& book) {
+        TListReportDef def = ReadDefinitionReport(report);
+        const TObjectDefinition object = HiddenViewDefinition(owner, schema, name, def);
+        WriteDefinitionSheet(book, DefinitionOnTemplate(def), def, object);
+    };
+    RegisterDefinitionReportWriter(47, writer);
     RegisterEditor(47, {[](TzqSession* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
                            int defTopRecord) {
                             return TzqObjForm::OpenOrNothing(

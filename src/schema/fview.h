@@ -6,6 +6,7 @@
 // triggers are scripted first and re-created after every change.
 
 #include "frames/zqobjform.h"
+#include "objects/zqxlsdef.h"
 
 #include <QStringList>
 
@@ -34,6 +35,12 @@ public:
     void actPrintExecute();
     // The print procedure: the script as text mode writes it.
     void PrintDefinition();
+
+    // The definition report's description of the loaded view: header values and every row of
+    // the column grid; the dependency trees and the CREATE script when def places them.
+    TObjectDefinition ReportDefinition(const TListReportDef& def);
+    // The report entries of the view's menu.
+    void SetReportList();
 
     QString CopySchema, CopyView;
 

@@ -119,6 +119,8 @@ TfrmTable::TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& O
     CreateFramePages();
     resize(889, 588);
     Start(OpenMode);
+    if (mode != smText)
+        SetReportList();
 }
 
 void TfrmTable::CreateDefinePage()
@@ -1466,8 +1468,125 @@ void TfrmTable::actDataGenerateExecute()
         ShowDataGenerateProc(OwnerForm(), Schema(), ObjectName());
 }
 
+// ---- definition report ----
+
+namespace {
+
+bool Places(const TListReportDef& def, TzqRepData item)
+{
+    return std::any_of(def.Header.begin(), def.Header.end(), [item](const TReportCell& c) { return c.Item == item; });
+}
+
+bool PlacesAny(const QList<TReportCell>& items, std::initializer_list<TzqRepData> wanted)
+{
+    return std::any_of(items.begin(), items.end(), [&](const TReportCell& c) {
+        return std::find(wanted.begin(), wanted.end(), c.Item) != wanted.end();
+    });
+}
+
+QString BoolText(bool on)
+{
+    return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+} // namespace
+
+TObjectDefinition TfrmTable::ReportDefinition(const TListReportDef& def)
+{
+    TObjectDefinition d;
+    const TfraStorage* s = fraStorage;
+    d.Header = {{rtSchema, Schema()},
+                {rtComment, txtComment->text()},
+                {rtTableName, ObjectName()},
+                {rtStorageType, s->cmbStorageType->currentText()},
+                {rtTableSpace, s->cmbTBS->currentText()},
+                {rtLogging, BoolText(s->chkLogging->isChecked())},
+                {rtCache, BoolText(s->chkCache->isChecked())},
+                {rtRowMovement, BoolText(s->chkRowMovement->isChecked())},
+                {rtPctFree, s->txtPctFree->text()},
+                {rtPctUsed, s->txtPctUsed->text()},
+                {rtIniTrans, s->txtTrnInit->text()},
+                {rtMaxTrans, s->txtTrnMax->text()},
+                {rtInitExtent, s->txtInit->text()},
+                {rtNextExtent, s->txtNext->text()},
+                {rtPctIncrease, s->txtPctInc->text()},
+                {rtMinExtent, s->txtMin->text()},
+                {rtMaxExtent, s->txtMax->text()},
+                {rtFreeLists, s->txtList->text()},
+                {rtFreeGroup, s->txtListG->text()},
+                {rtBufferPool, s->cmbBufPool->currentText()},
+                {rtPartitionKey, s->txtPartItem->text()}};
+    if (Places(def, rtCross) || Places(def, rtCoverCross)) {
+        fraCross->ShowData(Schema(), ObjectName());
+        d.Header[rtCross] = DependencyTreeText(fraCross->lstTree1);
+        d.Header[rtCoverCross] = DependencyTreeText(fraCross->lstTree2);
+    }
+    for (int row = 1; row < grdColumn->RowCount(); ++row) {
+        const TTableColumn c = GridColumn(row);
+        if (!c.Name.isEmpty())
+            d.Columns.append({c.Name, c.Type, c.Size, c.Default, c.Comment, c.NotNull, int(FPrimary.indexOf(c.Name)) + 1});
+    }
+    // Usage is kept only of the login user's own indexes.
+    const bool usage = PlacesAny(def.Body2, {rtIndexStatus, rtIndexMonStart, rtIndexMonEnd, rtIndexUsed}) &&
+                       Schema().toUpper() == OwnerForm()->dbsMain.Params().Values(QStringLiteral("User_Name")).toUpper();
+    for (int top = 0; top < lstConst->TopCount(); ++top) {
+        const TzqTreeNode* group = lstConst->TopItem(top);
+        for (int i = 0; i < group->Count(); ++i) {
+            const TzqTreeNode* node = group->Item(i);
+            const int image = node->ImageIndex();
+            if (image != ciConstraint && image != ciIndex && image != ciInvisibleIndex)
+                continue;
+            TDefKeyRecord k{image, node->Text(), node->SubItems().value(1), {}};
+            if (usage && image != ciConstraint) {
+                TADQuery* q = OwnerForm()->OpenSQL(kIndexUsageSQL, {ObjectName(), node->Text()});
+                TQueryCloser closer{q};
+                if (!q->Eof())
+                    k.Usage = {Field(q, 0), Field(q, 1), Field(q, 2), Field(q, 3)};
+            }
+            d.Keys.append(k);
+        }
+    }
+    return d;
+}
+
+void TfrmTable::SetReportList()
+{
+    AddDefinitionReportEntries(mnuObject, rtTable, !IsNew(), [this](const QString& report) {
+        RunDefinitionReport(this, report, ObjectName(), [this](const TListReportDef& def) { return ReportDefinition(def); });
+    });
+}
+
+namespace {
+
+// The definition of schema.name read by a hidden editor, as the script output reads it.
+TObjectDefinition HiddenTableDefinition(TzqSession* owner, const QString& schema, const QString& name,
+                                        const TListReportDef& def)
+{
+    struct ClearCallFromTable {
+        ~ClearCallFromTable() { zqOption.flgCallFromTbl = false; }
+    } clear;
+    TfrmTable editor(owner, schema, name, omDefine, 0, smText);
+    return editor.ReportDefinition(def);
+}
+
+} // namespace
+
 void RegisterTableEditor()
 {
+    // The connection window's definition reports read the table without a window.
+    TDefinitionReportWriter writer;
+    writer.File = [](TzqSession* owner, const QString& report, const QString& schema, const QString& name,
+                     const QString& folder) {
+        const TListReportDef def = ReadDefinitionReport(report);
+        WriteDefinitionWorkbook(def, DefinitionTargetFile(folder, name), HiddenTableDefinition(owner, schema, name, def));
+    };
+    writer.Sheet = [](TzqSession* owner, const QString& report, const QString& schema, const QString& name,
+                      zq::TWorkbookWriter& book) {
+        const TListReportDef def = ReadDefinitionReport(report);
+        WriteDefinitionSheet(book, DefinitionOnTemplate(def), def, HiddenTableDefinition(owner, schema, name, def));
+    };
+    RegisterDefinitionReportWriter(45, writer);
+
     TzqEditorClass table{[](TzqSession* owner, int, const QString& schema, const QString& name, TOpenMode mode, bool,
                             int defTopRecord) {
                              return TzqObjForm::OpenOrNothing(

@@ -13,6 +13,7 @@
 // data page shows the table's rows (frames/rdatapage).
 
 #include "frames/zqobjform.h"
+#include "objects/zqxlsdef.h"
 #include "tables/zqtablerebuild.h"
 #include "tables/zqtablerows.h"
 #include "tables/zqtableddl.h"
@@ -48,6 +49,13 @@ public:
     // The print callback of the print dialog: the CREATE script as the window describes the table,
     // under the title schema.name.
     void PrintDefinition();
+
+    // The definition report's description of the loaded table: header values, the columns with
+    // a name, the constraints and indexes in tree order; the dependency trees and the index usage
+    // (own schema only) are read when def places them.
+    TObjectDefinition ReportDefinition(const TListReportDef& def);
+    // The report entries of the table's menu.
+    void SetReportList();
 
     // Rebuilds the tree of constraints, indexes and triggers from the dictionary.
     void LoadConstTree();

@@ -2,12 +2,15 @@
 // commands. No file may crash or hang their readers; a definition read names rows and columns
 // inside a sheet, and a command's text is cut into tokens without gaps and expanded for hostile
 // object names without a crash.
+// A definition is also laid out for a small table on a writer that keeps nothing: every cell
+// it writes lies inside the sheet.
 // Input: byte 0 picks the reader (even: report definition, odd: user command); the rest is the file.
 
 #include "app/zqdoc.h"
 #include "core/zqsqllex.h"
 #include "core/zqsub.h"
 #include "objects/zqusercmd.h"
+#include "objects/zqxlsdef.h"
 #include "objects/zqxlsreport.h"
 #include "platform/workbook.h"
 
@@ -23,6 +26,31 @@ void check(bool condition)
     if (!condition)
         std::abort();
 }
+
+// Checks that every cell and copied block lies inside the sheet.
+class TBoundsBook : public zq::TWorkbookWriter {
+public:
+    void Begin(const QString&, const QString&, const QString&, bool) override {}
+    QStringList SheetNames() const override { return {QStringLiteral("T")}; }
+    QString SelectedSheet() const override { return QStringLiteral("T"); }
+    void SelectSheet(const QString&) override {}
+    void AddSheet(const QString&) override {}
+    void SetColumnWidth(int, double) override {}
+    void SetColumnText(int) override {}
+    void SetRowText(int) override {}
+    void WriteText(int row, int col, const QString&) override { Cell(row, col); }
+    void WriteNumber(int row, int col, double) override { Cell(row, col); }
+    void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol) override
+    {
+        check(rows > 0 && cols > 0);
+        Cell(row, col);
+        Cell(toRow + rows - 1, toCol + cols - 1);
+    }
+    void Save() override {}
+
+private:
+    static void Cell(int row, int col) { check(row >= 0 && row < zq::kSheetRows && col >= 0 && col < zq::kSheetColumns); }
+};
 
 void checkTokens(const QString& text)
 {
@@ -54,9 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const TListReportDef def = ReadListReportDef(file);
             check(def.BodyTop >= 1 && def.BodyTop <= zq::kSheetRows);
             check(qint64(def.BodyTop) - 1 + qint64(def.BodyCount) * def.RowsPerEntry() <= zq::kSheetRows);
-            for (const QList<TReportCell>* cells : {&def.Header, &def.Body})
+            for (const QList<TReportCell>* cells : {&def.Header, &def.Body, &def.Body2})
                 for (const TReportCell& c : *cells)
                     check(c.Row >= 0 && c.Row <= zq::kSheetRows && c.Col >= 0 && c.Col <= zq::kSheetColumns);
+            TObjectDefinition table;
+            table.Header = {{rtSchema, QStringLiteral("S")}, {rtComment, QStringLiteral("=1")}};
+            table.Columns = {{QStringLiteral("A"), QStringLiteral("NUMBER"), QStringLiteral("10,2"), {}, {}, true, 1},
+                             {QStringLiteral("B"), QStringLiteral("DATE"), {}, {}, {}, false, 0}};
+            table.Keys = {{66, QStringLiteral("PK"), QStringLiteral("(A)"), {}}, {46, QStringLiteral("I"), {}, {}}};
+            TBoundsBook book;
+            WriteDefinitionSheet(book, true, def, table);
         } else {
             TUserCommand command;
             ReadUserCommand(file, command);

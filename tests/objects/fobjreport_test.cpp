@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <xlsxwriter.h>
 
 namespace {
@@ -241,13 +242,14 @@ TEST_F(ListReport, ADictionaryFailureKeepsWhatWasWrittenAndNamesTheObject)
     EXPECT_EQ(zq::ReadWorkbookSheet(out, "VIEW.A").Cell(2, 1), "");
 }
 
-TEST_F(ListReport, BothMenusListTheReportsAndOnlyListReportsRun)
+TEST_F(ListReport, BothMenusListTheReportsAndTheEditorsEnableTheDefinitionReports)
 {
     QMenu* menu = w->Action("mnuReport")->menu();
     QStringList captions;
     for (QAction* a : menu->actions())
         captions << QStringLiteral("%1:%2:%3").arg(a->text()).arg(a->data().toInt()).arg(a->isEnabled());
-    EXPECT_EQ(captions, QStringList({"LIST:0:1", "表定义:1:0", "表定义2:2:0"}));
+    // The table and view editors provide the definition reports' output.
+    EXPECT_EQ(captions, QStringList({"LIST:0:1", "表定义:1:1", "表定义2:2:1"}));
     // A new definition reaches the connection window's copy when the main window rebuilds.
     WriteFile(XlsDef() + "A.def", kListDef);
     main->SetReportList();
@@ -263,7 +265,7 @@ TEST_F(ListReport, BothMenusListTheReportsAndOnlyListReportsRun)
     };
     main->UpdateActions();
     EXPECT_TRUE(mainItem("LIST")->isEnabled());
-    EXPECT_FALSE(mainItem("表定义")->isEnabled());
+    EXPECT_TRUE(mainItem("表定义")->isEnabled());
     DialogResponder r;
     zqtest::AnswerSaveDialog(r, dir.path() + "/main.xlsx");
     r.Answer(IDOK);
@@ -281,6 +283,8 @@ class DefinitionReport : public ListReport {
 protected:
     void SetUp() override
     {
+        for (int code : {45, 47})
+            saved[code] = *DefinitionReportWriter(code);
         TDefinitionReportWriter writer;
         writer.File = [](TzqSession*, const QString& report, const QString& owner, const QString& name, const QString& folder) {
             if (name == "T2")
@@ -301,10 +305,12 @@ protected:
     }
     void TearDown() override
     {
-        RegisterDefinitionReportWriter(45, {});
-        RegisterDefinitionReportWriter(47, {});
+        // The editors' own writers come back for the tests after this one.
+        for (const auto& [code, writer] : saved)
+            RegisterDefinitionReportWriter(code, writer);
         ListReport::TearDown();
     }
+    std::map<int, TDefinitionReportWriter> saved;
 };
 
 TEST_F(DefinitionReport, AWorkbookPerTableOrViewInTheChosenFolderAndTheFailuresNamed)
