@@ -38,6 +38,8 @@ struct TzqOpeners {
     // CR LF). Unset until the folder of the windows registers them: the connection window connects
     // its actions only then.
     std::function<void(TzqSession* owner, int mode, const QString& items)> Export;
+    // The same for the Data Pump export.
+    std::function<void(TzqSession* owner, int mode, const QString& items)> ExportDataPump;
     // The logon dialog for a user of a database, connecting at once when autoConnect.
     std::function<bool(const QString& database, const QString& user)> Logon = [](const QString&, const QString&) {
         return false;

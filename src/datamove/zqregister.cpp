@@ -5,6 +5,7 @@
 #include "app/zqsession.h"
 #include "datamove/fdatagen.h"
 #include "datamove/fexp.h"
+#include "datamove/fexpdp.h"
 #include "datamove/fimp.h"
 #include "datamove/zqutilrun.h"
 
@@ -16,6 +17,13 @@ void RegisterDataMoveWindows()
     RegisterMainAction(QStringLiteral("actAdminExport"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmExp::ShowWindow(current, 1, current->dbsMain.Params().Values(QStringLiteral("User_Name")));
+    });
+    Openers().ExportDataPump = [](TzqSession* owner, int mode, const QString& items) {
+        TfrmExpdp::ShowWindow(owner, mode, items);
+    };
+    RegisterMainAction(QStringLiteral("actAdminExportdp"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmExpdp::ShowWindow(current, 1, current->dbsMain.Params().Values(QStringLiteral("User_Name")));
     });
     RegisterMainAction(QStringLiteral("actAdminImport"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
