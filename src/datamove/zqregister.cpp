@@ -7,6 +7,7 @@
 #include "datamove/fexp.h"
 #include "datamove/fexpdp.h"
 #include "datamove/fimp.h"
+#include "datamove/fimpdp.h"
 #include "datamove/zqutilrun.h"
 
 void RegisterDataMoveWindows()
@@ -28,6 +29,10 @@ void RegisterDataMoveWindows()
     RegisterMainAction(QStringLiteral("actAdminImport"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmImp::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actAdminImportdp"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmImpdp::ShowWindow(current);
     });
     ShowDataGenerateProc = [](TzqSession* owner, const QString& schema, const QString& name) {
         TfrmDataGenerate::ShowWindow(owner, schema, name);
