@@ -4,14 +4,16 @@
 //
 //   bench_sqlfilescan [megabytes] [tables]   (default 500 and 200000)
 //
-// Prints the size, the seconds, MB/s, the users and tables found and the peak resident memory
-// before and after the scan (it grows only with the names found). Aim: 300 MB/s.
+// Prints the size, the seconds, MB/s (by the clock and by the process's processor time, which a
+// busy machine does not stretch), the users and tables found and the peak resident memory before
+// and after the scan (it grows only with the names found). Aim: 300 MB/s.
 
 #include "benchtime.h"
 #include "datamove/zqsqlfilescan.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +48,15 @@ int main(int argc, char** argv)
     }
     const qint64 written = QFile(path).size();
     const double before = bench::peakMemoryMB();
+    const double cpuStart = bench::processCpuMs();
     const auto start = std::chrono::steady_clock::now();
     const TSqlFileContent found = ScanProbeSqlFile(path, {});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%12s %10s %10s %8s %8s %14s %14s\n", "bytes", "seconds", "MB/s", "users", "tables", "peak MB before",
-                "peak MB after");
-    std::printf("%12lld %10.3f %10.1f %8lld %8lld %14.1f %14.1f\n", written, seconds, written / 1048576.0 / seconds,
-                qint64(found.Users.size()), qint64(found.Tables.size()), before, bench::peakMemoryMB());
+    const double cpuSeconds = std::max(1e-6, (bench::processCpuMs() - cpuStart) / 1000);
+    std::printf("%12s %10s %10s %10s %8s %8s %14s %14s\n", "bytes", "seconds", "MB/s", "cpu MB/s", "users", "tables",
+                "peak MB before", "peak MB after");
+    std::printf("%12lld %10.3f %10.1f %10.1f %8lld %8lld %14.1f %14.1f\n", written, seconds, written / 1048576.0 / seconds,
+                written / 1048576.0 / cpuSeconds, qint64(found.Users.size()), qint64(found.Tables.size()), before,
+                bench::peakMemoryMB());
     return found.Tables.size() == tables && found.Users.size() == std::min(users, tables) ? 0 : 1;
 }
