@@ -1,5 +1,6 @@
 #include "datamove/fexpdp.h"
 
+#include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqmainframe.h"
 #include "app/zqsession.h"
@@ -86,10 +87,13 @@ TfrmExpdp::TfrmExpdp(TzqSession* AOwner)
         group->setTitle(QStringLiteral("连接用户ID "));
 
     const TExpdpOption& o = ExpdpOption;
-    FillDirectoryBox(cmbExpdpDirObj, o.ExpdpDirObj);
+    // Without access to the directory objects the window opens all the same, after the error.
+    Guarded([&] {
+        FillDirectoryBox(cmbExpdpDirObj, o.ExpdpDirObj);
+        FillDirectoryBox(cmbExpdpLogDirObj, o.ExpdpLogDirObj);
+    });
     txtExpFile->setText(o.ExpdpFile);
     LoadContentChecks(o);
-    FillDirectoryBox(cmbExpdpLogDirObj, o.ExpdpLogDirObj);
     Open(AOwner);
 }
 

@@ -115,10 +115,14 @@ TfrmImpdp::TfrmImpdp(TzqSession* AOwner)
     connect(chkInfo, &QCheckBox::toggled, this, [this] { chkInfoClick(); });
 
     const TImpdpOption& o = ImpdpOption;
-    FillDirectoryBox(cmbImpdpDirObj, o.ImpdpDirObj);
+    // Without access to the directory objects the window opens all the same, after the error.
+    Guarded([&] {
+        FillDirectoryBox(cmbImpdpDirObj, o.ImpdpDirObj);
+        FillDirectoryBox(cmbImpdpInfoDirObj, o.ImpdpInfoDirObj);
+        FillDirectoryBox(cmbImpdpLogDirObj, o.ImpdpLogDirObj);
+    });
     txtExpFile->setText(o.ImpFile);
     LoadContentChecks(o);
-    FillDirectoryBox(cmbImpdpInfoDirObj, o.ImpdpInfoDirObj);
     chkInfo->setChecked(!o.IndexFile.isEmpty());
     chkInfoClick();
     txtIndexFile->setText(o.IndexFile);
@@ -126,7 +130,6 @@ TfrmImpdp::TfrmImpdp(TzqSession* AOwner)
     chkDestroy->setChecked(o.Destroy);
     if (QAbstractButton* b = rdoIgnore->button(o.IgnoreItem))
         b->setChecked(true);
-    FillDirectoryBox(cmbImpdpLogDirObj, o.ImpdpLogDirObj);
     Open(AOwner);
     // The window opens in table mode: the mode's enabling, then the saved lists.
     rdoModeClick();

@@ -136,6 +136,20 @@ TEST_F(DataPumpExportWindow, TheConnectionWindowOpensItOnItsSelection)
     EXPECT_EQ(Items(w->lstAll), QStringList({"HR.JOBS", "SCOTT.DEPT"}));
 }
 
+TEST_F(DataPumpExportWindow, WithoutTheDirectoryViewItOpensAfterTheError)
+{
+    server.On("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES ORDER BY DIRECTORY_NAME").Fails(942, "table or view does not exist");
+    DialogResponder r;
+    r.Answer(IDOK);
+    TfrmExpdp* w = TfrmExpdp::ShowWindow(conn->Session(), 1, "SCOTT");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains("ORA-00942")) << r.Asked(0).text.toStdString();
+    EXPECT_EQ(w->cmbExpdpDirObj->count(), 0);
+    EXPECT_EQ(Items(w->lstSelect), QStringList({"SCOTT"}));
+    EXPECT_EQ(Run(w, {IDOK}), QStringList({"请输入目录对象。"}));
+}
+
 TEST_F(DataPumpExportWindow, EachCheckRefusesWithItsMessageAndFocus)
 {
     struct Case {
