@@ -19,18 +19,17 @@ QString DpServerFolder(const QString& directoryPath)
 namespace {
 
 // The lines both programs begin with: the dump, the log, the content switches.
-QStringList DpHeadLines(const QString& dirObj, const QString& file, bool log, const QString& logDirObj,
-                        const QString& logFile, bool grants, bool indexes, bool rows, bool constraints)
+QStringList DpHeadLines(const TDpCommonParams& p)
 {
-    QStringList lines{QStringLiteral("DUMPFILE=") + DpFileValue(dirObj, file)};
-    if (log)
-        lines << QStringLiteral("LOGFILE=") + DpFileValue(logDirObj, logFile);
-    if (!grants)
+    QStringList lines{QStringLiteral("DUMPFILE=") + DpFileValue(p.DirObj, p.File)};
+    if (p.Log)
+        lines << QStringLiteral("LOGFILE=") + DpFileValue(p.LogDirObj, p.LogFile);
+    if (!p.Grants)
         lines << QStringLiteral("EXCLUDE=GRANT");
-    if (!indexes)
+    if (!p.Indexes)
         lines << QStringLiteral("EXCLUDE=INDEX");
-    lines << (rows ? QStringLiteral("CONTENT=ALL") : QStringLiteral("CONTENT=METADATA_ONLY"));
-    if (!constraints)
+    lines << (p.Rows ? QStringLiteral("CONTENT=ALL") : QStringLiteral("CONTENT=METADATA_ONLY"));
+    if (!p.Constraints)
         lines << QStringLiteral("EXCLUDE=CONSTRAINT");
     return lines;
 }
@@ -39,15 +38,13 @@ QStringList DpHeadLines(const QString& dirObj, const QString& file, bool log, co
 
 QStringList ExpdpParamLines(const TExpdpParams& p)
 {
-    QStringList lines = DpHeadLines(p.DirObj, p.File, p.Log, p.LogDirObj, p.LogFile, p.Grants, p.Indexes, p.Rows,
-                                    p.Constraints);
+    QStringList lines = DpHeadLines(p);
     return lines + ExportScopeLines(p.Mode, p.Items, QStringLiteral("SCHEMAS=("));
 }
 
 QStringList ImpdpParamLines(const TImpdpParams& p)
 {
-    QStringList lines = DpHeadLines(p.DirObj, p.File, p.Log, p.LogDirObj, p.LogFile, p.Grants, p.Indexes, p.Rows,
-                                    p.Constraints);
+    QStringList lines = DpHeadLines(p);
     if (!p.IndexFile.trimmed().isEmpty())
         lines << QStringLiteral("SQLFILE=") + DpFileValue(p.InfoDirObj, p.IndexFile);
     static const char* const actions[] = {"SKIP", "APPEND", "TRUNCATE", "REPLACE"};

@@ -15,9 +15,8 @@ QString DpFileValue(const QString& dirObj, const QString& file);
 // separator added unless it ends with one.
 QString DpServerFolder(const QString& directoryPath);
 
-struct TExpdpParams {
-    int Mode = -1;            // 0 whole database, 1 users, 2 tables, 3 tablespaces
-    QStringList Items;        // the chosen users, "OWNER.TABLE" entries or tablespaces, in list order
+// What both programs' files begin with: the dump, the log, what goes with the data.
+struct TDpCommonParams {
     QString DirObj;           // the dump file's directory object
     QString File;
     bool Log = false;
@@ -29,25 +28,21 @@ struct TExpdpParams {
     bool Constraints = true;
 };
 
+struct TExpdpParams : TDpCommonParams {
+    int Mode = -1;            // 0 whole database, 1 users, 2 tables, 3 tablespaces
+    QStringList Items;        // the chosen users, "OWNER.TABLE" entries or tablespaces, in list order
+};
+
 QStringList ExpdpParamLines(const TExpdpParams& p);
 
 // Mode 1 of the import names its users in a SCHEMAS list as well as in the REMAP_SCHEMA lines:
 // without it the import program takes every schema of the dump.
 inline constexpr bool kImpdpSchemasOfUsers = true;
 
-struct TImpdpParams {
+struct TImpdpParams : TDpCommonParams {
     int Mode = -1;            // 0 whole dump, 1 users, 2 tables
     QStringList Mapping;      // mapping lines (MappingLine), in list order
     QStringList Tables;       // table entries, in list order
-    QString DirObj;
-    QString File;
-    bool Log = false;
-    QString LogDirObj;
-    QString LogFile;
-    bool Grants = true;
-    bool Indexes = true;
-    bool Rows = true;
-    bool Constraints = true;
     QString InfoDirObj;       // the SQL file of the definitions: blank name for none
     QString IndexFile;
     bool TableExists = false; // the action box ticked and enabled (never in mode 2)
