@@ -41,6 +41,8 @@ struct TzqOpeners {
     // The loader front end of a connection with tables chosen for an unload ("OWNER.NAME" lines
     // ended by CR LF). Unset until its folder registers it, like Export.
     std::function<void(TzqSession* owner, const QString& items)> Load;
+    // The same for the Data Pump export.
+    std::function<void(TzqSession* owner, int mode, const QString& items)> ExportDataPump;
     // The logon dialog for a user of a database, connecting at once when autoConnect.
     std::function<bool(const QString& database, const QString& user)> Logon = [](const QString&, const QString&) {
         return false;

@@ -93,18 +93,7 @@ TfrmExp::TfrmExp(TzqSession* AOwner)
 
 QString TfrmExp::CandidateQuery(int mode) const
 {
-    switch (mode) {
-    case 1:
-        return QStringLiteral("SELECT USERNAME FROM ALL_USERS");
-    case 2:
-        return QStringLiteral("SELECT RTRIM(OWNER) || '.' || OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'")
-            + OwnerForm()->VerStr(100000, QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)"),
-                                  QString());
-    case 3:
-        return QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
-    default:
-        return QString();
-    }
+    return ExportCandidateQuery(mode);
 }
 
 TExpParams TfrmExp::Params() const

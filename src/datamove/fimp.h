@@ -3,27 +3,16 @@
 // users or tables, with the users and tables of the dump listed by a scan of it.
 
 #include "datamove/zqdumpscan.h"
+#include "datamove/zqimpform.h"
 #include "datamove/zqimpprm.h"
-#include "datamove/zqutilform.h"
 
 class QButtonGroup;
-class QGroupBox;
-class QPlainTextEdit;
-class TzqComboBox;
 
-class TfrmImp : public TzqUtilForm {
+class TfrmImp : public TzqImportForm {
     Q_OBJECT
 public:
     static TfrmImp* ShowWindow(TzqSession* AOwner);
 
-    QAction* btnList = nullptr;
-    QGroupBox* grpUser = nullptr;
-    TzqStrEdit* txtFromUser = nullptr;
-    TzqComboBox* cmbToUser = nullptr;
-    QListWidget* lstUser = nullptr;
-    QGroupBox* grpTable = nullptr;
-    QPlainTextEdit* txtFromTable = nullptr;
-    QListWidget* lstTable = nullptr;
     QButtonGroup* rdoIncType = nullptr;
     TzqStrEdit* txtIndexFile = nullptr;
     TzqCheckBox* chkIgnore = nullptr;
@@ -37,24 +26,14 @@ public:
     // Scans the dump named in the file edit; an interrupted scan keeps what it found, says so in
     // the status bar and leaves FImpBack as it was, so that the next "一览" scans again.
     void ReadData();
-    void btnListClick();
-    void btnAddUserClick();
-    void btnDelUserClick();
-    void cmbToUserChange();
-    void lstUserClick();
-    void btnAddTableClick();
-    void btnDelTableClick();
-    void rdoModeClick() override;
+    void btnListClick() override;
 
     TImpParams Params() const;
 
 protected:
-    void Validate() override;
     void StoreOptions() override;
     QStringList ParamLines() const override;
-    void ConnectionChanged() override;
 
 private:
     explicit TfrmImp(TzqSession* AOwner);
-    void PutMapping(const QString& line, bool addWhenMissing);
 };

@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kSettingsKey = QStringLiteral("\\GUI\\IMPLIST");
-
 QIcon MainImage(int index)
 {
     return frmMain ? frmMain->imgMain.value(index) : QIcon();
@@ -23,10 +21,11 @@ QIcon MainImage(int index)
 
 } // namespace
 
-TfrmImpList::TfrmImpList(TfrmImp* owner) : QDialog(owner), FOwner(owner)
+TzqDumpPicker::TzqDumpPicker(TzqImportForm* owner, const char* name, const QString& caption, const QString& settingsKey)
+    : QDialog(owner), FOwner(owner), FSettingsKey(settingsKey)
 {
-    setObjectName(QStringLiteral("frmImpList"));
-    setWindowTitle(QStringLiteral("可导入的对象一览"));
+    setObjectName(QLatin1String(name));
+    setWindowTitle(caption);
     setWindowIcon(owner->windowIcon());
     setWindowFlag(Qt::WindowStaysOnTopHint);
     btnSelect = NewWindowAction(this, "btnSelect", QStringLiteral("选择(&S)"), MainImage(15), QString(), TActionKeys::Mnemonic);
@@ -50,56 +49,63 @@ TfrmImpList::TfrmImpList(TfrmImp* owner) : QDialog(owner), FOwner(owner)
     move(topLeft.x() + style()->pixelMetric(QStyle::PM_TitleBarHeight), topLeft.y());
     resize(320, 400);
     TzqRegistry reg;
-    if (reg.OpenKey(kSettingsKey, true))
+    if (reg.OpenKey(FSettingsKey, true))
         resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
-    Fill();
 }
 
-void TfrmImpList::Fill()
+void TzqDumpPicker::Fill()
 {
     lstObject->clear();
-    lstObject->addItems(FOwner->Mode() == 1 ? FOwner->FScan.Users : FOwner->FScan.Tables);
+    lstObject->addItems(Names());
 }
 
-void TfrmImpList::btnRefreshClick()
+void TzqDumpPicker::btnRefreshClick()
 {
-    FOwner->ReadData();
-    Fill();
+    if (Reload())
+        Fill();
 }
 
-void TfrmImpList::ShowWindow(TfrmImp* AOwner)
+void TzqDumpPicker::Run()
 {
-    const int mode = AOwner->Mode();
+    const int mode = FOwner->Mode();
     if (mode != 1 && mode != 2)
         return;
-    TfrmImpList dialog(AOwner);
-    const bool ok = ExecDialog(&dialog) == QDialog::Accepted;
-    if (!(dialog.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+    Fill();
+    const bool ok = ExecDialog(this) == QDialog::Accepted;
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
         TzqRegistry reg;
-        if (reg.OpenKey(kSettingsKey, true)) {
-            reg.WriteInteger(QStringLiteral("Width"), dialog.width());
-            reg.WriteInteger(QStringLiteral("Height"), dialog.height());
+        if (reg.OpenKey(FSettingsKey, true)) {
+            reg.WriteInteger(QStringLiteral("Width"), width());
+            reg.WriteInteger(QStringLiteral("Height"), height());
         }
     }
     if (!ok)
         return;
     QStringList picked;
-    for (int i = 0; i < dialog.lstObject->count(); ++i)
-        if (dialog.lstObject->item(i)->isSelected())
-            picked << dialog.lstObject->item(i)->text();
-    AOwner->lstUser->clear();
-    if (mode == 1) {
-        for (const QString& user : picked)
-            AOwner->lstUser->addItem(MappingLine(user, user));
-        return;
-    }
-    AOwner->lstTable->clear();
-    TDistinctList owners, tables;
-    for (const QString& entry : picked) {
-        owners.Add(entry.section(QLatin1Char('.'), 0, 0).trimmed());
-        tables.Add(entry.section(QLatin1Char('.'), 1).trimmed());
-    }
-    AOwner->lstTable->addItems(tables.Items());
-    for (const QString& user : owners.Items())
-        AOwner->lstUser->addItem(MappingLine(user, user));
+    for (int i = 0; i < lstObject->count(); ++i)
+        if (lstObject->item(i)->isSelected())
+            picked << lstObject->item(i)->text();
+    FOwner->ApplyPick(picked);
+}
+
+TfrmImpList::TfrmImpList(TfrmImp* owner)
+    : TzqDumpPicker(owner, "frmImpList", QStringLiteral("可导入的对象一览"), QStringLiteral("\\GUI\\IMPLIST")), FImp(owner)
+{
+}
+
+QStringList TfrmImpList::Names() const
+{
+    return FImp->Mode() == 1 ? FImp->FScan.Users : FImp->FScan.Tables;
+}
+
+bool TfrmImpList::Reload()
+{
+    FImp->ReadData();
+    return true;
+}
+
+void TfrmImpList::ShowWindow(TfrmImp* AOwner)
+{
+    TfrmImpList dialog(AOwner);
+    dialog.Run();
 }

@@ -61,19 +61,21 @@ QStringList ExpParamLines(const TExpParams& p)
     lines << YesNoLine("RECORD", p.Record) << YesNoLine("CONSISTENT", p.Consistent);
     static const char* const statistics[] = {"NONE", "ESTIMATE", "COMPUTE"};
     lines << QStringLiteral("STATISTICS=") + QLatin1String(statistics[std::clamp(p.Statics, 0, 2)]);
-    switch (p.Mode) {
+    return lines + ExportScopeLines(p.Mode, p.Items, QStringLiteral("OWNER=("));
+}
+
+QStringList ExportScopeLines(int mode, const QStringList& items, const QString& usersHead)
+{
+    switch (mode) {
     case 0:
-        lines << QStringLiteral("FULL=Y");
-        break;
+        return {QStringLiteral("FULL=Y")};
     case 1:
-        lines << UtilListLines(QStringLiteral("OWNER=("), p.Items, false);
-        break;
+        return UtilListLines(usersHead, items, false);
     case 2:
-        lines << UtilListLines(QStringLiteral("TABLES=("), p.Items, true);
-        break;
+        return UtilListLines(QStringLiteral("TABLES=("), items, true);
     case 3:
-        lines << UtilListLines(QStringLiteral("TABLESPACES=("), p.Items, false);
-        break;
+        return UtilListLines(QStringLiteral("TABLESPACES=("), items, false);
+    default:
+        return {};
     }
-    return lines;
 }

@@ -36,3 +36,7 @@ QString YesNoLine(const char* key, bool on);
 // ",". A name is its trimmed text in double quotes. A table entry that holds lower-case letters
 // is written as owner and name, each enclosed in \" on both sides, joined by ".".
 QStringList UtilListLines(const QString& head, const QStringList& items, bool tables);
+
+// The lines of an export's mode: "FULL=Y" (0), the users under usersHead (1, "OWNER=(" or
+// "SCHEMAS=("), the tables (2) or the tablespaces (3).
+QStringList ExportScopeLines(int mode, const QStringList& items, const QString& usersHead);

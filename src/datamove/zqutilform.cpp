@@ -12,6 +12,7 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
+#include "datamove/zqdpprm.h"
 #include "datamove/zqutilrun.h"
 
 #include <QButtonGroup>
@@ -40,14 +41,6 @@ QIcon MainImage(int index)
     return frmMain ? frmMain->imgMain.value(index) : QIcon();
 }
 
-// A caption label of a control, the control its buddy.
-QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 QToolButton* BrowseButton(const char* name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -57,14 +50,13 @@ QToolButton* BrowseButton(const char* name, QWidget* parent)
     return button;
 }
 
-// A program the runner can start: an executable file, named by an absolute path.
-bool IsProgram(const QString& path)
+} // namespace
+
+bool TzqUtilForm::IsProgram(const QString& path)
 {
     const QFileInfo info(path);
     return info.isAbsolute() && info.isFile() && info.isExecutable();
 }
-
-} // namespace
 
 TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TUtilFields& fields, bool picker)
     : TzqForm(AOwner), FMember(member), FFields(fields)
@@ -164,10 +156,10 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
     userGrid->addWidget(txtPass, userRow + 1, 1);
 
     chkBackground = NewCheck("chkBackground", QStringLiteral("后台运行"), tabOption);
-    chkLog = NewCheck("chkLog", QStringLiteral("输出记录"), tabOption);
+    chkLog = NewCheck("chkLog", member.LogCaption, tabOption);
     txtLogFile = new TzqStrEdit(tabOption);
     txtLogFile->setObjectName(QStringLiteral("txtLogFile"));
-    QToolButton* btnLogFile = BrowseButton("btnLogFile", tabOption);
+    btnLogFile = BrowseButton("btnLogFile", tabOption);
     txtExpPgm = new TzqStrEdit(tabOption);
     txtExpPgm->setObjectName(QStringLiteral("txtExpPgm"));
     QToolButton* btnExpPgm = BrowseButton("btnExpPgm", tabOption);
@@ -258,6 +250,16 @@ void TzqUtilForm::NewObjectOptions(QGridLayout* grid, const QString& bufCaption,
     txtBufSize->setObjectName(QStringLiteral("txtBufSize"));
     txtRecSize = new TzqNumEdit(parent);
     txtRecSize->setObjectName(QStringLiteral("txtRecSize"));
+    QGroupBox* group = NewContentChecks(parent, groupTitle, constraintsCaption);
+    grid->addWidget(Caption(bufCaption, txtBufSize, parent), 0, 0);
+    grid->addWidget(txtBufSize, 0, 1);
+    grid->addWidget(Caption(recCaption, txtRecSize, parent), 1, 0);
+    grid->addWidget(txtRecSize, 1, 1);
+    grid->addWidget(group, 2, 0, 1, 2);
+}
+
+QGroupBox* TzqUtilForm::NewContentChecks(QWidget* parent, const QString& groupTitle, const QString& constraintsCaption)
+{
     auto* group = new QGroupBox(groupTitle, parent);
     chkGrants = NewCheck("chkGrants", QStringLiteral("权限"), group);
     chkIndexes = NewCheck("chkIndexes", QStringLiteral("索引"), group);
@@ -268,11 +270,23 @@ void TzqUtilForm::NewObjectOptions(QGridLayout* grid, const QString& bufCaption,
     checks->addWidget(chkIndexes, 0, 1);
     checks->addWidget(chkRows, 1, 0);
     checks->addWidget(chkConstraints, 1, 1);
-    grid->addWidget(Caption(bufCaption, txtBufSize, parent), 0, 0);
-    grid->addWidget(txtBufSize, 0, 1);
-    grid->addWidget(Caption(recCaption, txtRecSize, parent), 1, 0);
-    grid->addWidget(txtRecSize, 1, 1);
-    grid->addWidget(group, 2, 0, 1, 2);
+    return group;
+}
+
+QLabel* TzqUtilForm::Caption(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+TzqComboBox* TzqUtilForm::NewDirectoryBox(const char* name, QWidget* parent)
+{
+    auto* box = new TzqComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->SetCharCase(ecUpperCase);
+    box->setMinimumWidth(160);
+    return box;
 }
 
 QButtonGroup* TzqUtilForm::RadioGroup(QGroupBox* box, const QStringList& items, int columns, QButtonGroup* group)
@@ -408,6 +422,22 @@ void TzqUtilForm::rdoModeClick()
     lstAll->addItems(candidates);
 }
 
+QString TzqUtilForm::ExportCandidateQuery(int mode) const
+{
+    switch (mode) {
+    case 1:
+        return QStringLiteral("SELECT USERNAME FROM ALL_USERS");
+    case 2:
+        return QStringLiteral("SELECT RTRIM(OWNER) || '.' || OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'")
+            + OwnerForm()->VerStr(100000, QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)"),
+                                  QString());
+    case 3:
+        return QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
+    default:
+        return QString();
+    }
+}
+
 void TzqUtilForm::Preselect(const QString& text)
 {
     QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -539,6 +569,7 @@ void TzqUtilForm::btnExecClick()
 
 void TzqUtilForm::ExecuteUtility()
 {
+    const QString note = std::exchange(FLogNote, QString());
     const QStringList lines = ParamLines();
     WriteParamFile(zqOption.TempDir + FMember.ParamFile, lines);
 
@@ -578,9 +609,7 @@ void TzqUtilForm::ExecuteUtility()
         return;
     }
 
-    FLoadingLog = true;
-    pagExp->setCurrentWidget(tabLog);
-    FLoadingLog = false;
+    ShowLogPage();
     txtLog->clear();
     TRunOptions options;
     options.NlsLang = nls;
@@ -595,4 +624,42 @@ void TzqUtilForm::ExecuteUtility()
         MsgBox(program + FMember.FailedSuffix + QStringLiteral("\r\n") + RunEndText(result), MB_ICONWARNING);
     if (!FMember.LogAfterRun && txtLog->text().trimmed().isEmpty())
         LoadLogFile(false);
+    if (!note.isEmpty())
+        txtLog->append(QStringLiteral("\n") + note);
+}
+
+void TzqUtilForm::FillDirectoryBox(TzqComboBox* box, const QString& saved)
+{
+    QStringList names;
+    TADQuery* q = OwnerForm()->OpenSQL(QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES ORDER BY DIRECTORY_NAME"));
+    for (; !q->Eof(); q->Next())
+        names << q->Fields(0)->AsString();
+    q->Close();
+    box->clear();
+    box->addItems(names);
+    qsizetype chosen = names.isEmpty() ? -1 : 0;
+    if (!saved.isEmpty()) {
+        if (const qsizetype exact = names.indexOf(saved); exact >= 0)
+            chosen = exact;
+        else if (const auto it = std::find_if(names.cbegin(), names.cend(), [&](const QString& n) { return n.contains(saved); });
+                 it != names.cend())
+            chosen = it - names.cbegin();
+    }
+    box->setCurrentIndex(int(chosen));
+}
+
+QString TzqUtilForm::DirectoryFolder(const QString& dirObj)
+{
+    TADQuery* q = OwnerForm()->OpenSQL(QStringLiteral("SELECT DIRECTORY_PATH FROM DBA_DIRECTORIES WHERE DIRECTORY_NAME = :1"),
+                                       {dirObj});
+    const QString path = q->Eof() ? QString() : q->Fields(0)->AsString();
+    q->Close();
+    return path.isEmpty() ? QString() : DpServerFolder(path);
+}
+
+void TzqUtilForm::ShowLogPage()
+{
+    FLoadingLog = true;
+    pagExp->setCurrentWidget(tabLog);
+    FLoadingLog = false;
 }

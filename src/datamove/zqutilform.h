@@ -22,6 +22,7 @@ class QListWidget;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class TzqComboBox;
 class TzqDBNameBox;
 class TzqMemo;
 class TzqNumEdit;
@@ -47,6 +48,7 @@ struct TUtilMember {
     bool SaveDialog = true;      // the file edit names a file to write
     bool LogCheck = true;        // the log file is switched by "输出记录"; without, the member places the edit
     bool LogAfterRun = false;    // a captured run's output gives way to the log file when it can be read
+    QString LogCaption = QStringLiteral("输出记录"); // the log check box
 };
 
 // The fields of the member's option record that the frame reads and writes.
@@ -90,6 +92,7 @@ public:
     TzqCheckBox* chkBackground = nullptr;
     TzqCheckBox* chkLog = nullptr;
     TzqStrEdit* txtLogFile = nullptr;
+    QToolButton* btnLogFile = nullptr;
     TzqStrEdit* txtExpPgm = nullptr;
     TzqStrEdit* txtNLSLANG = nullptr;
     TzqMemo* txtLog = nullptr;
@@ -108,6 +111,8 @@ public:
     QStringList Chosen() const;
     // The lines of a list in their order.
     static QStringList ListLines(const QListWidget* list);
+    // A program the runner can start: an executable file, named by an absolute path.
+    static bool IsProgram(const QString& path);
 
     virtual void btnExecClick();
     // A scope chosen: the picker members refill the candidates of the scope.
@@ -136,6 +141,8 @@ protected:
     virtual QString CandidateQuery(int) const { return QString(); }
     // The browse button of the selection page's file edit.
     virtual void btnExpFileClick();
+    // The candidates of the two export windows: users (1), tables (2), tablespaces (3).
+    QString ExportCandidateQuery(int mode) const;
     // After the connection box chose another connection (OwnerForm is set): the scope again.
     virtual void ConnectionChanged() { rdoModeClick(); }
 
@@ -144,15 +151,25 @@ protected:
     // others are dropped.
     void Preselect(const QString& text);
     static TzqCheckBox* NewCheck(const char* name, const QString& caption, QWidget* parent);
+    // A caption label of a control, the control its buddy.
+    static QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent);
+    // A box of directory objects (upper case) for the Data Pump members.
+    static TzqComboBox* NewDirectoryBox(const char* name, QWidget* parent);
     // The buffer and record length edits and the group of what goes with the data, into the
     // first three rows of grid (two columns).
     void NewObjectOptions(QGridLayout* grid, const QString& bufCaption, const QString& recCaption,
                           const QString& groupTitle, const QString& constraintsCaption);
+    // The group of what goes with the data alone: grants, indexes, rows, constraints.
+    QGroupBox* NewContentChecks(QWidget* parent, const QString& groupTitle, const QString& constraintsCaption);
     // Those options from and into an option record with the fields of the same names.
     template <class T>
     void LoadObjectOptions(const T& o);
     template <class T>
     void StoreObjectOptions(T& o) const;
+    template <class T>
+    void LoadContentChecks(const T& o);
+    template <class T>
+    void StoreContentChecks(T& o) const;
     // The items as radio buttons in columns inside box, ids from 0, into group (a new one when none).
     QButtonGroup* RadioGroup(QGroupBox* box, const QStringList& items, int columns, QButtonGroup* group = nullptr);
     // The options page's place for the member's controls (right of the shared ones).
@@ -161,6 +178,21 @@ protected:
     QWidget* pnlSelect = nullptr;
     // The row of the file edit and its browse button.
     QHBoxLayout* fileRow = nullptr;
+    // The Data Pump members: the directory objects of the connection (DBA_DIRECTORIES, by name)
+    // into box, the saved one chosen: the entry equal to it, else the first that contains it,
+    // else the first entry.
+    void FillDirectoryBox(TzqComboBox* box, const QString& saved);
+    // The server folder of a directory object as DpServerFolder writes it; empty when the
+    // dictionary has no such object. Database errors propagate.
+    QString DirectoryFolder(const QString& dirObj);
+
+    // Said in the log view after a foreground run (a check the run went without); emptied there.
+    QString FLogNote;
+
+    // The log check changed: the log edits follow it (a member adds its own).
+    virtual void chkLogClick();
+    // Brings the log page to the front without reloading the log file into it.
+    void ShowLogPage();
 
     void DBChange() override;
     void LoadFormSettings() override;
@@ -172,7 +204,6 @@ private:
     void SetDefaultProgram();
     void cmbDBNameChange();
     void rdoUserIDClick();
-    void chkLogClick();
     void Move(QListWidget* from, QListWidget* to, bool all);
     void LoadLogFile(bool quiet);
     void Browse(TzqStrEdit* edit, bool save, const QString& filter);
@@ -188,10 +219,7 @@ void TzqUtilForm::LoadObjectOptions(const T& o)
 {
     txtBufSize->SetValueInt(o.BufSize);
     txtRecSize->SetValueInt(o.RecSize);
-    chkGrants->setChecked(o.Grants);
-    chkIndexes->setChecked(o.Indexes);
-    chkRows->setChecked(o.Rows);
-    chkConstraints->setChecked(o.Constraints);
+    LoadContentChecks(o);
 }
 
 template <class T>
@@ -199,6 +227,21 @@ void TzqUtilForm::StoreObjectOptions(T& o) const
 {
     o.BufSize = txtBufSize->ValueInt();
     o.RecSize = txtRecSize->ValueInt();
+    StoreContentChecks(o);
+}
+
+template <class T>
+void TzqUtilForm::LoadContentChecks(const T& o)
+{
+    chkGrants->setChecked(o.Grants);
+    chkIndexes->setChecked(o.Indexes);
+    chkRows->setChecked(o.Rows);
+    chkConstraints->setChecked(o.Constraints);
+}
+
+template <class T>
+void TzqUtilForm::StoreContentChecks(T& o) const
+{
     o.Grants = chkGrants->isChecked();
     o.Indexes = chkIndexes->isChecked();
     o.Rows = chkRows->isChecked();

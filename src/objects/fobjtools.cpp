@@ -55,19 +55,26 @@ void TfrmObject::ConnectToolActions()
     Action(QStringLiteral("actGrep"))->setEnabled(true);
     OnExecute(Action(QStringLiteral("actAddWorkSpace")), [this] { actAddWorkSpaceExecute(); });
     OnExecute(Action(QStringLiteral("actLogon")), [this] { actLogonExecute(); });
-    if (Openers().Export) {
-        OnExecute(Action(QStringLiteral("actExport")), [this] {
+    // The export windows on the list's selected tables, or on the tree's user (the whole database
+    // from its top level).
+    const std::pair<const char*, decltype(TzqOpeners::Export) TzqOpeners::*> exports[] = {
+        {"actExport", &TzqOpeners::Export}, {"actExportdp", &TzqOpeners::ExportDataPump}};
+    for (const auto& [name, opener] : exports) {
+        if (!(Openers().*opener))
+            continue;
+        const QString own = QLatin1String(name);
+        OnExecute(Action(own), [this, opener] {
             const QString items = SelectedListText();
             if (!items.isEmpty())
-                Openers().Export(FSession.get(), 2, items);
+                (Openers().*opener)(FSession.get(), 2, items);
         });
-        OnExecute(Action(QStringLiteral("actDBExport")), [this] {
+        OnExecute(Action(QStringLiteral("actDB") + own.mid(3)), [this, opener] {
             if (!FRSelected)
                 return;
             if (FRSelected->parent())
-                Openers().Export(FSession.get(), 1, FRSelected->text(0));
+                (Openers().*opener)(FSession.get(), 1, FRSelected->text(0));
             else
-                Openers().Export(FSession.get(), 0, QString());
+                (Openers().*opener)(FSession.get(), 0, QString());
         });
     }
     if (ShowGrantWindowProc)

@@ -7,6 +7,14 @@ FILE= written; sqlldr reads its control and data files and reports what it loade
 Its exit status is ZQ_ORATOOL_EXIT (default 0, or 1 when sqlldr cannot read its files);
 ZQ_ORATOOL_QUIET=1 prints nothing;
 ZQ_ORATOOL_SLEEP_MS waits before it ends.
+
+The Data Pump programs name their files "DIRECTORY:name": ZQ_ORATOOL_DIRECTORIES maps directory
+objects to folders ("DUMP_DIR=/tmp/a;LOG_DIR=/tmp/b"); an unknown one ends the run with ORA-39087.
+expdp writes a dump that lists its tables, one "SCHEMA.TABLE" a line: those of TABLES, or for each
+schema of SCHEMAS (for FULL the schema SYSTEM) the tables of ZQ_ORATOOL_DP_TABLES ("DEPT,EMP").
+impdp reads such a dump (a missing one ends with ORA-31640); with SQLFILE it writes the dump's DDL
+into that file as the import program does, else it lists the tables it imports, REMAP_SCHEMA
+applied.
 """
 import os
 import sys
@@ -33,16 +41,104 @@ def unquote(value):
     return value
 
 
+class DataPumpError(Exception):
+    pass
+
+
+def listed(entry):
+    """The KEY=(...) lists of the parameter files: key to the unquoted entries."""
+    lists = {}
+    key = None
+    for p in entry["parfiles"]:
+        for line in p.get("bytes", "").encode("latin-1").decode("gbk", "replace").split("\r\n"):
+            if key is not None:
+                if line.strip() == ")":
+                    key = None
+                else:
+                    lists[key].append(unquote(line.strip().rstrip(",")).replace('\\"', ""))
+            elif line.endswith("=("):
+                key = line[:-2].strip().upper()
+                lists[key] = []
+    return lists
+
+
+def dp_path(value):
+    value = unquote(value)
+    if ":" not in value:
+        return value
+    name, file = value.split(":", 1)
+    folders = dict(item.split("=", 1) for item in os.environ.get("ZQ_ORATOOL_DIRECTORIES", "").split(";") if "=" in item)
+    if name not in folders:
+        raise DataPumpError("ORA-39087: directory name %s is invalid" % name)
+    return os.path.join(folders[name], file)
+
+
+def sql_file(tables):
+    text = ["-- CONNECT SYSTEM",
+            "ALTER SESSION SET EVENTS '10150 TRACE NAME CONTEXT FOREVER, LEVEL 1';",
+            "-- new object type path: SCHEMA_EXPORT/USER"]
+    for schema in sorted({t.split(".", 1)[0] for t in tables}):
+        text.append(' CREATE USER "%s" IDENTIFIED BY VALUES \'S:0000\'' % schema)
+        text.append('      DEFAULT TABLESPACE "USERS";')
+    text.append("-- new object type path: SCHEMA_EXPORT/TABLE/TABLE")
+    for t in tables:
+        schema, name = t.split(".", 1)
+        text += ['CREATE TABLE "%s"."%s" ' % (schema, name), '   (\t"ID" NUMBER, ',
+                 '\t"NAME" VARCHAR2(30 BYTE)', "   ) SEGMENT CREATION IMMEDIATE ",
+                 '  TABLESPACE "USERS" ;']
+    return "\n".join(text) + "\n"
+
+
+def data_pump(program, params, lists):
+    """The work of expdp and impdp; the console lines it adds."""
+    dump = dp_path(params.get("DUMPFILE", '"EXPDAT.DMP"'))
+    if program == "expdp":
+        if "TABLES" in lists:
+            tables = lists["TABLES"]
+        else:
+            schemas = lists.get("SCHEMAS", ["SYSTEM"])
+            names = os.environ.get("ZQ_ORATOOL_DP_TABLES", "DEPT,EMP").split(",")
+            tables = ["%s.%s" % (s, n) for s in schemas for n in names if n]
+        with open(dump, "w", encoding="utf-8") as f:
+            f.write("".join(t + "\n" for t in tables))
+        return ["Dump file set for SYSTEM.SYS_EXPORT_01 is:", "  " + dump]
+    try:
+        with open(dump, encoding="utf-8") as f:
+            tables = [line.strip() for line in f if line.strip()]
+    except OSError:
+        raise DataPumpError("ORA-39001: invalid argument value\r\nORA-31640: unable to open dump file \"%s\" for read" % dump)
+    if "SQLFILE" in params:
+        with open(dp_path(params["SQLFILE"]), "w", encoding="utf-8") as f:
+            f.write(sql_file(tables))
+        return ["Processing object type SCHEMA_EXPORT/TABLE/TABLE"]
+    remap = dict(v.split(":", 1) for k, v in params["__pairs__"] if k == "REMAP_SCHEMA")
+    wanted = lists.get("SCHEMAS")
+    lines = []
+    for t in tables:
+        schema, name = t.split(".", 1)
+        if wanted is None or schema in wanted:
+            lines.append('. . imported "%s"."%s"' % (remap.get(schema, schema), name))
+    return lines
+
+
 def main():
     entry = record.record()
     program = os.path.splitext(entry["program"])[0].lower()
-    params = dict(record.parameters(entry))
+    pairs = record.parameters(entry)
+    params = dict(pairs)
+    params["__pairs__"] = pairs
     status = int(os.environ.get("ZQ_ORATOOL_EXIT", "0"))
     lines = [BANNERS.get(program, program), "", "Connected."]
     if program == "sqlldr":
         loaded, loadStatus = sqlldr.run(params)
         lines += loaded
         status = status or loadStatus
+    if program in ("expdp", "impdp") and status == 0:
+        try:
+            lines += data_pump(program, params, listed(entry))
+        except DataPumpError as e:
+            lines += str(e).split("\r\n")
+            status = 1
     if status == 0:
         lines.append("%s terminated successfully without warnings." % program.capitalize())
     else:
@@ -50,8 +146,12 @@ def main():
 
     log = params.get("LOG") or params.get("LOGFILE")
     if log:
-        with open(unquote(log), "wb") as f:
-            f.write(("\r\n".join(lines) + "\r\n").encode("utf-8"))
+        try:
+            log = dp_path(log) if program in ("expdp", "impdp") else unquote(log)
+            with open(log, "wb") as f:
+                f.write(("\r\n".join(lines) + "\r\n").encode("utf-8"))
+        except (DataPumpError, OSError):
+            pass
     if program == "exp" and "FILE" in params and status == 0:
         with open(unquote(params["FILE"]), "wb") as f:
             f.write(b"\x03\x03iEXPORT:V19.00.00\nDSCOTT\nRUSERS\n")
