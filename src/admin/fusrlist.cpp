@@ -74,7 +74,8 @@ TfrmUserList::TfrmUserList(TzqSession* AOwner)
     connect(actExpire, &QAction::triggered, this, guarded([this] { actAccountExecute(uaExpire); }));
     connect(actLock, &QAction::triggered, this, guarded([this] { actAccountExecute(uaLock); }));
     connect(actUnlock, &QAction::triggered, this, guarded([this] { actAccountExecute(uaUnlock); }));
-    connect(actExport, &QAction::triggered, this, guarded([this] { actExportExecute(); }));
+    connect(actExport, &QAction::triggered, this, guarded([this] { actExportExecute(false); }));
+    connect(actExportdp, &QAction::triggered, this, guarded([this] { actExportExecute(true); }));
     connect(actRefresh, &QAction::triggered, this, guarded([this] { Reload(); }));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
 
@@ -97,8 +98,7 @@ void TfrmUserList::UpdateActions()
     for (QAction* a : {actExpire, actLock, actUnlock})
         a->setEnabled(users && ver >= 80000);
     actExport->setEnabled(users && bool(Openers().Export));
-    // The Data Pump export window is not there yet.
-    actExportdp->setEnabled(false);
+    actExportdp->setEnabled(users && ver >= 100000 && bool(Openers().ExportDataPump));
     actNew->setIcon(frmMain->imgMain.value(kPageImages[FPage]));
 }
 
@@ -224,13 +224,14 @@ void TfrmUserList::actAccountExecute(TUserAccountChange change)
     Reload();
 }
 
-void TfrmUserList::actExportExecute()
+void TfrmUserList::actExportExecute(bool dataPump)
 {
-    if (FPage != upUser || !Openers().Export)
+    const auto& open = dataPump ? Openers().ExportDataPump : Openers().Export;
+    if (FPage != upUser || !open)
         return;
     QString items;
     for (int row : lstObject->SelectedRows())
         items += lstObject->Item(row).Caption + QStringLiteral("\r\n");
     if (!items.isEmpty())
-        Openers().Export(OwnerForm(), 1, items);
+        open(OwnerForm(), 1, items);
 }

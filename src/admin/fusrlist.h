@@ -26,7 +26,8 @@ public:
     void actScriptExecute();
     void actDeleteExecute() override;
     void actAccountExecute(TUserAccountChange change);
-    void actExportExecute();
+    // The selected users to the export window, or to the Data Pump export window.
+    void actExportExecute(bool dataPump);
 
     QToolBar* tolCmd = nullptr;
     QTabWidget* pagUsrList = nullptr;

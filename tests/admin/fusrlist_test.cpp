@@ -5,6 +5,7 @@
 #include "listfixture.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace {
@@ -218,8 +219,15 @@ TEST_F(UserList, UnwritableScriptFolderIsNamed)
 TEST_F(UserList, ExportGetsTheSelectedUsers)
 {
     int mode = -1;
-    QString items;
+    QString items, window;
+    const auto restore = qScopeGuard([saved = Openers()] { Openers() = saved; });
     Openers().Export = [&](TzqSession*, int m, const QString& i) {
+        window = "export";
+        mode = m;
+        items = i;
+    };
+    Openers().ExportDataPump = [&](TzqSession*, int m, const QString& i) {
+        window = "datapump";
         mode = m;
         items = i;
     };
@@ -228,6 +236,14 @@ TEST_F(UserList, ExportGetsTheSelectedUsers)
     Select(f->lstObject, {"APP_1", "Scott"});
     ASSERT_TRUE(f->actExport->isEnabled());
     f->actExport->trigger();
+    EXPECT_EQ(window, "export");
     EXPECT_EQ(mode, 1);
+    EXPECT_EQ(items, "APP_1\r\nScott\r\n");
+
+    // The same users to the Data Pump export.
+    items.clear();
+    ASSERT_TRUE(f->actExportdp->isEnabled());
+    f->actExportdp->trigger();
+    EXPECT_EQ(window, "datapump");
     EXPECT_EQ(items, "APP_1\r\nScott\r\n");
 }
