@@ -2,6 +2,7 @@
 
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
+#include "monitor/fdb.h"
 #include "monitor/findexadviser.h"
 #include "monitor/flock.h"
 #include "monitor/fperform.h"
@@ -20,6 +21,10 @@ void RegisterMonitorWindows()
     RegisterMainAction(QStringLiteral("actAdminPerform"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmPerform::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actAdminDatabase"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmDB::ShowWindow(current);
     });
     RegisterMainAction(QStringLiteral("actToolIndexAdviser"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
