@@ -20,38 +20,7 @@
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
-
-namespace {
-
-// The longest time between two turns of the event loop while it runs.
-class GapWatch {
-public:
-    GapWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
-        timer_.start(1);
-        clock_.start();
-    }
-    qint64 Longest()
-    {
-        QCoreApplication::processEvents();
-        return longest_;
-    }
-    void Reset()
-    {
-        longest_ = 0;
-        clock_.restart();
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -107,7 +76,7 @@ int main(int argc, char** argv)
     main.show();
     zqOption.AlertLogPas = {"ORCL=" + dir.path() + "/"};
     auto* owner = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-    GapWatch gaps;
+    bench::GapWatch gaps;
     TfrmDB* f = TfrmDB::ShowWindow(owner->Session());
     gaps.Reset();
     const double params = bench::timed([&] { f->pagDB->setCurrentWidget(f->tabParam); });
