@@ -561,3 +561,20 @@ TEST_F(DbInfo, AlertLogOfTheStoredFolder)
     f->pagDB->setCurrentWidget(f->tabSGA);
     EXPECT_FALSE(f->actSelectFolder->isEnabled());
 }
+
+TEST_F(DbInfo, SgaDetailUsesTheShorterListAndRootsAnEarlyChild)
+{
+    DialogResponder r;
+    r.AnswerWith([](QDialog& d) {
+        auto& h = dynamic_cast<TfrmPerformHint&>(d);
+        ASSERT_EQ(h.lstValues->TopCount(), 2);
+        EXPECT_EQ(h.lstValues->TopItem(0)->Text(), "orphan");
+        EXPECT_EQ(h.lstValues->TopItem(1)->Text(), "V$SGA值");
+        ASSERT_EQ(h.lstValues->TopItem(1)->Count(), 1);
+        EXPECT_EQ(h.lstValues->TopItem(1)->Item(0)->SubItems(), QStringList({"3"}));
+        d.accept();
+    });
+    TfrmPerformHint::ShowWindow(main.get(), {"orphan", "V$SGA值", "Fixed Size", "Redo Buffers"},
+                                {true, false, true, true}, {"1", "", "3"});
+    EXPECT_EQ(r.Count(), 1);
+}
