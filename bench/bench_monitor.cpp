@@ -16,41 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
-
-namespace {
-
-// The longest time between two turns of the event loop while it runs.
-class GapWatch {
-public:
-    GapWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
-        timer_.start(1);
-        clock_.start();
-    }
-    // After the event loop has turned once more, so that a gap that has just ended counts.
-    qint64 Longest()
-    {
-        QCoreApplication::processEvents();
-        return longest_;
-    }
-    void Reset()
-    {
-        longest_ = 0;
-        clock_.restart();
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -94,7 +60,7 @@ int main(int argc, char** argv)
     main.resize(1000, 700);
     main.show();
     auto* owner = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-    GapWatch gaps;
+    bench::GapWatch gaps;
     TfrmSession* f = nullptr;
     const double open = bench::timed([&] { f = TfrmSession::ShowWindow(owner->Session()); });
     const qint64 openGap = gaps.Longest();

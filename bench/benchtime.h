@@ -3,7 +3,9 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 #include <sys/resource.h>
 #include <time.h>
 #include <algorithm>
@@ -69,5 +71,32 @@ inline double peakMemoryMB()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
+
+// The longest time between two turns of the event loop while it runs.
+class GapWatch {
+public:
+    GapWatch()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
+        timer_.start(1);
+        clock_.start();
+    }
+    // After the event loop has turned once more, so that a gap that has just ended counts.
+    qint64 Longest()
+    {
+        QCoreApplication::processEvents();
+        return longest_;
+    }
+    void Reset()
+    {
+        longest_ = 0;
+        clock_.restart();
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
 
 } // namespace bench

@@ -1,0 +1,220 @@
+#include "monitor/fjoblist.h"
+
+#include "app/zqapplication.h"
+#include "app/zqdialogs.h"
+#include "app/zqdispatch.h"
+#include "app/zqhhelp.h"
+#include "controls/zqcomctrls.h"
+#include "controls/zqtoolbar.h"
+#include "core/zqoption.h"
+#include "frames/zqwalkrows.h"
+#include "monitor/zqjobsql.h"
+#include "platform/zqdb.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TfrmJobList* TfrmJobList::ShowWindow(TzqSession* AOwner)
+{
+    return new TfrmJobList(AOwner);
+}
+
+TfrmJobList::TfrmJobList(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("Job信息"), QStringLiteral("JOBLIST"))
+{
+    if (frmMain->FindWindow<TfrmJobList>(windowTitle(), true))
+        Abort();
+    setObjectName(QStringLiteral("frmJobList"));
+    const auto action = [this](const char* name, const QString& caption, int image) {
+        return NewWindowAction(this, name, caption, image >= 0 ? frmMain->imgMain.value(image) : QIcon(), QString(),
+                               TActionKeys::Window);
+    };
+    btnNew = action("btnNew", QStringLiteral("新建(&N)"), 97);
+    btnOpen = action("btnOpen", QStringLiteral("打开(&O)"), 17);
+    btnDel = action("btnDel", QStringLiteral("删除(&D)"), 41);
+    btnRollback = action("btnRollback", QStringLiteral("最新(&R)"), 16);
+    btnRollback->setShortcut(QKeySequence(Qt::Key_F5));
+    btnExit = action("btnExit", QStringLiteral("退出(&X)"), 42);
+    tolCmd = NewCommandBar(this, {btnNew, btnOpen, btnDel, btnRollback, btnExit});
+    tolCmd->addSeparator();
+    tolCmd->addWidget(pnlDBName);
+
+    qryJob = CreateQuery();
+    qryJob->SetSQL(kJobListSQL);
+    lstJob = new TzqListView;
+    lstJob->setObjectName(QStringLiteral("lstJob"));
+    lstJob->SetReadOnly(true);
+    lstJob->SetMultiSelect(false);
+    // Right-aligned: the numbers sort as numbers.
+    lstJob->AddColumn(QStringLiteral("JOBID"), 70, Qt::AlignRight);
+    lstJob->AddColumn(QStringLiteral("执行命令"), 200);
+    lstJob->AddColumn(QStringLiteral("SCHEMA"), 90);
+    lstJob->AddColumn(QStringLiteral("最后执行日"), 150, Qt::AlignRight);
+    lstJob->AddColumn(QStringLiteral("下一次执行日"), 150, Qt::AlignRight);
+    lstJob->AddColumn(QStringLiteral("合计执行时间"), 85, Qt::AlignRight);
+    lstJob->AddColumn(QStringLiteral("间隔"), 80);
+    lstJob->AddColumn(QStringLiteral("失败次数"), 80, Qt::AlignRight);
+    lstJob->AddColumn(QStringLiteral("BROKEN"), 60);
+
+    popObject = new QMenu(this);
+    popObject->setObjectName(QStringLiteral("popObject"));
+    mnuNew = popObject->addAction(frmMain->imgMain.value(97), QStringLiteral("新建(&N)"));
+    mnuOpen = popObject->addAction(frmMain->imgMain.value(17), QStringLiteral("打开(&O)"));
+    mnuDel = popObject->addAction(frmMain->imgMain.value(41), QStringLiteral("删除(&D)"));
+    mnuRun = popObject->addAction(frmMain->imgMain.value(28), QStringLiteral("马上执行(&R)"));
+    popObject->addSeparator();
+    mnuBroken = popObject->addAction(QStringLiteral("设置为BROKEN状态"));
+    mnuUnBroken = popObject->addAction(QStringLiteral("解除BROKEN状态"));
+    lstJob->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstJob, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        popObjectPopup();
+        popObject->popup(lstJob->viewport()->mapToGlobal(pos));
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tolCmd);
+    layout->addWidget(lstJob, 1);
+    resize(820, 420);
+
+    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
+    connect(btnNew, &QAction::triggered, this, guarded([this] { mnuNewClick(); }));
+    connect(mnuNew, &QAction::triggered, this, guarded([this] { mnuNewClick(); }));
+    connect(btnOpen, &QAction::triggered, this, guarded([this] { mnuOpenClick(); }));
+    connect(mnuOpen, &QAction::triggered, this, guarded([this] { mnuOpenClick(); }));
+    connect(btnDel, &QAction::triggered, this, guarded([this] { mnuDelClick(); }));
+    connect(mnuDel, &QAction::triggered, this, guarded([this] { mnuDelClick(); }));
+    connect(mnuRun, &QAction::triggered, this, guarded([this] { mnuRunClick(); }));
+    connect(mnuBroken, &QAction::triggered, this, guarded([this] { mnuBrokenClick(); }));
+    connect(mnuUnBroken, &QAction::triggered, this, guarded([this] { mnuUnBrokenClick(); }));
+    connect(btnRollback, &QAction::triggered, this, guarded([this] { Reload(); }));
+    connect(btnExit, &QAction::triggered, this, &QWidget::close);
+    // Enter (and a double click) opens; Delete deletes, in the list only.
+    connect(lstJob, &QAbstractItemView::activated, this, guarded([this] { mnuOpenClick(); }));
+    auto* deleteKey = new QAction(lstJob);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    lstJob->addAction(deleteKey);
+    connect(deleteKey, &QAction::triggered, this, guarded([this] { mnuDelClick(); }));
+
+    Start(AOwner, 97, tolCmd);
+}
+
+void TfrmJobList::Reload()
+{
+    TzqSession* owner = OwnerForm();
+    if (!owner)
+        return;
+    TWaitCursor wait;
+    UpdateCaption();
+    TADQuery* q = qryJob;
+    std::vector<TzqListItem> items;
+    ReadList([&] {
+        OpenList(q);
+        for (; !q->Eof(); q->Next()) {
+            TzqListItem& item = items.emplace_back();
+            item.Caption = JobListNumber(q->Fields(0)->AsLargeInt());
+            for (int i = 1; i <= 8; ++i)
+                item.SubItems << q->Fields(i)->AsString();
+        }
+    });
+    q->Close();
+    lstJob->SetItems(std::move(items));
+    lstJob->CustomSort();
+}
+
+void TfrmJobList::popObjectPopup()
+{
+    const bool selected = lstJob->SelCount() > 0;
+    for (QAction* a : {mnuOpen, mnuDel, mnuRun, mnuBroken, mnuUnBroken})
+        a->setEnabled(selected);
+}
+
+void TfrmJobList::mnuNewClick()
+{
+    OpenObject(OwnerForm(), 97, QString(), QString(), omDefine, false, 0);
+}
+
+void TfrmJobList::mnuOpenClick()
+{
+    const QList<int> rows = lstJob->SelectedRows();
+    if (rows.isEmpty())
+        return;
+    TWalkRows walk;
+    // The plain number, as the dispatch opens it: one job, one window.
+    walk.Act = [&](int row) {
+        OpenObject(OwnerForm(), 97, QString(), PlainJobNumber(lstJob->Item(row).Caption), omDefine, false, 0);
+        return true;
+    };
+    walk.Done = [&](int row) { lstJob->SetSelected(row, false); };
+    WalkRows(rows, walk);
+}
+
+void TfrmJobList::RunOnSelected(const QString& question, const std::function<QString(const QString& job)>& block)
+{
+    const QList<int> rows = lstJob->SelectedRows();
+    if (rows.isEmpty())
+        return;
+    if (MsgBox(question, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    TWalkRows walk;
+    walk.GoneErrors.clear(); // a job that is gone is an error here
+    walk.Act = [&](int row) {
+        lstJob->scrollTo(lstJob->model()->index(row, 0));
+        OwnerForm()->ExecuteSQL(block(lstJob->Item(row).Caption));
+        return true;
+    };
+    walk.Done = [&](int row) { lstJob->SetSelected(row, false); };
+    WalkRows(rows, walk);
+    Reload();
+}
+
+void TfrmJobList::mnuRunClick()
+{
+    RunOnSelected(QStringLiteral("马上开始执行这个Job吗？"), [](const QString& job) { return JobRunSQL(job); });
+}
+
+void TfrmJobList::mnuBrokenClick()
+{
+    RunOnSelected(QStringLiteral("确定要将Job变为BROKEN状态吗？"),
+                  [](const QString& job) { return JobBrokenSQL(job, true); });
+}
+
+void TfrmJobList::mnuUnBrokenClick()
+{
+    RunOnSelected(QStringLiteral("解除Job的BROKEN状态吗？"), [](const QString& job) { return JobBrokenSQL(job, false); });
+}
+
+void TfrmJobList::mnuDelClick()
+{
+    const QList<int> rows = lstJob->SelectedRows();
+    if (rows.isEmpty())
+        return;
+    if (MsgDlgChecks(QStringLiteral("删除这个Job吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2,
+                     {{QStringLiteral("忽略删除时发生的错误"), &zqOption.DelErr}}) != IDYES)
+        return;
+    QList<int> removed;
+    TWalkRows walk;
+    walk.IgnoreErrors = zqOption.DelErr;
+    walk.GoneErrors = {QStringLiteral("ORA-23421")}; // removed meanwhile: done
+    walk.Act = [&](int row) {
+        lstJob->scrollTo(lstJob->model()->index(row, 0));
+        OwnerForm()->ExecuteSQL(JobRemoveSQL(lstJob->Item(row).Caption));
+        return true;
+    };
+    walk.Done = [&](int row) { removed << row; };
+    TWalkResult result;
+    {
+        // The removed entries leave the list on every way out, also after an error.
+        const auto take = qScopeGuard([&] {
+            std::sort(removed.begin(), removed.end());
+            lstJob->DeleteItems(removed);
+        });
+        result = WalkRows(rows, walk);
+    }
+    MsgBox(WalkSummary(QStringLiteral("这个Job已经被删除。"), result), MB_ICONINFORMATION);
+}

@@ -1,0 +1,296 @@
+// The job editor and the job list on the scripted test server: a job submitted with its number
+// from the out bind, changed item by item, run and removed; the list's run, broken, not broken and
+// removal walks, and one window per job whichever way it is opened.
+
+#include "monitor/fjob.h"
+#include "monitor/fjoblist.h"
+
+#include "app/zqdialogs.h"
+#include "app/zqdispatch.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "core/zqoption.h"
+#include "monitor/monitorfixture.h"
+#include "support/dialogresponder.h"
+
+#include <QAction>
+#include <QTest>
+
+namespace {
+
+const QString kJobQuery = "SELECT NEXT_DATE, INTERVAL, BROKEN, WHAT FROM DBA_JOBS WHERE JOB = :JOB";
+const QString kJobColumns = "NEXT_DATE VARCHAR2(20), INTERVAL VARCHAR2(200), BROKEN VARCHAR2(1), WHAT VARCHAR2(4000)";
+
+class Jobs : public MonitorWindow {
+protected:
+    void SetUp() override
+    {
+        MonitorWindow::SetUp();
+        zqOption.DelErr = false;
+        server.On(kJobQuery).Returns(kJobColumns, {{"2026/12/16 02:00:00", "SYSDATE + 1", "N", "STATS_PROC;"}});
+        server.On("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS")
+            .Returns("JOB NUMBER, WHAT VARCHAR2(4000), SCHEMA_USER VARCHAR2(30), LAST_DATE VARCHAR2(20), "
+                     "NEXT_DATE VARCHAR2(20), TOTAL_TIME NUMBER, INTERVAL VARCHAR2(200), FAILURES NUMBER, "
+                     "BROKEN VARCHAR2(1)",
+                     {{12, "CLEANUP;", "SCOTT", "", "2026/12/16", 0, "SYSDATE + 7", 0, "N"},
+                      {5, "STATS_PROC;", "SCOTT", "2026/12/14", "2026/12/16", 3, "SYSDATE + 1", 0, "N"},
+                      {100, "X;", "HR", "", "", 0, "", 16, "Y"}});
+    }
+    void TearDown() override
+    {
+        zqOption.DelErr = false;
+        MonitorWindow::TearDown();
+    }
+    TfrmJob* OpenJob(const QString& job)
+    {
+        return qobject_cast<TfrmJob*>(OpenObject(connection->Session(), 97, QString(), job, omDefine, false, 0));
+    }
+    TfrmJobList* OpenList()
+    {
+        server.ClearJournal();
+        A("actAdminJob")->trigger();
+        return Active<TfrmJobList>();
+    }
+    int JobWindows() const
+    {
+        int count = 0;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+            count += qobject_cast<TfrmJob*>(sub->widget()) != nullptr;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(Jobs, NewJobTakesItsNumberFromTheOutBind)
+{
+    Connect();
+    // An older line waits in the session's output buffer: it must not become the number.
+    server.OnMatch("DBMS_OUTPUT.GET_LINE").SetsOut("LINE", "7").SetsOut("STATUS", 0);
+    server.OnMatch("^BEGIN\\s+DBMS_JOB.SUBMIT\\(:JOB,").SetsOut("JOB", 42);
+    TfrmJob* f = OpenJob(QString());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "JOB - 新建");
+    EXPECT_FALSE(f->chkBroken->isEnabled());
+    EXPECT_TRUE(f->chkNoparse->isEnabled());
+    EXPECT_FALSE(f->actRun->isEnabled());
+
+    // Typed as a user would: the date, an interval preset, the code; Alt+C creates.
+    QTest::keyClicks(f->txtNextDate, "2026/12/16 02:00:00");
+    f->cmbInterval->setFocus();
+    f->cmbInterval->setCurrentIndex(1);
+    f->txtWhat->setText("LOG_PROC('it''s');\n\n");
+    EXPECT_TRUE(f->actCompile->isEnabled());
+    server.ClearJournal();
+    DialogResponder r;
+    r.Answer(IDOK);
+    QTest::keyClick(f, Qt::Key_C, Qt::AltModifier);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "编译已经完成。");
+    const QStringList submit = Sent("BEGIN");
+    ASSERT_EQ(submit.size(), 1);
+    EXPECT_EQ(submit[0], "BEGIN\n  DBMS_JOB.SUBMIT(:JOB,\n    'LOG_PROC(''it''''s'');',\n"
+                         "    TO_DATE('2026/12/16 02:00:00'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;");
+    EXPECT_TRUE(Sent("BEGIN DBMS_OUTPUT").isEmpty());
+    EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
+    EXPECT_EQ(f->txtJob->text(), "42");
+    EXPECT_EQ(server.LastCall().binds.value("JOB").toString(), "42"); // the reload reads job 42
+    EXPECT_FALSE(f->Modified());
+}
+
+TEST_F(Jobs, ParseAtSubmitAndServerErrorsKeepTheWindowModified)
+{
+    Connect();
+    server.OnMatch("DBMS_JOB.SUBMIT").Fails(6550, "PLS-00103: Encountered the symbol \";\"");
+    TfrmJob* f = OpenJob(QString());
+    ASSERT_NE(f, nullptr);
+    f->chkNoparse->click(); // parse now: no_parse FALSE
+    server.ClearJournal();
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->actCompile->trigger();
+    ASSERT_EQ(Sent("BEGIN").size(), 1);
+    EXPECT_TRUE(Sent("BEGIN")[0].contains("    NULL,\n    NULL,\n    FALSE);"));
+    EXPECT_TRUE(r.Asked(0).text.contains("ORA-06550"));
+    EXPECT_TRUE(f->Modified());
+    EXPECT_TRUE(f->IsNew());
+}
+
+TEST_F(Jobs, ExistingJobChangesOnlyWhatChanged)
+{
+    Connect();
+    TfrmJob* f = OpenJob("       5");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "JOB - 5 @ ORCL");
+    EXPECT_EQ(f->txtWhat->text(), "STATS_PROC;");
+    EXPECT_FALSE(f->chkNoparse->isEnabled());
+    EXPECT_TRUE(f->actRun->isEnabled());
+
+    DialogResponder r;
+    server.ClearJournal();
+    f->chkBroken->click();
+    EXPECT_FALSE(f->actRun->isEnabled());
+    r.Answer(IDOK);
+    f->actCompile->trigger();
+    EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN\n  DBMS_JOB.BROKEN(5, TRUE);\nEND;"}));
+
+    server.ClearJournal();
+    f->cmbInterval->setEditText("SYSDATE + 7 /* 翌週 */");
+    f->txtWhat->setText("STATS_PROC('O''K');");
+    r.Answer(IDOK);
+    f->actCompile->trigger();
+    EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN\n  DBMS_JOB.INTERVAL(5, 'SYSDATE + 7 /* 翌週 */');\nEND;",
+                                          "BEGIN\n  DBMS_JOB.WHAT(5, 'STATS_PROC(''O''''K'');');\nEND;"}));
+
+    // Brought back to its loaded value the edit still counts: an empty script, still "done".
+    server.ClearJournal();
+    f->txtNextDate->setText("x");
+    f->txtNextDate->setText("2026/12/16 02:00:00");
+    r.Answer(IDOK);
+    f->actCompile->trigger();
+    EXPECT_TRUE(Sent("BEGIN").isEmpty());
+    EXPECT_EQ(r.Asked(2).text, "编译已经完成。");
+
+    // Run after a question; remove after another, which closes the window.
+    server.ClearJournal();
+    r.Answer(IDNO).Answer(IDYES);
+    f->actRunExecute();
+    f->actRunExecute();
+    EXPECT_EQ(r.Asked(3).text, "开始执行吗？");
+    r.Answer(IDYES).Answer(IDOK);
+    f->actDelete->trigger();
+    EXPECT_EQ(r.Asked(5).text, "删除该JOB吗？");
+    EXPECT_EQ(r.Asked(5).defaultButton, IDNO);
+    EXPECT_EQ(r.Asked(6).text, "Job已经被删除。");
+    EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN DBMS_JOB.RUN(5); END;", "BEGIN DBMS_JOB.REMOVE(5); END;"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
+}
+
+TEST_F(Jobs, UnknownJobIsRefused)
+{
+    Connect();
+    server.On(kJobQuery).Returns(kJobColumns);
+    DialogResponder r;
+    r.Answer(IDOK);
+    EXPECT_EQ(OpenJob("77"), nullptr);
+    EXPECT_EQ(r.Asked(0).text, "无法读取定义信息。");
+    EXPECT_EQ(JobWindows(), 0);
+}
+
+TEST_F(Jobs, ListShowsTheJobsSortedByNumber)
+{
+    Connect();
+    TfrmJobList* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "Job信息 - SCOTT @ ORCL");
+    EXPECT_EQ(Column(f->lstJob, -1), QStringList({"       5", "      12", "     100"}));
+    EXPECT_EQ(f->lstJob->Item(2).SubItems.value(7), "Y");
+    f->popObjectPopup();
+    EXPECT_FALSE(f->mnuOpen->isEnabled());
+    EXPECT_TRUE(f->mnuNew->isEnabled());
+
+    // Opened from the list and through the dispatch: one window for job 5.
+    f->lstJob->SetItemIndex(0);
+    f->lstJob->SetSelected(0, true);
+    f->mnuOpenClick();
+    EXPECT_EQ(JobWindows(), 1);
+    EXPECT_EQ(Active<TfrmJob>()->windowTitle(), "JOB - 5 @ ORCL");
+    EXPECT_EQ(OpenJob("5"), nullptr);
+    EXPECT_EQ(JobWindows(), 1);
+    EXPECT_FALSE(f->lstJob->IsSelected(0));
+}
+
+TEST_F(Jobs, ListRunsBreaksAndUnbreaksTheSelectedJob)
+{
+    Connect();
+    TfrmJobList* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    DialogResponder r;
+    const auto select = [&](int row) {
+        f->lstJob->SetItemIndex(row);
+        f->lstJob->SetSelected(row, true);
+    };
+    server.ClearJournal();
+    select(1);
+    r.Answer(IDYES);
+    f->mnuRunClick();
+    select(1);
+    r.Answer(IDNO);
+    f->mnuBrokenClick();
+    select(1);
+    r.Answer(IDYES);
+    f->mnuBrokenClick();
+    select(2);
+    r.Answer(IDYES);
+    f->mnuUnBrokenClick();
+    EXPECT_EQ(r.Asked(0).text, "马上开始执行这个Job吗？");
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
+    EXPECT_EQ(r.Asked(1).text, "确定要将Job变为BROKEN状态吗？");
+    EXPECT_EQ(r.Asked(3).text, "解除Job的BROKEN状态吗？");
+    EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN DBMS_JOB.RUN(12); END;", "BEGIN DBMS_JOB.BROKEN(12, TRUE); END;",
+                                          "BEGIN DBMS_JOB.BROKEN(100, FALSE); END;"}));
+    // Each action read the list again.
+    EXPECT_EQ(Sent("SELECT JOB,WHAT").size(), 3);
+
+    // A failing block ends the action without the reload.
+    server.On("BEGIN DBMS_JOB.RUN(12); END;").Fails(23421, "job number 12 is not a job in the job queue");
+    server.ClearJournal();
+    select(1);
+    r.Answer(IDYES).Answer(IDOK);
+    f->popObjectPopup();
+    f->mnuRun->trigger();
+    EXPECT_TRUE(r.Asked(5).text.contains("ORA-23421"));
+    EXPECT_TRUE(Sent("SELECT JOB,WHAT").isEmpty());
+}
+
+TEST_F(Jobs, ListRemovesWithTheWalk)
+{
+    Connect();
+    TfrmJobList* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    DialogResponder r;
+    server.ClearJournal();
+    f->lstJob->SetItemIndex(0);
+    f->lstJob->SetSelected(0, true);
+    r.Answer(IDYES, {true}).Answer(IDOK);
+    f->mnuDelClick();
+    EXPECT_EQ(r.Asked(0).text, "删除这个Job吗？");
+    EXPECT_EQ(r.Asked(0).checks, QStringList({"忽略删除时发生的错误"}));
+    EXPECT_TRUE(zqOption.DelErr);
+    EXPECT_EQ(r.Asked(1).text, "这个Job已经被删除。");
+    EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN DBMS_JOB.REMOVE(5); END;"}));
+    EXPECT_EQ(Column(f->lstJob, -1), QStringList({"      12", "     100"}));
+
+    // Removed meanwhile: done all the same.
+    server.On("BEGIN DBMS_JOB.REMOVE(12); END;").Fails(23421, "job number 12 is not a job in the job queue");
+    f->lstJob->SetItemIndex(0);
+    f->lstJob->SetSelected(0, true);
+    r.Answer(IDYES).Answer(IDOK);
+    f->mnuDelClick();
+    EXPECT_EQ(r.Asked(3).text, "这个Job已经被删除。");
+    EXPECT_EQ(Column(f->lstJob, -1), QStringList({"     100"}));
+
+    // Any other error of the one selected job ends the action with it, the entry kept.
+    server.On("BEGIN DBMS_JOB.REMOVE(100); END;").Fails(1031, "insufficient privileges");
+    f->lstJob->SetItemIndex(0);
+    f->lstJob->SetSelected(0, true);
+    r.Answer(IDYES).Answer(IDOK);
+    f->popObjectPopup();
+    f->mnuDel->trigger();
+    EXPECT_TRUE(r.Asked(5).text.contains("ORA-01031"));
+    EXPECT_EQ(r.Count(), 6);
+    EXPECT_EQ(f->lstJob->Count(), 1);
+}
+
+TEST_F(Jobs, RefusedJobViewWarns)
+{
+    Connect();
+    server.On("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS")
+        .Fails(942, "table or view does not exist");
+    DialogResponder r;
+    r.Answer(IDOK);
+    TfrmJobList* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(r.Asked(0).text, "由于权限不够，无法显示信息。");
+    EXPECT_EQ(f->lstJob->Count(), 0);
+}
