@@ -91,7 +91,9 @@ void TfrmObject::ConnectToolActions()
     const std::pair<const char*, const char*> adminActions[] = {{"actSession", "actAdminSession"},
                                                                 {"actLock", "actAdminLock"},
                                                                 {"actStorage", "actAdminStorage"},
-                                                                {"actUser", "actAdminUser"}};
+                                                                {"actUser", "actAdminUser"},
+                                                                {"actJob", "actAdminJob"},
+                                                                {"actDatabase", "actAdminDatabase"}};
     for (const auto& [own, main] : adminActions) {
         const QString mainName = QLatin1String(main);
         if (MainActionHandlers().contains(mainName))

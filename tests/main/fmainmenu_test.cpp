@@ -155,7 +155,7 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
     EXPECT_TRUE(main->mnuCommandMenu->menuAction()->isEnabled());
     EXPECT_TRUE(A("actAdminDustBox")->isEnabled()) << "the recycle bin from 10.0 on";
     // Windows that come with later work stay disabled whatever the connection.
-    for (const char* name : {"actAdminDatabase", "actAdminStatsPack"})
+    for (const char* name : {"actAdminStatsPack", "actToolDBTest"})
         EXPECT_FALSE(A(name)->isEnabled()) << name;
 
     // Logging off the last connection disables them again.

@@ -720,7 +720,8 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     w->lstTree->setCurrentItem(w->lstTree->topLevelItem(0));
     emit w->lstTree->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(A("actUser")->isVisible());
-    EXPECT_FALSE(A("actDatabase")->isEnabled()) << "its window is still to come";
+    EXPECT_TRUE(A("actDatabase")->isEnabled()) << "the database information window";
+    EXPECT_TRUE(A("actJob")->isEnabled()) << "the job list";
     EXPECT_FALSE(A("actLogon")->isVisible());
     EXPECT_FALSE(A("actNew")->isVisible());
     w->popTree->close();
