@@ -1,4 +1,4 @@
-CREATE OR REPLACE FUNCTION function_name (
+﻿CREATE OR REPLACE FUNCTION function_name (
     p_param1 IN VARCHAR2
 ) RETURN NUMBER IS
     v_result NUMBER;

@@ -1,4 +1,4 @@
-CREATE OR REPLACE PACKAGE package_name IS
+﻿CREATE OR REPLACE PACKAGE package_name IS
     c_constant CONSTANT NUMBER := 1;
 
     PROCEDURE procedure_name (p_param1 IN VARCHAR2);

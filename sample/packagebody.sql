@@ -1,4 +1,4 @@
-CREATE OR REPLACE PACKAGE BODY package_name IS
+﻿CREATE OR REPLACE PACKAGE BODY package_name IS
 
     PROCEDURE procedure_name (p_param1 IN VARCHAR2) IS
     BEGIN

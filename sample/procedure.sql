@@ -1,4 +1,4 @@
-CREATE OR REPLACE PROCEDURE procedure_name (
+﻿CREATE OR REPLACE PROCEDURE procedure_name (
     p_param1 IN  VARCHAR2,
     p_param2 OUT NUMBER
 ) IS

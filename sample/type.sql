@@ -1,4 +1,4 @@
-CREATE OR REPLACE TYPE type_name AS OBJECT (
+﻿CREATE OR REPLACE TYPE type_name AS OBJECT (
     attribute1 NUMBER,
     attribute2 VARCHAR2(100),
 

@@ -223,11 +223,19 @@ bool THTMLHelp::eventFilter(QObject* watched, QEvent* e)
 {
     // A dialog's help button in its frame: the page of the window's context instead of the
     // pointer's "what is this" mode, left once the mode has been entered.
-    if (e->type() == QEvent::EnterWhatsThisMode && watched == qApp) {
-        QTimer::singleShot(0, this, [this] {
-            QWhatsThis::leaveWhatsThisMode();
-            OnApplicationHelp(HELP_CONTEXT, HelpContext(QApplication::activeWindow()));
-        });
+    // Every top-level window is told; the page opens once.
+    if (e->type() == QEvent::EnterWhatsThisMode) {
+        static bool pending = false;
+        if (!pending) {
+            pending = true;
+            QTimer::singleShot(0, this, [this] {
+                pending = false;
+                if (!QWhatsThis::inWhatsThisMode())
+                    return;
+                QWhatsThis::leaveWhatsThisMode();
+                OnApplicationHelp(HELP_CONTEXT, HelpContext(QApplication::activeWindow()));
+            });
+        }
         return false;
     }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {

@@ -283,6 +283,8 @@ void TfrmObject::FormActivate()
     if (!bar->actions().contains(mnuObject->menuAction()))
         bar->insertMenu(frmMain->mnuWindow->menuAction(), mnuObject);
     mnuObjectClick();
+    // The object counts, not what the window before it left in the status bar.
+    frmMain->SetDefMessage();
 }
 
 void TfrmObject::FormDeactivate()

@@ -167,6 +167,10 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     tolOption->addActions({actOpen, actSave});
     tolOption->addSeparator();
     tolOption->addActions({btnShowDesign, btnExplan, actSQLPlus});
+    // A bar within a bar is squeezed towards its minimum, which hides these buttons behind the
+    // inner bar's own overflow button: it keeps the width of its buttons.
+    tolOption->setMovable(false);
+    tolOption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     tolCmd->addWidget(tolOption);
     cmbDBName = new QComboBox;
     cmbDBName->setMinimumContentsLength(20);
@@ -579,6 +583,8 @@ bool TfrmSQL::BindParams(TADParams& params)
     }
     bool changed = false;
     if (grdParam->isHidden()) {
+        // Shown first: the splitter gives a hidden pane no room.
+        grdParam->show();
         const int width = pnlSQL->width() / 3;
         splParam->setSizes({pnlSQL->width() - width, width});
         grdParam->SetColWidths(0, std::max(width / 3, 60));

@@ -457,17 +457,23 @@ TEST_F(SourceEditor, ANewDataFolderGetsTheSamplesShippedWithTheProgram)
     CopyMissingFiles(zqtest::SourceDir() + "/sample/", DataFolder + "sample/");
     const struct {
         int code;
+        const char* type;
         const char* start;
-    } kinds[] = {{51, "CREATE OR REPLACE PROCEDURE"}, {52, "CREATE OR REPLACE FUNCTION"},
-                 {53, "CREATE OR REPLACE PACKAGE "}, {54, "CREATE OR REPLACE PACKAGE BODY"},
-                 {55, "CREATE OR REPLACE TYPE "},    {56, "CREATE OR REPLACE TYPE BODY"}};
+    } kinds[] = {{51, "PROCEDURE", "CREATE OR REPLACE PROCEDURE"},
+                 {52, "FUNCTION", "CREATE OR REPLACE FUNCTION"},
+                 {53, "PACKAGE", "CREATE OR REPLACE PACKAGE "},
+                 {54, "PACKAGE BODY", "CREATE OR REPLACE PACKAGE BODY"},
+                 {55, "TYPE", "CREATE OR REPLACE TYPE "},
+                 {56, "TYPE BODY", "CREATE OR REPLACE TYPE BODY"}};
     for (const auto& k : kinds) {
-        TfrmSource* e = Source(k.code, "SCOTT", QStringLiteral("S%1").arg(k.code));
+        const QString name = QStringLiteral("S%1").arg(k.code);
+        Stored(k.type, name, QStringLiteral("%1 %2 is\nbegin\n  null;\nend;").arg(k.type, name));
+        TfrmSource* e = Source(k.code, "SCOTT", name);
         ASSERT_NE(e, nullptr) << k.code;
         e->actSample->trigger();
         auto* sample = qobject_cast<TfrmSample*>(e->SampleWindow.data());
         ASSERT_NE(sample, nullptr) << "no sample for " << k.code;
-        EXPECT_TRUE(sample->txtSample->text().startsWith(k.start)) << k.code;
+        EXPECT_TRUE(sample->txtSample->text().startsWith(k.start)) << k.code << ": " << sample->txtSample->text().left(60).toStdString();
     }
     // What the user changed in the data folder is kept when the program starts again.
     WriteTextFile(DataFolder + "sample/procedure.sql", "-- mine", GetTextEncoding(), false);

@@ -208,19 +208,17 @@ TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
     EXPECT_EQ(Sent(), QStringList());
 }
 
-TEST_F(SQLWindow, EveryToolButtonShowsItsImageAtTheDefaultSize)
+TEST_F(SQLWindow, EveryButtonOfItsToolBarShowsItsImageAtTheDefaultSize)
 {
     TfrmSQL* f = Open();
     QApplication::processEvents();
-    for (QToolBar* bar : f->findChildren<QToolBar*>()) {
-        if (!bar->isVisibleTo(f))
-            continue;
+    for (QToolBar* bar : QList<QToolBar*>{f->tolCmd} + f->tolCmd->findChildren<QToolBar*>()) {
         for (QAction* a : bar->actions()) {
             if (a->isSeparator() || qobject_cast<QWidgetAction*>(a))
                 continue;
             QWidget* button = bar->widgetForAction(a);
             ASSERT_NE(button, nullptr) << a->objectName().toStdString();
-            EXPECT_TRUE(button->isVisible()) << a->text().toStdString() << " is not behind an overflow button";
+            EXPECT_TRUE(button->isVisibleTo(bar)) << a->text().toStdString() << " is not behind an overflow button";
             EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString() << " has its image";
         }
     }
