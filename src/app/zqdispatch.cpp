@@ -86,7 +86,7 @@ QWidget* OpenObject(TzqSession* owner, int objectType, const QString& schema, co
 }
 
 void OutputScript(TzqSession* owner, int objectType, const QString& schema, const QString& objectName,
-                  QIODevice* stream, const QString& newSchema, const QString& newObjectName)
+                  QIODevice* stream, const QString& newSchema, const QString& newObjectName, QString* error)
 {
     if (!hasScript(objectType))
         return;
@@ -95,8 +95,11 @@ void OutputScript(TzqSession* owner, int objectType, const QString& schema, cons
         return;
     try {
         editor->GetScript(owner, objectType, schema, objectName, stream, newSchema, newObjectName);
+    } catch (const std::exception& e) {
+        // A failing writer leaves what it wrote; the silent abort carries no message.
+        if (error && !dynamic_cast<const EAbort*>(&e))
+            *error = QString::fromUtf8(e.what());
     } catch (...) {
-        // The script writers end with the silent abort; a failing one leaves what it wrote.
     }
 }
 

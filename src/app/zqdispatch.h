@@ -49,9 +49,11 @@ QWidget* OpenObject(TzqSession* owner, int objectType, const QString& schema, co
                     TOpenMode openMode, bool showRefObject, int defTopRecord);
 
 // Appends the object's CREATE script to stream. Never raises: a kind without a script (49, 50,
-// 73, 74, 97 and codes without an editor) or a failing editor leaves stream with what was written.
+// 73, 74, 97 and codes without an editor) or a failing editor leaves stream with what was written;
+// error, when given, receives the failing editor's message.
 void OutputScript(TzqSession* owner, int objectType, const QString& schema, const QString& objectName,
-                  QIODevice* stream, const QString& newSchema, const QString& newObjectName);
+                  QIODevice* stream, const QString& newSchema, const QString& newObjectName,
+                  QString* error = nullptr);
 
 // Keeps table rows out of the scripts written while it lives: printing or searching definitions
 // must neither read every row nor write data files, whatever the script options say.

@@ -322,7 +322,8 @@ TCompScript TfrmComp::Script(int side, const TCompObject& object)
     const int code = ObjTypeCode(object.Type);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    OutputScript(session, code, object.Owner, object.Name, &buffer, QString(), QString());
+    QString error;
+    OutputScript(session, code, object.Owner, object.Name, &buffer, QString(), QString(), &error);
     if ((FWait1 && FWait1->Cancelled()) || (FWait2 && FWait2->Cancelled()))
         Abort();
     const QByteArray bytes = buffer.data();
@@ -331,11 +332,14 @@ TCompScript TfrmComp::Script(int side, const TCompObject& object)
     if (IsBlankText(script.Text)) {
         if (!session->dbsMain.Connected())
             throw EzqError(QStringLiteral("与比较对象%1的数据库的连接已断开，比较中断了。").arg(side));
-        // The editors report no error of their own: an object gone since it was listed, or a
-        // definition that could not be read, leaves the script empty.
-        script.Error = code == 49 || code == 50 || !EditorRegistered(code)
-                           ? QStringLiteral("这种对象不能生成脚本。")
-                           : QStringLiteral("没有生成脚本：对象可能已被删除，或不能读取它的定义。");
+        // The editor's own message when it gave one; an object gone since it was listed ends an
+        // editor without one.
+        if (code == 49 || code == 50 || !EditorRegistered(code))
+            script.Error = QStringLiteral("这种对象不能生成脚本。");
+        else if (!error.isEmpty())
+            script.Error = error;
+        else
+            script.Error = QStringLiteral("没有生成脚本：对象可能已被删除，或不能读取它的定义。");
     }
     return script;
 }

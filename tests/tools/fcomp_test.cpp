@@ -326,6 +326,28 @@ TEST_F(CompWindow, EscEndsTheRunKeepingItsRows)
     ExpectScriptOptionsRestored();
 }
 
+TEST_F(CompWindow, ADefinitionThatCannotBeReadIsNotComparedAndSaysWhy)
+{
+    TfrmComp* w = Open();
+    ASSERT_TRUE(w);
+    Choose(w, "DEV", "TST");
+    server.OnMatch("ALL_VIEWS").Answers([this](const zqtest::Call& call) {
+        if (call.binds.values().contains("TST") && call.binds.values().contains("V_SAME")) {
+            zqtest::Reply refused;
+            refused.errorCode = 1031;
+            refused.errorText = "ORA-01031: insufficient privileges";
+            return refused;
+        }
+        return FromDictionary(call);
+    });
+    Run(w);
+    const QStringList rows = Rows(w);
+    ASSERT_TRUE(rows.contains("V_SAME|DEV|VIEW|无法比较")) << rows.join(", ").toStdString();
+    const int row = int(rows.indexOf("V_SAME|DEV|VIEW|无法比较"));
+    EXPECT_TRUE(w->lstComp->Item(row).Data.toString().startsWith("比较对象2：ORA-01031"))
+        << w->lstComp->Item(row).Data.toString().toStdString();
+}
+
 TEST_F(CompWindow, KindsWithoutScriptsCannotBeCompared)
 {
     server.Dictionary().User("DEV").Object("JAVA CLASS", "Hello").User("TST").Object("JAVA CLASS", "Hello");
