@@ -59,10 +59,12 @@ void TfrmObject::ConnectToolActions()
     // from its top level).
     const std::pair<const char*, decltype(TzqOpeners::Export) TzqOpeners::*> exports[] = {
         {"actExport", &TzqOpeners::Export}, {"actExportdp", &TzqOpeners::ExportDataPump}};
-    for (const auto& [name, opener] : exports) {
+    for (const auto& entry : exports) {
+        // A copy: clang, which builds the fuzz targets, cannot capture a structured binding.
+        const auto opener = entry.second;
         if (!(Openers().*opener))
             continue;
-        const QString own = QLatin1String(name);
+        const QString own = QLatin1String(entry.first);
         OnExecute(Action(own), [this, opener] {
             const QString items = SelectedListText();
             if (!items.isEmpty())
