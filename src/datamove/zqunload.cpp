@@ -101,7 +101,9 @@ QByteArray AnsiLines(const QString& entry, const QStringList& lines)
 
 qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOptions& options)
 {
-    const auto [owner, table] = SplitTableEntry(entry);
+    // Named copies: clang, which builds the fuzz targets, cannot capture a structured binding.
+    const QString owner = SplitTableEntry(entry).first;
+    const QString table = SplitTableEntry(entry).second;
     const QString base = options.Folder + UnloadFileBase(entry);
     if (!options.ControlFile && !options.DataFile)
         return 0;
