@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 
 TzqForm::TzqForm(QObject* AOwner)
 {
@@ -86,6 +87,8 @@ void TzqForm::Loaded()
     });
     if (SourceMode == smShow)
         FSub->show();
+    // The window takes its saved size after this: it is fitted into the area once it has.
+    QTimer::singleShot(0, FSub, [sub = FSub] { FitChildWindow(sub, frmMain->mdiArea->contentsRect().size()); });
 }
 
 void TzqForm::SetOwnerForm(TzqSession* value)

@@ -2,7 +2,11 @@
 
 #include "core/zqreg.h"
 
+#include <QLayout>
+#include <QSplitter>
 #include <QWidget>
+
+#include <algorithm>
 
 bool LoadPlacement(QWidget* window, const TzqRegistry& reg, TPlacementParts parts)
 {
@@ -57,4 +61,64 @@ void SavePlacement(const QWidget* window, const QString& key, TPlacementParts pa
     TzqRegistry reg;
     if (reg.OpenKey(key, true))
         SavePlacement(window, reg, parts);
+}
+
+namespace {
+
+// The least a pane of a splitter may have along the splitter: its set minimum, else what its
+// contents need.
+int PaneMinimum(const QWidget* pane, Qt::Orientation along)
+{
+    const QSize set = pane->minimumSize();
+    const QSize hint = pane->minimumSizeHint();
+    return along == Qt::Horizontal ? (set.width() > 0 ? set.width() : std::max(hint.width(), 0))
+                                   : (set.height() > 0 ? set.height() : std::max(hint.height(), 0));
+}
+
+// Gives every shown pane below its minimum (a restored position can close one) that minimum,
+// taken from the panes with room to spare, the largest first.
+void KeepPanesOpen(QSplitter* splitter)
+{
+    QList<int> sizes = splitter->sizes();
+    QList<int> minimum(sizes.size(), 0);
+    for (int i = 0; i < sizes.size(); ++i)
+        if (!splitter->widget(i)->isHidden())
+            minimum[i] = PaneMinimum(splitter->widget(i), splitter->orientation());
+    bool changed = false;
+    for (int i = 0; i < sizes.size(); ++i) {
+        while (sizes[i] < minimum[i]) {
+            int donor = -1;
+            for (int j = 0; j < sizes.size(); ++j)
+                if (j != i && sizes[j] - minimum[j] > 0 && (donor < 0 || sizes[j] - minimum[j] > sizes[donor] - minimum[donor]))
+                    donor = j;
+            if (donor < 0)
+                break;
+            const int step = std::min(minimum[i] - sizes[i], sizes[donor] - minimum[donor]);
+            sizes[i] += step;
+            sizes[donor] -= step;
+            changed = true;
+        }
+    }
+    if (changed)
+        splitter->setSizes(sizes);
+}
+
+} // namespace
+
+void FitChildWindow(QWidget* sub, const QSize& room)
+{
+    if (!sub || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QSize size = sub->size().expandedTo(sub->minimumSizeHint()).boundedTo(room);
+    if (size != sub->size())
+        sub->resize(size);
+    const QPoint inside(std::clamp(sub->x(), 0, std::max(room.width() - size.width(), 0)),
+                        std::clamp(sub->y(), 0, std::max(room.height() - size.height(), 0)));
+    if (inside != sub->pos())
+        sub->move(inside);
+    // The panes follow the window's new size before they are checked.
+    if (QLayout* layout = sub->layout())
+        layout->activate();
+    for (QSplitter* splitter : sub->findChildren<QSplitter*>())
+        KeepPanesOpen(splitter);
 }

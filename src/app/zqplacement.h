@@ -4,6 +4,7 @@
 
 #include <QFlags>
 
+class QSize;
 class QString;
 class QWidget;
 class TzqRegistry;
@@ -33,3 +34,8 @@ bool SavePlacement(const QWidget* window, TzqRegistry& reg, TPlacementParts part
 // when it is missing.
 void LoadPlacement(QWidget* window, const QString& key, TPlacementParts parts);
 void SavePlacement(const QWidget* window, const QString& key, TPlacementParts parts);
+
+// Fits a child window's sub-window that has just taken its saved or design size into room (the
+// area it stands in): never larger than the room nor smaller than its own minimum, wholly
+// inside it, and no splitter of it leaving a shown pane below that pane's minimum.
+void FitChildWindow(QWidget* sub, const QSize& room);

@@ -91,6 +91,8 @@ TfraData::TfraData(QWidget* AOwner) : QWidget(AOwner)
     btnLast = AddToolButton(tolLeft, QStringLiteral("最后一条记录"), 38);
     for (QAction* a : {btnFirst, btnPrev, btnNext, btnLast})
         a->setToolTip(QString());
+    // The frame is never shorter than its strip: no button goes behind an overflow mark.
+    tolLeft->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     layout->addWidget(tolLeft);
 
     grdData1 = new TzqDBGridV(this);

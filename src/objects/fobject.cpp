@@ -247,7 +247,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     // lays out the new task button first.
     QTimer::singleShot(0, this, [this] {
         if (FSub && frmMain)
-            FSub->resize(FSub->size().boundedTo(frmMain->mdiArea->contentsRect().size()));
+            FitChildWindow(FSub, frmMain->mdiArea->contentsRect().size());
     });
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
         if (FTaskButton)

@@ -39,11 +39,13 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QButtonGroup>
 #include <QDir>
 #include <QWidgetAction>
 #include <QToolBar>
 #include <QFile>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -221,6 +223,37 @@ TEST_F(SQLWindow, EveryButtonOfItsToolBarShowsItsImageAtTheDefaultSize)
             EXPECT_TRUE(button->isVisibleTo(bar)) << a->text().toStdString() << " is not behind an overflow button";
             EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString() << " has its image";
         }
+    }
+}
+
+// In a main window of the default size the window stands inside the area, the workspace pane
+// keeps its height, and a restored splitter position closes neither the editor nor the results.
+TEST_F(SQLWindow, ItFitsTheAreaAndItsPanesKeepTheirRoomWhateverWasStored)
+{
+    main->resize(1000, 725);
+    QApplication::processEvents();
+    const int pane = main->dockWorkSpace->height();
+    for (int stored : {-1, 0, 5000}) {
+        {
+            TzqRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSQL", true));
+            if (stored >= 0)
+                reg.WriteInteger("SQLHeight", stored);
+            reg.WriteInteger("Height", stored == 5000 ? 3000 : 560);
+        }
+        TfrmSQL* f = Open();
+        auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        const QRect area = main->mdiArea->contentsRect();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QRect(QPoint(0, 0), area.size()).contains(sub->geometry()); }))
+            << stored << ": " << sub->height() << " in " << area.height();
+        EXPECT_GE(sub->height(), area.height() / 2) << stored;
+        const QList<int> sizes = f->splSQL->sizes();
+        EXPECT_GE(sizes.value(1), 100) << stored << ": the results show rows";
+        EXPECT_GE(sizes.value(0), f->pnlSQL->minimumSizeHint().height()) << stored;
+        EXPECT_EQ(main->dockWorkSpace->height(), pane) << stored;
+        sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
