@@ -33,6 +33,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <optional>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -62,13 +63,36 @@ const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 // Status texts and Esc are looked at this often while a script runs.
 constexpr qint64 kTurnMs = 50;
 
-// The editor's rows, read in one piece: a row at a time costs a search per row.
-QStringList EditorLines(const TzqMemo* editor)
+// The editor's rows, read a piece of whole rows at a time (a row at a time costs a search per
+// row); between pieces turn() lets the windows paint, and a true from it stops the reading
+// (nothing is returned then).
+std::optional<QStringList> EditorLines(TzqMemo* editor, const std::function<bool()>& turn = {})
 {
-    QString text = editor->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text.split(u'\n');
+    constexpr long kPiece = 1 << 20;
+    const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    QStringList lines;
+    long at = 0;
+    do {
+        long end = length;
+        if (length - at > kPiece) {
+            const long row = editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, at + kPiece);
+            end = std::min(length, long(editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, row + 1)));
+        }
+        const auto* bytes = reinterpret_cast<const char*>(editor->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, at, end - at));
+        QString text = QString::fromUtf8(bytes, end - at);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        QStringList piece = text.split(u'\n');
+        // A piece before the last ends with its row's line end: the empty row after it is the
+        // next piece's first.
+        if (end < length)
+            piece.removeLast();
+        lines += std::move(piece);
+        at = end;
+        if (turn && turn())
+            return std::nullopt;
+    } while (at < length);
+    return lines;
 }
 
 // Runs work on a thread of its own while this one paints the windows and holds other input back:
@@ -383,9 +407,9 @@ void TfrmSQL::DBChange()
 
 void TfrmSQL::LoadFormSettings()
 {
+    // A missing key reads as the defaults; opening the window writes nothing.
     TzqRegistry reg;
-    if (!reg.OpenKey(kSettingsKey, true))
-        return;
+    reg.OpenKey(kSettingsKey, false);
     FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), -1), reg.GetInteger(QStringLiteral("Height"), -1));
     if (FSavedSize.width() <= 0 || FSavedSize.height() <= 0)
         FSavedSize = QSize(760, 560);
@@ -484,7 +508,7 @@ void TfrmSQL::actSaveExecute()
     dialog.selectFile(QStringLiteral("Script.sql"));
     if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QStringList lines = EditorLines(txtSQL);
+    const QStringList lines = *EditorLines(txtSQL);
     WriteTextFile(dialog.selectedFiles().first(), lines.join(QStringLiteral("\r\n")), GetTextEncoding(), false);
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
 }
@@ -628,9 +652,10 @@ void TfrmSQL::actExecExecute()
         run.sinceTurn.restart();
         return EscPressed();
     };
-    run.lines = EditorLines(txtSQL);
-    if (turn())
+    std::optional<QStringList> lines = EditorLines(txtSQL, turn);
+    if (!lines)
         return;
+    run.lines = std::move(*lines);
     // A history that cannot take the text is told, and the statements run all the same.
     try {
         if (txtSQL->isModified() && zqOption.SQLBuf > 0 && OffThread([&] { return SaveSQLLog(run.lines); }))

@@ -8,6 +8,8 @@
 #include "objects/fobject.h"
 #include "platform/secretstore.h"
 #include "support/dialogresponder.h"
+#include "support/objectlists.h"
+#include "support/settingswrites.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -19,6 +21,7 @@
 #include <QMdiArea>
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -211,6 +214,49 @@ TEST_F(LogonDialog, TheCommandLineLogsOnWithoutTheDialogAndItsGivenValuesStand)
         EXPECT_EQ(server.Journal().first(), c.connect);
     }
     EXPECT_EQ(SavedPassword(kDatabase + "\\DB000"), "saved") << "a logon without chkSave keeps the saved entry";
+}
+
+// A short session as a user has it: the start's logon dialog with the logon kept, one SQL
+// window, and the close. Every step of it is in the file afterwards, written at most twice.
+TEST_F(LogonDialog, AShortSessionWritesTheSettingsFileAtMostTwice)
+{
+    main.reset();
+    zqtest::ReloadRegistry();
+    zqtest::AnswerEmptyObjectLists(server);
+    // The start as the program makes it: the logon dialog at the first paint.
+    const std::optional<TCommandLine> saved = StartCommandLine;
+    const auto restore = qScopeGuard([&] {
+        StartCommandLine = saved;
+        FirstLogon = nullptr;
+    });
+    StartCommandLine = TCommandLine{};
+    FirstLogon = TfrmLogon::FirstLogon;
+    zqtest::SettingsFileWrites writes;
+
+    DialogResponder r;
+    r.AnswerWith([](QDialog& dialog) {
+        TfrmLogon& d = AsLogon(dialog);
+        Type(d, "scott", "tiger", "orcl");
+        d.chkSave->setChecked(true);
+        d.btnOk->click();
+    });
+    main = std::make_unique<TfrmMain>();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->CurrentForm() != nullptr; }));
+    const int afterLogon = writes.Count();
+    main->Action("actViewSQL")->trigger();
+    ASSERT_NE(main->mdiArea->activeSubWindow(), nullptr);
+    QTest::qWait(20);
+    ASSERT_TRUE(main->close());
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_LE(afterLogon, 1) << "the start and its logon";
+    EXPECT_LE(writes.Count(), 2) << "the whole session";
+    const QString file = zqtest::RegistryFileText();
+    EXPECT_TRUE(file.contains("DB000")) << "the logon kept";
+    EXPECT_TRUE(file.contains("EXECSQL")) << "the SQL window's settings";
+    EXPECT_TRUE(file.contains("MAIN")) << "the main window's layout";
 }
 
 TEST_F(LogonDialog, TheFirstLogonFollowsTheCommandLine)
