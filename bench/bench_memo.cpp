@@ -1,7 +1,9 @@
-// Opens a large SQL script in the code editor, colours all of it, and types into it; prints the
-// time of each step and the peak memory. Aims: opening and colouring under a second, a key
-// (typed, deleted, a line break, an input-method commit) under 5 ms at any size.
-// Usage: bench_memo [megabytes, 5 by default]
+// Opens a large SQL script in the code editor, colours all of it, and types into it at the end,
+// in the middle and at the start; prints the time of each step (keys: the median of 20 and the
+// slowest) and the peak memory. Aims: opening and colouring under a second, a key (typed,
+// deleted, a line break, an input-method commit) under 5 ms at any position and any size up to
+// 50 MB.
+// Usage: bench_memo [megabytes ...; 5 by default, e.g. 1 5 20 50]
 
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"
@@ -13,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -43,12 +47,8 @@ void print(const char* step, double ms)
     std::printf("%-44s %9.2f ms\n", step, ms);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void run(int megabytes)
 {
-    bench::Environment env(argc, argv);
-    const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const QString text = script(qsizetype(megabytes) * 1024 * 1024);
 
     TzqMemo memo;
@@ -85,18 +85,17 @@ int main(int argc, char** argv)
         QCoreApplication::sendEvent(&memo, &e);
     };
     const auto perKey = [&](const char* what, const std::function<void(int)>& key) {
-        double total = 0, worst = 0;
+        std::vector<double> times;
         for (int i = 0; i < 20; ++i) {
             t.restart();
             key(i);
             QCoreApplication::processEvents();
-            const double ms = t.nsecsElapsed() / 1e6;
-            total += ms;
-            worst = std::max(worst, ms);
+            times.push_back(t.nsecsElapsed() / 1e6);
         }
         char label[96];
-        std::snprintf(label, sizeof label, "%s (mean of 20)", what);
-        std::printf("%-44s %9.2f ms  (slowest %.2f)\n", label, total / 20, worst);
+        std::snprintf(label, sizeof label, "%s (median of 20)", what);
+        std::printf("%-44s %9.2f ms  (slowest %.2f)\n", label, bench::median(times),
+                    *std::max_element(times.begin(), times.end()));
     };
     const auto typing = [&](int i) { press(Qt::Key_A + i % 26, QString(QChar('a' + i % 26))); };
     const int before = changes;
@@ -121,5 +120,19 @@ int main(int argc, char** argv)
     memo.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
     print("open a block comment at the top, recolour", t.nsecsElapsed() / 1e6);
     std::printf("%-44s %9.1f MB\n", "peak memory", bench::peakMemoryMB());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::Environment env(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, atoi(argv[i])));
+    if (sizes.empty())
+        sizes.push_back(5);
+    for (int megabytes : sizes)
+        run(megabytes);
     return 0;
 }
