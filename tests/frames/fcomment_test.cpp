@@ -333,6 +333,9 @@ TEST_F(CommentWindow, TheClipboardLeavesOutTheHeaderAndTheWorkbookHoldsIt)
 
 TEST_F(CommentWindow, KeepsItsSizeWithTheLongTextDialog)
 {
+    // Room for the size in the area: a window is never larger than the area it stands in.
+    frmMain->resize(1200, 900);
+    QApplication::processEvents();
     TfrmComment* c = Open({1});
     ASSERT_NE(c, nullptr);
     c->resize(640, 380);
