@@ -486,6 +486,9 @@ TEST_F(ExecProc, OpenedFromTheConnectionWindowsRunAction)
 
 TEST_F(ExecProc, SizeAndOutputHeightAreKept)
 {
+    // Room for the size in the area: a window is never larger than the area it stands in.
+    frmMain->resize(1200, 900);
+    QApplication::processEvents();
     Logon();
     Arguments({});
     TfrmExecProc* f = Open("HELLO", 51);
