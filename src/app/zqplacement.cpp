@@ -66,13 +66,15 @@ void SavePlacement(const QWidget* window, const QString& key, TPlacementParts pa
 namespace {
 
 // The least a pane of a splitter may have along the splitter: its set minimum, else what its
-// contents need.
-int PaneMinimum(const QWidget* pane, Qt::Orientation along)
+// contents need, but no more than a third of the splitter (the designs give lists less).
+int PaneMinimum(const QSplitter* splitter, const QWidget* pane)
 {
-    const QSize set = pane->minimumSize();
-    const QSize hint = pane->minimumSizeHint();
-    return along == Qt::Horizontal ? (set.width() > 0 ? set.width() : std::max(hint.width(), 0))
-                                   : (set.height() > 0 ? set.height() : std::max(hint.height(), 0));
+    const bool across = splitter->orientation() == Qt::Horizontal;
+    const int set = across ? pane->minimumSize().width() : pane->minimumSize().height();
+    if (set > 0)
+        return set;
+    const int hint = across ? pane->minimumSizeHint().width() : pane->minimumSizeHint().height();
+    return std::clamp(hint, 0, (across ? splitter->width() : splitter->height()) / 3);
 }
 
 // Gives every shown pane below its minimum (a restored position can close one) that minimum,
@@ -83,7 +85,7 @@ void KeepPanesOpen(QSplitter* splitter)
     QList<int> minimum(sizes.size(), 0);
     for (int i = 0; i < sizes.size(); ++i)
         if (!splitter->widget(i)->isHidden())
-            minimum[i] = PaneMinimum(splitter->widget(i), splitter->orientation());
+            minimum[i] = PaneMinimum(splitter, splitter->widget(i));
     bool changed = false;
     for (int i = 0; i < sizes.size(); ++i) {
         while (sizes[i] < minimum[i]) {

@@ -153,6 +153,9 @@ TEST_F(TriggerEditor, EachTimingAndEventLoadedAndScripted)
 
 TEST_F(TriggerEditor, CompileErrorsListedAndJumpedToOnBothPages)
 {
+    // Room for the design size in the area: a window is never larger than the area.
+    frmMain->resize(1200, 900);
+    QApplication::processEvents();
     TfrmTrigger* t = Trg("EMP_BIU");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Entries(t->lstError),
