@@ -4,6 +4,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "monitor/fdb.h"
+#include "monitor/fdbtest.h"
 #include "monitor/findexadviser.h"
 #include "monitor/fjob.h"
 #include "monitor/fjoblist.h"
@@ -42,6 +43,10 @@ void RegisterMonitorWindows()
     RegisterMainAction(QStringLiteral("actToolIndexAdviser"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             new TfrmIndexAdviser(current);
+    });
+    RegisterMainAction(QStringLiteral("actToolDBTest"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmDBTest::ShowWindow(current);
     });
     Openers().IndexAdviser = [](TzqSession* owner, const QString& sql, bool analyse) {
         TfrmIndexAdviser::ShowWindow(owner, sql, analyse);

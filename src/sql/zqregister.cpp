@@ -7,11 +7,13 @@
 #include "sql/fsqlcatch.h"
 #include "sql/fsqlcrud.h"
 #include "sql/fsqllog.h"
+#include "sql/zqtrace.h"
 
 void RegisterSQLWindows()
 {
     Openers().ExecProc = &TfrmExecProc::ShowForObject;
     Openers().SQLHistory = &TfrmSQLLog::ShowWindow;
+    Openers().TraceStatements = &ReadAllTraceStatements;
     TfrmExecProc::DebugRun = [](TfrmExecProc* window) { window->btnDebugClick(); };
     Openers().SQLWindow = [](TzqSession* owner, const QString& text, bool explain) {
         TfrmSQL::RunText(owner, text, explain);
