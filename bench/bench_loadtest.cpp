@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     f->chkError->setChecked(false);
     Fill(f, QStringLiteral("UPDATE T SET A = 1"), commands);
 
-    // The sample ticks: each one's distance from a whole second after the first.
+    // When each sample was taken.
     QElapsedTimer clock;
     QList<qint64> ticks;
     QObject::connect(run, &TLoadTestRun::PointAdded, [&] { ticks << clock.elapsed(); });
@@ -79,19 +79,21 @@ int main(int argc, char** argv)
     WaitFor([&] { return run->Finished() && !run->WorkersAlive(); }, "the end of the run");
     const qint64 total = clock.elapsed();
     const qint64 gap = gaps.Longest();
-    qint64 jitter = 0;
-    for (int i = 1; i < ticks.size(); ++i)
-        jitter = std::max(jitter, std::abs(ticks[i] - ticks[0] - 1000 * i));
     std::printf("load test: %d sessions of %d commands, no spacing\n", sessions, commands);
-    std::printf("  all sessions started    %8lld ms\n  run complete            %8lld ms (%d sessions done)\n", started,
-                total, run->DoneCount());
-    std::printf("  sample jitter           %8lld ms over %lld ticks\n  longest event-loop gap  %8lld ms\n", jitter,
-                qint64(ticks.size()), gap);
+    std::printf("  all sessions started    %8lld ms\n  run complete            %8lld ms (%d sessions done)\n"
+                "  longest event-loop gap  %8lld ms\n",
+                started, total, run->DoneCount(), gap);
 
-    // A second run whose workers block in the server, cancelled once all of them wait.
+    // A second run whose workers block in the server: the sample timer ticks while they wait, and
+    // the run is cancelled after a few samples.
     Fill(f, QStringLiteral("SELECT SLOW FROM T"), commands);
     f->actExec->trigger();
-    WaitFor([&] { return server.WaitingCalls() == sessions; }, "every worker blocked");
+    ticks.clear();
+    WaitFor([&] { return server.WaitingCalls() == sessions && ticks.size() >= 4; }, "every worker blocked");
+    qint64 jitter = 0;
+    for (int i = 1; i < ticks.size(); ++i)
+        jitter = std::max(jitter, std::abs(ticks[i] - ticks[i - 1] - 1000));
+    std::printf("  sample jitter           %8lld ms over %lld samples\n", jitter, qint64(ticks.size() - 1));
     QElapsedTimer cancel;
     cancel.start();
     f->btnCancelClick();

@@ -610,7 +610,6 @@ void TfrmDBTest::ShowProgress()
 {
     pgsProc->setValue(FRun->Percent());
     txtLog->setText(FRun->ProgressLines(OwnerForm() && OwnerForm()->DBAMODE).join(QStringLiteral("\r\n")));
-    pgsProc->repaint();
 }
 
 void TfrmDBTest::AddPoint(const TLoadTestPoint& point)

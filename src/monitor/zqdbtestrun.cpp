@@ -121,6 +121,8 @@ TLoadTestRun::TLoadTestRun(QObject* parent, const QString& ownerName) : QObject(
         monotonic.start();
     FClock = [] { return monotonic.elapsed(); };
     FTimerStat.setInterval(1000);
+    FTimerSession.setTimerType(Qt::PreciseTimer);
+    FTimerStat.setTimerType(Qt::PreciseTimer);
     FBreakTimer.setInterval(50);
     connect(&FTimerSession, &QTimer::timeout, this, &TLoadTestRun::SessionTick);
     connect(&FTimerStat, &QTimer::timeout, this, &TLoadTestRun::StatTick);
@@ -186,6 +188,7 @@ void TLoadTestRun::Start(const TLoadTestSettings& settings)
     emit PointAdded(FPoints.last());
     const int interval = FSettings.SpanSeconds > 0 ? FSettings.SpanSeconds * 1000 : 1;
     FTimerSession.setInterval(interval);
+    FSessionStart = FClock();
     SetSessionTimer(true);
     emit Progress();
 }
@@ -212,7 +215,13 @@ void TLoadTestRun::SessionTick()
 {
     if (!FSessionOn)
         return;
-    if (Started() < FSettings.Sessions) {
+    // One worker a tick, and as many more as a late tick owes, so that a busy machine's slow timer
+    // does not stretch the spacing.
+    const qint64 due = (FClock() - FSessionStart) / FTimerSession.interval() + 1;
+    const bool wasOn = FStatOn;
+    do {
+        if (Started() >= FSettings.Sessions)
+            break;
         const int index = Started();
         auto worker = std::make_unique<TLoadTestWorker>(this, index, FSettings, FCancelFlag);
         TLoadTestWorker* w = worker.get();
@@ -225,7 +234,7 @@ void TLoadTestRun::SessionTick()
             FClockStarted = true;
             SetStatTimer(true);
         }
-    }
+    } while (Started() < due);
     if (Started() >= FSettings.Sessions) {
         if (!FClockStarted) {
             FStartTick = FClock();
@@ -234,7 +243,9 @@ void TLoadTestRun::SessionTick()
         SetStatTimer(true);
         SetSessionTimer(false);
     }
-    emit Progress();
+    // The log says "会话创建中..." until the clock runs: nothing to show before.
+    if (FStatOn != wasOn)
+        emit Progress();
 }
 
 void TLoadTestRun::StatTick()
@@ -305,8 +316,8 @@ void TLoadTestRun::WorkerEnded(int index)
         if (gActive == this && FFinished)
             gActive = nullptr;
         emit WorkersEnded();
+        emit Progress();
     }
-    emit Progress();
 }
 
 int TLoadTestRun::Percent() const

@@ -81,7 +81,8 @@ public:
     QStringList ProgressLines(bool showWaits) const;
 
 signals:
-    // The state changed: the window shows the progress again.
+    // The log and progress bar have changed: at the start, when the clock starts, at every sample,
+    // at a cancel and when the last worker has ended.
     void Progress();
     // A point was added to the chart.
     void PointAdded(const TLoadTestPoint& point);
@@ -115,6 +116,7 @@ private:
     int FEnded = 0; // worker threads ended
     bool FStarted = false;
     bool FClockStarted = false;
+    qint64 FSessionStart = 0; // when the session timer started
     qint64 FStartTick = 0;
     qint64 FNowTick = 0;
     qint64 FBaseWaits = 0;
