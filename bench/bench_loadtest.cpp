@@ -73,16 +73,19 @@ int main(int argc, char** argv)
     bench::GapWatch gaps;
     clock.start();
     f->actExec->trigger();
+    const qint64 startGap = gaps.Longest();
+    gaps.Reset();
     ticks.clear();
     WaitFor([&] { return run->Started() == sessions; }, "all sessions started");
+    const qint64 startingGap = gaps.Longest();
     const qint64 started = clock.elapsed();
     WaitFor([&] { return run->Finished() && !run->WorkersAlive(); }, "the end of the run");
     const qint64 total = clock.elapsed();
     const qint64 gap = gaps.Longest();
     std::printf("load test: %d sessions of %d commands, no spacing\n", sessions, commands);
     std::printf("  all sessions started    %8lld ms\n  run complete            %8lld ms (%d sessions done)\n"
-                "  longest event-loop gap  %8lld ms\n",
-                started, total, run->DoneCount(), gap);
+                "  longest event-loop gap  %8lld ms (the start %lld ms, while sessions start %lld ms)\n",
+                started, total, run->DoneCount(), gap, startGap, startingGap);
 
     // A second run whose workers block in the server: the sample timer ticks while they wait, and
     // the run is cancelled after a few samples.

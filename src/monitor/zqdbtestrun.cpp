@@ -216,9 +216,12 @@ void TLoadTestRun::SessionTick()
     if (!FSessionOn)
         return;
     // One worker a tick, and as many more as a late tick owes, so that a busy machine's slow timer
-    // does not stretch the spacing.
+    // does not stretch the spacing; starting threads costs, so a tick stops after 10 ms and the
+    // next one goes on, to keep the window painting.
     const qint64 due = (FClock() - FSessionStart) / FTimerSession.interval() + 1;
     const bool wasOn = FStatOn;
+    QElapsedTimer tick;
+    tick.start();
     do {
         if (Started() >= FSettings.Sessions)
             break;
@@ -234,7 +237,7 @@ void TLoadTestRun::SessionTick()
             FClockStarted = true;
             SetStatTimer(true);
         }
-    } while (Started() < due);
+    } while (Started() < due && tick.elapsed() < 10);
     if (Started() >= FSettings.Sessions) {
         if (!FClockStarted) {
             FStartTick = FClock();
