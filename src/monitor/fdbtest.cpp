@@ -76,13 +76,7 @@ TfrmDBTest::TfrmDBTest(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral(
     auto* actOutput = NewWindowAction(this, "actOutput", QStringLiteral("导出(&O)"), frmMain->imgMain.value(36),
                                       QStringLiteral("导出执行命令或者是执行结果。|导出执行命令或者是执行结果。"),
                                       TActionKeys::Mnemonic);
-    btnOutput = new QToolButton(tolCmd);
-    btnOutput->setObjectName(QStringLiteral("btnOutput"));
-    btnOutput->setDefaultAction(actOutput);
-    btnOutput->setMenu(popOutput);
-    btnOutput->setPopupMode(QToolButton::MenuButtonPopup);
-    btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addWidget(btnOutput);
+    btnOutput = AddMenuButton(tolCmd, actOutput, popOutput);
     tolCmd->addAction(actExit);
     tolCmd->addSeparator();
     tolCmd->addWidget(pnlDBName);

@@ -4,20 +4,10 @@
 
 #include "core/zqsub.h"
 #include "monitor/zqdbtest.h"
+#include "piecescan.h"
 #include "sqltext/zqscript.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
