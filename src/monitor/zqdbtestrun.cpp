@@ -17,9 +17,8 @@ TLoadTestRun* gActive = nullptr;
 // It reads only its copies and reports to the run by queued calls.
 class TLoadTestWorker : public QThread {
 public:
-    TLoadTestWorker(TLoadTestRun* run, int index, const TLoadTestSettings& settings,
-                    std::shared_ptr<std::atomic<bool>> cancel)
-        : FRun(run), FIndex(index), FParams(settings.Params), FCommands(settings.Commands),
+    TLoadTestWorker(TLoadTestRun* run, const TLoadTestSettings& settings, std::shared_ptr<std::atomic<bool>> cancel)
+        : FRun(run), FParams(settings.Params), FCommands(settings.Commands),
           FCancel(std::move(cancel))
     {
     }
@@ -106,7 +105,6 @@ private:
     }
 
     TLoadTestRun* FRun;
-    int FIndex;
     const QStringList FParams;
     const QList<std::pair<int, QString>> FCommands;
     std::shared_ptr<std::atomic<bool>> FCancel;
@@ -226,7 +224,7 @@ void TLoadTestRun::SessionTick()
         if (Started() >= FSettings.Sessions)
             break;
         const int index = Started();
-        auto worker = std::make_unique<TLoadTestWorker>(this, index, FSettings, FCancelFlag);
+        auto worker = std::make_unique<TLoadTestWorker>(this, FSettings, FCancelFlag);
         TLoadTestWorker* w = worker.get();
         w->OnError = [this](int row, const QString& message) { WorkerError(row, message); };
         w->OnEnded = [this, index] { WorkerEnded(index); };
