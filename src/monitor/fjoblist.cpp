@@ -29,8 +29,9 @@ TfrmJobList::TfrmJobList(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
         Abort();
     setObjectName(QStringLiteral("frmJobList"));
     const auto action = [this](const char* name, const QString& caption, int image) {
+        // Alt and the caption's letter, so that the list is worked without the mouse.
         return NewWindowAction(this, name, caption, image >= 0 ? frmMain->imgMain.value(image) : QIcon(), QString(),
-                               TActionKeys::Window);
+                               TActionKeys::Mnemonic);
     };
     btnNew = action("btnNew", QStringLiteral("新建(&N)"), 97);
     btnOpen = action("btnOpen", QStringLiteral("打开(&O)"), 17);
@@ -112,18 +113,21 @@ void TfrmJobList::Reload()
     TWaitCursor wait;
     UpdateCaption();
     TADQuery* q = qryJob;
-    std::vector<TzqListItem> items;
+    // Rows as values: the list makes texts for the rows it shows; repeated texts are kept once.
+    TzqListRows rows;
+    rows.Width = 8;
+    TzqListTexts texts;
     ReadList([&] {
         OpenList(q);
         for (; !q->Eof(); q->Next()) {
-            TzqListItem& item = items.emplace_back();
-            item.Caption = JobListNumber(q->Fields(0)->AsLargeInt());
+            rows.Captions.push_back(JobListNumber(q->Fields(0)->AsLargeInt()));
             for (int i = 1; i <= 8; ++i)
-                item.SubItems << q->Fields(i)->AsString();
+                rows.Values.emplace_back(ListFieldText(*q, i, texts));
         }
     });
     q->Close();
-    lstJob->SetItems(std::move(items));
+    lstJob->Clear();
+    lstJob->AddRows(std::move(rows));
     lstJob->CustomSort();
 }
 
