@@ -114,19 +114,34 @@ void TfrmJobList::Reload()
     UpdateCaption();
     TADQuery* q = qryJob;
     // Rows as values: the list makes texts for the rows it shows; repeated texts are kept once.
+    // The rows join the list in batches, each as long as the list and given its room at once
+    // (no batch grows), so that all additions together lay out twice the rows at most.
+    lstJob->Clear();
+    constexpr int kWidth = 8;
     TzqListRows rows;
-    rows.Width = 8;
+    size_t room = 0;
+    const auto newBatch = [&] {
+        room = std::max<size_t>(size_t(lstJob->Count()), 1024);
+        rows = TzqListRows();
+        rows.Width = kWidth;
+        rows.Captions.reserve(room);
+        rows.Values.reserve(room * kWidth);
+    };
+    newBatch();
     TzqListTexts texts;
     ReadList([&] {
         OpenList(q);
         for (; !q->Eof(); q->Next()) {
             rows.Captions.push_back(JobListNumber(q->Fields(0)->AsLargeInt()));
-            for (int i = 1; i <= 8; ++i)
+            for (int i = 1; i <= kWidth; ++i)
                 rows.Values.emplace_back(ListFieldText(*q, i, texts));
+            if (rows.Count() == room) {
+                lstJob->AddRows(std::move(rows));
+                newBatch();
+            }
         }
     });
     q->Close();
-    lstJob->Clear();
     lstJob->AddRows(std::move(rows));
     lstJob->CustomSort();
 }
