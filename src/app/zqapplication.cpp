@@ -260,3 +260,11 @@ bool EscPressed()
     }
     return pressed && QApplication::activeWindow() != nullptr;
 }
+
+bool TzqEscWatch::Pressed()
+{
+    if (since_.elapsed() < 50)
+        return false;
+    since_.restart();
+    return EscPressed();
+}
