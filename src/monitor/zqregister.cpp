@@ -11,6 +11,7 @@
 #include "monitor/flock.h"
 #include "monitor/fperform.h"
 #include "monitor/fsession.h"
+#include "monitor/fstatspack.h"
 
 void RegisterMonitorWindows()
 {
@@ -29,6 +30,10 @@ void RegisterMonitorWindows()
     RegisterMainAction(QStringLiteral("actAdminDatabase"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmDB::ShowWindow(current);
+    });
+    RegisterMainAction(QStringLiteral("actAdminStatsPack"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmStatsPack::ShowWindow(current);
     });
     RegisterMainAction(QStringLiteral("actAdminJob"), [] {
         if (TzqSession* current = frmMain->CurrentSession())

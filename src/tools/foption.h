@@ -83,7 +83,6 @@ public:
     // Runs the dialog; true when it closed with OK. Cancel leaves every record as it was.
     static bool ShowWindow();
     // A SQL*Plus program that does not exist is replaced by the client's, or by none.
-    static void GetProgramPath();
 
     void ShowOptions();
     void StoreOptions();
@@ -224,6 +223,7 @@ public:
     TzqCheckBox* chkCodeAssist = nullptr;
     TzqStrEdit* txtSQLPlus = nullptr;
     QPushButton* btnSQLPlus = nullptr;
+    TzqStrEdit* txtTerminal = nullptr;
     TzqNumEdit* txtIdxReBuild = nullptr;
     TzqRadioGroup* rdoPerformMode = nullptr;
     QSpinBox* spnPerformDay = nullptr;

@@ -6,6 +6,7 @@
 
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
+#include "app/zqprocess.h"
 #include "app/zqopeners.h"
 #include "controls/zqdbname.h"
 #include "controls/zqmemo.h"
@@ -204,7 +205,7 @@ TEST_F(ExportWindow, ARunKeepsTheCredentialsOffTheCommandLine)
     ASSERT_EQ(runs.size(), 1);
     const zqtest::OraRun& run = runs.first();
     EXPECT_EQ(run.argv.size(), 2);
-    EXPECT_TRUE(run.argv.value(1).startsWith("PARFILE=" + TPrivateParFile::Folder() + "/"));
+    EXPECT_TRUE(run.argv.value(1).startsWith("PARFILE=" + PrivateFilesFolder() + "/"));
     EXPECT_FALSE(run.argv.join(" ").contains("tiger"));
     EXPECT_EQ(run.env.value("NLS_LANG"), "SIMPLIFIED CHINESE_CHINA.ZHS16GBK");
     ASSERT_EQ(run.parfiles.size(), 1);
