@@ -144,6 +144,11 @@ int ZQDocInt(const QDomElement& element, const QString& name, int defaultValue)
     return ok ? v : defaultValue;
 }
 
+bool IsDocumentName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && SafeFileName(name) == name;
+}
+
 void SortBySeq(QList<TUserCommandItem>& items)
 {
     for (qsizetype i = 0; i + 1 < items.size(); ++i)
