@@ -10,6 +10,7 @@
 #include "tools/fsample.h"
 #include "tools/fsoption.h"
 #include "tools/ftmplate.h"
+#include "tools/fusrcmd.h"
 
 #include <QApplication>
 
@@ -34,6 +35,7 @@ void RegisterToolWindows()
         const auto* memo = qobject_cast<const TzqMemo*>(QApplication::focusWidget());
         TfrmTemplate::ShowWindow(memo ? memo->SelText() : QString());
     });
+    RegisterMainAction(QStringLiteral("actToolCommandSetup"), [] { TfrmUserCommand::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolOption"), [] { TfrmOption::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolScriptOption"), [] { TfrmScriptOption::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolEditorOption"), [] { TfrmEditorOption::ShowWindow(&frmMain->prpEditor); });
