@@ -11,6 +11,7 @@
 #include "tools/fsoption.h"
 #include "tools/ftmplate.h"
 #include "tools/fusrcmd.h"
+#include "tools/fxlssetup.h"
 
 #include <QApplication>
 
@@ -36,6 +37,7 @@ void RegisterToolWindows()
         TfrmTemplate::ShowWindow(memo ? memo->SelText() : QString());
     });
     RegisterMainAction(QStringLiteral("actToolCommandSetup"), [] { TfrmUserCommand::ShowWindow(); });
+    RegisterMainAction(QStringLiteral("actToolReportSetup"), [] { TfrmXLSSetup::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolOption"), [] { TfrmOption::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolScriptOption"), [] { TfrmScriptOption::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolEditorOption"), [] { TfrmEditorOption::ShowWindow(&frmMain->prpEditor); });
