@@ -319,12 +319,20 @@ void TfrmXLSSetup::ClearGrid(TzqStringGrid* grid)
 void TfrmXLSSetup::ListReportDefinitions()
 {
     FSwitching = true;
-    while (tabReport->count() > 0)
-        tabReport->removeTab(0);
+    // Hidden, the bar lays its tabs out once when shown again instead of at every change.
+    const bool shown = tabReport->isVisible();
+    tabReport->hide();
     const QFileInfoList files =
         QDir(ReportFolder()).entryInfoList({QStringLiteral("*.def")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& f : files)
-        tabReport->addTab(f.completeBaseName());
+    // The tabs there are take the new captions: each tab added lays out all the others.
+    while (tabReport->count() > files.size())
+        tabReport->removeTab(tabReport->count() - 1);
+    for (int i = 0; i < files.size(); ++i)
+        if (i < tabReport->count())
+            tabReport->setTabText(i, files[i].completeBaseName());
+        else
+            tabReport->addTab(files[i].completeBaseName());
+    tabReport->setVisible(shown);
     FSwitching = false;
     SelectTab(tabReport->count() > 0 ? 0 : -1);
     LoadReportDefinition();
