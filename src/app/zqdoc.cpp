@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -33,16 +35,46 @@ QStringList namesIn(const QString& folder, const QString& pattern)
     return names;
 }
 
-// The first child element named child of a file's root; null when the file cannot be read, has
-// the wrong envelope or no such element.
-QDomElement ChildOf(QDomDocument& doc, const QString& fileName, double missingVersion, const QString& child)
+// The attributes of the first child element named child of a file's root, read as LoadZQDoc
+// reads the file but without building the document: the listings read thousands of files.
+// False when the file cannot be read, is not well-formed, has the wrong envelope or no such
+// element.
+bool ChildAttributes(const QString& fileName, double missingVersion, const QString& child, QXmlStreamAttributes& found)
 {
-    try {
-        return LoadZQDoc(doc, fileName, missingVersion).firstChildElement(child);
-    } catch (const std::exception&) {
-        // Listed all the same; running it reports what is wrong.
-        return QDomElement();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDocumentSize)
+        return false;
+    QXmlStreamReader xml(file.readAll());
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("ZQDOC"))
+        return false;
+    double version = missingVersion;
+    if (xml.attributes().hasAttribute(QLatin1String("ZQDOC-VERSION"))) {
+        bool ok = false;
+        const double v = xml.attributes().value(QLatin1String("ZQDOC-VERSION")).trimmed().toDouble(&ok);
+        if (ok)
+            version = v;
     }
+    if (version > kZQDocVersion)
+        return false;
+    bool have = false;
+    int depth = 1;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (depth++ == 1 && !have && xml.name() == child) {
+                found = xml.attributes();
+                have = true;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    // The whole file must be well-formed, as for the editors.
+    return have && !xml.hasError();
 }
 
 } // namespace
@@ -527,6 +559,11 @@ int ZQDocInt(const QDomElement& element, const QString& name, int defaultValue)
     return ok ? v : defaultValue;
 }
 
+bool IsDocumentName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && SafeFileName(name) == name;
+}
+
 void SortBySeq(QList<TUserCommandItem>& items)
 {
     for (qsizetype i = 0; i + 1 < items.size(); ++i)
@@ -538,21 +575,30 @@ void SortBySeq(QList<TUserCommandItem>& items)
 namespace {
 
 // One item per file of folder with the extension (".cmd"), sorted by name: read fills it from the
-// child element of the file's root, which is null when the file cannot be read or has the wrong
-// envelope.
+// attributes of the child element of the file's root when the file has one and can be read.
 template <class Item>
 QList<Item> ReadFileList(const QString& folder, const QString& extension, double missingVersion, const QString& child,
-                         const std::function<void(Item&, const QDomElement&)>& read)
+                         const std::function<void(Item&, const QXmlStreamAttributes&)>& read)
 {
     QList<Item> items;
     for (const QString& name : namesIn(folder, QLatin1Char('*') + extension)) {
         Item item;
         item.Name = name;
-        QDomDocument doc;
-        read(item, ChildOf(doc, folder + name + extension, missingVersion, child));
+        // Listed all the same when it cannot be read: running it reports what is wrong.
+        QXmlStreamAttributes attributes;
+        if (ChildAttributes(folder + name + extension, missingVersion, child, attributes))
+            read(item, attributes);
         items << item;
     }
     return items;
+}
+
+// An attribute read as a whole number; defaultValue when it is missing or not one.
+int AttributeInt(const QXmlStreamAttributes& attributes, const QString& name, int defaultValue)
+{
+    bool ok = false;
+    const int v = attributes.value(name).trimmed().toInt(&ok);
+    return ok ? v : defaultValue;
 }
 
 } // namespace
@@ -561,11 +607,9 @@ QList<TUserCommandItem> ReadUserCommandList(const QString& folder)
 {
     QList<TUserCommandItem> items = ReadFileList<TUserCommandItem>(
         folder, QStringLiteral(".cmd"), kZQDocVersionMissingAccepted, QStringLiteral("USERCMD"),
-        [](TUserCommandItem& item, const QDomElement& command) {
-            if (command.isNull())
-                return;
-            item.Seq = ZQDocInt(command, QStringLiteral("SEQ"), 0);
-            item.ShortCut = ShortCutFromCode(ZQDocInt(command, QStringLiteral("SHORTCUT"), 0));
+        [](TUserCommandItem& item, const QXmlStreamAttributes& command) {
+            item.Seq = AttributeInt(command, QStringLiteral("SEQ"), 0);
+            item.ShortCut = ShortCutFromCode(AttributeInt(command, QStringLiteral("SHORTCUT"), 0));
         });
     SortBySeq(items);
     return items;
@@ -574,10 +618,10 @@ QList<TUserCommandItem> ReadUserCommandList(const QString& folder)
 QList<TReportItem> ReadReportList(const QString& folder)
 {
     return ReadFileList<TReportItem>(folder, QStringLiteral(".def"), kZQDocVersionMissingRefused, QStringLiteral("XLSDEF"),
-                                     [](TReportItem& item, const QDomElement& def) {
-                                         if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
+                                     [](TReportItem& item, const QXmlStreamAttributes& def) {
+                                         if (FindRepData(def.value(QLatin1String("TYPE")).toString(), 1) != rtObject)
                                              // No overflow for a number from the file: kinds that large are unknown either way.
-                                             item.Tag = std::min(ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0), INT_MAX - 1) + 1;
+                                             item.Tag = std::min(AttributeInt(def, QStringLiteral("OUTPUTTYPE"), 0), INT_MAX - 1) + 1;
                                      });
 }
 

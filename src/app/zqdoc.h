@@ -115,6 +115,10 @@ struct TReportItem {
 // definition that cannot be read runs as a list report.
 QList<TReportItem> ReadReportList(const QString& folder);
 
+// Whether name may name a command or report definition file: nothing SafeFileName would escape
+// (no folder separator among them) and no leading "." (no hidden file, no "..").
+bool IsDocumentName(const QString& name);
+
 // One user command as its file holds it.
 struct TUserCommand {
     bool Dialog = false;    // ask before running

@@ -227,8 +227,15 @@ int TzqRadioGroup::ItemIndex() const
 
 void TzqRadioGroup::SetItemIndex(int index)
 {
-    if (QAbstractButton* button = FButtons->button(index))
+    if (QAbstractButton* button = FButtons->button(index)) {
         button->setChecked(true);
+    } else if (QAbstractButton* checked = FButtons->checkedButton()) {
+        // An exclusive group keeps its checked button unless it is let go.
+        FButtons->setExclusive(false);
+        checked->setChecked(false);
+        FButtons->setExclusive(true);
+        emit Click();
+    }
 }
 
 // ---- TfrmOption ----

@@ -33,6 +33,7 @@ class TzqRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
     TzqRadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+    // -1: none checked.
     int ItemIndex() const;
     void SetItemIndex(int index);
     QButtonGroup* Buttons() const { return FButtons; }
