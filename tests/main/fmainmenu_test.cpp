@@ -154,9 +154,9 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
     EXPECT_TRUE(A("actAdminJob")->isVisible());
     EXPECT_TRUE(main->mnuCommandMenu->menuAction()->isEnabled());
     EXPECT_TRUE(A("actAdminDustBox")->isEnabled()) << "the recycle bin from 10.0 on";
+    EXPECT_TRUE(A("actAdminStatsPack")->isEnabled()) << "Statspack from 8.1.7 on";
     // Windows that come with later work stay disabled whatever the connection.
-    for (const char* name : {"actAdminStatsPack", "actToolDBTest"})
-        EXPECT_FALSE(A(name)->isEnabled()) << name;
+    EXPECT_FALSE(A("actToolDBTest")->isEnabled());
 
     // Logging off the last connection disables them again.
     main->cmbDBName->setCurrentIndex(0);
