@@ -154,8 +154,7 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
     EXPECT_TRUE(A("actAdminJob")->isVisible());
     EXPECT_TRUE(main->mnuCommandMenu->menuAction()->isEnabled());
     EXPECT_TRUE(A("actAdminDustBox")->isEnabled()) << "the recycle bin from 10.0 on";
-    // Windows that come with later work stay disabled whatever the connection.
-    EXPECT_FALSE(A("actAdminStatsPack")->isEnabled());
+    EXPECT_TRUE(A("actAdminStatsPack")->isEnabled()) << "Statspack from 8.1.7 on";
 
     // Logging off the last connection disables them again.
     main->cmbDBName->setCurrentIndex(0);

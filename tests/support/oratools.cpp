@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,10 +14,12 @@ namespace zqtest {
 OraTools::OraTools(std::initializer_list<const char*> programs)
 {
     QDir(home_.path()).mkdir("bin");
-    // A program with a stand-in of its own ("sqlplus.py"), else one of datamove.py.
+    // A program with an executable stand-in of its own ("sqlplus.py"), else one of datamove.py
+    // (sqlldr.py is its module).
     for (const char* name : programs) {
         const QString own = QStringLiteral(ZQ_ORATOOLS_DIR "/") + QString::fromLatin1(name) + QStringLiteral(".py");
-        QFile::link(QFile::exists(own) ? own : QStringLiteral(ZQ_ORATOOLS_DIR "/datamove.py"), Program(QString::fromLatin1(name)));
+        QFile::link(QFileInfo(own).isExecutable() ? own : QStringLiteral(ZQ_ORATOOLS_DIR "/datamove.py"),
+                    Program(QString::fromLatin1(name)));
     }
     savedHome_ = std::exchange(OracleHomePath, home_.path());
     savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
