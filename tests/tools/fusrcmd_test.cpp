@@ -12,6 +12,7 @@
 #include "support/dialogresponder.h"
 #include "support/objectwindow.h"
 #include "support/zqtest.h"
+#include "tools/menudialog.h"
 #include "tools/zqcmddoc.h"
 
 #include <QAction>
@@ -30,18 +31,7 @@ protected:
     // questions, answered by closeAnswers.
     void Open(const std::function<void(TfrmUserCommand&)>& act, const QList<int>& closeAnswers = {})
     {
-        r.AnswerWith([&](QDialog& d) {
-            auto* w = dynamic_cast<TfrmUserCommand*>(&d);
-            ASSERT_NE(w, nullptr);
-            act(*w);
-            for (int answer : closeAnswers)
-                r.Answer(answer);
-            w->actExit->trigger();
-            EXPECT_TRUE(w->isHidden()) << "closed";
-        });
-        QAction* setup = main->Action("actToolCommandSetup");
-        ASSERT_TRUE(setup->isEnabled());
-        setup->trigger();
+        zqtest::OpenFromMenu<TfrmUserCommand>(r, *main, "actToolCommandSetup", act, closeAnswers);
     }
     static void Type(QWidget* w, const QString& text)
     {

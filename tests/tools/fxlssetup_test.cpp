@@ -14,6 +14,7 @@
 #include "support/dialogresponder.h"
 #include "support/objectwindow.h"
 #include "support/zqtest.h"
+#include "tools/menudialog.h"
 #include "tools/foption.h"
 
 #include <QAction>
@@ -31,18 +32,7 @@ protected:
     // questions, answered by closeAnswers.
     void Open(const std::function<void(TfrmXLSSetup&)>& act, const QList<int>& closeAnswers = {})
     {
-        r.AnswerWith([&](QDialog& d) {
-            auto* w = dynamic_cast<TfrmXLSSetup*>(&d);
-            ASSERT_NE(w, nullptr);
-            act(*w);
-            for (int answer : closeAnswers)
-                r.Answer(answer);
-            w->actExit->trigger();
-            EXPECT_TRUE(w->isHidden()) << "closed";
-        });
-        QAction* setup = main->Action("actToolReportSetup");
-        ASSERT_TRUE(setup->isEnabled());
-        setup->trigger();
+        zqtest::OpenFromMenu<TfrmXLSSetup>(r, *main, "actToolReportSetup", act, closeAnswers);
     }
     static void Kind(TfrmXLSSetup& w, int kind)
     {
