@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -344,9 +345,11 @@ TEST_F(ExportWindow, TwoUsersChosenWithTheKeyboardAlone)
     EXPECT_EQ(Items(w->lstSelect), QStringList({"HR", "SYSTEM"}));
     DialogResponder r;
     r.Answer(IDYES).Answer(IDOK);
-    w->btnExec->trigger();
+    // Alt+E is the window's 执行(&E), not the main menu's 编辑(&E).
+    QTest::keyClick(w->lstAll, Qt::Key_E, Qt::AltModifier);
     ASSERT_EQ(r.Count(), 2);
     EXPECT_EQ(r.Asked(1).text, "已完成导出。");
+    EXPECT_FALSE(main->findChild<QMenu*>("mnuEdit")->isVisible());
     EXPECT_TRUE(tools.Runs().value(0).parfiles.value(0).text.endsWith("OWNER=(\r\n\"HR\",\r\n\"SYSTEM\"\r\n)\r\n"));
 }
 
