@@ -3,6 +3,7 @@
 // again and again. Prints the mean time of a save and of a load. Aim: under 10 ms each.
 // Usage: bench_rulefile [times, 1000 by default]
 
+#include "core/zqsub.h"
 #include "datamove/zqdatafile.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    PrepareProcess(); // the time zone fixed as the program fixes it
     QCoreApplication app(argc, argv);
     const int times = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 1000;
     std::vector<TColParams> columns(1000);

@@ -219,12 +219,14 @@ void TfrmStorage::Reload()
         OpenList(qryObject);
         const int fieldCount = qryObject->FieldCount();
         QStringList fields;
+        TzqListTexts texts;
+        TzqEscWatch esc;
         for (; !qryObject->Eof(); qryObject->Next()) {
-            if (EscPressed())
+            if (esc.Pressed())
                 break; // what was read stays, sorted
             fields.clear();
             for (int i = 0; i < fieldCount; ++i)
-                fields << qryObject->Fields(i)->AsString();
+                fields << ListFieldText(*qryObject, i, texts);
             const TStorageValues v = StorageRowValues(FPage, fields);
             rows.Captions.push_back(fields.value(0));
             rows.Images.push_back(image);

@@ -126,16 +126,18 @@ void TfrmUserList::Reload()
         qryObject->SetSQL(UserListSQL(FPage, owner->DBVer));
         OpenList(qryObject);
         const int fieldCount = qryObject->FieldCount();
+        TzqListTexts texts;
+        TzqEscWatch esc;
         for (; !qryObject->Eof(); qryObject->Next()) {
-            if (EscPressed())
+            if (esc.Pressed())
                 break; // what was read stays, sorted
             const QString name = qryObject->Fields(0)->AsString();
             names << name;
             rows.Captions.push_back(name);
             int image = kPageImages[FPage] == 3 ? 2 : kPageImages[FPage];
             for (int i = 1; i < fieldCount; ++i)
-                rows.Values.emplace_back(qryObject->Fields(i)->AsString());
-            if (FPage == upUser && qryObject->Fields(fieldCount - 1)->AsString() != u"OPEN")
+                rows.Values.emplace_back(ListFieldText(*qryObject, i, texts));
+            if (FPage == upUser && rows.Values.back().toString() != u"OPEN")
                 image = kLockedImage;
             rows.Images.push_back(image);
         }

@@ -6,10 +6,12 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 
+#include <QAction>
 #include <QIconEngine>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QShortcutEvent>
 #include <QWidget>
 #include <algorithm>
 #include <optional>
@@ -143,6 +145,17 @@ bool IsUserAction(QEvent::Type type)
     }
 }
 
+// The action a key that is live in several scopes means: the nearest one to the focus that a
+// window holds for itself (a child window's 执行(&E) before the main menu bar's 编辑(&E)).
+QAction* NearestWindowAction(const QKeySequence& key)
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        for (QAction* a : w->actions())
+            if (a->isEnabled() && a->shortcutContext() == Qt::WidgetWithChildrenShortcut && a->shortcuts().contains(key))
+                return a;
+    return nullptr;
+}
+
 } // namespace
 
 bool TzqApplication::notify(QObject* receiver, QEvent* event)
@@ -151,6 +164,14 @@ bool TzqApplication::notify(QObject* receiver, QEvent* event)
     if (IsUserAction(event->type()))
         action.emplace();
     try {
+        if (event->type() == QEvent::Shortcut) {
+            const auto* shortcut = static_cast<QShortcutEvent*>(event);
+            if (shortcut->isAmbiguous())
+                if (QAction* own = NearestWindowAction(shortcut->key())) {
+                    own->trigger();
+                    return true;
+                }
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         ShowException(std::current_exception());
@@ -259,4 +280,12 @@ bool EscPressed()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     return pressed && QApplication::activeWindow() != nullptr;
+}
+
+bool TzqEscWatch::Pressed()
+{
+    if (since_.elapsed() < 50)
+        return false;
+    since_.restart();
+    return EscPressed();
 }

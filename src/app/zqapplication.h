@@ -3,6 +3,7 @@
 // the silent abort is dropped, any other is shown in the exception box.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +33,18 @@ void Guarded(F&& f)
 // user-interface thread call it once per item: the windows keep painting, and other keyboard and
 // mouse input is ignored while the loop runs, so that nothing starts a second action inside it.
 bool EscPressed();
+
+// EscPressed for a loop over very many items (a list of a hundred thousand rows): the events are
+// looked at once 50 ms have passed since the last look, so that an item costs no turn of the
+// event loop while the windows still paint and hear Esc.
+class TzqEscWatch {
+public:
+    TzqEscWatch() { since_.start(); }
+    bool Pressed();
+
+private:
+    QElapsedTimer since_;
+};
 
 // Holds back the user's input while it lives: keys, mouse and wheel are dropped, so that nothing
 // starts a second action while the program waits; the windows keep painting. Esc pressed in the

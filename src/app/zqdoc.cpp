@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <climits>
@@ -33,16 +35,46 @@ QStringList namesIn(const QString& folder, const QString& pattern)
     return names;
 }
 
-// The first child element named child of a file's root; null when the file cannot be read, has
-// the wrong envelope or no such element.
-QDomElement ChildOf(QDomDocument& doc, const QString& fileName, double missingVersion, const QString& child)
+// The attributes of the first child element named child of a file's root, read as LoadZQDoc
+// reads the file but without building the document: the listings read thousands of files.
+// False when the file cannot be read, is not well-formed, has the wrong envelope or no such
+// element.
+bool ChildAttributes(const QString& fileName, double missingVersion, const QString& child, QXmlStreamAttributes& found)
 {
-    try {
-        return LoadZQDoc(doc, fileName, missingVersion).firstChildElement(child);
-    } catch (const std::exception&) {
-        // Listed all the same; running it reports what is wrong.
-        return QDomElement();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDocumentSize)
+        return false;
+    QXmlStreamReader xml(file.readAll());
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("ZQDOC"))
+        return false;
+    double version = missingVersion;
+    if (xml.attributes().hasAttribute(QLatin1String("ZQDOC-VERSION"))) {
+        bool ok = false;
+        const double v = xml.attributes().value(QLatin1String("ZQDOC-VERSION")).trimmed().toDouble(&ok);
+        if (ok)
+            version = v;
     }
+    if (version > kZQDocVersion)
+        return false;
+    bool have = false;
+    int depth = 1;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (depth++ == 1 && !have && xml.name() == child) {
+                found = xml.attributes();
+                have = true;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    // The whole file must be well-formed, as for the editors.
+    return have && !xml.hasError();
 }
 
 } // namespace
@@ -56,21 +88,321 @@ double ZQDocVersion(const QDomElement& root, double missingVersion)
     return ok ? v : missingVersion;
 }
 
-QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missingVersion)
+namespace {
+
+QByteArray ReadDocument(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(fileName));
     if (file.size() > kMaxDocumentSize)
         throw EzqError(QStringLiteral("文件“%1”太大。").arg(fileName));
+    return file.readAll();
+}
+
+QDomElement ParseDocument(QDomDocument& doc, const QByteArray& bytes, const QString& fileName)
+{
     QString error;
     int line = 0;
-    if (!doc.setContent(file.readAll(), &error, &line))
+    if (!doc.setContent(bytes, &error, &line))
         throw EZQDocFormat(QStringLiteral("文件“%1”不是XML文档：%2（第%3行）").arg(fileName, error).arg(line));
-    const QDomElement root = doc.documentElement();
-    if (root.tagName() != QLatin1String("ZQDOC") || ZQDocVersion(root, missingVersion) > kZQDocVersion)
+    return doc.documentElement();
+}
+
+void CheckEnvelope(const QString& rootName, double version)
+{
+    if (rootName != QLatin1String("ZQDOC") || version > kZQDocVersion)
         throw EzqError(QStringLiteral("与该版本的文件不对应。"));
+}
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool IsNameStart(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+
+bool IsNameChar(char16_t c)
+{
+    return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+}
+
+// The plain reader's pass over a text: names of ASCII letters, digits, "_", "-" and "."; values
+// in double quotes without literal TAB, LF or CR (XML turns those into blanks).
+class TPlainReader {
+public:
+    explicit TPlainReader(QStringView text) : text_(text) {}
+
+    bool Read(std::vector<TZQDocNode>& nodes)
+    {
+        std::vector<size_t> open; // the elements not yet closed
+        bool rootDone = false;
+        while (pos_ < text_.size()) {
+            const char16_t c = text_[pos_].unicode();
+            if (IsBlank(c) && !nodes.empty()) {
+                ++pos_;
+                continue;
+            }
+            if (c != u'<' || rootDone)
+                return false;
+            ++pos_;
+            if (At(u'/')) {
+                ++pos_;
+                QStringView name;
+                if (!Name(name))
+                    return false;
+                SkipBlanks();
+                if (!At(u'>') || open.empty() || nodes[open.back()].Name != name)
+                    return false;
+                ++pos_;
+                open.pop_back();
+                rootDone = open.empty();
+                continue;
+            }
+            TZQDocNode node;
+            QStringView name;
+            if (!Name(name))
+                return false; // also a declaration, comment or other markup
+            node.Name = name.toString();
+            node.Depth = int(open.size());
+            for (;;) {
+                const qsizetype before = pos_;
+                SkipBlanks();
+                if (At(u'/')) {
+                    ++pos_;
+                    if (!At(u'>'))
+                        return false;
+                    ++pos_;
+                    nodes.push_back(std::move(node));
+                    rootDone = open.empty();
+                    break;
+                }
+                if (At(u'>')) {
+                    ++pos_;
+                    open.push_back(nodes.size());
+                    nodes.push_back(std::move(node));
+                    break;
+                }
+                QStringView attribute;
+                if (pos_ == before || !Name(attribute))
+                    return false;
+                SkipBlanks();
+                if (!At(u'='))
+                    return false;
+                ++pos_;
+                SkipBlanks();
+                if (!At(u'"'))
+                    return false;
+                ++pos_;
+                QString value;
+                if (!Value(value))
+                    return false;
+                for (const auto& a : node.Attributes)
+                    if (a.first == attribute)
+                        return false;
+                // Elements in a row mostly name the same attributes in the same order: the
+                // name of the one before is shared.
+                const size_t k = node.Attributes.size();
+                const TZQDocNode* previous = nodes.empty() ? nullptr : &nodes.back();
+                if (previous && k < previous->Attributes.size() && previous->Attributes[k].first == attribute)
+                    node.Attributes.emplace_back(previous->Attributes[k].first, std::move(value));
+                else
+                    node.Attributes.emplace_back(attribute.toString(), std::move(value));
+            }
+        }
+        return rootDone;
+    }
+
+private:
+    bool At(char16_t c) const { return pos_ < text_.size() && text_[pos_] == c; }
+
+    void SkipBlanks()
+    {
+        while (pos_ < text_.size() && IsBlank(text_[pos_].unicode()))
+            ++pos_;
+    }
+
+    bool Name(QStringView& name)
+    {
+        const qsizetype start = pos_;
+        if (pos_ >= text_.size() || !IsNameStart(text_[pos_].unicode()))
+            return false;
+        while (pos_ < text_.size() && IsNameChar(text_[pos_].unicode()))
+            ++pos_;
+        name = text_.mid(start, pos_ - start);
+        return true;
+    }
+
+    // The value after its opening quote, up to and past the closing one.
+    bool Value(QString& value)
+    {
+        const qsizetype end = text_.indexOf(u'"', pos_);
+        if (end < 0)
+            return false;
+        if (text_.mid(pos_, end - pos_).contains(u'&'))
+            value.reserve(end - pos_); // references only shorten it
+        qsizetype run = pos_; // start of the characters not yet taken
+        while (pos_ < text_.size()) {
+            const char16_t c = text_[pos_].unicode();
+            if (c == u'"') {
+                value.append(text_.mid(run, pos_ - run));
+                ++pos_;
+                return true;
+            }
+            if (c == u'<' || c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+                return false;
+            if (c == u'&') {
+                value.append(text_.mid(run, pos_ - run));
+                if (!Reference(value))
+                    return false;
+                run = pos_;
+                continue;
+            }
+            ++pos_;
+        }
+        return false;
+    }
+
+    // An entity or character reference at "&", appended to value.
+    bool Reference(QString& value)
+    {
+        const qsizetype end = text_.indexOf(u';', pos_);
+        if (end < 0 || end - pos_ > 12)
+            return false;
+        const QStringView ref = text_.mid(pos_ + 1, end - pos_ - 1);
+        pos_ = end + 1;
+        if (ref == u"lt")
+            value += u'<';
+        else if (ref == u"gt")
+            value += u'>';
+        else if (ref == u"amp")
+            value += u'&';
+        else if (ref == u"quot")
+            value += u'"';
+        else if (ref == u"apos")
+            value += u'\'';
+        else if (ref.startsWith(u'#') && ref.size() > 1) {
+            const bool hex = ref[1] == u'x';
+            const QStringView digits = ref.mid(hex ? 2 : 1);
+            if (digits.isEmpty())
+                return false;
+            char32_t code = 0;
+            for (const QChar d : digits) {
+                const int v = d >= u'0' && d <= u'9'            ? d.unicode() - u'0'
+                              : hex && d >= u'a' && d <= u'f' ? d.unicode() - u'a' + 10
+                              : hex && d >= u'A' && d <= u'F' ? d.unicode() - u'A' + 10
+                                                                : -1;
+                if (v < 0 || code > 0x10FFFF)
+                    return false;
+                code = code * (hex ? 16 : 10) + char32_t(v);
+            }
+            // The characters XML allows.
+            if (!(code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                  (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF)))
+                return false;
+            if (QChar::requiresSurrogates(code)) {
+                value += QChar(QChar::highSurrogate(code));
+                value += QChar(QChar::lowSurrogate(code));
+            } else {
+                value += QChar(char16_t(code));
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    QStringView text_;
+    qsizetype pos_ = 0;
+};
+
+double VersionOf(const TZQDocNode& root, double missingVersion)
+{
+    const QString text = root.Attribute(QLatin1String("ZQDOC-VERSION"));
+    if (text.isNull())
+        return missingVersion;
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? v : missingVersion;
+}
+
+} // namespace
+
+QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missingVersion)
+{
+    const QDomElement root = ParseDocument(doc, ReadDocument(fileName), fileName);
+    CheckEnvelope(root.tagName(), ZQDocVersion(root, missingVersion));
     return root;
+}
+
+QString TZQDocNode::Attribute(QLatin1String name) const
+{
+    for (const auto& [n, v] : Attributes)
+        if (n == name)
+            return v.isNull() ? QStringLiteral("") : v;
+    return QString();
+}
+
+std::vector<TZQDocNode> ZQDocNodesOf(const QDomElement& root)
+{
+    std::vector<TZQDocNode> nodes;
+    std::vector<QDomElement> path{root};
+    const auto visit = [&](const QDomElement& e) {
+        TZQDocNode node;
+        node.Depth = int(path.size()) - 1;
+        node.Name = e.tagName();
+        const QDomNamedNodeMap attributes = e.attributes();
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr a = attributes.item(i).toAttr();
+            node.Attributes.emplace_back(a.name(), a.value());
+        }
+        nodes.push_back(std::move(node));
+    };
+    visit(root);
+    while (!path.empty()) {
+        const QDomElement child = path.back().firstChildElement();
+        if (!child.isNull()) {
+            path.push_back(child);
+            visit(child);
+            continue;
+        }
+        // Up to the next sibling of this element or of the nearest ancestor that has one.
+        while (!path.empty()) {
+            const QDomElement next = path.back().nextSiblingElement();
+            path.pop_back();
+            if (!next.isNull() && !path.empty()) {
+                path.push_back(next);
+                visit(next);
+                break;
+            }
+        }
+    }
+    return nodes;
+}
+
+bool ReadPlainZQDoc(QStringView text, std::vector<TZQDocNode>& nodes)
+{
+    return TPlainReader(text).Read(nodes);
+}
+
+std::vector<TZQDocNode> ReadZQDocNodes(const QString& fileName, double missingVersion, double* version)
+{
+    const QByteArray bytes = ReadDocument(fileName);
+    std::vector<TZQDocNode> nodes;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError() || !ReadPlainZQDoc(text, nodes)) {
+        QDomDocument doc;
+        nodes = ZQDocNodesOf(ParseDocument(doc, bytes, fileName));
+    }
+    const double v = VersionOf(nodes.front(), missingVersion);
+    CheckEnvelope(nodes.front().Name, v);
+    if (version)
+        *version = v;
+    return nodes;
 }
 
 TZQDocElement& TZQDocElement::AddChild(const QString& name)
@@ -89,37 +421,120 @@ void TZQDocElement::SetAttribute(const QString& name, const QString& value)
     attributes_.emplace_back(name, value);
 }
 
+// Writes the document as text: the layout is fixed, so the writer needs no XML library; what it
+// writes reads back through any of them (tests/app/zqdoc_test.cpp holds it to Qt's writer). One
+// pass counts the characters, the second writes them into place.
 class TZQDocWriter {
 public:
-    static void Write(QXmlStreamWriter& xml, const TZQDocElement& e, int level)
+    static qsizetype Size(const TZQDocElement& e, int level)
     {
-        if (e.children_.empty())
-            xml.writeEmptyElement(e.name_);
-        else
-            xml.writeStartElement(e.name_);
+        qsizetype size = 1 + e.name_.size();
         for (const auto& [name, value] : e.attributes_)
-            xml.writeAttribute(name, value);
+            size += 4 + name.size() + Escape(nullptr, value);
         if (e.children_.empty())
-            return;
-        const QString indent = QLatin1Char('\n') + QString(2 * (level + 1), u' ');
-        for (const auto& child : e.children_) {
-            xml.writeCharacters(indent);
-            Write(xml, *child, level + 1);
+            return size + 2;
+        for (const auto& child : e.children_)
+            size += 1 + 2 * (level + 1) + Size(*child, level + 1);
+        return size + 1 + 1 + 2 * level + 2 + e.name_.size() + 1;
+    }
+
+    static void Write(QChar*& out, const TZQDocElement& e, int level)
+    {
+        *out++ = u'<';
+        Put(out, e.name_);
+        for (const auto& [name, value] : e.attributes_) {
+            *out++ = u' ';
+            Put(out, name);
+            *out++ = u'=';
+            *out++ = u'"';
+            Escape(&out, value);
+            *out++ = u'"';
         }
-        xml.writeCharacters(QLatin1Char('\n') + QString(2 * level, u' '));
-        xml.writeEndElement();
+        if (e.children_.empty()) {
+            *out++ = u'/';
+            *out++ = u'>';
+            return;
+        }
+        *out++ = u'>';
+        for (const auto& child : e.children_) {
+            *out++ = u'\n';
+            out = std::fill_n(out, 2 * (level + 1), QChar(u' '));
+            Write(out, *child, level + 1);
+        }
+        *out++ = u'\n';
+        out = std::fill_n(out, 2 * level, QChar(u' '));
+        *out++ = u'<';
+        *out++ = u'/';
+        Put(out, e.name_);
+        *out++ = u'>';
+    }
+
+private:
+    static void Put(QChar*& out, const QString& text) { out = std::copy(text.cbegin(), text.cend(), out); }
+
+    // An attribute value: the markup characters as entities, TAB, LF and CR as character
+    // references; characters XML cannot hold (other control characters, U+FFFE, U+FFFF, a lone
+    // half of a surrogate pair) are left out. Writes to *out unless out is null; returns the
+    // characters written.
+    static qsizetype Escape(QChar** out, const QString& value)
+    {
+        const QChar* text = value.constData();
+        const qsizetype size = value.size();
+        qsizetype written = 0;
+        const auto put = [&](QChar c) {
+            if (out)
+                *(*out)++ = c;
+            ++written;
+        };
+        const auto putLatin1 = [&](const char* s) {
+            for (; *s; ++s)
+                put(QLatin1Char(*s));
+        };
+        for (qsizetype i = 0; i < size; ++i) {
+            // A run of characters written as they are, copied at once.
+            qsizetype plain = i;
+            while (plain < size && text[plain].unicode() >= 0x20 && text[plain].unicode() < 0xD800 &&
+                   text[plain] != u'<' && text[plain] != u'>' && text[plain] != u'&' && text[plain] != u'"')
+                ++plain;
+            if (plain > i) {
+                if (out)
+                    *out = std::copy(text + i, text + plain, *out);
+                written += plain - i;
+                i = plain;
+                if (i == size)
+                    break;
+            }
+            const char16_t c = text[i].unicode();
+            switch (c) {
+            case u'<': putLatin1("&lt;"); break;
+            case u'>': putLatin1("&gt;"); break;
+            case u'&': putLatin1("&amp;"); break;
+            case u'"': putLatin1("&quot;"); break;
+            case u'\t': putLatin1("&#9;"); break;
+            case u'\n': putLatin1("&#10;"); break;
+            case u'\r': putLatin1("&#13;"); break;
+            default:
+                if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+                    break;
+                if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+                    put(text[i]);
+                    put(text[++i]);
+                } else if (!QChar::isSurrogate(c)) {
+                    put(text[i]);
+                }
+            }
+        }
+        return written;
     }
 };
 
 QByteArray TZQDocElement::ToXml() const
 {
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(false);
-    TZQDocWriter::Write(xml, *this, 0);
-    // Ends an empty-element tag left open: the writer closes one only when more follows.
-    xml.writeCharacters(QString());
-    return out;
+    QString out(TZQDocWriter::Size(*this, 0), Qt::Uninitialized);
+    QChar* end = out.data();
+    TZQDocWriter::Write(end, *this, 0);
+    Q_ASSERT(end == out.constData() + out.size());
+    return out.toUtf8();
 }
 
 void TZQDocElement::Save(const QString& fileName) const
@@ -144,6 +559,11 @@ int ZQDocInt(const QDomElement& element, const QString& name, int defaultValue)
     return ok ? v : defaultValue;
 }
 
+bool IsDocumentName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && SafeFileName(name) == name;
+}
+
 void SortBySeq(QList<TUserCommandItem>& items)
 {
     for (qsizetype i = 0; i + 1 < items.size(); ++i)
@@ -155,21 +575,30 @@ void SortBySeq(QList<TUserCommandItem>& items)
 namespace {
 
 // One item per file of folder with the extension (".cmd"), sorted by name: read fills it from the
-// child element of the file's root, which is null when the file cannot be read or has the wrong
-// envelope.
+// attributes of the child element of the file's root when the file has one and can be read.
 template <class Item>
 QList<Item> ReadFileList(const QString& folder, const QString& extension, double missingVersion, const QString& child,
-                         const std::function<void(Item&, const QDomElement&)>& read)
+                         const std::function<void(Item&, const QXmlStreamAttributes&)>& read)
 {
     QList<Item> items;
     for (const QString& name : namesIn(folder, QLatin1Char('*') + extension)) {
         Item item;
         item.Name = name;
-        QDomDocument doc;
-        read(item, ChildOf(doc, folder + name + extension, missingVersion, child));
+        // Listed all the same when it cannot be read: running it reports what is wrong.
+        QXmlStreamAttributes attributes;
+        if (ChildAttributes(folder + name + extension, missingVersion, child, attributes))
+            read(item, attributes);
         items << item;
     }
     return items;
+}
+
+// An attribute read as a whole number; defaultValue when it is missing or not one.
+int AttributeInt(const QXmlStreamAttributes& attributes, const QString& name, int defaultValue)
+{
+    bool ok = false;
+    const int v = attributes.value(name).trimmed().toInt(&ok);
+    return ok ? v : defaultValue;
 }
 
 } // namespace
@@ -178,11 +607,9 @@ QList<TUserCommandItem> ReadUserCommandList(const QString& folder)
 {
     QList<TUserCommandItem> items = ReadFileList<TUserCommandItem>(
         folder, QStringLiteral(".cmd"), kZQDocVersionMissingAccepted, QStringLiteral("USERCMD"),
-        [](TUserCommandItem& item, const QDomElement& command) {
-            if (command.isNull())
-                return;
-            item.Seq = ZQDocInt(command, QStringLiteral("SEQ"), 0);
-            item.ShortCut = ShortCutFromCode(ZQDocInt(command, QStringLiteral("SHORTCUT"), 0));
+        [](TUserCommandItem& item, const QXmlStreamAttributes& command) {
+            item.Seq = AttributeInt(command, QStringLiteral("SEQ"), 0);
+            item.ShortCut = ShortCutFromCode(AttributeInt(command, QStringLiteral("SHORTCUT"), 0));
         });
     SortBySeq(items);
     return items;
@@ -191,10 +618,10 @@ QList<TUserCommandItem> ReadUserCommandList(const QString& folder)
 QList<TReportItem> ReadReportList(const QString& folder)
 {
     return ReadFileList<TReportItem>(folder, QStringLiteral(".def"), kZQDocVersionMissingRefused, QStringLiteral("XLSDEF"),
-                                     [](TReportItem& item, const QDomElement& def) {
-                                         if (!def.isNull() && FindRepData(def.attribute(QStringLiteral("TYPE")), 1) != rtObject)
+                                     [](TReportItem& item, const QXmlStreamAttributes& def) {
+                                         if (FindRepData(def.value(QLatin1String("TYPE")).toString(), 1) != rtObject)
                                              // No overflow for a number from the file: kinds that large are unknown either way.
-                                             item.Tag = std::min(ZQDocInt(def, QStringLiteral("OUTPUTTYPE"), 0), INT_MAX - 1) + 1;
+                                             item.Tag = std::min(AttributeInt(def, QStringLiteral("OUTPUTTYPE"), 0), INT_MAX - 1) + 1;
                                      });
 }
 

@@ -36,6 +36,26 @@ QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missing
 // The root's "ZQDOC-VERSION"; missingVersion when it is missing or not a number.
 double ZQDocVersion(const QDomElement& root, double missingVersion);
 
+// An element of a document read whole: its depth below the root (0: the root), its name and its
+// attributes (in the order written when the document is laid out as this program writes it).
+struct TZQDocNode {
+    int Depth = 0;
+    QString Name;
+    std::vector<std::pair<QString, QString>> Attributes;
+    // The value, or a null text when the attribute is missing.
+    QString Attribute(QLatin1String name) const;
+};
+// The elements of fileName in document order, with the check and the errors of LoadZQDoc;
+// version receives the root's version. A document laid out as this program writes it (elements
+// and double-quoted attributes with the predefined entities and character references, blanks
+// between the elements, UTF-8) is read directly, for speed; any other through LoadZQDoc's parser.
+std::vector<TZQDocNode> ReadZQDocNodes(const QString& fileName, double missingVersion, double* version = nullptr);
+// The elements of a parsed document, from its root, in document order.
+std::vector<TZQDocNode> ZQDocNodesOf(const QDomElement& root);
+// The reading of ReadZQDocNodes without the file: false when text is not laid out as this
+// program writes it (it may still be XML), nodes then undefined.
+bool ReadPlainZQDoc(QStringView text, std::vector<TZQDocNode>& nodes);
+
 // An element of a document being written: its attributes in the order they were first set, and
 // its children in the order they were added. Every value is an attribute.
 class TZQDocElement {
@@ -94,6 +114,10 @@ struct TReportItem {
 // The report definitions of folder ("…/xlsdef/*.def") sorted by name without regard to case; a
 // definition that cannot be read runs as a list report.
 QList<TReportItem> ReadReportList(const QString& folder);
+
+// Whether name may name a command or report definition file: nothing SafeFileName would escape
+// (no folder separator among them) and no leading "." (no hidden file, no "..").
+bool IsDocumentName(const QString& name);
 
 // One user command as its file holds it.
 struct TUserCommand {

@@ -76,6 +76,8 @@ public:
     // there is none. The actions of windows still to come exist and stay disabled until their
     // handler is connected.
     QAction* Action(const QString& name) const;
+    // Every action of the main window's menus and bars, the built-from-files items left out.
+    QList<QAction*> Actions() const { return FActions.values(); }
 
     // The main window's own work that the windows start.
     // The resting status text: about the current connection window's object list, or the active
@@ -94,6 +96,10 @@ public:
     virtual void SetShortCut() = 0;
     // "更新最新信息": the active child window reads its data again.
     virtual void mnuReloadClick() = 0;
+    // The user-command menu and the report menu rebuilt from their files, with every connection
+    // window's copy.
+    virtual void SetCommandList() = 0;
+    virtual void SetReportList() = 0;
 
     // The main images; object type codes index them.
     QList<QIcon> imgMain;

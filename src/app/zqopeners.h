@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -55,6 +56,10 @@ struct TzqOpeners {
     std::function<void(TzqSession* owner, const QString& sql, bool analyse)> IndexAdviser;
     // The SQL history list over window: the index in SQLLogList of the entry chosen, or -1.
     std::function<int(TzqForm* window)> SQLHistory = [](TzqForm*) { return -1; };
+    // The statements of an SQL trace file in file order, for a folder below the trace reader's
+    // (the load test's import): false when the file cannot be read. Set by the SQL folder.
+    std::function<bool(const QString& fileName, QStringList& statements)> TraceStatements =
+        [](const QString&, QStringList&) { return false; };
 };
 
 TzqOpeners& Openers();

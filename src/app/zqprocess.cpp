@@ -2,6 +2,9 @@
 
 #include "app/zqapplication.h"
 #include "controls/zqmemo.h"
+#include "app/zqsession.h"
+#include "core/zqoption.h"
+#include "core/zqrunner.h"
 #include "core/zqsub.h"
 
 #include <QDesktopServices>
@@ -10,6 +13,14 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,7 +119,7 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMe
             return;
         stopAs = why;
         process.terminate();
-        killer.start(1000);
+        killer.start(options.KillAfterMs);
     };
     TzqInputHold hold([&] { stop(TRunResult::Stopped); }, true);
 
@@ -139,7 +150,13 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMe
         qsizetype end = shown, size = 0;
         while (end < lines.size() && size < kShowSlice)
             size += lines[end++].size() + 1;
-        appendLines(memo, lines.mid(shown, end - shown));
+        const QStringList slice = lines.mid(shown, end - shown);
+        appendLines(memo, slice);
+        if (options.Output) {
+            *options.Output += slice;
+            if (options.OutputKeep > 0 && options.Output->size() > options.OutputKeep)
+                options.Output->remove(0, options.Output->size() - options.OutputKeep);
+        }
         shown = end;
         if (shown == lines.size()) {
             lines.clear();
@@ -190,6 +207,80 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMe
         result.ExitCode = process.exitCode();
     }
     return result;
+}
+
+TSQLPlusResult RunSQLPlus(const QString& program, const QString& connect, const QStringList& lines, bool stopOnError)
+{
+    QStringList input;
+    if (stopOnError)
+        input << QStringLiteral("WHENEVER SQLERROR EXIT FAILURE");
+    input << QStringLiteral("CONNECT ") + connect;
+    input += lines;
+    input << QStringLiteral("EXIT");
+    TSQLPlusResult result;
+    TRunOptions options;
+    options.NlsLang = zqOption.NLS_LANG;
+    options.Input = (input.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
+    options.KillAfterMs = 3000;
+    options.Output = &result.LastLines;
+    options.OutputKeep = 20;
+    result.Run = RunToMemo(program, {QStringLiteral("-S"), QStringLiteral("-L"), QStringLiteral("/nolog")}, nullptr, options);
+    return result;
+}
+
+namespace {
+
+bool running(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+QString SQLPlusLogon(TzqSession& session)
+{
+    const auto params = session.dbsMain.Params();
+    return SQLPlusConnectText(params.Values(QStringLiteral("User_Name")), params.Values(QStringLiteral("Password")),
+                              params.Values(QStringLiteral("Database")), params.Values(QStringLiteral("AuthMode")),
+                              params.Values(QStringLiteral("OSAuthent")).toUpper() == QLatin1String("YES"));
+}
+
+void CheckSQLPlusProgram(const QString& program)
+{
+    if (program.isEmpty() || !QFileInfo(program).isFile())
+        throw EzqError(QStringLiteral("找不到SQL*Plus程序。\r\n[ %1 ]").arg(program));
+}
+
+QString PrivateFilesFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QString folder = base + QStringLiteral("/zq12-utility");
+    if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), S_IRWXU) != 0)
+        throw EzqError(QStringLiteral("无法创建文件夹 [ %1 ]。").arg(folder));
+    return folder;
+}
+
+QString NewPrivateFileName(const QString& suffix)
+{
+    return QStringLiteral("%1/%2-%3%4")
+        .arg(PrivateFilesFolder())
+        .arg(QCoreApplication::applicationPid())
+        .arg(QUuid::createUuid().toString(QUuid::Id128), suffix);
+}
+
+void SweepPrivateFiles(const QString& pattern, bool own)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QDir dir(base + QStringLiteral("/zq12-utility"));
+    for (const QFileInfo& f : dir.entryInfoList({pattern}, QDir::Files)) {
+        const qint64 owner = f.fileName().section(QLatin1Char('-'), 0, 0).toLongLong();
+        if (!running(owner) || (own && owner == QCoreApplication::applicationPid()))
+            QFile::remove(f.absoluteFilePath());
+    }
 }
 
 namespace {

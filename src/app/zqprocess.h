@@ -9,6 +9,7 @@
 #include <functional>
 
 class TzqMemo;
+class TzqSession;
 
 // Stops a running program from any thread; a stop asked for before the run ends it at its start.
 class TzqRunStop {
@@ -26,6 +27,9 @@ struct TRunOptions {
     QByteArray Input;              // the child's standard input, closed after it (none: empty)
     int TimeoutMs = 0;             // the run is stopped after this time (0: no limit)
     TzqRunStop* Stop = nullptr;    // a stop from another thread
+    int KillAfterMs = 1000;        // a program asked to end is killed after this time
+    QStringList* Output = nullptr; // the lines also kept here, the last OutputKeep (0: all)
+    int OutputKeep = 0;
 };
 
 // How a run ended. True (as a bool) when the program started.
@@ -52,6 +56,34 @@ QString RunEndText(const TRunResult& result);
 TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo,
                      const TRunOptions& options);
 TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang);
+
+// How a SQL*Plus run ended, with the last lines it wrote.
+struct TSQLPlusResult {
+    TRunResult Run;
+    QStringList LastLines;
+};
+
+// Runs SQL*Plus (program) without a window as "-S -L /nolog": its standard input gets
+// "WHENEVER SQLERROR EXIT FAILURE" first when stopOnError (a failed logon or statement then ends
+// it with a failure status), "CONNECT " + connect, each of lines, and "EXIT", one a line. Both pipes
+// are read to the end and their last lines kept; the windows keep painting, and Esc ends the
+// program (asked, then killed after 3 s). The password reaches it through its standard input only.
+TSQLPlusResult RunSQLPlus(const QString& program, const QString& connect, const QStringList& lines,
+                          bool stopOnError = false);
+
+// SQLPlusConnectText of the connection's main session.
+QString SQLPlusLogon(TzqSession& session);
+// Raises EzqError naming program when it is no file.
+void CheckSQLPlusProgram(const QString& program);
+
+// The folder of the private files handed to child programs (credentials, start files): 0700,
+// under the user's runtime folder; created when missing (EzqError when it cannot be).
+QString PrivateFilesFolder();
+// A new name there for a file of this program instance: pid, "-", a unique part, suffix.
+QString NewPrivateFileName(const QString& suffix);
+// Removes the private files of pattern that program instances no longer running left behind,
+// and with own those of this instance too (at its end).
+void SweepPrivateFiles(const QString& pattern, bool own = false);
 
 // The environment of a child: the program's own, NLS_LANG when not blank, then the extra variables.
 QProcessEnvironment ChildEnvironment(const QString& nlsLang, const QProcessEnvironment& extra = {});

@@ -182,6 +182,73 @@ private:
 
 } // namespace
 
+TzqListTexts::Column& TzqListTexts::ColumnAt(int column)
+{
+    if (size_t(column) >= columns_.size())
+        columns_.resize(size_t(column) + 1);
+    return columns_[size_t(column)];
+}
+
+TzqListTexts::Head::Head(QByteArrayView utf8) : size(utf8.size())
+{
+    if (size > 0)
+        std::memcpy(&bytes, utf8.data(), size_t(std::min<qsizetype>(size, 8)));
+}
+
+int TzqListTexts::Place(int column, QByteArrayView utf8)
+{
+    // Past this many different texts a column counts as one of names or comments.
+    constexpr size_t kMostShared = 256;
+    // Up to this many, the texts are compared one by one rather than hashed.
+    constexpr size_t kFewTexts = 8;
+    Column& c = ColumnAt(column);
+    if (!c.repeats)
+        return -1;
+    const Head head(utf8);
+    if (c.last >= 0 && c.bytes[size_t(c.last)].Is(head, utf8))
+        return c.last;
+    int found = -1;
+    if (c.bytes.size() <= kFewTexts) {
+        for (size_t i = 0; i < c.bytes.size() && found < 0; ++i)
+            if (c.bytes[i].Is(head, utf8))
+                found = int(i);
+    } else {
+        found = c.index.value(QByteArray::fromRawData(utf8.data(), utf8.size()), -1);
+    }
+    if (found < 0) {
+        if (c.bytes.size() >= kMostShared) {
+            // The rows given the texts so far keep them.
+            c = Column();
+            c.texts.reset();
+            c.repeats = false;
+            return -1;
+        }
+        found = int(c.bytes.size());
+        c.bytes.push_back({head, utf8.toByteArray()});
+        c.texts->push_back(QString::fromUtf8(utf8));
+        if (c.bytes.size() > kFewTexts) {
+            if (c.index.isEmpty())
+                for (size_t i = 0; i < c.bytes.size(); ++i)
+                    c.index.insert(c.bytes[i].bytes, int(i));
+            else
+                c.index.insert(c.bytes.back().bytes, found);
+        }
+    }
+    c.last = found;
+    return found;
+}
+
+QString TzqListTexts::Text(int column, QByteArrayView utf8)
+{
+    const int place = Place(column, utf8);
+    return place < 0 ? QString::fromUtf8(utf8) : (*columns_[size_t(column)].texts)[size_t(place)];
+}
+
+std::shared_ptr<const std::vector<QString>> TzqListTexts::Texts(int column)
+{
+    return ColumnAt(column).texts;
+}
+
 // The sort keys of one column, one per row in the order the rows are kept (a sort changes only
 // the order they are shown in): numbers for a right-aligned column, else collation keys. Built at
 // the column's first sort and kept until the rows change.
@@ -385,7 +452,8 @@ public:
         for (TzqValueColumn& c : columns) {
             // A column short of rows has none for the rest.
             c.Places.resize(c.Kind == TzqValueColumn::SharedTexts ? rows : 0, -1);
-            c.Micros.resize(c.Kind == TzqValueColumn::Times ? rows : 0, TzqValueColumn::NoTime);
+            const bool whole = c.Kind == TzqValueColumn::Times || c.Kind == TzqValueColumn::Integers;
+            c.Micros.resize(whole ? rows : 0, TzqValueColumn::NoTime);
             c.Values.resize(c.Kind == TzqValueColumn::Variants ? rows : 0);
         }
         if (Chunk* c = addChunk(columns.size(), rows))
@@ -1042,6 +1110,14 @@ void TzqListView::AddRows(std::vector<TzqListRow>&& rows)
 void TzqListView::AddRows(TzqListRows&& rows)
 {
     FModel->appendRows(std::move(rows));
+}
+
+QVariant TzqListView::Value(int row, int subItem) const
+{
+    if (row < 0 || row >= Count())
+        return QVariant();
+    const size_t kept = FModel->at(size_t(row));
+    return subItem >= 0 && subItem < FModel->values.count(kept) ? FModel->values.at(kept, subItem) : QVariant();
 }
 
 void TzqListView::SetDateOrder(int column, bool byTime)

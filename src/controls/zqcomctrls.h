@@ -5,6 +5,9 @@
 // under the sections of its header (dependency, plan and storage trees).
 
 #include "controls/zqlistcolumn.h"
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -38,13 +41,14 @@ struct TzqListRow {
 // One sub-item's values of TzqListRows, a value a row, kept by their kind: a large list keeps
 // no QVariant per value.
 struct TzqValueColumn {
-    enum TKind { Variants, SharedTexts, Times };
+    enum TKind { Variants, SharedTexts, Times, Integers };
     TKind Kind = Variants;
     std::vector<QVariant> Values; // Variants
     // SharedTexts: each row's place in Texts, -1 for none. The texts may grow as rows come.
     std::shared_ptr<const std::vector<QString>> Texts;
     std::vector<qint32> Places;
-    // Times: whole microseconds (as SetDateOrder takes them), NoTime for none.
+    // Times: whole microseconds (as SetDateOrder takes them); Integers: whole numbers (shown as
+    // their digits, sorted as numbers in a right-aligned column). NoTime for none.
     static constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
     std::vector<qint64> Micros;
 
@@ -54,11 +58,50 @@ struct TzqValueColumn {
         case SharedTexts:
             return Places[row] < 0 ? QVariant() : QVariant((*Texts)[size_t(Places[row])]);
         case Times:
+        case Integers:
             return Micros[row] == NoTime ? QVariant() : QVariant::fromValue<qlonglong>(Micros[row]);
         default:
             return Values[row];
         }
     }
+};
+
+// The texts the rows of one fill share: owners, types and states repeat all down a list, and
+// each is kept once (a SharedTexts column's texts). A column whose texts do not repeat is no
+// longer looked up.
+class TzqListTexts {
+public:
+    QString Text(int column, QByteArrayView utf8);
+    // The place of the text among Texts(column); -1 once the column's texts do not repeat.
+    int Place(int column, QByteArrayView utf8);
+    // The column's texts so far (more are added as they are met); null once they do not repeat.
+    std::shared_ptr<const std::vector<QString>> Texts(int column);
+
+protected:
+    // A text's length and first eight bytes: most texts of a list differ in them, and they are
+    // compared without a call.
+    struct Head {
+        qsizetype size = 0;
+        quint64 bytes = 0;
+        explicit Head(QByteArrayView utf8);
+        bool operator==(const Head& o) const { return size == o.size && bytes == o.bytes; }
+    };
+    struct Known {
+        Head head;
+        QByteArray bytes;
+        bool Is(const Head& h, QByteArrayView utf8) const { return head == h && (h.size <= 8 || bytes == utf8); }
+    };
+
+private:
+    struct Column {
+        std::shared_ptr<std::vector<QString>> texts = std::make_shared<std::vector<QString>>();
+        std::vector<Known> bytes; // of each text
+        QHash<QByteArray, int> index;  // into texts, once there are many
+        int last = -1;                 // the text asked for last, looked at first
+        bool repeats = true;
+    };
+    Column& ColumnAt(int column);
+    std::vector<Column> columns_;
 };
 
 // Rows of values side by side (Width values a row, row after row), as a list fills from a query:
@@ -86,7 +129,7 @@ struct TzqListRows {
         for (TzqValueColumn& c : Columns) {
             if (c.Kind == TzqValueColumn::SharedTexts)
                 c.Places.reserve(rows);
-            else if (c.Kind == TzqValueColumn::Times)
+            else if (c.Kind == TzqValueColumn::Times || c.Kind == TzqValueColumn::Integers)
                 c.Micros.reserve(rows);
             else
                 c.Values.reserve(rows);
@@ -122,6 +165,9 @@ public:
     void AddRows(TzqListRows&& rows);
     // The text of sub-item subItem's value in rows added by AddRows; QVariant::toString when unset.
     std::function<QString(int subItem, const QVariant& value)> CellText;
+    // The value of sub-item subItem of the row shown at row, as AddRows took it (a row may carry
+    // values past the last column, which are not shown); none for a row added as texts.
+    QVariant Value(int row, int subItem) const;
     // A column whose date values (QDateTime, or whole numbers of microseconds of the wall clock
     // since the Julian day 0) sort by time: the window says so when that is the order of their
     // texts. Any row without such a value sorts the column by text.

@@ -46,6 +46,18 @@ QAction* AddBarButton(QToolBar* bar, const char* name, const QString& hint, cons
     return a;
 }
 
+QToolButton* AddMenuButton(QToolBar* bar, QAction* action, QMenu* menu)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QStringLiteral("btnOutput"));
+    button->setDefaultAction(action);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addWidget(button);
+    return button;
+}
+
 QToolButton* ToolButtonOf(const QToolBar* bar, QAction* action)
 {
     return qobject_cast<QToolButton*>(bar->widgetForAction(action));

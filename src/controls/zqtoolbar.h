@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAction;
+class QMenu;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -32,6 +33,10 @@ QToolBar* NewCommandBar(QWidget* window, const QList<QAction*>& actions = {});
 // An icon button at the end of bar, its action and button both named name, the hint its caption
 // and tool tip.
 QAction* AddBarButton(QToolBar* bar, const char* name, const QString& hint, const QIcon& icon);
+
+// A button "btnOutput" at the end of bar showing action, with the caption beside the icon, whose
+// arrow drops menu down.
+QToolButton* AddMenuButton(QToolBar* bar, QAction* action, QMenu* menu);
 
 // The button that shows action on bar; null for a widget or an action the bar does not show.
 QToolButton* ToolButtonOf(const QToolBar* bar, QAction* action);

@@ -1,5 +1,6 @@
 #include "core/zqclient.h"
 
+#include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "platform/dbdriver.h"
@@ -287,6 +288,13 @@ void GetTnsNames(QStringList& list)
         throw EzqError(QStringLiteral("内部错误($156)：文件“%1”的第 %2 行多了一个“)”，其后的网络服务名没有读入。")
                            .arg(QDir::toNativeSeparators(TnsNamesPath))
                            .arg(line));
+}
+
+void GetProgramPath()
+{
+    if (!zqOption.SQLPlus.isEmpty() && QFileInfo(zqOption.SQLPlus).isFile())
+        return;
+    zqOption.SQLPlus = OracleProgramPath(QStringLiteral("sqlplus"));
 }
 
 QString OracleProgramPath(const QString& program)

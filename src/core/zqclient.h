@@ -37,3 +37,6 @@ bool MatchHomeKey(const QString& key);
 // A program of the client ("exp", "sqlplus"): in the home's "bin" folder, or beside the library
 // in an Instant Client; empty when the client has none.
 QString OracleProgramPath(const QString& program);
+// Sets the option SQLPlus to the client's SQL*Plus when it names no existing file (empty when the
+// client has none).
+void GetProgramPath();

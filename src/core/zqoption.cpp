@@ -268,6 +268,7 @@ void GeneralValues(OptionIO& io, TzqOption& o)
     io.String("OracleHome", o.OracleHome, QString());
     io.String("SQLPlus", o.SQLPlus, QString());
     io.String("SQLPlusOP", o.SQLPlusOP, QString());
+    io.String("Terminal", o.Terminal, QString());
     io.Bool("UpdateToCommit", o.UpdateToCommit, true);
     io.Bool("UpdateMode", o.UpdateMode, true);
     io.Bool("ScriptErrStop", o.ScriptErrStop, false);

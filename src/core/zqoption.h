@@ -127,6 +127,7 @@ struct TzqOption {
     QString OracleHome;
     QString SQLPlus;
     QString SQLPlusOP;
+    QString Terminal; // the terminal SQL*Plus runs in (empty: the desktop's own, else xterm)
     bool UpdateToCommit = false;
     bool UpdateMode = false;
     bool ScriptErrStop = false;

@@ -28,6 +28,23 @@ QString MakeConnectString(const QString& userName, const QString& password, cons
     return s;
 }
 
+QString SQLPlusConnectText(const QString& userName, const QString& password, const QString& database,
+                           const QString& authMode, bool osAuthent)
+{
+    const QString mode = authMode.toUpper();
+    const QString privilege = mode == QLatin1String("SYSDBA") || mode == QLatin1String("SYSOPER") ? mode : QString();
+    const bool local = database.toUpper().contains(QLatin1String("<LOCAL>"));
+    if (osAuthent)
+        return QLatin1Char('/') + (local ? QString() : QLatin1Char('@') + database)
+            + (privilege.isEmpty() ? QString() : QStringLiteral(" AS ") + privilege);
+    const QString kLocal = QStringLiteral("@<LOCAL>");
+    QString text = MakeConnectString(userName, password, local ? kLocal.mid(1) : database, privilege);
+    // The last one: a quoted password may hold the same characters.
+    if (local)
+        text.remove(text.lastIndexOf(kLocal), kLocal.size());
+    return text;
+}
+
 TzqConnectParts SplitConnectString(const QString& text)
 {
     TzqConnectParts parts;

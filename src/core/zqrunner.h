@@ -24,6 +24,13 @@ using TzqQueryFunc = std::function<TzqQueryRows(const QString& sql, const QVaria
 QString MakeConnectString(const QString& userName, const QString& password, const QString& database,
                           const QString& authMode);
 
+// The logon of SQL*Plus's CONNECT command: MakeConnectString of the connection, "/" for one with
+// the operating system's authentication, only SYSDBA and SYSOPER as a mode, and no database part
+// for the local database ("<LOCAL>"). It holds the password: it goes to SQL*Plus's standard input
+// or a private file, never onto a command line.
+QString SQLPlusConnectText(const QString& userName, const QString& password, const QString& database,
+                           const QString& authMode, bool osAuthent);
+
 // The parts of "user[/password][@database]" as MakeConnectString writes it: a password in
 // double quotes may hold "/", "@" and blanks; an unquoted one ends at the first "@".
 // PasswordFrom and PasswordLength give where the password's characters stand in the text.

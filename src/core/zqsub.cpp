@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sys/stat.h>
 
@@ -433,29 +434,59 @@ QString FloatToStr(double value)
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent.
+    // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent, rewritten in a
+    // buffer (this runs for every number a generator or an export writes).
     const QString e = QString::number(std::fabs(value), 'e', 14);
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    const int exponent = e.mid(ePos + 1).toInt();
-    QString digits = e.left(ePos);
-    digits.remove(QLatin1Char('.'));
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-
-    QString out;
-    if (exponent >= 15 || exponent < -4) {
-        out = digits.left(1);
-        if (digits.size() > 1)
-            out += QLatin1Char('.') + digits.mid(1);
-        out += QLatin1Char('E') + QString::number(exponent);
-    } else if (exponent >= 0) {
-        out = digits.left(exponent + 1).leftJustified(exponent + 1, QLatin1Char('0'));
-        if (digits.size() > exponent + 1)
-            out += QLatin1Char('.') + digits.mid(exponent + 1);
-    } else {
-        out = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    char digits[32];
+    int count = 0;
+    qsizetype i = 0;
+    for (; i < e.size() && e[i] != u'e' && count < int(sizeof digits); ++i)
+        if (e[i] != u'.')
+            digits[count++] = char(e[i].unicode());
+    int exponent = 0;
+    bool negative = false;
+    for (++i; i < e.size(); ++i) {
+        const char16_t c = e[i].unicode();
+        if (c == u'-')
+            negative = true;
+        else if (c >= u'0' && c <= u'9')
+            exponent = exponent * 10 + (c - u'0');
     }
-    return value < 0 ? QLatin1Char('-') + out : out;
+    if (negative)
+        exponent = -exponent;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+
+    char out[64];
+    int n = 0;
+    if (value < 0)
+        out[n++] = '-';
+    if (exponent >= 15 || exponent < -4) {
+        out[n++] = digits[0];
+        if (count > 1) {
+            out[n++] = '.';
+            for (int d = 1; d < count; ++d)
+                out[n++] = digits[d];
+        }
+        out[n++] = 'E';
+        n += std::snprintf(out + n, sizeof out - size_t(n), "%d", exponent);
+    } else if (exponent >= 0) {
+        for (int d = 0; d <= exponent; ++d)
+            out[n++] = d < count ? digits[d] : '0';
+        if (count > exponent + 1) {
+            out[n++] = '.';
+            for (int d = exponent + 1; d < count; ++d)
+                out[n++] = digits[d];
+        }
+    } else {
+        out[n++] = '0';
+        out[n++] = '.';
+        for (int z = 0; z < -exponent - 1; ++z)
+            out[n++] = '0';
+        for (int d = 0; d < count; ++d)
+            out[n++] = digits[d];
+    }
+    return QString::fromLatin1(out, n);
 }
 
 bool IsBlankText(const QString& s)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <unistd.h>
 
@@ -29,16 +30,16 @@ double ReadNumber(const QString& text)
     return std::isnan(v) || std::isinf(v) ? 0 : v;
 }
 
-int ReadInt(const QDomElement& e, const QString& name)
+int ReadInt(const TZQDocNode& e, QLatin1String name)
 {
     bool ok = false;
-    const int v = e.attribute(name).trimmed().toInt(&ok);
+    const int v = e.Attribute(name).trimmed().toInt(&ok);
     return ok ? v : 0;
 }
 
-bool ReadFlag(const QDomElement& e, const QString& name)
+bool ReadFlag(const TZQDocNode& e, QLatin1String name)
 {
-    const QString t = e.attribute(name).trimmed();
+    const QString t = e.Attribute(name).trimmed();
     return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.toInt() != 0;
 }
 
@@ -85,9 +86,15 @@ QStringList Lines(const QString& text)
 
 QString LinesText(const QStringList& lines)
 {
-    QString out;
+    qsizetype size = 0;
     for (const QString& line : lines)
-        out += line + QStringLiteral("\r\n");
+        size += line.size() + 2;
+    QString out;
+    out.reserve(size);
+    for (const QString& line : lines) {
+        out += line;
+        out += QLatin1String("\r\n");
+    }
     return out;
 }
 
@@ -154,58 +161,68 @@ void SaveRuleFile(const QString& fileName, const TDataGenOptions& o, const std::
 TRuleFileRead ReadRuleFile(const QString& fileName, TDataGenOptions& o, std::vector<TColParams>& columns,
                            QString* error)
 {
-    QDomDocument doc;
-    QDomElement root;
+    std::vector<TZQDocNode> nodes;
     double version = 0;
     try {
         if (!TrustedDataGenFile(fileName))
             throw EzqError(QStringLiteral("文件“%1”不属于当前用户，或者其他用户可以修改它。")
                                .arg(QDir::toNativeSeparators(fileName)));
-        root = LoadZQDoc(doc, fileName, kZQDocVersionMissingRefused);
-        version = ZQDocVersion(root, kZQDocVersionMissingRefused);
+        nodes = ReadZQDocNodes(fileName, kZQDocVersionMissingRefused, &version);
     } catch (const EzqError& e) {
         if (error)
             *error = e.message();
         return rfRefused;
     }
-    for (QDomElement gen = root.firstChildElement(QStringLiteral("DATAGEN")); !gen.isNull();
-         gen = gen.nextSiblingElement(QStringLiteral("DATAGEN"))) {
-        const int mode = ReadInt(gen, QStringLiteral("MODE"));
+    // The first column of each name.
+    QHash<QString, size_t> byName;
+    byName.reserve(qsizetype(columns.size()));
+    for (size_t i = columns.size(); i-- > 0;)
+        byName[columns[i].ColumnName] = i;
+    const auto attribute = [](const TZQDocNode& e, const char* name) { return e.Attribute(QLatin1String(name)); };
+    for (size_t g = 1; g < nodes.size(); ++g) {
+        const TZQDocNode& gen = nodes[g];
+        if (gen.Depth != 1 || gen.Name != QLatin1String("DATAGEN"))
+            continue;
+        const int mode = ReadInt(gen, QLatin1String("MODE"));
         if (mode >= 0 && mode <= 2)
             o.Mode = mode;
-        o.Count = ReadInt(gen, QStringLiteral("COUNT"));
-        o.MastOwner = gen.attribute(QStringLiteral("MASTOWNER"));
-        o.MastTable = gen.attribute(QStringLiteral("MASTTABLE"));
-        o.CountFrom = ReadInt(gen, QStringLiteral("COUNTF"));
-        o.CountTo = ReadInt(gen, QStringLiteral("COUNTT"));
-        o.UpdWhere = Lines(gen.attribute(QStringLiteral("UPDWHERE"))).join(u'\n');
-        for (QDomElement e = gen.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            const QString name = version < 2 ? e.tagName() : e.attribute(QStringLiteral("NAME"));
-            auto c = std::find_if(columns.begin(), columns.end(), [&](const TColParams& p) { return p.ColumnName == name; });
-            if (c == columns.end())
+        o.Count = ReadInt(gen, QLatin1String("COUNT"));
+        o.MastOwner = attribute(gen, "MASTOWNER");
+        o.MastTable = attribute(gen, "MASTTABLE");
+        o.CountFrom = ReadInt(gen, QLatin1String("COUNTF"));
+        o.CountTo = ReadInt(gen, QLatin1String("COUNTT"));
+        o.UpdWhere = Lines(attribute(gen, "UPDWHERE")).join(u'\n');
+        for (size_t i = g + 1; i < nodes.size() && nodes[i].Depth > 1; ++i) {
+            const TZQDocNode& e = nodes[i];
+            if (e.Depth != 2)
                 continue;
+            const QString name = version < 2 ? e.Name : attribute(e, "NAME");
+            const auto found = byName.constFind(name);
+            if (found == byName.constEnd())
+                continue;
+            TColParams* c = &columns[*found];
             c->ClearRule();
-            const int setType = ReadInt(e, QStringLiteral("SETTYPE"));
+            const int setType = ReadInt(e, QLatin1String("SETTYPE"));
             c->SetType = setType >= 0 && setType < kSetTypeCount ? TSetType(setType) : stNone;
-            c->NullPar = c->SetType == stVar ? 0 : ReadInt(e, QStringLiteral("NULLPAR"));
-            c->NumFrom = ReadNumber(e.attribute(QStringLiteral("NUMFROM")));
-            c->NumTo = ReadNumber(e.attribute(QStringLiteral("NUMTO")));
-            c->Marume = ReadNumber(e.attribute(QStringLiteral("MARUME")));
-            c->StrType = ReadInt(e, QStringLiteral("STRTYPE"));
-            c->StrFull = ReadFlag(e, QStringLiteral("STRFULL"));
-            c->FlgPrefix = ReadFlag(e, QStringLiteral("FLGPREFIX"));
-            c->StrPrefix = e.attribute(QStringLiteral("STRPREFIX"));
-            c->StrDigit = e.attribute(QStringLiteral("STRDIGIT"));
-            c->DateType = ReadInt(e, QStringLiteral("DATETYPE"));
-            c->DateFrom = ReadDate(e.attribute(QStringLiteral("DATEFROM")));
-            c->DateTo = ReadDate(e.attribute(QStringLiteral("DATETO")));
-            c->Variable = Lines(e.attribute(QStringLiteral("VARIABLE")));
-            c->TemplateName1 = e.attribute(QStringLiteral("TEMP1"));
-            c->TemplateName2 = e.attribute(QStringLiteral("TEMP2"));
-            c->TemplateSep = e.attribute(QStringLiteral("TEMPSEP"));
-            c->LinkOwner = e.attribute(QStringLiteral("LINKOWNER"));
-            c->LinkTable = e.attribute(QStringLiteral("LINKTABLE"));
-            c->LinkColumn = e.attribute(QStringLiteral("LINKCOLUMN"));
+            c->NullPar = c->SetType == stVar ? 0 : ReadInt(e, QLatin1String("NULLPAR"));
+            c->NumFrom = ReadNumber(attribute(e, "NUMFROM"));
+            c->NumTo = ReadNumber(attribute(e, "NUMTO"));
+            c->Marume = ReadNumber(attribute(e, "MARUME"));
+            c->StrType = ReadInt(e, QLatin1String("STRTYPE"));
+            c->StrFull = ReadFlag(e, QLatin1String("STRFULL"));
+            c->FlgPrefix = ReadFlag(e, QLatin1String("FLGPREFIX"));
+            c->StrPrefix = attribute(e, "STRPREFIX");
+            c->StrDigit = attribute(e, "STRDIGIT");
+            c->DateType = ReadInt(e, QLatin1String("DATETYPE"));
+            c->DateFrom = ReadDate(attribute(e, "DATEFROM"));
+            c->DateTo = ReadDate(attribute(e, "DATETO"));
+            c->Variable = Lines(attribute(e, "VARIABLE"));
+            c->TemplateName1 = attribute(e, "TEMP1");
+            c->TemplateName2 = attribute(e, "TEMP2");
+            c->TemplateSep = attribute(e, "TEMPSEP");
+            c->LinkOwner = attribute(e, "LINKOWNER");
+            c->LinkTable = attribute(e, "LINKTABLE");
+            c->LinkColumn = attribute(e, "LINKCOLUMN");
         }
     }
     return rfRead;

@@ -5,26 +5,42 @@
 #include "core/zqsub.h"
 #include "datamove/zqdatafile.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 // The savepoint a run takes at its start (and after each commit): what it rolls back to.
 const QString kSavepoint = QStringLiteral("ZQDATAGEN");
+
+// The most rows sent in one call of the connection's wait, and the time after which a call ends
+// its rows early: the wait turns the event loop only between its calls or during a slow one.
+constexpr size_t kBatchRows = 500;
+constexpr qint64 kBatchMillis = 20;
 
 QString TableText(const QString& schema, const QString& table, const QString& target)
 {
     return target.isEmpty() ? DoubleQuoted(schema) + QLatin1Char('.') + DoubleQuoted(table) : target;
 }
 
-// A link query on the run's connection, read inside the run's wait.
+// The user ended the run at an error met while a row was being made.
+struct TEndRun {};
+
+// A link query on the run's connection, read inside the run's wait. Before it runs again it
+// calls beforeOpen, which sends the rows made so far: it may read the rows they write.
 class QueryRows : public TDataGenRows {
 public:
-    QueryRows(TADConnection& connection, const QString& sql) : query_(&connection)
+    QueryRows(TADConnection& connection, const QString& sql, std::function<void()> beforeOpen)
+        : query_(&connection), beforeOpen_(std::move(beforeOpen))
     {
         query_.ResourceOptions.ParamCreate = false;
         query_.SetSQL(sql);
     }
     bool IsOpen() const override { return query_.Active(); }
-    void Open() override { query_.Open(); }
+    void Open() override
+    {
+        beforeOpen_();
+        query_.Open();
+    }
     void Close() override { query_.Close(); }
     bool Eof() const override { return query_.Eof(); }
     void Next() override { query_.Next(); }
@@ -32,6 +48,7 @@ public:
 
 private:
     mutable TADQuery query_;
+    std::function<void()> beforeOpen_;
 };
 
 } // namespace
@@ -233,6 +250,7 @@ int TDataGenRun::Run(Kind kind, const std::function<void()>& loop)
     tried_ = 0;
     ignore_ = false;
     stopped_ = false;
+    pendingCount_ = 0;
     values_.IsSJIS = IsSJIS;
     values_.CheckRules();
     bool begun = false;
@@ -254,10 +272,17 @@ int TDataGenRun::Run(Kind kind, const std::function<void()>& loop)
             q.ExecSQL();
             begun = true;
             values_.OpenLinkQueries([this](const QString& sql) {
-                return std::make_unique<QueryRows>(connection_, sql);
+                return std::make_unique<QueryRows>(connection_, sql, [this] {
+                    if (!Flush())
+                        throw TEndRun();
+                });
             });
             hooks_.Log(kind == Update ? QStringLiteral("数据更新开始") : QStringLiteral("数据生成开始"));
-            loop();
+            try {
+                loop();
+                Flush();
+            } catch (const TEndRun&) {
+            }
             values_.CloseLinkQueries();
             if (!stopped_ && done_ > 0 && CommitEvery >= 0 && (CommitEvery == 0 || done_ % CommitEvery != 0))
                 Commit();
@@ -291,16 +316,33 @@ int TDataGenRun::Run(Kind kind, const std::function<void()>& loop)
 
 bool TDataGenRun::Row(const QString& sql, int row)
 {
+    // Made aside: making them may send the rows before them (a link query read again).
     values_.SetParamValues(row, row_);
+    if (pendingCount_ == pending_.size())
+        pending_.emplace_back();
+    Pending& p = pending_[pendingCount_++];
+    std::swap(p.values, row_);
+    p.sql = sql;
+    p.seedAfter = random_.Seed();
+    // Sent when the next commit or the last row of the run may be reached with them, and at the
+    // latest after kBatchRows rows; the run then knows how many rows were written.
+    const qint64 reach = qint64(done_) + qint64(pendingCount_);
+    const bool due = pendingCount_ >= kBatchRows || (CommitEvery > 0 && reach >= (done_ / CommitEvery + 1) * qint64(CommitEvery)) ||
+                     (MaxRows >= 0 && reach >= MaxRows);
+    return !due || Flush();
+}
+
+void TDataGenRun::Execute(const QString& sql, const std::vector<QVariant>& values)
+{
     TADQuery& q = exec_;
     if (q.SQL() != sql) {
         q.SetSQL(sql);
         q.Prepare();
     }
     const bool wide = OciClientVersion == 0 || OciClientVersion >= 900000000;
-    for (int i = 0; i < q.Params().Count() && size_t(i) < row_.size(); ++i) {
+    for (int i = 0; i < q.Params().Count() && size_t(i) < values.size(); ++i) {
         TADParam* p = q.Params()[i];
-        const QVariant& v = row_[size_t(i)];
+        const QVariant& v = values[size_t(i)];
         if (v.isNull()) {
             p->DataType = ftWideString;
             p->Value = QVariant();
@@ -316,25 +358,76 @@ bool TDataGenRun::Row(const QString& sql, int row)
             p->SetAsString(v.toString());
         }
     }
+    q.ExecSQL();
+}
+
+bool TDataGenRun::Flush()
+{
+    size_t next = 0;
+    size_t begun = 0; // the last row sent, or about to be
+    const auto drop = [this](size_t from) {
+        if (from < pendingCount_)
+            random_.SetSeed(pending_[from].seedAfter);
+        pendingCount_ = 0;
+    };
     try {
-        q.ExecSQL();
-    } catch (const EDatabaseError& e) {
-        const auto* native = dynamic_cast<const EOCINativeException*>(&e);
-        if (native && (native->ErrorCode() == 1013 || IsConnectionLost(native->ErrorCode())))
-            throw;
-        hooks_.Log(QStringLiteral("第%1行：").arg(++tried_));
-        LogLines(e.message());
-        if (ignore_)
-            return true;
-        const QString question = kind_ == Normal   ? QStringLiteral("数据生成中发生了错误。\r\n处理继续吗？")
-                                 : kind_ == Master ? QStringLiteral("数据生成中发生错误。\r\n处理继续吗？")
-                                                   : QStringLiteral("数据更新中发生错误。\r\n处理继续吗？");
-        const QString check = kind_ == Update ? QStringLiteral("忽略以下的数据") : QStringLiteral("忽略以下错误");
-        return hooks_.AskGoOn(question, check, ignore_);
+        while (next < pendingCount_) {
+            QString failure;
+            bool commit = false;
+            connection_.RunTogether([&] {
+                connection_.ClearAborted(); // new work: an old cancel does not stop it
+                QElapsedTimer batch;
+                batch.start();
+                for (; next < pendingCount_; ++next) {
+                    begun = next;
+                    // Esc breaks a statement that runs; one that comes between two is seen here.
+                    connection_.CheckAborted();
+                    try {
+                        Execute(pending_[next].sql, pending_[next].values);
+                    } catch (const EDatabaseError& e) {
+                        const auto* native = dynamic_cast<const EOCINativeException*>(&e);
+                        if (native && (native->ErrorCode() == 1013 || IsConnectionLost(native->ErrorCode())))
+                            throw;
+                        failure = e.message();
+                        return;
+                    }
+                    ++tried_;
+                    ++done_;
+                    if (CommitEvery > 0 && done_ % CommitEvery == 0) {
+                        commit = true;
+                        ++next;
+                        return;
+                    }
+                    if (batch.hasExpired(kBatchMillis)) {
+                        ++next;
+                        return;
+                    }
+                }
+            });
+            if (commit) {
+                Commit();
+                continue;
+            }
+            if (failure.isNull())
+                continue;
+            const size_t failed = next++;
+            hooks_.Log(QStringLiteral("第%1行：").arg(++tried_));
+            LogLines(failure);
+            if (ignore_)
+                continue;
+            const QString question = kind_ == Normal   ? QStringLiteral("数据生成中发生了错误。\r\n处理继续吗？")
+                                     : kind_ == Master ? QStringLiteral("数据生成中发生错误。\r\n处理继续吗？")
+                                                       : QStringLiteral("数据更新中发生错误。\r\n处理继续吗？");
+            const QString check = kind_ == Update ? QStringLiteral("忽略以下的数据") : QStringLiteral("忽略以下错误");
+            if (!hooks_.AskGoOn(question, check, ignore_)) {
+                drop(failed);
+                return false;
+            }
+        }
+    } catch (...) {
+        drop(begun);
+        throw;
     }
-    ++tried_;
-    ++done_;
-    if (CommitEvery > 0 && done_ % CommitEvery == 0)
-        Commit();
+    pendingCount_ = 0;
     return true;
 }

@@ -80,8 +80,17 @@ private:
     // when the key query is given.
     QString Statement(const QString& keySQL);
     int Run(Kind kind, const std::function<void()>& loop);
-    // One row: false when the run is to end (No after an error).
+    // One row: its values now, its statement with those of the rows before it (Flush); false
+    // when the run is to end (No after an error).
     bool Row(const QString& sql, int row);
+    // Runs the rows made so far, in order, in as few calls of the connection's wait as the
+    // commits and errors allow: a hand-over to the wait's thread per row cost more than the row.
+    // A failing row is logged and asked about here; false: the run is to end. Whatever ends the
+    // run early drops the rows after it and sets the random sequence back to where it stood after
+    // the last row sent, as if they had never been made.
+    bool Flush();
+    // Binds a row's values and runs its statement.
+    void Execute(const QString& sql, const std::vector<QVariant>& values);
     void Commit();
     void LogLines(const QString& text);
 
@@ -96,5 +105,14 @@ private:
     int tried_ = 0;
     bool ignore_ = false;
     bool stopped_ = false;
+    // The rows made and not yet sent: the statement, the values and the random sequence after
+    // them. Their vectors are kept for the next rows.
+    struct Pending {
+        QString sql;
+        std::vector<QVariant> values;
+        quint32 seedAfter = 0;
+    };
+    std::vector<Pending> pending_;
+    size_t pendingCount_ = 0;
     std::vector<QVariant> row_;
 };

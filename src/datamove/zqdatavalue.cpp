@@ -5,20 +5,6 @@
 #include <QHash>
 #include <cmath>
 
-quint64 TDataGenRandom::Random(quint64 n)
-{
-    if (n <= 0xFFFFFFFFu)
-        return quint64((quint64(Next()) * n) >> 32);
-    const quint64 high = Next();
-    const quint64 value = (high << 32) | Next();
-    return quint64((static_cast<unsigned __int128>(value) * n) >> 64);
-}
-
-double TDataGenRandom::Fraction()
-{
-    return double(Next()) / 4294967296.0;
-}
-
 TDataGenRandom& DataGenRandom()
 {
     static TDataGenRandom random;
@@ -27,8 +13,7 @@ TDataGenRandom& DataGenRandom()
 
 namespace {
 
-const QString kUpperLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-const QString kDigitLetters = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+const char16_t kDigitLetters[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const QString kFullWidthChars = QStringLiteral(
     "０１２３４５６７８９玻坡摸佛得特讷勒哥科喝基欺希资雌思日知嗤诗医巫阿安奥哀昂喔翁欧鹅恩儿唉摁衣呀由耶因英乌温蛙窝月威迂腰烟央用外弯往　");
 const QString kDomains[] = {QStringLiteral(".com"), QStringLiteral(".co.jp"), QStringLiteral(".ne.jp"),
@@ -43,9 +28,26 @@ QString NumberText(double v)
     return FloatToStr(v);
 }
 
-QString Digits(quint64 value, int width)
+// Writes value (below 10^width) as width digits with leading zeros.
+void PutDigits(QChar*& out, quint64 value, int width)
 {
-    return QString::number(value).rightJustified(width, u'0');
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QChar(char16_t(u'0' + value % 10));
+        value /= 10;
+    }
+    out += width;
+}
+
+void PutText(QChar*& out, QLatin1String text)
+{
+    for (const char c : text)
+        *out++ = QLatin1Char(c);
+}
+
+void PutText(QChar*& out, const QString& text)
+{
+    std::copy(text.cbegin(), text.cend(), out);
+    out += text.size();
 }
 
 quint64 Power10(int e)
@@ -158,15 +160,23 @@ QVariant TDataGenValues::Value(const TColParams& c, int row)
     switch (c.SetType) {
     case stSeqNum: {
         const double v = c.NumFrom + double(row) * c.Marume;
+        if (!c.StrFull && !c.FlgPrefix && IsNumberType(c.DataType))
+            return v;
         const QString s = NumberText(v);
+        if (!c.StrFull && !c.FlgPrefix)
+            return s;
+        // The prefix and the zero fill in one piece.
         const qsizetype h = IsCharType(c.DataType) ? c.StrPrefix.size() : 0;
-        if (c.StrFull && c.FlgPrefix)
-            return c.StrPrefix + QString(std::max<qsizetype>(c.Length - s.size() - h, 0), u'0') + s;
-        if (c.StrFull)
-            return QString(std::max<qsizetype>(c.Length - s.size(), 0), u'0') + s;
+        const qsizetype prefix = c.FlgPrefix ? c.StrPrefix.size() : 0;
+        const qsizetype zeros = !c.StrFull ? 0 : std::max<qsizetype>(c.Length - s.size() - (c.FlgPrefix ? h : 0), 0);
+        QString text(prefix + zeros + s.size(), Qt::Uninitialized);
+        QChar* out = text.data();
         if (c.FlgPrefix)
-            return c.StrPrefix + s;
-        return IsNumberType(c.DataType) ? QVariant(v) : QVariant(s);
+            PutText(out, c.StrPrefix);
+        std::fill_n(out, zeros, QChar(u'0'));
+        out += zeros;
+        PutText(out, s);
+        return text;
     }
     case stSeqDate: {
         const QDate from = c.DateFrom.isValid() ? c.DateFrom.date() : kZeroDate;
@@ -238,10 +248,9 @@ QVariant TDataGenValues::RandomNumber(const TColParams& c)
     qint64 m = 0;
     int k = 0;
     if (c.Marume != 0) {
-        const QString t = NumberText(c.Marume);
-        const qsizetype dot = t.indexOf(u'.');
-        k = std::max(dot < 0 ? 0 : int(t.size() - dot - 1), c.Scale);
-        m = qint64(std::trunc(k != 0 ? c.Marume * std::pow(10.0, k) : c.Marume));
+        const Rounding& r = RoundingOf(c);
+        k = r.k;
+        m = r.m;
     }
     if (m != 0) {
         // A unit too small to divide by is no unit.
@@ -257,29 +266,52 @@ QVariant TDataGenValues::RandomNumber(const TColParams& c)
     return IsNumberType(c.DataType) ? QVariant(v) : QVariant(NumberText(v));
 }
 
+const TDataGenValues::Rounding& TDataGenValues::RoundingOf(const TColParams& c)
+{
+    const size_t index = size_t(&c - columns_.data());
+    if (rounding_.size() < columns_.size())
+        rounding_.resize(columns_.size());
+    Rounding& r = rounding_[index];
+    if (r.unit != c.Marume || r.scale != c.Scale) {
+        const QString t = NumberText(c.Marume);
+        const qsizetype dot = t.indexOf(u'.');
+        r.unit = c.Marume;
+        r.scale = c.Scale;
+        r.k = std::max(dot < 0 ? 0 : int(t.size() - dot - 1), c.Scale);
+        r.m = qint64(std::trunc(r.k != 0 ? c.Marume * std::pow(10.0, r.k) : c.Marume));
+    }
+    return r;
+}
+
 QString TDataGenValues::RandomText(const TColParams& c)
 {
     const auto rnd = [this](quint64 n) { return random_.Random(n); };
     switch (c.StrType) {
     case rtTelephone: {
+        // Every shape is 12 characters; the parts are drawn in the order they are written.
+        QString s(12, Qt::Uninitialized);
+        QChar* out = s.data();
         const quint64 form = rnd(5);
         if (form <= 2) {
-            const QString prefix = form == 0 ? QStringLiteral("03-") : form == 1 ? QStringLiteral("04-") : QStringLiteral("06-");
-            const QString a = Digits(rnd(9999) + 1, 4);
-            return prefix + a + QLatin1Char('-') + Digits(rnd(9999) + 1, 4);
+            PutText(out, QLatin1String(form == 0 ? "03-" : form == 1 ? "04-" : "06-"));
+            PutDigits(out, rnd(9999) + 1, 4);
+        } else {
+            *out++ = u'0';
+            PutDigits(out, form == 3 ? rnd(99) + 1 : rnd(999) + 1, form == 3 ? 2 : 3);
+            *out++ = u'-';
+            PutDigits(out, form == 3 ? rnd(999) + 1 : rnd(99) + 1, form == 3 ? 3 : 2);
         }
-        if (form == 3) {
-            const QString a = Digits(rnd(99) + 1, 2);
-            const QString b = Digits(rnd(999) + 1, 3);
-            return QLatin1Char('0') + a + QLatin1Char('-') + b + QLatin1Char('-') + Digits(rnd(9999) + 1, 4);
-        }
-        const QString a = Digits(rnd(999) + 1, 3);
-        const QString b = Digits(rnd(99) + 1, 2);
-        return QLatin1Char('0') + a + QLatin1Char('-') + b + QLatin1Char('-') + Digits(rnd(9999) + 1, 4);
+        *out++ = u'-';
+        PutDigits(out, rnd(9999) + 1, 4);
+        return s;
     }
     case rtPostalCode: {
-        const QString a = Digits(rnd(999) + 1, 3);
-        return a + QLatin1Char('-') + Digits(rnd(9999) + 1, 4);
+        QString s(8, Qt::Uninitialized);
+        QChar* out = s.data();
+        PutDigits(out, rnd(999) + 1, 3);
+        *out++ = u'-';
+        PutDigits(out, rnd(9999) + 1, 4);
+        return s;
     }
     default:
         break;
@@ -304,26 +336,34 @@ QString TDataGenValues::RandomText(const TColParams& c)
         n = std::max<qint64>(n - 10, 4);
     n = std::min<qint64>(n, 1 << 20);
 
-    QString chars(n, Qt::Uninitialized);
-    QChar* out = chars.data();
+    // The characters are drawn into their place in the text: a URL's and a mail address's
+    // letters in lower case, "www." before a URL's; a mail address's "@" goes in afterwards.
+    const qsizetype lead = kind == rtUrl ? 4 : 0;
+    QString s;
+    s.reserve(lead + n + 2 + 6); // with the longest domain ending
+    s.resize(lead + n + (kind == rtMail ? 2 : 0));
+    QChar* out = s.data() + lead;
+    const QChar* fullWidth = kFullWidthChars.constData();
     for (qint64 i = 0; i < n; ++i) {
         switch (kind) {
-        case rtDigits: out[i] = QChar(u'0' + char16_t(rnd(10))); break;
-        case rtLettersDigits: out[i] = kDigitLetters[qsizetype(rnd(36))]; break;
-        case rtFullWidth: out[i] = kFullWidthChars[qsizetype(rnd(67))]; break;
-        default: out[i] = kUpperLetters[qsizetype(rnd(26))]; break;
+        case rtDigits: out[i] = QChar(char16_t(u'0' + rnd(10))); break;
+        case rtLettersDigits: out[i] = QChar(kDigitLetters[rnd(36)]); break;
+        case rtFullWidth: out[i] = fullWidth[rnd(67)]; break;
+        case rtUrl:
+        case rtMail: out[i] = QChar(char16_t(u'a' + rnd(26))); break;
+        default: out[i] = QChar(char16_t(u'A' + rnd(26))); break;
         }
     }
-
-    QString s;
     if (kind == rtUrl) {
-        s = QStringLiteral("www.") + chars.toLower() + kDomains[rnd(6)];
-    } else if (kind == rtMail) {
-        const qint64 k = qint64(rnd(quint64(n - 1))) + 2;
-        s = (chars.left(k) + QLatin1Char('@') + chars.mid(k - 1)).toLower();
+        std::copy_n(u"www.", 4, s.data());
         s += kDomains[rnd(6)];
-    } else {
-        s = chars;
+    } else if (kind == rtMail) {
+        // The k-th letter stands on both sides of the "@".
+        const qint64 k = qint64(rnd(quint64(n - 1))) + 2;
+        QChar* text = s.data();
+        std::copy_backward(text + k - 1, text + n, text + n + 2);
+        text[k] = u'@';
+        s += kDomains[rnd(6)];
     }
     if (kind == rtFullWidth && c.CharUsed) {
         if (s.size() > 2 * qsizetype(c.Length))

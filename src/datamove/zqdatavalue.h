@@ -19,9 +19,16 @@ public:
     void SetSeed(quint32 seed) { seed_ = seed; }
     // 0 .. n-1 as floor(seed * n / 2^32) after one step; 0 for n = 0. A count beyond 32 bits
     // takes two steps and draws from the 64-bit value the same way.
-    quint64 Random(quint64 n);
+    quint64 Random(quint64 n)
+    {
+        if (n <= 0xFFFFFFFFu)
+            return (quint64(Next()) * n) >> 32;
+        const quint64 high = Next();
+        const quint64 value = (high << 32) | Next();
+        return quint64((static_cast<unsigned __int128>(value) * n) >> 64);
+    }
     // seed / 2^32 in [0, 1) after one step.
-    double Fraction();
+    double Fraction() { return double(Next()) / 4294967296.0; }
 
 private:
     quint32 Next()
@@ -82,6 +89,15 @@ private:
     QVariant Value(const TColParams& c, int row);
     QVariant RandomNumber(const TColParams& c);
     QString RandomText(const TColParams& c);
+    // The rounding unit's scale k and scaled integer m, kept per column while the unit and the
+    // column's scale stay the same (its text is made once, not for every row).
+    struct Rounding {
+        double unit = 0;
+        int scale = 0;
+        int k = 0;
+        qint64 m = 0;
+    };
+    const Rounding& RoundingOf(const TColParams& c);
 
     struct Link {
         QString sql;
@@ -91,4 +107,5 @@ private:
     std::vector<TColParams>& columns_;
     TDataGenRandom& random_;
     std::vector<Link> links_;
+    std::vector<Rounding> rounding_; // by column
 };

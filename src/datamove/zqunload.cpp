@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -80,7 +81,8 @@ QList<TUnloadColumn> ReadColumns(TzqSession& session, const QString& owner, cons
     for (; !q->Eof(); q->Next()) {
         const QString type = q->Fields(1)->AsString();
         columns << TUnloadColumn{q->Fields(0)->AsString(), type == u"DATE", type == u"RAW",
-                                 hasVirtual && q->Fields(2)->AsString() == u"YES"};
+                                 hasVirtual && q->Fields(3)->AsString() == u"YES",
+                                 UnloadFieldLength(type, q->Fields(2)->AsLargeInt())};
     }
     return columns;
 }
@@ -107,20 +109,22 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
     const QString base = options.Folder + UnloadFileBase(entry);
     if (!options.ControlFile && !options.DataFile)
         return 0;
-    const QList<TUnloadColumn> columns = DbWait(session.dbsMain, [&] { return ReadColumns(session, owner, table); });
+    QList<TUnloadColumn> columns = DbWait(session.dbsMain, [&] { return ReadColumns(session, owner, table); });
     if (columns.isEmpty())
         throw EzqError(QStringLiteral("表 [ %1 ] 不存在。").arg(entry));
+    const QString dataName = UnloadFileBase(entry) + QStringLiteral(".DAT");
+    const auto controlText = [&] {
+        return AnsiLines(entry, LoaderControlLines(owner, table, dataName, columns, options.DateMask));
+    };
+    // Names the control file cannot hold are refused before anything is fetched; it is written
+    // after the data, whose longest values may widen its field lengths.
+    if (options.ControlFile)
+        controlText();
 
-    std::optional<TUnloadFile> control;
-    if (options.ControlFile) {
-        const QString dataName = UnloadFileBase(entry) + QStringLiteral(".DAT");
-        const QByteArray text = AnsiLines(entry, LoaderControlLines(owner, table, dataName, columns, options.DateMask));
-        control.emplace(base + QStringLiteral(".CTL"));
-        control->Write(text);
-    }
     qint64 count = 0;
+    std::optional<TUnloadFile> data;
     if (options.DataFile) {
-        TUnloadFile data(base + QStringLiteral(".DAT"));
+        data.emplace(base + QStringLiteral(".DAT"));
         TADQuery q(&session.dbsMain);
         q.ResourceOptions.ParamCreate = false;
         q.UpdateOptions.ReadOnly = true;
@@ -141,25 +145,32 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
                 writer.Append(records, q.RecNo() - 1, buffer);
                 ++count;
                 if (buffer.size() >= (1 << 18)) {
-                    data.Write(buffer);
+                    data->Write(buffer);
                     buffer.resize(0); // keeps its room
                 }
             }
-            data.Write(buffer);
+            data->Write(buffer);
+            for (int i = 0; i < columns.size() && i < q.FieldCount(); ++i)
+                columns[i].Length = std::max(columns[i].Length, writer.Longest(i));
         });
         q.Close();
-        data.Commit();
-        // A control file that cannot be kept takes the new data file with it.
-        if (control) {
-            try {
-                control->Commit();
-            } catch (...) {
-                QFile::remove(data.FileName());
-                throw;
-            }
+    }
+    std::optional<TUnloadFile> control;
+    if (options.ControlFile) {
+        control.emplace(base + QStringLiteral(".CTL"));
+        control->Write(controlText());
+    }
+    if (data)
+        data->Commit();
+    // A control file that cannot be kept takes the new data file with it.
+    if (control) {
+        try {
+            control->Commit();
+        } catch (...) {
+            if (data)
+                QFile::remove(data->FileName());
+            throw;
         }
-    } else if (control) {
-        control->Commit();
     }
     return count;
 }
@@ -202,6 +213,8 @@ QStringList LoaderControlLines(const QString& owner, const QString& table, const
         // The loader takes FILLER right after the name, before a type.
         if (c.Virtual)
             line += QStringLiteral(" filler");
+        if (c.Length > 0)
+            line += QStringLiteral(" CHAR(%1)").arg(c.Length);
         if (c.Date)
             line += QStringLiteral(" DATE ") + dateMask;
         line += c.Virtual && !c.Date ? QStringLiteral(" ,") : QStringLiteral(",");
@@ -213,13 +226,31 @@ QStringList LoaderControlLines(const QString& owner, const QString& table, const
     return lines;
 }
 
+qint64 UnloadFieldLength(const QString& dataType, qint64 dataLength)
+{
+    // A character of any database character set takes at least one byte there and at most three
+    // in UTF-8 (four for a pair of UTF-16 units, which take four there), and a doubled quote two.
+    static const QStringList texts{QStringLiteral("CHAR"), QStringLiteral("NCHAR"), QStringLiteral("VARCHAR2"),
+                                   QStringLiteral("NVARCHAR2"), QStringLiteral("VARCHAR")};
+    static const QStringList longTexts{QStringLiteral("CLOB"), QStringLiteral("NCLOB"), QStringLiteral("LONG")};
+    // Long texts have no bound in the dictionary: this one, or the longest value written.
+    constexpr qint64 kLongText = 1 << 20;
+    if (texts.contains(dataType))
+        return 3 * dataLength;
+    if (dataType == u"RAW") // as its hexadecimal text
+        return 2 * dataLength;
+    if (longTexts.contains(dataType))
+        return kLongText;
+    return 0;
+}
+
 QString UnloadColumnSQL(int dbVer)
 {
     if (dbVer < 110000)
-        return QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND "
+        return QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND "
                               "TABLE_NAME = :NAME ORDER BY COLUMN_ID");
-    return QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, VIRTUAL_COLUMN FROM ALL_TAB_COLS WHERE OWNER = :OWNER AND "
-                          "TABLE_NAME = :NAME ORDER BY COLUMN_ID");
+    return QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, VIRTUAL_COLUMN FROM ALL_TAB_COLS WHERE "
+                          "OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID");
 }
 
 QString UnloadSelectSQL(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns)
@@ -236,8 +267,7 @@ TLoaderRowWriter::TLoaderRowWriter(QString entry, std::vector<TUnloadField> fiel
 {
     for (const TUnloadField& f : fields_)
         enclosed_.push_back(IsCharacterKind(f.Type));
-    lastDay_.assign(fields_.size(), std::numeric_limits<qint64>::min());
-    lastDate_.resize(fields_.size());
+    longest_.assign(fields_.size(), 0);
 }
 
 void TLoaderRowWriter::Append(const zq::RecordStore& rows, int row, QByteArray& out) const
@@ -251,6 +281,7 @@ void TLoaderRowWriter::Append(const zq::RecordStore& rows, int row, QByteArray& 
                     throw EzqError(QStringLiteral("表 [ %1 ] 的列 [ %2 ] 中有含换行的值，数据文件无法容纳。该表没有输出。")
                                        .arg(entry_, fields_[col].Name));
                 out += '"';
+                const qsizetype start = out.size();
                 for (qsizetype from = 0;;) {
                     const qsizetype quote = text.indexOf('"', from);
                     if (quote < 0) {
@@ -261,6 +292,7 @@ void TLoaderRowWriter::Append(const zq::RecordStore& rows, int row, QByteArray& 
                     out += '"';
                     from = quote + 1;
                 }
+                longest_[col] = std::max(longest_[col], qint64(out.size() - start));
                 out += '"';
             } else if (storage == zq::Storage::Int) {
                 char digits[24];
@@ -286,15 +318,18 @@ void TLoaderRowWriter::Append(const zq::RecordStore& rows, int row, QByteArray& 
 
 void TLoaderRowWriter::AppendDateTime(int col, qint64 micros, QByteArray& out) const
 {
-    // As TField::FormatValue writes it; the date's text is made once per day and column.
+    // As TField::FormatValue writes it.
     constexpr qint64 kDay = 86400000000LL;
+    constexpr qsizetype kDaysKept = 1 << 16;
     const qint64 day = micros >= 0 ? micros / kDay : -((-micros + kDay - 1) / kDay);
     const qint64 inDay = micros - day * kDay;
-    if (day != lastDay_[col]) {
-        lastDay_[col] = day;
-        lastDate_[col] = zq::MicrosDate(micros).toString(DbFormats.DateFormat).toUtf8();
+    auto date = dayText_.constFind(day);
+    if (date == dayText_.cend()) {
+        if (dayText_.size() >= kDaysKept)
+            dayText_.clear();
+        date = dayText_.insert(day, zq::MicrosDate(micros).toString(DbFormats.DateFormat).toUtf8());
     }
-    out += lastDate_[col];
+    out += *date;
     const bool timeStamp = fields_[col].Type == ftTimeStamp;
     if (inDay == 0 && !timeStamp)
         return;
@@ -311,8 +346,12 @@ void TLoaderRowWriter::AppendDateTime(int col, qint64 micros, QByteArray& out) c
             time = QTime::fromMSecsSinceStartOfDay(int(second * 1000)).toString(DbFormats.TimeFormat).toUtf8();
         out += time;
     }
-    if (const int fraction = zq::MicrosFraction(micros); timeStamp && fraction)
-        out += '.' + QByteArray::number(fraction).rightJustified(6, '0');
+    if (const int fraction = zq::MicrosFraction(micros); timeStamp && fraction) {
+        char digits[7] = {'.'};
+        for (int i = 6, rest = fraction; i > 0; --i, rest /= 10)
+            digits[i] = char('0' + rest % 10);
+        out.append(digits, sizeof digits);
+    }
 }
 
 void CheckUnloadFolder(const QString& folder)

@@ -8,6 +8,7 @@
 #include "platform/dbdriver.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,14 @@ struct TUnloadColumn {
     bool Date = false;    // DATA_TYPE "DATE": read by the date mask
     bool Raw = false;     // DATA_TYPE "RAW": selected as its hexadecimal text
     bool Virtual = false; // VIRTUAL_COLUMN "YES": written, and skipped by the loader
+    // The longest field of the column the data file can hold, in bytes: written as CHAR(n), since
+    // the loader reads at most 255 bytes of a field without a length. 0: no length (not a text).
+    qint64 Length = 0;
 };
+
+// The Length of a column by its DATA_TYPE and DATA_LENGTH: room for its longest value in the data
+// file, UTF-8 with inner quotes doubled, whatever the database's character set.
+qint64 UnloadFieldLength(const QString& dataType, qint64 dataLength);
 
 // Owner and table of an entry, split at its first ".".
 std::pair<QString, QString> SplitTableEntry(const QString& entry);
@@ -58,6 +66,8 @@ public:
     // Appends the line of a row of rows. A character value holding a line break cannot be read
     // back as one record: EzqError naming the table and the column.
     void Append(const zq::RecordStore& rows, int row, QByteArray& out) const;
+    // The longest enclosed value written in a column so far, in bytes.
+    qint64 Longest(int col) const { return longest_[col]; }
 
 private:
     void AppendDateTime(int col, qint64 micros, QByteArray& out) const;
@@ -65,9 +75,10 @@ private:
     QString entry_;
     std::vector<TUnloadField> fields_;
     std::vector<bool> enclosed_;
-    // The last day written per column and its text.
-    mutable std::vector<qint64> lastDay_;
-    mutable std::vector<QByteArray> lastDate_;
+    mutable std::vector<qint64> longest_;
+    // The date's text by day, made when first met (a table's dates repeat: formatting one costs
+    // more than the rest of its row).
+    mutable QHash<qint64, QByteArray> dayText_;
     // The time's text by second of the day, made when first met.
     mutable std::vector<QByteArray> timeText_;
 };

@@ -1,5 +1,6 @@
 #include "datamove/zqutilrun.h"
 
+#include "app/zqprocess.h"
 #include "core/zqsub.h"
 #include "platform/textcodec.h"
 
@@ -8,11 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTimer>
-#include <QUuid>
 #include <csignal>
-#include <sys/stat.h>
 
 namespace {
 
@@ -96,33 +94,14 @@ void WriteParamFile(const QString& fileName, const QStringList& lines, bool priv
         throw EzqError(QStringLiteral("无法写入参数文件 [ %1 ]：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }
 
-QString TPrivateParFile::Folder()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    return base + QStringLiteral("/zq12-utility");
-}
-
 void TPrivateParFile::Sweep()
 {
-    const QDir dir(Folder());
-    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.prm")}, QDir::Files)) {
-        const qint64 owner = f.fileName().section(QLatin1Char('-'), 0, 0).toLongLong();
-        if (!Running(owner))
-            QFile::remove(f.absoluteFilePath());
-    }
+    SweepPrivateFiles(QStringLiteral("*.prm"));
 }
 
 TPrivateParFile::TPrivateParFile(const QString& quotedUserID, const QStringList& lines)
 {
-    const QString folder = Folder();
-    if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), S_IRWXU) != 0)
-        throw EzqError(QStringLiteral("无法创建文件夹 [ %1 ]。").arg(folder));
-    fileName_ = QStringLiteral("%1/%2-%3.prm")
-                    .arg(folder)
-                    .arg(QCoreApplication::applicationPid())
-                    .arg(QUuid::createUuid().toString(QUuid::Id128));
+    fileName_ = NewPrivateFileName(QStringLiteral(".prm"));
     WriteParamFile(fileName_, QStringList{QStringLiteral("USERID=") + quotedUserID} + lines, true);
 }
 

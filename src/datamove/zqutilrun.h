@@ -34,8 +34,6 @@ public:
     // The file stays until the detached child pid has ended (the keeper looks twice a second).
     void KeepUntilEnded(qint64 pid);
 
-    // The folder of the private files.
-    static QString Folder();
     // Removes files that programs no longer running left behind (a crash, the program's end).
     static void Sweep();
 

@@ -181,13 +181,7 @@ TfrmComment::TfrmComment(QObject* AOwner, std::vector<TCommentProgram> Programs)
     tolCmd = NewCommandBar(this, {actRefresh});
     popOutput = new QMenu(this);
     popOutput->addActions({actExcel, actCopy});
-    btnOutput = new QToolButton(tolCmd);
-    btnOutput->setObjectName(QStringLiteral("btnOutput"));
-    btnOutput->setDefaultAction(actOutput);
-    btnOutput->setMenu(popOutput);
-    btnOutput->setPopupMode(QToolButton::MenuButtonPopup);
-    btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addWidget(btnOutput);
+    btnOutput = AddMenuButton(tolCmd, actOutput, popOutput);
     tolCmd->addAction(actExit);
     layout->addWidget(tolCmd);
 

@@ -8,6 +8,7 @@
 #include "controls/zqtoolbar.h"
 #include "core/zqreg.h"
 #include "platform/dbdriver.h"
+#include "platform/zqdataset.h"
 #include "platform/zqdb.h"
 
 #include <QMdiSubWindow>
@@ -43,6 +44,15 @@ private:
 };
 
 } // namespace
+
+QString ListFieldText(const TDataSet& query, int field, TzqListTexts& texts)
+{
+    const zq::RecordStore& store = query.Records();
+    const int row = query.RecNo() - 1;
+    if (row >= 0 && store.storage(field) == zq::Storage::Text && !store.isNull(row, field))
+        return texts.Text(field, store.bytesAt(row, field));
+    return query.Fields(field)->AsString();
+}
 
 QString TzqListForm::ListCaption(const QString& kind, const TzqSession* owner)
 {

@@ -27,9 +27,15 @@
 #include <functional>
 
 class QToolBar;
+class TDataSet;
 class TzqDBNameBox;
+class TzqListTexts;
 class TzqListView;
 struct TzqListItem;
+
+// The text of field of query's current record as AsString gives it; a text that repeats down the
+// column is the one copy texts keeps (a large list makes no string per cell).
+QString ListFieldText(const TDataSet& query, int field, TzqListTexts& texts);
 
 class TzqListForm : public TzqForm {
     Q_OBJECT

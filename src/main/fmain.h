@@ -88,12 +88,12 @@ public:
 
     // Menus built from files and settings.
     // The user-command menu from the command files, then every connection window's copy.
-    void SetCommandList();
+    void SetCommandList() override;
     // A command item of the menu: the current connection window runs it; what escapes is dropped.
     void mnuUserCommandClick(QAction* item);
     // Runs the report of a main-window report item on the current connection window.
     void mnuReportClick(QAction* item);
-    void SetReportList();
+    void SetReportList() override;
     void SetHomePage();
     void SetExcelExt();
     void SetShortCut() override;

@@ -767,7 +767,10 @@ void TfrmDB::LoadParameters()
     if (txtFind->IsChanged())
         txtFind->Save();
     const QString find = txtFind->text().trimmed();
-    std::vector<TzqListItem> items;
+    // Rows as values: the list makes texts for the rows it shows; repeated texts are kept once.
+    TzqListRows rows;
+    rows.Width = 4;
+    TzqListTexts texts;
     ReadPage([&] {
         qryParameter->Close();
         qryParameter->Open();
@@ -775,15 +778,16 @@ void TfrmDB::LoadParameters()
             const QString name = qryParameter->Fields(1)->AsString();
             if (!ParameterMatches(name, find))
                 continue;
-            TzqListItem& item = items.emplace_back();
-            item.Caption = QString::asprintf("%4d", int(qryParameter->Fields(0)->AsLargeInt()));
-            item.SubItems = {name, qryParameter->Fields(2)->AsString(),
-                             ParameterChangeText(qryParameter->Fields(3)->AsString()),
-                             qryParameter->Fields(4)->AsString()};
+            rows.Captions.push_back(QString::asprintf("%4d", int(qryParameter->Fields(0)->AsLargeInt())));
+            rows.Values.emplace_back(name);
+            rows.Values.emplace_back(ListFieldText(*qryParameter, 2, texts));
+            rows.Values.emplace_back(ParameterChangeText(ListFieldText(*qryParameter, 3, texts)));
+            rows.Values.emplace_back(ListFieldText(*qryParameter, 4, texts));
         }
     });
     qryParameter->Close();
-    lstParameter->SetItems(std::move(items));
+    lstParameter->Clear();
+    lstParameter->AddRows(std::move(rows));
     lstParameter->CustomSort();
 }
 

@@ -29,8 +29,9 @@ TfrmJobList::TfrmJobList(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
         Abort();
     setObjectName(QStringLiteral("frmJobList"));
     const auto action = [this](const char* name, const QString& caption, int image) {
+        // Alt and the caption's letter, so that the list is worked without the mouse.
         return NewWindowAction(this, name, caption, image >= 0 ? frmMain->imgMain.value(image) : QIcon(), QString(),
-                               TActionKeys::Window);
+                               TActionKeys::Mnemonic);
     };
     btnNew = action("btnNew", QStringLiteral("新建(&N)"), 97);
     btnOpen = action("btnOpen", QStringLiteral("打开(&O)"), 17);
@@ -112,18 +113,36 @@ void TfrmJobList::Reload()
     TWaitCursor wait;
     UpdateCaption();
     TADQuery* q = qryJob;
-    std::vector<TzqListItem> items;
+    // Rows as values: the list makes texts for the rows it shows; repeated texts are kept once.
+    // The rows join the list in batches, each as long as the list and given its room at once
+    // (no batch grows), so that all additions together lay out twice the rows at most.
+    lstJob->Clear();
+    constexpr int kWidth = 8;
+    TzqListRows rows;
+    size_t room = 0;
+    const auto newBatch = [&] {
+        room = std::max<size_t>(size_t(lstJob->Count()), 1024);
+        rows = TzqListRows();
+        rows.Width = kWidth;
+        rows.Captions.reserve(room);
+        rows.Values.reserve(room * kWidth);
+    };
+    newBatch();
+    TzqListTexts texts;
     ReadList([&] {
         OpenList(q);
         for (; !q->Eof(); q->Next()) {
-            TzqListItem& item = items.emplace_back();
-            item.Caption = JobListNumber(q->Fields(0)->AsLargeInt());
-            for (int i = 1; i <= 8; ++i)
-                item.SubItems << q->Fields(i)->AsString();
+            rows.Captions.push_back(JobListNumber(q->Fields(0)->AsLargeInt()));
+            for (int i = 1; i <= kWidth; ++i)
+                rows.Values.emplace_back(ListFieldText(*q, i, texts));
+            if (rows.Count() == room) {
+                lstJob->AddRows(std::move(rows));
+                newBatch();
+            }
         }
     });
     q->Close();
-    lstJob->SetItems(std::move(items));
+    lstJob->AddRows(std::move(rows));
     lstJob->CustomSort();
 }
 

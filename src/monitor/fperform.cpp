@@ -114,6 +114,67 @@ QString DatabaseOf(const TzqSession* owner)
     return owner->dbsMain.Params().Values(QStringLiteral("Database"));
 }
 
+// A whole number written as its digits would write it again (an optional minus, no leading zero,
+// at most 18 digits); none for any other text.
+std::optional<qint64> PlainNumber(QStringView text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = negative ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == QLatin1Char('0'))
+        || (negative && digits[0] == QLatin1Char('0')))
+        return std::nullopt;
+    qint64 n = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -n : n;
+}
+
+// A column of whole numbers keeps any other value as it is from then on.
+void ToVariants(TzqValueColumn& c)
+{
+    if (c.Kind != TzqValueColumn::Integers)
+        return;
+    c.Values.reserve(c.Micros.capacity());
+    for (const qint64 m : c.Micros)
+        c.Values.push_back(m == TzqValueColumn::NoTime ? QVariant() : QVariant(qlonglong(m)));
+    std::vector<qint64>().swap(c.Micros);
+    c.Kind = TzqValueColumn::Variants;
+}
+
+// A value's text in a column of values: a plain number as a number, an empty text as none.
+void SetCell(TzqValueColumn& c, size_t row, QStringView text)
+{
+    const std::optional<qint64> n = PlainNumber(text);
+    if (c.Kind == TzqValueColumn::Integers && (n || text.isEmpty())) {
+        c.Micros[row] = n ? *n : TzqValueColumn::NoTime;
+        return;
+    }
+    ToVariants(c);
+    c.Values[row] = n ? QVariant(qlonglong(*n)) : text.isEmpty() ? QVariant() : QVariant(text.toString());
+}
+
+void AppendCell(TzqValueColumn& c, QStringView text)
+{
+    if (c.Kind == TzqValueColumn::Integers)
+        c.Micros.push_back(TzqValueColumn::NoTime);
+    else
+        c.Values.emplace_back();
+    SetCell(c, c.Kind == TzqValueColumn::Integers ? c.Micros.size() - 1 : c.Values.size() - 1, text);
+}
+
+std::optional<qint64> NumberAt(const TzqValueColumn& c, size_t row)
+{
+    if (c.Kind == TzqValueColumn::Integers)
+        return c.Micros[row] == TzqValueColumn::NoTime ? std::nullopt : std::optional<qint64>(c.Micros[row]);
+    const QVariant& v = c.Values[row];
+    if (v.metaType().id() == QMetaType::LongLong)
+        return v.toLongLong();
+    return v.isNull() ? std::nullopt : PerformNumber(v.toString());
+}
+
 TzqListView* NewList(const char* name)
 {
     auto* list = new TzqListView;
@@ -147,11 +208,15 @@ TfrmPerform::TfrmPerform(TzqSession* AOwner) : TzqListForm(AOwner, kKind, QStrin
     actRefresh = action("actRefresh", QStringLiteral("最新(&R)"), 16);
     actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     QAction* actLog = action("actLog", QStringLiteral("历史记录(&L)"), 18);
+    // The saves and the exit take Alt and their letter (the menus' entries are out of the
+    // keyboard's reach on the bar); Excel's E is the main menu's.
     actSave = action("actSave", QStringLiteral("保存系统状态(&S)"), 18);
     actDelete = action("actDelete", QStringLiteral("删除历史记录(&D)"), 41);
     QAction* actOutput = action("actOutput", QStringLiteral("输出(&O)"), 36);
     actExcel = action("actExcel", QStringLiteral("Excel输出(&E)"), 44);
     actExit = action("actExit", QStringLiteral("退出(&X)"), 42);
+    for (QAction* a : {actSave, actDelete, actExit})
+        a->setShortcut(QKeySequence::mnemonic(a->text()));
     auto* mnuLog = new QMenu(this);
     mnuLog->addActions({actSave, actDelete});
     actLog->setMenu(mnuLog);
@@ -349,12 +414,18 @@ int TfrmPerform::LogCount() const
 
 void TfrmPerform::ShowHint(TzqListView* list)
 {
+    // The key of the mark follows the history key, past the last column.
     const int row = list->ItemIndex();
-    const QString key = row >= 0 ? list->Item(row).Data.toStringList().value(1) : QString();
+    const QString key = row >= 0 ? list->Value(row, list->ColumnCount()).toString() : QString();
     list->setToolTip(FDescriptions.value(key));
 }
 
 void TfrmPerform::Reload()
+{
+    Fill(LogCount());
+}
+
+void TfrmPerform::Fill(int logCount)
 {
     TzqSession* owner = OwnerForm();
     if (!owner)
@@ -368,36 +439,44 @@ void TfrmPerform::Reload()
     pnlFind->setVisible(page != tabSegStat);
     const int fixed = FixedColumns();
 
-    // The history files: the newest LogCount, newest first.
+    // The history files: the newest logCount, newest first.
     const QString folder = PerformHistoryFolder(DataFolder);
     const QString category = Category();
     const QString database = DatabaseOf(owner);
     QStringList files = PerformHistoryFiles(folder, category, database);
-    while (files.size() > LogCount())
+    while (files.size() > logCount)
         files.removeFirst();
     std::reverse(files.begin(), files.end());
 
     std::vector<TzqListColumn> columns;
     for (int i = 0; i < fixed; ++i)
         columns.push_back(list->Column(i));
+    list->Clear();
     list->ClearColumns();
     for (const TzqListColumn& c : columns)
         list->AddColumn(c.Caption, c.Width, c.Alignment);
     for (const QString& file : files)
         list->AddColumn(FileNameToDate(file, category, database), columns.back().Width, Qt::AlignRight);
 
+    // The rows' values by column: the fixed columns' texts, the current value, one column per
+    // history file, then (not shown) the history key and the key of the mark and hint.
+    const size_t current = size_t(fixed) - 2, history = current + 1, keyAt = history + size_t(files.size());
+    TzqListRows rows;
+    rows.Columns.resize(keyAt + 2);
+    rows.Width = int(rows.Columns.size());
+    for (size_t c = current; c < keyAt; ++c)
+        rows.Columns[c].Kind = TzqValueColumn::Integers;
     const QString find = txtFind->text().toUpper();
     const auto wanted = [&](const QString& name) { return find.isEmpty() || name.toUpper().contains(find); };
-    std::vector<TzqListItem> items;
-    // item.Data: the history key and the key of the mark and hint.
-    const auto add = [&](const QString& caption, const QStringList& subItems, const QString& key, const QString& mark) {
-        TzqListItem& item = items.emplace_back();
-        item.Caption = caption;
-        item.SubItems = subItems;
-        for (qsizetype i = 0; i < files.size(); ++i)
-            item.SubItems << QString();
-        item.ImageIndex = FDescriptions.contains(mark) ? 118 : -1;
-        item.Data = QStringList{key, mark};
+    const auto add = [&](const QString& caption, const QStringList& texts, const QString& value, const QString& key,
+                         const QString& mark) {
+        rows.Captions.push_back(caption);
+        rows.Images.push_back(FDescriptions.contains(mark) ? 118 : -1);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            rows.Columns[size_t(i)].Values.emplace_back(texts[i]);
+        AppendCell(rows.Columns[current], value);
+        rows.Columns[keyAt].Values.emplace_back(key);
+        rows.Columns[keyAt + 1].Values.emplace_back(mark);
     };
     ReadList([&] {
         qryStat->Close();
@@ -409,7 +488,7 @@ void TfrmPerform::Reload()
                 if (!wanted(name))
                     continue;
                 const QString number = QString::asprintf("%4d", int(qryStat->Fields(0)->AsLargeInt()));
-                add(number, {StatClassText(qryStat->Fields(1)->AsLargeInt()), name, qryStat->Fields(3)->AsString()},
+                add(number, {StatClassText(qryStat->Fields(1)->AsLargeInt()), name}, qryStat->Fields(3)->AsString(),
                     number + name, name);
             }
         } else if (page == tabSGASTAT) {
@@ -419,7 +498,7 @@ void TfrmPerform::Reload()
                 const QString pool = qryStat->Fields(0)->AsString();
                 const QString name = qryStat->Fields(1)->AsString();
                 if (wanted(name))
-                    add(pool, {name, qryStat->Fields(2)->AsString()}, pool + name, pool + QLatin1Char(' ') + name);
+                    add(pool, {name}, qryStat->Fields(2)->AsString(), pool + name, pool + QLatin1Char(' ') + name);
             }
         } else if (page == tabPGAStat) {
             qryStat->SetSQL(QStringLiteral("SELECT NAME, VALUE FROM V$PGASTAT"));
@@ -427,7 +506,7 @@ void TfrmPerform::Reload()
             for (; !qryStat->Eof(); qryStat->Next()) {
                 const QString name = qryStat->Fields(0)->AsString();
                 if (wanted(name))
-                    add(QString(), {name, qryStat->Fields(1)->AsString()}, name, name);
+                    add(QString(), {name}, qryStat->Fields(1)->AsString(), name, name);
             }
         } else {
             QStringList names;
@@ -460,40 +539,68 @@ void TfrmPerform::Reload()
             qryStat->ParamByName(QStringLiteral("NAME"))->SetAsString(pattern(cmbObjectName));
             qryStat->ParamByName(QStringLiteral("TBS"))->SetAsString(pattern(cmbTableSpace));
             OpenList(qryStat);
+            QStringList values;
+            TzqListTexts texts; // types, tablespaces and statistics repeat down the list
             for (; !qryStat->Eof(); qryStat->Next()) {
-                QStringList values;
+                values.clear();
                 for (int i = 0; i < 5; ++i)
-                    values << qryStat->Fields(i)->AsString();
-                add(values[0], values.mid(1), values.mid(0, 4).join(QString()), values[3]);
+                    values << ListFieldText(*qryStat, i, texts);
+                add(values[0], values.mid(1, 3), values[4], values.mid(0, 4).join(QString()), values[3]);
             }
         }
     });
     qryStat->Close();
+    const size_t n = rows.Count();
 
-    // The history values join their rows by key, through one table per file.
-    QHash<QString, size_t> rowOf;
-    for (size_t r = 0; r < items.size(); ++r)
-        rowOf.insert(items[r].Data.toStringList().value(0), r);
+    // The event loop turns every 50 ms from here on; Esc ends the fill silently, the page empty.
+    TzqEscWatch esc;
+    const auto turn = [&] {
+        if (esc.Pressed())
+            Abort();
+    };
+
+    // The history values join their rows by key, through one table, file by file as they are read.
+    QHash<QString, qint32> rowOf;
+    rowOf.reserve(qsizetype(n));
+    for (size_t r = 0; r < n; ++r)
+        rowOf.insert(rows.Columns[keyAt].Values[r].toString(), qint32(r));
     QStringList unreadable;
     for (qsizetype f = 0; f < files.size(); ++f) {
-        QHash<QString, QString> values;
-        if (!ReadPerformHistory(folder + files[f], values)) {
+        TzqValueColumn& column = rows.Columns[history + size_t(f)];
+        column.Micros.assign(n, TzqValueColumn::NoTime);
+        QString key;
+        const bool read = ReadPerformHistory(folder + files[f], [&](QStringView k, QStringView value) {
+            turn();
+            key.resize(0);
+            key.append(k);
+            if (const auto row = rowOf.constFind(key); row != rowOf.cend())
+                SetCell(column, size_t(*row), value);
+        });
+        if (!read)
             unreadable << files[f];
-            continue;
-        }
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            if (const auto row = rowOf.constFind(it.key()); row != rowOf.cend())
-                items[*row].SubItems[fixed - 1 + f] = it.value();
+        turn();
     }
     if (!unreadable.isEmpty())
         frmMain->stsMain->SetPanelText(0, QStringLiteral("不能读取文件：") + unreadable.join(QStringLiteral(", ")));
-    if (chkInc->isChecked() && !files.isEmpty())
-        for (TzqListItem& item : items) {
-            const auto increments = PerformIncrements(item.SubItems.mid(fixed - 2));
-            for (size_t i = 0; i < increments.size(); ++i)
-                item.SubItems[fixed - 2 + qsizetype(i)] = increments[i] ? QString::number(*increments[i]) : QString();
+    if (chkInc->isChecked() && !files.isEmpty()) {
+        // The current value and the history columns become their increments.
+        std::vector<TzqValueColumn> increments(keyAt - current);
+        for (TzqValueColumn& c : increments) {
+            c.Kind = TzqValueColumn::Integers;
+            c.Micros.reserve(n);
         }
-    list->SetItems(std::move(items));
+        std::vector<std::optional<qint64>> numbers(increments.size());
+        for (size_t r = 0; r < n; ++r) {
+            turn();
+            for (size_t i = 0; i < numbers.size(); ++i)
+                numbers[i] = NumberAt(rows.Columns[current + i], r);
+            const auto values = PerformIncrements(numbers);
+            for (size_t i = 0; i < values.size(); ++i)
+                increments[i].Micros.push_back(values[i] ? *values[i] : TzqValueColumn::NoTime);
+        }
+        std::move(increments.begin(), increments.end(), rows.Columns.begin() + qsizetype(current));
+    }
+    list->AddRows(std::move(rows));
 }
 
 void TfrmPerform::SaveExecute(bool autoSave)
@@ -514,14 +621,15 @@ void TfrmPerform::SaveExecute(bool autoSave)
         const QSignalBlocker block(chkInc);
         chkInc->setChecked(inc);
     });
-    Reload();
+    // The file holds the current values alone: the history is not read for it.
+    Fill(0);
     TzqListView* list = CurrentList();
     const int value = FixedColumns() - 2;
+    const int key = list->ColumnCount() - 1;
     std::vector<std::pair<QString, QString>> lines;
-    for (int r = 0; r < list->Count(); ++r) {
-        const TzqListItem& item = list->Item(r);
-        lines.emplace_back(item.Data.toStringList().value(0), item.SubItems.value(value));
-    }
+    lines.reserve(size_t(list->Count()));
+    for (int r = 0; r < list->Count(); ++r)
+        lines.emplace_back(list->Value(r, key).toString(), list->Value(r, value).toString());
     const QString file = PerformHistoryFile(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()),
                                             PerformNow());
     if (!WritePerformHistory(file, lines))
@@ -572,9 +680,9 @@ void TfrmPerform::actExcelExecute()
             book->WriteText(0, c - skip, ExcelCell(list->Column(c).Caption));
         for (int r = 0; r < list->Count(); ++r) {
             const TzqListItem& item = list->Item(r);
-            QStringList cells = QStringList{item.Caption} + item.SubItems;
-            for (int c = skip; c < cells.size(); ++c)
-                WriteExcelValue(*book, r + 1, c - skip, cells[c]);
+            const QStringList cells = QStringList{item.Caption} + item.SubItems;
+            for (int c = skip; c < list->ColumnCount(); ++c)
+                WriteExcelValue(*book, r + 1, c - skip, cells.value(c));
         }
         book->Save();
     }

@@ -68,6 +68,8 @@ public:
 
 private:
     explicit TfrmPerform(TzqSession* AOwner);
+    // The page shown with the newest logCount history files.
+    void Fill(int logCount);
     TzqListView* CurrentList() const;
     int FixedColumns() const;
     int LogCount() const;

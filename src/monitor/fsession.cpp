@@ -297,6 +297,10 @@ void TfrmSession::Reload()
         qrySession->SetSQL(SessionListSQL(btnUser->isChecked(), btnBG->isChecked()));
         OpenList(qrySession);
         for (; !qrySession->Eof(); qrySession->Next()) {
+            // Thousands of sessions take longer than a window may stop painting; Esc keeps the
+            // list as it was.
+            if (items.size() % 1000 == 999 && EscPressed())
+                throw EAbort();
             TzqListItem item;
             item.Caption = QString::asprintf("%8d", int(qrySession->Fields(0)->AsLargeInt()));
             item.SubItems = {qrySession->Fields(1)->AsString(), instance,

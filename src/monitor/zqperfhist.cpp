@@ -2,12 +2,12 @@
 
 #include "core/zqsub.h"
 #include "platform/textcodec.h"
-#include "platform/textencoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 QString PerformHistoryFolder(const QString& dataFolder)
 {
@@ -64,20 +64,61 @@ bool WritePerformHistory(const QString& fileName, const std::vector<std::pair<QS
     return file.commit();
 }
 
-bool ReadPerformHistory(const QString& fileName, QHash<QString, QString>& values)
+bool ReadPerformHistory(const QString& fileName, const std::function<void(QStringView key, QStringView value)>& take)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = zq::TextEncoding::of(zq::TextEncoding::Ansi).decodeFile(file.readAll());
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab >= 0)
-            values.insert(line.left(tab).toString(), line.mid(tab + 1).toString());
+    // A marked file is decoded as it comes (the decoder keeps a character cut by a block); a
+    // file in the legacy code page a block of whole lines at a time.
+    std::optional<QStringDecoder> decoder;
+    const QByteArray head = file.peek(3);
+    for (const auto& [mark, encoding] : {std::pair{QByteArrayView("\xEF\xBB\xBF"), QStringConverter::Utf8},
+                                         std::pair{QByteArrayView("\xFF\xFE"), QStringConverter::Utf16LE},
+                                         std::pair{QByteArrayView("\xFE\xFF"), QStringConverter::Utf16BE}})
+        if (head.startsWith(mark)) {
+            decoder.emplace(encoding);
+            file.read(mark.size());
+            break;
+        }
+    constexpr qint64 kBlock = 1 << 20;
+    QByteArray bytes; // the legacy code page's bytes after the last whole line
+    QString text;     // the characters after the last whole line
+    const auto lines = [&](bool last) {
+        qsizetype from = 0;
+        for (;;) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            if (end < 0 && !last)
+                break;
+            if (end < 0)
+                end = text.size();
+            QStringView line = QStringView(text).sliced(from, end - from);
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+            if (tab >= 0)
+                take(line.left(tab), line.sliced(tab + 1));
+            from = end + 1;
+            if (from > text.size())
+                break;
+        }
+        text.remove(0, std::min(from, text.size()));
+    };
+    for (;;) {
+        const QByteArray block = file.read(kBlock);
+        const bool last = block.isEmpty();
+        if (decoder) {
+            text += decoder->decode(block);
+        } else {
+            bytes += block;
+            const qsizetype whole = last ? bytes.size() : bytes.lastIndexOf('\n') + 1;
+            text += zq::AnsiDecode(bytes.left(whole));
+            bytes.remove(0, whole);
+        }
+        lines(last);
+        if (last)
+            return true;
     }
-    return true;
 }
 
 QString StatClassText(qint64 cls)
@@ -90,14 +131,15 @@ QString StatClassText(qint64 cls)
     return text;
 }
 
-std::vector<std::optional<qint64>> PerformIncrements(const QStringList& values)
+std::optional<qint64> PerformNumber(QStringView text)
 {
-    std::vector<std::optional<qint64>> numbers;
-    for (const QString& v : values) {
-        bool ok = false;
-        const qint64 n = v.trimmed().toLongLong(&ok);
-        numbers.push_back(ok ? std::optional<qint64>(n) : std::nullopt);
-    }
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::vector<std::optional<qint64>> PerformIncrements(const std::vector<std::optional<qint64>>& numbers)
+{
     std::vector<std::optional<qint64>> out(numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (i + 1 == numbers.size()) {

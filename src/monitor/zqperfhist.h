@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,19 +31,22 @@ QByteArray PerformHistoryText(const std::vector<std::pair<QString, QString>>& it
 // Writes the file whole through a temporary file beside it, creating the folder; false when it
 // could not be written.
 bool WritePerformHistory(const QString& fileName, const std::vector<std::pair<QString, QString>>& items);
-// The values of a history file by key (read by its byte-order mark, else in the legacy code page);
-// a line without a TAB adds nothing. False when the file cannot be read.
-bool ReadPerformHistory(const QString& fileName, QHash<QString, QString>& values);
+// Reads a history file a block at a time and hands each line's key and value to take, in the
+// file's order (read by its byte-order mark, else in the legacy code page); a line without a TAB
+// gives nothing. False when the file cannot be read.
+bool ReadPerformHistory(const QString& fileName, const std::function<void(QStringView key, QStringView value)>& take);
 
 // The CLASS bits of V$SYSSTAT as text: "USER ", "REDO ", "ENQ ", "CACHE ", "OS ", "ORAC ", "SQL ",
 // "DEBUG " for bits 1 to 128, in that order.
 QString StatClassText(qint64 cls);
 
+// A value as a number: a whole number, blanks around it allowed; none for anything else.
+std::optional<qint64> PerformNumber(QStringView text);
 // The increments of one row of values, newest first (the current value, then the history columns):
 // each value minus its right neighbour, the last kept as it is. A value that is missing or no
 // number gives no increment, nor does its left neighbour; a counter that went down (an instance
 // restart between saves) gives none either.
-std::vector<std::optional<qint64>> PerformIncrements(const QStringList& values);
+std::vector<std::optional<qint64>> PerformIncrements(const std::vector<std::optional<qint64>>& values);
 
 // The clock of the saves (their file names and the interval of the automatic save); tests set
 // their own. Returns the one in place; empty: the system's.

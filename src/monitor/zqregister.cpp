@@ -4,12 +4,14 @@
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "monitor/fdb.h"
+#include "monitor/fdbtest.h"
 #include "monitor/findexadviser.h"
 #include "monitor/fjob.h"
 #include "monitor/fjoblist.h"
 #include "monitor/flock.h"
 #include "monitor/fperform.h"
 #include "monitor/fsession.h"
+#include "monitor/fstatspack.h"
 
 void RegisterMonitorWindows()
 {
@@ -29,6 +31,10 @@ void RegisterMonitorWindows()
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmDB::ShowWindow(current);
     });
+    RegisterMainAction(QStringLiteral("actAdminStatsPack"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmStatsPack::ShowWindow(current);
+    });
     RegisterMainAction(QStringLiteral("actAdminJob"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             TfrmJobList::ShowWindow(current);
@@ -42,6 +48,10 @@ void RegisterMonitorWindows()
     RegisterMainAction(QStringLiteral("actToolIndexAdviser"), [] {
         if (TzqSession* current = frmMain->CurrentSession())
             new TfrmIndexAdviser(current);
+    });
+    RegisterMainAction(QStringLiteral("actToolDBTest"), [] {
+        if (TzqSession* current = frmMain->CurrentSession())
+            TfrmDBTest::ShowWindow(current);
     });
     Openers().IndexAdviser = [](TzqSession* owner, const QString& sql, bool analyse) {
         TfrmIndexAdviser::ShowWindow(owner, sql, analyse);

@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -161,73 +160,6 @@ QList<int> subItemFields(int fieldCount, const TObjectListLayout& layout)
 }
 
 } // namespace
-
-TObjectListTexts::Column& TObjectListTexts::ColumnAt(int column)
-{
-    if (size_t(column) >= columns_.size())
-        columns_.resize(size_t(column) + 1);
-    return columns_[size_t(column)];
-}
-
-TObjectListTexts::Head::Head(QByteArrayView utf8) : size(utf8.size())
-{
-    if (size > 0)
-        std::memcpy(&bytes, utf8.data(), size_t(std::min<qsizetype>(size, 8)));
-}
-
-int TObjectListTexts::Place(int column, QByteArrayView utf8)
-{
-    // Past this many different texts a column counts as one of names or comments.
-    constexpr size_t kMostShared = 256;
-    // Up to this many, the texts are compared one by one rather than hashed.
-    constexpr size_t kFewTexts = 8;
-    Column& c = ColumnAt(column);
-    if (!c.repeats)
-        return -1;
-    const Head head(utf8);
-    if (c.last >= 0 && c.bytes[size_t(c.last)].Is(head, utf8))
-        return c.last;
-    int found = -1;
-    if (c.bytes.size() <= kFewTexts) {
-        for (size_t i = 0; i < c.bytes.size() && found < 0; ++i)
-            if (c.bytes[i].Is(head, utf8))
-                found = int(i);
-    } else {
-        found = c.index.value(QByteArray::fromRawData(utf8.data(), utf8.size()), -1);
-    }
-    if (found < 0) {
-        if (c.bytes.size() >= kMostShared) {
-            // The rows given the texts so far keep them.
-            c = Column();
-            c.texts.reset();
-            c.repeats = false;
-            return -1;
-        }
-        found = int(c.bytes.size());
-        c.bytes.push_back({head, utf8.toByteArray()});
-        c.texts->push_back(QString::fromUtf8(utf8));
-        if (c.bytes.size() > kFewTexts) {
-            if (c.index.isEmpty())
-                for (size_t i = 0; i < c.bytes.size(); ++i)
-                    c.index.insert(c.bytes[i].bytes, int(i));
-            else
-                c.index.insert(c.bytes.back().bytes, found);
-        }
-    }
-    c.last = found;
-    return found;
-}
-
-QString TObjectListTexts::Text(int column, QByteArrayView utf8)
-{
-    const int place = Place(column, utf8);
-    return place < 0 ? QString::fromUtf8(utf8) : (*columns_[size_t(column)].texts)[size_t(place)];
-}
-
-std::shared_ptr<const std::vector<QString>> TObjectListTexts::Texts(int column)
-{
-    return ColumnAt(column).texts;
-}
 
 int TObjectListTexts::TypeCode(QByteArrayView utf8)
 {

@@ -65,42 +65,15 @@ TzqListItem ObjectListItem(const QStringList& fields, const TObjectListLayout& l
 TzqListItem ObjectListItem(const TDataSet& record, const TObjectListLayout& layout,
                            const std::function<double(const QString&, const QString&)>& fragmentRatio = {});
 
-// The texts the rows of one list share: owners, types and states repeat all down a list, and
-// each is kept once. A column whose texts do not repeat is no longer looked up.
-class TObjectListTexts {
+// The texts the rows of one object list share (TzqListTexts), and the type codes of its type
+// names.
+class TObjectListTexts : public TzqListTexts {
 public:
-    QString Text(int column, QByteArrayView utf8);
-    // The place of the text among Texts(column); -1 once the column's texts do not repeat.
-    int Place(int column, QByteArrayView utf8);
-    // The column's texts so far (more are added as they are met); null once they do not repeat.
-    std::shared_ptr<const std::vector<QString>> Texts(int column);
     // The type code (ObjTypeCode) of a type name in UTF-8, worked out once per name.
     int TypeCode(QByteArrayView utf8);
 
 private:
-    // A text's length and first eight bytes: most texts of a list differ in them, and they are
-    // compared without a call.
-    struct Head {
-        qsizetype size = 0;
-        quint64 bytes = 0;
-        explicit Head(QByteArrayView utf8);
-        bool operator==(const Head& o) const { return size == o.size && bytes == o.bytes; }
-    };
-    struct Known {
-        Head head;
-        QByteArray bytes;
-        bool Is(const Head& h, QByteArrayView utf8) const { return head == h && (h.size <= 8 || bytes == utf8); }
-    };
     std::vector<std::pair<Known, int>> codes_;
-    struct Column {
-        std::shared_ptr<std::vector<QString>> texts = std::make_shared<std::vector<QString>>();
-        std::vector<Known> bytes; // of each text
-        QHash<QByteArray, int> index;  // into texts, once there are many
-        int last = -1;                 // the text asked for last, looked at first
-        bool repeats = true;
-    };
-    Column& ColumnAt(int column);
-    std::vector<Column> columns_;
 };
 
 // The same as a row of values, whose sub-item texts the list makes only when it shows or sorts

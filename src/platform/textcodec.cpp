@@ -40,12 +40,17 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, const
 
 QByteArray AnsiEncode(const QString& text)
 {
+    // ASCII is the same in GBK: no conversion for the usual names and numbers.
+    if (QtPrivate::isAscii(text))
+        return text.toLatin1();
     const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     return convert("GBK", "UTF-16LE", utf16, QByteArray("?"));
 }
 
 QString AnsiDecode(const QByteArray& bytes)
 {
+    if (QtPrivate::isAscii(QLatin1String(bytes)))
+        return QString::fromLatin1(bytes);
     const QByteArray utf16 = convert("UTF-16LE", "GBK", bytes, QByteArray("\xFD\xFF", 2));
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
 }

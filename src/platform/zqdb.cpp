@@ -487,6 +487,11 @@ bool TADConnection::RunsCallsElsewhere() const
     return runner_ && std::this_thread::get_id() == runnerThread_;
 }
 
+void TADConnection::RunTogether(const std::function<void()>& calls)
+{
+    Guard(calls);
+}
+
 QString TADConnection::ServerVersion()
 {
     if (serverVersion_.isEmpty())

@@ -103,6 +103,10 @@ public:
     TADCallRunner* CallRunner() const { return runner_; }
     // Whether the calls of the current thread go through the runner.
     bool RunsCallsElsewhere() const;
+    // Runs calls, several calls of this connection, as one call of the runner: a loop of many
+    // short statements hands over to the runner's thread once, not once per statement. Raises
+    // what calls raised.
+    void RunTogether(const std::function<void()>& calls);
     // The server's version banner, read once per connection.
     QString ServerVersion();
 

@@ -4,6 +4,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
+#include "app/zqprocess.h"
 #include "app/zqstsbar.h"
 #include "controls/zqdbname.h"
 #include "controls/zqgrid.h"
@@ -23,6 +24,7 @@
 #include "sql/fsqlbldc.h"
 #include "sql/fsqllog.h"
 #include "sql/zqsqlbld.h"
+#include "sql/zqsqlplus.h"
 #include "frames/ftablelist.h"
 #include "controls/zqcomctrls.h"
 #include "sqltext/zqscript.h"
@@ -32,6 +34,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <optional>
 #include <QFileDialog>
@@ -178,8 +181,9 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     btnShowDesign->setCheckable(true);
     btnExplan = action("btnExplan", QStringLiteral("执行计划"), QStringLiteral("执行计划|显示执行计划。"), 112);
     btnExplan->setCheckable(true);
-    // Its window is still to come.
-    actSQLPlus->setEnabled(false);
+    // Only with a SQL*Plus to hand over to.
+    GetProgramPath();
+    actSQLPlus->setEnabled(!zqOption.SQLPlus.isEmpty());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -269,6 +273,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     connect(actNext, &QAction::triggered, this, guarded([this] { actNextExecute(); }));
     connect(actLog, &QAction::triggered, this, guarded([this] { actLogExecute(); }));
     connect(actOpen, &QAction::triggered, this, guarded([this] { actOpenExecute(); }));
+    connect(actSQLPlus, &QAction::triggered, this, guarded([this] { actSQLPlusExecute(); }));
     connect(actSave, &QAction::triggered, this, guarded([this] { actSaveExecute(); }));
     connect(actExit, &QAction::triggered, this, [this] { close(); });
     connect(btnExplan, &QAction::toggled, this, [this] { btnExplanClick(); });
@@ -331,6 +336,24 @@ void TfrmSQL::MergeMenu(bool active)
         FMenuBar->insertMenu(frmMain->mnuWindow->menuAction(), mnuSQL);
     else if (!active && shown)
         FMenuBar->removeAction(mnuSQL->menuAction());
+}
+
+void TfrmSQL::actSQLPlusExecute()
+{
+    QString text;
+    if (actExec->isEnabled()) {
+        text = zqOption.UsePartial && txtSQL->hasSelectedText() ? txtSQL->selectedText() : txtSQL->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    const QStringList lines = SQLPlusScriptLines(zqOption.SQLPlusOP, text);
+    QString script;
+    if (!lines.isEmpty()) {
+        if (!QDir().mkpath(zqOption.TempDir))
+            throw EzqError(QStringLiteral("无法创建文件夹 [ %1 ]。").arg(zqOption.TempDir));
+        script = AddBackslash(zqOption.TempDir) + QStringLiteral("SQLPLUS.SQL");
+        WriteTextFile(script, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), GetTextEncoding(), false);
+    }
+    StartSQLPlusTerminal(zqOption.SQLPlus, zqOption.Terminal, SQLPlusLogon(*OwnerForm()), script);
 }
 
 void TfrmSQL::UpdateActions()

@@ -52,6 +52,9 @@ public:
     void actLogExecute();
     void actOpenExecute();
     void actSaveExecute();
+    // Opens SQL*Plus in a terminal, logged on as the window's connection, running the editor's
+    // text (or selection) as "SQLPLUS.SQL" in the work folder after the user's standard commands.
+    void actSQLPlusExecute();
     // Binds the window to the connection chosen in cmbDBName.
     void cmbDBNameSelect();
     void DBChange() override;

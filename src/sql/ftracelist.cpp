@@ -155,13 +155,7 @@ TzqTraceListForm::TzqTraceListForm(TzqSession* AOwner, const QString& kind, cons
     popOutput->addAction(actExcel);
     popOutput->actions().constLast()->setText(QStringLiteral("导出到Excel"));
     popOutput->addAction(actCopy);
-    btnOutput = new QToolButton(tolCmd);
-    btnOutput->setObjectName(QStringLiteral("btnOutput"));
-    btnOutput->setDefaultAction(actOutput);
-    btnOutput->setMenu(popOutput);
-    btnOutput->setPopupMode(QToolButton::MenuButtonPopup);
-    btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addWidget(btnOutput);
+    btnOutput = AddMenuButton(tolCmd, actOutput, popOutput);
     tolCmd->addAction(actExit);
     tolCmd->addSeparator();
     tolCmd->addWidget(pnlDBName);

@@ -334,7 +334,7 @@ bool WalkTraceFile(const QString& FileName, const TTraceWalk& Walk, const TTrace
     if (!lines.Open(FileName))
         return false;
     const qint64 from = Moment(Walk.From);
-    bool taking = false;
+    bool taking = Walk.All;
     bool first = true;
     QString sid;
     QByteArrayView line;
@@ -346,7 +346,7 @@ bool WalkTraceFile(const QString& FileName, const TTraceWalk& Walk, const TTrace
         }
         if (line.startsWith(kSessionId))
             sid = SessionId(line);
-        if (line.startsWith(kTimeLine)) {
+        if (!Walk.All && line.startsWith(kTimeLine)) {
             const qint64 moment = TimeLineMoment(line);
             if (moment >= 0)
                 taking = moment >= from;
@@ -433,4 +433,11 @@ QStringList ReadTraceStatements(const QString& FileName, const QDateTime& From)
     sink.Statement = [&](const QString& sql) { result << sql; };
     WalkTraceFile(FileName, TTraceWalk{From, false}, sink);
     return result;
+}
+
+bool ReadAllTraceStatements(const QString& FileName, QStringList& Statements)
+{
+    TTraceStatementSink sink;
+    sink.Statement = [&](const QString& sql) { Statements << sql; };
+    return WalkTraceFile(FileName, TTraceWalk{QDateTime(), false, true}, sink);
 }

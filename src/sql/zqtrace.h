@@ -101,6 +101,8 @@ struct TTraceWalk {
     // them), and the walk goes on at that separator, so no time line inside the block is read. Otherwise (the statement walk) the walk goes on after the
     // END OF STMT line and every later line is read.
     bool Capture = true;
+    // Every statement of the file, whatever its time lines say (the load test's import).
+    bool All = false;
 };
 
 // One statement met by the walk, and the statistics lines of its cursor in its block (Capture).
@@ -126,3 +128,5 @@ void ParseTraceFile(const QString& FileName, TTraceList& List, bool Merge, const
 
 // The statement walk of one file: the texts in file order (repeats included).
 QStringList ReadTraceStatements(const QString& FileName, const QDateTime& From);
+// The statement walk over the whole file into Statements; false when it cannot be read.
+bool ReadAllTraceStatements(const QString& FileName, QStringList& Statements);

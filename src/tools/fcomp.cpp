@@ -86,13 +86,7 @@ TfrmComp::TfrmComp(TzqSession* AOwner) : TzqForm(AOwner), FOwnerForm2(AOwner)
     popOutput = new QMenu(this);
     popOutput->setObjectName(QStringLiteral("popOutput"));
     popOutput->addActions({actExcel, actCopy});
-    btnOutput = new QToolButton(tolCmd);
-    btnOutput->setObjectName(QStringLiteral("btnOutput"));
-    btnOutput->setDefaultAction(actOutput);
-    btnOutput->setMenu(popOutput);
-    btnOutput->setPopupMode(QToolButton::MenuButtonPopup);
-    btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addWidget(btnOutput);
+    btnOutput = AddMenuButton(tolCmd, actOutput, popOutput);
     tolCmd->addAction(actExit);
     SetButtonMinimumWidth(tolCmd, 78);
 

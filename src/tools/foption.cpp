@@ -227,8 +227,15 @@ int TzqRadioGroup::ItemIndex() const
 
 void TzqRadioGroup::SetItemIndex(int index)
 {
-    if (QAbstractButton* button = FButtons->button(index))
+    if (QAbstractButton* button = FButtons->button(index)) {
         button->setChecked(true);
+    } else if (QAbstractButton* checked = FButtons->checkedButton()) {
+        // An exclusive group keeps its checked button unless it is let go.
+        FButtons->setExclusive(false);
+        checked->setChecked(false);
+        FButtons->setExclusive(true);
+        emit Click();
+    }
 }
 
 // ---- TfrmOption ----
@@ -721,6 +728,7 @@ void TfrmOption::CreateOtherPage()
                 txtSQLPlus->setText(file);
         });
     });
+    txtTerminal = Str("txtTerminal");
     txtIdxReBuild = Num("txtIdxReBuild", 3, QStringLiteral("20"));
 
     auto* o = new QGridLayout(other);
@@ -742,6 +750,7 @@ void TfrmOption::CreateOtherPage()
     line(QStringLiteral("数据生成工具自动提交"), txtDataGenCommit, QStringLiteral("条数据一次"));
     o->addWidget(chkCodeAssist, row++, 0, 1, 2);
     line(QStringLiteral("SQL*Plus"), Row({txtSQLPlus, btnSQLPlus}, false));
+    line(QStringLiteral("SQL*Plus终端"), txtTerminal);
     line(QStringLiteral("设定索引的空闲碎片解决阀值"), txtIdxReBuild, QStringLiteral("％"));
     // The buddies of the rows with a browse button are the edits.
     for (QLabel* label : other->findChildren<QLabel*>())
@@ -831,12 +840,6 @@ bool TfrmOption::ShowWindow()
     return false;
 }
 
-void TfrmOption::GetProgramPath()
-{
-    if (!zqOption.SQLPlus.isEmpty() && QFileInfo(zqOption.SQLPlus).isFile())
-        return;
-    zqOption.SQLPlus = OracleProgramPath(QStringLiteral("sqlplus"));
-}
 
 // ---- Record and controls ----
 
@@ -942,6 +945,7 @@ void TfrmOption::ShowOptions()
     txtDataGenCommit->SetValueInt(o.DataGenCommit);
     chkCodeAssist->setChecked(o.CodeAssist);
     txtSQLPlus->setText(o.SQLPlus);
+    txtTerminal->setText(o.Terminal);
     txtIdxReBuild->SetValueInt(o.IdxRebuild);
     rdoPerformMode->SetItemIndex(int(o.PerformMode));
     spnPerformDay->setValue(o.PerformDay);
@@ -1047,6 +1051,7 @@ void TfrmOption::StoreOptions()
     o.DataGenCommit = txtDataGenCommit->ValueInt();
     o.CodeAssist = chkCodeAssist->isChecked();
     o.SQLPlus = txtSQLPlus->text();
+    o.Terminal = txtTerminal->text().trimmed();
     o.IdxRebuild = txtIdxReBuild->ValueInt();
     o.PerformMode = TPerformMode(rdoPerformMode->ItemIndex());
     o.PerformDay = spnPerformDay->value();

@@ -33,6 +33,7 @@ class TzqRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
     TzqRadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+    // -1: none checked.
     int ItemIndex() const;
     void SetItemIndex(int index);
     QButtonGroup* Buttons() const { return FButtons; }
@@ -83,7 +84,6 @@ public:
     // Runs the dialog; true when it closed with OK. Cancel leaves every record as it was.
     static bool ShowWindow();
     // A SQL*Plus program that does not exist is replaced by the client's, or by none.
-    static void GetProgramPath();
 
     void ShowOptions();
     void StoreOptions();
@@ -224,6 +224,7 @@ public:
     TzqCheckBox* chkCodeAssist = nullptr;
     TzqStrEdit* txtSQLPlus = nullptr;
     QPushButton* btnSQLPlus = nullptr;
+    TzqStrEdit* txtTerminal = nullptr;
     TzqNumEdit* txtIdxReBuild = nullptr;
     TzqRadioGroup* rdoPerformMode = nullptr;
     QSpinBox* spnPerformDay = nullptr;

@@ -10,6 +10,8 @@
 #include "tools/fsample.h"
 #include "tools/fsoption.h"
 #include "tools/ftmplate.h"
+#include "tools/fusrcmd.h"
+#include "tools/fxlssetup.h"
 
 #include <QApplication>
 
@@ -34,6 +36,8 @@ void RegisterToolWindows()
         const auto* memo = qobject_cast<const TzqMemo*>(QApplication::focusWidget());
         TfrmTemplate::ShowWindow(memo ? memo->SelText() : QString());
     });
+    RegisterMainAction(QStringLiteral("actToolCommandSetup"), [] { TfrmUserCommand::ShowWindow(); });
+    RegisterMainAction(QStringLiteral("actToolReportSetup"), [] { TfrmXLSSetup::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolOption"), [] { TfrmOption::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolScriptOption"), [] { TfrmScriptOption::ShowWindow(); });
     RegisterMainAction(QStringLiteral("actToolEditorOption"), [] { TfrmEditorOption::ShowWindow(&frmMain->prpEditor); });

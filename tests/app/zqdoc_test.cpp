@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,39 @@ TEST(ZQDocWriter, AnyTextReadsBackExactly)
     EXPECT_FALSE(read.hasAttribute("MISSING"));
 }
 
+// Qt's stream writer, as the documents were written before, for a root with one attribute.
+QByteArray QtWritten(const QString& value)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.writeEmptyElement("E");
+    xml.writeAttribute("V", value);
+    xml.writeCharacters(QString());
+    return out;
+}
+
+QByteArray Written(const QString& value)
+{
+    TZQDocElement e("E");
+    e.SetAttribute("V", value);
+    return e.ToXml();
+}
+
+TEST(ZQDocWriter, WritesEveryCharacterAsQtsWriterDid)
+{
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString value = QStringLiteral("a") + QChar(char16_t(c)) + QStringLiteral("b");
+        ASSERT_EQ(Written(value), QtWritten(value)) << int(c);
+    }
+    const QString pairs = QString::fromUcs4(U"\U0001F600 \U0010FFFF \U00010000");
+    EXPECT_EQ(Written(pairs), QtWritten(pairs));
+    // A lone half of a surrogate pair is left out; Qt's writer lost the rest of the document.
+    const QString lone = QString::fromUtf16(u"x\xD800y\xDC00z");
+    EXPECT_EQ(Written(lone), "<E V=\"xyz\"/>");
+}
+
 TEST(ZQDocWriter, AFailedSaveLeavesTheOldFile)
 {
     QTemporaryDir dir;
@@ -106,21 +141,102 @@ TEST(ZQDocReader, AcceptedAndRefusedFiles)
         WriteFile(path, c.text);
         QDomDocument doc;
         const std::string what = c.text.toStdString();
-        if (QByteArray(c.outcome) == "ok") {
-            const QDomElement root = LoadZQDoc(doc, path, kZQDocVersionMissingRefused);
-            EXPECT_EQ(ZQDocVersion(root, kZQDocVersionMissingRefused), c.version) << what;
-        } else if (QByteArray(c.outcome) == "version") {
-            try {
-                LoadZQDoc(doc, path, kZQDocVersionMissingRefused);
-                ADD_FAILURE() << what;
-            } catch (const EZQDocFormat&) {
-                ADD_FAILURE() << "not a format error: " << what;
-            } catch (const EzqError& e) {
-                EXPECT_EQ(e.message(), "与该版本的文件不对应。") << what;
+        // The DOM reader and the reader of the whole document's elements check alike.
+        const std::function<double()> readers[] = {
+            [&] { return ZQDocVersion(LoadZQDoc(doc, path, kZQDocVersionMissingRefused), kZQDocVersionMissingRefused); },
+            [&] {
+                double version = 0;
+                ReadZQDocNodes(path, kZQDocVersionMissingRefused, &version);
+                return version;
+            },
+        };
+        for (const auto& read : readers) {
+            if (QByteArray(c.outcome) == "ok") {
+                EXPECT_EQ(read(), c.version) << what;
+            } else if (QByteArray(c.outcome) == "version") {
+                try {
+                    read();
+                    ADD_FAILURE() << what;
+                } catch (const EZQDocFormat&) {
+                    ADD_FAILURE() << "not a format error: " << what;
+                } catch (const EzqError& e) {
+                    EXPECT_EQ(e.message(), "与该版本的文件不对应。") << what;
+                }
+            } else {
+                EXPECT_THROW(read(), EZQDocFormat) << what;
             }
-        } else {
-            EXPECT_THROW(LoadZQDoc(doc, path, kZQDocVersionMissingRefused), EZQDocFormat) << what;
         }
+    }
+}
+
+// An element as "depth name attribute=value ..." with its attributes sorted.
+QString Line(int depth, const QString& name, QStringList attributes)
+{
+    attributes.sort();
+    return QString::number(depth) + u' ' + name + u' ' + attributes.join(u'|');
+}
+
+QStringList Lines(const std::vector<TZQDocNode>& nodes)
+{
+    QStringList lines;
+    for (const TZQDocNode& node : nodes) {
+        QStringList attributes;
+        for (const auto& [name, value] : node.Attributes)
+            attributes << name + u'=' + value;
+        lines << Line(node.Depth, node.Name, attributes);
+    }
+    return lines;
+}
+
+void ParsedLines(const QDomElement& e, int depth, QStringList& lines)
+{
+    QStringList attributes;
+    const QDomNamedNodeMap map = e.attributes();
+    for (int i = 0; i < map.count(); ++i)
+        attributes << map.item(i).toAttr().name() + u'=' + map.item(i).toAttr().value();
+    lines << Line(depth, e.tagName(), attributes);
+    for (QDomElement child = e.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        ParsedLines(child, depth + 1, lines);
+}
+
+TEST(ZQDocReader, ThePlainReaderReadsWhatTheParserReads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.xml");
+    const struct {
+        QByteArray text;
+        bool plain; // laid out as the writer writes it: read without the parser
+    } cases[] = {
+        {"<ZQDOC ZQDOC-VERSION=\"2\"/>", true},
+        {"<ZQDOC ZQDOC-VERSION=\"2\">\n  <DATAGEN MODE=\"1\">\n    <COL0 NAME=\"A&amp;&lt;&gt;&quot;&apos;\" V=\"&#13;&#10;&#9;&#x4E2D;&#128512;\"/>\n"
+         "    <COL1 NAME = \"中文\" E=\"\"></COL1>\n  </DATAGEN >\n</ZQDOC>\r\n", true},
+        {"<ZQDOC ZQDOC-VERSION=\"2\"><A><B><C X=\"1\"/></B></A><D/></ZQDOC>", true},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><ZQDOC ZQDOC-VERSION=\"2\"><A X=\"1\"/></ZQDOC>", false},
+        {"\xEF\xBB\xBF<ZQDOC ZQDOC-VERSION=\"2\"/>", true}, // the decoder drops the byte-order mark
+        {"<ZQDOC ZQDOC-VERSION='2'><A X='1'/></ZQDOC>", false},
+        {"<ZQDOC ZQDOC-VERSION=\"2\"><!-- a note --><A X=\"1\"/></ZQDOC>", false},
+        {"<ZQDOC ZQDOC-VERSION=\"2\"><A X=\"two\nlines\"/>text</ZQDOC>", false},
+        {"<ZQDOC ZQDOC-VERSION=\"2\"><a:A X=\"1\"/></ZQDOC>", false},
+        {"<ZQDOC ZQDOC-VERSION=\"2\"><A X=\"&#0;\"/></ZQDOC>", false},
+        {"<ZQDOC ZQDOC-VERSION=\"2\"><A X=\"1\" X=\"2\"/></ZQDOC>", false},
+        {"<ZQDOC ZQDOC-VERSION=\"2\"><A></B></ZQDOC>", false},
+        {"<ZQDOC ZQDOC-VERSION=\"2\"/><ZQDOC/>", false},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.text.toStdString();
+        std::vector<TZQDocNode> plain;
+        EXPECT_EQ(ReadPlainZQDoc(QString::fromUtf8(c.text), plain), c.plain) << what;
+        QDomDocument doc;
+        if (!doc.setContent(c.text)) {
+            EXPECT_FALSE(c.plain) << what;
+            continue;
+        }
+        QStringList parsed;
+        ParsedLines(doc.documentElement(), 0, parsed);
+        WriteFile(path, c.text);
+        EXPECT_EQ(Lines(ReadZQDocNodes(path, kZQDocVersionMissingRefused)), parsed) << what;
+        if (c.plain)
+            EXPECT_EQ(Lines(plain), parsed) << what;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "app/zqprocess.h"
 
 #include "controls/zqmemo.h"
+#include "core/zqoption.h"
+#include "support/oratools.h"
 #include "support/zqtest.h"
 
 #include <QApplication>
@@ -239,6 +241,51 @@ TEST(RunToMemo, WindowsStayLiveButTakeNoInput)
     EXPECT_GE(ticks, 10) << "the event loop ran while the program did";
     EXPECT_EQ(shownMeanwhile, "started") << "the log shows lines while the program runs";
     EXPECT_EQ(memo->text(), "started\ndone") << "keys typed meanwhile were held back";
+}
+
+TEST(RunToMemo, KeepsTheLastLinesWithoutAMemo)
+{
+    QStringList kept;
+    TRunOptions options;
+    options.Output = &kept;
+    options.OutputKeep = 3;
+    ASSERT_TRUE(RunToMemo(kChild, {"lines", "30"}, nullptr, options));
+    EXPECT_EQ(kept, QStringList({"line 28", "line 29", "line 30"}));
+}
+
+// SQL*Plus gets its logon, the script call, the answers and EXIT on its standard input; the
+// password stands nowhere else.
+TEST(RunSQLPlus, FeedsTheLinesInOrderThroughStandardInput)
+{
+    zqtest::OraTools tools{"sqlplus"};
+    const QString connect = "scott/\"se cret\"@ORCL";
+    const TSQLPlusResult run = RunSQLPlus(tools.Program("sqlplus"), connect, {"@/adm/sptrunc.sql", ""}, true);
+    EXPECT_TRUE(run.Run.Succeeded()) << run.LastLines.join("\n").toStdString();
+    EXPECT_TRUE(run.LastLines.contains("Truncate operation complete"));
+    const QList<zqtest::OraRun> runs = tools.Runs();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].argv.mid(1), QStringList({"-S", "-L", "/nolog"}));
+    EXPECT_EQ(runs[0].stdinText, "WHENEVER SQLERROR EXIT FAILURE\nCONNECT " + connect + "\n@/adm/sptrunc.sql\n\nEXIT\n");
+    for (auto it = runs[0].env.begin(); it != runs[0].env.end(); ++it)
+        EXPECT_FALSE(it.value().contains("se cret")) << it.key().toStdString();
+    EXPECT_FALSE(runs[0].argv.join(" ").contains("se cret"));
+}
+
+TEST(RunSQLPlus, AFailingScriptEndsWithAFailureOnlyWhenAsked)
+{
+    zqtest::OraTools tools{"sqlplus"};
+    qputenv("ZQ_SQLPLUS_TRUNC_FAIL", "1");
+    const TSQLPlusResult stopped = RunSQLPlus(tools.Program("sqlplus"), "a/b@c", {"@sptrunc.sql", ""}, true);
+    const TSQLPlusResult goesOn = RunSQLPlus(tools.Program("sqlplus"), "a/b@c", {"@sptrunc.sql", ""}, false);
+    qunsetenv("ZQ_SQLPLUS_TRUNC_FAIL");
+    EXPECT_EQ(stopped.Run.End, TRunResult::Exited);
+    EXPECT_EQ(stopped.Run.ExitCode, 1);
+    EXPECT_TRUE(stopped.LastLines.contains("ORA-00942: table or view does not exist"));
+    EXPECT_TRUE(goesOn.Run.Succeeded());
+
+    const TSQLPlusResult missing = RunSQLPlus(tools.Home() + "/bin/none", "a/b@c", {}, false);
+    EXPECT_FALSE(missing.Run);
+    EXPECT_FALSE(missing.Run.Error.isEmpty());
 }
 
 } // namespace

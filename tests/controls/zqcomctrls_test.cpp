@@ -251,6 +251,39 @@ TEST(ListView, BatchesOfRowsSideBySideJoinTheList)
     EXPECT_EQ(list.Item(1).SubItems, QStringList({"SCOTT", "20"}));
 }
 
+TEST(ListView, ColumnsOfWholeNumbersAndValuesPastTheLastColumn)
+{
+    // A column of whole numbers shows their digits and sorts them as numbers; a row's values
+    // past the last column are kept, read by Value in the order shown, and never shown.
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("值", 80, Qt::AlignRight);
+    TzqListRows batch;
+    batch.Captions = {"A", "B", "C"};
+    batch.Columns.resize(2);
+    batch.Columns[0].Kind = TzqValueColumn::Integers;
+    batch.Columns[0].Micros = {5000000000LL, TzqValueColumn::NoTime, -3};
+    batch.Columns[1].Values = {QString("ka"), QString("kb"), QString("kc")};
+    batch.Width = 2;
+    list.AddRows(std::move(batch));
+    EXPECT_EQ(list.model()->columnCount(), 2);
+    EXPECT_EQ(list.model()->data(list.model()->index(0, 1)).toString(), "5000000000");
+    EXPECT_EQ(list.model()->data(list.model()->index(1, 1)).toString(), "");
+    list.SetSortID(-2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"A", "B", "C"})) << "no value sorts as 0";
+    list.SetSortID(2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"C", "B", "A"}));
+    EXPECT_EQ(list.Value(0, 1).toString(), "kc");
+    EXPECT_EQ(list.Value(2, 0).toLongLong(), 5000000000LL);
+    EXPECT_FALSE(list.Value(1, 0).isValid());
+    EXPECT_FALSE(list.Value(0, 2).isValid());
+    EXPECT_FALSE(list.Value(3, 0).isValid());
+    list.AddItem("D", {"1"});
+    EXPECT_FALSE(list.Value(3, 0).isValid()) << "a row of texts has no values";
+}
+
 TEST(ListView, SortedRowsKeepTheirValuesMarksAndImagesWhenRowsComeAndGo)
 {
     TzqListView list;

@@ -130,6 +130,7 @@ const std::vector<Entry>& Entries()
         E("", "OracleHome", Text, "", zqOption.OracleHome),
         E("", "SQLPlus", Text, "", zqOption.SQLPlus),
         E("", "SQLPlusOP", Text, "", zqOption.SQLPlusOP),
+        E("", "Terminal", Text, "", zqOption.Terminal),
         E("", "UpdateToCommit", Bool, true, zqOption.UpdateToCommit),
         E("", "UpdateMode", Bool, true, zqOption.UpdateMode),
         E("", "ScriptErrStop", Bool, false, zqOption.ScriptErrStop),

@@ -37,6 +37,29 @@ TEST(MakeConnectString, QuotesAPasswordThatWouldSplitAtTheWrongPlace)
     }
 }
 
+TEST(SQLPlusConnectText, ModesOSAuthenticationAndTheLocalDatabase)
+{
+    struct Case {
+        const char *user, *password, *database, *mode;
+        bool os;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"scott", "tiger", "ORCL", "Normal", false, "scott/tiger@ORCL"},
+        {"sys", "pw", "ORCL", "sysdba", false, "sys/pw@ORCL AS SYSDBA"},
+        {"sys", "pw", "ORCL", "SYSOPER", false, "sys/pw@ORCL AS SYSOPER"},
+        {"sys", "pw", "ORCL", "SYSASM", false, "sys/pw@ORCL"},
+        {"scott", "tiger", "<LOCAL>", "", false, "scott/tiger"},
+        {"scott", "tiger", "<local>", "SYSDBA", false, "scott/tiger AS SYSDBA"},
+        // A quoted password holding the same characters keeps them.
+        {"scott", "a@<LOCAL>", "<LOCAL>", "", false, "scott/\"a@<LOCAL>\""},
+        {"", "", "ORCL", "", true, "/@ORCL"},
+        {"", "", "<LOCAL>", "SYSDBA", true, "/ AS SYSDBA"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SQLPlusConnectText(c.user, c.password, c.database, c.mode, c.os), c.expected) << c.expected;
+}
+
 TEST(GetTextEncoding, FollowsTheOption)
 {
     const std::pair<int, zq::TextEncoding::Kind> cases[] = {

@@ -19,6 +19,9 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 TEST(QuoteName, QuotesEveryNameThatIsNotAPlainUpperCaseIdentifier)
 {
@@ -120,6 +123,62 @@ TEST(TextHelpers, BehaveAsTheirTablesSay)
     EXPECT_EQ(VarToIntDef(QVariant("12"), 5), 12);
     EXPECT_EQ(VarToIntDef(QVariant("x"), 5), 5);
     EXPECT_DOUBLE_EQ(VarToFloatDef(QVariant("x"), 1.5), 1.5);
+}
+
+namespace {
+
+// The general number form as it was built before with string operations: the buffer-built one
+// must give the same text for every value.
+QString FloatToStrByStrings(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    const QString e = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
+    const int exponent = e.mid(ePos + 1).toInt();
+    QString digits = e.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    QString out;
+    if (exponent >= 15 || exponent < -4) {
+        out = digits.left(1);
+        if (digits.size() > 1)
+            out += QLatin1Char('.') + digits.mid(1);
+        out += QLatin1Char('E') + QString::number(exponent);
+    } else if (exponent >= 0) {
+        out = digits.left(exponent + 1).leftJustified(exponent + 1, QLatin1Char('0'));
+        if (digits.size() > exponent + 1)
+            out += QLatin1Char('.') + digits.mid(exponent + 1);
+    } else {
+        out = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    }
+    return value < 0 ? QLatin1Char('-') + out : out;
+}
+
+} // namespace
+
+TEST(FloatToStr, FifteenDigitsInTheGeneralForm)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"}, {1, "1"}, {-2.5, "-2.5"}, {0.1, "0.1"}, {1e-5, "1E-5"}, {0.0001, "0.0001"},
+        {123456789012345.0, "123456789012345"}, {1234567890123456.0, "1.23456789012346E15"},
+        {1000000000000005.0, "1.00000000000001E15"}, {1.0 / 3, "0.333333333333333"},
+        {-1e300, "-1E300"}, {5e-324, "4.94065645841247E-324"}, {100, "100"}, {0.5, "0.5"},
+        {std::nan(""), "NAN"}, {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(FloatToStr(value), QString::fromLatin1(text)) << text;
+    quint64 seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        double value;
+        std::memcpy(&value, &seed, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        const double scaled = i % 2 ? value : std::ldexp(double(seed >> 11) / 9007199254740992.0, int(seed % 120) - 60);
+        ASSERT_EQ(FloatToStr(scaled), FloatToStrByStrings(scaled)) << scaled;
+    }
 }
 
 TEST(ObjTypeCode, ConvertsBothWays)

@@ -6,6 +6,7 @@
 
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
+#include "app/zqprocess.h"
 #include "app/zqopeners.h"
 #include "controls/zqdbname.h"
 #include "controls/zqmemo.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -204,7 +206,7 @@ TEST_F(ExportWindow, ARunKeepsTheCredentialsOffTheCommandLine)
     ASSERT_EQ(runs.size(), 1);
     const zqtest::OraRun& run = runs.first();
     EXPECT_EQ(run.argv.size(), 2);
-    EXPECT_TRUE(run.argv.value(1).startsWith("PARFILE=" + TPrivateParFile::Folder() + "/"));
+    EXPECT_TRUE(run.argv.value(1).startsWith("PARFILE=" + PrivateFilesFolder() + "/"));
     EXPECT_FALSE(run.argv.join(" ").contains("tiger"));
     EXPECT_EQ(run.env.value("NLS_LANG"), "SIMPLIFIED CHINESE_CHINA.ZHS16GBK");
     ASSERT_EQ(run.parfiles.size(), 1);
@@ -343,9 +345,11 @@ TEST_F(ExportWindow, TwoUsersChosenWithTheKeyboardAlone)
     EXPECT_EQ(Items(w->lstSelect), QStringList({"HR", "SYSTEM"}));
     DialogResponder r;
     r.Answer(IDYES).Answer(IDOK);
-    w->btnExec->trigger();
+    // Alt+E is the window's 执行(&E), not the main menu's 编辑(&E).
+    QTest::keyClick(w->lstAll, Qt::Key_E, Qt::AltModifier);
     ASSERT_EQ(r.Count(), 2);
     EXPECT_EQ(r.Asked(1).text, "已完成导出。");
+    EXPECT_FALSE(main->findChild<QMenu*>("mnuEdit")->isVisible());
     EXPECT_TRUE(tools.Runs().value(0).parfiles.value(0).text.endsWith("OWNER=(\r\n\"HR\",\r\n\"SYSTEM\"\r\n)\r\n"));
 }
 

@@ -2,6 +2,7 @@
 // unload page's checks and files, the load page's checks, LOAD.PRM and the run with its log, and a
 // table unloaded and loaded back.
 
+#include "app/zqprocess.h"
 #include "datamove/floader.h"
 
 #include "app/shownmain.h"
@@ -256,7 +257,7 @@ TEST_F(LoaderWindow, ALoadWritesLoadPrmAndShowsTheLoadersLog)
     const QList<zqtest::OraRun> runs = tools.Runs();
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].argv.size(), 2);
-    EXPECT_TRUE(runs[0].argv.value(1).startsWith("PARFILE=" + TPrivateParFile::Folder() + "/"));
+    EXPECT_TRUE(runs[0].argv.value(1).startsWith("PARFILE=" + PrivateFilesFolder() + "/"));
     EXPECT_FALSE(runs[0].argv.join(" ").contains("tiger"));
     const QStringList lines{"CONTROL=\"" + control + "\"", "DATA=\"" + dir.path() + "/out/SCOTT.EMP.DAT\"",
                             "LOG=\"" + log + "\"", "SKIP=0", "ERRORS=50", "ROWS=64.5", "DIRECT=TRUE"};

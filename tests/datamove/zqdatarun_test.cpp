@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +157,65 @@ TEST_F(DataGenRun, FailingRowsAskAndCanBeIgnored)
     EXPECT_EQ(Run(0)->ExecuteNormal(6), 1);
     EXPECT_EQ(Journal(), QStringList({"SAVEPOINT ZQDATAGEN", "INSERT x2", "COMMIT", "SAVEPOINT ZQDATAGEN"}));
     EXPECT_EQ(questions.size(), 1);
+}
+
+TEST_F(DataGenRun, ARunEndedEarlyLeavesTheRandomSequenceAfterItsLastRow)
+{
+    // Rows are made ahead of the statements that send them: the rows made after the one that
+    // ended the run are forgotten, the sequence stands as if they had never been made.
+    TDataGenRandom made;
+    TDataGenValues values(columns, made);
+    std::vector<QVariant> row;
+    const auto seedAfter = [&](int rows) {
+        made.SetSeed(1);
+        for (int i = 0; i < rows; ++i)
+            values.SetParamValues(i, row);
+        return made.Seed();
+    };
+    int asked = 0;
+    hooks.Stop = [&asked] { return ++asked > 7; };
+    EXPECT_EQ(Run(0)->ExecuteNormal(50), 7);
+    EXPECT_EQ(random.Seed(), seedAfter(7)) << "Esc before the eighth row";
+
+    hooks.Stop = [] { return false; };
+    server.OnMatch("^INSERT INTO").Fails(1, "unique constraint (SCOTT.PK) violated");
+    server.OnMatch("^INSERT INTO").Times(3).Affects(1);
+    goOnAnswer = false;
+    EXPECT_EQ(Run(0)->ExecuteNormal(50), 3);
+    EXPECT_EQ(random.Seed(), seedAfter(4)) << "four rows made: three written, the fourth failed and ended the run";
+}
+
+TEST_F(DataGenRun, ALinkedTableIsReadAgainOnlyAfterTheRowsBeforeWereSent)
+{
+    // The linked table is the table written: every reading of it must see the rows before.
+    std::atomic<int> inserted = 0;
+    server.OnMatch("^INSERT INTO").Answers([&inserted](const zqtest::Call&) {
+        ++inserted;
+        zqtest::Reply reply;
+        reply.rowsAffected = 1;
+        return reply;
+    });
+    server.On("SELECT ID FROM T").Answers([&inserted](const zqtest::Call&) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet("ID NUMBER", {{int(inserted)}});
+        return reply;
+    });
+    columns.push_back(Rule("PARENT", "VARCHAR2", stLink));
+    columns[2].LinkTable = "T";
+    columns[2].LinkColumn = "ID";
+    EXPECT_EQ(Run(0)->ExecuteNormal(300), 300);
+    QString last;
+    int row = 0, reread = 0;
+    for (const zqtest::Call& c : server.Calls()) {
+        if (!c.sql.startsWith("INSERT"))
+            continue;
+        const QString parent = c.binds.value("COL2").toString();
+        EXPECT_TRUE(parent == QString::number(row) || parent == last) << row << ": " << parent.toStdString();
+        reread += parent == QString::number(row) ? 1 : 0;
+        last = parent;
+        ++row;
+    }
+    EXPECT_GT(reread, 200) << "a table of one row is read again before most rows";
 }
 
 TEST_F(DataGenRun, AllRowsFailingSendsNoCommit)

@@ -1,6 +1,7 @@
 // The export's parameter lines, the file names and user IDs of the parameter files, and the
 // parameter files themselves.
 
+#include "app/zqprocess.h"
 #include "datamove/zqexpprm.h"
 #include "datamove/zqutilrun.h"
 
@@ -127,7 +128,7 @@ TEST(PrivateParFile, ReadableByTheUserAloneAndGoneAfterwards)
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        ASSERT_EQ(::stat(QFile::encodeName(TPrivateParFile::Folder()).constData(), &st), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(PrivateFilesFolder()).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -136,8 +137,8 @@ TEST(PrivateParFile, ReadableByTheUserAloneAndGoneAfterwards)
     EXPECT_FALSE(QFile::exists(name));
 
     // A file of an instance that no longer runs is swept; one of a running instance stays.
-    const QString dead = TPrivateParFile::Folder() + "/999999999-x.prm";
-    const QString alive = TPrivateParFile::Folder() + QStringLiteral("/%1-y.prm").arg(QCoreApplication::applicationPid());
+    const QString dead = PrivateFilesFolder() + "/999999999-x.prm";
+    const QString alive = PrivateFilesFolder() + QStringLiteral("/%1-y.prm").arg(QCoreApplication::applicationPid());
     for (const QString& n : {dead, alive}) {
         QFile f(n);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -62,6 +62,24 @@ TEST(LoaderControlLines, OneFieldLinePerColumnByKind)
               QStringList({"  \"V\" filler ", ")"}));
     EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"D", true, false, false}}, kMask).mid(8),
               QStringList({"  \"D\" DATE " + kMask, ")"}));
+    // Texts carry their length: without one the loader reads at most 255 bytes.
+    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"A", false, false, false, 12000}, {"V", false, false, true, 90}}, kMask)
+                  .mid(8),
+              QStringList({"  \"A\" CHAR(12000),", "  \"V\" filler CHAR(90) ", ")"}));
+}
+
+TEST(UnloadFieldLength, RoomForTheLongestValueInUtf8)
+{
+    const struct {
+        const char* type;
+        qint64 dataLength, length;
+    } cases[] = {
+        {"VARCHAR2", 4000, 12000}, {"CHAR", 1, 3},        {"NVARCHAR2", 200, 600}, {"NCHAR", 20, 60},
+        {"RAW", 16, 32},           {"CLOB", 4000, 1 << 20}, {"NCLOB", 4000, 1 << 20}, {"LONG", 0, 1 << 20},
+        {"NUMBER", 22, 0},         {"DATE", 7, 0},          {"TIMESTAMP(6)", 11, 0}, {"BINARY_DOUBLE", 8, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnloadFieldLength(c.type, c.dataLength), c.length) << c.type;
 }
 
 TEST(UnloadNames, QueriesQuoteEveryNameAndFilesAreSafe)
@@ -73,8 +91,8 @@ TEST(UnloadNames, QueriesQuoteEveryNameAndFilesAreSafe)
     EXPECT_EQ(UnloadFileBase("SCOTT.EMP"), "SCOTT.EMP");
     EXPECT_THROW(UnloadFileBase(".EMP"), EzqError);
     EXPECT_EQ(LoaderDateMask("yyyy-MM-dd", "hh24:mi"), "\"yyyy-MM-dd hh24:mi\"");
-    EXPECT_EQ(UnloadColumnSQL(102000).contains("ALL_TAB_COLUMNS"), true);
-    EXPECT_EQ(UnloadColumnSQL(110000).contains("VIRTUAL_COLUMN FROM ALL_TAB_COLS"), true);
+    EXPECT_EQ(UnloadColumnSQL(102000).contains("DATA_LENGTH FROM ALL_TAB_COLUMNS"), true);
+    EXPECT_EQ(UnloadColumnSQL(110000).contains("DATA_LENGTH, VIRTUAL_COLUMN FROM ALL_TAB_COLS"), true);
 }
 
 class Unload : public ::testing::Test {
@@ -97,10 +115,27 @@ protected:
     const QString kResult = "S VARCHAR2(20), C CHAR(4), N NUMBER(9), D NUMBER(10,2), DT DATE, TS TIMESTAMP(6), "
                             "CL CLOB, W NVARCHAR2(10), R VARCHAR2(8), F BINARY_DOUBLE, V VARCHAR2(30)";
 
+    // Runs the stand-in loader on a control file of the folder; what it loaded.
+    QJsonObject LoadBack(const QString& controlFile, int exitCode)
+    {
+        const QString loaded = dir.path() + "/loaded.jsonl";
+        QFile::remove(loaded);
+        const TPrivateParFile par(QString("'x'"), {"CONTROL=" + UtilFileName(dir.path() + "/" + controlFile)});
+        QProcess loader;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZQ_ORATOOL_LOADED", loaded);
+        loader.setProcessEnvironment(env);
+        loader.start(tools.Program("sqlldr"), {"PARFILE=" + par.FileName()});
+        EXPECT_TRUE(loader.waitForFinished(20000));
+        EXPECT_EQ(loader.exitCode(), exitCode) << loader.readAllStandardOutput().toStdString();
+        return QJsonDocument::fromJson(Read(loaded)).object();
+    }
+
     zqtest::TestServer server;
     TzqSession session;
     QTemporaryDir dir;
     TUnloadOptions options;
+    zqtest::OraTools tools{"sqlldr"};
 };
 
 TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
@@ -124,7 +159,9 @@ TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
     EXPECT_TRUE(control.startsWith("LOAD DATA\r\nCHARACTERSET UTF8\r\nINFILE 'SCOTT.T.DAT'\r\n"));
     EXPECT_TRUE(control.contains("  \"DT\" DATE " + kMask.toLatin1() + ",\r\n  \"TS\",\r\n"))
         << "a time stamp is no DATE";
-    EXPECT_TRUE(control.endsWith("  \"R\",\r\n  \"F\",\r\n  \"V\" filler \r\n)\r\n"));
+    EXPECT_TRUE(control.contains("(\r\n  \"S\" CHAR(60),\r\n  \"C\" CHAR(12),\r\n  \"N\",\r\n"));
+    EXPECT_TRUE(control.contains("  \"CL\" CHAR(1048576),\r\n  \"W\" CHAR(30),\r\n"));
+    EXPECT_TRUE(control.endsWith("  \"R\" CHAR(8),\r\n  \"F\",\r\n  \"V\" filler CHAR(90) \r\n)\r\n"));
     for (const zqtest::Call& call : server.Calls())
         if (call.sql.contains("ALL_TAB_COLS"))
             EXPECT_EQ(call.binds, QVariantMap({{"OWNER", "SCOTT"}, {"NAME", "T"}}));
@@ -214,18 +251,7 @@ TEST_F(Unload, TheLoaderReadsTheFilesBackUnchanged)
     server.On(kSelect).Returns(kResult, rows);
     UnloadTable(session, "SCOTT.T", options);
 
-    zqtest::OraTools tools{"sqlldr"};
-    const QString loaded = dir.path() + "/loaded.jsonl";
-    const TPrivateParFile par(QString("'x'"), {"CONTROL=" + UtilFileName(dir.path() + "/SCOTT.T.CTL")});
-    QProcess loader;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZQ_ORATOOL_LOADED", loaded);
-    loader.setProcessEnvironment(env);
-    loader.start(tools.Program("sqlldr"), {"PARFILE=" + par.FileName()});
-    ASSERT_TRUE(loader.waitForFinished(20000));
-    ASSERT_EQ(loader.exitCode(), 0) << loader.readAllStandardOutput().toStdString();
-
-    const QJsonObject o = QJsonDocument::fromJson(Read(loaded)).object();
+    const QJsonObject o = LoadBack("SCOTT.T.CTL", 0);
     EXPECT_EQ(o["table"].toString(), "\"SCOTT\".\"T\"");
     QStringList columns;
     for (const QJsonValue& c : o["columns"].toArray())
@@ -244,4 +270,35 @@ TEST_F(Unload, TheLoaderReadsTheFilesBackUnchanged)
             values << (v.isNull() ? QString("<null>") : v.toString());
         EXPECT_EQ(values, expected[r]) << "row " << r;
     }
+}
+
+TEST_F(Unload, TextsOverTheLoadersDefaultLengthReadBack)
+{
+    // 4,000 characters of three bytes each with quotes doubled, and a long text over the bound
+    // taken for long texts: the field lengths cover both.
+    server.Dictionary().Table("WIDE", "S VARCHAR2(4000), CL CLOB, N NUMBER");
+    const QString wide = QString("中").repeated(3998) + "\"\"";
+    const QString longText = QString("x,\"").repeated(400000);
+    server.On("SELECT \"S\",\"CL\",\"N\" FROM \"SCOTT\".\"WIDE\"")
+        .Returns("S VARCHAR2(4000), CL CLOB, N NUMBER", {{wide, longText, 1}, {"short", "short", 2}});
+    UnloadTable(session, "SCOTT.WIDE", options);
+    const QByteArray control = Read(dir.path() + "/SCOTT.WIDE.CTL");
+    EXPECT_TRUE(control.contains("  \"S\" CHAR(12000),\r\n  \"CL\" CHAR(1600000),\r\n  \"N\"\r\n")) << control.toStdString();
+
+    QJsonObject o = LoadBack("SCOTT.WIDE.CTL", 0);
+    const QJsonArray back = o["rows"].toArray();
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].toArray()[0].toString(), wide);
+    EXPECT_EQ(back[0].toArray()[1].toString(), longText);
+    EXPECT_EQ(back[1].toArray()[1].toString(), "short");
+
+    // Without lengths the loader rejects the record (the stand-in holds to the loader's default).
+    QList<TUnloadColumn> plain{{"S"}, {"CL"}, {"N"}};
+    QFile file(dir.path() + "/PLAIN.CTL");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(LoaderControlLines("SCOTT", "WIDE", "SCOTT.WIDE.DAT", plain, kMask).join("\r\n").toUtf8() + "\r\n");
+    file.close();
+    o = LoadBack("PLAIN.CTL", 2);
+    EXPECT_EQ(o["rows"].toArray().size(), 1);
+    EXPECT_EQ(o["rejected"].toInt(), 1);
 }

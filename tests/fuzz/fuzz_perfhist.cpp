@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         file.write(reinterpret_cast<const char*>(data), qsizetype(size));
     }
-    QHash<QString, QString> values;
-    if (!ReadPerformHistory(path, values))
+    if (!ReadPerformHistory(path, [](QStringView key, QStringView value) { (void)key.size(), (void)value.size(); }))
         std::abort(); // the file is there and readable
     return 0;
 }

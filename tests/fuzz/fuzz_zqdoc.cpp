@@ -3,7 +3,8 @@
 // inside a sheet, and a command's text is cut into tokens without gaps and expanded for hostile
 // object names without a crash.
 // A definition is also laid out for a small table on a writer that keeps nothing: every cell
-// it writes lies inside the sheet.
+// it writes lies inside the sheet. The editors' readers of both kinds take every file, and what
+// they read, written again, reads back the same.
 // Input: byte 0 picks the reader (even: report definition, odd: user command); the rest is the file.
 
 #include "app/zqdoc.h"
@@ -13,6 +14,8 @@
 #include "objects/zqxlsdef.h"
 #include "objects/zqxlsreport.h"
 #include "platform/workbook.h"
+#include "tools/zqcmddoc.h"
+#include "tools/zqrepdefdoc.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,6 +66,58 @@ void checkTokens(const QString& text)
     check(end == text.size());
 }
 
+// Writes doc into file again and returns the file.
+QString Rewritten(const TZQDocElement& doc, const QString& file)
+{
+    const QString again = file + QStringLiteral(".again");
+    doc.Save(again);
+    return again;
+}
+
+void checkDefinitionEditor(const QString& file)
+{
+    TReportDefinition def;
+    try {
+        ReadReportDefinition(file, def);
+    } catch (const EzqError&) {
+        return;
+    }
+    check(def.OutputType >= -1 && def.OutputType <= 1 && def.Kind >= -1 && def.Kind < kReportKindCount);
+    TReportDefinition again;
+    ReadReportDefinition(Rewritten(ReportDefinitionDocument(def), file), again);
+    // Rows without an item are not written; every other value comes back as it was.
+    check(again.XlsFile == def.XlsFile && again.BodyTop == def.BodyTop && again.BodyCount == def.BodyCount &&
+          again.OutputType == def.OutputType && again.Kind == (def.Kind < 0 ? 0 : def.Kind));
+    for (int grid = 0; grid < 3; ++grid) {
+        QList<TReportDefRow> filled;
+        for (const TReportDefRow& row : def.Rows[grid])
+            if (!row.Item.trimmed().isEmpty())
+                filled << row;
+        check(again.Rows[grid] == filled);
+    }
+    CheckReportDefinition(def, QStringLiteral("A"));
+}
+
+void checkCommandEditor(const QString& file)
+{
+    TUserCommandDoc command;
+    try {
+        if (!ReadUserCommandDoc(file, command))
+            return;
+    } catch (const EzqError&) {
+        return;
+    }
+    TUserCommandDoc again;
+    check(ReadUserCommandDoc(Rewritten(UserCommandDocument(command), file), again));
+    // Line breaks come back as CR LF; a shortcut as its 16-bit number.
+    QString sql = command.SQL;
+    sql.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    sql.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    check(again.Seq == command.Seq && again.Name == command.Name && again.ShortCut == quint16(command.ShortCut) &&
+          again.Dialog == command.Dialog && again.SQLWindow == command.SQLWindow && again.Error == command.Error &&
+          again.SQL == sql);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -77,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         f.write(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     }
+    if (data[0] % 2 == 0)
+        checkDefinitionEditor(file);
+    else
+        checkCommandEditor(file);
     try {
         if (data[0] % 2 == 0) {
             const TListReportDef def = ReadListReportDef(file);

@@ -149,14 +149,12 @@ TEST_F(MainMenu, AConnectionEnablesByItsServerVersion)
     server.SetVersion("10.2.0.4.0");
     Logon();
     main->UpdateActions();
-    for (const char* name : {"actDBCommit", "actDBRollback", "actDBLogoff", "actViewSQL"})
+    for (const char* name : {"actDBCommit", "actDBRollback", "actDBLogoff", "actViewSQL", "actToolDBTest"})
         EXPECT_TRUE(A(name)->isEnabled()) << name;
     EXPECT_TRUE(A("actAdminJob")->isVisible());
     EXPECT_TRUE(main->mnuCommandMenu->menuAction()->isEnabled());
     EXPECT_TRUE(A("actAdminDustBox")->isEnabled()) << "the recycle bin from 10.0 on";
-    // Windows that come with later work stay disabled whatever the connection.
-    for (const char* name : {"actAdminStatsPack", "actToolDBTest"})
-        EXPECT_FALSE(A(name)->isEnabled()) << name;
+    EXPECT_TRUE(A("actAdminStatsPack")->isEnabled()) << "Statspack from 8.1.7 on";
 
     // Logging off the last connection disables them again.
     main->cmbDBName->setCurrentIndex(0);

@@ -14,6 +14,7 @@
 #include "support/dialogresponder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -163,6 +164,48 @@ TEST_F(Jobs, ExistingJobChangesOnlyWhatChanged)
     EXPECT_EQ(r.Asked(5).defaultButton, IDNO);
     EXPECT_EQ(r.Asked(6).text, "Job已经被删除。");
     EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN DBMS_JOB.RUN(5); END;", "BEGIN DBMS_JOB.REMOVE(5); END;"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
+}
+
+TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
+{
+    Connect();
+    server.OnMatch("^BEGIN\\s+DBMS_JOB.SUBMIT\\(:JOB,").SetsOut("JOB", 42);
+    TfrmJobList* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    // Alt+N in the list opens a new job; the date has the focus.
+    QTest::keyClick(list->lstJob, Qt::Key_N, Qt::AltModifier);
+    TfrmJob* f = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmJob>()); }));
+    // The box's line edit takes the box's keys.
+    const auto focused = [](const QWidget* w) {
+        const QWidget* at = QApplication::focusWidget();
+        return at && (at == w || w->isAncestorOf(at));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtNextDate->hasFocus(); }));
+    QTest::keyClicks(f->txtNextDate, "2026/12/16 02:00:00");
+    // Tab to the interval, Down to the nightly preset; Tab on to the code.
+    QTest::keyClick(f->txtNextDate, Qt::Key_Tab);
+    ASSERT_TRUE(focused(f->cmbInterval));
+    for (int i = 0; i < 3 && !f->cmbInterval->currentText().contains("翌日"); ++i)
+        QTest::keyClick(f->cmbInterval, Qt::Key_Down);
+    ASSERT_EQ(f->cmbInterval->currentText(), "SYSDATE + 1 /* 翌日 */");
+    for (int i = 0; i < 5 && !f->txtWhat->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(f->txtWhat->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "NIGHTLY_PROC;");
+    server.ClearJournal();
+    DialogResponder r;
+    r.Answer(IDOK);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    ASSERT_EQ(r.Count(), 1);
+    Activate(); // a desktop gives the activation back when the message box closes
+    EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN\n  DBMS_JOB.SUBMIT(:JOB,\n    'NIGHTLY_PROC;',\n"
+                                          "    TO_DATE('2026/12/16 02:00:00'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;"}));
+    EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
+
+    // Alt+X closes the editor (Tab stays in the code).
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
 }
 

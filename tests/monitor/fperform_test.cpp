@@ -17,7 +17,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
+#include <QTest>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -143,12 +146,12 @@ TEST_F(Perform, ASaveWritesTheFileAndItsHistoryColumnsFollow)
     EXPECT_EQ(Captions(f->lstSysStat).mid(4), QStringList({"24/05/01 13:45", "24/05/01 13:45", "24/04/01 08:00"}))
         << "the newest three, newest leftmost, ORCL2's left out";
     // Row "  50": the values join by key whatever the order of the file.
-    EXPECT_EQ(f->lstSysStat->Item(1).SubItems.mid(2), QStringList({"1500", "1500", "1500", "1200"}));
-    EXPECT_EQ(f->lstSysStat->Item(0).SubItems.mid(2), QStringList({"7000000000", "7000000000", "7000000000", "2000000000"}));
+    EXPECT_EQ(f->lstSysStat->Item(1).SubItems.mid(2, 4), QStringList({"1500", "1500", "1500", "1200"}));
+    EXPECT_EQ(f->lstSysStat->Item(0).SubItems.mid(2, 4), QStringList({"7000000000", "7000000000", "7000000000", "2000000000"}));
 
     f->chkInc->setChecked(true);
-    EXPECT_EQ(f->lstSysStat->Item(1).SubItems.mid(2), QStringList({"0", "0", "300", "1200"}));
-    EXPECT_EQ(f->lstSysStat->Item(0).SubItems.mid(2), QStringList({"0", "0", "5000000000", "2000000000"}));
+    EXPECT_EQ(f->lstSysStat->Item(1).SubItems.mid(2, 4), QStringList({"0", "0", "300", "1200"}));
+    EXPECT_EQ(f->lstSysStat->Item(0).SubItems.mid(2, 4), QStringList({"0", "0", "5000000000", "2000000000"}));
 
     f->txtLogCount->setText("0");
     f->actRefresh->trigger();
@@ -243,6 +246,55 @@ TEST_F(Perform, TheAutomaticSaveAtLogOff)
     EXPECT_EQ(r.Asked(1).text, "从上一次的自动保存开始已经过了30天了。。\r\n保存当前的性能信息吗？");
     EXPECT_EQ(r.Asked(2).text, "保存成功。");
     EXPECT_EQ(QDir(stat).entryList(QDir::Files).size(), 8);
+}
+
+TEST_F(Perform, YesterdayAndTodayAreComparedWithTheKeyboardAlone)
+{
+    Write(stat + "SYSSTATORCL202404301345.log", "  50consistent gets\t1200\r\n   9session logical reads\t6000000000\r\n");
+    Connect();
+    // The main menu: Alt+A, then Q.
+    QTest::keyClick(main.get(), Qt::Key_A, Qt::AltModifier);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    QTest::keyClick(menu, Qt::Key_Q);
+    TfrmPerform* f = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmPerform>()); }));
+    TzqListView* list = f->lstSysStat;
+    ASSERT_EQ(Captions(list).mid(4), QStringList({"24/04/30 13:45"}));
+
+    // Today's save: Alt+S and its question.
+    DialogResponder r;
+    r.Answer(IDYES).Answer(IDOK);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(Captions(list).mid(4), QStringList({"24/05/01 13:45", "24/04/30 13:45"}));
+    Activate(); // a desktop gives the activation back when the message box closes
+
+    // Tab to the increments' box, Space ticks it.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    for (int i = 0; i < 30 && !f->chkInc->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(f->chkInc->hasFocus());
+    QTest::keyClick(f->chkInc, Qt::Key_Space);
+    ASSERT_TRUE(f->chkInc->isChecked());
+
+    // Back in the list, Down to "consistent gets": today's value, today's increment over yesterday.
+    for (int i = 0; i < 30 && !list->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    const TzqListItem& row = list->Item(list->ItemIndex());
+    EXPECT_EQ(row.SubItems.value(1), "consistent gets");
+    EXPECT_EQ(row.SubItems.mid(2, 3), QStringList({"0", "300", "1200"}));
+    EXPECT_TRUE(list->toolTip().startsWith("针对BLOCK所要求的读取连贯性次数。"));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->Item(list->ItemIndex()).SubItems.mid(2, 3), QStringList({"0", "1000000000", "6000000000"}));
+
+    // Alt+X closes the window.
+    QTest::keyClick(list, Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Active<TfrmPerform>(); }));
 }
 
 class Perform8 : public Perform {

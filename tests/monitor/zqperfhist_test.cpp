@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@ void Touch(const QString& path)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+// The file's values by key, the last line of a key winning.
+bool ReadValues(const QString& path, QHash<QString, QString>& values)
+{
+    return ReadPerformHistory(path, [&](QStringView key, QStringView value) { values.insert(key.toString(), value.toString()); });
 }
 
 } // namespace
@@ -61,7 +68,7 @@ TEST(PerformHistory, TheFileIsWrittenWholeAndReadBackByKey)
     EXPECT_EQ(QDir(dir.path() + "/new/stat").entryList(QDir::Files).size(), 1) << "no temporary file left";
 
     QHash<QString, QString> values;
-    ASSERT_TRUE(ReadPerformHistory(file, values));
+    ASSERT_TRUE(ReadValues(file, values));
     EXPECT_EQ(values.value("   9session logical reads"), "5000000000");
     EXPECT_EQ(values.value(QStringLiteral("SGA 共享池")), "12");
 
@@ -70,10 +77,41 @@ TEST(PerformHistory, TheFileIsWrittenWholeAndReadBackByKey)
     f.write("\xEF\xBB\xBF" + QStringLiteral("共享池\tabc\nno tab here\n\tempty key\r\n").toUtf8());
     f.close();
     values.clear();
-    ASSERT_TRUE(ReadPerformHistory(file, values));
+    ASSERT_TRUE(ReadValues(file, values));
     EXPECT_EQ(values.size(), 2);
     EXPECT_EQ(values.value(QStringLiteral("共享池")), "abc");
-    EXPECT_FALSE(ReadPerformHistory(dir.path() + "/missing.log", values));
+    EXPECT_FALSE(ReadValues(dir.path() + "/missing.log", values));
+}
+
+TEST(PerformHistory, ALargeFileIsReadWholeAcrossItsBlocks)
+{
+    // Lines of two-byte characters of the legacy code page and of UTF-8 cross the reader's
+    // blocks at every place; every line comes whole, in order.
+    QTemporaryDir dir;
+    for (const bool marked : {false, true}) {
+        std::vector<std::pair<QString, QString>> lines;
+        for (int i = 0; i < 60000; ++i)
+            lines.emplace_back(QStringLiteral("共享池%1键").arg(i), QString::number(i * 7));
+        const QString file = dir.path() + (marked ? "/utf8.log" : "/ansi.log");
+        if (marked) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("\xEF\xBB\xBF");
+            for (const auto& [key, value] : lines)
+                f.write((key + "\t" + value + "\r\n").toUtf8());
+        } else {
+            ASSERT_TRUE(WritePerformHistory(file, lines));
+        }
+        ASSERT_GT(QFileInfo(file).size(), 1 << 20);
+        size_t at = 0;
+        bool same = true;
+        ASSERT_TRUE(ReadPerformHistory(file, [&](QStringView key, QStringView value) {
+            same = same && at < lines.size() && key == lines[at].first && value == lines[at].second;
+            ++at;
+        }));
+        EXPECT_TRUE(same) << (marked ? "UTF-8" : "GBK");
+        EXPECT_EQ(at, lines.size());
+    }
 }
 
 TEST(PerformHistory, ClassTextIncrementsAndTheAutomaticSave)
@@ -89,11 +127,18 @@ TEST(PerformHistory, ClassTextIncrementsAndTheAutomaticSave)
             out << (x ? QString::number(*x) : QString("-"));
         return out;
     };
-    EXPECT_EQ(text(PerformIncrements({"1500", "1200", "1000"})), QStringList({"300", "200", "1000"}));
-    EXPECT_EQ(text(PerformIncrements({"7000000000", "2000000000"})), QStringList({"5000000000", "2000000000"}));
-    EXPECT_EQ(text(PerformIncrements({"100", "5000000000"})), QStringList({"-", "5000000000"})) << "a restart";
-    EXPECT_EQ(text(PerformIncrements({"100", "", "50"})), QStringList({"-", "-", "50"}));
-    EXPECT_EQ(text(PerformIncrements({"100"})), QStringList({"100"}));
+    const auto increments = [&](const QStringList& values) {
+        std::vector<std::optional<qint64>> numbers;
+        for (const QString& v : values)
+            numbers.push_back(PerformNumber(v));
+        return text(PerformIncrements(numbers));
+    };
+    EXPECT_EQ(increments({"1500", "1200", "1000"}), QStringList({"300", "200", "1000"}));
+    EXPECT_EQ(increments({"7000000000", " 2000000000 "}), QStringList({"5000000000", "2000000000"}));
+    EXPECT_EQ(increments({"100", "5000000000"}), QStringList({"-", "5000000000"})) << "a restart";
+    EXPECT_EQ(increments({"100", "", "50"}), QStringList({"-", "-", "50"}));
+    EXPECT_EQ(increments({"100", "abc", "50"}), QStringList({"-", "-", "50"}));
+    EXPECT_EQ(increments({"100"}), QStringList({"100"}));
 
     const QDateTime now(QDate(2024, 5, 31), QTime(12, 0));
     const QDateTime never = QDateTime(QDate(1899, 12, 30), QTime(0, 0));

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,8 +14,13 @@ namespace zqtest {
 OraTools::OraTools(std::initializer_list<const char*> programs)
 {
     QDir(home_.path()).mkdir("bin");
-    for (const char* name : programs)
-        QFile::link(QStringLiteral(ZQ_ORATOOLS_DIR "/datamove.py"), Program(QString::fromLatin1(name)));
+    // A program with an executable stand-in of its own ("sqlplus.py"), else one of datamove.py
+    // (sqlldr.py is its module).
+    for (const char* name : programs) {
+        const QString own = QStringLiteral(ZQ_ORATOOLS_DIR "/") + QString::fromLatin1(name) + QStringLiteral(".py");
+        QFile::link(QFileInfo(own).isExecutable() ? own : QStringLiteral(ZQ_ORATOOLS_DIR "/datamove.py"),
+                    Program(QString::fromLatin1(name)));
+    }
     savedHome_ = std::exchange(OracleHomePath, home_.path());
     savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());

@@ -29,12 +29,13 @@ struct OraRun {
     QStringList argv;
     QMap<QString, QString> env;
     QString stdinText;
-    QList<OraParFile> parfiles;
+    QList<OraParFile> parfiles; // and SQL*Plus's "@" start file
 };
 
 class OraTools {
 public:
-    // programs: names of datamove.py's tools ("exp", "imp", "expdp", "impdp", "sqlldr").
+    // programs: names of datamove.py's tools ("exp", "imp", "expdp", "impdp", "sqlldr"), or of
+    // stand-ins of their own ("sqlplus", "terminal").
     OraTools(std::initializer_list<const char*> programs);
     ~OraTools();
     OraTools(const OraTools&) = delete;

@@ -822,7 +822,10 @@ public:
             QString alias2 = secondName;
             if (t_[p_].kind == Tok::Word && !isKeyword(t_[p_].text))
                 alias2 = t_[p_++].text;
-            table = join(*table, alias_.isEmpty() ? firstName : alias_, *second, alias2);
+            // The rows come once the conditions are known (fillJoin).
+            joinFirst_ = std::move(*table);
+            joinSecond_ = *second;
+            table = joinColumns(joinFirst_, alias_.isEmpty() ? firstName : alias_, joinSecond_, alias2);
             alias_.clear();
             joined_ = true;
         }
@@ -841,6 +844,8 @@ public:
                 conds.push_back(c);
             } while (word(QStringLiteral("AND")));
         }
+        if (joined_)
+            fillJoin(*table, conds);
         std::vector<std::pair<Expr, bool>> order; // key, descending
         if (word(QStringLiteral("ORDER"))) {
             if (!word(QStringLiteral("BY")))
@@ -911,7 +916,8 @@ private:
         return -1;
     }
 
-    static QueryTable join(const QueryTable& a, const QString& aliasA, const QueryTable& b, const QString& aliasB)
+    // The columns of two views side by side, each named by its view's alias.
+    static QueryTable joinColumns(const QueryTable& a, const QString& aliasA, const QueryTable& b, const QString& aliasB)
     {
         QueryTable t;
         for (zq::ColumnDesc c : a.columns) {
@@ -922,14 +928,28 @@ private:
             c.name = aliasB + QLatin1Char('.') + c.name;
             t.columns.push_back(c);
         }
-        for (const QVariantList& x : a.rows)
-            for (const QVariantList& y : b.rows) {
-                QVariantList r = x;
-                r.resize(qsizetype(a.columns.size()));
-                r += y;
-                t.rows.push_back(r);
-            }
         return t;
+    }
+
+    // The cross product of the two views as its rows, leaving out the rows of the first view that
+    // a condition on that view alone refuses: a join of two large dictionary views for one table
+    // would otherwise cost the square of their sizes.
+    void fillJoin(QueryTable& t, const std::vector<Cond>& conds) const
+    {
+        const int width = int(joinFirst_.columns.size());
+        const auto inFirst = [&](const Expr& e) { return e.column < width; };
+        std::vector<const Cond*> first;
+        for (const Cond& c : conds)
+            if (inFirst(c.left) && std::all_of(c.right.begin(), c.right.end(), inFirst))
+                first.push_back(&c);
+        for (const QVariantList& x : joinFirst_.rows) {
+            QVariantList r = x;
+            r.resize(width);
+            if (!std::all_of(first.begin(), first.end(), [&](const Cond* c) { return test(*c, r); }))
+                continue;
+            for (const QVariantList& y : joinSecond_.rows)
+                t.rows.push_back(r + y);
+        }
     }
 
     bool parseExpr(Expr& e)
@@ -1241,6 +1261,7 @@ private:
     const QueryTable* table_ = nullptr;
     QString alias_;
     bool joined_ = false;
+    QueryTable joinFirst_, joinSecond_;
     std::vector<Expr> items_;
 };
 

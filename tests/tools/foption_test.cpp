@@ -81,6 +81,7 @@ protected:
         o.ExcelDir = "/tmp/excel/";
         o.TempDir = "/tmp/work/";
         o.SQLPlusOP = "SET ECHO ON\nSET TIMING ON\n";
+        o.Terminal = "/usr/bin/konsole";
         o.Encoding = 2;
         FormatOption = TFormatOption();
     }
@@ -152,6 +153,7 @@ TEST_F(OptionDialog, ControlsShowTheRecordAndOkStoresItBackUnchanged)
         EXPECT_FALSE(d.spnPerformDay->isEnabled());
         EXPECT_FALSE(d.chkPerformDialog->isEnabled());
         EXPECT_EQ(d.txtSQLPlusOP->text(), "SET ECHO ON\nSET TIMING ON\n");
+        EXPECT_EQ(d.txtTerminal->text(), "/usr/bin/konsole");
         EXPECT_EQ(d.cmbEncoding->itemText(0), "GBK");
         d.btnOk->click();
     }));

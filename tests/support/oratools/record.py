@@ -3,8 +3,8 @@
 A stand-in calls record() first. When the environment variable ZQ_ORATOOL_RECORD names a file,
 one JSON object per run is appended to it (a line each): the program's name, the argument vector,
 the environment, the standard input (when ZQ_ORATOOL_STDIN is "1"; read to its end), and each
-PARFILE= argument's file with its permission bits and its bytes (latin-1, so that every byte
-comes back), as the file stood when the program started.
+PARFILE= argument's file (and SQL*Plus's "@" start file) with its permission bits and its bytes
+(latin-1, so that every byte comes back), as the file stood when the program started.
 """
 import json
 import os
@@ -15,8 +15,8 @@ import sys
 def parfiles(argv):
     found = []
     for arg in argv[1:]:
-        if arg.upper().startswith("PARFILE="):
-            path = arg[len("PARFILE="):].strip('"')
+        if arg.upper().startswith("PARFILE=") or arg.startswith("@"):
+            path = (arg[1:] if arg.startswith("@") else arg[len("PARFILE="):]).strip('"')
             entry = {"path": path}
             try:
                 entry["mode"] = oct(stat.S_IMODE(os.stat(path).st_mode))

@@ -3,19 +3,25 @@
 It reads its control file as the loader does for the files the unload writes: INFILE, the
 CHARACTERSET, INTO TABLE, FIELDS TERMINATED BY "," OPTIONALLY ENCLOSED BY '"' (a doubled quote
 inside an enclosed field is one quote), TRAILING NULLCOLS and one field line per column
-('"NAME"', '"NAME" DATE "mask"', '"NAME" filler', '"NAME" filler DATE "mask"'). Each line of the
-data file is one record; an unenclosed empty field is NULL, data after the last field is ignored,
-FILLER fields are read and dropped. The loaded table (its name, its columns and every record as a
-list of texts and nulls) is appended as one JSON line to the file ZQ_ORATOOL_LOADED names; the
-console and the log file (LOG=) say how many rows were loaded. A control file that cannot be read
-or parsed ends the run with status 1, as the loader's own errors do.
+('"NAME"', '"NAME" CHAR(n)', '"NAME" DATE "mask"', '"NAME" filler', '"NAME" filler CHAR(n)',
+'"NAME" filler DATE "mask"'). Each line of the data file is one record; an unenclosed empty field
+is NULL, data after the last field is ignored, FILLER fields are read and dropped. A field longer
+than its CHAR(n) in bytes of the data file, or than 255 bytes without a length, rejects its record
+as the loader does ("Field in data file exceeds maximum length"); the run then ends with status 2.
+The loaded table (its name, its columns, every loaded record as a list of texts and nulls and the
+count of rejected ones) is appended as one JSON line to the file ZQ_ORATOOL_LOADED names; the
+console and the log file (LOG=) say how many rows were loaded and rejected. A control file that
+cannot be read or parsed ends the run with status 1, as the loader's own errors do.
 """
 import json
 import os
 import re
 
 
-FIELD = re.compile(r'^\s*"((?:[^"]|"")*)"\s*(filler\b)?\s*(DATE\s+"([^"]*)")?\s*(filler\b)?\s*,?\s*$', re.I)
+FIELD = re.compile(r'^\s*"((?:[^"]|"")*)"\s*(filler\b)?\s*(?:CHAR\s*\((\d+)\))?\s*(DATE\s+"([^"]*)")?\s*(filler\b)?'
+                   r'\s*,?\s*$', re.I)
+# The loader's longest field when the control file gives no length.
+DEFAULT_LENGTH = 255
 
 
 def unquote(value):
@@ -40,8 +46,9 @@ def parse_control(text):
                 raise ValueError("SQL*Loader-350: Syntax error at line: " + line)
             control["fields"].append({
                 "name": m.group(1).replace('""', '"'),
-                "filler": bool(m.group(2) or m.group(5)),
-                "mask": m.group(4),
+                "filler": bool(m.group(2) or m.group(6)),
+                "length": int(m.group(3)) if m.group(3) else DEFAULT_LENGTH,
+                "mask": m.group(5),
             })
         elif s.upper().startswith("INFILE "):
             control["infile"] = s[7:].strip()[1:-1].replace("''", "'")
@@ -99,27 +106,33 @@ def load(params):
     records = data.split("\r\n")
     if records and records[-1] == "":
         records.pop()
-    rows = []
-    for record in records:
+    rows, rejected = [], []
+    for number, record in enumerate(records, 1):
         values = split_record(record)
         row = []
         for k, field in enumerate(control["fields"]):
             value = values[k] if k < len(values) else None
+            if value is not None and len(value.encode(encoding)) > field["length"]:
+                rejected += ["Record %d: Rejected - Error on table %s, column \"%s\"." % (number, control["table"], field["name"]),
+                             "Field in data file exceeds maximum length"]
+                break
             if not field["filler"]:
                 row.append(value)
-        rows.append(row)
+        else:
+            rows.append(row)
     return {
         "table": control["table"],
         "columns": [f["name"] for f in control["fields"] if not f["filler"]],
         "masks": [f["mask"] for f in control["fields"] if not f["filler"]],
         "rows": rows,
-    }
+        "rejected": len(rejected) // 2,
+    }, rejected
 
 
 def run(params):
     """Console lines, log lines and the exit status of one load."""
     try:
-        loaded = load(params)
+        loaded, rejected = load(params)
     except (OSError, ValueError, KeyError) as e:
         return ["SQL*Loader-500: Unable to open or read file", str(e)], 1
     target = os.environ.get("ZQ_ORATOOL_LOADED")
@@ -127,6 +140,9 @@ def run(params):
         with open(target, "a", encoding="utf-8") as f:
             f.write(json.dumps(loaded, ensure_ascii=False) + "\n")
     count = len(loaded["rows"])
-    return ["Commit point reached - logical record count %d" % count,
-            "Table %s:" % loaded["table"],
-            "  %d Rows successfully loaded." % count], 0
+    lines = rejected + ["Commit point reached - logical record count %d" % (count + loaded["rejected"]),
+                        "Table %s:" % loaded["table"],
+                        "  %d Rows successfully loaded." % count]
+    if rejected:
+        return lines + ["  %d Rows not loaded due to data errors." % loaded["rejected"]], 2
+    return lines, 0

@@ -1,0 +1,102 @@
+#include "sql/zqsqlplus.h"
+
+#include "app/zqprocess.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+// A path in the single quotes of the shell that SQL*Plus's HOST runs.
+QString shellQuoted(const QString& path)
+{
+    return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+QStringList SQLPlusScriptLines(const QString& options, const QString& text)
+{
+    QStringList lines;
+    if (!options.isEmpty()) {
+        lines = splitLines(options);
+        // The option's text ends with its last line's break.
+        if (options.endsWith(QLatin1Char('\n')))
+            lines.removeLast();
+    }
+    if (!text.isEmpty()) {
+        lines += splitLines(text);
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            const QString trimmed = lines[i].trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            if (!trimmed.endsWith(QLatin1Char(';')) && !trimmed.endsWith(QLatin1Char('/')))
+                lines[i] += QLatin1Char(';');
+            break;
+        }
+    }
+    return lines;
+}
+
+QStringList SQLPlusStartLines(const QString& startFile, const QString& connect, const QString& script)
+{
+    QStringList lines{QStringLiteral("HOST rm -f -- ") + shellQuoted(startFile), QStringLiteral("CONNECT ") + connect};
+    if (!script.isEmpty())
+        lines << QLatin1Char('@') + QuoteName(script);
+    return lines;
+}
+
+QString TerminalProgram(const QString& terminal)
+{
+    if (!terminal.trimmed().isEmpty())
+        return terminal.trimmed();
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+    return found.isEmpty() ? QStringLiteral("xterm") : found;
+}
+
+QStringList TerminalArguments(const QString& sqlplus, const QString& startFile)
+{
+    return {QStringLiteral("-e"), sqlplus, QStringLiteral("/nolog"), QLatin1Char('@') + startFile};
+}
+
+void StartSQLPlusTerminal(const QString& sqlplus, const QString& terminal, const QString& connect,
+                          const QString& script)
+{
+    CheckSQLPlusProgram(sqlplus);
+    const QString startFile = NewPrivateFileName(QStringLiteral(".sql"));
+    QFile file(startFile);
+    const QByteArray bytes = (SQLPlusStartLines(startFile, connect, script).join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        throw EzqError(QStringLiteral("无法写入文件 [ %1 ]：%2").arg(startFile, file.errorString()));
+    }
+    file.close();
+    QProcess process;
+    process.setProgram(TerminalProgram(terminal));
+    process.setArguments(TerminalArguments(sqlplus, startFile));
+    process.setWorkingDirectory(QFileInfo(sqlplus).absolutePath());
+    process.setProcessEnvironment(ChildEnvironment(zqOption.NLS_LANG));
+    if (!process.startDetached()) {
+        QFile::remove(startFile);
+        throw EzqError(QStringLiteral("无法启动终端程序 [ %1 ]。").arg(process.program()));
+    }
+}
+
+void SweepSQLPlusStartFiles(bool own)
+{
+    SweepPrivateFiles(QStringLiteral("*.sql"), own);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The hand-off of the SQL window's text to SQL*Plus in a terminal, as functions of plain values:
+// the script "SQLPLUS.SQL", the private start file that logs on and calls it, and the terminal's
+// command.
+
+#include <QString>
+#include <QStringList>
+
+// The script's lines: the lines of options (the user's standard SQL*Plus commands), then those of
+// text; the last line that is not blank gets ";" unless it ends in ";" or "/". Empty when both are
+// empty.
+QStringList SQLPlusScriptLines(const QString& options, const QString& text);
+
+// The start file's lines: its first removes the file itself (SQL*Plus goes on reading the file it
+// opened), then the logon and, when script is not empty, its call.
+QStringList SQLPlusStartLines(const QString& startFile, const QString& connect, const QString& script);
+
+// Starts SQL*Plus (sqlplus) in the terminal of option terminal, not waiting for it: a private
+// start file (0600) logs on with connect and calls script when it is not empty. A missing program
+// or a terminal that cannot start raises EzqError naming it; the start file is then gone.
+void StartSQLPlusTerminal(const QString& sqlplus, const QString& terminal, const QString& connect,
+                          const QString& script);
+// The start files of program instances no longer running, or with own also of this one.
+void SweepSQLPlusStartFiles(bool own);
+
+// The terminal of option terminal: the option when it is set, else x-terminal-emulator when it is
+// on the PATH, else xterm.
+QString TerminalProgram(const QString& terminal);
+// The terminal's arguments: SQL*Plus in it, without a logon of its own, running the start file.
+QStringList TerminalArguments(const QString& sqlplus, const QString& startFile);

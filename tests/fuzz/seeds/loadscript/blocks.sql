@@ -1,0 +1,6 @@
+SELECT 1 FROM DUAL
+/
+BEGIN
+  NULL;
+END;
+/

@@ -1,0 +1,467 @@
+// The load test window on the scripted test server: its grid, the run of its workers on their own
+// connections with a clock the test moves, the first error, cancel and close while workers are
+// blocked in the server, one run at a time, and a DBA's statistics.
+
+#include "monitor/fdbtest.h"
+
+#include "app/zqdialogs.h"
+#include "controls/zqgrid.h"
+#include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
+#include "core/zqoption.h"
+#include "monitor/monitorfixture.h"
+#include "monitor/zqdbtest.h"
+#include "monitor/zqdbtestrun.h"
+#include "support/dialogresponder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+namespace {
+
+class LoadTest : public MonitorWindow {
+protected:
+    void SetUp() override
+    {
+        MonitorWindow::SetUp();
+        DBTestOption = TDBTestOption{10, 0, QString(), QString(), true};
+        server.On("SELECT X FROM T").Returns("X NUMBER", {{1}});
+    }
+    TfrmDBTest* Open()
+    {
+        if (!connection)
+            Connect();
+        A("actToolDBTest")->trigger();
+        TfrmDBTest* f = Active<TfrmDBTest>();
+        if (f)
+            f->Run()->SetClock([this] { return now; }, true);
+        return f;
+    }
+    // Types the commands into the grid as a user does, row by row.
+    static void Type(TfrmDBTest* f, const QStringList& commands)
+    {
+        for (const QString& c : commands)
+            f->grdCommand->SetEditText(1, f->grdCommand->RowCount() - 1, c);
+    }
+    static void Settings(TfrmDBTest* f, int sessions, int span, bool ignore)
+    {
+        f->txtSesCount->SetValueInt(sessions);
+        f->spnTime->setValue(span);
+        f->chkError->setChecked(ignore);
+    }
+    static QString Log(TfrmDBTest* f) { return f->txtLog->text(); }
+    static bool WaitEnded(TfrmDBTest* f)
+    {
+        return QTest::qWaitFor([f] { return !f->Run()->WorkersAlive(); });
+    }
+    QStringList Texts(const QString& sql) const
+    {
+        QStringList out;
+        for (const QString& s : server.Statements())
+            if (s == sql)
+                out << s;
+        return out;
+    }
+
+    qint64 now = 1000;
+};
+
+QList<QPointF> PointsOf(const QLineSeries* s)
+{
+    return s->points();
+}
+
+} // namespace
+
+TEST_F(LoadTest, TheGridNumbersItsCommandsButNeverTheEmptyLastRow)
+{
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "DB负荷测试 - SCOTT @ ORCL");
+    TzqStringGrid* g = f->grdCommand;
+    EXPECT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(g->Cells(0, 1), "");
+    EXPECT_FALSE(f->actExec->isEnabled());
+    EXPECT_FALSE(f->mnuOutputScript->isEnabled());
+    Type(f, {"A", "B", "C"});
+    EXPECT_EQ(g->RowCount(), 5);
+    EXPECT_EQ(g->Cols(0).mid(1), (QStringList{"1", "2", "3", ""}));
+    EXPECT_TRUE(f->actExec->isEnabled());
+    EXPECT_TRUE(f->mnuOutputScript->isEnabled());
+    EXPECT_FALSE(f->mnuOutputExcel->isEnabled());
+
+    // Deleting the last row only clears it; another row goes.
+    g->SetRow(4);
+    g->SetEditText(1, 4, "");
+    f->btnDelete->trigger();
+    EXPECT_EQ(g->RowCount(), 5);
+    g->SetRow(2);
+    f->btnDelete->trigger();
+    EXPECT_EQ(g->Cols(1).mid(1), (QStringList{"A", "C", ""}));
+    EXPECT_EQ(g->Cols(0).mid(1), (QStringList{"1", "2", ""}));
+    g->SetRow(1);
+    f->btnInsert->trigger();
+    EXPECT_EQ(g->Cols(1).mid(1), (QStringList{"", "A", "C", ""}));
+    EXPECT_EQ(g->Cols(0).mid(1), (QStringList{"1", "2", "3", ""}));
+    EXPECT_EQ(f->Commands(), (QList<std::pair<int, QString>>{{2, "A"}, {3, "C"}}));
+
+    // Clearing asks first; No keeps the commands.
+    DialogResponder r;
+    r.Answer(IDNO).Answer(IDYES);
+    f->btnClear->trigger();
+    EXPECT_EQ(r.Asked(0).text, "确定删除所有的命令吗？");
+    EXPECT_EQ(f->Commands().size(), 2);
+    f->btnClear->trigger();
+    EXPECT_TRUE(f->Commands().isEmpty());
+    EXPECT_EQ(g->RowCount(), 2);
+    EXPECT_FALSE(f->actExec->isEnabled());
+}
+
+TEST_F(LoadTest, TheUserFieldsFollowTheOptionAndTheChoice)
+{
+    DBTestOption = TDBTestOption{4, 2, "HR", "secret", false};
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->txtSesCount->text(), "4");
+    EXPECT_EQ(f->spnTime->value(), 2);
+    EXPECT_FALSE(f->chkError->isChecked());
+    EXPECT_TRUE(f->rdoOtherUser->isChecked());
+    EXPECT_EQ(f->txtUserID->text(), "HR");
+    EXPECT_EQ(f->txtPassword->text(), "secret");
+    EXPECT_EQ(f->txtPassword->echoMode(), QLineEdit::Password);
+    f->rdoCurrentUser->setChecked(true);
+    EXPECT_TRUE(f->txtUserID->text().isEmpty());
+    EXPECT_TRUE(f->txtPassword->text().isEmpty());
+    EXPECT_FALSE(f->txtUserID->isEnabled());
+    EXPECT_FALSE(f->txtPassword->isEnabled());
+}
+
+TEST_F(LoadTest, ImportInsertsAboveTheCurrentRowAndAnUnreadableFileChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("load.sql");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SELECT X FROM T\n/\nBEGIN\n  NULL;\nEND;\n/\n");
+    }
+    // Scripts are read in the encoding of the option.
+    const int encoding = zqOption.Encoding;
+    const auto restore = qScopeGuard([encoding] { zqOption.Encoding = encoding; });
+    zqOption.Encoding = 2;
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"LAST"});
+    f->grdCommand->SetRow(1);
+    f->ImportFile(script);
+    EXPECT_EQ(f->grdCommand->Cols(1).mid(1), (QStringList{"SELECT X FROM T", "BEGIN\r\n  NULL;\r\nEND;", "LAST", ""}));
+    EXPECT_EQ(f->grdCommand->Cols(0).mid(1), (QStringList{"1", "2", "3", ""}));
+
+    const QStringList before = f->grdCommand->Cols(1);
+    EXPECT_THROW(f->ImportFile(dir.filePath("gone.trc")), EzqError);
+    EXPECT_THROW(f->ImportFile(dir.filePath("gone.sql")), EzqError);
+    EXPECT_EQ(f->grdCommand->Cols(1), before);
+}
+
+TEST_F(LoadTest, BadSettingsAreRefusedWithAMessageAndFocus)
+{
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"SELECT X FROM T"});
+    Settings(f, 0, 0, true);
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "请输入0以上的整数作为连接数。");
+    EXPECT_TRUE(f->txtSesCount->hasFocus());
+    EXPECT_FALSE(f->Run()->Running());
+    EXPECT_TRUE(f->pnlExec->isHidden());
+    // The settings are kept even so.
+    EXPECT_EQ(DBTestOption.Session, 0);
+}
+
+TEST_F(LoadTest, SessionsStartAtTheSpacingAndTheChartAddsAPointASecond)
+{
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"SELECT X FROM T", "UPDATE T SET A = 1;\r\n/"});
+    Settings(f, 3, 3, false);
+    TLoadTestRun* run = f->Run();
+    f->actExec->trigger();
+    ASSERT_TRUE(run->Running());
+    EXPECT_FALSE(f->pnlExec->isHidden());
+    EXPECT_EQ(Log(f), "会话创建中...");
+    EXPECT_FALSE(f->grdCommand->isEnabled());
+    EXPECT_TRUE(f->btnCancel->isEnabled());
+    EXPECT_EQ(DBTestOption.Session, 3);
+    EXPECT_EQ(DBTestOption.SpanTime, 3);
+
+    // The clock starts with the first worker when the spacing is a second or more.
+    run->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 1; }));
+    now = 2000;
+    run->StatTick();
+    EXPECT_TRUE(Log(f).startsWith("负荷测试执行中...\r\n----------------------------\r\n经过时间         : 1秒\r\n"
+                                  "连接会话数 : 0\r\n  其中处理完成数 : 1\r\n----------------------------"))
+        << Log(f).toStdString();
+    now = 4000;
+    run->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    run->StatTick();
+    now = 7000;
+    run->SessionTick();
+    EXPECT_FALSE(run->SessionTimerOn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 3; }));
+    now = 7500;
+    run->StatTick();
+    EXPECT_TRUE(run->Finished());
+    EXPECT_FALSE(run->Cancelled());
+    EXPECT_EQ(PointsOf(f->Series1), (QList<QPointF>{{0, 0}, {1, 1}, {3, 2}, {6, 3}}));
+    EXPECT_TRUE(Log(f).startsWith("已经完成负荷测试。\r\n")) << Log(f).toStdString();
+    EXPECT_EQ(f->pgsProc->value(), 100);
+    ASSERT_TRUE(WaitEnded(f));
+    EXPECT_TRUE(f->grdCommand->isEnabled());
+    EXPECT_TRUE(f->mnuOutputExcel->isEnabled());
+    EXPECT_TRUE(f->actExec->isEnabled());
+
+    // Each worker logged on as the window's user and ran both commands once, the "/" line and the
+    // final ";" left out; every worker's session is closed again.
+    EXPECT_EQ(Texts("SELECT X FROM T").size(), 3);
+    EXPECT_EQ(Texts("UPDATE T SET A = 1").size(), 3);
+    EXPECT_EQ(server.Logons().size(), 4u);
+    EXPECT_EQ(server.SessionCount(), 1);
+    // A user without DBA standing sees no wait line and no lock series.
+    EXPECT_FALSE(Log(f).contains("锁定等待时间"));
+    EXPECT_FALSE(f->Series2->isVisible());
+    EXPECT_TRUE(f->pnlStat->isHidden());
+
+    // A second run in the same window starts with empty series.
+    f->actExec->trigger();
+    EXPECT_EQ(PointsOf(f->Series1), (QList<QPointF>{{0, 0}}));
+    f->btnCancel->click();
+    EXPECT_TRUE(WaitEnded(f));
+}
+
+TEST_F(LoadTest, WithNoSpacingTheClockStartsWhenAllSessionsExist)
+{
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"SELECT X FROM T"});
+    Settings(f, 2, 0, false);
+    TLoadTestRun* run = f->Run();
+    f->actExec->trigger();
+    run->SessionTick();
+    EXPECT_FALSE(run->StatTimerOn());
+    EXPECT_EQ(Log(f), "会话创建中...");
+    now = 1500;
+    run->SessionTick();
+    EXPECT_TRUE(run->StatTimerOn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    now = 2500;
+    run->StatTick();
+    EXPECT_TRUE(run->Finished());
+    EXPECT_EQ(PointsOf(f->Series1), (QList<QPointF>{{0, 0}, {1, 2}}));
+    EXPECT_TRUE(Log(f).contains("连接会话数 : 2\r\n")) << Log(f).toStdString();
+}
+
+TEST_F(LoadTest, TheFirstErrorStopsTheRunOnceWithItsRow)
+{
+    server.On("DELETE FROM T").Fails(942, "table or view does not exist");
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"SELECT X FROM T", "DELETE FROM T", "UPDATE T SET A = 1"});
+    Settings(f, 2, 0, false);
+    TLoadTestRun* run = f->Run();
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    run->SessionTick();
+    run->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }));
+    ASSERT_TRUE(WaitEnded(f));
+    QTest::qWait(0);
+    EXPECT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "命令NO:2\r\nORA-00942: table or view does not exist");
+    EXPECT_TRUE(run->Cancelled());
+    EXPECT_TRUE(Log(f).startsWith("已经中断负荷测试。\r\n")) << Log(f).toStdString();
+    EXPECT_FALSE(f->btnCancel->isEnabled());
+    EXPECT_TRUE(f->grdCommand->isEnabled());
+    EXPECT_EQ(server.SessionCount(), 1);
+}
+
+TEST_F(LoadTest, IgnoredErrorsLetTheRunComplete)
+{
+    server.On("DELETE FROM T").Fails(942, "table or view does not exist");
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"DELETE FROM T", "UPDATE T SET A = 1"});
+    Settings(f, 2, 0, true);
+    TLoadTestRun* run = f->Run();
+    f->actExec->trigger();
+    run->SessionTick();
+    run->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    run->StatTick();
+    EXPECT_TRUE(run->Finished());
+    EXPECT_FALSE(run->Cancelled());
+    EXPECT_EQ(run->ErrorText(), "命令NO:1\r\nORA-00942: table or view does not exist");
+    // Each worker went on with the next command.
+    EXPECT_EQ(Texts("UPDATE T SET A = 1").size(), 2);
+}
+
+TEST_F(LoadTest, ARefusedLogonIsTheFirstError)
+{
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"SELECT X FROM T"});
+    Settings(f, 1, 0, false);
+    f->rdoOtherUser->setChecked(true);
+    f->txtUserID->setText("HR");
+    f->txtPassword->setText("wrong");
+    server.FailLogon(1017, "invalid username/password; logon denied");
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    f->Run()->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }));
+    EXPECT_EQ(r.Asked(0).text, "ORA-01017: invalid username/password; logon denied");
+    ASSERT_TRUE(WaitEnded(f));
+    ASSERT_EQ(server.Logons().size(), 2u);
+    EXPECT_EQ(server.Logons()[1].user, "HR");
+    EXPECT_TRUE(Texts("SELECT X FROM T").isEmpty());
+}
+
+TEST_F(LoadTest, CancelBreaksEveryWorkerBlockedInTheServer)
+{
+    server.On("UPDATE T SET A = 1").BlocksUntilBroken();
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"UPDATE T SET A = 1", "DELETE FROM T"});
+    Settings(f, 3, 0, false);
+    TLoadTestRun* run = f->Run();
+    f->actExec->trigger();
+    for (int i = 0; i < 3; ++i)
+        run->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 3; }));
+    f->btnCancel->click();
+    EXPECT_TRUE(run->Cancelled());
+    ASSERT_TRUE(WaitEnded(f));
+    EXPECT_EQ(server.WaitingCalls(), 0);
+    // No worker went on with its next command, and every worker's session is closed.
+    EXPECT_FALSE(server.Statements().contains("DELETE FROM T"));
+    EXPECT_EQ(server.SessionCount(), 1);
+    EXPECT_TRUE(Log(f).startsWith("已经中断负荷测试。")) << Log(f).toStdString();
+}
+
+TEST_F(LoadTest, ClosingDuringARunAsksThenWaitsForEveryWorker)
+{
+    server.On("UPDATE T SET A = 1").BlocksUntilBroken();
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"UPDATE T SET A = 1"});
+    Settings(f, 2, 0, false);
+    f->actExec->trigger();
+    f->Run()->SessionTick();
+    f->Run()->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 2; }));
+    QPointer<TfrmDBTest> window(f);
+    DialogResponder r;
+    r.Answer(IDNO).Answer(IDYES);
+    f->actExit->trigger();
+    EXPECT_EQ(r.Asked(0).flags & 0xF, MB_YESNO);
+    EXPECT_TRUE(f->Run()->Running());
+    EXPECT_EQ(server.WaitingCalls(), 2);
+    f->actExit->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(server.WaitingCalls(), 0);
+    EXPECT_EQ(server.SessionCount(), 1);
+    EXPECT_EQ(TLoadTestRun::Active(), nullptr);
+}
+
+TEST_F(LoadTest, OneRunAtATimeInTheProgram)
+{
+    server.On("UPDATE T SET A = 1").BlocksUntilBroken();
+    TfrmDBTest* first = Open();
+    ASSERT_NE(first, nullptr);
+    Type(first, {"UPDATE T SET A = 1"});
+    Settings(first, 1, 0, false);
+    first->actExec->trigger();
+    first->Run()->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 1; }));
+
+    auto* other = new TfrmObject("ORCL", "hr", "hr", 0);
+    ASSERT_TRUE(other->Session());
+    TfrmDBTest* second = TfrmDBTest::ShowWindow(other->Session());
+    ASSERT_NE(second, first);
+    Type(second, {"SELECT X FROM T"});
+    EXPECT_FALSE(second->actExec->isEnabled());
+    EXPECT_TRUE(second->actExec->toolTip().contains(first->windowTitle())) << second->actExec->toolTip().toStdString();
+
+    first->btnCancel->click();
+    ASSERT_TRUE(WaitEnded(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->actExec->isEnabled(); }));
+}
+
+class DbaLoadTest : public LoadTest {
+protected:
+    void SetUp() override
+    {
+        LoadTest::SetUp();
+        server.SetDba(true);
+        server.On(kTotalWaitsSQL).Answers([this](const zqtest::Call&) {
+            zqtest::Reply reply;
+            reply.result = zqtest::ResultSet("S NUMBER", {{qint64(waits)}});
+            return reply;
+        });
+        server.On(kSystemStatsSQL.trimmed())
+            .Returns("PNAME VARCHAR2(30), PVAL1 NUMBER, PVAL2 VARCHAR2(30)",
+                     {{"CPUSPEED", 1500, QVariant()},
+                      {"CPUSPEEDNW", 1234.56, QVariant()},
+                      {"DSTART", QVariant(), "12-15-2026 06:00"},
+                      {"SREADTIM", QVariant(), "4.5"}});
+    }
+    std::atomic<qint64> waits{1000};
+};
+
+TEST_F(DbaLoadTest, StatisticsAreGatheredAroundTheRunAndLockWaitsCharted)
+{
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->StatsApply());
+    EXPECT_FALSE(f->pnlStat->isHidden());
+    EXPECT_TRUE(f->Series2->isVisible());
+    Type(f, {"SELECT X FROM T"});
+    Settings(f, 2, 1, false);
+    TLoadTestRun* run = f->Run();
+    f->actExec->trigger();
+    EXPECT_TRUE(server.Statements().contains(kGatherStatsStart));
+    run->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 1; }));
+    waits = 4500;
+    now = 2000;
+    run->StatTick(); // the lock figure is the one of the tick before: 0
+    run->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    now = 3000;
+    run->StatTick();
+    EXPECT_TRUE(run->Finished());
+    EXPECT_EQ(PointsOf(f->Series2), (QList<QPointF>{{0, 0}, {1, 0}, {2, 3}}));
+    EXPECT_TRUE(Log(f).contains("锁定等待时间 : 3500ms")) << Log(f).toStdString();
+    EXPECT_TRUE(server.Statements().contains(kGatherStatsStop));
+    ASSERT_EQ(f->lstStat->Count(), 3);
+    EXPECT_EQ(f->lstStat->Item(0).Caption, "CPUSPEED");
+    EXPECT_EQ(f->lstStat->Item(1).Caption, "CPUSPEEDNW");
+    EXPECT_EQ(f->lstStat->Item(1).SubItems, (QStringList{"1235", "没有作用负荷的时候，每秒CPU的平均循环数"}));
+    EXPECT_EQ(f->lstStat->Item(2).SubItems.value(0), "4.5");
+}

@@ -1,0 +1,184 @@
+// The hand-off to SQL*Plus: the script's lines, the start file and the terminal's command, and
+// SQL*Plus started in the stand-in terminal from the SQL window.
+
+#include "sql/zqsqlplus.h"
+
+#include "app/zqdialogs.h"
+#include "app/zqprocess.h"
+#include "core/zqclient.h"
+#include "core/zqoption.h"
+#include "core/zqsub.h"
+#include "main/fmain.h"
+#include "objects/fobject.h"
+#include "sql/fsql.h"
+#include "support/dialogresponder.h"
+#include "support/objectlists.h"
+#include "support/oratools.h"
+#include "support/testserver.h"
+#include "support/zqtest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SQLPlusScript, TheLastStatementGetsItsTerminator)
+{
+    struct Case {
+        const char *options, *text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"", "", {}},
+        {"SET ECHO ON\n", "", {"SET ECHO ON"}},
+        {"", "SELECT 1 FROM DUAL", {"SELECT 1 FROM DUAL;"}},
+        {"", "BEGIN\n  NULL;\nEND;\n/\n", {"BEGIN", "  NULL;", "END;", "/", ""}},
+        {"", "SELECT 1\nFROM DUAL  \n\n   \n", {"SELECT 1", "FROM DUAL  ;", "", "   ", ""}},
+        {"", "SELECT 1 FROM DUAL;  ", {"SELECT 1 FROM DUAL;  "}},
+        {"SET LINESIZE 200\nSET PAGESIZE 50\n", "A\r\nB", {"SET LINESIZE 200", "SET PAGESIZE 50", "A", "B;"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SQLPlusScriptLines(c.options, c.text), c.lines) << c.text;
+}
+
+TEST(SQLPlusScript, TheStartFileRemovesItselfThenLogsOnAndCalls)
+{
+    EXPECT_EQ(SQLPlusStartLines("/run/u/zq12-utility/1-a.sql", "scott/tiger@ORCL", "/tmp/w/SQLPLUS.SQL"),
+              QStringList({"HOST rm -f -- '/run/u/zq12-utility/1-a.sql'", "CONNECT scott/tiger@ORCL",
+                           "@\"/tmp/w/SQLPLUS.SQL\""}));
+    EXPECT_EQ(SQLPlusStartLines("/r/it's.sql", "/", QString()),
+              QStringList({"HOST rm -f -- '/r/it'\\''s.sql'", "CONNECT /"}));
+    EXPECT_EQ(TerminalArguments("/o/bin/sqlplus", "/r/1-a.sql"), QStringList({"-e", "/o/bin/sqlplus", "/nolog", "@/r/1-a.sql"}));
+    EXPECT_EQ(TerminalProgram(" /usr/bin/konsole "), "/usr/bin/konsole");
+    EXPECT_FALSE(TerminalProgram("").isEmpty());
+}
+
+// The SQL window on the scripted server, handing over to the stand-ins.
+class SQLPlusHandOff : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = zqOption;
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        // After the main window read the options and the client's home.
+        OracleHomePath = tools.Home();
+        zqOption.TempDir = work.path() + "/temp/";
+        zqOption.SQLPlus.clear();
+        zqOption.SQLPlusOP = "SET ECHO ON\n";
+        zqOption.Terminal = tools.Program("terminal");
+        zqOption.Encoding = 2;
+        zqOption.UsePartial = true;
+        zqtest::AnswerEmptyObjectLists(server);
+        new TfrmObject("ORCL", "scott", "se cret", 0);
+        main->Action("actViewSQL")->trigger();
+        f = qobject_cast<TfrmSQL*>(main->mdiArea->activeSubWindow()->widget());
+        ASSERT_NE(f, nullptr);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        zqOption = saved;
+    }
+    // Waits for the terminal and SQL*Plus in it.
+    QList<zqtest::OraRun> Runs(int count) const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tools.Runs().size() >= count; }, 10000));
+        return tools.Runs();
+    }
+    QString Script() const
+    {
+        QFile file(work.path() + "/temp/SQLPLUS.SQL");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("(none)");
+    }
+
+    zqtest::OraTools tools{"sqlplus", "terminal"};
+    QTemporaryDir work;
+    TzqOption saved;
+    zqtest::TestServer server;
+    std::unique_ptr<TfrmMain> main;
+    TfrmSQL* f = nullptr;
+};
+
+TEST_F(SQLPlusHandOff, RunsTheSelectionInATerminalWithAPrivateStartFile)
+{
+    // The client's SQL*Plus was found when the window opened.
+    EXPECT_EQ(zqOption.SQLPlus, tools.Program("sqlplus"));
+    ASSERT_TRUE(f->actSQLPlus->isEnabled());
+    f->txtSQL->setText("SELECT * FROM EMP\nSELECT * FROM DEPT\n");
+    f->txtSQL->setSelection(1, 0, 1, 18);
+    f->actSQLPlus->trigger();
+    const QList<zqtest::OraRun> runs = Runs(2);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].program, "terminal");
+    ASSERT_EQ(runs[0].argv.size(), 5);
+    EXPECT_EQ(runs[0].argv.mid(1, 3), QStringList({"-e", tools.Program("sqlplus"), "/nolog"}));
+    const QString start = runs[0].argv[4].mid(1);
+    EXPECT_EQ(QFileInfo(start).absolutePath(), PrivateFilesFolder());
+    EXPECT_FALSE(runs[0].argv.join(" ").contains("se cret"));
+    EXPECT_EQ(runs[1].argv.mid(1), QStringList({"/nolog", "@" + start}));
+    ASSERT_EQ(runs[1].parfiles.size(), 1);
+    EXPECT_EQ(runs[1].parfiles[0].mode, "0o600");
+    EXPECT_EQ(runs[1].parfiles[0].text, "HOST rm -f -- '" + start + "'\nCONNECT SCOTT/\"se cret\"@ORCL\n@\""
+                                            + work.path() + "/temp/SQLPLUS.SQL\"\n");
+    // SQL*Plus's first line removed it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(start); }));
+    EXPECT_EQ(Script(), "SET ECHO ON\nSELECT * FROM DEPT;\n");
+}
+
+TEST_F(SQLPlusHandOff, AnEmptyEditorLogsOnWithoutAScript)
+{
+    zqOption.SQLPlusOP.clear();
+    f->actSQLPlusExecute();
+    const QList<zqtest::OraRun> runs = Runs(2);
+    ASSERT_EQ(runs.size(), 2);
+    ASSERT_EQ(runs[1].parfiles.size(), 1);
+    EXPECT_TRUE(runs[1].parfiles[0].text.endsWith("\nCONNECT SCOTT/\"se cret\"@ORCL\n"));
+    EXPECT_EQ(Script(), "(none)");
+}
+
+TEST_F(SQLPlusHandOff, ATerminalThatCannotStartIsNamedAndLeavesNoStartFile)
+{
+    zqOption.Terminal = work.path() + "/noterm";
+    f->txtSQL->setText("SELECT 1 FROM DUAL");
+    DialogResponder r;
+    r.Answer(IDOK);
+    f->actSQLPlus->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains(work.path() + "/noterm"));
+    EXPECT_TRUE(QDir(PrivateFilesFolder()).entryList({"*.sql"}, QDir::Files).isEmpty());
+
+    // Files of instances no longer running are swept.
+    const QString dead = PrivateFilesFolder() + "/999999999-x.sql";
+    QFile(dead).open(QIODevice::WriteOnly);
+    SweepSQLPlusStartFiles(false);
+    EXPECT_FALSE(QFile::exists(dead));
+}
+
+TEST_F(SQLPlusHandOff, WithoutSQLPlusTheActionStaysOff)
+{
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main = std::make_unique<TfrmMain>();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    OracleHomePath = work.path();
+    zqOption.SQLPlus.clear();
+    new TfrmObject("ORCL", "scott", "tiger", 0);
+    main->Action("actViewSQL")->trigger();
+    auto* w = qobject_cast<TfrmSQL*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->actSQLPlus->isEnabled());
+    OracleHomePath = tools.Home();
+}
+
+} // namespace
