@@ -351,7 +351,8 @@ void TfrmSQL::actSQLPlusExecute()
         if (!QDir().mkpath(zqOption.TempDir))
             throw EzqError(QStringLiteral("无法创建文件夹 [ %1 ]。").arg(zqOption.TempDir));
         script = AddBackslash(zqOption.TempDir) + QStringLiteral("SQLPLUS.SQL");
-        WriteTextFile(script, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), GetTextEncoding(), false);
+        WriteTextFile(script, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), SQLPlusScriptEncoding(GetTextEncoding()),
+                      false);
     }
     StartSQLPlusTerminal(zqOption.SQLPlus, zqOption.Terminal, SQLPlusLogon(*OwnerForm()), script);
 }

@@ -51,6 +51,17 @@ QStringList SQLPlusScriptLines(const QString& options, const QString& text)
     return lines;
 }
 
+const zq::TextEncoding& SQLPlusScriptEncoding(const zq::TextEncoding& encoding)
+{
+    switch (encoding.kind()) {
+    case zq::TextEncoding::Ansi:
+    case zq::TextEncoding::Utf8:
+        return encoding;
+    default:
+        return zq::TextEncoding::of(zq::TextEncoding::Utf8);
+    }
+}
+
 QStringList SQLPlusStartLines(const QString& startFile, const QString& connect, const QString& script)
 {
     QStringList lines{QStringLiteral("HOST rm -f -- ") + shellQuoted(startFile), QStringLiteral("CONNECT ") + connect};

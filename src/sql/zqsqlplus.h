@@ -3,6 +3,8 @@
 // the script "SQLPLUS.SQL", the private start file that logs on and calls it, and the terminal's
 // command.
 
+#include "platform/textencoding.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,10 @@
 // text; the last line that is not blank gets ";" unless it ends in ";" or "/". Empty when both are
 // empty.
 QStringList SQLPlusScriptLines(const QString& options, const QString& text);
+
+// The encoding "SQLPLUS.SQL" is written in: the option's (encoding), unless SQL*Plus cannot read
+// it (UTF-7, UTF-16): then UTF-8, the encoding of the start file that calls it.
+const zq::TextEncoding& SQLPlusScriptEncoding(const zq::TextEncoding& encoding);
 
 // The start file's lines: its first removes the file itself (SQL*Plus goes on reading the file it
 // opened), then the logon and, when script is not empty, its call.

@@ -48,6 +48,16 @@ TEST(SQLPlusScript, TheLastStatementGetsItsTerminator)
         EXPECT_EQ(SQLPlusScriptLines(c.options, c.text), c.lines) << c.text;
 }
 
+TEST(SQLPlusScript, IsWrittenInAnEncodingSQLPlusReads)
+{
+    using E = zq::TextEncoding;
+    const struct {
+        E::Kind option, written;
+    } cases[] = {{E::Ansi, E::Ansi}, {E::Utf8, E::Utf8}, {E::Utf7, E::Utf8}, {E::Utf16LE, E::Utf8}, {E::Utf16BE, E::Utf8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SQLPlusScriptEncoding(E::of(c.option)).kind(), c.written) << c.option;
+}
+
 TEST(SQLPlusScript, TheStartFileRemovesItselfThenLogsOnAndCalls)
 {
     EXPECT_EQ(SQLPlusStartLines("/run/u/zq12-utility/1-a.sql", "scott/tiger@ORCL", "/tmp/w/SQLPLUS.SQL"),
@@ -75,7 +85,7 @@ protected:
         zqOption.SQLPlus.clear();
         zqOption.SQLPlusOP = "SET ECHO ON\n";
         zqOption.Terminal = tools.Program("terminal");
-        zqOption.Encoding = 2;
+        zqOption.Encoding = 3; // the default, UTF-16LE: the script is written in UTF-8 all the same
         zqOption.UsePartial = true;
         zqtest::AnswerEmptyObjectLists(server);
         new TfrmObject("ORCL", "scott", "se cret", 0);
