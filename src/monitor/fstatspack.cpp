@@ -154,13 +154,15 @@ TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLi
     connect(actExit, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
     connect(lstSnapshot->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     const QString sqlFilter = QStringLiteral("SQL文件(*.sql);;所有文件(*)");
-    for (auto [button, edit] : {std::pair{btnStatsPack, txtStatsPack}, std::pair{btnPurge, txtPurge},
-                                std::pair{btnTruncate, txtTruncate}})
-        connect(button, &QPushButton::clicked, this, guarded([this, edit, sqlFilter] {
+    for (const auto& pair : {std::pair{btnStatsPack, txtStatsPack}, std::pair{btnPurge, txtPurge},
+                             std::pair{btnTruncate, txtTruncate}}) {
+        auto* edit = pair.second;
+        connect(pair.first, &QPushButton::clicked, this, guarded([this, edit, sqlFilter] {
                     const QString file = OpenFileDialog(this, QString(), edit->text(), sqlFilter);
                     if (!file.isEmpty())
                         edit->setText(file);
                 }));
+    }
     connect(btnReportFile, &QPushButton::clicked, this, guarded([this] {
                 const QString file = SaveFileDialog(this, QString(), txtReportFile->text(),
                                                     QStringLiteral("报告文件(*.LST);;所有文件(*)"));
