@@ -15,7 +15,6 @@
 #include "core/zqreg.h"
 #include "core/zqsqllog.h"
 #include "frames/fddlexec.h"
-#include "frames/fddlpreview.h"
 #include "frames/rdata.h"
 #include "controls/zqgrid.h"
 #include "sqltext/zqsqlparse.h"
@@ -535,13 +534,14 @@ void TfrmIndexAdviser::actCreateExecute()
                            QStringLiteral("ON ") + node->Parent()->Text() + QLatin1Char('(') + node->SubItems().value(1) +
                                QLatin1Char(')'),
                            QStringLiteral("/")};
-        if (TfrmDDLPreview::ShowWindow(script, OwnerForm()->dbsMain.Params().Values(QStringLiteral("User_Name")),
-                                       node->Text())) {
-            const int run = TfrmDDLExec::ShowWindow(OwnerForm(), script);
-            TfrmDDLExec::WaitProc();
-            if (run != 0)
-                Abort();
-        }
+        TDDLRun run;
+        run.Schema = OwnerForm()->dbsMain.Params().Values(QStringLiteral("User_Name"));
+        run.ObjName = node->Text();
+        // The run window works on the script until it is gone, also after a stop at an error:
+        // RunDDLScript waits for it on every path before the script goes out of scope.
+        int failures = 0;
+        if (RunDDLScript(OwnerForm(), script, run, &failures) == drStopped || failures != 0)
+            return;
     }
     actExecExecute();
 }

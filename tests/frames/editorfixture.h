@@ -9,6 +9,7 @@
 #include "frames/zqobjform.h"
 #include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
+#include "support/ddlrun.h"
 
 #include <QBuffer>
 #include <QPushButton>
@@ -20,6 +21,8 @@ inline const char* const kKeyIndexColumns =
     "PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, "
     "NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, "
     "FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), DURATION VARCHAR2(15)";
+
+using zqtest::WhenStopped;
 
 class EditorTest : public FrameTest {
 protected:
@@ -65,19 +68,5 @@ protected:
         const QByteArray bytes = buffer.data();
         EXPECT_FALSE(bytes.startsWith("\xFF\xFE")) << "no byte-order mark";
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    }
-    // Acts on the run window once it has stopped at an error (the caller waits for it meanwhile).
-    static void WhenStopped(std::function<void(TfrmDDLExec*)> act)
-    {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, act] {
-            TfrmDDLExec* w = TfrmDDLExec::Instance();
-            if (!w || !w->btnOK->isEnabled())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        });
-        timer->start(1);
     }
 };

@@ -8,6 +8,7 @@
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
+#include "support/ddlrun.h"
 #include "support/dialogresponder.h"
 
 #include <QFile>
@@ -64,22 +65,9 @@ std::function<void(QDialog&)> ChooseFile(const QString& path)
     };
 }
 
-// Acts on the run window once it has stopped at an error (the caller waits for it meanwhile).
-void WhenStopped(std::function<void(TfrmDDLExec*)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        TfrmDDLExec* w = TfrmDDLExec::Instance();
-        if (!w || !w->btnOK->isEnabled())
-            return;
-        timer->deleteLater();
-        timer->stop();
-        act(w);
-    });
-    timer->start(1);
-}
-
 } // namespace
+
+using zqtest::WhenStopped;
 
 TEST(TakeStatement, EndsAStatementOnlyAtALineThatIsExactlyASlash)
 {

@@ -1,7 +1,8 @@
 // The index adviser on the test server: the savepoint sequence around the plan, the trees filled
 // from the dictionary, the test of a proposal on the second session only (its index dropped also
 // after a failing second plan), the bind grid's two steps, the column count check and the
-// history walk.
+// history walk; creating a proposal through the preview and run windows, and opening an existing
+// index in the index editor.
 
 #include "monitor/findexadviser.h"
 
@@ -11,12 +12,21 @@
 #include "monitor/zqindexadv.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "frames/fddlpreview.h"
+#include "support/ddlrun.h"
 #include "support/objectwindow.h"
+#include "tables/findex.h"
 
-#include <QLineEdit>
 #include "controls/zqgrid.h"
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <atomic>
 
 using zqtest::ObjectWindowTest;
+using zqtest::WhenStopped;
 
 namespace {
 
@@ -238,5 +248,147 @@ TEST_F(IndexAdviser, ExistingIndexesAreDroppedAndHiddenThenAnalysedAgain)
     const QStringList alter = server.Statements(1).filter("ALTER INDEX");
     ASSERT_EQ(alter.size(), 1);
     EXPECT_TRUE(alter[0].endsWith(" INVISIBLE"));
+    a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, AProposalIsCreatedThroughThePreviewAndTheRunThenAnalysedAgain)
+{
+    zqOption.ShowDDL = true;
+    zqOption.CloseDDL = true;
+    // Once the CREATE has run, the dictionary holds the new index with the proposal's columns.
+    std::atomic<bool> created = false;
+    server.OnMatch("^CREATE INDEX").Answers([&created](const zqtest::Call&) {
+        created = true;
+        return zqtest::Reply();
+    });
+    server.On(AdvIndexesSQL(110201)).Answers([&created](const zqtest::Call&) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), UNIQUENESS VARCHAR2(9), "
+                                         "INDEX_TYPE VARCHAR2(27), VISIBILITY VARCHAR2(9)");
+        if (created)
+            reply.result->rows.push_back({"SCOTT", "IDX_EMP", "NONUNIQUE", "NORMAL", "VISIBLE"});
+        reply.result->rows.push_back({"SCOTT", "PK_EMP", "UNIQUE", "NORMAL", "VISIBLE"});
+        return reply;
+    });
+    server.On(kAdvIndexColumnsSQL).Answers([](const zqtest::Call& call) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet("COLUMN_NAME VARCHAR2(30)");
+        if (call.binds.value("NAME").toString() == "IDX_EMP")
+            reply.result->rows = {{"ENAME"}, {"JOB"}};
+        else
+            reply.result->rows = {{"EMPNO"}};
+        return reply;
+    });
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X' AND JOB = 'Y'");
+    ASSERT_NE(a, nullptr);
+    a->actExec->trigger();
+    auto select = [a] {
+        a->lstNewIndex->setFocus();
+        a->lstNewIndex->SetSelected(a->lstNewIndex->TopItem(0)->Item(0));
+    };
+
+    // Cancelled in the preview: nothing runs, the statement is analysed again.
+    select();
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        QString caption, shown;
+        r.AnswerWith([&](QDialog& d) {
+            caption = d.windowTitle();
+            auto& preview = static_cast<TfrmDDLPreview&>(d);
+            shown = preview.txtLog->text();
+            preview.btnCancel->click();
+        });
+        a->actCreate->trigger();
+        EXPECT_EQ(r.Count(), 1);
+        EXPECT_EQ(caption, "SCOTT.IDX_EMP 的编译");
+        EXPECT_EQ(shown, "CREATE INDEX IDX_EMP\nON EMP(ENAME, JOB)\n/");
+    }
+    EXPECT_EQ(server.Statements().filter("CREATE INDEX").size(), 0);
+    EXPECT_EQ(server.Statements(1).filter("EXPLAIN PLAN").size(), 1);
+
+    // Confirmed: the run window creates it on the main session, closes, and the new analysis
+    // shows the proposal as created and the index among the existing ones.
+    select();
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) { static_cast<TfrmDDLPreview&>(d).btnOK->click(); });
+        a->actCreate->trigger();
+        EXPECT_EQ(r.Count(), 1);
+    }
+    EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+    const QStringList create = server.Statements(1).filter("CREATE INDEX");
+    ASSERT_EQ(create.size(), 1);
+    EXPECT_EQ(create[0].simplified(), "CREATE INDEX IDX_EMP ON EMP(ENAME, JOB)");
+    EXPECT_EQ(server.Statements(1).filter("EXPLAIN PLAN").size(), 1);
+    TzqTreeNode* emp = a->lstIndex->TopItem(0);
+    ASSERT_EQ(emp->Count(), 2);
+    EXPECT_EQ(emp->Item(0)->Text(), "IDX_EMP");
+    TzqTreeNode* proposal = a->lstNewIndex->TopItem(0)->Item(0);
+    EXPECT_EQ(proposal->Text(), "IDX_EMP");
+    EXPECT_EQ(proposal->SubItems().value(2), "创建完毕");
+    a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, ACreateThatStopsAtAnErrorWaitsForTheRunWindowAndEndsThere)
+{
+    zqOption.ShowDDL = false;
+    server.OnMatch("^CREATE INDEX").Fails(1408, "such column list already indexed");
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X' AND JOB = 'Y'");
+    ASSERT_NE(a, nullptr);
+    a->actExec->trigger();
+    a->lstNewIndex->setFocus();
+    a->lstNewIndex->SetSelected(a->lstNewIndex->TopItem(0)->Item(0));
+    server.ClearJournal();
+    QString log;
+    WhenStopped([&log](TfrmDDLExec* w) {
+        log = w->txtLog->text();
+        w->close();
+    });
+    {
+        DialogResponder r;
+        r.Answer(IDYES); // ends the stopped run
+        a->actCreate->trigger();
+    }
+    // The action returned only once the user had closed the run window that works on its script.
+    EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+    EXPECT_TRUE(log.contains("ORA-01408"));
+    EXPECT_EQ(server.Statements(1).filter("CREATE INDEX").size(), 1);
+    EXPECT_EQ(server.Statements(1).filter("EXPLAIN PLAN").size(), 0) << "no new analysis after the stop";
+    EXPECT_EQ(a->lstNewIndex->TopItem(0)->Item(0)->SubItems().value(2), "未创建");
+    a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, AnExistingIndexOpensInTheIndexEditor)
+{
+    server.Dictionary().Table("EMP", "EMPNO NUMBER, ENAME VARCHAR2(10), JOB VARCHAR2(9)").Index("PK_EMP", "EMP", {"EMPNO"});
+    server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"USERS"}});
+    server.OnMatch("^SELECT UNIQUENESS, TABLE_TYPE, INDEX_TYPE").Answers([](const zqtest::Call& call) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet(
+            "UNIQUENESS VARCHAR2(9), TABLE_TYPE VARCHAR2(11), INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(30), "
+            "TABLE_NAME VARCHAR2(30), PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), "
+            "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, "
+            "FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), DURATION "
+            "VARCHAR2(15), VISIBILITY VARCHAR2(9)");
+        if (call.binds.value("OWNER") == "SCOTT" && call.binds.value("NAME") == "PK_EMP")
+            reply.result->rows.push_back({"UNIQUE", "TABLE", "NORMAL", "SCOTT", "EMP", 10, 2, 255, "USERS", 65536,
+                                          1048576, 1, 2147483645, QVariant(), 1, 1, "DEFAULT", "YES", QVariant(),
+                                          "VISIBLE"});
+        return reply;
+    });
+    zqOption.OpenMode = omSource;
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X'");
+    ASSERT_NE(a, nullptr);
+    a->actExec->trigger();
+    a->lstIndex->SetSelected(a->lstIndex->TopItem(0)->Item(0));
+    a->mnuIndexOpen->trigger();
+    auto* editor = qobject_cast<TfrmIndex*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "INDEX - SCOTT.PK_EMP @ ORCL");
+    EXPECT_EQ(editor->lstIdxCol->item(0)->text(), "EMPNO");
+    EXPECT_EQ(editor->pagObject->currentWidget(), editor->tabSource) << "on the page of the option OpenMode";
+    editor->parentWidget()->close();
     a->parentWidget()->close();
 }
