@@ -444,7 +444,7 @@ void TfrmExecProc::btnExecClick()
     owner->ExecuteSQL(QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;").arg(zqOption.OutputBuf));
     const TExecCall call = MakeExecSQL(ParamTree(), CallName(), false, OciClientVersion);
     ApplyExecCall(*qryExec, call);
-    frmMain->stsMain->SetPanelText(2, QStringLiteral("存储程序运行中..."));
+    frmMain->SetStatusText(this, QStringLiteral("存储程序运行中..."));
     try {
         // Esc breaks the call; the break is the run's error, told like any other.
         TzqDbWait running(owner->dbsMain);
@@ -465,9 +465,15 @@ void TfrmExecProc::btnExecClick()
 
 void TfrmExecProc::ShowExecResult()
 {
+    // The window's own status text goes with the run; an activation while it ran brought it back.
     struct AtEnd {
-        ~AtEnd() { frmMain->SetDefMessage(); }
-    } atEnd;
+        TfrmExecProc* window;
+        ~AtEnd()
+        {
+            frmMain->SetStatusText(window, QString());
+            frmMain->SetDefMessage();
+        }
+    } atEnd{this};
     frmMain->setEnabled(true);
     if (FDebug) {
         FDebug->EndDebug();
@@ -617,7 +623,7 @@ void TfrmExecProc::btnDebugClick()
     connect(worker, &QThread::finished, this, &TfrmExecProc::DebugEnded, Qt::QueuedConnection);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
-    frmMain->stsMain->SetPanelText(2, QStringLiteral("存储程序运行中..."));
+    frmMain->SetStatusText(this, QStringLiteral("存储程序运行中..."));
 
     FDebug = debugger.release();
     FDebug->Attach();
