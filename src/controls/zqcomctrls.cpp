@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -1374,6 +1375,9 @@ public:
     }
 
     int updating = 0;
+    // Nodes taken out during an update stay alive until it ends: the views learn of the change
+    // only then, and a database wait inside the update lets them paint with indexes to them.
+    std::vector<std::unique_ptr<TzqTreeNode>> retired;
     void beginUpdate()
     {
         if (updating++ == 0)
@@ -1381,8 +1385,17 @@ public:
     }
     void endUpdate()
     {
-        if (updating > 0 && --updating == 0)
+        if (updating > 0 && --updating == 0) {
             endResetModel();
+            retired.clear();
+        }
+    }
+    void takeOut(TzqTreeNode* parent, int from, int to)
+    {
+        auto& children = parent->FChildren;
+        if (updating)
+            std::move(children.begin() + from, children.begin() + to, std::back_inserter(retired));
+        children.erase(children.begin() + from, children.begin() + to);
     }
 
     TzqTreeNode* add(TzqTreeNode* parent, int row, const QString& text, TzqTreeView* tree)
@@ -1405,7 +1418,7 @@ public:
         const int row = n->Index();
         if (!updating)
             beginRemoveRows(indexOf(p), row, row);
-        p->FChildren.erase(p->FChildren.begin() + row);
+        takeOut(p, row, row + 1);
         if (!updating)
             endRemoveRows();
     }
@@ -1634,7 +1647,7 @@ void TzqTreeView::DeleteNode(TzqTreeNode* node)
 
 void TzqTreeView::Clear()
 {
-    FModel->reset([this] { FModel->root->FChildren.clear(); });
+    FModel->reset([this] { FModel->takeOut(FModel->root.get(), 0, FModel->root->Count()); });
 }
 
 int TzqTreeView::TopCount() const
