@@ -1,10 +1,12 @@
-// Speed of the SQL formatter on a large generated script of SQL and PL/SQL, at two sizes so that
-// the rates show whether the work grows linearly, and on a few degenerate texts.
-// Run: build/bench/bench_format [megabytes]   (default 10)
+// Speed of the SQL formatter on a generated script of SQL and PL/SQL, once and as ten copies of
+// itself, and on a few degenerate texts at two sizes ten times apart. Aim: linear, i.e. the same
+// rate for ten copies as for one, and for each degenerate text at both sizes.
+// Run: build/bench/bench_format [megabytes]   (default 10: the ten copies and the larger texts)
 
 #include "core/zqoption.h"
 #include "sqltext/zqformat.h"
 
+#include "benchtime.h"
 #include "sqlscript.h"
 
 #include <QElapsedTimer>
@@ -25,34 +27,37 @@ double formatRate(const QString& text)
 int main(int argc, char** argv)
 {
     const double megabytes = argc > 1 ? atof(argv[1]) : 10.0;
-    std::printf("Mixed script (MB of text per second; 1 MB = 1e6 characters)\n%10s %12s %12s\n",
+    std::printf("machine load %.1f\n", bench::loadAverage());
+    std::printf("Mixed script (MB of text per second; 1 MB = 1e6 characters)\n%10s %10s %12s %12s\n", "copies",
                 "size MB", "defaults", "other layout");
-    for (double size : {megabytes / 4, megabytes}) {
-        const QString text = bench::generateStatements(qsizetype(size * 1e6)).join(QStringLiteral("\r\n"));
+    const QString one = bench::generateStatements(qsizetype(megabytes / 10 * 1e6)).join(QStringLiteral("\r\n"))
+        + QStringLiteral("\r\n");
+    for (int copies : {1, 10}) {
+        const QString text = one.repeated(copies);
         FormatOption = TFormatOption();
         const double defaults = formatRate(text);
         FormatOption = TFormatOption{2, 0, 1, 1, 1, 1, 2};
-        std::printf("%10.1f %12.1f %12.1f\n", text.size() / 1e6, defaults, formatRate(text));
+        std::printf("%10d %10.1f %12.1f %12.1f\n", copies, text.size() / 1e6, defaults, formatRate(text));
     }
 
     // Degenerate texts: every one must stay linear.
     FormatOption = TFormatOption();
-    const qsizetype n = qsizetype(megabytes * 1e6);
     struct Degenerate {
         const char* name;
-        QString text;
+        QString (*text)(qsizetype n);
     } degenerate[] = {
-        {"deep block nesting", QString(QStringLiteral("BEGIN ")).repeated(n / 12) + QString(QStringLiteral("END; ")).repeated(n / 10)},
-        {"blank run before a clause", QStringLiteral("SELECT A") + QString(n, u' ') + QStringLiteral("FROM T")},
-        {"line breaks in a select list", QStringLiteral("SELECT A") + QString(QStringLiteral("\r\n")).repeated(n / 2) + QStringLiteral("FROM T")},
-        {"line breaks in a condition", QStringLiteral("SELECT A FROM T WHERE B = 1") + QString(QStringLiteral("\r\n")).repeated(n / 2) + QStringLiteral("AND C = 2")},
-        {"hyphens and slashes", QStringLiteral("SELECT ") + QString(QStringLiteral("-/")).repeated(n / 2)},
-        {"many comments after commas", QStringLiteral("SELECT A") + QString(QStringLiteral(", /* c */ B")).repeated(n / 11)},
-        {"one long word", QStringLiteral("SELECT ") + QString(n, u'X')},
-        {"unclosed literal", QStringLiteral("SELECT 'A") + QString(QStringLiteral("B\r\n")).repeated(n / 3)},
+        {"deep block nesting", [](qsizetype n) { return QString(QStringLiteral("BEGIN ")).repeated(n / 12) + QString(QStringLiteral("END; ")).repeated(n / 10); }},
+        {"blank run before a clause", [](qsizetype n) { return QStringLiteral("SELECT A") + QString(n, u' ') + QStringLiteral("FROM T"); }},
+        {"line breaks in a select list", [](qsizetype n) { return QStringLiteral("SELECT A") + QString(QStringLiteral("\r\n")).repeated(n / 2) + QStringLiteral("FROM T"); }},
+        {"line breaks in a condition", [](qsizetype n) { return QStringLiteral("SELECT A FROM T WHERE B = 1") + QString(QStringLiteral("\r\n")).repeated(n / 2) + QStringLiteral("AND C = 2"); }},
+        {"hyphens and slashes", [](qsizetype n) { return QStringLiteral("SELECT ") + QString(QStringLiteral("-/")).repeated(n / 2); }},
+        {"many comments after commas", [](qsizetype n) { return QStringLiteral("SELECT A") + QString(QStringLiteral(", /* c */ B")).repeated(n / 11); }},
+        {"one long word", [](qsizetype n) { return QStringLiteral("SELECT ") + QString(n, u'X'); }},
+        {"unclosed literal", [](qsizetype n) { return QStringLiteral("SELECT 'A") + QString(QStringLiteral("B\r\n")).repeated(n / 3); }},
     };
-    std::printf("\nDegenerate texts of %.1f MB\n", megabytes);
+    const qsizetype small = qsizetype(megabytes / 10 * 1e6), large = qsizetype(megabytes * 1e6);
+    std::printf("\nDegenerate texts (MB/s)%17s %7.1f MB %7.1f MB\n", "", small / 1e6, large / 1e6);
     for (const Degenerate& d : degenerate)
-        std::printf("%-34s %12.1f\n", d.name, formatRate(d.text));
+        std::printf("%-34s %12.1f %10.1f\n", d.name, formatRate(d.text(small)), formatRate(d.text(large)));
     return 0;
 }

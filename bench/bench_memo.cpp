@@ -1,8 +1,8 @@
 // Opens a large SQL script in the code editor, colours all of it, and types into it at the end,
-// in the middle and at the start; prints the time of each step (keys: the median of 20 and the
-// slowest) and the peak memory. Aims: opening and colouring under a second, a key (typed,
-// deleted, a line break, an input-method commit) under 5 ms at any position and any size up to
-// 50 MB.
+// in the middle and at the start, each on a freshly opened text (where a user clicks and types
+// first); prints the time of each step (keys: the first, the median of 20 and the slowest) and
+// the peak memory. Aims: opening and colouring under a second, a key (typed, deleted, a line
+// break, an input-method commit) under 5 ms at any position and any size up to 50 MB.
 // Usage: bench_memo [megabytes ...; 5 by default, e.g. 1 5 20 50]
 
 #include "core/zqsub.h"
@@ -35,11 +35,8 @@ QString script(qsizetype bytes)
         "  COMMIT;\n"
         "END;\n"
         "/\n");
-    QString text;
-    text.reserve(bytes);
-    while (text.toUtf8().size() < bytes)
-        text += block.repeated(1000);
-    return text;
+    const qsizetype blockBytes = block.toUtf8().size();
+    return block.repeated((bytes + blockBytes - 1) / blockBytes);
 }
 
 void print(const char* step, double ms)
@@ -61,7 +58,7 @@ void run(int megabytes)
     int changes = 0;
     QObject::connect(&memo, &QsciScintilla::textChanged, [&] { ++changes; });
 
-    std::printf("code editor, %d MB script:\n", megabytes);
+    std::printf("code editor, %d MB script (machine load %.1f):\n", megabytes, bench::loadAverage());
     QElapsedTimer t;
     t.start();
     memo.setText(text);
@@ -74,12 +71,7 @@ void run(int megabytes)
     print("colour all of it", colour);
     print("open and colour", open + colour);
 
-    t.restart();
-    memo.SetRowCol(memo.lines() - 1, 0);
-    QCoreApplication::processEvents();
-    print("go to the end and paint", t.nsecsElapsed() / 1e6);
-
-    // Each key is sent and painted; the mean of 20 (the slowest in brackets).
+    // Each key is sent and painted: the first, the median of 20 and the slowest.
     const auto press = [&](int key, const QString& keyText) {
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, keyText);
         QCoreApplication::sendEvent(&memo, &e);
@@ -92,12 +84,21 @@ void run(int megabytes)
             QCoreApplication::processEvents();
             times.push_back(t.nsecsElapsed() / 1e6);
         }
-        char label[96];
-        std::snprintf(label, sizeof label, "%s (median of 20)", what);
-        std::printf("%-44s %9.2f ms  (slowest %.2f)\n", label, bench::median(times),
+        std::printf("%-44s %9.2f ms  (first %.2f, slowest %.2f)\n", what, bench::median(times), times.front(),
                     *std::max_element(times.begin(), times.end()));
     };
     const auto typing = [&](int i) { press(Qt::Key_A + i % 26, QString(QChar('a' + i % 26))); };
+    // The text as a user opens it, the caret at a row, painted.
+    const auto openAt = [&](int row) {
+        memo.setText(text);
+        memo.SetRowCol(row, 0);
+        QCoreApplication::processEvents();
+    };
+
+    t.restart();
+    memo.SetRowCol(memo.lines() - 1, 0);
+    QCoreApplication::processEvents();
+    print("go to the end and paint", t.nsecsElapsed() / 1e6);
     const int before = changes;
     perKey("a key typed at the end", typing);
     perKey("Backspace at the end", [&](int) { press(Qt::Key_Backspace, QString()); });
@@ -108,11 +109,19 @@ void run(int megabytes)
         QCoreApplication::sendEvent(&memo, &e);
     });
     perKey("caret moved left at the end", [&](int) { press(Qt::Key_Left, QString()); });
-    memo.SetRowCol(memo.lines() / 2, 0);
+    std::printf("%-44s %9d (of %d edits)\n", "textChanged signals", changes - before, 80);
+
+    openAt(memo.lines() / 2);
     perKey("a key typed in the middle", typing);
-    memo.SetRowCol(0, 0);
+    perKey("Backspace in the middle", [&](int) { press(Qt::Key_Backspace, QString()); });
+    openAt(0);
     perKey("a key typed at the start", typing);
-    std::printf("%-44s %9d (of %d edits)\n", "textChanged signals", changes - before, 120);
+    // From the end of the text straight to its start: the farthest the component's buffer moves.
+    memo.SetRowCol(memo.lines() - 1, 0);
+    typing(0);
+    memo.SetRowCol(0, 0);
+    QCoreApplication::processEvents();
+    perKey("a key at the start after one at the end", typing);
 
     t.restart();
     memo.SetRowCol(0, 0);

@@ -1,10 +1,12 @@
 // Speed of the comment stripper and the statement parser on a large generated script, at two
-// sizes so that the rates show whether the work grows linearly, and on a few degenerate texts.
+// sizes so that the rates show whether the work grows linearly, the lenient parse of the whole
+// script with CR LF and with LF line ends (aim: the same rate), and a few degenerate texts.
 // Run: build/bench/bench_sqltext [megabytes]   (default 10)
 
 #include "sqltext/zqsqlparse.h"
 #include "sqltext/zqstripper.h"
 
+#include "benchtime.h"
 #include "sqlscript.h"
 
 #include <QElapsedTimer>
@@ -61,6 +63,7 @@ double parseWholeRate(const QString& text)
 int main(int argc, char** argv)
 {
     const double megabytes = argc > 1 ? atof(argv[1]) : 10.0;
+    std::printf("machine load %.1f\n", bench::loadAverage());
     std::printf("Mixed script (rates in MB of text per second; 1 MB = 1e6 characters)\n");
     std::printf("%10s %12s %14s %14s\n", "size MB", "strip", "parse strict", "parse lenient");
     for (double size : {megabytes / 4, megabytes}) {
@@ -68,6 +71,14 @@ int main(int argc, char** argv)
         const QString text = statements.join(QStringLiteral("\r\n"));
         std::printf("%10.1f %12.1f %14.1f %14.1f\n", text.size() / 1e6, stripRate(text),
                     parseRate(statements, QStringLiteral("error")), parseRate(statements, QString()));
+    }
+
+    std::printf("\nLenient parse of the whole script\n%10s %12s %12s\n", "size MB", "CR LF", "LF");
+    for (double size : {megabytes / 4, megabytes}) {
+        const QStringList statements = generateStatements(qsizetype(size * 1e6));
+        const QString crlf = statements.join(QStringLiteral("\r\n"));
+        const QString lf = QString(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        std::printf("%10.1f %12.1f %12.1f\n", crlf.size() / 1e6, parseWholeRate(crlf), parseWholeRate(lf));
     }
 
     // Degenerate texts: every one must stay linear.

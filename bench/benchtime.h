@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <malloc.h>
 #include <vector>
@@ -62,6 +63,14 @@ inline double processCpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The machine's load (runnable processes, the one-minute average): figures taken on a shared
+// machine are read against it.
+inline double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 // The process's peak resident memory so far, in MB.

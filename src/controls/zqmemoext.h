@@ -125,6 +125,11 @@ public:
     const TEditorProp& Prop() const { return prop_; }
     TFountainParser* Fountain() const { return fountain_; }
 
+    // Replaces the whole text, undo history emptied, caret at the start. The component's buffer
+    // gets room to type in at once: otherwise the first keys after a large load regrow and copy
+    // all of it.
+    void setText(const QString& text) override;
+
     // Rows and characters.
     int RowCount() const { return lines(); }
     QString RowText(int row) const; // without its line break

@@ -79,43 +79,52 @@ bool IsRemarkLine(QStringView line)
     return isRemarkWord(s, QLatin1String("REM")) || isRemarkWord(s, QLatin1String("REMARK"));
 }
 
-TScriptSplitter::TScriptSplitter(QStringView text) : lines_(TextLines(text)) {}
-
 bool TScriptSplitter::Step()
 {
     if (done_)
         return false;
-    if (next_ >= lines_.size()) {
+    if (!HasLine()) {
         done_ = true;
-        Complete(start_, lines_.size());
+        Complete();
         return true;
     }
-    const qsizetype line = next_++;
-    if (!IsSlashLine(lines_[line]))
+    // The line up to its CR LF, LF or CR.
+    const qsizetype n = text_.size();
+    const QChar* data = text_.data();
+    qsizetype end = at_;
+    while (end < n && data[end] != u'\n' && data[end] != u'\r')
+        ++end;
+    const QStringView line = text_.sliced(at_, end - at_);
+    at_ = end < n && data[end] == u'\r' && end + 1 < n && data[end + 1] == u'\n' ? end + 2 : end + 1;
+    ++lineNo_;
+    if (!IsSlashLine(line)) {
+        buffer_.append(line);
         return false;
-    Complete(start_, line);
-    start_ = next_;
+    }
+    Complete();
+    buffer_.clear();
     return true;
 }
 
-void TScriptSplitter::Complete(qsizetype from, qsizetype to)
+void TScriptSplitter::Complete()
 {
     statement_.clear();
-    while (from < to && IsRemarkLine(lines_[from]))
+    qsizetype from = 0, to = buffer_.size();
+    while (from < to && IsRemarkLine(buffer_[from]))
         ++from;
-    while (to > from && IsRemarkLine(lines_[to - 1]))
+    while (to > from && IsRemarkLine(buffer_[to - 1]))
         --to;
     // Lines of nothing but control characters run nothing either.
     bool blank = true;
     for (qsizetype i = from; i < to && blank; ++i)
-        for (QChar c : lines_[i])
+        for (QChar c : buffer_[i])
             if (!isSpace(c)) {
                 blank = false;
                 break;
             }
     if (blank)
         return;
-    statement_ = lines_.mid(from, to - from);
+    statement_ = buffer_.mid(from, to - from);
 }
 
 QStringList SplitScript(QStringView text)

@@ -28,15 +28,16 @@ bool IsSlashLine(QStringView line);
 // characters. "REMARKS" is no remark.
 bool IsRemarkLine(QStringView line);
 
-// Walks the lines of a script in order. Every "/" line completes the buffer of lines gathered
-// since the last one, and so does the end of the script, once.
+// Walks the lines of a script in order, reading each line as it takes it (a script of millions
+// of lines is never split into a list first). Every "/" line completes the buffer of lines
+// gathered since the last one, and so does the end of the script, once.
 class TScriptSplitter {
 public:
     // text must outlive the splitter.
-    explicit TScriptSplitter(QStringView text);
+    explicit TScriptSplitter(QStringView text) : text_(text) {}
 
     // Lines are left to take.
-    bool HasLine() const { return next_ < lines_.size(); }
+    bool HasLine() const { return at_ < text_.size(); }
     // Every line is taken and the last buffer was completed.
     bool AtEnd() const { return done_; }
     // Takes the next line, or with none left completes the last buffer. True when a buffer was
@@ -46,16 +47,16 @@ public:
     // remains to run.
     const QList<QStringView>& Statement() const { return statement_; }
     // The number of the line Step takes next, from 0.
-    qsizetype LineNo() const { return next_; }
-    qsizetype LineCount() const { return lines_.size(); }
+    qsizetype LineNo() const { return lineNo_; }
 
 private:
-    void Complete(qsizetype from, qsizetype to);
+    void Complete();
 
-    QList<QStringView> lines_;
+    QStringView text_;
+    qsizetype at_ = 0; // where the next line begins
+    qsizetype lineNo_ = 0;
+    QList<QStringView> buffer_; // the lines gathered since the last "/" line
     QList<QStringView> statement_;
-    qsizetype next_ = 0;
-    qsizetype start_ = 0; // first line of the buffer being gathered
     bool done_ = false;
 };
 

@@ -384,6 +384,41 @@ TEST(UserEdits, AGroupOfChangesIsReportedOnceAtItsEnd)
     EXPECT_EQ(changes, 1) << "no change, no signal";
 }
 
+TEST(Loading, ReplacesTheTextAsOneChangeWithoutUndoAndKeepsTheEditorsState)
+{
+    Editor e("old\ntext\nhere");
+    e.ed.SetRowCol(2, 2);
+    e.ed.setReadOnly(true);
+    QStringList seen;
+    int lineChanges = 0;
+    QObject::connect(&e.ed, &QsciScintilla::textChanged, [&] { seen << e.ed.text(); });
+    QObject::connect(&e.ed, &QsciScintilla::linesChanged, [&] { ++lineChanges; });
+
+    e.ed.setText(QStringLiteral("中文\nab"));
+    EXPECT_EQ(seen, QStringList{"中文\nab"}) << "one signal, with the new text in place";
+    EXPECT_EQ(lineChanges, 1);
+    EXPECT_TRUE(e.ed.isReadOnly());
+    EXPECT_FALSE(e.ed.isUndoAvailable()) << "the old text is not one undo away";
+    EXPECT_FALSE(e.ed.isModified());
+    EXPECT_EQ(std::pair(e.ed.Row(), e.ed.Col()), std::pair(0, 0));
+
+    // Typing after a load is undone back to the loaded text.
+    e.ed.setReadOnly(false);
+    e.ed.SetRowCol(1, 2);
+    QTest::keyClick(&e.ed, Qt::Key_X);
+    EXPECT_EQ(e.ed.text(), "中文\nabx");
+    e.ed.undo();
+    EXPECT_EQ(e.ed.text(), "中文\nab");
+    EXPECT_FALSE(e.ed.isUndoAvailable());
+
+    // A log keeps no undo history after a load either.
+    TEditor log;
+    log.MakePlainLog();
+    log.setText(QStringLiteral("a\nb"));
+    EXPECT_EQ(log.text(), "a\nb");
+    EXPECT_EQ(log.SendScintilla(QsciScintillaBase::SCI_GETUNDOCOLLECTION), 0);
+}
+
 TEST(Accessibility, TheEditorsTextInCharacters)
 {
     Editor e("中文abc\nxyz");

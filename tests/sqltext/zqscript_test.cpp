@@ -21,6 +21,7 @@ TEST(Script, SplitsStatementsAsTheRunnerRunsThem)
         {"slash with a control character", "A\n\x0C/\r\n", {"A"}},
         {"a slash with other text is text", "A\n/ x\n//\n/", {"A\n/ x\n//"}},
         {"CR LF, LF and CR all end lines", "A\r\n/\r\nB\rC\r/", {"A", "B\nC"}},
+        {"a line break at the very end starts no line", "A\rB\r\n\r", {"A\nB"}},
         {"blank and remark lines at the ends go", "\n  \nREM first\n\tremark second\nA\n  \nREM\nREMARK\n/",
          {"A"}},
         {"remarks inside a statement stay", "BEGIN\nREM inside\n  NULL;\nEND;\n/", {"BEGIN\nREM inside\n  NULL;\nEND;"}},
