@@ -49,28 +49,33 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     zqOption.Encoding = 2; // UTF-8
 
-    printf("splitting (read, decode, split, join each statement):\n");
+    printf("splitting (read, decode, split, join each statement; machine load %.1f):\n", bench::loadAverage());
     for (int n : {count / 10, count, count * 10}) {
         const QString path = WriteScript(dir.path() + QStringLiteral("/split%1.sql").arg(n), n);
         const double mb = QFile(path).size() / 1e6;
-        std::vector<double> times;
+        std::vector<double> times, decodeTimes;
         qsizetype statements = 0;
         for (int run = 0; run < 3; ++run) {
+            double decodeMs = 0;
             times.push_back(bench::timed([&] {
-                QFile f(path);
-                f.open(QIODevice::ReadOnly);
-                bool clean = false;
-                const QString text = GetTextEncoding().decodeFile(f.readAll(), &clean);
+                QString text;
+                decodeMs = bench::timed([&] {
+                    QFile f(path);
+                    f.open(QIODevice::ReadOnly);
+                    bool clean = false;
+                    text = GetTextEncoding().decodeFile(f.readAll(), &clean);
+                });
                 statements = 0;
                 TScriptSplitter split(text);
                 while (!split.AtEnd())
                     if (split.Step() && !split.Statement().isEmpty())
                         statements += JoinLines(split.Statement()).size() > 0;
             }));
+            decodeTimes.push_back(decodeMs);
         }
-        const double ms = bench::best(times);
-        printf("  %8d statements  %7.1f MB  %8.1f ms  %7.1f MB/s  (%lld statements found)\n", n, mb, ms,
-               mb / (ms / 1000.0), (long long)statements);
+        const double ms = bench::best(times), decodeMs = bench::best(decodeTimes);
+        printf("  %8d statements  %7.1f MB  %8.1f ms  %7.1f MB/s  (read and decode %.1f ms, %lld statements found)\n", n,
+               mb, ms, mb / (ms / 1000.0), decodeMs, (long long)statements);
     }
 
     zqtest::TestServer server;

@@ -1,6 +1,6 @@
 // Speed of the comment stripper and the statement parser on a large generated script, at two
-// sizes so that the rates show whether the work grows linearly, the lenient parse of the whole
-// script with CR LF and with LF line ends (aim: the same rate), and a few degenerate texts.
+// sizes so that the rates show whether the work grows linearly, the lenient parse of its
+// statements with CR LF and with LF line ends (aim: the same rate), and a few degenerate texts.
 // Run: build/bench/bench_sqltext [megabytes]   (default 10)
 
 #include "sqltext/zqsqlparse.h"
@@ -73,12 +73,22 @@ int main(int argc, char** argv)
                     parseRate(statements, QStringLiteral("error")), parseRate(statements, QString()));
     }
 
-    std::printf("\nLenient parse of the whole script\n%10s %12s %12s\n", "size MB", "CR LF", "LF");
+    std::printf("\nLenient parse by line ends (MB/s)%13s %12s\n", "CR LF", "LF");
+    const auto withLf = [](QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
     for (double size : {megabytes / 4, megabytes}) {
-        const QStringList statements = generateStatements(qsizetype(size * 1e6));
-        const QString crlf = statements.join(QStringLiteral("\r\n"));
-        const QString lf = QString(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        std::printf("%10.1f %12.1f %12.1f\n", crlf.size() / 1e6, parseWholeRate(crlf), parseWholeRate(lf));
+        const QStringList crlf = generateStatements(qsizetype(size * 1e6));
+        QStringList lf;
+        for (const QString& s : crlf)
+            lf << withLf(s);
+        std::printf("mixed statements, %5.1f MB %14.1f %12.1f\n", size, parseRate(crlf, QString()), parseRate(lf, QString()));
+    }
+    {
+        const qsizetype n = qsizetype(megabytes * 1e6);
+        const QString where = QStringLiteral("SELECT A\r\n  FROM T\r\n WHERE ")
+            + QString(QStringLiteral("X = 1\r\n   AND ")).repeated(n / 16) + QStringLiteral("Y = 2");
+        const QString many = QString(QStringLiteral("SELECT A\r\n  FROM T\r\n WHERE B = 1;\r\n")).repeated(n / 34);
+        std::printf("%-32s %12.1f %12.1f\n", "one WHERE of many lines", parseWholeRate(where), parseWholeRate(withLf(where)));
+        std::printf("%-32s %12.1f %12.1f\n", "many short statements", parseWholeRate(many), parseWholeRate(withLf(many)));
     }
 
     // Degenerate texts: every one must stay linear.
