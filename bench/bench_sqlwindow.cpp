@@ -148,7 +148,8 @@ int main(int argc, char** argv)
     });
 
     LoopWatch watch;
-    std::printf("SQL window, a script of INSERT, UPDATE and PL/SQL block statements:\n");
+    std::printf("SQL window, a script of INSERT, UPDATE and PL/SQL block statements (machine load %.1f):\n",
+                bench::loadAverage());
     for (const int n : {count / 10, count}) {
         const QString text = Script(n);
         f->txtSQL->setText(text);

@@ -605,18 +605,15 @@ void TEditor::setText(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     // One change for the accessibility hooks and the signals, which would otherwise decode all
-    // of it; and no undo step holding a copy of the old and the new text.
+    // of it.
     ChangeGroup load(*this);
     const bool readOnly = isReadOnly();
-    const bool undo = SendScintilla(SCI_GETUNDOCOLLECTION);
     SendScintilla(SCI_SETREADONLY, 0UL);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     // Emptied first: removing all of a text frees the buffer, and room reserved before that would
     // go with it. Then as much room as the component gives itself when it grows a large text.
     SendScintilla(SCI_SETTEXT, 0UL, "");
     SendScintilla(SCI_ALLOCATE, (unsigned long)(bytes.size() + bytes.size() / 6 + 1024));
     SendScintilla(SCI_SETTEXT, 0UL, bytes.constData());
-    SendScintilla(SCI_SETUNDOCOLLECTION, (unsigned long)undo);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETREADONLY, (unsigned long)readOnly);
 }

@@ -63,15 +63,16 @@ namespace {
 const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECSQL");
 const QString kFilter = QStringLiteral("SQL文件(*.sql);;文本文件(*.txt);;所有文件(*)");
 const Qt::CursorShape kSQLWait = Qt::BusyCursor;
-// Status texts and Esc are looked at this often while a script runs.
-constexpr qint64 kTurnMs = 50;
+// Status texts and Esc are looked at this often while a script runs: with a step of the run
+// (a piece of the editor's rows, a statement) in between, the windows wait well under 100 ms.
+constexpr qint64 kTurnMs = 30;
 
 // The editor's rows, read a piece of whole rows at a time (a row at a time costs a search per
 // row); between pieces turn() lets the windows paint, and a true from it stops the reading
 // (nothing is returned then).
 std::optional<QStringList> EditorLines(TzqMemo* editor, const std::function<bool()>& turn = {})
 {
-    constexpr long kPiece = 1 << 20;
+    constexpr long kPiece = 256 << 10; // some milliseconds of decoding and splitting
     const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     QStringList lines;
     long at = 0;

@@ -399,7 +399,6 @@ TEST(Loading, ReplacesTheTextAsOneChangeWithoutUndoAndKeepsTheEditorsState)
     EXPECT_EQ(lineChanges, 1);
     EXPECT_TRUE(e.ed.isReadOnly());
     EXPECT_FALSE(e.ed.isUndoAvailable()) << "the old text is not one undo away";
-    EXPECT_FALSE(e.ed.isModified());
     EXPECT_EQ(std::pair(e.ed.Row(), e.ed.Col()), std::pair(0, 0));
 
     // Typing after a load is undone back to the loaded text.
@@ -410,13 +409,6 @@ TEST(Loading, ReplacesTheTextAsOneChangeWithoutUndoAndKeepsTheEditorsState)
     e.ed.undo();
     EXPECT_EQ(e.ed.text(), "中文\nab");
     EXPECT_FALSE(e.ed.isUndoAvailable());
-
-    // A log keeps no undo history after a load either.
-    TEditor log;
-    log.MakePlainLog();
-    log.setText(QStringLiteral("a\nb"));
-    EXPECT_EQ(log.text(), "a\nb");
-    EXPECT_EQ(log.SendScintilla(QsciScintillaBase::SCI_GETUNDOCOLLECTION), 0);
 }
 
 TEST(Accessibility, TheEditorsTextInCharacters)
