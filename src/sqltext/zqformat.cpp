@@ -191,8 +191,9 @@ Formatter::Formatter(const QString& text, const TFormatOption& option)
 void Formatter::writeBlanks(QString& dst, qint64 count) const
 {
     count = std::min(count, kMaxIndent);
+    // In place: a string of blanks for every line would be made, copied and freed again.
     if (count > 0)
-        dst.append(QString(count, u' '));
+        dst.resize(dst.size() + count, u' ');
 }
 
 // Upper and lower case are the locale's; plain ASCII words take a short way where the locale
