@@ -2,7 +2,8 @@
 // 10,000 procedures, the test server answers each one's source with a 4 KB text, and the search
 // looks for a word that every tenth of them holds. Printed is the time spent in the program
 // (outside the server's answers), per object and in all, for two list sizes (the time should grow
-// linearly), and how long the search takes to stop after Esc.
+// linearly), and how long the search takes to stop after Esc. The processor time per object (all
+// threads, the server's answers taken off) is the figure to compare on a loaded machine.
 // Usage: bench_grep [objects]
 
 #include "main/fmain.h"
@@ -105,10 +106,13 @@ int main(int argc, char** argv)
         serverNs = 0;
         answered = 0;
         grep->setEnabled(true);
+        const double cpu = bench::processCpuMs();
         const double total = bench::timed([&] { grep->trigger(); });
         const double own = total - serverNs / 1e6;
-        printf("  %6d objects: %8.1f ms in the program (%.3f ms per object), %.1f ms in the server, %d found\n", count, own,
-               own / count, serverNs / 1e6, w->lstObject->Count());
+        const double ownCpu = bench::processCpuMs() - cpu - serverNs / 1e6;
+        printf("  %6d objects: %8.1f ms in the program (%.3f ms per object; processor %.3f ms per object), %.1f ms in "
+               "the server, %d found\n",
+               count, own, own / count, ownCpu / count, serverNs / 1e6, w->lstObject->Count());
     };
     {
         // The part of the scripts' own writing, for comparison.

@@ -1,7 +1,9 @@
 // The actions on selected objects over a large list: the connection window recompiles and then
 // drops every tenth of 100,000 listed objects, the test server answering at once. Printed is the
 // time spent outside the server (the run's own bookkeeping: finding the next selected row,
-// deselecting, removing dropped rows, the progress text).
+// deselecting, removing dropped rows, the progress text, the hand-over of each statement to the
+// connection's worker thread) and the processor time of it. Aim: linear in the rows, measured at
+// two sizes ten times apart (bench_objactions 10000 10, then 100000 10).
 // Usage: bench_objactions [rows] [every]
 
 #include "main/fmain.h"
@@ -77,9 +79,11 @@ int main(int argc, char** argv)
         serverNs = 0;
         QAction* a = w->Action(QLatin1String(action));
         a->setEnabled(true);
+        const double cpu = bench::processCpuMs();
         const double total = bench::timed([&] { a->trigger(); });
-        printf("  %-12s %6d of %6d rows: %8.1f ms outside the server (%.1f ms in it), %d left\n", action, selected,
-               rows, total - serverNs / 1e6, serverNs / 1e6, w->lstObject->Count());
+        const double ownCpu = bench::processCpuMs() - cpu - serverNs / 1e6;
+        printf("  %-12s %6d of %6d rows: %8.1f ms outside the server (processor %.1f ms; %.1f ms in it), %d left\n",
+               action, selected, rows, total - serverNs / 1e6, ownCpu, serverNs / 1e6, w->lstObject->Count());
     };
     printf("actions on selected objects:\n");
     run("actCompile");

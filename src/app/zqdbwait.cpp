@@ -8,6 +8,11 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -30,6 +35,83 @@ const bool kGridFetchesWait = [] {
 
 } // namespace
 
+// One call at a time, on a thread started once per connection: a run of many short statements
+// would otherwise start and end a thread for every one of them.
+struct TzqDbWait::Worker : TADRunnerState {
+    Worker() : thread([this] { Work(); }) {}
+    ~Worker() override
+    {
+        {
+            std::lock_guard guard(lock);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    void Work();
+
+    std::mutex lock;
+    std::condition_variable changed;
+    const std::function<void()>* job = nullptr;
+    std::function<void()> started; // runs before job
+    bool startedBusy = false;      // started and not yet ended
+    std::exception_ptr error;
+    bool finished = false;
+    bool stop = false;
+    // Called on the window thread when a call ends during a slow wait; emptied when the wait is
+    // over, so that an end posted late does nothing.
+    std::shared_ptr<std::function<void()>> onFinished;
+    std::thread thread; // last: starts once the rest is there
+};
+
+void TzqDbWait::Worker::Work()
+{
+    std::unique_lock guard(lock);
+    for (;;) {
+        changed.wait(guard, [this] { return started || job || stop; });
+        if (started) {
+            const std::function<void()> call = std::move(started);
+            started = nullptr;
+            guard.unlock();
+            call(); // raises nothing
+            guard.lock();
+            startedBusy = false;
+        } else if (job) {
+            const std::function<void()>* call = job;
+            guard.unlock();
+            std::exception_ptr raised;
+            try {
+                (*call)();
+            } catch (...) {
+                raised = std::current_exception();
+            }
+            guard.lock();
+            job = nullptr;
+            error = raised;
+            finished = true;
+        } else {
+            return;
+        }
+        changed.notify_all();
+        if (onFinished)
+            QMetaObject::invokeMethod(
+                qApp, [f = onFinished] { if (*f) (*f)(); }, Qt::QueuedConnection);
+    }
+}
+
+TzqDbWait::Worker& TzqDbWait::TheWorker()
+{
+    if (!worker_) {
+        worker_ = dynamic_cast<Worker*>(connection_.RunnerState());
+        if (!worker_) {
+            auto made = std::make_unique<Worker>();
+            worker_ = made.get();
+            connection_.SetRunnerState(std::move(made));
+        }
+    }
+    return *worker_;
+}
+
 TzqDbWait::TzqDbWait(TADConnection& connection) : connection_(connection)
 {
     // Only the user-interface thread waits in an event loop; other threads call directly.
@@ -45,29 +127,26 @@ TzqDbWait::TzqDbWait(TADConnection& connection) : connection_(connection)
 
 TzqDbWait::~TzqDbWait()
 {
-    if (worker_.joinable()) {
+    if (worker_) {
+        Worker& w = *worker_;
         bool ahead;
         {
-            std::unique_lock lock(lock_);
+            std::unique_lock lock(w.lock);
             // A round trip ahead that the body did not wait for: a quick one ends, a slow one is
             // broken, as the reader that asked for it has gone.
-            ahead = !changed_.wait_for(lock, kQuickCall, [this] { return !startedBusy_; });
+            ahead = !w.changed.wait_for(lock, kQuickCall, [&w] { return !w.startedBusy; });
         }
         if (ahead) {
-            std::unique_lock lock(lock_);
+            std::unique_lock lock(w.lock);
             do {
                 lock.unlock();
                 connection_.AbortJob(); // again until it ends: a break before the call is lost
                 lock.lock();
-            } while (!changed_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !startedBusy_; }));
+            } while (!w.changed.wait_for(lock, std::chrono::milliseconds(100), [&w] { return !w.startedBusy; }));
             connection_.ClearAborted();
         }
-        {
-            std::lock_guard lock(lock_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        worker_.join();
+        std::lock_guard lock(w.lock);
+        w.onFinished = nullptr;
     }
     if (!installed_)
         return;
@@ -91,55 +170,19 @@ void TzqDbWait::Cancel()
     connection_.AbortJob();
 }
 
-void TzqDbWait::Work()
-{
-    std::unique_lock lock(lock_);
-    for (;;) {
-        changed_.wait(lock, [this] { return started_ || job_ || stop_; });
-        if (started_) {
-            const std::function<void()> started = std::move(started_);
-            started_ = nullptr;
-            lock.unlock();
-            started(); // raises nothing
-            lock.lock();
-            startedBusy_ = false;
-        } else if (job_) {
-            const std::function<void()>* job = job_;
-            lock.unlock();
-            std::exception_ptr error;
-            try {
-                (*job)();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            job_ = nullptr;
-            error_ = error;
-            finished_ = true;
-        } else {
-            return;
-        }
-        changed_.notify_all();
-        if (onFinished_)
-            QMetaObject::invokeMethod(
-                qApp, [f = onFinished_] { if (*f) (*f)(); }, Qt::QueuedConnection);
-    }
-}
-
 bool TzqDbWait::Start(std::function<void()> call)
 {
     if (outer_)
         return outer_->Start(std::move(call));
     if (cancelled_ || running_)
         return false;
-    if (!worker_.joinable())
-        worker_ = std::thread([this] { Work(); });
-    std::lock_guard lock(lock_);
-    if (startedBusy_)
+    Worker& w = TheWorker();
+    std::lock_guard lock(w.lock);
+    if (w.startedBusy)
         return false;
-    started_ = std::move(call);
-    startedBusy_ = true;
-    changed_.notify_all();
+    w.started = std::move(call);
+    w.startedBusy = true;
+    w.changed.notify_all();
     return true;
 }
 
@@ -149,23 +192,26 @@ void TzqDbWait::Finish()
         outer_->Finish();
         return;
     }
+    if (!worker_)
+        return;
+    Worker& w = *worker_;
     {
-        std::lock_guard lock(lock_);
-        if (!startedBusy_)
+        std::lock_guard lock(w.lock);
+        if (!w.startedBusy)
             return;
     }
     // A call of an event handled while another call runs: the started call ends before that one.
     constexpr auto flags = QEventLoop::X11ExcludeTimers | QEventLoop::WaitForMoreEvents;
-    const auto ended = [this] {
-        std::lock_guard lock(lock_);
-        return !startedBusy_;
+    const auto ended = [&w] {
+        std::lock_guard lock(w.lock);
+        return !w.startedBusy;
     };
     while (running_ && !ended())
         QCoreApplication::processEvents(flags);
     if (ended())
         return;
     running_ = true;
-    Await([this] { return !startedBusy_; }, [this] { running_ = false; });
+    Await([&w] { return !w.startedBusy; }, [this] { running_ = false; });
     running_ = false;
 }
 
@@ -179,9 +225,10 @@ void TzqDbWait::Await(const std::function<bool()>& done, const std::function<voi
     std::unique_ptr<TzqInputHold> hold;
     std::shared_ptr<std::function<void()>> finished;
     bool over = false;
+    Worker& w = *worker_;
     {
-        std::unique_lock lock(lock_);
-        if (changed_.wait_for(lock, kQuickCall, done)) {
+        std::unique_lock lock(w.lock);
+        if (w.changed.wait_for(lock, kQuickCall, done)) {
             taken();
         } else {
             // A slow call: the window paints and hears Esc until it ends. The worker posts the end.
@@ -203,7 +250,7 @@ void TzqDbWait::Await(const std::function<bool()>& done, const std::function<voi
             finished = std::make_shared<std::function<void()>>([&] {
                 // Taken now: a call of an event handled before this wait returns reuses the worker.
                 {
-                    std::lock_guard lock(lock_);
+                    std::lock_guard lock(w.lock);
                     if (over || !done())
                         return; // over already, or a call before this one ended
                     taken();
@@ -212,13 +259,13 @@ void TzqDbWait::Await(const std::function<bool()>& done, const std::function<voi
                 hold->Release();
                 loop.quit();
             });
-            onFinished_ = finished;
+            w.onFinished = finished;
         }
     }
     if (hold) {
         loop.exec(flags);
-        std::lock_guard lock(lock_);
-        onFinished_ = nullptr;
+        std::lock_guard lock(w.lock);
+        w.onFinished = nullptr;
         *finished = nullptr;
         lastTurn_ = std::chrono::steady_clock::now();
     }
@@ -237,21 +284,20 @@ void TzqDbWait::Run(const std::function<void()>& call)
         RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
 
     running_ = true;
-    if (!worker_.joinable())
-        worker_ = std::thread([this] { Work(); });
+    Worker& w = TheWorker();
     {
-        std::lock_guard lock(lock_);
-        job_ = &call;
-        finished_ = false;
-        error_ = nullptr;
-        onFinished_ = nullptr;
+        std::lock_guard lock(w.lock);
+        w.job = &call;
+        w.finished = false;
+        w.error = nullptr;
+        w.onFinished = nullptr;
     }
-    changed_.notify_all();
+    w.changed.notify_all();
     const auto turned = lastTurn_;
     std::exception_ptr error;
-    Await([this] { return finished_; },
+    Await([&w] { return w.finished; },
           [&] {
-              error = error_;
+              error = w.error;
               running_ = false;
           });
     running_ = false;

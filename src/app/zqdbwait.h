@@ -1,7 +1,8 @@
 #pragma once
 // The one way a window runs its statements: while a wait is set on a connection, the
 // connection's calls made by this thread (prepare, execute, open up to the first rowset, fetch
-// more, commit) run on a worker thread while this thread waits in an event loop. The windows keep
+// more, commit) run on the connection's worker thread (started once, kept with the connection)
+// while this thread waits in an event loop. The windows keep
 // painting, other input is held back, and Esc breaks the running call through the connection's
 // AbortJob. After Esc, further calls of the wait fail at once with ORA-01013.
 //
@@ -19,12 +20,7 @@
 #include "platform/zqdb.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 class TzqDbWait : public TADCallRunner {
 public:
@@ -42,10 +38,12 @@ private:
     void Run(const std::function<void()>& call) override;
     bool Start(std::function<void()> call) override;
     void Finish() override;
-    // Waits until done() holds, checked under lock_: at once for a quick call, else in an event
-    // loop that paints and hears Esc. taken runs under lock_ once done() holds.
+    // Waits until done() holds, checked under the worker's lock: at once for a quick call, else in an event
+    // loop that paints and hears Esc. taken runs under that lock once done() holds.
     void Await(const std::function<bool()>& done, const std::function<void()>& taken);
-    void Work();
+    // The connection's worker, started by its first wait that makes a call.
+    struct Worker;
+    Worker& TheWorker();
 
     TADConnection& connection_;
     TzqDbWait* outer_ = nullptr; // the wait this one joined
@@ -54,20 +52,7 @@ private:
     bool cancelled_ = false;
     // Since the event loop last turned for this wait: many short calls in a row turn it too.
     std::chrono::steady_clock::time_point lastTurn_ = std::chrono::steady_clock::now();
-
-    // The worker thread, started at the first call; one call at a time.
-    std::thread worker_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    const std::function<void()>* job_ = nullptr;
-    std::function<void()> started_; // runs before job_
-    bool startedBusy_ = false;      // started and not yet ended
-    std::exception_ptr error_;
-    bool finished_ = false;
-    bool stop_ = false;
-    // Called on this thread when a call ends during a slow wait; emptied when the wait is over,
-    // so that an end posted late does nothing.
-    std::shared_ptr<std::function<void()>> onFinished_;
+    Worker* worker_ = nullptr; // kept by the connection; null until this wait makes a call
 };
 
 // Runs body under a wait on the connection (see above).

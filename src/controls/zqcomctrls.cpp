@@ -837,7 +837,8 @@ public:
     {
         if (rows.isEmpty())
             return;
-        emit layoutAboutToBeChanged();
+        // Only rows move: the selection keeps an index a row, not one a cell.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         keepShownOrder();
         std::vector<int> newPosition(items.size());
         size_t kept = 0;
@@ -868,7 +869,7 @@ public:
             to << (row < 0 ? QModelIndex() : this->index(row, index.column()));
         }
         changePersistentIndexList(from, to);
-        emit layoutChanged();
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
     void clear()

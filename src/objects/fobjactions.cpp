@@ -75,18 +75,15 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
         return;
     TWaitCursor wait(kSQLWait);
     SetListChangeAttached(false);
-    // Finished rows are deselected, and dropped rows removed, in batches: one change of a large
-    // selection or list costs about as much as a hundred, so that doing it per row would make a
-    // long run quadratic. A batch goes at least every 50 ms and whenever the run ends.
-    // Finished rows are deselected, and dropped rows removed, in batches at least every 50 ms
-    // and whenever the run ends: a change of a large selection or list costs about as much as the
-    // selection or list is long, and so do the view's updates for it, so that doing it per row
-    // would make a long run quadratic.
-    std::vector<char> finished; // per snapshot row: deselected or removed
-    QList<int> toRemove;        // rows as they are now
-    std::vector<int> current;   // per snapshot row: its row in the list now
+    // Finished rows are deselected in batches, the first 50 ms after the start and then after
+    // ten times as long as the last batch took: a change of a large selection costs about as
+    // much as the selection is long, and so does the view's repaint, so that a batch per row
+    // (or per fixed time) would make a long run grow faster than its rows. Dropped rows leave
+    // the list once, when the pass ends: removing rows rewrites every index the list keeps.
+    std::vector<char> finished; // per selected row: done or dropped
+    QList<int> toRemove;        // ascending
     size_t pending = 0;         // finished rows not yet taken off the selection
-    auto flush = [&] {
+    auto deselect = [&] {
         if (pending == 0)
             return;
         QItemSelection stay;
@@ -94,12 +91,12 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
         const int last = model->columnCount() - 1;
         // Adjacent rows make one range: the view asks the selection about every cell it paints,
         // at a cost that grows with the number of ranges.
-        for (size_t i = 0; i < finished.size(); ++i) {
-            if (finished[i])
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (finished[size_t(i)])
                 continue;
-            const int first = current[i];
+            const int first = rows[i];
             int end = first;
-            while (i + 1 < finished.size() && !finished[i + 1] && current[i + 1] == end + 1) {
+            while (i + 1 < rows.size() && !finished[size_t(i) + 1] && rows[i + 1] == end + 1) {
                 ++i;
                 ++end;
             }
@@ -112,62 +109,59 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
             // Whole rows already: the Rows flag would merge range by range.
             lstObject->selectionModel()->select(stay, QItemSelectionModel::Select);
         }
-        lstObject->DeleteItems(toRemove);
-        int before = 0;
-        for (int& row : current) {
-            while (before < toRemove.size() && toRemove[before] < row)
-                ++before;
-            row -= before;
-        }
-        toRemove.clear();
         pending = 0;
         lstObject->viewport()->update();
     };
+    auto endPass = [&] {
+        deselect();
+        lstObject->DeleteItems(toRemove);
+        toRemove.clear();
+    };
     struct AtEnd {
         TfrmObject* w;
-        std::function<void()> flush;
+        std::function<void()> endPass;
         ~AtEnd()
         {
             try {
-                flush();
+                endPass();
             } catch (...) {
             }
             w->FRunSelected = -1;
             frmMain->SetDefMessage();
             w->SetListChangeAttached(true);
         }
-    } atEnd{this, flush};
+    } atEnd{this, endPass};
 
     for (;;) {
         const int total = int(rows.size());
         finished.assign(rows.size(), 0);
-        current.assign(rows.begin(), rows.end());
         int kept = 0;
         bool stop = false;
         FRunSelected = total;
-        QElapsedTimer sinceFlush;
-        sinceFlush.start();
+        QElapsedTimer sinceBatch;
+        sinceBatch.start();
+        qint64 batchEvery = 50;
         for (int i = 0; i < total; ++i) {
             if (EscPressed()) {
                 stop = true;
                 break;
             }
-            const int row = current[i];
+            const int row = rows[i];
             // What the user sees (the row in view, the count) follows at the pace of the batches:
             // each repaint costs as much as the selection is long.
-            if (i == 0 || i + 1 == total || sinceFlush.elapsed() >= 50) {
+            if (i == 0 || i + 1 == total || sinceBatch.elapsed() >= batchEvery) {
                 if (Scroll)
                     lstObject->scrollTo(lstObject->model()->index(row, 0));
                 frmMain->SetLoopMessage(i + 1, total);
             }
             switch (Process(row)) {
             case TRunStep::Done:
-                finished[i] = 1;
+                finished[size_t(i)] = 1;
                 ++pending;
                 --FRunSelected;
                 break;
             case TRunStep::Remove:
-                finished[i] = 1;
+                finished[size_t(i)] = 1;
                 ++pending;
                 toRemove << row;
                 --FRunSelected;
@@ -181,17 +175,19 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
             }
             if (stop)
                 break;
-            if (sinceFlush.elapsed() >= 50) {
-                flush();
-                sinceFlush.restart();
+            if (sinceBatch.elapsed() >= batchEvery) {
+                QElapsedTimer took;
+                took.start();
+                deselect();
+                batchEvery = std::max<qint64>(50, 10 * took.elapsed());
+                sinceBatch.restart();
             }
         }
-        flush();
+        endPass();
         // Another pass only while the last one got somewhere.
         if (stop || !Passes || kept == 0 || kept == total)
             break;
         rows = lstObject->SelectedRows();
-        finished.clear();
     }
 }
 

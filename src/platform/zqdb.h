@@ -50,6 +50,13 @@ public:
     virtual void Finish() {}
 };
 
+// What a call runner keeps with its connection from one wait to the next (the thread its calls
+// run on): made once, ended with the connection.
+class TADRunnerState {
+public:
+    virtual ~TADRunnerState() = default;
+};
+
 // The connection's parameters, "Name=Value" lines as the data-access components keep them:
 // DriverID, User_Name, Password, Database, AuthMode (Normal, SysDBA, SysOper), OSAuthent (Yes,
 // No), CharacterSet, Instance.
@@ -101,6 +108,8 @@ public:
     // The runner is used for calls from the thread that set it.
     void SetCallRunner(TADCallRunner* runner);
     TADCallRunner* CallRunner() const { return runner_; }
+    TADRunnerState* RunnerState() const { return runnerState_.get(); }
+    void SetRunnerState(std::unique_ptr<TADRunnerState> state) { runnerState_ = std::move(state); }
     // Whether the calls of the current thread go through the runner.
     bool RunsCallsElsewhere() const;
     // Runs calls, several calls of this connection, as one call of the runner: a loop of many
@@ -129,6 +138,7 @@ private:
     std::atomic<bool> aborted_{false};
     TADCallRunner* runner_ = nullptr;
     std::thread::id runnerThread_;
+    std::unique_ptr<TADRunnerState> runnerState_;
     bool autoCommit_ = true;
     QString serverVersion_;
 };

@@ -18,6 +18,7 @@
 #include <set>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -166,6 +167,35 @@ TEST_F(DbWaitTest, TheCallsOfTheWorkRunOnAnotherThreadAndWaitsNest)
     EXPECT_EQ(db.CallRunner(), nullptr);
     EXPECT_FALSE(fetchedOn.empty());
     EXPECT_FALSE(fetchedOn.count(std::this_thread::get_id()));
+}
+
+TEST_F(DbWaitTest, WaitsOneAfterAnotherRunTheirCallsOnTheConnectionsOneThread)
+{
+    // The kernel's ids: a thread started after another one ended often gets its std::thread::id.
+    std::set<pid_t> ranOn;
+    server.On("UPDATE T SET N = 1").Answers([&](const zqtest::Call&) {
+        ranOn.insert(gettid());
+        return zqtest::Reply();
+    });
+    TADQuery q(&db);
+    q.SetSQL("UPDATE T SET N = 1");
+    for (int i = 0; i < 5; ++i)
+        DbWait(db, [&] {
+            q.ExecSQL();
+            q.ExecSQL();
+        });
+    ASSERT_EQ(ranOn.size(), 1u) << "one worker, kept with the connection";
+    EXPECT_FALSE(ranOn.count(gettid()));
+
+    // Another connection has a worker of its own.
+    TADConnection other;
+    other.Params().Add("User_Name=scott");
+    other.Params().Add("Database=ORCL");
+    other.Open();
+    TADQuery q2(&other);
+    q2.SetSQL("UPDATE T SET N = 1");
+    DbWait(other, [&] { q2.ExecSQL(); });
+    EXPECT_EQ(ranOn.size(), 2u);
 }
 
 TEST_F(DbWaitTest, AWindowClosedDuringTheCallClosesAfterIt)
