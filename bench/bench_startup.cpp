@@ -20,8 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
 #include <vector>
+
+#include "benchtime.h"
 
 namespace {
 
@@ -33,12 +34,10 @@ public:
     {
         if (e->type() == QEvent::Expose && !seen_ && static_cast<QWindow*>(watched)->isExposed()) {
             seen_ = true;
+            // As the program reports it: processor milliseconds and peak kilobytes.
             QTimer::singleShot(0, [] {
-                rusage usage{};
-                getrusage(RUSAGE_SELF, &usage);
-                const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-                                     + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-                QTextStream(stdout) << "first-paint " << cpuMs << ' ' << usage.ru_maxrss << Qt::endl;
+                QTextStream(stdout) << "first-paint " << bench::processCpuMs() << ' '
+                                    << qRound64(bench::peakMemoryMB() * 1024) << Qt::endl;
                 QCoreApplication::quit();
             });
         }
