@@ -1,21 +1,28 @@
-// Time from process start to the main window's first paint, median of several runs, against a
-// bare Qt main window with an MDI area started the same way (this program run with --bare).
+// Start-up: from process start to the main window's first paint, against a bare Qt main window
+// with an MDI area started the same way (this program run with --bare). Interleaved runs, so that
+// a busy machine weighs on both alike; for each side the median time on the clock, the processor
+// time and the peak memory at the first paint (the process's own accounting, read when it paints).
+// Aim: the program within 1.5 times the bare window in time and processor time.
 // Usage: bench_startup [path-to-zq12] [runs]
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "benchtime.h"
 
 namespace {
 
@@ -27,8 +34,10 @@ public:
     {
         if (e->type() == QEvent::Expose && !seen_ && static_cast<QWindow*>(watched)->isExposed()) {
             seen_ = true;
+            // As the program reports it: processor milliseconds and peak kilobytes.
             QTimer::singleShot(0, [] {
-                QTextStream(stdout) << "first-paint" << Qt::endl;
+                QTextStream(stdout) << "first-paint " << bench::processCpuMs() << ' '
+                                    << qRound64(bench::peakMemoryMB() * 1024) << Qt::endl;
                 QCoreApplication::quit();
             });
         }
@@ -52,32 +61,51 @@ int Bare(int argc, char** argv)
     return app.exec();
 }
 
-// Median milliseconds from start to "first-paint" on standard output; negative on failure.
-double Median(const QString& program, const QStringList& args, const QProcessEnvironment& env, int runs)
+struct Run {
+    double wallMs = -1;
+    double cpuMs = 0;
+    double peakMB = 0;
+};
+
+// One start of the program up to its "first-paint" line; a negative time on failure.
+Run StartOnce(const QString& program, const QStringList& args, const QProcessEnvironment& env)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        QElapsedTimer t;
-        t.start();
-        p.start(program, args);
-        if (!p.waitForStarted()) {
-            fprintf(stderr, "cannot start %s\n", qPrintable(program));
-            return -1;
-        }
-        QByteArray out;
-        while (!out.contains("first-paint") && p.waitForReadyRead(10000))
-            out += p.readAllStandardOutput();
-        times.push_back(t.nsecsElapsed() / 1e6);
-        p.waitForFinished();
-        if (!out.contains("first-paint")) {
-            fprintf(stderr, "no first paint reported by %s\n", qPrintable(program));
-            return -1;
-        }
+    Run run;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForStarted()) {
+        fprintf(stderr, "cannot start %s\n", qPrintable(program));
+        return run;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QByteArray out;
+    while (!out.contains('\n') && p.waitForReadyRead(10000))
+        out += p.readAllStandardOutput();
+    const double wall = t.nsecsElapsed() / 1e6;
+    p.waitForFinished();
+    const QList<QByteArray> fields = out.trimmed().split(' ');
+    if (fields.size() < 3 || fields[0] != "first-paint") {
+        fprintf(stderr, "no first paint reported by %s\n", qPrintable(program));
+        return run;
+    }
+    run.wallMs = wall;
+    run.cpuMs = fields[1].toDouble();
+    run.peakMB = fields[2].toDouble() / 1024;
+    return run;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QByteArray LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
 }
 
 } // namespace
@@ -89,7 +117,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString program = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                      : QCoreApplication::applicationDirPath() + "/../zq12";
-    const int runs = argc > 2 ? atoi(argv[2]) : 11;
+    const int runs = std::max(1, argc > 2 ? atoi(argv[2]) : 11);
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZQ_STARTUP_PROBE", "1");
@@ -99,18 +127,26 @@ int main(int argc, char** argv)
     if (!env.contains("DISPLAY") && !env.contains("QT_QPA_PLATFORM"))
         env.insert("QT_QPA_PLATFORM", "offscreen");
 
-    // Interleaved, so that a busy machine weighs on both alike.
-    std::vector<double> ours, bare;
+    printf("%d runs of each, machine load %s (%d processors)\n", runs, LoadAverage().constData(),
+           QThread::idealThreadCount());
+    std::vector<double> wall[2], cpu[2], peak[2];
     for (int i = 0; i < runs; ++i) {
-        ours.push_back(Median(program, {}, env, 1));
-        bare.push_back(Median(QCoreApplication::applicationFilePath(), {"--bare"}, env, 1));
-        if (ours.back() < 0 || bare.back() < 0)
-            return 1;
+        const Run sides[2] = {StartOnce(program, {}, env),
+                              StartOnce(QCoreApplication::applicationFilePath(), {"--bare"}, env)};
+        for (int s = 0; s < 2; ++s) {
+            if (sides[s].wallMs < 0)
+                return 1;
+            wall[s].push_back(sides[s].wallMs);
+            cpu[s].push_back(sides[s].cpuMs);
+            peak[s].push_back(sides[s].peakMB);
+        }
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(bare.begin(), bare.end());
-    const double o = ours[ours.size() / 2], b = bare[bare.size() / 2];
-    printf("start to first paint: median %.1f ms (min %.1f, max %.1f); bare Qt window %.1f ms; ratio %.2f (%d runs)\n",
-           o, ours.front(), ours.back(), b, o / b, runs);
+    const char* names[2] = {"program", "bare Qt window"};
+    for (int s = 0; s < 2; ++s)
+        printf("%-15s start to first paint: median %.1f ms (min %.1f, max %.1f); processor %.1f ms; peak %.1f MiB\n",
+               names[s], Median(wall[s]), *std::min_element(wall[s].begin(), wall[s].end()),
+               *std::max_element(wall[s].begin(), wall[s].end()), Median(cpu[s]), Median(peak[s]));
+    printf("ratio: time %.2f, processor %.2f, peak memory %.2f\n", Median(wall[0]) / Median(wall[1]),
+           Median(cpu[0]) / Median(cpu[1]), Median(peak[0]) / Median(peak[1]));
     return 0;
 }

@@ -48,9 +48,13 @@ int editArrowMove(const QLineEdit* edit, const QKeyEvent* e)
 }
 
 // A disabled edit shows the face colour of the dialog, as the platform's disabled edits do.
+// A palette set on a control is a new palette to the style's picture cache, which would keep
+// the pictures of every such control of every window opened: set only where the colour differs.
 void useFaceColourWhenDisabled(QWidget* w)
 {
     QPalette p = w->palette();
+    if (p.color(QPalette::Disabled, QPalette::Base) == p.color(QPalette::Active, QPalette::Window))
+        return;
     p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Window));
     w->setPalette(p);
 }

@@ -310,9 +310,16 @@ void TzqRegistry::DeletePassword(const QString& name)
 
 QString TzqRegistry::ReadPassword(const QString& name) const
 {
-    if (GetString(name, QString()) != kSecretMarker)
-        return QString();
+    const QString stored = GetString(name, QString());
     const QString key = current_ + QLatin1Char('\\') + name;
+    if (stored != kSecretMarker) {
+        // None kept: saving it still empty asks nothing of the secret service (a call over the
+        // session bus for each password at every exit). A missing value is still written at the
+        // save, and any other text cleared.
+        if (stored.isEmpty() && ValueExists(name))
+            g_passwordsRead[key] = std::nullopt;
+        return QString();
+    }
     const std::optional<QString> password = zq::SecretStore::instance().read(key);
     g_passwordsRead[key] = password;
     return password.value_or(QString());

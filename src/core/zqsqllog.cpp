@@ -12,6 +12,9 @@ namespace {
 
 // The encoding the index was read or last written in; none before the first read.
 const zq::TextEncoding* FIndexEncoding = nullptr;
+// The list as the index file holds it, while FIndexEncoding is set: an unchanged list is not
+// written again (a durable write at every exit).
+QStringList FIndexSaved;
 
 const zq::TextEncoding& EncodingByMark(const QByteArray& bytes)
 {
@@ -61,13 +64,18 @@ void LoadSQLLogIndex()
     for (const QString& line : text.split(u'\n'))
         if (!TrimBlanks(line).isEmpty())
             SQLLogList << TrimBlanks(line);
+    FIndexSaved = SQLLogList;
 }
 
 void SaveSQLLogIndex()
 {
+    if (FIndexEncoding && SQLLogList == FIndexSaved && QFile::exists(SQLLogIndexFile()))
+        return;
     QDir().mkpath(zqOption.TempDir);
     const zq::TextEncoding& encoding = FIndexEncoding ? *FIndexEncoding : GetTextEncoding();
     WriteTextFile(SQLLogIndexFile(), LinesText(SQLLogList), encoding, true, true);
+    FIndexEncoding = &encoding;
+    FIndexSaved = SQLLogList;
 }
 
 bool SaveSQLLog(const QStringList& lines)

@@ -45,6 +45,7 @@
 #include <QtEndian>
 #include <QWindow>
 #include <algorithm>
+#include <sys/resource.h>
 
 std::function<void(const TCommandLine&)> FirstLogon;
 
@@ -330,7 +331,12 @@ void TfrmMain::FormPaint()
     const auto startOver = qScopeGuard([this] { startWrites_.reset(); });
     // The start-up benchmark measures the time to this point: the whole window has painted.
     if (qEnvironmentVariableIsSet("ZQ_STARTUP_PROBE")) {
-        QTextStream(stdout) << "first-paint" << Qt::endl;
+        // With the processor time and the peak memory so far, which the benchmark compares.
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                             + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        QTextStream(stdout) << "first-paint " << cpuMs << ' ' << usage.ru_maxrss << Qt::endl;
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return;
     }

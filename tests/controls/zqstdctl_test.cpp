@@ -330,6 +330,31 @@ TEST(SavedValueControls, EditableComboKeepsWhatIsTyped)
     EXPECT_FALSE(c.IsNull());
 }
 
+// A disabled edit shows the face colour; controls under a plain parent share their palette, so
+// the style's picture cache does not take new pictures for every window (a palette per control
+// kept about 90 KB for each editor opened).
+TEST(SavedValueControls, DisabledEditsShowTheFaceColourAndShareThePalette)
+{
+    QPalette app = QApplication::palette();
+    ASSERT_EQ(app.color(QPalette::Disabled, QPalette::Base), app.color(QPalette::Active, QPalette::Window));
+    QWidget first, second;
+    auto* edit1 = new TzqStrEdit(&first);
+    auto* edit2 = new TzqStrEdit(&second);
+    auto* combo1 = new TzqComboBox(&first);
+    auto* combo2 = new TzqComboBox(&second);
+    EXPECT_EQ(edit1->palette().cacheKey(), edit2->palette().cacheKey());
+    EXPECT_EQ(combo1->palette().cacheKey(), combo2->palette().cacheKey());
+
+    // Under a parent of other colours the control still takes the parent's face colour.
+    QWidget grey;
+    QPalette p = grey.palette();
+    p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    p.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
+    grey.setPalette(p);
+    for (QWidget* control : std::initializer_list<QWidget*>{new TzqStrEdit(&grey), new TzqNumEdit(&grey), new TzqComboBox(&grey)})
+        EXPECT_EQ(control->palette().color(QPalette::Disabled, QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+}
+
 TEST(SavedValueControls, CheckBoxAndRadioButtonRememberTheirState)
 {
     Sheet<TzqCheckBox> sheet;

@@ -155,6 +155,40 @@ TEST(Passwords, AreNotKeptWhenNoSecretServiceAnswers)
     EXPECT_EQ(reg.ReadPassword("Pass"), "");
 }
 
+// A password none was kept for, saved still empty, asks nothing of the secret service: each
+// question is a call over the session bus at every exit.
+TEST(Passwords, AnEmptyPasswordThatWasNeverKeptAsksNothingOfTheSecretService)
+{
+    struct CountingStore : zq::MemorySecretStore {
+        int removes = 0;
+        void remove(const QString& key) override
+        {
+            ++removes;
+            MemorySecretStore::remove(key);
+        }
+    };
+    auto owned = std::make_unique<CountingStore>();
+    CountingStore* store = owned.get();
+    zq::SecretStore::setInstance(std::move(owned));
+
+    TzqRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\IMPORT", true));
+    reg.WriteString("Pass", "");
+    EXPECT_EQ(reg.ReadPassword("Pass"), "");
+    reg.WritePassword("Pass", "");
+    EXPECT_EQ(store->removes, 0);
+
+    // Typed and then cleared again, it is taken out of the store.
+    reg.WritePassword("Pass", "tiger");
+    EXPECT_EQ(reg.ReadPassword("Pass"), "tiger");
+    reg.WritePassword("Pass", "");
+    EXPECT_EQ(store->removes, 1);
+    EXPECT_TRUE(store->secrets.empty());
+    EXPECT_EQ(reg.GetString("Pass", "?"), "");
+    reg.CloseKey();
+    zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
+}
+
 TEST(ScrambledPasswords, DecodeToThePasswordWithoutItsOuterBlanks)
 {
     struct Case {

@@ -132,6 +132,25 @@ TEST_F(SQLLog, AnIndexWithoutMarkIsAnsiAndUnreadableEntriesAreEmpty)
     EXPECT_TRUE(SQLLogList.isEmpty());
 }
 
+TEST_F(SQLLog, TheExitWritesTheIndexOnlyWhenTheListChanged)
+{
+    QDir().mkpath(zqOption.TempDir);
+    const QByteArray written = "SQLLOG2.SQL\n\nSQLLOG5.SQL\n";
+    WriteTextFile(zqOption.TempDir + "SQLLOG.IDX", QString::fromLatin1(written),
+                  zq::TextEncoding::of(zq::TextEncoding::Ansi), false);
+    LoadSQLLogIndex();
+    SaveSQLLogIndex();
+    EXPECT_EQ(Bytes("SQLLOG.IDX"), written);
+
+    // A change made in the history window is written at the exit; so is a missing index.
+    SQLLogList.removeFirst();
+    SaveSQLLogIndex();
+    EXPECT_EQ(Bytes("SQLLOG.IDX"), "SQLLOG5.SQL\r\n");
+    QFile::remove(SQLLogIndexFile());
+    SaveSQLLogIndex();
+    EXPECT_EQ(Bytes("SQLLOG.IDX"), "SQLLOG5.SQL\r\n");
+}
+
 TEST_F(SQLLog, ATextTooLargeIsRefusedWithAMessageAndChangesNothing)
 {
     zqOption.SQLBuf = 3;
