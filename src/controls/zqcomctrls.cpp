@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <cmath>
 #include <numeric>
 #include <unicode/ucol.h>
 
@@ -300,13 +301,24 @@ struct TzqColumnKeys {
                 order[i] = e[i].second;
             return order;
         }
-        std::iota(order.begin(), order.end(), 0);
         if (numeric) {
-            const auto less = [&](int a, int b) { return Compare(int(keptAt(size_t(a))), int(keptAt(size_t(b)))) < 0; };
+            // The numbers sorted where they lie side by side with their rows, as Compare orders
+            // them (the sign of the rounded difference, inline: a sort makes some 20 million
+            // comparisons of a million rows).
+            struct Number {
+                double value;
+                int row;
+            };
+            std::vector<Number> e(n);
+            for (size_t i = 0; i < n; ++i)
+                e[i] = {numbers[keptAt(i)], int(i)};
+            const auto less = [](const Number& a, const Number& b) { return std::rint((a.value - b.value) * 100) < 0; };
             if (ascending)
-                std::stable_sort(order.begin(), order.end(), less);
+                std::stable_sort(e.begin(), e.end(), less);
             else
-                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+                std::stable_sort(e.begin(), e.end(), [&](const Number& a, const Number& b) { return less(b, a); });
+            for (size_t i = 0; i < n; ++i)
+                order[i] = e[i].row;
             return order;
         }
         struct Entry {
