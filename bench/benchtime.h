@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <malloc.h>
 #include <vector>
@@ -70,6 +71,19 @@ inline double peakMemoryMB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// The machine's load average over the last minute, printed beside the figures: on a shared
+// machine it says how far they can be trusted. -1 when it cannot be read.
+inline double machineLoad()
+{
+    double load = -1;
+    if (FILE* f = fopen("/proc/loadavg", "r")) {
+        if (fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        fclose(f);
+    }
+    return load;
 }
 
 // The longest time between two turns of the event loop while it runs.

@@ -173,6 +173,7 @@ void TfrmSQLCRUD::MakeAccessMatrix()
     const QDateTime from = FromDateTime();
     const bool normalize = chkPerseSQL->isChecked();
     TStatementSet statements;
+    QString normalized; // one buffer for every statement
     bool stopped = false;
     const std::function<bool()> going = [&stopped] { return !(stopped = stopped || EscPressed()); };
     for (const QFileInfo& file : TraceFilesSince(folder, from)) {
@@ -180,7 +181,14 @@ void TfrmSQLCRUD::MakeAccessMatrix()
             AbortTraceRead();
         TTraceStatementSink sink;
         sink.Continue = going;
-        sink.Statement = [&](const QString& sql) { statements.Add(normalize ? NormalizeLiterals(sql) : sql); };
+        sink.Statement = [&](const QString& sql) {
+            if (!normalize) {
+                statements.Add(sql);
+                return;
+            }
+            NormalizeLiterals(sql, normalized);
+            statements.Add(normalized);
+        };
         WalkTraceFile(file.filePath(), TTraceWalk{from, false}, sink);
         if (stopped)
             AbortTraceRead();
