@@ -7,6 +7,7 @@
 #include "app/zqopeners.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqtoolbar.h"
+#include "frames/rexplan.h"
 #include "core/zqoption.h"
 #include "objects/zqusercmd.h"
 #include "sql/ftraceexec.h"
@@ -242,9 +243,8 @@ void TfrmSQLCRUD::MakeAccessMatrix()
             }
         });
         if (noPlanTable) {
-            MsgBox(zqOption.PlanTable + QStringLiteral("不能使用。\r\n执行附加的脚本新建PLAN_TABLE吗？\r\n"
-                                                       "请在选项画面设置现有的 PLAN_TABLE名称。"),
-                   MB_ICONWARNING);
+            OfferPlanTableScript(*session, zqOption.PlanTable + QStringLiteral("不能使用。\r\n执行附加的脚本新建PLAN_TABLE吗？\r\n"
+                                                                            "请在选项画面设置现有的 PLAN_TABLE名称。"));
             Abort();
         }
         if (!failure.isEmpty()) {
