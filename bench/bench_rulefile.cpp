@@ -1,10 +1,12 @@
 // The test-data generator's rule file of a table of 1,000 columns, each with long multi-line
 // values (fixed values and choice lists of 20 lines, prefixes, link names): saved and read back
-// again and again. Prints the mean time of a save and of a load. Aim: under 10 ms each.
+// again and again. Prints the mean time of a save and of a load (on the clock and in processor
+// time) with the machine's load. Aim: under 10 ms each.
 // Usage: bench_rulefile [times, 1000 by default]
 
 #include "core/zqsub.h"
 #include "datamove/zqdatafile.h"
+#include "benchtime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,21 +41,26 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
+    double cpu = bench::processCpuMs();
     for (int i = 0; i < times; ++i)
         SaveRuleFile(path, options, columns);
     const double save = double(timer.nsecsElapsed()) / 1e6 / times;
+    const double saveCpu = (bench::processCpuMs() - cpu) / times;
 
     std::vector<TColParams> read(columns.size());
     for (size_t i = 0; i < read.size(); ++i)
         read[i].ColumnName = columns[i].ColumnName;
     timer.restart();
+    cpu = bench::processCpuMs();
     for (int i = 0; i < times; ++i) {
         TDataGenOptions o;
         if (ReadRuleFile(path, o, read, nullptr) != rfRead)
             return 1;
     }
     const double load = double(timer.nsecsElapsed()) / 1e6 / times;
-    std::printf("rule file of %zu columns (%lld bytes), %d times: save %.2f ms, load %.2f ms\n", columns.size(),
-                qint64(QFileInfo(path).size()), times, save, load);
+    const double loadCpu = (bench::processCpuMs() - cpu) / times;
+    std::printf("rule file of %zu columns (%lld bytes), %d times (machine load %.1f): save %.2f ms (processor %.2f ms), "
+                "load %.2f ms (processor %.2f ms)\n",
+                columns.size(), qint64(QFileInfo(path).size()), times, bench::loadAverage(), save, saveCpu, load, loadCpu);
     return read[999].Variable == columns[999].Variable ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 // from the scripted test server, unloaded into its control and data files; first a tenth of the
 // rows, then all of them. For each: rows per second, MB/s written and the peak memory, which stays
 // flat when the rows are streamed. Beside it the data layer's own fetch of the same rows (read and
-// dropped), the rate the unload is measured against.
+// dropped), the rate the unload is measured against, and the processor time of each with the
+// machine's load. Aim: the unload at 80 % of the fetch rate or more, memory independent of the
+// row count.
 // Usage: bench_unload [rows]
 
 #include "app/zqdbwait.h"
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     q.FetchOptions.RowsetSize = 1000;
     q.SetSQL(select + QStringLiteral("\"BIG\""));
     qint64 fetched = 0;
+    double cpu = bench::processCpuMs();
     const double fetchMs = bench::timed([&] {
         DbWait(session.dbsMain, [&] {
             for (q.Open(); !q.Eof(); q.Next())
@@ -78,19 +81,23 @@ int main(int argc, char** argv)
         q.Close();
     });
     const double fetchRate = fetched / (fetchMs / 1000.0);
-    printf("data layer fetch of %lld rows: %.0f ms, %.0f rows/s\n", fetched, fetchMs, fetchRate);
+    printf("data layer fetch of %lld rows (machine load %.1f): %.0f ms, %.0f rows/s, processor %.0f ms\n", fetched,
+           bench::loadAverage(), fetchMs, fetchRate, bench::processCpuMs() - cpu);
 
     bool ok = fetched == rows;
     printf("unload of a table of 10 columns into its control and data files:\n");
     for (const char* table : {"SMALL", "BIG"}) {
         const QString entry = QStringLiteral("SCOTT.") + QLatin1String(table);
         qint64 written = 0;
+        cpu = bench::processCpuMs();
         const double ms = bench::timed([&] { written = UnloadTable(session, entry, options); });
+        cpu = bench::processCpuMs() - cpu;
         const QFileInfo data(options.Folder + entry + QStringLiteral(".DAT"));
         const double mb = data.size() / 1048576.0;
-        printf("  %lld rows: %.0f ms, %.0f rows/s (%.0f %% of the fetch), %.1f MB at %.1f MB/s, peak memory %.1f MB\n",
-               written, ms, written / (ms / 1000.0), 100.0 * written / (ms / 1000.0) / fetchRate, mb, mb / (ms / 1000.0),
-               bench::peakMemoryMB());
+        printf("  %lld rows: %.0f ms, %.0f rows/s (%.0f %% of the fetch), processor %.0f ms, %.1f MB at %.1f MB/s, "
+               "peak memory %.1f MB\n",
+               written, ms, written / (ms / 1000.0), 100.0 * written / (ms / 1000.0) / fetchRate, cpu, mb,
+               mb / (ms / 1000.0), bench::peakMemoryMB());
         ok = ok && data.exists() && written == (QLatin1String(table) == QLatin1String("BIG") ? rows : rows / 10);
     }
     if (!server.Unanswered().isEmpty())

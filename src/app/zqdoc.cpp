@@ -197,20 +197,21 @@ public:
                 if (!At(u'"'))
                     return false;
                 ++pos_;
+                // Elements in a row mostly name the same attributes in the same order, many
+                // with the same values: the name of the one before is shared, and its value
+                // when equal.
+                const size_t k = node.Attributes.size();
+                const TZQDocNode* previous = nodes.empty() ? nullptr : &nodes.back();
+                const bool same =
+                    previous && k < previous->Attributes.size() && previous->Attributes[k].first == attribute;
                 QString value;
-                if (!Value(value))
+                if (!Value(value, same ? &previous->Attributes[k].second : nullptr))
                     return false;
                 for (const auto& a : node.Attributes)
                     if (a.first == attribute)
                         return false;
-                // Elements in a row mostly name the same attributes in the same order: the
-                // name of the one before is shared.
-                const size_t k = node.Attributes.size();
-                const TZQDocNode* previous = nodes.empty() ? nullptr : &nodes.back();
-                if (previous && k < previous->Attributes.size() && previous->Attributes[k].first == attribute)
-                    node.Attributes.emplace_back(previous->Attributes[k].first, std::move(value));
-                else
-                    node.Attributes.emplace_back(attribute.toString(), std::move(value));
+                node.Attributes.emplace_back(same ? previous->Attributes[k].first : attribute.toString(),
+                                             std::move(value));
             }
         }
         return rootDone;
@@ -236,54 +237,60 @@ private:
         return true;
     }
 
-    // The value after its opening quote, up to and past the closing one.
-    bool Value(QString& value)
+    // The value after its opening quote, up to and past the closing one; previous's text when it
+    // is the same.
+    bool Value(QString& value, const QString* previous)
     {
         const qsizetype end = text_.indexOf(u'"', pos_);
         if (end < 0)
             return false;
-        if (text_.mid(pos_, end - pos_).contains(u'&'))
-            value.reserve(end - pos_); // references only shorten it
-        qsizetype run = pos_; // start of the characters not yet taken
-        while (pos_ < text_.size()) {
-            const char16_t c = text_[pos_].unicode();
-            if (c == u'"') {
-                value.append(text_.mid(run, pos_ - run));
-                ++pos_;
-                return true;
-            }
+        const QStringView raw = text_.mid(pos_, end - pos_);
+        bool references = false;
+        for (const QChar ch : raw) {
+            const char16_t c = ch.unicode();
             if (c == u'<' || c < 0x20 || c == 0xFFFE || c == 0xFFFF)
                 return false;
-            if (c == u'&') {
-                value.append(text_.mid(run, pos_ - run));
-                if (!Reference(value))
-                    return false;
-                run = pos_;
+            references = references || c == u'&';
+        }
+        pos_ = end + 1;
+        if (!references) {
+            if (previous && QStringView(*previous) == raw)
+                value = *previous;
+            else
+                value = raw.toString();
+            return true;
+        }
+        // References only shorten the text: it is decoded in place of a copy of its size.
+        value.resize(raw.size());
+        char16_t* out = reinterpret_cast<char16_t*>(value.data());
+        for (qsizetype i = 0; i < raw.size();) {
+            if (raw[i] != u'&') {
+                *out++ = raw[i++].unicode();
                 continue;
             }
-            ++pos_;
+            const qsizetype semicolon = raw.indexOf(u';', i);
+            if (semicolon < 0 || semicolon - i > 12 || !Reference(raw.mid(i + 1, semicolon - i - 1), out))
+                return false;
+            i = semicolon + 1;
         }
-        return false;
+        value.truncate(out - reinterpret_cast<const char16_t*>(value.constData()));
+        return true;
     }
 
-    // An entity or character reference at "&", appended to value.
-    bool Reference(QString& value)
+    // The character of an entity or character reference (the text between "&" and ";"), written
+    // at out.
+    static bool Reference(QStringView ref, char16_t*& out)
     {
-        const qsizetype end = text_.indexOf(u';', pos_);
-        if (end < 0 || end - pos_ > 12)
-            return false;
-        const QStringView ref = text_.mid(pos_ + 1, end - pos_ - 1);
-        pos_ = end + 1;
         if (ref == u"lt")
-            value += u'<';
+            *out++ = u'<';
         else if (ref == u"gt")
-            value += u'>';
+            *out++ = u'>';
         else if (ref == u"amp")
-            value += u'&';
+            *out++ = u'&';
         else if (ref == u"quot")
-            value += u'"';
+            *out++ = u'"';
         else if (ref == u"apos")
-            value += u'\'';
+            *out++ = u'\'';
         else if (ref.startsWith(u'#') && ref.size() > 1) {
             const bool hex = ref[1] == u'x';
             const QStringView digits = ref.mid(hex ? 2 : 1);
@@ -304,10 +311,10 @@ private:
                   (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF)))
                 return false;
             if (QChar::requiresSurrogates(code)) {
-                value += QChar(QChar::highSurrogate(code));
-                value += QChar(QChar::lowSurrogate(code));
+                *out++ = QChar::highSurrogate(code);
+                *out++ = QChar::lowSurrogate(code);
             } else {
-                value += QChar(char16_t(code));
+                *out++ = char16_t(code);
             }
         } else {
             return false;
@@ -418,123 +425,160 @@ void TZQDocElement::SetAttribute(const QString& name, const QString& value)
             v = value;
             return;
         }
+    if (attributes_.empty())
+        attributes_.reserve(16); // elements mostly have several: fewer steps of growth
     attributes_.emplace_back(name, value);
 }
 
-// Writes the document as text: the layout is fixed, so the writer needs no XML library; what it
-// writes reads back through any of them (tests/app/zqdoc_test.cpp holds it to Qt's writer). One
-// pass counts the characters, the second writes them into place.
+// Writes the document as UTF-8 straight into a buffer: the layout is fixed, so the writer needs no
+// XML library; what it writes reads back through any of them (tests/app/zqdoc_test.cpp holds it to
+// Qt's writer).
 class TZQDocWriter {
 public:
-    static qsizetype Size(const TZQDocElement& e, int level)
-    {
-        qsizetype size = 1 + e.name_.size();
-        for (const auto& [name, value] : e.attributes_)
-            size += 4 + name.size() + Escape(nullptr, value);
-        if (e.children_.empty())
-            return size + 2;
-        for (const auto& child : e.children_)
-            size += 1 + 2 * (level + 1) + Size(*child, level + 1);
-        return size + 1 + 1 + 2 * level + 2 + e.name_.size() + 1;
-    }
+    explicit TZQDocWriter(QByteArray& out) : out_(out) {}
 
-    static void Write(QChar*& out, const TZQDocElement& e, int level)
+    void Write(const TZQDocElement& e, int level)
     {
-        *out++ = u'<';
-        Put(out, e.name_);
+        Put('<');
+        Put(e.name_);
         for (const auto& [name, value] : e.attributes_) {
-            *out++ = u' ';
-            Put(out, name);
-            *out++ = u'=';
-            *out++ = u'"';
-            Escape(&out, value);
-            *out++ = u'"';
+            Put(' ');
+            Put(name);
+            Put('=');
+            Put('"');
+            Escape(value);
+            Put('"');
         }
         if (e.children_.empty()) {
-            *out++ = u'/';
-            *out++ = u'>';
+            Put('/');
+            Put('>');
             return;
         }
-        *out++ = u'>';
+        Put('>');
         for (const auto& child : e.children_) {
-            *out++ = u'\n';
-            out = std::fill_n(out, 2 * (level + 1), QChar(u' '));
-            Write(out, *child, level + 1);
+            Indent(level + 1);
+            Write(*child, level + 1);
         }
-        *out++ = u'\n';
-        out = std::fill_n(out, 2 * level, QChar(u' '));
-        *out++ = u'<';
-        *out++ = u'/';
-        Put(out, e.name_);
-        *out++ = u'>';
+        Indent(level);
+        Put('<');
+        Put('/');
+        Put(e.name_);
+        Put('>');
+    }
+
+    // The buffer cut to what was written.
+    void Finish() { out_.resize(used_); }
+
+    // About the bytes the document takes, a quarter more for characters beyond ASCII and escapes:
+    // the buffer mostly needs no second allocation.
+    static qsizetype Estimate(const TZQDocElement& e, int level)
+    {
+        qsizetype size = 2 * e.name_.size() + 2 * level + 8;
+        for (const auto& [name, value] : e.attributes_)
+            size += name.size() + value.size() + value.size() / 4 + 4;
+        for (const auto& child : e.children_)
+            size += Estimate(*child, level + 1);
+        return size;
     }
 
 private:
-    static void Put(QChar*& out, const QString& text) { out = std::copy(text.cbegin(), text.cend(), out); }
+    // Room for n more bytes; the buffer at least doubles when it grows.
+    char* Room(qsizetype n)
+    {
+        if (used_ + n > out_.size())
+            out_.resize(std::max(2 * out_.size(), used_ + n));
+        return out_.data() + used_;
+    }
+
+    void Put(char c)
+    {
+        *Room(1) = c;
+        ++used_;
+    }
+
+    void Indent(int level)
+    {
+        char* p = Room(1 + 2 * level);
+        *p++ = '\n';
+        std::fill_n(p, 2 * level, ' ');
+        used_ += 1 + 2 * level;
+    }
+
+    // A name: no escapes.
+    void Put(const QString& text)
+    {
+        char* const start = Room(3 * text.size());
+        used_ += Encode(text, start, false) - start;
+    }
 
     // An attribute value: the markup characters as entities, TAB, LF and CR as character
     // references; characters XML cannot hold (other control characters, U+FFFE, U+FFFF, a lone
-    // half of a surrogate pair) are left out. Writes to *out unless out is null; returns the
-    // characters written.
-    static qsizetype Escape(QChar** out, const QString& value)
+    // half of a surrogate pair) are left out.
+    void Escape(const QString& value)
     {
-        const QChar* text = value.constData();
-        const qsizetype size = value.size();
-        qsizetype written = 0;
-        const auto put = [&](QChar c) {
-            if (out)
-                *(*out)++ = c;
-            ++written;
-        };
-        const auto putLatin1 = [&](const char* s) {
-            for (; *s; ++s)
-                put(QLatin1Char(*s));
-        };
-        for (qsizetype i = 0; i < size; ++i) {
-            // A run of characters written as they are, copied at once.
-            qsizetype plain = i;
-            while (plain < size && text[plain].unicode() >= 0x20 && text[plain].unicode() < 0xD800 &&
-                   text[plain] != u'<' && text[plain] != u'>' && text[plain] != u'&' && text[plain] != u'"')
-                ++plain;
-            if (plain > i) {
-                if (out)
-                    *out = std::copy(text + i, text + plain, *out);
-                written += plain - i;
-                i = plain;
-                if (i == size)
-                    break;
-            }
-            const char16_t c = text[i].unicode();
-            switch (c) {
-            case u'<': putLatin1("&lt;"); break;
-            case u'>': putLatin1("&gt;"); break;
-            case u'&': putLatin1("&amp;"); break;
-            case u'"': putLatin1("&quot;"); break;
-            case u'\t': putLatin1("&#9;"); break;
-            case u'\n': putLatin1("&#10;"); break;
-            case u'\r': putLatin1("&#13;"); break;
-            default:
-                if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
-                    break;
-                if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
-                    put(text[i]);
-                    put(text[++i]);
-                } else if (!QChar::isSurrogate(c)) {
-                    put(text[i]);
+        char* const start = Room(6 * value.size()); // "&quot;" is the longest a character takes
+        used_ += Encode(value, start, true) - start;
+    }
+
+    static char* Latin1(char* p, const char* s)
+    {
+        while (*s)
+            *p++ = *s++;
+        return p;
+    }
+
+    static char* Encode(QStringView text, char* p, bool escape)
+    {
+        const char16_t* s = text.utf16();
+        const char16_t* const end = s + text.size();
+        while (s < end) {
+            const char16_t c = *s++;
+            if (c < 0x80) {
+                if (!escape || (c >= 0x20 && c != u'<' && c != u'>' && c != u'&' && c != u'"')) {
+                    *p++ = char(c);
+                    continue;
                 }
+                switch (c) {
+                case u'<': p = Latin1(p, "&lt;"); break;
+                case u'>': p = Latin1(p, "&gt;"); break;
+                case u'&': p = Latin1(p, "&amp;"); break;
+                case u'"': p = Latin1(p, "&quot;"); break;
+                case u'\t': p = Latin1(p, "&#9;"); break;
+                case u'\n': p = Latin1(p, "&#10;"); break;
+                case u'\r': p = Latin1(p, "&#13;"); break;
+                default: break; // no other control character
+                }
+            } else if (c < 0x800) {
+                *p++ = char(0xC0 | (c >> 6));
+                *p++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isSurrogate(c)) {
+                if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s)) {
+                    const char32_t u = QChar::surrogateToUcs4(c, *s++);
+                    *p++ = char(0xF0 | (u >> 18));
+                    *p++ = char(0x80 | ((u >> 12) & 0x3F));
+                    *p++ = char(0x80 | ((u >> 6) & 0x3F));
+                    *p++ = char(0x80 | (u & 0x3F));
+                }
+            } else if (!escape || (c != 0xFFFE && c != 0xFFFF)) {
+                *p++ = char(0xE0 | (c >> 12));
+                *p++ = char(0x80 | ((c >> 6) & 0x3F));
+                *p++ = char(0x80 | (c & 0x3F));
             }
         }
-        return written;
+        return p;
     }
+
+    QByteArray& out_;
+    qsizetype used_ = 0;
 };
 
 QByteArray TZQDocElement::ToXml() const
 {
-    QString out(TZQDocWriter::Size(*this, 0), Qt::Uninitialized);
-    QChar* end = out.data();
-    TZQDocWriter::Write(end, *this, 0);
-    Q_ASSERT(end == out.constData() + out.size());
-    return out.toUtf8();
+    QByteArray out(TZQDocWriter::Estimate(*this, 0), Qt::Uninitialized);
+    TZQDocWriter writer(out);
+    writer.Write(*this, 0);
+    writer.Finish();
+    return out;
 }
 
 void TZQDocElement::Save(const QString& fileName) const

@@ -30,18 +30,44 @@ double ReadNumber(const QString& text)
     return std::isnan(v) || std::isinf(v) ? 0 : v;
 }
 
-int ReadInt(const TZQDocNode& e, QLatin1String name)
-{
-    bool ok = false;
-    const int v = e.Attribute(name).trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
+// The attributes of an element by name, as TZQDocNode::Attribute gives them. The search starts
+// after the attribute found last: a rule file is read in the order it is written.
+class TAttributes {
+public:
+    explicit TAttributes(const TZQDocNode& e) : e_(e) {}
 
-bool ReadFlag(const TZQDocNode& e, QLatin1String name)
-{
-    const QString t = e.Attribute(name).trimmed();
-    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.toInt() != 0;
-}
+    QString operator()(const char* name)
+    {
+        const QLatin1String wanted(name);
+        const size_t n = e_.Attributes.size();
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
+            const auto& [attribute, value] = e_.Attributes[i];
+            if (attribute == wanted) {
+                next_ = i + 1;
+                return value.isNull() ? QStringLiteral("") : value;
+            }
+        }
+        return QString();
+    }
+
+    int Int(const char* name)
+    {
+        bool ok = false;
+        const int v = (*this)(name).trimmed().toInt(&ok);
+        return ok ? v : 0;
+    }
+
+    bool Flag(const char* name)
+    {
+        const QString t = (*this)(name).trimmed();
+        return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.toInt() != 0;
+    }
+
+private:
+    const TZQDocNode& e_;
+    size_t next_ = 0;
+};
 
 QString DateText(const QDateTime& d)
 {
@@ -72,16 +98,24 @@ QDateTime ReadDate(const QString& text)
     return d;
 }
 
+// The lines of a text, broken at CR LF, CR or LF; a break at the end ends the last line.
 QStringList Lines(const QString& text)
 {
-    if (text.isEmpty())
-        return {};
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    if (t.endsWith(u'\n'))
-        t.chop(1);
-    return t.split(u'\n');
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
 }
 
 QString LinesText(const QStringList& lines)
@@ -178,51 +212,50 @@ TRuleFileRead ReadRuleFile(const QString& fileName, TDataGenOptions& o, std::vec
     byName.reserve(qsizetype(columns.size()));
     for (size_t i = columns.size(); i-- > 0;)
         byName[columns[i].ColumnName] = i;
-    const auto attribute = [](const TZQDocNode& e, const char* name) { return e.Attribute(QLatin1String(name)); };
     for (size_t g = 1; g < nodes.size(); ++g) {
-        const TZQDocNode& gen = nodes[g];
-        if (gen.Depth != 1 || gen.Name != QLatin1String("DATAGEN"))
+        if (nodes[g].Depth != 1 || nodes[g].Name != QLatin1String("DATAGEN"))
             continue;
-        const int mode = ReadInt(gen, QLatin1String("MODE"));
+        TAttributes gen(nodes[g]);
+        const int mode = gen.Int("MODE");
         if (mode >= 0 && mode <= 2)
             o.Mode = mode;
-        o.Count = ReadInt(gen, QLatin1String("COUNT"));
-        o.MastOwner = attribute(gen, "MASTOWNER");
-        o.MastTable = attribute(gen, "MASTTABLE");
-        o.CountFrom = ReadInt(gen, QLatin1String("COUNTF"));
-        o.CountTo = ReadInt(gen, QLatin1String("COUNTT"));
-        o.UpdWhere = Lines(attribute(gen, "UPDWHERE")).join(u'\n');
+        o.Count = gen.Int("COUNT");
+        o.MastOwner = gen("MASTOWNER");
+        o.MastTable = gen("MASTTABLE");
+        o.CountFrom = gen.Int("COUNTF");
+        o.CountTo = gen.Int("COUNTT");
+        o.UpdWhere = Lines(gen("UPDWHERE")).join(u'\n');
         for (size_t i = g + 1; i < nodes.size() && nodes[i].Depth > 1; ++i) {
-            const TZQDocNode& e = nodes[i];
-            if (e.Depth != 2)
+            if (nodes[i].Depth != 2)
                 continue;
-            const QString name = version < 2 ? e.Name : attribute(e, "NAME");
+            TAttributes e(nodes[i]);
+            const QString name = version < 2 ? nodes[i].Name : e("NAME");
             const auto found = byName.constFind(name);
             if (found == byName.constEnd())
                 continue;
             TColParams* c = &columns[*found];
             c->ClearRule();
-            const int setType = ReadInt(e, QLatin1String("SETTYPE"));
+            const int setType = e.Int("SETTYPE");
             c->SetType = setType >= 0 && setType < kSetTypeCount ? TSetType(setType) : stNone;
-            c->NullPar = c->SetType == stVar ? 0 : ReadInt(e, QLatin1String("NULLPAR"));
-            c->NumFrom = ReadNumber(attribute(e, "NUMFROM"));
-            c->NumTo = ReadNumber(attribute(e, "NUMTO"));
-            c->Marume = ReadNumber(attribute(e, "MARUME"));
-            c->StrType = ReadInt(e, QLatin1String("STRTYPE"));
-            c->StrFull = ReadFlag(e, QLatin1String("STRFULL"));
-            c->FlgPrefix = ReadFlag(e, QLatin1String("FLGPREFIX"));
-            c->StrPrefix = attribute(e, "STRPREFIX");
-            c->StrDigit = attribute(e, "STRDIGIT");
-            c->DateType = ReadInt(e, QLatin1String("DATETYPE"));
-            c->DateFrom = ReadDate(attribute(e, "DATEFROM"));
-            c->DateTo = ReadDate(attribute(e, "DATETO"));
-            c->Variable = Lines(attribute(e, "VARIABLE"));
-            c->TemplateName1 = attribute(e, "TEMP1");
-            c->TemplateName2 = attribute(e, "TEMP2");
-            c->TemplateSep = attribute(e, "TEMPSEP");
-            c->LinkOwner = attribute(e, "LINKOWNER");
-            c->LinkTable = attribute(e, "LINKTABLE");
-            c->LinkColumn = attribute(e, "LINKCOLUMN");
+            c->NullPar = c->SetType == stVar ? 0 : e.Int("NULLPAR");
+            c->NumFrom = ReadNumber(e("NUMFROM"));
+            c->NumTo = ReadNumber(e("NUMTO"));
+            c->Marume = ReadNumber(e("MARUME"));
+            c->StrType = e.Int("STRTYPE");
+            c->StrFull = e.Flag("STRFULL");
+            c->FlgPrefix = e.Flag("FLGPREFIX");
+            c->StrPrefix = e("STRPREFIX");
+            c->StrDigit = e("STRDIGIT");
+            c->DateType = e.Int("DATETYPE");
+            c->DateFrom = ReadDate(e("DATEFROM"));
+            c->DateTo = ReadDate(e("DATETO"));
+            c->Variable = Lines(e("VARIABLE"));
+            c->TemplateName1 = e("TEMP1");
+            c->TemplateName2 = e("TEMP2");
+            c->TemplateSep = e("TEMPSEP");
+            c->LinkOwner = e("LINKOWNER");
+            c->LinkTable = e("LINKTABLE");
+            c->LinkColumn = e("LINKCOLUMN");
         }
     }
     return rfRead;

@@ -217,6 +217,32 @@ void TfraExplan::ShowData()
         ShowStat();
 }
 
+void OfferPlanTableScript(TzqSession& session, const QString& message)
+{
+    const QString planTable = zqOption.PlanTable;
+    if (!IsPlanTableName(planTable)) {
+        MsgBox(message, MB_ICONWARNING);
+        return;
+    }
+    if (MsgBox(message, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    TADConnection& bg = session.dbsBG;
+    try {
+        DbWait(bg, [&] {
+            if (!bg.Connected())
+                bg.Open();
+            TADQuery q(&bg);
+            q.ResourceOptions.ParamCreate = false;
+            q.SetSQL(PlanTableScript(planTable, session.DBVer));
+            q.ExecSQL();
+        });
+    } catch (const EDatabaseError& e) {
+        MsgBox(QStringLiteral("无法创建 %1。\r\n%2").arg(planTable, e.message()), MB_ICONERROR);
+        return;
+    }
+    MsgBox(QStringLiteral("%1 已创建。").arg(planTable), MB_ICONINFORMATION);
+}
+
 void TfraExplan::ShowPlan()
 {
     TzqSession* owner = GetOwnerForm();
@@ -232,10 +258,9 @@ void TfraExplan::ShowPlan()
         owner->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV1"));
         throw;
     } catch (const std::exception&) {
-        MsgBox(planTable + QStringLiteral("不能使用。\r\n执行附加的脚本新建 PLAN_TABLE 吗\r\n") +
-                   QStringLiteral("请在选项画面设置现有的 PLAN_TABLE 名称。"),
-               MB_ICONWARNING);
         owner->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV1"));
+        OfferPlanTableScript(*owner, planTable + QStringLiteral("不能使用。\r\n执行附加的脚本新建 PLAN_TABLE 吗\r\n") +
+                                         QStringLiteral("请在选项画面设置现有的 PLAN_TABLE 名称。"));
         return;
     }
     try {

@@ -20,6 +20,12 @@ class TzqListView;
 class TzqTreeNode;
 class TzqTreeView;
 
+// Shows message, the warning that the plan table of the options cannot be used, asking whether to
+// run the program's plan-table script. On yes the table is created on the connection's second
+// session (DDL on the main one would commit its open transaction) and the outcome is shown. A
+// name that is no plan table name is only warned about.
+void OfferPlanTableScript(TzqSession& session, const QString& message);
+
 class TfraExplan : public QWidget {
     Q_OBJECT
 public:

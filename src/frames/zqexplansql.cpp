@@ -1,6 +1,7 @@
 #include "frames/zqexplansql.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 const TExplainStat kExplainStats[kExplainStatCount + 1] = {
     {"recursive calls", "为分析SQL语句等在内部发生的SQL语句次数"},
@@ -21,6 +22,66 @@ bool IsPlanTableName(const QString& name)
     static const QRegularExpression pattern(QStringLiteral(
         "^(?:(?:[A-Za-z][A-Za-z0-9_$#]*|\"[^\"]+\")\\.)?(?:[A-Za-z][A-Za-z0-9_$#]*|\"[^\"]+\")$"));
     return pattern.match(name).hasMatch();
+}
+
+QString PlanTableScript(const QString& planTable, int dbVer)
+{
+    // Each column from the server version that writes it (until the one that widens it).
+    static const struct {
+        const char* Name;
+        const char* Type;
+        int From;
+        int Until;
+    } columns[] = {
+        {"STATEMENT_ID", "VARCHAR2(30)", 0, 0},
+        {"PLAN_ID", "NUMBER", 100200, 0},
+        {"TIMESTAMP", "DATE", 0, 0},
+        {"REMARKS", "VARCHAR2(80)", 0, 100000},
+        {"REMARKS", "VARCHAR2(4000)", 100000, 0},
+        {"OPERATION", "VARCHAR2(30)", 0, 0},
+        {"OPTIONS", "VARCHAR2(30)", 0, 100000},
+        {"OPTIONS", "VARCHAR2(255)", 100000, 0},
+        {"OBJECT_NODE", "VARCHAR2(128)", 0, 0},
+        {"OBJECT_OWNER", "VARCHAR2(30)", 0, 120200},
+        {"OBJECT_OWNER", "VARCHAR2(128)", 120200, 0},
+        {"OBJECT_NAME", "VARCHAR2(30)", 0, 120200},
+        {"OBJECT_NAME", "VARCHAR2(128)", 120200, 0},
+        {"OBJECT_ALIAS", "VARCHAR2(65)", 100000, 120200},
+        {"OBJECT_ALIAS", "VARCHAR2(261)", 120200, 0},
+        {"OBJECT_INSTANCE", "NUMBER(38)", 0, 0},
+        {"OBJECT_TYPE", "VARCHAR2(30)", 0, 0},
+        {"OPTIMIZER", "VARCHAR2(255)", 0, 0},
+        {"SEARCH_COLUMNS", "NUMBER", 0, 0},
+        {"ID", "NUMBER(38)", 0, 0},
+        {"PARENT_ID", "NUMBER(38)", 0, 0},
+        {"DEPTH", "NUMBER(38)", 100200, 0},
+        {"POSITION", "NUMBER(38)", 0, 0},
+        {"COST", "NUMBER(38)", 0, 0},
+        {"CARDINALITY", "NUMBER(38)", 0, 0},
+        {"BYTES", "NUMBER(38)", 0, 0},
+        {"OTHER_TAG", "VARCHAR2(255)", 0, 0},
+        {"PARTITION_START", "VARCHAR2(255)", 80000, 0},
+        {"PARTITION_STOP", "VARCHAR2(255)", 80000, 0},
+        {"PARTITION_ID", "NUMBER(38)", 80000, 0},
+        {"OTHER", "LONG", 0, 0},
+        {"OTHER_XML", "CLOB", 100200, 0},
+        {"DISTRIBUTION", "VARCHAR2(30)", 80100, 0},
+        {"CPU_COST", "NUMBER(38)", 90000, 0},
+        {"IO_COST", "NUMBER(38)", 90000, 0},
+        {"TEMP_SPACE", "NUMBER(38)", 90000, 0},
+        {"ACCESS_PREDICATES", "VARCHAR2(4000)", 90000, 0},
+        {"FILTER_PREDICATES", "VARCHAR2(4000)", 90000, 0},
+        {"PROJECTION", "VARCHAR2(4000)", 100000, 0},
+        {"TIME", "NUMBER(38)", 100000, 0},
+        {"QBLOCK_NAME", "VARCHAR2(30)", 100000, 120200},
+        {"QBLOCK_NAME", "VARCHAR2(128)", 120200, 0},
+    };
+    QStringList lines;
+    for (const auto& c : columns)
+        if (dbVer >= c.From && (c.Until == 0 || dbVer < c.Until))
+            lines << QStringLiteral("  %1 %2").arg(QString::fromLatin1(c.Name).leftJustified(18), QLatin1String(c.Type));
+    return QStringLiteral("CREATE TABLE ") + planTable + QStringLiteral(" (\n") + lines.join(QStringLiteral(",\n")) +
+           QStringLiteral("\n)");
 }
 
 QString PlanDeleteSQL(const QString& planTable, const QString& statementId)

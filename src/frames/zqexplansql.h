@@ -20,6 +20,10 @@ extern const TExplainStat kExplainStats[kExplainStatCount + 1];
 // (a letter, then letters, digits, "_", "$", "#") or a quoted one without quotes inside.
 bool IsPlanTableName(const QString& name);
 
+// The program's plan-table script: CREATE TABLE planTable with the columns that EXPLAIN PLAN of
+// a server of version dbVer (DBVer) fills, as its documentation lists them.
+QString PlanTableScript(const QString& planTable, int dbVer);
+
 // statementId: the plan's statement id as a quoted SQL string (QuoteSingle).
 QString PlanDeleteSQL(const QString& planTable, const QString& statementId);
 QString ExplainPlanSQL(const QString& planTable, const QString& statementId, const QString& sql);

@@ -16,6 +16,7 @@
 #include "core/zqsqllog.h"
 #include "frames/fddlexec.h"
 #include "frames/rdata.h"
+#include "frames/rexplan.h"
 #include "controls/zqgrid.h"
 #include "sqltext/zqsqlparse.h"
 #include "sqltext/zqstripper.h"
@@ -312,19 +313,28 @@ bool TfrmIndexAdviser::CheckBind(const QString& sql)
     return false;
 }
 
+void TfrmIndexAdviser::OfferPlanTable()
+{
+    if (!std::exchange(FPlanTableUnusable, false))
+        return;
+    OfferPlanTableScript(*OwnerForm(), zqOption.PlanTable + QStringLiteral("不能使用\r\n执行附加的脚本新建PLAN_TABLE吗\r\n"
+                                                                           "请在选项画面设置现有的 PLAN_TABLE名称。"));
+}
+
 bool TfrmIndexAdviser::ExecutePlan(TADConnection& db)
 {
     const QString sql = PlanStatement();
     if (!CheckBind(sql) || sql.trimmed().isEmpty())
         return false;
     const QString id = QuoteSingle(zqOption.PlanTableID);
+    FPlanTableUnusable = false;
     try {
         Exec(db, QStringLiteral("DELETE FROM ") + zqOption.PlanTable + QStringLiteral(" WHERE STATEMENT_ID = ") + id);
     } catch (const EDatabaseError& e) {
         if (IsBreak(e))
             throw;
-        MsgBox(zqOption.PlanTable + QStringLiteral("不能使用\r\n执行附加的脚本新建PLAN_TABLE吗\r\n请在选项画面设置现有的 PLAN_TABLE名称。"),
-               MB_ICONWARNING);
+        // Offered once the plan's savepoint is rolled back and its wait has ended.
+        FPlanTableUnusable = true;
         return false;
     }
     try {
@@ -384,8 +394,10 @@ void TfrmIndexAdviser::actExecExecute()
         MsgBox(QString::fromStdString(e.what()), MB_ICONERROR);
         return;
     }
-    if (!planned)
+    if (!planned) {
+        OfferPlanTable();
         return;
+    }
 
     QStringList lines = txtSQL->hasSelectedText() ? txtSQL->SelText().split(QStringLiteral("\r\n"))
                                                   : txtSQL->text().split(QLatin1Char('\n'));
@@ -486,6 +498,7 @@ void TfrmIndexAdviser::actTestExecute()
                 ok = true;
             }
         });
+        OfferPlanTable();
         return ok;
     };
     QString before, after;

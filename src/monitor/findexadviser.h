@@ -33,7 +33,11 @@ public:
     // The analysis: plan, parse, both trees.
     void actExecExecute();
     // Explains the editor's statement on db into the plan table; true when the plan rows are there.
+    // An unusable plan table sets FPlanTableUnusable for OfferPlanTable.
     bool ExecutePlan(TADConnection& db);
+    // After the plan's wait: the plan table message with the offer of the script, when the last
+    // plan found the table unusable.
+    void OfferPlanTable();
     void actTestExecute();
     void actCreateExecute();
     void actNameChangeExecute();
@@ -96,4 +100,5 @@ private:
     QMenu* popIndex = nullptr;
     QMenu* popNewIndex = nullptr;
     bool FTextChanged = false;
+    bool FPlanTableUnusable = false; // the last plan found the plan table unusable
 };

@@ -7,6 +7,7 @@
 #include "app/zqopeners.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqtoolbar.h"
+#include "frames/rexplan.h"
 #include "core/zqoption.h"
 #include "objects/zqusercmd.h"
 #include "sql/ftraceexec.h"
@@ -173,6 +174,7 @@ void TfrmSQLCRUD::MakeAccessMatrix()
     const QDateTime from = FromDateTime();
     const bool normalize = chkPerseSQL->isChecked();
     TStatementSet statements;
+    QString normalized; // one buffer for every statement
     bool stopped = false;
     const std::function<bool()> going = [&stopped] { return !(stopped = stopped || EscPressed()); };
     for (const QFileInfo& file : TraceFilesSince(folder, from)) {
@@ -180,7 +182,14 @@ void TfrmSQLCRUD::MakeAccessMatrix()
             AbortTraceRead();
         TTraceStatementSink sink;
         sink.Continue = going;
-        sink.Statement = [&](const QString& sql) { statements.Add(normalize ? NormalizeLiterals(sql) : sql); };
+        sink.Statement = [&](const QString& sql) {
+            if (!normalize) {
+                statements.Add(sql);
+                return;
+            }
+            NormalizeLiterals(sql, normalized);
+            statements.Add(normalized);
+        };
         WalkTraceFile(file.filePath(), TTraceWalk{from, false}, sink);
         if (stopped)
             AbortTraceRead();
@@ -234,9 +243,8 @@ void TfrmSQLCRUD::MakeAccessMatrix()
             }
         });
         if (noPlanTable) {
-            MsgBox(zqOption.PlanTable + QStringLiteral("不能使用。\r\n执行附加的脚本新建PLAN_TABLE吗？\r\n"
-                                                       "请在选项画面设置现有的 PLAN_TABLE名称。"),
-                   MB_ICONWARNING);
+            OfferPlanTableScript(*session, zqOption.PlanTable + QStringLiteral("不能使用。\r\n执行附加的脚本新建PLAN_TABLE吗？\r\n"
+                                                                            "请在选项画面设置现有的 PLAN_TABLE名称。"));
             Abort();
         }
         if (!failure.isEmpty()) {

@@ -17,125 +17,148 @@ bool IsDigit(QChar c)
 }
 
 // The closing delimiter of a q-quote opened with open.
-QChar QQuoteClose(QChar open)
+char16_t QQuoteClose(QChar open)
 {
     switch (open.unicode()) {
-    case '[': return QLatin1Char(']');
-    case '{': return QLatin1Char('}');
-    case '(': return QLatin1Char(')');
-    case '<': return QLatin1Char('>');
-    default: return open;
+    case '[': return u']';
+    case '{': return u'}';
+    case '(': return u')';
+    case '<': return u'>';
+    default: return open.unicode();
     }
 }
 
 // The opening quote of a q-quote (q'x...x' or nq'x...x') that begins at i; 0 when none does.
-qsizetype QQuoteAt(const QString& sql, qsizetype i)
+qsizetype QQuoteAt(QStringView sql, qsizetype i)
 {
     if (i > 0 && IsIdentChar(sql[i - 1]))
         return 0;
     qsizetype p = i;
-    if (sql[p] == QLatin1Char('n') || sql[p] == QLatin1Char('N'))
+    if (sql[p] == u'n' || sql[p] == u'N')
         ++p;
-    if (p + 2 < sql.size() && (sql[p] == QLatin1Char('q') || sql[p] == QLatin1Char('Q')) && sql[p + 1] == QLatin1Char('\''))
+    if (p + 2 < sql.size() && (sql[p] == u'q' || sql[p] == u'Q') && sql[p + 1] == u'\'')
         return p + 1;
     return 0;
 }
 
+// A hash of the text as QStringView::compare with Qt::CaseInsensitive sees it (each character
+// case-folded), without building the folded text.
+size_t CaseFoldedHash(QStringView text)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (const QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c < 128) {
+            if (c >= u'A' && c <= u'Z')
+                c += 32;
+        } else {
+            c = char16_t(QChar::toCaseFolded(char32_t(c)));
+        }
+        h = (h ^ c) * 1099511628211ULL;
+    }
+    return size_t(h ^ (h >> 32));
+}
+
 } // namespace
 
-QString NormalizeLiterals(const QString& sql)
+void NormalizeLiterals(QStringView sql, QString& out)
 {
-    QString out;
+    // The text is copied in runs: only a replaced literal ends one.
+    out.resize(0); // keeps its room
     out.reserve(sql.size());
     const qsizetype n = sql.size();
+    qsizetype copied = 0; // start of the text not yet copied
     qsizetype i = 0;
-    auto copyTo = [&](qsizetype end) {
-        out += QStringView(sql).mid(i, end - i);
-        i = end;
+    const auto replace = [&](qsizetype start, QLatin1String with, qsizetype end) {
+        out.append(sql.mid(copied, start - copied));
+        out.append(with);
+        copied = i = end;
     };
     while (i < n) {
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
-        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            copyTo(end < 0 ? n : end + 2);
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            qsizetype end = i + 2;
-            while (end < n && sql[end] != QLatin1Char('\r') && sql[end] != QLatin1Char('\n'))
-                ++end;
-            copyTo(end);
-        } else if (c == QLatin1Char('"')) {
-            const qsizetype end = sql.indexOf(QLatin1Char('"'), i + 1);
-            copyTo(end < 0 ? n : end + 1);
+        if (c == u'/' && next == u'*') {
+            const qsizetype end = sql.indexOf(u"*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'-' && next == u'-') {
+            i += 2;
+            while (i < n && sql[i] != u'\r' && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'"') {
+            const qsizetype end = sql.indexOf(u'"', i + 1);
+            i = end < 0 ? n : end + 1;
         } else if (const qsizetype q = QQuoteAt(sql, i); q > 0) {
-            const QString close = QString(QQuoteClose(sql[q + 1])) + QLatin1Char('\'');
-            const qsizetype end = sql.indexOf(close, q + 2);
+            const char16_t close[] = {QQuoteClose(sql[q + 1]), u'\''};
+            const qsizetype end = sql.indexOf(QStringView(close, 2), q + 2);
             if (end < 0) {
-                copyTo(n);
+                i = n;
             } else {
-                copyTo(q + 2);
-                out += close;
+                // The delimiters stay: q'[ and ]'.
+                out.append(sql.mid(copied, q + 2 - copied));
+                copied = end;
                 i = end + 2;
             }
-        } else if (c == QLatin1Char('\'')) {
+        } else if (c == u'\'') {
             // A doubled quote stands for one inside the literal.
             qsizetype end = i + 1;
             for (;;) {
-                end = sql.indexOf(QLatin1Char('\''), end);
-                if (end < 0 || end + 1 >= n || sql[end + 1] != QLatin1Char('\''))
+                end = sql.indexOf(u'\'', end);
+                if (end < 0 || end + 1 >= n || sql[end + 1] != u'\'')
                     break;
                 end += 2;
             }
-            if (end < 0) {
-                copyTo(n);
-            } else {
-                out += QLatin1String("''");
-                i = end + 1;
-            }
-        } else if (c == QLatin1Char(':') && (IsIdentChar(next)) && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+            if (end < 0)
+                i = n;
+            else
+                replace(i, QLatin1String("''"), end + 1);
+        } else if (c == u':' && IsIdentChar(next) && (i == 0 || sql[i - 1] != u':')) {
             qsizetype end = i + 1;
             while (end < n && IsIdentChar(sql[end]))
                 ++end;
-            out += QLatin1String(":0");
-            i = end;
+            replace(i, QLatin1String(":0"), end);
         } else if (IsDigit(c) && (i == 0 || !IsIdentChar(sql[i - 1]))) {
             qsizetype end = i;
             while (end < n && IsDigit(sql[end]))
                 ++end;
-            out += QLatin1Char('0');
-            i = end;
+            replace(i, QLatin1String("0"), end);
             // An exponent keeps its letter and sign; its digits become 0 as well.
-            if (i < n && (sql[i] == QLatin1Char('E') || sql[i] == QLatin1Char('e'))) {
+            if (i < n && (sql[i] == u'E' || sql[i] == u'e')) {
                 qsizetype e = i + 1;
-                if (e < n && (sql[e] == QLatin1Char('+') || sql[e] == QLatin1Char('-')))
+                if (e < n && (sql[e] == u'+' || sql[e] == u'-'))
                     ++e;
                 if (e < n && IsDigit(sql[e])) {
-                    copyTo(e);
-                    while (i < n && IsDigit(sql[i]))
-                        ++i;
-                    out += QLatin1Char('0');
+                    end = e;
+                    while (end < n && IsDigit(sql[end]))
+                        ++end;
+                    replace(e, QLatin1String("0"), end);
                 }
             }
-        } else if (IsIdentChar(c)) {
-            qsizetype end = i + 1;
-            while (end < n && IsIdentChar(sql[end]))
-                ++end;
-            copyTo(end);
         } else {
-            out += c;
             ++i;
+            // The rest of an identifier: its digits stay.
+            if (IsIdentChar(c))
+                while (i < n && IsIdentChar(sql[i]))
+                    ++i;
         }
     }
+    out.append(sql.mid(copied));
+}
+
+QString NormalizeLiterals(const QString& sql)
+{
+    QString out;
+    NormalizeLiterals(sql, out);
     return out;
 }
 
-bool TStatementSet::Add(const QString& sql)
+bool TStatementSet::Add(QStringView sql)
 {
-    const QString key = sql.toCaseFolded();
-    if (FKeys.contains(key))
-        return false;
-    FKeys.insert(key);
-    FTexts << sql;
+    const size_t hash = CaseFoldedHash(sql);
+    for (auto [at, end] = FByHash.equal_range(hash); at != end; ++at)
+        if (QStringView(FTexts[at->second]).compare(sql, Qt::CaseInsensitive) == 0)
+            return false;
+    FByHash.emplace(hash, FTexts.size());
+    FTexts << sql.toString();
     return true;
 }
 

@@ -4,26 +4,30 @@
 // marks that one statement's execution plan gives the tables of one owner.
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <unordered_map>
 
 // Numbers become 0 (a sign, a decimal point and an exponent's letter and sign stay: -1.5E+3 gives
 // -0.0E+0), string literals '' (q'[...]' keeps its delimiters), bind variables :0; comments,
 // quoted names and digits inside identifiers (letters, digits, "_", "$", "#") stay. A literal or
-// comment left open stays as written. The text never grows.
+// comment left open stays as written. The text never grows. The second form writes into out,
+// whose room is kept from one statement to the next.
 QString NormalizeLiterals(const QString& sql);
+void NormalizeLiterals(QStringView sql, QString& out);
 
-// Distinct statements, compared ignoring letter case, in the order first met.
+// Distinct statements, compared ignoring letter case, in the order first met. Found by a hash of
+// the case-folded text; only a distinct statement's text is kept.
 class TStatementSet {
 public:
     // False when an equal text is in the set already.
-    bool Add(const QString& sql);
+    bool Add(QStringView sql);
     const QStringList& Texts() const { return FTexts; }
 
 private:
     QStringList FTexts;
-    QSet<QString> FKeys;
+    std::unordered_multimap<size_t, qsizetype> FByHash; // text hash to its index in FTexts
 };
 
 // One row of a plan, as the plan query reads it.

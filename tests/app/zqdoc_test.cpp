@@ -211,6 +211,9 @@ TEST(ZQDocReader, ThePlainReaderReadsWhatTheParserReads)
         {"<ZQDOC ZQDOC-VERSION=\"2\">\n  <DATAGEN MODE=\"1\">\n    <COL0 NAME=\"A&amp;&lt;&gt;&quot;&apos;\" V=\"&#13;&#10;&#9;&#x4E2D;&#128512;\"/>\n"
          "    <COL1 NAME = \"中文\" E=\"\"></COL1>\n  </DATAGEN >\n</ZQDOC>\r\n", true},
         {"<ZQDOC ZQDOC-VERSION=\"2\"><A><B><C X=\"1\"/></B></A><D/></ZQDOC>", true},
+        // values repeated from the element before, and one that differs only after a reference
+        {"<ZQDOC ZQDOC-VERSION=\"2\"><A X=\"1\" Y=\"a&amp;b\"/><A X=\"1\" Y=\"a&amp;b\"/><A X=\"1\" Y=\"a&amp;c\" Z=\"\"/>"
+         "<A Y=\"1\" X=\"a&lt;\"/></ZQDOC>", true},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><ZQDOC ZQDOC-VERSION=\"2\"><A X=\"1\"/></ZQDOC>", false},
         {"\xEF\xBB\xBF<ZQDOC ZQDOC-VERSION=\"2\"/>", true}, // the decoder drops the byte-order mark
         {"<ZQDOC ZQDOC-VERSION='2'><A X='1'/></ZQDOC>", false},

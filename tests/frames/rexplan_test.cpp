@@ -176,11 +176,13 @@ TEST_F(ExplainFrame, AnUnusablePlanTableWarnsAndKeepsThePreviousTree)
     server.On("DELETE FROM MY_PLAN WHERE STATEMENT_ID = 'OZQ'").Fails(942, "ORA-00942: table or view does not exist");
     server.ClearJournal();
     {
+        // The message asks whether to run the script: no leaves it at the warning.
         DialogResponder r;
-        r.Answer(IDOK);
+        r.Answer(IDNO);
         f.ShowData();
         EXPECT_EQ(r.Asked(0).text, warning.arg("MY_PLAN"));
         EXPECT_EQ(r.Asked(0).flags & 0xF0, MB_ICONWARNING);
+        EXPECT_EQ(r.Asked(0).buttons, QList<int>({IDYES, IDNO}));
     }
     EXPECT_EQ(Sent(), QStringList({"SAVEPOINT SV1", "DELETE FROM MY_PLAN WHERE STATEMENT_ID = 'OZQ'",
                                                  "ROLLBACK WORK TO SV1"}));
@@ -201,6 +203,63 @@ TEST_F(ExplainFrame, AnUnusablePlanTableWarnsAndKeepsThePreviousTree)
     EXPECT_TRUE(IsPlanTableName("\"My Plan\""));
     EXPECT_FALSE(IsPlanTableName("\"A\"\"B\""));
     EXPECT_EQ(PlanDeleteSQL("P", QuoteSingle("O'Z")), "DELETE FROM P WHERE STATEMENT_ID = 'O''Z'");
+}
+
+TEST_F(ExplainFrame, YesToTheMessageCreatesThePlanTableOnTheSecondSession)
+{
+    TfraExplan& f = PlanShown();
+    zqOption.PlanTable = "MY_PLAN";
+    server.On("DELETE FROM MY_PLAN WHERE STATEMENT_ID = 'OZQ'").Fails(942, "ORA-00942: table or view does not exist");
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES).Answer(IDOK);
+        f.ShowData();
+        EXPECT_EQ(r.Asked(1).text, "MY_PLAN 已创建。");
+    }
+    // The DDL would commit an open transaction of the main session: it runs on the second one,
+    // after the savepoint is rolled back.
+    EXPECT_EQ(Sent(), QStringList({"SAVEPOINT SV1", "DELETE FROM MY_PLAN WHERE STATEMENT_ID = 'OZQ'",
+                                   "ROLLBACK WORK TO SV1"}));
+    const QStringList created = server.Statements(2);
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0], PlanTableScript("MY_PLAN", TzqSession::Of(Logon())->DBVer));
+
+    // A refused creation shows the server's message.
+    server.OnMatch("^CREATE TABLE MY_PLAN").Fails(1031, "ORA-01031: insufficient privileges");
+    DialogResponder r;
+    r.Answer(IDYES).Answer(IDOK);
+    f.ShowData();
+    EXPECT_EQ(r.Asked(1).text, "无法创建 MY_PLAN。\r\nORA-01031: insufficient privileges");
+    EXPECT_EQ(r.Asked(1).flags & 0xF0, MB_ICONERROR);
+}
+
+TEST(PlanTableScript, TheColumnsOfEachServerVersion)
+{
+    const struct {
+        int dbVer;
+        QStringList has;
+        QStringList lacks;
+    } cases[] = {
+        {70300, {"REMARKS            VARCHAR2(80)", "OTHER              LONG", "OBJECT_NAME        VARCHAR2(30)"},
+         {"CLOB", "VARCHAR2(4000)", "PARTITION_START", "DISTRIBUTION"}},
+        {80100, {"PARTITION_ID       NUMBER(38)", "DISTRIBUTION       VARCHAR2(30)"}, {"CLOB", "CPU_COST"}},
+        {90200, {"ACCESS_PREDICATES  VARCHAR2(4000)", "IO_COST            NUMBER(38)"}, {"OTHER_XML", "PLAN_ID"}},
+        {100200, {"PLAN_ID            NUMBER,", "OTHER_XML          CLOB", "REMARKS            VARCHAR2(4000)",
+                  "QBLOCK_NAME        VARCHAR2(30)"},
+         {"VARCHAR2(80)"}},
+        {190000, {"OBJECT_NAME        VARCHAR2(128)", "QBLOCK_NAME        VARCHAR2(128)"}, {"OBJECT_NAME        VARCHAR2(30)"}},
+    };
+    for (const auto& c : cases) {
+        const QString script = PlanTableScript("SCOTT.PLAN_TABLE", c.dbVer);
+        EXPECT_TRUE(script.startsWith("CREATE TABLE SCOTT.PLAN_TABLE (\n  STATEMENT_ID       VARCHAR2(30),\n")) << c.dbVer;
+        EXPECT_TRUE(script.endsWith("\n)")) << c.dbVer;
+        EXPECT_EQ(script.count("REMARKS"), 1) << c.dbVer;
+        for (const QString& text : c.has)
+            EXPECT_TRUE(script.contains(text)) << c.dbVer << " " << text.toStdString();
+        for (const QString& text : c.lacks)
+            EXPECT_FALSE(script.contains(text)) << c.dbVer << " " << text.toStdString();
+    }
 }
 
 TEST_F(ExplainFrame, AnUpdateIsMeasuredFromTheSecondSessionAndRolledBack)

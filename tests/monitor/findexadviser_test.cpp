@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <atomic>
 
 using zqtest::ObjectWindowTest;
@@ -111,6 +112,28 @@ TEST_F(IndexAdviser, AnalysesInsideASavepointAndFillsBothTrees)
     EXPECT_EQ(proposals->Item(0)->Text(), "IDX_EMP");
     EXPECT_EQ(proposals->Item(0)->SubItems(), (QStringList{"NONUNIQUE INDEX", "ENAME, JOB", "未创建"}));
     EXPECT_EQ(proposals->Item(1)->Text(), "IDX_EMP2");
+    a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, AMissingPlanTableOffersItsScriptAfterTheRollback)
+{
+    TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X'");
+    ASSERT_NE(a, nullptr);
+    server.OnMatch("^DELETE FROM PLAN_TABLE").Fails(942, "ORA-00942: table or view does not exist");
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES).Answer(IDOK);
+        a->actExec->trigger();
+        EXPECT_EQ(r.Asked(0).text, "PLAN_TABLE不能使用\r\n执行附加的脚本新建PLAN_TABLE吗\r\n请在选项画面设置现有的 PLAN_TABLE名称。");
+        EXPECT_EQ(r.Asked(0).buttons, QList<int>({IDYES, IDNO}));
+        EXPECT_EQ(r.Asked(1).text, "PLAN_TABLE 已创建。");
+    }
+    // The analysis stops; the table is created on the second session, none on the main one.
+    EXPECT_EQ(Steps(1), (QStringList{"SAVEPOINT SV1", "DELETE FROM", "ROLLBACK WORK"}));
+    EXPECT_EQ(server.Statements(1).filter("CREATE TABLE").size(), 0);
+    EXPECT_EQ(server.Statements().filter(QRegularExpression("^CREATE TABLE PLAN_TABLE \\(\n  STATEMENT_ID")).size(), 1);
+    EXPECT_EQ(a->lstIndex->TopCount(), 0);
     a->parentWidget()->close();
 }
 

@@ -158,7 +158,7 @@ TEST_F(AccessMatrix, AMissingPlanTableEndsTheRunAfterTheRollback)
     ASSERT_NE(c, nullptr);
     server.ClearJournal();
     DialogResponder r;
-    r.Answer(IDOK);
+    r.Answer(IDNO); // the message offers the plan-table script
     c->actRefresh->trigger();
     EXPECT_EQ(r.Asked(0).text, QStringLiteral("PLAN_TABLE不能使用。\r\n执行附加的脚本新建PLAN_TABLE吗？\r\n"
                                              "请在选项画面设置现有的 PLAN_TABLE名称。"));

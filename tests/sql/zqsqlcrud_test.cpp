@@ -26,8 +26,12 @@ TEST(NormalizeLiterals, Table)
         {"SELECT 表1, 12 FROM T", "SELECT 表1, 0 FROM T"},
         {"", ""},
     };
-    for (const Case& c : cases)
+    QString reused = QStringLiteral("left over from a longer statement before this one");
+    for (const Case& c : cases) {
         EXPECT_EQ(NormalizeLiterals(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+        NormalizeLiterals(QString::fromUtf8(c.in), reused);
+        EXPECT_EQ(reused, QString::fromUtf8(c.out)) << c.in;
+    }
 }
 
 TEST(StatementSet, DistinctIgnoringCaseInFirstOrder)
@@ -39,8 +43,11 @@ TEST(StatementSet, DistinctIgnoringCaseInFirstOrder)
     // different tables never merge though they differ only in digits
     EXPECT_TRUE(set.Add(NormalizeLiterals("SELECT * FROM SALES_2023")));
     EXPECT_TRUE(set.Add(NormalizeLiterals("SELECT * FROM SALES_2024")));
+    // letters beyond ASCII fold too
+    EXPECT_TRUE(set.Add(QStringLiteral("SELECT Ä FROM ÖL")));
+    EXPECT_FALSE(set.Add(QStringLiteral("select ä from öl")));
     EXPECT_EQ(set.Texts(), (QStringList{"SELECT * FROM T WHERE ID = 0", "SELECT * FROM T2 WHERE ID = 0",
-                                        "SELECT * FROM SALES_2023", "SELECT * FROM SALES_2024"}));
+                                        "SELECT * FROM SALES_2023", "SELECT * FROM SALES_2024", "SELECT Ä FROM ÖL"}));
 }
 
 TEST(CrudTarget, InsertAndCreateTargets)
