@@ -74,22 +74,9 @@ public:
             endResetModel();
         });
         connections_ << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
-            const int records = RecordsOfSource();
-            if (records > records_) {
-                if (grid_->Transposed())
-                    beginInsertColumns({}, records_, records - 1);
-                else
-                    beginInsertRows({}, records_, records - 1);
-                records_ = records;
-                if (grid_->Transposed())
-                    endInsertColumns();
-                else
-                    endInsertRows();
-            }
-            if (source_->rowCount() > 0 && firstEmpty_) {
-                firstEmpty_ = false;
-                RecordsChanged(0, 0);
-            }
+            // The hidden grid's headers would hold a section per record for nothing.
+            if (!grid_->isHidden())
+                FollowSource();
         });
         connections_ << connect(source, &QAbstractItemModel::dataChanged, this,
                                 [this](const QModelIndex& from, const QModelIndex& to) {
@@ -112,6 +99,28 @@ public:
         if (items_ > 0) {
             emit headerDataChanged(t ? Qt::Vertical : Qt::Horizontal, 0, items_ - 1);
             RecordsChanged(0, records_ - 1);
+        }
+    }
+
+    void FollowSource()
+    {
+        if (!source_)
+            return;
+        const int records = RecordsOfSource();
+        if (records > records_) {
+            if (grid_->Transposed())
+                beginInsertColumns({}, records_, records - 1);
+            else
+                beginInsertRows({}, records_, records - 1);
+            records_ = records;
+            if (grid_->Transposed())
+                endInsertColumns();
+            else
+                endInsertRows();
+        }
+        if (source_->rowCount() > 0 && firstEmpty_) {
+            firstEmpty_ = false;
+            RecordsChanged(0, 0);
         }
     }
 
@@ -405,6 +414,11 @@ void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
         fetchRunner()(DataSet(), fetch);
     else
         fetch();
+}
+
+void TzqCustomDBGrid::FollowRecords()
+{
+    FModel->FollowSource();
 }
 
 void TzqCustomDBGrid::FetchAtEnd()

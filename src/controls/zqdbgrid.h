@@ -322,6 +322,8 @@ private:
     void RecordColumnSized(int logical, int size);
     void ItemDragged(int from, int to);
     void FetchAtEnd();
+    // A grid hidden (the other direction's) takes no fetched records; shown, it takes them all.
+    void FollowRecords();
     // Ends a DisableControls of the data set.
     void EnableControls();
 

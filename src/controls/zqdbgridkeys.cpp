@@ -381,6 +381,8 @@ bool TzqCustomDBGrid::event(QEvent* e)
             return true;
         }
     }
+    if (e->type() == QEvent::ShowToParent)
+        FollowRecords();
     if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
         e->accept();
         return true;

@@ -91,7 +91,13 @@ TfraData::TfraData(QWidget* AOwner) : QWidget(AOwner)
     btnLast = AddToolButton(tolLeft, QStringLiteral("最后一条记录"), 38);
     for (QAction* a : {btnFirst, btnPrev, btnNext, btnLast})
         a->setToolTip(QString());
-    // The frame is never shorter than its strip: no button goes behind an overflow mark.
+    // Buttons as high as their images need and no gaps between them: the whole strip fits the
+    // result pane of a main window of the default size. The frame is never shorter than its
+    // strip, so no button goes behind an overflow mark.
+    tolLeft->layout()->setSpacing(0);
+    for (QAction* a : tolLeft->actions())
+        if (!a->isSeparator())
+            tolLeft->widgetForAction(a)->setFixedHeight(tolLeft->iconSize().height() + 4);
     tolLeft->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     layout->addWidget(tolLeft);
 

@@ -341,8 +341,15 @@ TDataSet::~TDataSet() = default;
 
 void TDataSet::Notify(TDataEvent event, int info)
 {
-    if (disabled_ > 0)
-        return;
+    if (disabled_ > 0) {
+        if (event == deRowsFetched && info >= quietEnd_ && !quietChange_) {
+            // Told all the same, so that a view can take the new records on its own time.
+            quietEnd_ = store_.size();
+        } else {
+            quietChange_ = quietChange_ || event != deDataSetScroll;
+            return;
+        }
+    }
     // An observer may remove itself while being told.
     const std::vector<TDataSetObserver*> observers = observers_;
     for (TDataSetObserver* o : observers)
@@ -361,10 +368,27 @@ void TDataSet::RemoveObserver(TDataSetObserver* observer)
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
+void TDataSet::DisableControls()
+{
+    if (disabled_++ == 0) {
+        quietFrom_ = quietEnd_ = store_.size();
+        quietChange_ = false;
+    }
+}
+
 void TDataSet::EnableControls()
 {
-    if (disabled_ > 0 && --disabled_ == 0)
+    if (disabled_ == 0 || --disabled_ > 0)
+        return;
+    if (quietChange_) {
         Notify(deDataSetChange);
+        return;
+    }
+    // Records fetched at the end need no reading again of those the views hold (a million-row
+    // fetch would cost the views seconds).
+    if (store_.size() > quietFrom_)
+        Notify(deRowsFetched, quietFrom_);
+    Notify(deDataSetScroll);
 }
 
 void TDataSet::CheckActive() const
@@ -409,6 +433,7 @@ void TDataSet::Open()
     std::exception_ptr fetchError;
     const int saved = disabled_;
     disabled_ = 1; // the first records are part of the opening
+    quietChange_ = true;
     try {
         FetchNext();
     } catch (...) {

@@ -181,9 +181,14 @@ public:
     // Views.
     void AddObserver(TDataSetObserver* observer);
     void RemoveObserver(TDataSetObserver* observer);
-    void DisableControls() { ++disabled_; }
+    // While controls are disabled the views hear nothing; enabling tells them what changed at once:
+    // only the records fetched meanwhile when nothing else changed, else everything.
+    void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disabled_ > 0; }
+    // Nothing but records fetched at the end since the controls were disabled (always true while
+    // enabled): a view may show those records before the controls are enabled again.
+    bool OnlyRowsFetchedQuietly() const { return disabled_ == 0 || !quietChange_; }
 
     // Hooks for the owner of the data set.
     std::function<void(TDataSet&)> AfterOpen, BeforeClose, AfterClose;
@@ -237,6 +242,10 @@ private:
     QString incompleteReason_;
     bool modified_ = false;
     int disabled_ = 0;
+    // Since the controls were disabled: the record count then and after the last fetch, and
+    // whether anything but a fetch at the end or a move was kept from the views.
+    int quietFrom_ = 0, quietEnd_ = 0;
+    bool quietChange_ = false;
     std::vector<QVariant> editValues_;
     std::vector<bool> editChanged_;
 };

@@ -71,6 +71,15 @@ void TzqDataSetModel::Reset()
     endResetModel();
 }
 
+void TzqDataSetModel::InsertFetchedRows()
+{
+    if (dataSet_->RecordCount() > rows_) {
+        beginInsertRows({}, rows_, dataSet_->RecordCount() - 1);
+        rows_ = dataSet_->RecordCount();
+        endInsertRows();
+    }
+}
+
 void TzqDataSetModel::DataEvent(TDataSet& dataSet, TDataEvent event, int info)
 {
     switch (event) {
@@ -78,10 +87,20 @@ void TzqDataSetModel::DataEvent(TDataSet& dataSet, TDataEvent event, int info)
     case deDataSetChange: Reset(); break;
     case deLayoutChange: emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1); break;
     case deRowsFetched:
-        if (dataSet.RecordCount() > rows_) {
-            beginInsertRows({}, rows_, dataSet.RecordCount() - 1);
-            rows_ = dataSet.RecordCount();
-            endInsertRows();
+        if (!dataSet.ControlsDisabled()) {
+            InsertFetchedRows();
+        } else if (!insertPosted_) {
+            // A quiet fetch of many round trips: the views take the new rows once per turn of
+            // the event loop, so that neither they nor the end of the fetch handle all at once.
+            insertPosted_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    insertPosted_ = false;
+                    if (dataSet_->OnlyRowsFetchedQuietly())
+                        InsertFetchedRows();
+                },
+                Qt::QueuedConnection);
         }
         break;
     case deRecordChange: {

@@ -30,8 +30,11 @@ public:
 private:
     void DataEvent(TDataSet& dataSet, TDataEvent event, int info) override;
     void Reset();
+    void InsertFetchedRows();
+
 
     TDataSet* dataSet_;
     int rows_ = 0;
     int columns_ = 0;
+    bool insertPosted_ = false;
 };

@@ -135,6 +135,22 @@ TEST_F(DataFrame, SortClicksRequeryWithTheBoundValuesAndWritingSQLDropsTheSort)
     EXPECT_EQ(server.LastCall().sql, "SELECT * FROM (\nSELECT * FROM SCOTT.EMP order by 2\n) ORDER BY 3");
 }
 
+// The hidden grid of the other direction holds no section per fetched record; shown, it has them.
+TEST_F(DataFrame, TheHiddenGridTakesTheFetchedRecordsWhenShown)
+{
+    server.On("SELECT N FROM T").Returns(zqtest::ResultSet::Generated(
+        "N NUMBER(9)", 250, [](qint64 r, zq::RowBuilder& o) { o.setInt(0, r + 1); }));
+    TfraData* f = Host(dokSQL)->frame;
+    Show(f, "SELECT N FROM T");
+    f->btnLastClick();
+    ASSERT_EQ(f->qryData->RecordCount(), 250);
+    EXPECT_EQ(f->grdData1->model()->rowCount(), 250);
+    EXPECT_LT(f->grdData2->model()->columnCount(), 250);
+    f->btnGridTypeClick();
+    EXPECT_EQ(f->grdData2->model()->columnCount(), 250);
+    EXPECT_EQ(f->grdData2->model()->index(0, 249).data().toString(), "250");
+}
+
 TEST_F(DataFrame, ObjectEditorsApplyTheirOwnRowLimit)
 {
     for (TDataOwnerKind kind : {dokTable, dokView, dokMView, dokSQL, dokOther}) {

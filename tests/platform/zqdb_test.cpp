@@ -830,6 +830,49 @@ TEST_F(Db, ACallOnOneSessionWaitsForACallOnAnother)
     EXPECT_EQ(server.Journal(2), QStringList({"CONNECT SCOTT@ORCL", "BEGIN RUN_TARGET; END;", "COMMIT"}));
 }
 
+// A fetch with the controls disabled (to the last record) reaches the views as inserted rows,
+// once per turn of the event loop and the rest when enabled: a million-row result is never read
+// again whole. Any other change while disabled still resets them.
+TEST_F(Db, AQuietFetchReachesTheViewsAsInsertedRows)
+{
+    server.On("SELECT N FROM T").Returns(Numbers(1000));
+    TADQuery q(&db);
+    q.SetSQL("SELECT N FROM T");
+    TzqDataSetModel model(&q);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    q.Open();
+    ASSERT_EQ(model.rowCount(), 100);
+    ASSERT_EQ(resets.count(), 1);
+
+    q.DisableControls();
+    for (int i = 0; i < 3; ++i)
+        q.FetchNext();
+    EXPECT_EQ(model.rowCount(), 100) << "not during the fetch itself";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 400);
+    EXPECT_EQ(inserted.count(), 1) << "one insert for the three round trips";
+    q.Last();
+    q.EnableControls();
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(model.data(model.index(999, 0)).toString(), "1000");
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(resets.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inserted.count(), 2) << "nothing left for the turn";
+
+    // Reopened while disabled: the rows fetched meanwhile are no rows of the old result.
+    q.DisableControls();
+    q.Close();
+    q.Open();
+    q.FetchNext();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inserted.count(), 2);
+    q.EnableControls();
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 200);
+}
+
 TEST_F(Db, ObserversAndTheTableModelFollowTheDataSet)
 {
     server.On("SELECT N, S FROM T").Returns(zqtest::ResultSet::Generated(

@@ -16,6 +16,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
+#include "frames/rdata.h"
 #include "frames/rexplan.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"
@@ -31,6 +32,7 @@
 #include "support/zqtest.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -227,7 +229,8 @@ TEST_F(SQLWindow, EveryButtonOfItsToolBarShowsItsImageAtTheDefaultSize)
 }
 
 // In a main window of the default size the window stands inside the area, the workspace pane
-// keeps its height, and a restored splitter position closes neither the editor nor the results.
+// keeps its height, a restored splitter position closes neither the editor nor the results, and
+// the results show every button of their strip.
 TEST_F(SQLWindow, ItFitsTheAreaAndItsPanesKeepTheirRoomWhateverWasStored)
 {
     main->resize(1000, 725);
@@ -252,6 +255,14 @@ TEST_F(SQLWindow, ItFitsTheAreaAndItsPanesKeepTheirRoomWhateverWasStored)
         EXPECT_GE(sizes.value(1), 100) << stored << ": the results show rows";
         EXPECT_GE(sizes.value(0), f->pnlSQL->minimumSizeHint().height()) << stored;
         EXPECT_EQ(main->dockWorkSpace->height(), pane) << stored;
+        // Every button of the result frame's strip shows: none behind the overflow mark.
+        QToolBar* strip = f->fraData->tolLeft;
+        const QList<QAction*> buttons = strip->actions();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(buttons.begin(), buttons.end(), [&](QAction* a) {
+                return a->isSeparator() || strip->widgetForAction(a)->isVisibleTo(strip);
+            });
+        })) << stored << ": a strip of " << strip->height() << " px";
         sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
