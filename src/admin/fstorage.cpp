@@ -210,55 +210,63 @@ void TfrmStorage::Reload()
     struct Restore {
         ~Restore() { frmMain->SetDefMessage(); }
     } restore;
-    TzqListRows rows;
-    rows.Width = int(FTags.size()) - 1 + kExtraValues;
+    // The sizes stay numbers (the unit is applied when a cell is painted), the texts are kept by
+    // column; the rows join the list in batches while the event loop turns.
+    TzqListFill fill(lstObject, int(FTags.size()) - 1 + kExtraValues);
     const int image = kPageImages[FPage];
     ReadList([&] {
         qryObject->Close();
         qryObject->SetSQL(StorageListSQL(FPage, owner->DBVer));
         OpenList(qryObject);
         const int fieldCount = qryObject->FieldCount();
-        QStringList fields;
-        TzqListTexts texts;
-        TzqEscWatch esc;
+        const auto number = [&](int field) { return field < fieldCount ? ListFieldNumber(*qryObject, field) : 0.0; };
+        const auto text = [&](int value, int field) {
+            if (field < fieldCount)
+                fill.AddField(value, *qryObject, field);
+            else
+                fill.AddValue(value, QString());
+        };
         for (; !qryObject->Eof(); qryObject->Next()) {
-            if (esc.Pressed())
-                break; // what was read stays, sorted
-            fields.clear();
-            for (int i = 0; i < fieldCount; ++i)
-                fields << ListFieldText(*qryObject, i, texts);
-            const TStorageValues v = StorageRowValues(FPage, fields);
-            rows.Captions.push_back(fields.value(0));
-            rows.Images.push_back(image);
-            for (int c = 1; c < FTags.size(); ++c) {
+            const TStorageValues v = StorageRowValues(FPage, number);
+            fill.AddCaption(qryObject->Fields(0)->AsString(), image);
+            int value = 0;
+            for (int c = 1; c < FTags.size(); ++c, ++value) {
                 int field = 0;
                 switch (StorageContent(FPage, FTags[c], &field)) {
                 case scText:
-                    rows.Values.emplace_back(fields.value(field));
+                    text(value, field);
                     break;
                 case scSize:
-                    rows.Values.emplace_back(v.Size);
+                    fill.AddNumber(value, v.Size);
                     break;
                 case scMax:
-                    rows.Values.emplace_back(v.Max);
+                    fill.AddNumber(value, v.Max);
                     break;
                 case scUsed:
-                    rows.Values.emplace_back(v.NoUsage ? QVariant(QStringLiteral("N/A")) : QVariant(v.Used));
+                    if (v.NoUsage)
+                        fill.AddValue(value, QStringLiteral("N/A"));
+                    else
+                        fill.AddNumber(value, v.Used);
                     break;
                 case scUsage:
-                    rows.Values.emplace_back(v.Usage);
+                    fill.AddNumber(value, v.Usage);
                     break;
                 case scFree:
-                    rows.Values.emplace_back(v.Free);
+                    fill.AddNumber(value, v.Free);
                     break;
                 }
             }
-            rows.Values.emplace_back(FPage == stFile ? fields.value(1) : fields.value(0));
-            rows.Values.emplace_back(FPage == stFile ? fields.value(6) : QString());
+            text(value, FPage == stFile ? 1 : 0);
+            if (FPage == stFile)
+                text(value + 1, 6);
+            else
+                fill.AddValue(value + 1, QString());
+            if (fill.RowDone())
+                break; // what was read stays, sorted
         }
     });
     qryObject->Close();
-    lstObject->AddRows(std::move(rows));
+    fill.Finish();
     lstObject->CustomSort();
     UpdateActions();
 }

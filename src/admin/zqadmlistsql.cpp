@@ -52,13 +52,6 @@ const QString kFile73 = QStringLiteral(
     "DBA_FREE_SPACE S, V$DATAFILE V WHERE D.FILE_ID = S.FILE_ID (+) AND D.FILE_NAME = V.NAME GROUP BY D.FILE_NAME, "
     "D.TABLESPACE_NAME, V.STATUS, D.BYTES");
 
-double Number(const QStringList& fields, int i)
-{
-    bool ok = false;
-    const double v = fields.value(i).trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
-
 bool IsTempFile(const QString& fileKind)
 {
     return fileKind == u"TEMPFILE";
@@ -161,22 +154,22 @@ QString StorageSizeText(double bytes, const TStorageUnit& unit, const QLocale& l
     return grouped.toString(bytes / unit.Divisor, 'f', unit.Decimals);
 }
 
-TStorageValues StorageRowValues(TStorageTab page, const QStringList& fields)
+TStorageValues StorageRowValues(TStorageTab page, const std::function<double(int field)>& number)
 {
     TStorageValues v;
     switch (page) {
     case stTBS:
     case stFile: {
         const int first = page == stTBS ? 1 : 2;
-        v.Size = Number(fields, first);
-        v.Max = std::max(v.Size, Number(fields, first + 1));
-        v.Free = Number(fields, first + 2);
+        v.Size = number(first);
+        v.Max = std::max(v.Size, number(first + 1));
+        v.Free = number(first + 2);
         v.Used = v.Size - v.Free;
         break;
     }
     case stRBS: {
-        v.Size = Number(fields, 3);
-        const double mark = Number(fields, 4);
+        v.Size = number(3);
+        const double mark = number(4);
         v.Free = mark <= v.Size ? v.Size - mark : 0;
         v.Used = mark;
         v.Max = v.Size;

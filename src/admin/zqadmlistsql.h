@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 #include <Qt>
+#include <functional>
 
 #include "objects/zqscriptout.h"
 
@@ -44,7 +45,8 @@ TStorageUnit StorageUnit(const QString& text);
 // A size in the unit with the locale's thousands separators.
 QString StorageSizeText(double bytes, const TStorageUnit& unit, const QLocale& locale);
 
-// The numbers of a row read from the texts of its statement's columns (empty or unreadable: 0).
+// The numbers of a row from its statement's columns (number gives a column's; none or not a
+// number: 0).
 struct TStorageValues {
     double Size = 0;
     double Max = 0; // the larger of size and max
@@ -53,7 +55,7 @@ struct TStorageValues {
     double Usage = 0; // 0 for size 0
     bool NoUsage = false; // a tablespace whose free space exceeds its size: "N/A"
 };
-TStorageValues StorageRowValues(TStorageTab page, const QStringList& fields);
+TStorageValues StorageRowValues(TStorageTab page, const std::function<double(int field)>& number);
 // What a column shows: the statement column a dictionary column is read from, or one of the values.
 enum TStorageContent { scText, scSize, scMax, scUsed, scUsage, scFree };
 TStorageContent StorageContent(TStorageTab page, int tag, int* field);

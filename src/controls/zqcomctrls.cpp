@@ -467,6 +467,7 @@ public:
             c.Places.resize(c.Kind == TzqValueColumn::SharedTexts ? rows : 0, -1);
             const bool whole = c.Kind == TzqValueColumn::Times || c.Kind == TzqValueColumn::Integers;
             c.Micros.resize(whole ? rows : 0, TzqValueColumn::NoTime);
+            c.Numbers.resize(c.Kind == TzqValueColumn::Doubles ? rows : 0, std::nan(""));
             c.Values.resize(c.Kind == TzqValueColumn::Variants ? rows : 0);
         }
         if (Chunk* c = addChunk(columns.size(), rows))

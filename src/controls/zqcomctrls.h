@@ -13,6 +13,8 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -41,7 +43,7 @@ struct TzqListRow {
 // One sub-item's values of TzqListRows, a value a row, kept by their kind: a large list keeps
 // no QVariant per value.
 struct TzqValueColumn {
-    enum TKind { Variants, SharedTexts, Times, Integers };
+    enum TKind { Variants, SharedTexts, Times, Integers, Doubles };
     TKind Kind = Variants;
     std::vector<QVariant> Values; // Variants
     // SharedTexts: each row's place in Texts, -1 for none. The texts may grow as rows come.
@@ -51,10 +53,46 @@ struct TzqValueColumn {
     // their digits, sorted as numbers in a right-aligned column). NoTime for none.
     static constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
     std::vector<qint64> Micros;
+    // Doubles: numbers (shown as CellText or QVariant::toString makes them); NaN for none.
+    std::vector<double> Numbers;
+
+    // How many rows the column holds.
+    size_t Count() const
+    {
+        switch (Kind) {
+        case SharedTexts:
+            return Places.size();
+        case Times:
+        case Integers:
+            return Micros.size();
+        case Doubles:
+            return Numbers.size();
+        default:
+            return Values.size();
+        }
+    }
+    // The values so far become variants, so that a value of another kind can join the column.
+    void ToVariants()
+    {
+        if (Kind == Variants)
+            return;
+        std::vector<QVariant> values;
+        values.reserve(std::max(Count(), std::max({Places.capacity(), Micros.capacity(), Numbers.capacity()})));
+        for (size_t row = 0; row < Count(); ++row)
+            values.push_back(Value(row));
+        Kind = Variants;
+        Values.swap(values);
+        std::vector<qint32>().swap(Places);
+        std::vector<qint64>().swap(Micros);
+        std::vector<double>().swap(Numbers);
+        Texts.reset();
+    }
 
     QVariant Value(size_t row) const
     {
         switch (Kind) {
+        case Doubles:
+            return std::isnan(Numbers[row]) ? QVariant() : QVariant(Numbers[row]);
         case SharedTexts:
             return Places[row] < 0 ? QVariant() : QVariant((*Texts)[size_t(Places[row])]);
         case Times:
@@ -131,6 +169,8 @@ struct TzqListRows {
                 c.Places.reserve(rows);
             else if (c.Kind == TzqValueColumn::Times || c.Kind == TzqValueColumn::Integers)
                 c.Micros.reserve(rows);
+            else if (c.Kind == TzqValueColumn::Doubles)
+                c.Numbers.reserve(rows);
             else
                 c.Values.reserve(rows);
         }

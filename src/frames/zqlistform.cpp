@@ -54,6 +54,133 @@ QString ListFieldText(const TDataSet& query, int field, TzqListTexts& texts)
     return query.Fields(field)->AsString();
 }
 
+double ListFieldNumber(const TDataSet& query, int field)
+{
+    const zq::RecordStore& store = query.Records();
+    const int row = query.RecNo() - 1;
+    if (row < 0)
+        return 0;
+    if (store.isNull(row, field))
+        return 0;
+    bool ok = false;
+    double v = 0;
+    switch (store.storage(field)) {
+    case zq::Storage::Int:
+        return double(store.intAt(row, field));
+    case zq::Storage::Float:
+        return store.floatAt(row, field);
+    case zq::Storage::Text: // decimal numbers are kept as their digits
+        v = store.bytesAt(row, field).toByteArray().trimmed().toDouble(&ok);
+        break;
+    default:
+        v = query.Fields(field)->AsString().trimmed().toDouble(&ok);
+        break;
+    }
+    return ok ? v : 0;
+}
+
+TzqListFill::TzqListFill(TzqListView* list, int width) : list_(list), width_(width)
+{
+    NewBatch();
+    sinceLook_.start();
+}
+
+void TzqListFill::NewBatch()
+{
+    room_ = std::max<size_t>(size_t(list_->Count()), 1024);
+    rows_ = TzqListRows();
+    rows_.Width = width_;
+    rows_.Columns.resize(size_t(width_));
+}
+
+void TzqListFill::AddBatch()
+{
+    list_->AddRows(std::move(rows_));
+    NewBatch();
+}
+
+void TzqListFill::AddCaption(QString caption, int image)
+{
+    rows_.Captions.push_back(std::move(caption));
+    rows_.Images.push_back(image);
+}
+
+void AddListField(TzqValueColumn& c, const TDataSet& query, int field, TzqListTexts& texts)
+{
+    const zq::RecordStore& store = query.Records();
+    const int row = query.RecNo() - 1;
+    const zq::Storage storage = store.storage(field);
+    // The column's first row gives it its kind.
+    if (c.Count() == 0 && c.Kind == TzqValueColumn::Variants && row >= 0) {
+        if (storage == zq::Storage::Text && (c.Texts = texts.Texts(field)))
+            c.Kind = TzqValueColumn::SharedTexts;
+        else if (storage == zq::Storage::Int)
+            c.Kind = TzqValueColumn::Integers;
+    }
+    if (c.Kind == TzqValueColumn::SharedTexts && storage == zq::Storage::Text) {
+        if (store.isNull(row, field)) {
+            c.Places.push_back(-1);
+            return;
+        }
+        const int place = texts.Place(field, store.bytesAt(row, field));
+        if (place >= 0) {
+            c.Places.push_back(place);
+            return;
+        }
+    } else if (c.Kind == TzqValueColumn::Integers && storage == zq::Storage::Int) {
+        c.Micros.push_back(store.isNull(row, field) ? TzqValueColumn::NoTime : store.intAt(row, field));
+        return;
+    }
+    // The column's texts no longer repeat: its rows keep texts of their own from here on.
+    c.ToVariants();
+    c.Values.emplace_back(ListFieldText(query, field, texts));
+}
+
+void TzqListFill::AddField(int value, const TDataSet& query, int field)
+{
+    AddListField(rows_.Columns[size_t(value)], query, field, texts_);
+}
+
+void TzqListFill::AddNumber(int value, double number)
+{
+    TzqValueColumn& c = rows_.Columns[size_t(value)];
+    if (c.Count() == 0 && c.Kind == TzqValueColumn::Variants)
+        c.Kind = TzqValueColumn::Doubles;
+    if (c.Kind == TzqValueColumn::Doubles)
+        c.Numbers.push_back(number);
+    else
+        c.Values.push_back(std::isnan(number) ? QVariant() : QVariant(number));
+}
+
+void TzqListFill::AddValue(int value, QVariant v)
+{
+    TzqValueColumn& c = rows_.Columns[size_t(value)];
+    c.ToVariants();
+    c.Values.push_back(std::move(v));
+}
+
+bool TzqListFill::RowDone()
+{
+    if (rows_.Count() == 1) // the batch knows its columns' kinds from its first row
+        rows_.Reserve(room_);
+    else if (rows_.Count() == room_)
+        AddBatch();
+    // The clock is read every few rows.
+    constexpr unsigned kLookEvery = 64;
+    if (++count_ % kLookEvery != 0 || sinceLook_.elapsed() < 50)
+        return false;
+    if (rows_.Count() >= size_t(list_->Count()))
+        AddBatch();
+    const bool pressed = EscPressed();
+    sinceLook_.restart();
+    return pressed;
+}
+
+void TzqListFill::Finish()
+{
+    AddBatch();
+}
+
 QString TzqListForm::ListCaption(const QString& kind, const TzqSession* owner)
 {
     return kind + QStringLiteral(" - ") + owner->ConnectionText();

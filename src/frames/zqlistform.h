@@ -22,20 +22,69 @@
 //   }
 
 #include "app/zqforms.h"
+#include "controls/zqcomctrls.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <functional>
 
 class QToolBar;
 class TDataSet;
 class TzqDBNameBox;
-class TzqListTexts;
-class TzqListView;
-struct TzqListItem;
 
 // The text of field of query's current record as AsString gives it; a text that repeats down the
 // column is the one copy texts keeps (a large list makes no string per cell).
 QString ListFieldText(const TDataSet& query, int field, TzqListTexts& texts);
+// Adds field of query's current record to column, kept by its kind: a text that repeats down the
+// column is its place among texts', a whole number of the database a number, the rest their texts
+// (ListFieldText). The column takes its kind at its first row.
+void AddListField(TzqValueColumn& column, const TDataSet& query, int field, TzqListTexts& texts);
+// The number in field of query's current record; 0 for none and for a text that is not a number.
+double ListFieldNumber(const TDataSet& query, int field);
+
+// Fills a list with rows of values as a query is read. Each row's values go by column, by kind:
+// a text that repeats down its column is a place among the shared texts, a whole number of the
+// database a number, a number put with AddNumber a double; the rest keep their texts. The rows
+// join the list in batches, each at least as long as the list (every addition lays out all rows:
+// all of them together lay out twice the rows at most), and every 50 ms the event loop turns, so
+// that the list shows and Esc is heard.
+//
+//   TzqListFill fill(lstJob, 8);
+//   for (; !q->Eof(); q->Next()) {
+//       fill.AddCaption(q->Fields(0)->AsString());
+//       for (int i = 1; i <= 8; ++i)
+//           fill.AddField(i - 1, *q, i);
+//       if (fill.RowDone())
+//           break;                            // Esc: the rows read so far stay
+//   }
+//   fill.Finish();
+class TzqListFill {
+public:
+    // width: the values of a row, the sub-items and any kept past them.
+    TzqListFill(TzqListView* list, int width);
+    // Starts a row.
+    void AddCaption(QString caption, int image = -1);
+    void AddField(int value, const TDataSet& query, int field);
+    // NaN for none.
+    void AddNumber(int value, double number);
+    void AddValue(int value, QVariant v);
+    // Ends the row: true when Esc was pressed meanwhile.
+    bool RowDone();
+    // Every row read joins the list.
+    void Finish();
+
+private:
+    void NewBatch();
+    void AddBatch();
+
+    TzqListView* list_;
+    int width_;
+    TzqListRows rows_;
+    size_t room_ = 0;
+    TzqListTexts texts_;
+    QElapsedTimer sinceLook_;
+    unsigned count_ = 0;
+};
 
 class TzqListForm : public TzqForm {
     Q_OBJECT

@@ -9,8 +9,10 @@
 #include "platform/zqdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -104,9 +106,32 @@ TfrmJob::TfrmJob(TzqSession* AOwner, const QString& Schema, const QString& JobID
     setTabOrder(cmbInterval, chkBroken);
     setTabOrder(chkBroken, chkNoparse);
     setTabOrder(chkNoparse, txtWhat);
+    // The code keeps Tab for itself; Ctrl+Tab and Ctrl+Shift+Tab take the focus on and back, as in
+    // other text editors. The main window's area takes them to the next window through a filter
+    // of the application: this one, installed later, is asked first.
+    qApp->installEventFilter(this);
 
     Start(OpenMode);
     txtNextDate->setFocus();
+}
+
+bool TfrmJob::eventFilter(QObject* watched, QEvent* e)
+{
+    const auto inCode = [&] {
+        auto* w = qobject_cast<QWidget*>(watched);
+        return w && (w == txtWhat || txtWhat->isAncestorOf(w));
+    };
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && inCode()) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool ctrl = (key->modifiers() & ~Qt::ShiftModifier) == Qt::ControlModifier;
+        if (ctrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            key->accept();
+            if (e->type() == QEvent::KeyPress)
+                focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return TzqObjForm::eventFilter(watched, e);
 }
 
 void TfrmJob::PrepareQueries()

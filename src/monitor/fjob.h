@@ -40,6 +40,7 @@ protected:
     void MakeCreateSQL(QStringList& Lines) override;
     QString DeleteSQL() const override;
     void UpdateActions() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     TADQuery* qryJob = nullptr;

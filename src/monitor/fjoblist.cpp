@@ -113,36 +113,23 @@ void TfrmJobList::Reload()
     TWaitCursor wait;
     UpdateCaption();
     TADQuery* q = qryJob;
-    // Rows as values: the list makes texts for the rows it shows; repeated texts are kept once.
-    // The rows join the list in batches, each as long as the list and given its room at once
-    // (no batch grows), so that all additions together lay out twice the rows at most.
+    // Rows as values by column (the list makes texts for the rows it shows), joining the list in
+    // batches while the event loop turns; Esc ends the reading with the jobs read so far.
     lstJob->Clear();
     constexpr int kWidth = 8;
-    TzqListRows rows;
-    size_t room = 0;
-    const auto newBatch = [&] {
-        room = std::max<size_t>(size_t(lstJob->Count()), 1024);
-        rows = TzqListRows();
-        rows.Width = kWidth;
-        rows.Captions.reserve(room);
-        rows.Values.reserve(room * kWidth);
-    };
-    newBatch();
-    TzqListTexts texts;
+    TzqListFill fill(lstJob, kWidth);
     ReadList([&] {
         OpenList(q);
         for (; !q->Eof(); q->Next()) {
-            rows.Captions.push_back(JobListNumber(q->Fields(0)->AsLargeInt()));
+            fill.AddCaption(JobListNumber(q->Fields(0)->AsLargeInt()));
             for (int i = 1; i <= kWidth; ++i)
-                rows.Values.emplace_back(ListFieldText(*q, i, texts));
-            if (rows.Count() == room) {
-                lstJob->AddRows(std::move(rows));
-                newBatch();
-            }
+                fill.AddField(i - 1, *q, i);
+            if (fill.RowDone())
+                break;
         }
     });
     q->Close();
-    lstJob->AddRows(std::move(rows));
+    fill.Finish();
     lstJob->CustomSort();
 }
 

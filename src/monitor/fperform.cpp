@@ -132,18 +132,6 @@ std::optional<qint64> PlainNumber(QStringView text)
     return negative ? -n : n;
 }
 
-// A column of whole numbers keeps any other value as it is from then on.
-void ToVariants(TzqValueColumn& c)
-{
-    if (c.Kind != TzqValueColumn::Integers)
-        return;
-    c.Values.reserve(c.Micros.capacity());
-    for (const qint64 m : c.Micros)
-        c.Values.push_back(m == TzqValueColumn::NoTime ? QVariant() : QVariant(qlonglong(m)));
-    std::vector<qint64>().swap(c.Micros);
-    c.Kind = TzqValueColumn::Variants;
-}
-
 // A value's text in a column of values: a plain number as a number, an empty text as none.
 void SetCell(TzqValueColumn& c, size_t row, QStringView text)
 {
@@ -152,7 +140,7 @@ void SetCell(TzqValueColumn& c, size_t row, QStringView text)
         c.Micros[row] = n ? *n : TzqValueColumn::NoTime;
         return;
     }
-    ToVariants(c);
+    c.ToVariants(); // a column of whole numbers keeps any other value as it is from then on
     c.Values[row] = n ? QVariant(qlonglong(*n)) : text.isEmpty() ? QVariant() : QVariant(text.toString());
 }
 
@@ -478,6 +466,14 @@ void TfrmPerform::Fill(int logCount)
         rows.Columns[keyAt].Values.emplace_back(key);
         rows.Columns[keyAt + 1].Values.emplace_back(mark);
     };
+    // The event loop turns every 50 ms from here on; Esc ends the fill silently, the page empty.
+    // The clock is read every few rows.
+    TzqEscWatch esc;
+    unsigned calls = 0;
+    const auto turn = [&] {
+        if (++calls % 64 == 0 && esc.Pressed())
+            Abort();
+    };
     ReadList([&] {
         qryStat->Close();
         if (page == tabSysStat) {
@@ -539,40 +535,49 @@ void TfrmPerform::Fill(int logCount)
             qryStat->ParamByName(QStringLiteral("NAME"))->SetAsString(pattern(cmbObjectName));
             qryStat->ParamByName(QStringLiteral("TBS"))->SetAsString(pattern(cmbTableSpace));
             OpenList(qryStat);
-            QStringList values;
-            TzqListTexts texts; // types, tablespaces and statistics repeat down the list
+            // Types, tablespaces and statistics repeat down the list: their columns keep places
+            // among the shared texts, the mark too (the statistic).
+            TzqListTexts texts;
+            QString mark;
+            int image = -1;
             for (; !qryStat->Eof(); qryStat->Next()) {
-                values.clear();
-                for (int i = 0; i < 5; ++i)
-                    values << ListFieldText(*qryStat, i, texts);
-                add(values[0], values.mid(1, 3), values[4], values.mid(0, 4).join(QString()), values[3]);
+                turn();
+                const QString name = ListFieldText(*qryStat, 0, texts);
+                const QString statistic = ListFieldText(*qryStat, 3, texts);
+                if (!statistic.isSharedWith(mark)) {
+                    mark = statistic;
+                    image = FDescriptions.contains(mark) ? 118 : -1;
+                }
+                rows.Captions.push_back(name);
+                rows.Images.push_back(image);
+                for (int i = 1; i <= 3; ++i)
+                    AddListField(rows.Columns[size_t(i - 1)], *qryStat, i, texts);
+                AppendCell(rows.Columns[current], ListFieldText(*qryStat, 4, texts));
+                rows.Columns[keyAt].Values.emplace_back(name + ListFieldText(*qryStat, 1, texts) +
+                                                        ListFieldText(*qryStat, 2, texts) + statistic);
+                AddListField(rows.Columns[keyAt + 1], *qryStat, 3, texts);
             }
         }
     });
     qryStat->Close();
     const size_t n = rows.Count();
 
-    // The event loop turns every 50 ms from here on; Esc ends the fill silently, the page empty.
-    TzqEscWatch esc;
-    const auto turn = [&] {
-        if (esc.Pressed())
-            Abort();
-    };
-
     // The history values join their rows by key, through one table, file by file as they are read.
-    QHash<QString, qint32> rowOf;
+    // The table holds views of the rows' keys, so that a line's key is looked up where it lies.
+    std::vector<QString> keys;
+    keys.reserve(n);
+    QHash<QStringView, qint32> rowOf;
     rowOf.reserve(qsizetype(n));
-    for (size_t r = 0; r < n; ++r)
-        rowOf.insert(rows.Columns[keyAt].Values[r].toString(), qint32(r));
+    for (size_t r = 0; r < n; ++r) {
+        keys.push_back(rows.Columns[keyAt].Values[r].toString());
+        rowOf.insert(keys.back(), qint32(r));
+    }
     QStringList unreadable;
     for (qsizetype f = 0; f < files.size(); ++f) {
         TzqValueColumn& column = rows.Columns[history + size_t(f)];
         column.Micros.assign(n, TzqValueColumn::NoTime);
-        QString key;
-        const bool read = ReadPerformHistory(folder + files[f], [&](QStringView k, QStringView value) {
+        const bool read = ReadPerformHistory(folder + files[f], [&](QStringView key, QStringView value) {
             turn();
-            key.resize(0);
-            key.append(k);
             if (const auto row = rowOf.constFind(key); row != rowOf.cend())
                 SetCell(column, size_t(*row), value);
         });

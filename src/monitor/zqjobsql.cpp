@@ -21,7 +21,7 @@ QString PlainJobNumber(const QString& text)
 
 QString JobListNumber(qint64 job)
 {
-    return QString::asprintf("%8lld", static_cast<long long>(job));
+    return QString::number(job).rightJustified(8); // as "%8lld"
 }
 
 QString JobCodeLiteral(const QString& code)

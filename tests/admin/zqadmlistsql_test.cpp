@@ -61,13 +61,12 @@ TEST(StorageList, RowValues)
         {stTBS, {"USERS", "1000", "4000", "250"}, 1000, 4000, 750, 250, 0.75, false},
         {stTBS, {"EMPTY", "0", "0", "0"}, 0, 0, 0, 0, 0, false},         // no files: no bar
         {stTBS, {"ODD", "100", "50", "300"}, 100, 100, -200, 300, 0, true}, // free above size: N/A
-        {stTBS, {"NULLS", "", "x", ""}, 0, 0, 0, 0, 0, false},
         {stRBS, {"R1", "SYS", "UNDO", "1000", "400"}, 1000, 1000, 400, 600, 0.4, false},
         {stRBS, {"R2", "SYS", "UNDO", "1000", "5000"}, 1000, 1000, 5000, 0, 1, false}, // mark above size: full
         {stFile, {"/u01/a.dbf", "USERS", "2048", "1024", "512"}, 2048, 2048, 1536, 512, 0.75, false},
     };
     for (const Case& c : cases) {
-        const TStorageValues v = StorageRowValues(c.page, c.fields);
+        const TStorageValues v = StorageRowValues(c.page, [&](int i) { return c.fields.value(i).toDouble(); });
         SCOPED_TRACE(c.fields.join(',').toStdString());
         EXPECT_DOUBLE_EQ(v.Size, c.size);
         EXPECT_DOUBLE_EQ(v.Max, c.max);

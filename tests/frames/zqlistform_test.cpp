@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <array>
 
 namespace {
 
@@ -53,6 +54,24 @@ public:
         });
         list->SetItems(std::move(rows));
         ++reloads;
+    }
+
+    // Reads sql into target through TzqListFill, each row as read gives it.
+    void Fill(TzqListView* target, const QString& sql, const std::function<void(TzqListFill&)>& row)
+    {
+        ReadList([&] {
+            query->Close();
+            query->SetSQL(sql);
+            OpenList(query);
+            TzqListFill fill(target, 4);
+            for (; !query->Eof(); query->Next()) {
+                row(fill);
+                if (fill.RowDone())
+                    break;
+            }
+            fill.Finish();
+        });
+        query->Close();
     }
 
     TADQuery* query = nullptr;
@@ -142,4 +161,77 @@ TEST_F(ListForm, TheSizeIsKeptInItsOwnKey)
     EXPECT_EQ(reg.GetInteger("Height", 0), 321);
     auto* again = new TfrmProbe(TzqSession::Of(scott));
     EXPECT_EQ(again->parentWidget()->size(), QSize(432, 321));
+}
+
+TEST_F(ListForm, AFillKeepsEveryValueAcrossBatchesAndKinds)
+{
+    // 3,000 rows: several batches; the names stop repeating past a few hundred texts, and a text
+    // joins a column of numbers, both in the middle of a batch.
+    constexpr qint64 kRows = 3000;
+    server.On("SELECT * FROM V$FILL")
+        .Returns(zqtest::ResultSet::Generated("NAME VARCHAR2(30), KIND VARCHAR2(10), N NUMBER(9), V NUMBER", kRows,
+                                              [](qint64 r, zq::RowBuilder& o) {
+                                                  o.setText(0, QStringLiteral("名%1").arg(r));
+                                                  if (r % 3 == 0)
+                                                      o.setNull(1);
+                                                  else
+                                                      o.setText(1, r % 2 ? u"甲" : u"乙");
+                                                  if (r % 7 == 0)
+                                                      o.setNull(2);
+                                                  else
+                                                      o.setInt(2, r);
+                                                  o.setText(3, QStringLiteral("%1.5").arg(r));
+                                              }));
+    auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
+    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    TzqListView target;
+    for (int c = 0; c < 5; ++c)
+        target.AddColumn(QString::number(c), 50, c == 2 ? Qt::AlignRight : Qt::AlignLeft);
+    f->Fill(&target, QStringLiteral("SELECT * FROM V$FILL"), [&](TzqListFill& fill) {
+        const int r = f->query->RecNo() - 1;
+        fill.AddCaption(QStringLiteral("行%1").arg(r), 3);
+        fill.AddField(0, *f->query, 1);
+        fill.AddField(1, *f->query, 2);
+        fill.AddField(2, *f->query, 0);
+        if (r % 1000 == 999)
+            fill.AddValue(3, QStringLiteral("N/A"));
+        else
+            fill.AddNumber(3, ListFieldNumber(*f->query, 3));
+    });
+    ASSERT_EQ(target.Count(), kRows);
+    for (int r = 0; r < kRows; ++r) {
+        SCOPED_TRACE(r);
+        const TzqListItem& item = target.Item(r);
+        ASSERT_EQ(item.Caption, QStringLiteral("行%1").arg(r));
+        EXPECT_EQ(item.ImageIndex, 3);
+        const QString kind = r % 3 == 0 ? QString() : r % 2 ? QStringLiteral("甲") : QStringLiteral("乙");
+        const QString number = r % 7 == 0 ? QString() : QString::number(r);
+        const QString value = r % 1000 == 999 ? QStringLiteral("N/A") : QString::number(r + 0.5);
+        ASSERT_EQ(item.SubItems, QStringList({kind, number, QStringLiteral("名%1").arg(r), value}));
+        EXPECT_EQ(target.Value(r, 1).isNull(), r % 7 == 0);
+    }
+    // The whole numbers sort as numbers.
+    target.SetSortID(-3);
+    target.CustomSort();
+    EXPECT_EQ(target.Item(0).Caption, QStringLiteral("行%1").arg(kRows - 1));
+}
+
+TEST_F(ListForm, ANumberIsReadWhateverItsKind)
+{
+    server.On("SELECT * FROM V$NUMBERS")
+        .Returns("T VARCHAR2(10), I NUMBER(9), D BINARY_DOUBLE, B NUMBER",
+                 {{"12.5", 3, 2.5, "1048576"}, {" 7 ", QVariant(), QVariant(), QVariant()}, {"x", 0, 0.0, "0"}, {"", -4, -0.25, "1.5"}});
+    auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
+    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    TzqListView target;
+    std::vector<std::array<double, 4>> read;
+    f->Fill(&target, QStringLiteral("SELECT * FROM V$NUMBERS"), [&](TzqListFill& fill) {
+        auto& n = read.emplace_back();
+        for (int i = 0; i < 4; ++i)
+            n[size_t(i)] = ListFieldNumber(*f->query, i);
+        fill.AddCaption(QString());
+    });
+    const std::vector<std::array<double, 4>> expected = {
+        {12.5, 3, 2.5, 1048576}, {7, 0, 0, 0}, {0, 0, 0, 0}, {0, -4, -0.25, 1.5}};
+    EXPECT_EQ(read, expected);
 }

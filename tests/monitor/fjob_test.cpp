@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -204,7 +205,68 @@ TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
                                           "    TO_DATE('2026/12/16 02:00:00'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;"}));
     EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
 
-    // Alt+X closes the editor (Tab stays in the code).
+    // Alt+X closes the editor.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
+
+    // The list again from the main menu (Alt+A, J, Enter), F5 shows the new job; Home, Down to it, and
+    // Enter opens it.
+    server.On("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS")
+        .Returns("JOB NUMBER, WHAT VARCHAR2(4000), SCHEMA_USER VARCHAR2(30), LAST_DATE VARCHAR2(20), "
+                 "NEXT_DATE VARCHAR2(20), TOTAL_TIME NUMBER, INTERVAL VARCHAR2(200), FAILURES NUMBER, "
+                 "BROKEN VARCHAR2(1)",
+                 {{12, "CLEANUP;", "SCOTT", "", "2026/12/16", 0, "SYSDATE + 7", 0, "N"},
+                  {42, "NIGHTLY_PROC;", "SCOTT", "", "2026/12/16", 0, "SYSDATE + 1 /* 翌日 */", 0, "N"}});
+    server.On(kJobQuery).Returns(kJobColumns,
+                                 {{"2026/12/16 02:00:00", "SYSDATE + 1 /* 翌日 */", "N", "NIGHTLY_PROC;"}});
+    QTest::keyClick(main.get(), Qt::Key_A, Qt::AltModifier);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    // J is also "导入 DataPump(&J)"'s letter: it marks the first, Enter takes it.
+    QTest::keyClick(menu, Qt::Key_J);
+    ASSERT_EQ(menu->activeAction()->text(), "工作信息(&J)");
+    QTest::keyClick(menu, Qt::Key_Return);
+    Activate(); // a desktop gives the activation back when the menu closes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Active<TfrmJobList>() == list; }));
+    list->lstJob->setFocus(); // where a desktop leaves the focus of the window brought forward
+    QTest::keyClick(list->lstJob, Qt::Key_F5);
+    ASSERT_EQ(list->lstJob->Count(), 2);
+    QTest::keyClick(list->lstJob, Qt::Key_Home);
+    QTest::keyClick(list->lstJob, Qt::Key_Down);
+    ASSERT_EQ(list->lstJob->Item(list->lstJob->ItemIndex()).Caption, "      42");
+    QTest::keyClick(list->lstJob, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmJob>()); }));
+    EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
+    Activate(); // the offscreen platform hands the activation to the menu closed before
+
+    // Tab through to the code, where Tab is the code's own; Ctrl+Shift+Tab leaves it, Shift+Tab
+    // reaches the interval, Up takes the hourly preset, Alt+C changes it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtNextDate->hasFocus(); }));
+    for (int i = 0; i < 5 && !f->txtWhat->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(f->txtWhat->hasFocus());
+    QTest::keyClick(f->txtWhat, Qt::Key_Tab);
+    ASSERT_TRUE(f->txtWhat->hasFocus());
+    EXPECT_EQ(f->txtWhat->text(), "\tNIGHTLY_PROC;");
+    QTest::keyClick(f->txtWhat, Qt::Key_Backspace);
+    QTest::keyClick(f->txtWhat, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_FALSE(f->txtWhat->hasFocus());
+    ASSERT_TRUE(f->isAncestorOf(QApplication::focusWidget())) << "the focus stays in the editor's window";
+    for (int i = 0; i < 5 && !focused(f->cmbInterval); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(focused(f->cmbInterval));
+    for (int i = 0; i < 3 && !f->cmbInterval->currentText().contains("一時間後"); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    ASSERT_EQ(f->cmbInterval->currentText(), "SYSDATE + 1 / 24 /* 一時間後 */");
+    server.ClearJournal();
+    r.Answer(IDOK);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "编译已经完成。");
+    Activate();
+    // The code was touched (a Tab typed and taken back): it goes again as it stands.
+    EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN\n  DBMS_JOB.INTERVAL(42, 'SYSDATE + 1 / 24 /* 一時間後 */');\nEND;",
+                                          "BEGIN\n  DBMS_JOB.WHAT(42, 'NIGHTLY_PROC;');\nEND;"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
 }
