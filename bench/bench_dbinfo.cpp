@@ -4,8 +4,7 @@
 // of the event loop meanwhile.
 // Usage: bench_dbinfo [parameters] [alert log MB] [jobs]
 
-#include "controls/zqeditcmd.h"
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "core/zqoption.h"
 #include "main/fmain.h"
 #include "monitor/fdb.h"
@@ -17,6 +16,7 @@
 #include "benchtime.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -86,12 +86,23 @@ int main(int argc, char** argv)
 
     const double before = bench::peakMemoryMB();
     gaps.Reset();
-    const double load = bench::timed([&] { f->pagDB->setCurrentWidget(f->tabAlertLog); });
+    const double shown = bench::timed([&] { f->pagDB->setCurrentWidget(f->tabAlertLog); });
+    // The first page is in sight at once; the worker's index of the whole log follows.
+    const double load = shown + bench::timed([&] {
+        QEventLoop wait;
+        QObject::connect(f->txtLog, &TzqTextView::Loaded, &wait, &QEventLoop::quit);
+        if (f->txtLog->Loading())
+            wait.exec();
+    });
     const qint64 loadGap = gaps.Longest();
     bool found = false;
-    const double search = bench::timed([&] { found = SearchText(*f->txtLog, "ORA-00600", true, false); });
-    std::printf("alert page: %lld MB loaded in %.1f ms (gap %lld ms), searched in %.1f ms (%s), memory grown %.1f MB\n",
-                megabytes, load, loadGap, search, found ? "found" : "NOT FOUND", bench::peakMemoryMB() - before);
+    const double search = bench::timed([&] {
+        found = f->txtLog->Find("ORA-00600", true, false) && f->txtLog->SelText() == "ORA-00600";
+    });
+    std::printf("alert page: %lld MB (%lld lines), first page in %.1f ms, indexed in %.1f ms (gap %lld ms), searched in "
+                "%.1f ms (%s), memory grown %.1f MB\n",
+                megabytes, f->txtLog->LineCount(), shown, load, loadGap, search, found ? "found" : "NOT FOUND",
+                bench::peakMemoryMB() - before);
 
     gaps.Reset();
     TfrmJobList* list = nullptr;

@@ -4,9 +4,10 @@
 //   bench_statspack [report MB]   (default 50)
 //
 // Prints the report's size, the time from the end of the child (its report written) to the shown
-// report, and the longest gap of the event loop while the child ran.
+// report and to the report's index complete, and the longest gap of the event loop while the child
+// ran. Aim: shown under 1 s after the child's end, no gap over 100 ms.
 
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "main/fmain.h"
@@ -22,6 +23,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -92,7 +94,17 @@ int main(int argc, char** argv)
     for (const auto& [at, gap] : turns)
         if (at <= childEnd)
             longest = std::max(longest, gap);
-    std::printf("%12s %22s %22s\n", "report MB", "child end to shown ms", "longest gap (run) ms");
-    std::printf("%12.1f %22lld %22lld\n", report.size() / 1048576.0, shown - childEnd, longest);
-    return f->txtLog->length() > 0 ? 0 : 1;
+    // The view indexes the rest of the report after the first page is shown.
+    {
+        QEventLoop wait;
+        QObject::connect(f->txtLog, &TzqTextView::Loaded, &wait, &QEventLoop::quit);
+        if (f->txtLog->Loading())
+            wait.exec();
+    }
+    const qint64 indexed = QDateTime::currentMSecsSinceEpoch();
+    std::printf("%12s %22s %22s %24s\n", "report MB", "child end to shown ms", "longest gap (run) ms",
+                "child end to indexed ms");
+    std::printf("%12.1f %22lld %22lld %24lld\n", report.size() / 1048576.0, shown - childEnd, longest,
+                indexed - childEnd);
+    return f->txtLog->LineCount() > 1 ? 0 : 1;
 }

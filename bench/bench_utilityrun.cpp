@@ -11,7 +11,7 @@
 #include "benchtime.h"
 
 #include "app/zqprocess.h"
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     }
     const QString lines = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("1000000");
     bench::Environment env(argc, argv);
-    TzqMemo memo;
-    memo.MakePlainLog();
+    TzqTextView memo;
+    memo.resize(800, 600);
     memo.show();
 
     QElapsedTimer clock;
@@ -51,9 +51,9 @@ int main(int argc, char** argv)
     const TRunResult result = RunToMemo(QCoreApplication::applicationFilePath(), {"--child", lines}, &memo, TRunOptions());
     const double seconds = clock.elapsed() / 1000.0;
     tick.stop();
-    const qint64 text = memo.length();
+    const double growth = bench::peakMemoryMB() - before;
+    const qint64 text = memo.text().size();
     std::printf("%10s %10s %14s %14s %16s\n", "lines", "seconds", "longest gap ms", "text MB", "peak growth MB");
-    std::printf("%10d %10.2f %14lld %14.1f %16.1f\n", memo.lines() - 1, seconds, longest, text / 1048576.0,
-                bench::peakMemoryMB() - before);
+    std::printf("%10lld %10.2f %14lld %14.1f %16.1f\n", memo.LineCount(), seconds, longest, text / 1048576.0, growth);
     return result.Succeeded() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "app/zqsession.h"
 #include "app/zqstsbar.h"
 #include "controls/zqgrid.h"
+#include "controls/zqtextview.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -147,6 +148,9 @@ void ApplyControlFont(QWidget* Control)
             }
         }
         memo->SetMacroList(&SharedMacroList());
+    } else if (auto* view = qobject_cast<TzqTextView*>(Control)) {
+        if (frmMain)
+            view->setFont(EditorFont(frmMain->prpEditor));
     } else if (auto* grid = qobject_cast<TzqStringGrid*>(Control)) {
         grid->SetGridMode(geAccess);
     }

@@ -34,8 +34,8 @@ public:
 
 // Gives a control the program's shared look by its class: a code editor every setting of the main
 // window's editor properties (prpEditor), the main window's editor menu "popEditor" when it has
-// one, and the shared macro list; a string grid the Access-like editing mode. Other controls are
-// left alone.
+// one, and the shared macro list; a text view the editor font; a string grid the Access-like
+// editing mode. Other controls are left alone.
 void ApplyControlFont(QWidget* Control);
 
 // The handlers of the main window's actions that the windows' folders bring: each folder registers

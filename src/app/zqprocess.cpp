@@ -1,7 +1,7 @@
 #include "app/zqprocess.h"
 
 #include "app/zqapplication.h"
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "app/zqsession.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-// How often the output reaches the memo, and how much of it at most at a time (characters).
+// How often the output reaches the log, and how much of it at most at a time (characters).
 constexpr int kShowMs = 50;
 constexpr qsizetype kShowSlice = 64 * 1024;
 
@@ -48,18 +48,17 @@ struct Channel {
     }
 };
 
-// Adds lines below the memo's text and puts the caret at the start of the last one.
-void appendLines(TzqMemo* memo, const QStringList& lines)
+// Adds lines below the log's text and puts the caret at the start of the last one.
+void appendLines(TzqTextView* log, const QStringList& lines)
 {
-    if (lines.isEmpty() || !memo)
+    if (lines.isEmpty() || !log)
         return;
     const QString text = lines.join(QLatin1Char('\n'));
-    const int last = memo->lines() - 1;
-    if (memo->length() == 0 || (memo->RowText(last).isEmpty() && last > 0))
-        memo->append(text);
+    if (log->Line(log->LineCount() - 1).isEmpty())
+        log->append(text);
     else
-        memo->append(QLatin1Char('\n') + text);
-    memo->SetRowCol(memo->lines() - 1, 0);
+        log->append(QLatin1Char('\n') + text);
+    log->SetCaret({log->LineCount() - 1, 0});
 }
 
 } // namespace
@@ -90,14 +89,14 @@ QString RunEndText(const TRunResult& result)
     return QString();
 }
 
-TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang)
+TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTextView* log, const QString& nlsLang)
 {
     TRunOptions options;
     options.NlsLang = nlsLang;
-    return RunToMemo(program, arguments, memo, options);
+    return RunToMemo(program, arguments, log, options);
 }
 
-TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo,
+TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTextView* log,
                      const TRunOptions& options)
 {
     TRunResult result;
@@ -134,12 +133,12 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMe
     }
 
     // Each pass takes what both pipes hold, the output before the errors. The lines reach the
-    // memo a few times a second, and at most a slice at a time: every change of a long text costs
-    // the editor time, and a program that writes faster than the editor takes it in must not stop
-    // the windows from painting. The run ends when the program has ended and every line is shown.
+    // log a few times a second, and at most a slice at a time: a program that writes faster than
+    // the log takes it in must not stop the windows from painting. The run ends when the program
+    // has ended and every line is shown.
     Channel out, err;
     QStringList lines;
-    qsizetype shown = 0; // lines already in the memo
+    qsizetype shown = 0; // lines already in the log
     bool ended = false;
     auto read = [&] {
         out.add(process.readAllStandardOutput(), lines);
@@ -151,7 +150,7 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMe
         while (end < lines.size() && size < kShowSlice)
             size += lines[end++].size() + 1;
         const QStringList slice = lines.mid(shown, end - shown);
-        appendLines(memo, slice);
+        appendLines(log, slice);
         if (options.Output) {
             *options.Output += slice;
             if (options.OutputKeep > 0 && options.Output->size() > options.OutputKeep)

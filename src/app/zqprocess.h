@@ -1,5 +1,5 @@
 #pragma once
-// The runner of console programs (Oracle's utilities) with their output in a log editor.
+// The runner of console programs (Oracle's utilities) with their output in a log view.
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <functional>
 
-class TzqMemo;
+class TzqTextView;
 class TzqSession;
 
 // Stops a running program from any thread; a stop asked for before the run ends it at its start.
@@ -48,14 +48,14 @@ struct TRunResult {
 // signal, the stop or the time limit; empty for a run that ended well or never started.
 QString RunEndText(const TRunResult& result);
 
-// Runs a program (no shell) and appends its standard output and standard error to memo, line by
-// line, until it ends; the text after the last line break comes as a last line. Input to the
-// windows is held back meanwhile, but they keep painting; Esc in the active window, the stop or
-// the time-out ends the program (asked to end, then killed after a second), and what it wrote
-// stays in the memo.
-TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo,
+// Runs a program (no shell) and appends its standard output and standard error to log (none:
+// nullptr), line by line, until it ends; the text after the last line break comes as a last line.
+// Input to the windows is held back meanwhile, but they keep painting; Esc in the active window,
+// the stop or the time-out ends the program (asked to end, then killed after a second), and what
+// it wrote stays in the log.
+TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTextView* log,
                      const TRunOptions& options);
-TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqMemo* memo, const QString& nlsLang);
+TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTextView* log, const QString& nlsLang);
 
 // How a SQL*Plus run ended, with the last lines it wrote.
 struct TSQLPlusResult {

@@ -39,6 +39,12 @@ bool TEditCommands::CanPaste() const
     return ClipboardHasText();
 }
 
+bool TEditCommands::Search(const QString& text, bool forward, bool matchCase)
+{
+    TEditor* editor = CodeEditor();
+    return editor && SearchText(*editor, text, forward, matchCase);
+}
+
 void TEditCommands::ChangeCase(bool upper)
 {
     const QString text = SelText();

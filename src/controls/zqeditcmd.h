@@ -37,6 +37,11 @@ public:
     virtual void ReplaceSel(const QString& text) {}
     // The selection in upper or lower case, as one undoable step.
     virtual void ChangeCase(bool upper);
+    // Whether the find dialog can search the control: code editors and read-only text views.
+    virtual bool Searchable() const { return CodeEditor() != nullptr; }
+    // Searches for text forward from the selection's end or backward from its start and selects
+    // the hit; false when there is none (the selection then stays).
+    virtual bool Search(const QString& text, bool forward, bool matchCase);
 };
 
 // Whether the clipboard holds text; followed through the clipboard's change signal, so that the

@@ -284,6 +284,44 @@ QList<TToken> TokenizeLine(const QString& line)
     return tokens;
 }
 
+TToken StatsPackPhraseAt(const QString& line, int offset)
+{
+    if (offset < 0 || offset >= line.size())
+        return {offset, 0};
+    const auto* s = reinterpret_cast<const char16_t*>(line.utf16());
+    for (const TToken& t : TokenizeLine(line)) {
+        // The token and the phrase characters after it; the text before the token is not selected.
+        const int end = phraseEnd(s, int(line.size()), t.Start + t.Length);
+        if (t.Start <= offset && offset < end)
+            return {t.Start, end - t.Start};
+    }
+    return {offset, 0};
+}
+
+QSet<QString> StatsPackTitleKeys(const QStringList& titles)
+{
+    QSet<QString> keys;
+    for (const QString& t : titles)
+        keys.insert(QString::fromStdString(upperKey(t)));
+    return keys;
+}
+
+QList<TToken> StatsPackTitleWords(const QString& line, const QSet<QString>& keys)
+{
+    // As the colouring parser's phrase mode marks them: a word is marked when the line's text up
+    // to the end of the word's phrase is listed.
+    QList<TToken> words;
+    const auto* s = reinterpret_cast<const char16_t*>(line.utf16());
+    for (const TToken& t : TokenizeLine(line)) {
+        if (!isWordChar(s[t.Start]))
+            continue;
+        const int end = phraseEnd(s, int(line.size()), t.Start + t.Length);
+        if (keys.contains(QString::fromStdString(upperKey(line.left(end)))))
+            words.append(t);
+    }
+    return words;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Accessibility and the cost of a key
 //
@@ -534,9 +572,8 @@ TEditor::TEditor(QWidget* parent) : QsciScintilla(parent), fountain_(new TFounta
     ApplyProp(prop_);
 }
 
-void TEditor::ApplyProp(const TEditorProp& p)
+QFont EditorFont(const TEditorProp& p)
 {
-    prop_ = p;
     QFont wanted(p.FontName);
     wanted.setStyleHint(QFont::TypeWriter);
     wanted.setFixedPitch(true);
@@ -544,6 +581,13 @@ void TEditor::ApplyProp(const TEditorProp& p)
     // family that stands in for it here, not the default sans.
     QFont font(QFontInfo(wanted).family(), p.FontSize > 0 ? p.FontSize : 12);
     font.setFixedPitch(true);
+    return font;
+}
+
+void TEditor::ApplyProp(const TEditorProp& p)
+{
+    prop_ = p;
+    const QFont font = EditorFont(p);
     const QPalette palette = QGuiApplication::palette();
     const QColor fore = colourOr(p.FontColor, palette.color(QPalette::Text));
     const QColor back = colourOr(p.Color, palette.color(QPalette::Base));
@@ -890,18 +934,9 @@ void TEditor::SelectWordFromCaretStatsPack()
 
 void TEditor::StatsPackWordSelection(int row, int offset)
 {
-    const QString line = RowText(row);
-    if (offset < 0 || offset >= line.size())
-        return;
-    const auto* s = reinterpret_cast<const char16_t*>(line.utf16());
-    for (const TToken& t : TokenizeLine(line)) {
-        // The token and the phrase characters after it; the text before the token is not selected.
-        const int end = phraseEnd(s, int(line.size()), t.Start + t.Length);
-        if (t.Start <= offset && offset < end) {
-            SelectRange(row, t.Start, row, end);
-            return;
-        }
-    }
+    const TToken phrase = StatsPackPhraseAt(RowText(row), offset);
+    if (phrase.Length > 0)
+        SelectRange(row, phrase.Start, row, phrase.Start + phrase.Length);
 }
 
 void TEditor::contextMenuEvent(QContextMenuEvent* e)

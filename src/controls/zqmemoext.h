@@ -11,6 +11,7 @@
 
 #include <Qsci/qscilexercustom.h>
 #include <Qsci/qsciscintilla.h>
+#include <QSet>
 #include <QStringList>
 #include <string>
 #include <unordered_set>
@@ -62,6 +63,9 @@ struct TEditorProp {
     // Gives an editor every setting but its read-only state.
     void AssignTo(TEditor& editor) const;
 };
+
+// The fixed-pitch font of the property set (a missing family becomes the fixed-pitch one here).
+QFont EditorFont(const TEditorProp& p);
 
 // The marker that puts a reserved-word list in phrase mode: the list's first entry holds it, and
 // every phrase entry is the marker followed by the phrase.
@@ -116,6 +120,13 @@ struct TToken {
     int Length;
 };
 QList<TToken> TokenizeLine(const QString& line);
+
+// Statspack phrases in one line of a report: the phrase a click at offset selects (the token there
+// and the phrase characters after it; Length 0 when there is none), and the words whose phrase,
+// read from the line's start, is one of titles (upper-cased, as kept by StatsPackTitleKeys).
+TToken StatsPackPhraseAt(const QString& line, int offset);
+QSet<QString> StatsPackTitleKeys(const QStringList& titles);
+QList<TToken> StatsPackTitleWords(const QString& line, const QSet<QString>& keys);
 
 class TEditor : public QsciScintilla {
     Q_OBJECT

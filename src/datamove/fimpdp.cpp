@@ -5,7 +5,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqprocess.h"
 #include "app/zqsession.h"
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"

@@ -5,7 +5,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqprocess.h"
 #include "controls/zqdbname.h"
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqclient.h"
@@ -193,7 +193,7 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
     optionLayout->addWidget(pnlOptions, 1);
 
     // Log page.
-    txtLog = new TzqMemo(tabLog);
+    txtLog = new TzqTextView(tabLog);
     txtLog->setObjectName(QStringLiteral("txtLog"));
     auto* logLayout = new QVBoxLayout(tabLog);
     logLayout->setContentsMargins(0, 0, 0, 0);
@@ -331,8 +331,6 @@ void TzqUtilForm::Open(TzqSession* AOwner)
     SetDefaultProgram();
 
     ApplyControlFont(txtLog);
-    txtLog->MakePlainLog();
-    txtLog->setWrapMode(QsciScintilla::WrapNone);
     Loaded();
     if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
         frame->resize(frame->size() + FSavedSize - size());

@@ -8,6 +8,7 @@
 
 #include "app/zqforms.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqtextview.h"
 
 #include <QSize>
 #include <QStringList>
@@ -24,7 +25,6 @@ class QToolBar;
 class QToolButton;
 class TzqComboBox;
 class TzqDBNameBox;
-class TzqMemo;
 class TzqNumEdit;
 class TzqStrEdit;
 
@@ -95,7 +95,7 @@ public:
     QToolButton* btnLogFile = nullptr;
     TzqStrEdit* txtExpPgm = nullptr;
     TzqStrEdit* txtNLSLANG = nullptr;
-    TzqMemo* txtLog = nullptr;
+    TzqTextView* txtLog = nullptr;
     // The options the export and the import share (NewObjectOptions).
     TzqNumEdit* txtBufSize = nullptr;
     TzqNumEdit* txtRecSize = nullptr;

@@ -132,11 +132,14 @@ void TfrmMain::CreateEditActions()
         if (TEditor* e = FocusedEditor())
             e->SetSelectionMode(e->SelectionMode() == smBox ? smLine : smBox);
     });
-    // The find and replace dialogs search the editor that has the focus, for its selected text.
+    // The find and replace dialogs search the editor (or text view) that has the focus, for its
+    // selected text; only a code editor is replaced in.
     auto showDialog = [this](TFindDialog* dialog) {
-        if (TEditor* e = FocusedEditor()) {
-            dialog->Editor = e;
-            dialog->SetFindText(e->selectedText());
+        QWidget* focused = QApplication::focusWidget();
+        const auto commands = EditCommandsOf(focused);
+        if (commands && commands->Searchable() && (!dialog->IsReplace() || FocusedEditor())) {
+            dialog->Editor = focused;
+            dialog->SetFindText(commands->SelText());
             dialog->show();
             dialog->raise();
             dialog->activateWindow();
@@ -145,13 +148,14 @@ void TfrmMain::CreateEditActions()
     on("actEditFind", [this, showDialog] { showDialog(dlgFind); });
     on("actEditFindNext", [this] { actEditFindNextExecute(nullptr); });
     on("actEditFindPrev", [this] {
-        TEditor* e = FocusedEditor();
-        if (!e)
+        QWidget* focused = QApplication::focusWidget();
+        const auto commands = EditCommandsOf(focused);
+        if (!commands || !commands->Searchable())
             return;
         const QString text = dlgFind->FindText();
-        if (!SearchText(*e, text, false, dlgFind->MatchCase()))
+        if (!commands->Search(text, false, dlgFind->MatchCase()))
             MsgBox(QStringLiteral("未发现查找字符串 ") + text + QStringLiteral(" 。"), MB_ICONWARNING);
-        e->setFocus();
+        focused->setFocus();
     });
     on("actEditReplace", [this, showDialog] { showDialog(dlgReplace); });
     on("actEditJump", [this] { actEditJumpExecute(); });
@@ -222,20 +226,24 @@ void TfrmMain::UpdateEditActions()
         return;
     TEditor* editor = qobject_cast<TEditor*>(focused);
     const bool writable = editor && !editor->isReadOnly();
-    const bool notCodeOrWritable = !editor || writable;
+    const auto commands = EditCommandsOf(focused);
+    // A read-only text view is searched and copied like a read-only code editor, and not edited.
+    const bool textView = !editor && commands && commands->Searchable() && commands->ReadOnly();
+    const bool notCodeOrWritable = editor ? writable : !textView;
     auto* memo = qobject_cast<TzqMemo*>(editor);
     const TzqMacroStatus macro = memo && memo->MacroList() ? memo->MacroList()->Status() : msNone;
 
-    for (const char* name : {"actEditSelectMode", "actEditFind", "actEditFindNext", "actEditFindPrev", "actEditJump"})
+    for (const char* name : {"actEditSelectMode", "actEditJump"})
         Enable(Action(QLatin1String(name)), editor);
+    for (const char* name : {"actEditFind", "actEditFindNext", "actEditFindPrev"})
+        Enable(Action(QLatin1String(name)), commands && commands->Searchable());
     Action(QStringLiteral("actEditSelectMode"))->setChecked(editor && editor->SelectionMode() == smBox);
     for (const char* name : {"actEditUndo", "actEditRedo", "actEditCut", "actEditDelete"})
         Enable(Action(QLatin1String(name)), notCodeOrWritable);
-    const auto commands = EditCommandsOf(focused);
     const bool canPaste = commands ? commands->CanPaste() : ClipboardHasText();
     Enable(Action(QStringLiteral("actEditPaste")), canPaste && notCodeOrWritable);
     for (const char* name : {"actEditUpperCase", "actEditLowerCase", "actEditIndentF", "actEditIndentR", "actEditOpen"})
-        Enable(Action(QLatin1String(name)), !editor || (writable && editor->hasSelectedText()));
+        Enable(Action(QLatin1String(name)), editor ? writable && editor->hasSelectedText() : !textView);
     Enable(Action(QStringLiteral("actEditFormat")),
            writable && editor->SelectionMode() == smLine && !IsBlankEditor(*editor));
     Enable(Action(QStringLiteral("actEditReplace")), writable);
@@ -254,14 +262,15 @@ void TfrmMain::UpdateEditActions()
 void TfrmMain::actEditFindNextExecute(TFindDialog* Sender)
 {
     // A dialog searches the editor it was opened for.
-    TEditor* e = Sender ? qobject_cast<TEditor*>(Sender->Editor.data()) : FocusedEditor();
-    if (!e)
+    QWidget* target = Sender ? Sender->Editor.data() : QApplication::focusWidget();
+    const auto commands = EditCommandsOf(target);
+    if (!commands || !commands->Searchable())
         return;
     const TFindDialog* dialog = Sender ? Sender : dlgFind;
     const QString text = dialog->FindText();
-    if (!SearchText(*e, text, true, dialog->MatchCase()))
+    if (!commands->Search(text, true, dialog->MatchCase()))
         MsgBox(QStringLiteral("未发现查找字符串 ") + text + QStringLiteral(" 。"), MB_ICONWARNING);
-    e->setFocus();
+    target->setFocus();
 }
 
 void TfrmMain::dlgReplaceReplace(bool all)

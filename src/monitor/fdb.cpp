@@ -6,7 +6,7 @@
 #include "app/zqhhelp.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqeditcmd.h"
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
@@ -25,7 +25,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -160,10 +159,8 @@ TfrmDB::TfrmDB(TzqSession* AOwner) : TzqListForm(AOwner, kKind, QStringLiteral("
     lstVersion->setObjectName(QStringLiteral("lstVersion"));
     tabVersion = lstVersion;
     pagDB->addTab(tabVersion, QStringLiteral("版本信息"));
-    txtLog = new TzqMemo;
+    txtLog = new TzqTextView;
     txtLog->setObjectName(QStringLiteral("txtLog"));
-    txtLog->setReadOnly(true);
-    txtLog->setWrapMode(QsciScintilla::WrapNone);
     tabAlertLog = txtLog;
     pagDB->addTab(tabAlertLog, QStringLiteral("警告信息"));
     pagDB->setCurrentWidget(tabSGA);
@@ -968,13 +965,9 @@ void TfrmDB::GetAlertLog()
         txtLog->setText(QStringLiteral("指定目录里警告文件不存在。"));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A log of any size opens at once: the view reads the lines in sight while a worker indexes it.
+    if (!txtLog->OpenFile(path, zq::TextEncoding::Ansi))
         txtLog->setText(QStringLiteral("无法读取警告文件。"));
-        return;
-    }
-    TWaitCursor wait;
-    txtLog->setText(TraceText(file.readAll()));
 }
 
 void TfrmDB::actSelectFolderExecute()

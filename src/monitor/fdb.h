@@ -4,6 +4,7 @@
 // parameters (changed), the redo log groups and members (added, dropped, switched), the version
 // banners and the alert log of the database's alert folder. Only the page shown is loaded.
 
+#include "controls/zqtextview.h"
 #include "frames/zqlistform.h"
 
 #include <functional>
@@ -18,7 +19,6 @@ class QToolBar;
 class QToolButton;
 class TzqComboBox;
 class TzqListView;
-class TzqMemo;
 class TzqNumEdit;
 class TzqStrEdit;
 class TzqTreeNode;
@@ -101,7 +101,7 @@ public:
             *mnuSwitch = nullptr;
     // Version and alert-log pages.
     QListWidget* lstVersion = nullptr;
-    TzqMemo* txtLog = nullptr;
+    TzqTextView* txtLog = nullptr; // the alert log, read a page at a time
 
 private:
     explicit TfrmDB(TzqSession* AOwner);

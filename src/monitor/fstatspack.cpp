@@ -6,7 +6,8 @@
 #include "app/zqprocess.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqdbname.h"
-#include "controls/zqmemo.h"
+#include "controls/zqmemoext.h"
+#include "controls/zqtextview.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqclient.h"
@@ -128,9 +129,8 @@ TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLi
     optionLayout->addWidget(grpSnapshot);
     optionLayout->addLayout(right, 1);
 
-    txtLog = new TzqMemo;
+    txtLog = new TzqTextView;
     txtLog->setObjectName(QStringLiteral("txtLog"));
-    txtLog->setReadOnly(true);
     txtLog->setToolTipDuration(kHintMs);
     spl1 = new QSplitter(Qt::Vertical);
     spl1->setObjectName(QStringLiteral("spl1"));
@@ -194,16 +194,20 @@ TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLi
         Abort();
     }
     Start(AOwner, 116, tolCmd);
-    // After the window took the editor settings: the report's section titles on yellow.
+    // The report's section titles on yellow; a click selects the phrase it is in.
     GetItemDescTable(ValueList, DescList);
-    TEditorProp prop = txtLog->Prop();
-    prop.ReserveWordList = {kStatsPackMarker};
-    for (const QString& title : ValueList)
-        prop.ReserveWordList << kStatsPackMarker + title;
-    prop.ReserveBkColor = QColorToColor(Qt::yellow);
-    prop.AssignTo(*txtLog);
-    if (prop.StrBkColor != clNone)
-        txtLog->setSelectionForegroundColor(ColorToQColor(prop.StrBkColor));
+    txtLog->SetLineMarks(
+        [keys = StatsPackTitleKeys(ValueList)](const QString& line) {
+            QList<std::pair<int, int>> marks;
+            for (const TToken& word : StatsPackTitleWords(line, keys))
+                marks.append({word.Start, word.Length});
+            return marks;
+        },
+        Qt::yellow);
+    txtLog->SetWordRule([](const QString& line, int col) {
+        const TToken phrase = StatsPackPhraseAt(line, col);
+        return std::pair{phrase.Start, phrase.Length};
+    });
     FIndex = AOwner->Window();
     FIsCreate = true;
     UpdateActions();
@@ -381,10 +385,10 @@ void TfrmStatsPack::actViewExecute()
             && QDir().mkpath(QFileInfo(report).absolutePath());
         if (ready) {
             run = RunScript(script, answers, false);
-            QFile file(report);
-            if (run.Run.Succeeded() && file.open(QIODevice::ReadOnly)) {
-                txtLog->setText(DecodeReport(file.readAll()));
-                txtLog->SetRowCol(0, 0);
+            // A report of any size shows at once: the view reads the lines in sight (by the
+            // file's mark, else the legacy code page) while a worker indexes the rest.
+            if (run.Run.Succeeded() && txtLog->OpenFile(report, zq::TextEncoding::Ansi)) {
+                txtLog->SetCaret({0, 0});
                 done = true;
             }
         }
@@ -468,7 +472,7 @@ void TfrmStatsPack::actTruncateExecute()
 
 void TfrmStatsPack::txtLogClick()
 {
-    txtLog->SelectWordFromCaretStatsPack();
+    txtLog->SelectWordAtCaret();
     const QString phrase = txtLog->SelText();
     QString hint;
     for (qsizetype i = 0; i < ValueList.size(); ++i)

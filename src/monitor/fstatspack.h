@@ -16,7 +16,7 @@ class QPushButton;
 class QSplitter;
 class QToolBar;
 class TzqListView;
-class TzqMemo;
+class TzqTextView;
 class TzqStrEdit;
 struct TSQLPlusResult;
 
@@ -63,7 +63,7 @@ public:
     QPushButton* btnPurge = nullptr;
     QPushButton* btnTruncate = nullptr;
     QSplitter* spl1 = nullptr;
-    TzqMemo* txtLog = nullptr;
+    TzqTextView* txtLog = nullptr;
 
     QStringList ValueList;
     QStringList DescList;

@@ -1,7 +1,6 @@
 #include "monitor/zqstatspack.h"
 
 #include "core/zqsub.h"
-#include "platform/textencoding.h"
 
 #include <algorithm>
 
@@ -61,11 +60,6 @@ QStringList PurgeAnswers(int id)
 QStringList TruncateAnswers()
 {
     return {QString()};
-}
-
-QString DecodeReport(const QByteArray& bytes)
-{
-    return zq::TextEncoding::of(zq::TextEncoding::Ansi).decodeFile(bytes).replace(QChar(12), QLatin1Char(' '));
 }
 
 void GetItemDescTable(QStringList& value, QStringList& desc)

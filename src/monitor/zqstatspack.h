@@ -1,10 +1,9 @@
 #pragma once
 // What the Statspack window sends and reads, as functions of plain values: its dictionary
 // queries, the snapshot levels and blocks by server version, the answers to the prompts of
-// Oracle's report, purge and truncate scripts, the report file's text and the table of the
-// report's section titles with their explanations.
+// Oracle's report, purge and truncate scripts and the table of the report's section titles with
+// their explanations.
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -30,10 +29,6 @@ QStringList ReportAnswers(int id1, int id2, const QString& reportFile);
 QStringList PurgeAnswers(int id);
 // The truncate script's answer: Enter at its question.
 QStringList TruncateAnswers();
-
-// The report file's text: UTF-8 or UTF-16 by its byte-order mark, else the legacy code page;
-// form feeds become blanks. Never fails: what does not decode is replaced.
-QString DecodeReport(const QByteArray& bytes);
 
 // The report's section titles and their explanations, one line each, in the same order.
 void GetItemDescTable(QStringList& value, QStringList& desc);

@@ -2,7 +2,7 @@
 
 #include "app/zqprocess.h"
 
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "core/zqoption.h"
 #include "support/oratools.h"
 #include "support/zqtest.h"
@@ -20,11 +20,11 @@ namespace {
 
 const QString kChild = QStringLiteral(ZQ_RUNCHILD);
 
-QStringList rows(const TzqMemo& memo)
+QStringList rows(TzqTextView& memo)
 {
     QStringList out;
-    for (int i = 0; i < memo.lines(); ++i)
-        out << memo.RowText(i);
+    for (int i = 0; i < memo.LineCount(); ++i)
+        out << memo.Line(i);
     return out;
 }
 
@@ -40,17 +40,17 @@ QStringList linesStartingWith(const QStringList& all, const QString& prefix)
 
 TEST(RunToMemo, ShowsTheOutputLineByLineWithTheCaretOnTheLastLine)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     ASSERT_TRUE(RunToMemo(kChild, {"lines", "3"}, &memo, QString()));
     EXPECT_EQ(rows(memo), QStringList({"line 1", "line 2", "line 3"}));
-    EXPECT_EQ(memo.Row(), 2);
-    EXPECT_EQ(memo.Col(), 0);
+    EXPECT_EQ(memo.Caret().Line, 2);
+    EXPECT_EQ(memo.Caret().Col, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(RunToMemo, AppendsBelowWhatTheMemoHolds)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     memo.setText("header");
     ASSERT_TRUE(RunToMemo(kChild, {"lines", "2"}, &memo, QString()));
     EXPECT_EQ(rows(memo), QStringList({"header", "line 1", "line 2"}));
@@ -58,7 +58,7 @@ TEST(RunToMemo, AppendsBelowWhatTheMemoHolds)
 
 TEST(RunToMemo, ShowsBothPipes)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     ASSERT_TRUE(RunToMemo(kChild, {"mixed"}, &memo, QString()));
     const QStringList shown = rows(memo);
     EXPECT_EQ(shown.size(), 6);
@@ -69,7 +69,7 @@ TEST(RunToMemo, ShowsBothPipes)
 
 TEST(RunToMemo, TextAfterTheLastLineBreakIsShownToo)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     ASSERT_TRUE(RunToMemo(kChild, {"nobreak"}, &memo, QString()));
     const QStringList shown = rows(memo);
     EXPECT_EQ(shown.size(), 4);
@@ -80,26 +80,26 @@ TEST(RunToMemo, TextAfterTheLastLineBreakIsShownToo)
 
 TEST(RunToMemo, ACharacterSplitBetweenTwoReadsArrivesWhole)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     ASSERT_TRUE(RunToMemo(kChild, {"split"}, &memo, QString()));
     EXPECT_EQ(rows(memo), QStringList({"中文"}));
 }
 
 TEST(RunToMemo, LosesNothingOfALargeOutput)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     const int count = 60000; // about 6 MB
     ASSERT_TRUE(RunToMemo(kChild, {"big", QString::number(count)}, &memo, QString()));
-    ASSERT_EQ(memo.lines(), count);
-    EXPECT_TRUE(memo.RowText(0).startsWith("000000x"));
-    EXPECT_TRUE(memo.RowText(count - 1).startsWith(QStringLiteral("%1x").arg(count - 1, 6, 10, QLatin1Char('0'))));
-    EXPECT_EQ(memo.RowText(count - 1).size(), 99);
+    ASSERT_EQ(memo.LineCount(), count);
+    EXPECT_TRUE(memo.Line(0).startsWith("000000x"));
+    EXPECT_TRUE(memo.Line(count - 1).startsWith(QStringLiteral("%1x").arg(count - 1, 6, 10, QLatin1Char('0'))));
+    EXPECT_EQ(memo.Line(count - 1).size(), 99);
 }
 
 TEST(RunToMemo, AMissingProgramReturnsFalse)
 {
     qputenv("NLS_LANG", "AMERICAN_AMERICA.US7ASCII");
-    TzqMemo memo;
+    TzqTextView memo;
     const TRunResult r = RunToMemo(zqtest::TestDir() + "/no-such-program", {}, &memo, "SIMPLIFIED CHINESE_CHINA.ZHS16GBK");
     EXPECT_FALSE(r);
     EXPECT_EQ(r.End, TRunResult::NotStarted);
@@ -113,18 +113,18 @@ TEST(RunToMemo, AMissingProgramReturnsFalse)
 TEST(RunToMemo, TheChildGetsNLSLangAndTheProgramKeepsItsOwn)
 {
     qputenv("NLS_LANG", "AMERICAN_AMERICA.US7ASCII");
-    TzqMemo memo;
+    TzqTextView memo;
     ASSERT_TRUE(RunToMemo(kChild, {"env", "NLS_LANG"}, &memo, "SIMPLIFIED CHINESE_CHINA.AL32UTF8"));
-    EXPECT_EQ(memo.RowText(0), "SIMPLIFIED CHINESE_CHINA.AL32UTF8");
+    EXPECT_EQ(memo.Line(0), "SIMPLIFIED CHINESE_CHINA.AL32UTF8");
     EXPECT_EQ(qgetenv("NLS_LANG"), "AMERICAN_AMERICA.US7ASCII");
     ASSERT_TRUE(RunToMemo(kChild, {"env", "NLS_LANG"}, &memo, "  "));
-    EXPECT_EQ(memo.RowText(1), "AMERICAN_AMERICA.US7ASCII") << "a blank value leaves the inherited one";
+    EXPECT_EQ(memo.Line(1), "AMERICAN_AMERICA.US7ASCII") << "a blank value leaves the inherited one";
     qunsetenv("NLS_LANG");
 }
 
 TEST(RunToMemo, TellsTheExitCodeAndTheSignal)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     TRunResult r = RunToMemo(kChild, {"fail"}, &memo, QString());
     EXPECT_EQ(r.End, TRunResult::Exited);
     EXPECT_EQ(r.ExitCode, 3);
@@ -136,7 +136,7 @@ TEST(RunToMemo, TellsTheExitCodeAndTheSignal)
     EXPECT_EQ(r.End, TRunResult::Signalled);
     EXPECT_EQ(r.Signal, SIGSEGV);
     EXPECT_FALSE(r.Succeeded());
-    EXPECT_EQ(memo.RowText(memo.lines() - 1), "started");
+    EXPECT_EQ(memo.Line(memo.LineCount() - 1), "started");
 
     EXPECT_EQ(RunEndText(r), QStringLiteral("程序被信号 %1 终止。").arg(SIGSEGV));
 
@@ -147,7 +147,7 @@ TEST(RunToMemo, TellsTheExitCodeAndTheSignal)
 
 TEST(RunToMemo, TheChildReadsTheCallersInput)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     TRunOptions options;
     options.Input = "first\nsecond\n";
     ASSERT_TRUE(RunToMemo(kChild, {"stdin"}, &memo, options).Succeeded());
@@ -161,7 +161,7 @@ TEST(RunToMemo, TheChildReadsTheCallersInput)
 TEST(RunToMemo, EscStopsAProgramThatNeverEnds)
 {
     QWidget window;
-    auto* memo = new TzqMemo(&window);
+    auto* memo = new TzqTextView(&window);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -184,7 +184,7 @@ TEST(RunToMemo, EscStopsAProgramThatNeverEnds)
 
 TEST(RunToMemo, AStopFromAnotherThreadEndsEvenAProgramThatIgnoresTheRequest)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     TzqRunStop stopper;
     TRunOptions options;
     options.Stop = &stopper;
@@ -213,7 +213,7 @@ TEST(RunToMemo, AStopFromAnotherThreadEndsEvenAProgramThatIgnoresTheRequest)
 
 TEST(RunToMemo, TheTimeLimitEndsTheRun)
 {
-    TzqMemo memo;
+    TzqTextView memo;
     TRunOptions options;
     options.TimeoutMs = 200;
     EXPECT_EQ(RunToMemo(kChild, {"forever"}, &memo, options).End, TRunResult::TimedOut);
@@ -224,7 +224,7 @@ TEST(RunToMemo, TheTimeLimitEndsTheRun)
 TEST(RunToMemo, WindowsStayLiveButTakeNoInput)
 {
     QWidget window;
-    auto* memo = new TzqMemo(&window);
+    auto* memo = new TzqTextView(&window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     int ticks = 0;

@@ -9,6 +9,7 @@
 #include "controls/zqdbgrid.h"
 #include "controls/zqeditcmd.h"
 #include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"
 #include "app/zqdispatch.h"
@@ -45,9 +46,12 @@ protected:
         readOnly->setText("SELECT 1 FROM DUAL");
         readOnly->setReadOnly(true);
         edit = new QLineEdit(page);
+        view = new TzqTextView(page);
+        view->setText("Abc abc\nABC abc");
         layout->addWidget(memo);
         layout->addWidget(readOnly);
         layout->addWidget(edit);
+        layout->addWidget(view);
         main->mdiArea->addSubWindow(page)->show();
         QApplication::clipboard()->setText("clip");
     }
@@ -76,6 +80,7 @@ protected:
     TzqMemo* memo = nullptr;
     TzqMemo* readOnly = nullptr;
     QLineEdit* edit = nullptr;
+    TzqTextView* view = nullptr;
     std::vector<std::pair<int, TzqEditorClass>> savedEditors;
 };
 
@@ -117,6 +122,8 @@ TEST_F(EditCommands, EnablingFollowsTheFocusedControl)
          },
          {"actEditCopy", "actEditSelectAll", "actEditSelectMode", "actEditFind", "actEditFindNext", "actEditFindPrev",
           "actEditJump"}},
+        {"a read-only text view", [&] { Focus(view); },
+         {"actEditCopy", "actEditSelectAll", "actEditFind", "actEditFindNext", "actEditFindPrev"}},
         {"a line edit",
          [&] { Focus(edit); },
          {"actEditUndo", "actEditRedo", "actEditCut", "actEditCopy", "actEditPaste", "actEditDelete", "actEditSelectAll",
@@ -281,6 +288,33 @@ TEST_F(EditCommands, FindNextAndPreviousHonourTheMatchCaseOfTheAskingDialog)
     QTest::keyClick(memo, Qt::Key_F3);
     memo->getSelection(&l1, &from, &l2, &to);
     EXPECT_EQ(from, 8);
+}
+
+TEST_F(EditCommands, TheFindDialogAndF3SearchAReadOnlyTextView)
+{
+    DialogResponder r;
+    Focus(view);
+    A("actEditFind")->trigger();
+    ASSERT_TRUE(main->dlgFind->isVisible());
+    EXPECT_EQ(main->dlgFind->Editor.data(), static_cast<QWidget*>(view));
+    main->dlgFind->SetFindText("abc");
+    main->dlgFind->chkMatchCase->setChecked(true);
+    main->dlgFind->btnFindNext->click();
+    EXPECT_EQ(view->Anchor(), (TzqTextPos{0, 4}));
+    main->dlgFind->btnFindNext->click();
+    EXPECT_EQ(view->Anchor(), (TzqTextPos{1, 4}));
+    main->dlgFind->close();
+
+    main->dlgFind->chkMatchCase->setChecked(false);
+    Focus(view);
+    QTest::keyClick(view, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(view->Anchor(), (TzqTextPos{1, 0}));
+    EXPECT_EQ(view->SelText(), "ABC");
+    view->SetCaret({0, 0});
+    r.Answer(IDOK);
+    QTest::keyClick(view, Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_EQ(r.Count(), 1) << "no hit before the start is said";
+    EXPECT_EQ(r.Asked(0).text, "未发现查找字符串 abc 。");
 }
 
 TEST_F(EditCommands, ReplaceAndReplaceAllSayWhatTheyDid)

@@ -7,7 +7,7 @@
 #include "app/zqdialogs.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqdbname.h"
-#include "controls/zqmemo.h"
+#include "controls/zqtextview.h"
 #include "controls/zqmemoext.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
@@ -197,12 +197,13 @@ TEST_F(Statspack, ReportAnswersTheLowerIdFirstInEitherOrderAndIsShownMarked)
     // The report without its form feeds, its titles marked and explained on a click.
     EXPECT_TRUE(f->txtLog->text().startsWith("Snaps: 3 -7\n"));
     EXPECT_FALSE(f->txtLog->text().contains(QChar(12)));
-    EXPECT_TRUE(f->txtLog->Fountain()->StatsPackMode());
     const int row = f->txtLog->text().left(f->txtLog->text().indexOf("Load Profile")).count('\n');
-    f->txtLog->SetRowCol(row, 3);
+    EXPECT_EQ(f->txtLog->Marks(row), (QList<std::pair<int, int>>{{0, 4}, {5, 7}})) << "the title's words stand out";
+    EXPECT_TRUE(f->txtLog->Marks(row + 2).isEmpty());
+    f->txtLog->SetCaret({row, 3});
     f->txtLogClick();
     EXPECT_EQ(f->txtLog->toolTip(), f->DescList[f->ValueList.indexOf("Load Profile")]);
-    f->txtLog->SetRowCol(row + 2, 20);
+    f->txtLog->SetCaret({row + 2, 20});
     f->txtLogClick();
     EXPECT_TRUE(f->txtLog->toolTip().isEmpty()) << "ordinary text clears the hint";
 }

@@ -1,9 +1,8 @@
 // What the Statspack window sends and reads, without a window: levels and blocks by version, the
-// answers of the scripts, the report's text and the table of section titles.
+// answers of the scripts and the table of section titles.
 
 #include "monitor/zqstatspack.h"
 
-#include "platform/textcodec.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -33,16 +32,6 @@ TEST(StatspackText, AnswersTakeTheLowerIdFirst)
     EXPECT_EQ(PurgeAnswers(12), QStringList({"12", "12"}));
     EXPECT_EQ(TruncateAnswers(), QStringList({""}));
     EXPECT_EQ(ScriptCall("/u01/rdbms/admin/sppurge.sql"), "@\"/u01/rdbms/admin/sppurge.sql\"");
-}
-
-TEST(StatspackText, ReportIsReadByItsMarkElseTheLegacyCodePage)
-{
-    EXPECT_EQ(DecodeReport("\xEF\xBB\xBFLoad Profile\f\xE4\xB8\xAD"), "Load Profile 中");
-    EXPECT_EQ(DecodeReport(QByteArray("\xFF\xFE" "A\0\f\0", 6)), "A ");
-    EXPECT_EQ(DecodeReport(zq::AnsiEncode("中文\fEnd")), "中文 End");
-    // Binary bytes decode to something and never raise.
-    const QString binary = DecodeReport(QByteArray("\x00\x81\xFE\x0C", 4));
-    EXPECT_FALSE(binary.contains(QChar(12)));
 }
 
 TEST(StatspackText, SeventyFiveTitlesAndIndentedTwinsShareTheirText)
