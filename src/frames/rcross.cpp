@@ -203,10 +203,14 @@ TzqTreeNode* TfraCross::AddNode(TzqTreeView* tree, TzqTreeNode* parent, const QS
 void TfraCross::ShowData(const QString& Schema, const QString& ObjName)
 {
     TzqForm* form = Holder();
-    if (!form || !form->OwnerForm())
-        return;
-    FOwnerForm = form->OwnerForm();
-    FObjType = form->ObjType();
+    if (form && form->OwnerForm())
+        ShowData(form->OwnerForm(), form->ObjType(), Schema, ObjName);
+}
+
+void TfraCross::ShowData(TzqSession* session, int objType, const QString& Schema, const QString& ObjName)
+{
+    FOwnerForm = session;
+    FObjType = objType;
 
     TWaitCursor wait(Qt::BusyCursor);
     struct Bracket {

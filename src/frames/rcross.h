@@ -32,6 +32,8 @@ public:
     // Rebuilds both trees for Schema.ObjName of the editor's object type. Nothing happens outside
     // an editor. Dictionary errors propagate; the trees keep what was added before.
     void ShowData(const QString& Schema, const QString& ObjName);
+    // The same for an object of type code objType on session's connection, in an editor or not.
+    void ShowData(TzqSession* session, int objType, const QString& Schema, const QString& ObjName);
 
     QGroupBox* grpShowObject;
     QToolBar* pnlTree1Obj;

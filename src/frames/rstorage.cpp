@@ -11,6 +11,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/ffldlist.h"
+#include "frames/zqstoragedef.h"
 #include "app/zqsession.h"
 #include "platform/zqdb.h"
 
@@ -589,31 +590,18 @@ void TfraStorage::chkOverFlowClick()
 
 // ------------------------------------------------------------------------------ ShowDefine --
 
-QString TfraStorage::KeyColumns(const QString& sql, const QString& schema, const QString& name)
-{
-    QStringList keys;
-    TADQuery* q = Connection()->OpenSQL(sql, {schema, name});
-    for (; !q->Eof(); q->Next())
-        keys << QuoteName(q->Fields(0)->AsString());
-    q->Close();
-    return keys.join(QStringLiteral(", "));
-}
-
-void TfraStorage::FillGrid(TzqStringGrid* grid, const QString& sql, const QString& schema, const QString& name,
-                           int cols, bool tagged, bool trailingRow)
+void TfraStorage::FillGrid(TzqStringGrid* grid, const QList<QStringList>& rows, bool tagged, bool trailingRow)
 {
     grid->Clear();
     grid->FocusCell(0, 1);
-    TADQuery* q = Connection()->OpenSQL(sql, {schema, name});
     int row = 0;
     // The cells are written below the row count, where no view is told of each one.
-    for (; !q->Eof(); q->Next()) {
+    for (const QStringList& cells : rows) {
         ++row;
-        for (int col = 0; col < cols; ++col)
-            grid->SetCells(col, row, q->Fields(col)->AsString());
+        for (int col = 0; col < cells.size(); ++col)
+            grid->SetCells(col, row, cells[col]);
         grid->SetObjects(0, row, tagged ? row : 0);
     }
-    q->Close();
     if (trailingRow) {
         grid->SetRowCount(row + 2);
         for (int col = 0; col < grid->ColCount(); ++col)
@@ -627,107 +615,64 @@ void TfraStorage::FillGrid(TzqStringGrid* grid, const QString& sql, const QStrin
 void TfraStorage::ShowDefine()
 {
     TWaitCursor wait(kSQLWait);
-    TzqSession* conn = Connection();
-    const int ver = conn->DBVer;
-    TStorageType m = ptNormal;
     FTablespacesRead = false;
-    const bool partitionKinds = FObjType == kStorageTable || IsIndexKind(FObjType) || FObjType == kStorageMView ||
-                                FObjType == kStorageMViewLog;
-    if (partitionKinds && ver >= 80000) {
-        if (ver >= 80100) {
-            TADQuery* q = conn->OpenSQL(FQueries.PartHeader, {FSchema, TableName});
-            if (!q->Eof())
-                m = PartitionMapping(q->Fields(0)->AsString(), q->Fields(1)->AsString());
-            q->Close();
-        }
-        txtPartItem->setText(KeyColumns(FQueries.PartItem, FSchema, TableName));
-        if (m == ptNormal && !txtPartItem->text().isEmpty())
-            m = ptRange;
-        FillGrid(grdPartition, FQueries.Partition, FSchema, TableName, kPartitionCols, true, true);
-        if (m == ptNormal && !grdPartition->IsNull(pcName, 1))
-            m = ptRange;
-        if (ver >= kServer92) {
-            txtSubPartItem->setText(KeyColumns(FQueries.SubPartItem, FSchema, TableName));
-            FillGrid(grdSubPartition, FQueries.SubPartition, FSchema, TableName, kSubPartitionCols, true, true);
-        }
-        if (IsPartitioned(m)) {
-            TADQuery* q = conn->OpenSQL(FQueries.IdxPart, {FSchema, TableName});
-            const bool local = !q->Eof() && q->Fields(0)->AsString().trimmed() == QLatin1String("LOCAL");
-            q->Close();
-            if (local) {
-                m = ptLocal;
-                if (grdPartition->IsNull(pcName, 1))
-                    ShowLocalPartInit();
-            }
+    const TStorageDefine d = ReadStorageDefine(Connection(), FQueries, FObjType, FSchema, TableName,
+                                               !cmbCluster->IsNull(), cmbTBS->IsNull(), isIOT);
+    const TStorageType m = d.Method;
+    if (d.PartitionsRead) {
+        txtPartItem->setText(d.PartItem);
+        FillGrid(grdPartition, d.Partitions, true, true);
+        if (d.SubPartitionsRead) {
+            txtSubPartItem->setText(d.SubPartItem);
+            FillGrid(grdSubPartition, d.SubPartitions, true, true);
         }
     }
-    if (!cmbCluster->IsNull()) {
-        m = ptCluster;
+    if (m == ptCluster)
         ShowClusterColumns();
-    }
-    if (cmbTBS->IsNull() && !IsPartitioned(m) && m != ptLocal && m != ptCluster) {
-        if (isIOT) {
-            m = ptIndexOrganized;
-            // What a reload finds replaces what an earlier load found.
-            chkMapping->setChecked(false);
-            chkOverFlow->setChecked(false);
-            TADQuery* q = conn->OpenSQL(FQueries.IOTType, {FSchema, TableName});
-            QStringList types;
-            for (; !q->Eof(); q->Next())
-                types << q->Fields(0)->AsString().trimmed();
-            q->Close();
-            for (const QString& type : types) {
-                if (type == QLatin1String("IOT_MAPPING")) {
-                    chkMapping->setChecked(true);
-                } else if (type == QLatin1String("IOT_OVERFLOW")) {
-                    chkOverFlow->setChecked(true);
-                    chkOverFlowClick();
-                    TADQuery* o = conn->OpenSQL(FQueries.IOTOverFlowTBS, {FSchema, TableName});
-                    if (!o->Eof()) {
-                        txtPctThreshold->setText(o->Fields(0)->AsString());
-                        cmbIOTTBS->setEditText(o->Fields(1)->AsString());
-                        txtIOTPctFree->setText(o->Fields(2)->AsString());
-                        txtIOTPctUsed->setText(o->Fields(3)->AsString());
-                        txtIOTTrnInit->setText(o->Fields(4)->AsString());
-                        txtIOTTrnMax->setText(o->Fields(5)->AsString());
-                        ShowSizeWithUnit(o->Fields(6)->AsString(), txtIOTInit, cmbIOTInit);
-                        ShowSizeWithUnit(o->Fields(7)->AsString(), txtIOTNext, cmbIOTNext);
-                        txtIOTMin->setText(o->Fields(8)->AsString());
-                        txtIOTMax->setText(o->Fields(9)->AsString());
-                        txtIOTPctInc->setText(o->Fields(10)->AsString());
-                        txtIOTList->setText(o->Fields(11)->AsString());
-                        txtIOTListG->setText(o->Fields(12)->AsString());
-                        SelectItem(cmbIOTBufPool, o->Fields(13)->AsString());
-                    }
-                    o->Close();
-                }
-            }
-            TADQuery* t = conn->OpenSQL(IOTTopIndexSQL(), {FSchema, TableName});
-            if (!t->Eof()) {
-                cmbTBS->setEditText(t->Fields(0)->AsString());
-                txtPctFree->setText(t->Fields(1)->AsString());
-                txtTrnInit->setText(t->Fields(2)->AsString());
-                txtTrnMax->setText(t->Fields(3)->AsString());
-                ShowSizeWithUnit(t->Fields(4)->AsString(), txtInit, cmbInit);
-                ShowSizeWithUnit(t->Fields(5)->AsString(), txtNext, cmbNext);
-                txtMin->setText(t->Fields(6)->AsString());
-                txtMax->setText(t->Fields(7)->AsString());
-                txtPctInc->setText(t->Fields(8)->AsString());
-                txtList->setText(t->Fields(9)->AsString());
-                txtListG->setText(t->Fields(10)->AsString());
-                SelectItem(cmbBufPool, t->Fields(11)->AsString());
-                chkLogging->setChecked(t->Fields(12)->AsString() == QLatin1String("YES"));
-            }
-            t->Close();
-        } else if (ver >= 80100) {
-            m = ptTemp;
-            if (IsIndexKind(FObjType)) {
-                // An index on a temporary table has nothing to choose.
-                if (cmbStorageType->findText(StorageTypeLabels[ptTemp]) < 0)
-                    cmbStorageType->addItem(StorageTypeLabels[ptTemp]);
-                setEnabled(false);
-            }
+    if (m == ptIndexOrganized) {
+        // What a reload finds replaces what an earlier load found.
+        chkMapping->setChecked(d.Mapping);
+        chkOverFlow->setChecked(false);
+        if (d.OverFlow) {
+            chkOverFlow->setChecked(true);
+            chkOverFlowClick();
         }
+        if (const QStringList& o = d.OverFlowRow; !o.isEmpty()) {
+            txtPctThreshold->setText(o[0]);
+            cmbIOTTBS->setEditText(o[1]);
+            txtIOTPctFree->setText(o[2]);
+            txtIOTPctUsed->setText(o[3]);
+            txtIOTTrnInit->setText(o[4]);
+            txtIOTTrnMax->setText(o[5]);
+            ShowSizeWithUnit(o[6], txtIOTInit, cmbIOTInit);
+            ShowSizeWithUnit(o[7], txtIOTNext, cmbIOTNext);
+            txtIOTMin->setText(o[8]);
+            txtIOTMax->setText(o[9]);
+            txtIOTPctInc->setText(o[10]);
+            txtIOTList->setText(o[11]);
+            txtIOTListG->setText(o[12]);
+            SelectItem(cmbIOTBufPool, o[13]);
+        }
+        if (const QStringList& t = d.TopIndexRow; !t.isEmpty()) {
+            cmbTBS->setEditText(t[0]);
+            txtPctFree->setText(t[1]);
+            txtTrnInit->setText(t[2]);
+            txtTrnMax->setText(t[3]);
+            ShowSizeWithUnit(t[4], txtInit, cmbInit);
+            ShowSizeWithUnit(t[5], txtNext, cmbNext);
+            txtMin->setText(t[6]);
+            txtMax->setText(t[7]);
+            txtPctInc->setText(t[8]);
+            txtList->setText(t[9]);
+            txtListG->setText(t[10]);
+            SelectItem(cmbBufPool, t[11]);
+            chkLogging->setChecked(t[12] == QLatin1String("YES"));
+        }
+    } else if (m == ptTemp && IsIndexKind(FObjType)) {
+        // An index on a temporary table has nothing to choose.
+        if (cmbStorageType->findText(StorageTypeLabels[ptTemp]) < 0)
+            cmbStorageType->addItem(StorageTypeLabels[ptTemp]);
+        setEnabled(false);
     }
     FSwitching = true;
     cmbStorageType->setCurrentIndex(cmbStorageType->findText(StorageTypeLabels[m]));
@@ -744,11 +689,11 @@ void TfraStorage::ShowLocalPartInit()
     IndexedTable(schema, table);
     TzqSession* conn = Connection();
     const TStorageQueries tableQueries = StorageQueries(kStorageTable, conn->DBVer);
-    txtPartItem->setText(KeyColumns(tableQueries.PartItem, schema, table));
-    FillGrid(grdPartition, tableQueries.Partition, schema, table, 2, false, false);
-    txtSubPartItem->setText(KeyColumns(tableQueries.SubPartItem, schema, table));
+    txtPartItem->setText(StorageKeyColumns(conn, tableQueries.PartItem, schema, table));
+    FillGrid(grdPartition, StorageRows(conn, tableQueries.Partition, schema, table, 2), false, false);
+    txtSubPartItem->setText(StorageKeyColumns(conn, tableQueries.SubPartItem, schema, table));
     if (IsComposite(BaseMode))
-        FillGrid(grdSubPartition, tableQueries.SubPartition, schema, table, 3, false, false);
+        FillGrid(grdSubPartition, StorageRows(conn, tableQueries.SubPartition, schema, table, 3), false, false);
 }
 
 void TfraStorage::ShowClusterColumns()

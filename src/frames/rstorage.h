@@ -193,10 +193,9 @@ private:
     void btnPartDelClick(TzqStringGrid* grid);
     void btnFieldClick(TzqStrEdit* keyBox);
 
-    // Fills a grid from an open query: its first cols columns, tag the position when tagged.
-    void FillGrid(TzqStringGrid* grid, const QString& sql, const QString& schema, const QString& name, int cols,
-                  bool tagged, bool trailingRow);
-    QString KeyColumns(const QString& sql, const QString& schema, const QString& name);
+    // Fills a grid with rows from row 1, tag the position when tagged, an empty row after them
+    // when trailingRow.
+    void FillGrid(TzqStringGrid* grid, const QList<QStringList>& rows, bool tagged, bool trailingRow);
 
     TzqForm* FOwner;
     int FObjType = -1;

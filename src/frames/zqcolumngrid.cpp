@@ -39,11 +39,11 @@ QString DefaultCellText(const QString& dataDefault)
     return text == u"NULL" ? QString() : text;
 }
 
-int ReadColumnGrid(TzqStringGrid* grid, TADQuery* query, const std::function<QString(const QString&)>& typePrefix,
-                   bool& nested)
+QList<TColumnRow> ReadColumnCells(TADQuery* query, const std::function<QString(const QString&)>& typePrefix,
+                                    bool& nested)
 {
-    int row = 1;
-    for (; !query->Eof(); query->Next(), ++row) {
+    QList<TColumnRow> columns;
+    for (int position = 1; !query->Eof(); query->Next(), ++position) {
         auto value = [query](int i) { return query->Fields(i)->Value(); };
         const QVariant typeOwner = value(2);
         const bool userType = HasTypeOwner(typeOwner);
@@ -52,13 +52,23 @@ int ReadColumnGrid(TzqStringGrid* grid, TADQuery* query, const std::function<QSt
         const QString type = Field(query, 11) == u"YES"
                                  ? QStringLiteral("VIRTUAL")
                                  : (userType ? typePrefix(typeOwner.toString()) : QString()) + Field(query, 1);
-        grid->SetCells(0, row, Field(query, 0));
-        grid->SetCells(1, row, type);
-        grid->SetCells(2, row, DataTypeSizeText(type, value(3), value(4), value(5), value(9), Field(query, 10)));
-        grid->SetCells(3, row, Field(query, 6));
-        grid->SetCells(4, row, DefaultCellText(DecodeLong(value(7), OciClientVersion)));
-        grid->SetCells(5, row, Field(query, 8));
-        grid->SetObjects(0, row, row);
+        columns.append({Field(query, 0), type,
+                        DataTypeSizeText(type, value(3), value(4), value(5), value(9), Field(query, 10)),
+                        Field(query, 6), DefaultCellText(DecodeLong(value(7), OciClientVersion)), Field(query, 8),
+                        position});
+    }
+    return columns;
+}
+
+int FillColumnGrid(TzqStringGrid* grid, const QList<TColumnRow>& columns)
+{
+    int row = 1;
+    for (const TColumnRow& c : columns) {
+        const QString cells[] = {c.Name, c.Type, c.Size, c.NotNull, c.Default, c.Comment};
+        for (int col = 0; col < 6; ++col)
+            grid->SetCells(col, row, cells[col]);
+        grid->SetObjects(0, row, c.Position);
+        ++row;
     }
     return row;
 }

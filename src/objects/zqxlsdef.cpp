@@ -4,8 +4,11 @@
 #include "app/zqdialogs.h"
 #include "app/zqdoc.h"
 #include "app/zqmainframe.h"
+#include "app/zqsession.h"
 #include "controls/zqcomctrls.h"
+#include "core/zqoption.h"
 #include "core/zqsub.h"
+#include "frames/rcross.h"
 #include "frames/zqlistout.h"
 #include "platform/workbook.h"
 
@@ -246,4 +249,26 @@ QString DependencyTreeText(const TzqTreeView* tree)
     for (int i = 0; i < tree->TopCount(); ++i)
         walk(tree->TopItem(i), 0);
     return lines.join(QLatin1Char('\n'));
+}
+
+void AddDependencyTrees(TObjectDefinition& object, const TListReportDef& def, TzqSession* session, int objType,
+                        const QString& schema, const QString& name)
+{
+    const bool placed = std::any_of(def.Header.begin(), def.Header.end(),
+                                    [](const TReportCell& c) { return c.Item == rtCross || c.Item == rtCoverCross; });
+    if (!placed)
+        return;
+    TfraCross cross(nullptr);
+    cross.ShowData(session, objType, schema, name);
+    object.Header[rtCross] = DependencyTreeText(cross.lstTree1);
+    object.Header[rtCoverCross] = DependencyTreeText(cross.lstTree2);
+}
+
+TPrefixRule DefinitionPrefixRule(TzqSession* session)
+{
+    TPrefixRule rule;
+    rule.Script = true;
+    rule.Owner = ScriptOption.Owner;
+    rule.LoginUser = session->dbsMain.Params().Values(QStringLiteral("User_Name"));
+    return rule;
 }

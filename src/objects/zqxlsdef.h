@@ -1,7 +1,8 @@
 #pragma once
-// The definition report of one table or view, without a window: the editors describe the object
-// (header values, columns, constraints and indexes) and these functions lay it out on a sheet as
-// a report definition places it, the template's body block repeated for every further page.
+// The definition report of one table or view, without a window: the readers beside the editors
+// (tables/zqtabledef, schema/zqviewdef) describe the object (header values, columns, constraints
+// and indexes) and these functions lay it out on a sheet as a report definition places it, the
+// template's body block repeated for every further page.
 
 #include "objects/zqxlsreport.h"
 
@@ -83,6 +84,16 @@ void AddDefinitionReportEntries(QMenu* menu, TzqRepData kind, bool enabled,
 void RunDefinitionReport(QWidget* window, const QString& report, const QString& objectName,
                          const std::function<TObjectDefinition(const TListReportDef& def)>& describe);
 
+struct TPrefixRule;
+class TzqSession;
 class TzqTreeView;
 // A dependency tree as one cell: a line per node, an ideographic space per level before its text.
 QString DependencyTreeText(const TzqTreeView* tree);
+// The schema prefix rule of the definitions the connection window's reports read: script
+// output's, as a hidden editor on session would prefix.
+TPrefixRule DefinitionPrefixRule(TzqSession* session);
+
+// When def places them, the header items rtCross and rtCoverCross of schema.name, an object of
+// type code objType: its dependency trees as the editors' "相关" page shows them.
+void AddDependencyTrees(TObjectDefinition& object, const TListReportDef& def, TzqSession* session, int objType,
+                        const QString& schema, const QString& name);

@@ -10,7 +10,6 @@
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
-#include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
@@ -23,6 +22,7 @@
 #include "app/zqsession.h"
 #include "app/zqdispatch.h"
 #include "platform/zqdb.h"
+#include "schema/zqviewdef.h"
 #include "schema/zqviewsql.h"
 #include "frames/zqcolumngrid.h"
 
@@ -213,13 +213,7 @@ QWidget* TfrmView::StartPage(TOpenMode mode) const
 
 void TfrmView::PrepareQueries()
 {
-    const TViewQueries q = ViewQueries(OwnerForm()->DBVer);
-    qryView = CreateQuery();
-    qryView->SetSQL(q.View);
-    qryComment = CreateQuery();
-    qryComment->SetSQL(q.Comment);
-    qryColumn = CreateQuery();
-    qryColumn->SetSQL(q.Column);
+    FQueries = ViewQueries(OwnerForm()->DBVer);
 }
 
 void TfrmView::ChangedIsNew()
@@ -239,25 +233,19 @@ void TfrmView::ChangedIsNew()
 void TfrmView::ReadDefinition()
 {
     // A view that is gone reads as one without columns and comment: only its script says so.
-    DbWait(OwnerForm()->dbsMain, [this] {
-        grdColumn->Clear();
-        grdColumn->FocusCell(5, 1);
-        OpenQuery(qryColumn, {Schema(), ObjectName()});
-        TQueryCloser closer{qryColumn};
-        bool nested = false;
-        const int row = ReadColumnGrid(grdColumn, qryColumn,
-                                       [this](const QString& owner) { return SchemaPrefixEx(owner, Schema()); }, nested);
-        grdColumn->SetRowCount(std::max(row, 2));
+    const TViewDefinition v = DbWait(OwnerForm()->dbsMain, [this] {
+        return ReadViewDefinition(OwnerForm(), FQueries, Schema(), ObjectName(), PrefixRule());
     });
+    grdColumn->Clear();
+    grdColumn->FocusCell(5, 1);
+    grdColumn->SetRowCount(std::max(FillColumnGrid(grdColumn, v.Columns), 2));
     QStringList names, types;
-    for (int row = 1; row < grdColumn->RowCount(); ++row)
-        if (!grdColumn->Cells(0, row).isEmpty()) {
-            names << grdColumn->Cells(0, row);
-            types << grdColumn->Cells(1, row);
-        }
+    for (const TColumnRow& c : v.Columns) {
+        names << c.Name;
+        types << c.Type;
+    }
     fraDataPage->LoadColumns(names, types);
-    const QStringList comment = DbWait(OwnerForm()->dbsMain, [this] { return ReadColumn(qryComment, {Schema(), ObjectName()}); });
-    txtComment->setText(comment.value(0));
+    txtComment->setText(v.Comment);
 }
 
 void TfrmView::LoadDefinition()
@@ -336,16 +324,8 @@ void TfrmView::MakeCreateSQL(QStringList& Lines)
     }
     if (spec.Full) {
         // The query of the view being read, also for a copy.
-        const bool found = DbWait(OwnerForm()->dbsMain, [&] {
-            OpenQuery(qryView, {Schema(), ObjectName()});
-            TQueryCloser closer{qryView};
-            if (qryView->Eof())
-                return false;
-            QString query = DecodeLong(qryView->Fields(0)->Value(), OciClientVersion);
-            query.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            spec.Query = query.split(QLatin1Char('\n'));
-            return true;
-        });
+        const bool found = DbWait(OwnerForm()->dbsMain,
+                                  [&] { return ReadViewQuery(OwnerForm(), FQueries, Schema(), ObjectName(), spec.Query); });
         if (!found)
             NotFound();
     }
@@ -525,52 +505,25 @@ bool TfrmView::eventFilter(QObject* watched, QEvent* e)
 
 // ---- definition report ----
 
-TObjectDefinition TfrmView::ReportDefinition(const TListReportDef& def)
-{
-    TObjectDefinition d;
-    d.View = true;
-    d.Header = {{rtSchema, Schema()}, {rtComment, txtComment->text()}, {rtViewName, ObjectName()}};
-    auto places = [&](TzqRepData item) {
-        return std::any_of(def.Header.begin(), def.Header.end(), [item](const TReportCell& c) { return c.Item == item; });
-    };
-    if (places(rtCross) || places(rtCoverCross)) {
-        fraCross->ShowData(Schema(), ObjectName());
-        d.Header[rtCross] = DependencyTreeText(fraCross->lstTree1);
-        d.Header[rtCoverCross] = DependencyTreeText(fraCross->lstTree2);
-    }
-    if (places(rtDDL)) {
-        QStringList lines;
-        MakeTextSQL(lines);
-        d.Header[rtDDL] = lines.join(QStringLiteral("\r\n"));
-    }
-    // Every row of the grid but the empty one a new column is typed into.
-    for (int row = 1; row < grdColumn->RowCount(); ++row) {
-        auto cell = [&](int col) { return grdColumn->Cells(col, row); };
-        if (row == grdColumn->RowCount() - 1 && cell(0).isEmpty())
-            break;
-        d.Columns.append({cell(0), cell(1), cell(2), cell(4), cell(5), cell(3) == u"1", 0});
-    }
-    return d;
-}
-
 void TfrmView::SetReportList()
 {
     AddDefinitionReportEntries(mnuObject, rtView, !IsNew(), [this](const QString& report) {
         RunDefinitionReport(this, report, ObjectName(), [this](const TListReportDef& def) {
             TListReportDef view = def;
             view.Body2.clear(); // a view has no second body
-            return ReportDefinition(view);
+            return ViewReportDefinition(OwnerForm(), PrefixRule(), Schema(), ObjectName(), view);
         });
     });
 }
 
 namespace {
 
-TObjectDefinition HiddenViewDefinition(TzqSession* owner, const QString& schema, const QString& name, TListReportDef& def)
+// The connection window's definition of a view: read without a window, its user types prefixed
+// as the script output prefixes them; a view has no second body.
+TObjectDefinition ViewDefinition(TzqSession* owner, const QString& schema, const QString& name, TListReportDef& def)
 {
     def.Body2.clear();
-    TfrmView editor(owner, schema, name, omDefine, 0, smText);
-    return editor.ReportDefinition(def);
+    return ViewReportDefinition(owner, DefinitionPrefixRule(owner), schema, name, def);
 }
 
 } // namespace
@@ -581,13 +534,13 @@ void RegisterViewEditor()
     writer.File = [](TzqSession* owner, const QString& report, const QString& schema, const QString& name,
                      const QString& folder) {
         TListReportDef def = ReadDefinitionReport(report);
-        const TObjectDefinition object = HiddenViewDefinition(owner, schema, name, def);
+        const TObjectDefinition object = ViewDefinition(owner, schema, name, def);
         WriteDefinitionWorkbook(def, DefinitionTargetFile(folder, name), object);
     };
     writer.Sheet = [](TzqSession* owner, const QString& report, const QString& schema, const QString& name,
                       zq::TWorkbookWriter& book) {
         TListReportDef def = ReadDefinitionReport(report);
-        const TObjectDefinition object = HiddenViewDefinition(owner, schema, name, def);
+        const TObjectDefinition object = ViewDefinition(owner, schema, name, def);
         WriteDefinitionSheet(book, DefinitionOnTemplate(def), def, object);
     };
     RegisterDefinitionReportWriter(47, writer);

@@ -7,6 +7,7 @@
 
 #include "frames/zqobjform.h"
 #include "objects/zqxlsdef.h"
+#include "schema/zqviewsql.h"
 
 #include <QStringList>
 
@@ -36,9 +37,6 @@ public:
     // The print procedure: the script as text mode writes it.
     void PrintDefinition();
 
-    // The definition report's description of the loaded view: header values and every row of
-    // the column grid; the dependency trees and the CREATE script when def places them.
-    TObjectDefinition ReportDefinition(const TListReportDef& def);
     // The report entries of the view's menu.
     void SetReportList();
 
@@ -53,9 +51,7 @@ public:
     QWidget* tabExplan = nullptr;
     QSplitter* splExplan = nullptr;
     TfraExplan* fraExplan = nullptr;
-    TADQuery* qryView = nullptr;
-    TADQuery* qryComment = nullptr;
-    TADQuery* qryColumn = nullptr;
+    TViewQueries FQueries; // the dictionary texts the definition is read by
 
 protected:
     QWidget* StartPage(TOpenMode mode) const override;

@@ -12,7 +12,6 @@
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
-#include "core/zqclient.h"
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
@@ -32,6 +31,7 @@
 #include "tables/zqtablerows.h"
 #include "tables/zqtableddl.h"
 #include "frames/zqcolumngrid.h"
+#include "tables/zqtabledef.h"
 #include "tables/zqtablequery.h"
 
 #include <QAction>
@@ -307,21 +307,14 @@ QWidget* TfrmTable::StartPage(TOpenMode mode) const
 void TfrmTable::PrepareQueries()
 {
     TzqSession* owner = OwnerForm();
-    const TTableQueries q = TableQueries({owner->DBVer, owner->DBVerEx, owner->DBAMODE});
+    FQueries = TableQueries({owner->DBVer, owner->DBVerEx, owner->DBAMODE});
     auto query = [this](TADQuery*& target, const QString& sql) {
         target = CreateQuery();
         target->SetSQL(sql);
     };
-    query(qryTable, q.Table);
-    query(qryColumn, q.Column);
-    query(qryConst1, q.Const1);
-    query(qryConst2, q.Const2);
-    query(qryConst3, q.Const3);
-    query(qryIdxExp, q.IdxExp);
-    query(qryNested, q.Nested);
-    query(qryConstRef, q.ConstRef);
-    query(qryLobStrage, q.LobStrage);
-    FObjectTableSQL = q.ObjectTable;
+    query(qryNested, FQueries.Nested);
+    query(qryConstRef, FQueries.ConstRef);
+    query(qryLobStrage, FQueries.LobStrage);
 }
 
 void TfrmTable::Presets()
@@ -391,47 +384,38 @@ void TfrmTable::KeepLoading(const std::function<void()>& read)
 
 bool TfrmTable::ReadTable()
 {
-    OpenQuery(qryTable, {Schema(), ObjectName()});
-    TQueryCloser closer{qryTable};
-    if (qryTable->Eof() && OwnerForm()->DBVer > 79999) {
-        // An object table: its text serves every later load.
-        qryTable->Close();
-        qryTable->SetSQL(FObjectTableSQL);
-        OpenQuery(qryTable, {Schema(), ObjectName()});
-        if (!qryTable->Eof()) {
-            FTypeSchema = Field(qryTable, 17);
-            FTypeName = Field(qryTable, 18);
-        }
-    }
-    if (qryTable->Eof())
+    TTableAttrs a;
+    // An object table's text serves every later load.
+    if (!ReadTableAttrs(OwnerForm(), FQueries, Schema(), ObjectName(), a, !FTypeName.isEmpty()))
         return false;
+    FTypeSchema = a.TypeSchema;
+    FTypeName = a.TypeName;
     TfraStorage* s = fraStorage;
-    txtComment->setText(Field(qryTable, 0));
-    s->cmbCluster->setEditText(Field(qryTable, 1));
-    s->txtPctFree->setText(Field(qryTable, 2));
-    s->txtPctUsed->setText(Field(qryTable, 3));
-    s->txtTrnInit->setText(Field(qryTable, 4));
-    s->txtTrnMax->setText(Field(qryTable, 5));
-    s->cmbTBS->setEditText(Field(qryTable, 6));
-    ShowSizeWithUnit(Field(qryTable, 7), s->txtInit, s->cmbInit);
-    ShowSizeWithUnit(Field(qryTable, 8), s->txtNext, s->cmbNext);
-    s->txtMin->setText(Field(qryTable, 9));
-    s->txtMax->setText(Field(qryTable, 10));
-    s->txtPctInc->setText(Field(qryTable, 11));
-    s->txtList->setText(Field(qryTable, 12));
-    s->txtListG->setText(Field(qryTable, 13));
-    s->cmbBufPool->setCurrentIndex(s->cmbBufPool->findText(Field(qryTable, 14)));
-    s->chkLogging->setChecked(Field(qryTable, 15) == u"YES");
-    s->chkCache->setChecked(Field(qryTable, 16).trimmed() == u"Y");
-    s->chkRowMovement->setChecked(Field(qryTable, 19) == u"ENABLED");
-    s->isIOT = Field(qryTable, 20) == u"IOT";
+    txtComment->setText(a.Comment);
+    s->cmbCluster->setEditText(a.Cluster);
+    s->txtPctFree->setText(a.PctFree);
+    s->txtPctUsed->setText(a.PctUsed);
+    s->txtTrnInit->setText(a.IniTrans);
+    s->txtTrnMax->setText(a.MaxTrans);
+    s->cmbTBS->setEditText(a.Tablespace);
+    ShowSizeWithUnit(a.Initial, s->txtInit, s->cmbInit);
+    ShowSizeWithUnit(a.Next, s->txtNext, s->cmbNext);
+    s->txtMin->setText(a.MinExtents);
+    s->txtMax->setText(a.MaxExtents);
+    s->txtPctInc->setText(a.PctIncrease);
+    s->txtList->setText(a.FreeLists);
+    s->txtListG->setText(a.FreeListGroups);
+    s->cmbBufPool->setCurrentIndex(s->cmbBufPool->findText(a.BufferPool));
+    s->chkLogging->setChecked(a.Logging);
+    s->chkCache->setChecked(a.Cache);
+    s->chkRowMovement->setChecked(a.RowMovement);
+    s->isIOT = a.IOT;
     if (!s->chkCompress->isHidden())
-        s->chkCompress->setChecked(Field(qryTable, 21) == u"ENABLED");
-    if (Field(qryTable, 17) == u"SYS$SESSION")
+        s->chkCompress->setChecked(a.Compress);
+    if (a.SessionDuration)
         s->rdoSession->setChecked(true);
     else
         s->rdoTransaction->setChecked(true);
-    qryTable->Close();
     return true;
 }
 
@@ -439,10 +423,7 @@ void TfrmTable::ReadColumns()
 {
     grdColumn->Clear();
     grdColumn->FocusCell(0, 1);
-    OpenQuery(qryColumn, {Schema(), ObjectName()});
-    TQueryCloser closer{qryColumn};
-    const int row = ReadColumnGrid(grdColumn, qryColumn,
-                                   [this](const QString& owner) { return SchemaPrefixEx(owner, Schema()); }, FNested);
+    const int row = FillColumnGrid(grdColumn, ReadTableColumns(OwnerForm(), FQueries, Schema(), ObjectName(), PrefixRule(), FNested));
     // Header, the columns and the empty row a new column is typed into.
     grdColumn->SetRowCount(row + 1);
     for (int col = 0; col < grdColumn->ColCount(); ++col)
@@ -458,48 +439,12 @@ void TfrmTable::SaveControls()
     grdColumn->Save();
 }
 
-TzqTreeNode* TfrmTable::AddNode(TzqTreeNode* parent, int index, const QString& name, int image, const QStringList& data)
+TzqTreeNode* TfrmTable::AddNode(TzqTreeNode* parent, const QString& name, int image, const QStringList& data)
 {
-    TzqTreeNode* node = index < 0 ? lstConst->AddChild(parent, name) : lstConst->InsertChild(parent, index, name);
+    TzqTreeNode* node = lstConst->AddChild(parent, name);
     node->SetImageIndex(image);
     node->SetSubItems(data);
     return node;
-}
-
-QStringList TfrmTable::ConstColumns(const QString& constraint)
-{
-    TADQuery* q = OwnerForm()->OpenSQL(ConstColumnsSQL(), {Schema(), ObjectName(), constraint});
-    TQueryCloser closer{q};
-    QStringList columns;
-    for (; !q->Eof(); q->Next())
-        columns << Field(q, 0);
-    return columns;
-}
-
-QString TfrmTable::IndexColumns(const QString& owner, const QString& name, bool functionBased)
-{
-    QStringList columns;
-    {
-        TADQuery* q = OwnerForm()->OpenSQL(IndexTreeColumnsSQL(), {owner, name});
-        TQueryCloser closer{q};
-        for (; !q->Eof(); q->Next())
-            columns << Field(q, 0);
-    }
-    if (!functionBased)
-        return columns.join(QStringLiteral(", "));
-    QString text;
-    for (const QString& column : columns) {
-        if (!IsExpressionColumn(column)) {
-            AppendIndexPart(text, QLatin1Char('"') + column + QLatin1Char('"'));
-            continue;
-        }
-        OpenQuery(qryIdxExp, {owner, name, column});
-        TQueryCloser closer{qryIdxExp};
-        if (!qryIdxExp->Eof())
-            AppendIndexPart(text, ExpressionPart(DecodeLong(qryIdxExp->Fields(0)->Value(), OciClientVersion),
-                                                 Field(qryIdxExp, 1)));
-    }
-    return text;
 }
 
 void TfrmTable::LoadConstTree()
@@ -512,92 +457,24 @@ void TfrmTable::LoadConstTree()
     {
         Bracket bracket(lstConst);
         lstConst->Clear();
-        TzqTreeNode* constraints = AddNode(nullptr, -1, QStringLiteral("CONSTRAINT"), ciConstraint, {});
-        TzqTreeNode* indexes = AddNode(nullptr, -1, QStringLiteral("INDEX"), ciIndex, {});
-        TzqTreeNode* triggers = AddNode(nullptr, -1, QStringLiteral("TRIGGER"), ciTrigger, {});
+        TzqTreeNode* constraints = AddNode(nullptr, QStringLiteral("CONSTRAINT"), ciConstraint, {});
+        TzqTreeNode* indexes = AddNode(nullptr, QStringLiteral("INDEX"), ciIndex, {});
+        TzqTreeNode* triggers = AddNode(nullptr, QStringLiteral("TRIGGER"), ciTrigger, {});
         if (IsNew())
             return;
-        DbWait(OwnerForm()->dbsMain, [&] {
-            const QSet<QString> keys = AddConstraintNodes(constraints);
-            AddIndexNodes(indexes, keys);
-            AddTriggerNodes(triggers);
+        const TConstTree tree = DbWait(OwnerForm()->dbsMain, [&] {
+            return ReadConstTree(OwnerForm(), FQueries, Schema(), ObjectName(), PrefixRule());
         });
+        if (!tree.Primary.isEmpty())
+            FPrimary = tree.Primary;
+        const std::pair<TzqTreeNode*, const QList<TConstTreeNode>*> groups[] = {
+            {constraints, &tree.Constraints}, {indexes, &tree.Indexes}, {triggers, &tree.Triggers}};
+        for (const auto& [parent, nodes] : groups)
+            for (const TConstTreeNode& node : *nodes)
+                AddNode(parent, node.Name, node.Image, node.Data);
     }
     lstConst->expandAll();
     lstConst->scrollToTop();
-}
-
-QSet<QString> TfrmTable::AddConstraintNodes(TzqTreeNode* parent)
-{
-    const QString schema = Schema();
-    QSet<QString> keys;
-    OpenQuery(qryConst1, {schema, ObjectName()});
-    TQueryCloser closer{qryConst1};
-    for (; !qryConst1->Eof(); qryConst1->Next()) {
-        const QString name = Field(qryConst1, 0);
-        const QString type = Field(qryConst1, 1);
-        const QString status = Field(qryConst1, 6);
-        if (type == u"C") {
-            const QString condition = DecodeLong(qryConst1->Fields(2)->Value(), OciClientVersion);
-            if (CheckConstraintListed(name, condition, Field(qryConst1, 7), OwnerForm()->DBVer))
-                AddNode(parent, -1, name, ciConstraint,
-                        {QStringLiteral("CHECK"), QLatin1Char('(') + condition + QLatin1Char(')'), status});
-        } else if (type == u"P") {
-            FPrimary = ConstColumns(name);
-            AddNode(parent, 0, name, ciConstraint, {QStringLiteral("PRIMARY KEY"), KeyColumnsText(FPrimary), status});
-            keys.insert(name);
-        } else if (type == u"U") {
-            AddNode(parent, -1, name, ciConstraint, {QStringLiteral("UNIQUE"), KeyColumnsText(ConstColumns(name)), status});
-            keys.insert(name);
-        } else if (type == u"R") {
-            const QStringList local = ConstColumns(name);
-            QString refOwner, refTable;
-            QStringList refColumns;
-            {
-                TADQuery* q = OwnerForm()->OpenSQL(RefColumnsSQL(), {Field(qryConst1, 3), Field(qryConst1, 4)});
-                TQueryCloser refCloser{q};
-                for (bool first = true; !q->Eof(); q->Next(), first = false) {
-                    if (first) {
-                        refOwner = Field(q, 0);
-                        refTable = Field(q, 1);
-                    }
-                    refColumns << Field(q, 2);
-                }
-            }
-            const QString prefix = refTable.isEmpty() ? QString() : SchemaPrefixEx(refOwner, schema);
-            AddNode(parent, -1, name, ciConstraint,
-                    {QStringLiteral("FOREIGN KEY"), ReferenceText(local, prefix, refTable, refColumns, Field(qryConst1, 5)),
-                     status, schema});
-        }
-    }
-    return keys;
-}
-
-void TfrmTable::AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys)
-{
-    const QString schema = Schema();
-    OpenQuery(qryConst2, {schema, ObjectName()});
-    TQueryCloser closer{qryConst2};
-    for (; !qryConst2->Eof(); qryConst2->Next()) {
-        const QString owner = Field(qryConst2, 0);
-        const QString name = Field(qryConst2, 1);
-        if (owner == schema && keys.contains(name))
-            continue; // the index of a key of the same name
-        const QString visibility = Field(qryConst2, 4);
-        const bool functionBased = Field(qryConst2, 3).contains(u"FUNCTION-BASED");
-        AddNode(parent, -1, name, IndexImage(visibility),
-                {IndexKindText(Field(qryConst2, 2)), IndexColumns(owner, name, functionBased),
-                 IndexStatus(visibility, OwnerForm()->DBVer), owner});
-    }
-}
-
-void TfrmTable::AddTriggerNodes(TzqTreeNode* parent)
-{
-    OpenQuery(qryConst3, {Schema(), ObjectName()});
-    TQueryCloser closer{qryConst3};
-    for (; !qryConst3->Eof(); qryConst3->Next())
-        AddNode(parent, -1, Field(qryConst3, 1), ciTrigger,
-                {QStringLiteral("TRIGGER"), QString(), Field(qryConst3, 2), Field(qryConst3, 0)});
 }
 
 bool TfrmTable::NeedsRecreate()
@@ -1468,122 +1345,29 @@ void TfrmTable::actDataGenerateExecute()
         ShowDataGenerateProc(OwnerForm(), Schema(), ObjectName());
 }
 
-// ---- definition report ----
-
-namespace {
-
-bool Places(const TListReportDef& def, TzqRepData item)
-{
-    return std::any_of(def.Header.begin(), def.Header.end(), [item](const TReportCell& c) { return c.Item == item; });
-}
-
-bool PlacesAny(const QList<TReportCell>& items, std::initializer_list<TzqRepData> wanted)
-{
-    return std::any_of(items.begin(), items.end(), [&](const TReportCell& c) {
-        return std::find(wanted.begin(), wanted.end(), c.Item) != wanted.end();
-    });
-}
-
-QString BoolText(bool on)
-{
-    return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-}
-
-} // namespace
-
-TObjectDefinition TfrmTable::ReportDefinition(const TListReportDef& def)
-{
-    TObjectDefinition d;
-    const TfraStorage* s = fraStorage;
-    d.Header = {{rtSchema, Schema()},
-                {rtComment, txtComment->text()},
-                {rtTableName, ObjectName()},
-                {rtStorageType, s->cmbStorageType->currentText()},
-                {rtTableSpace, s->cmbTBS->currentText()},
-                {rtLogging, BoolText(s->chkLogging->isChecked())},
-                {rtCache, BoolText(s->chkCache->isChecked())},
-                {rtRowMovement, BoolText(s->chkRowMovement->isChecked())},
-                {rtPctFree, s->txtPctFree->text()},
-                {rtPctUsed, s->txtPctUsed->text()},
-                {rtIniTrans, s->txtTrnInit->text()},
-                {rtMaxTrans, s->txtTrnMax->text()},
-                {rtInitExtent, s->txtInit->text()},
-                {rtNextExtent, s->txtNext->text()},
-                {rtPctIncrease, s->txtPctInc->text()},
-                {rtMinExtent, s->txtMin->text()},
-                {rtMaxExtent, s->txtMax->text()},
-                {rtFreeLists, s->txtList->text()},
-                {rtFreeGroup, s->txtListG->text()},
-                {rtBufferPool, s->cmbBufPool->currentText()},
-                {rtPartitionKey, s->txtPartItem->text()}};
-    if (Places(def, rtCross) || Places(def, rtCoverCross)) {
-        fraCross->ShowData(Schema(), ObjectName());
-        d.Header[rtCross] = DependencyTreeText(fraCross->lstTree1);
-        d.Header[rtCoverCross] = DependencyTreeText(fraCross->lstTree2);
-    }
-    for (int row = 1; row < grdColumn->RowCount(); ++row) {
-        const TTableColumn c = GridColumn(row);
-        if (!c.Name.isEmpty())
-            d.Columns.append({c.Name, c.Type, c.Size, c.Default, c.Comment, c.NotNull, int(FPrimary.indexOf(c.Name)) + 1});
-    }
-    // Usage is kept only of the login user's own indexes.
-    const bool usage = PlacesAny(def.Body2, {rtIndexStatus, rtIndexMonStart, rtIndexMonEnd, rtIndexUsed}) &&
-                       Schema().toUpper() == OwnerForm()->dbsMain.Params().Values(QStringLiteral("User_Name")).toUpper();
-    for (int top = 0; top < lstConst->TopCount(); ++top) {
-        const TzqTreeNode* group = lstConst->TopItem(top);
-        for (int i = 0; i < group->Count(); ++i) {
-            const TzqTreeNode* node = group->Item(i);
-            const int image = node->ImageIndex();
-            if (image != ciConstraint && image != ciIndex && image != ciInvisibleIndex)
-                continue;
-            TDefKeyRecord k{image, node->Text(), node->SubItems().value(1), {}};
-            if (usage && image != ciConstraint) {
-                TADQuery* q = OwnerForm()->OpenSQL(kIndexUsageSQL, {ObjectName(), node->Text()});
-                TQueryCloser closer{q};
-                if (!q->Eof())
-                    k.Usage = {Field(q, 0), Field(q, 1), Field(q, 2), Field(q, 3)};
-            }
-            d.Keys.append(k);
-        }
-    }
-    return d;
-}
-
 void TfrmTable::SetReportList()
 {
     AddDefinitionReportEntries(mnuObject, rtTable, !IsNew(), [this](const QString& report) {
-        RunDefinitionReport(this, report, ObjectName(), [this](const TListReportDef& def) { return ReportDefinition(def); });
+        RunDefinitionReport(this, report, ObjectName(), [this](const TListReportDef& def) {
+            return TableReportDefinition(OwnerForm(), PrefixRule(), Schema(), ObjectName(), def);
+        });
     });
 }
 
-namespace {
-
-// The definition of schema.name read by a hidden editor, as the script output reads it.
-TObjectDefinition HiddenTableDefinition(TzqSession* owner, const QString& schema, const QString& name,
-                                        const TListReportDef& def)
-{
-    struct ClearCallFromTable {
-        ~ClearCallFromTable() { zqOption.flgCallFromTbl = false; }
-    } clear;
-    TfrmTable editor(owner, schema, name, omDefine, 0, smText);
-    return editor.ReportDefinition(def);
-}
-
-} // namespace
-
 void RegisterTableEditor()
 {
-    // The connection window's definition reports read the table without a window.
+    // The connection window's definition reports read the table without a window, its user
+    // types prefixed as the script output prefixes them.
     TDefinitionReportWriter writer;
     writer.File = [](TzqSession* owner, const QString& report, const QString& schema, const QString& name,
                      const QString& folder) {
         const TListReportDef def = ReadDefinitionReport(report);
-        WriteDefinitionWorkbook(def, DefinitionTargetFile(folder, name), HiddenTableDefinition(owner, schema, name, def));
+        WriteDefinitionWorkbook(def, DefinitionTargetFile(folder, name), TableReportDefinition(owner, DefinitionPrefixRule(owner), schema, name, def));
     };
     writer.Sheet = [](TzqSession* owner, const QString& report, const QString& schema, const QString& name,
                       zq::TWorkbookWriter& book) {
         const TListReportDef def = ReadDefinitionReport(report);
-        WriteDefinitionSheet(book, DefinitionOnTemplate(def), def, HiddenTableDefinition(owner, schema, name, def));
+        WriteDefinitionSheet(book, DefinitionOnTemplate(def), def, TableReportDefinition(owner, DefinitionPrefixRule(owner), schema, name, def));
     };
     RegisterDefinitionReportWriter(45, writer);
 

@@ -17,8 +17,8 @@
 #include "tables/zqtablerebuild.h"
 #include "tables/zqtablerows.h"
 #include "tables/zqtableddl.h"
+#include "tables/zqtablequery.h"
 
-#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -50,10 +50,6 @@ public:
     // under the title schema.name.
     void PrintDefinition();
 
-    // The definition report's description of the loaded table: header values, the columns with
-    // a name, the constraints and indexes in tree order; the dependency trees and the index usage
-    // (own schema only) are read when def places them.
-    TObjectDefinition ReportDefinition(const TListReportDef& def);
     // The report entries of the table's menu.
     void SetReportList();
 
@@ -126,13 +122,8 @@ public:
     QWidget* tabData = nullptr;
     TfraDataPage* fraDataPage = nullptr;
 
-    // Dictionary queries.
-    TADQuery* qryTable = nullptr;
-    TADQuery* qryColumn = nullptr;
-    TADQuery* qryConst1 = nullptr;
-    TADQuery* qryConst2 = nullptr;
-    TADQuery* qryConst3 = nullptr;
-    TADQuery* qryIdxExp = nullptr;
+    // Dictionary queries: the texts the definition is read by, and those of the script.
+    TTableQueries FQueries;
     TADQuery* qryNested = nullptr;
     TADQuery* qryConstRef = nullptr;
     TADQuery* qryLobStrage = nullptr;
@@ -172,14 +163,7 @@ private:
     void ReadColumns();
     // Runs a read of the loaded table; in a window an error is shown and the load goes on.
     void KeepLoading(const std::function<void()>& read);
-    QStringList ConstColumns(const QString& constraint);
-    QString IndexColumns(const QString& owner, const QString& name, bool functionBased);
-    TzqTreeNode* AddNode(TzqTreeNode* parent, int index, const QString& name, int image, const QStringList& data);
-    // The tree's children of each root; the constraints return the names of the keys (primary and
-    // unique), whose index of the same name and owner is left out.
-    QSet<QString> AddConstraintNodes(TzqTreeNode* parent);
-    void AddIndexNodes(TzqTreeNode* parent, const QSet<QString>& keys);
-    void AddTriggerNodes(TzqTreeNode* parent);
+    TzqTreeNode* AddNode(TzqTreeNode* parent, const QString& name, int image, const QStringList& data);
 
     // Compile's parts.
     void CheckColumnGrid();
@@ -203,7 +187,6 @@ private:
     enum TTreeVerb { tvDrop, tvEnable, tvDisable };
     void RunTreeAction(TTreeVerb verb);
 
-    QString FObjectTableSQL; // the text that replaces qryTable's for an object table
     bool FShown = false;
     int FConstHeight = -1; // the tree panel's height as saved; -1: a third of the page
     bool FDelCascade = false; // the delete question's boxes

@@ -3,6 +3,7 @@
 // a preview and to close after a clean run, and helpers to watch what reached the server.
 
 #include "app/zqdialogs.h"
+#include "core/zqdepsql.h"
 #include "core/zqreg.h"
 #include "frames/fddlexec.h"
 #include "frames/framefixture.h"
@@ -23,6 +24,29 @@ inline const char* const kKeyIndexColumns =
     "FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), DURATION VARCHAR2(15)";
 
 using zqtest::WhenStopped;
+
+// Answers the dependency frame's queries: nothing is referred to, and table is referred to by the
+// one object referrer (owner, name, type).
+inline void AnswerDependencies(zqtest::TestServer& server, const QString& table, const QVariantList& referrer)
+{
+    auto references = [](const zqtest::Call&) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), REFERENCED_NAME VARCHAR2(30), "
+                                         "REFERENCED_TYPE VARCHAR2(30), TYPE VARCHAR2(30), NAME VARCHAR2(30)");
+        return reply;
+    };
+    auto referencedBy = [table, referrer](const zqtest::Call& call) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), NAME VARCHAR2(30), TYPE VARCHAR2(30)");
+        if (call.binds.value("TABLE_NAME") == table)
+            reply.result->rows.push_back(referrer);
+        return reply;
+    };
+    server.On(kDependencySQL).Answers(references);
+    server.On(kDependencyDictionarySQL).Answers(references);
+    server.On(kReferencedBySQL).Answers(referencedBy);
+    server.On(kReferencedByDictionarySQL).Answers(referencedBy);
+}
 
 class EditorTest : public FrameTest {
 protected:

@@ -422,23 +422,7 @@ TEST_F(TableEditor, PagesByOpenModeAndKeys)
 {
     server.OnMatch("FROM ALL_TAB_PRIVS").Returns("GRANTEE VARCHAR2(30), PRIVILEGE VARCHAR2(40), GRANTABLE VARCHAR2(3)",
                                                  {{"HR", "SELECT", "NO"}});
-    auto references = [](const zqtest::Call&) {
-        zqtest::Reply reply;
-        reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), REFERENCED_NAME VARCHAR2(30), "
-                                         "REFERENCED_TYPE VARCHAR2(30), TYPE VARCHAR2(30), NAME VARCHAR2(30)");
-        return reply;
-    };
-    auto referencedBy = [](const zqtest::Call& call) {
-        zqtest::Reply reply;
-        reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), NAME VARCHAR2(30), TYPE VARCHAR2(30)");
-        if (call.binds.value("TABLE_NAME") == "EMP")
-            reply.result->rows.push_back({"SCOTT", "V_EMP", "VIEW"});
-        return reply;
-    };
-    server.On(kDependencySQL).Answers(references);
-    server.On(kDependencyDictionarySQL).Answers(references);
-    server.On(kReferencedBySQL).Answers(referencedBy);
-    server.On(kReferencedByDictionarySQL).Answers(referencedBy);
+    AnswerDependencies(server, "EMP", {"SCOTT", "V_EMP", "VIEW"});
 
     TfrmTable* t = Table("EMP", omCross);
     ASSERT_NE(t, nullptr);
