@@ -227,13 +227,10 @@ TzqRadioButton::TzqRadioButton(const QString& text, QWidget* parent) : TzqFocusM
     setText(text);
 }
 
-void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox)
+TSizeWithUnit SizeWithUnit(const QString& bytes)
 {
-    if (bytes.trimmed().isEmpty()) {
-        edit->clear();
-        unitBox->setCurrentIndex(-1);
-        return;
-    }
+    if (bytes.trimmed().isEmpty())
+        return {};
     bool ok = false;
     qint64 n = bytes.trimmed().toLongLong(&ok);
     if (!ok)
@@ -248,6 +245,15 @@ void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox)
         n /= 1024;
         unit = QStringLiteral("KB");
     }
-    edit->setText(QString::number(n));
-    unitBox->setCurrentIndex(unitBox->findText(unit));
+    return {QString::number(n), unit};
+}
+
+void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox)
+{
+    const TSizeWithUnit size = SizeWithUnit(bytes);
+    if (size.Number.isEmpty())
+        edit->clear();
+    else
+        edit->setText(size.Number);
+    unitBox->setCurrentIndex(size.Unit.isEmpty() ? -1 : unitBox->findText(size.Unit));
 }

@@ -229,6 +229,12 @@ public:
     using QListWidget::QListWidget;
 };
 
-// A byte count with the largest unit that divides it exactly, the unit chosen by its text
-// ("B", "KB", "MB") among the box's items; blank empties the edit and chooses no unit.
+// A byte count as the number of the largest unit that divides it exactly and that unit's text
+// ("B", "KB", "MB"); both empty for a blank count.
+struct TSizeWithUnit {
+    QString Number, Unit;
+};
+TSizeWithUnit SizeWithUnit(const QString& bytes);
+// SizeWithUnit in an edit and a box of the units, the unit chosen by its text among the box's
+// items; blank empties the edit and chooses no unit.
 void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox);

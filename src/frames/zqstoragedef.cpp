@@ -94,17 +94,3 @@ QString BufferPoolText(const QString& pool)
                : QString();
 }
 
-QString SizeInUnitText(const QString& bytes)
-{
-    if (bytes.trimmed().isEmpty())
-        return QString();
-    bool ok = false;
-    qint64 n = bytes.trimmed().toLongLong(&ok);
-    if (!ok)
-        n = 0;
-    if (n % 1048576 == 0)
-        n /= 1048576;
-    else if (n % 1024 == 0)
-        n /= 1024;
-    return QString::number(n);
-}

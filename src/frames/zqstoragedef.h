@@ -43,6 +43,3 @@ QString StorageKeyColumns(TzqSession* conn, const QString& sql, const QString& s
 QString StorageMethodText(TStorageType method, int kind, int dbVer);
 // A buffer pool's box text: the pool when the box offers it, else empty.
 QString BufferPoolText(const QString& pool);
-// A size in bytes as the extent boxes show it: the number of MB, KB or bytes, whichever divides
-// it; empty for none.
-QString SizeInUnitText(const QString& bytes);

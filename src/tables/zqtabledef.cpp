@@ -4,6 +4,7 @@
 #include "app/zqsession.h"
 #include "core/zqclient.h"
 #include "core/zqsub.h"
+#include "controls/zqstdctl.h"
 #include "frames/zqstoragedef.h"
 #include "platform/zqdb.h"
 
@@ -207,8 +208,8 @@ TObjectDefinition TableReportDefinition(TzqSession* s, const TPrefixRule& prefix
                 {rtPctUsed, a.PctUsed},
                 {rtIniTrans, attr(2, a.IniTrans)},
                 {rtMaxTrans, attr(3, a.MaxTrans)},
-                {rtInitExtent, SizeInUnitText(attr(4, a.Initial))},
-                {rtNextExtent, SizeInUnitText(attr(5, a.Next))},
+                {rtInitExtent, SizeWithUnit(attr(4, a.Initial)).Number},
+                {rtNextExtent, SizeWithUnit(attr(5, a.Next)).Number},
                 {rtPctIncrease, attr(8, a.PctIncrease)},
                 {rtMinExtent, attr(6, a.MinExtents)},
                 {rtMaxExtent, attr(7, a.MaxExtents)},

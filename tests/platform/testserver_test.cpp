@@ -141,6 +141,10 @@ TEST_F(Server, AnswersPartitionsJoinedWithTheirSubpartitionsAndSizesInKilobytes)
                    "B.IOT_NAME AND B.OWNER = :OWNER AND B.IOT_NAME = :NAME AND A.INDEX_TYPE = 'IOT - TOP'",
                    {{"OWNER", "SCOTT"}, {"NAME", "IOT"}}),
               QStringList({"20|OVF"}));
+    // The join's equality written from the second view, and a condition of the second view alone.
+    EXPECT_EQ(rows("SELECT A.PCT_THRESHOLD, B.TABLE_NAME FROM ALL_INDEXES A, ALL_TABLES B WHERE B.IOT_NAME = "
+                   "A.TABLE_NAME AND A.INDEX_TYPE = 'IOT - TOP' AND B.IOT_TYPE = 'IOT_OVERFLOW'"),
+              QStringList({"20|" + rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE IOT_NAME = 'IOT'").value(0)}));
 }
 
 TEST_F(Server, TheNewestMatchingRuleAnswersForAsLongAsItMay)

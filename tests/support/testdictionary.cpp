@@ -727,7 +727,6 @@ struct Expr {
     enum Kind { Column, Literal, Bind, Count, Max, Min, Upper, Divide, Decode } kind = Literal;
     int column = -1; // -1 with Count: COUNT(*)
     QVariant value;
-    QString bind;
     QString name; // as a result column
     QVariantList args; // DECODE's searches and results, then its default
 };
@@ -752,6 +751,8 @@ bool isNumberType(const QVariant& v)
 
 int compareValues(const QVariant& a, const QVariant& b)
 {
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return QString::compare(*static_cast<const QString*>(a.constData()), *static_cast<const QString*>(b.constData()));
     if (isNumberType(a) || isNumberType(b)) {
         const double x = a.toString().toDouble(), y = b.toString().toDouble();
         return x < y ? -1 : x > y ? 1 : 0;
@@ -931,24 +932,52 @@ private:
         return t;
     }
 
-    // The cross product of the two views as its rows, leaving out the rows of the first view that
-    // a condition on that view alone refuses: a join of two large dictionary views for one table
-    // would otherwise cost the square of their sizes.
+    // The cross product of the two views as its rows, leaving out the pairs that the conditions
+    // would refuse anyway: rows of either view that a condition on that view alone refuses, and
+    // pairs whose columns differ where a condition equates a column of each view. A join of two
+    // large dictionary views for one table would otherwise cost the square of their sizes. The
+    // rows kept and their order are those of the whole product filtered.
     void fillJoin(QueryTable& t, const std::vector<Cond>& conds) const
     {
         const int width = int(joinFirst_.columns.size());
         const auto inFirst = [&](const Expr& e) { return e.column < width; };
-        std::vector<const Cond*> first;
-        for (const Cond& c : conds)
+        const auto inSecond = [&](const Expr& e) {
+            return e.kind == Expr::Literal || e.kind == Expr::Bind || e.column >= width;
+        };
+        std::vector<const Cond*> first, second;
+        std::vector<std::pair<int, int>> equal; // a column of the first view, one of the second
+        for (const Cond& c : conds) {
             if (inFirst(c.left) && std::all_of(c.right.begin(), c.right.end(), inFirst))
                 first.push_back(&c);
+            else if (c.left.kind != Expr::Literal && c.left.kind != Expr::Bind && inSecond(c.left)
+                     && std::all_of(c.right.begin(), c.right.end(), inSecond))
+                second.push_back(&c);
+            else if (c.op == QLatin1String("=") && c.left.kind == Expr::Column && c.right.size() == 1
+                     && c.right[0].kind == Expr::Column && (c.left.column < width) != (c.right[0].column < width))
+                equal.push_back(std::minmax(c.left.column, c.right[0].column));
+        }
+        std::vector<QVariantList> seconds;
+        for (const QVariantList& y : joinSecond_.rows) {
+            QVariantList padded(width);
+            padded += y;
+            if (std::all_of(second.begin(), second.end(), [&](const Cond* c) { return test(*c, padded); }))
+                seconds.push_back(y);
+        }
+        const auto paired = [&](const QVariantList& x, const QVariantList& y) {
+            return std::all_of(equal.begin(), equal.end(), [&](const std::pair<int, int>& e) {
+                const QVariant a = x.value(e.first), b = y.value(e.second - width);
+                return !a.isNull() && !b.isNull() && compareValues(a, b) == 0;
+            });
+        };
         for (const QVariantList& x : joinFirst_.rows) {
+            // A short row reads as NULLs beyond its end, as the padded row would.
+            if (!std::all_of(first.begin(), first.end(), [&](const Cond* c) { return test(*c, x); }))
+                continue;
             QVariantList r = x;
             r.resize(width);
-            if (!std::all_of(first.begin(), first.end(), [&](const Cond* c) { return test(*c, r); }))
-                continue;
-            for (const QVariantList& y : joinSecond_.rows)
-                t.rows.push_back(r + y);
+            for (const QVariantList& y : seconds)
+                if (paired(r, y))
+                    t.rows.push_back(r + y);
         }
     }
 
@@ -971,7 +1000,7 @@ private:
         }
         if (t.kind == Tok::Bind) {
             e.kind = Expr::Bind;
-            e.bind = t.text;
+            e.value = bindValue(t.text);
             e.name = QLatin1Char(':') + t.text;
             ++p_;
             return true;
@@ -1036,7 +1065,7 @@ private:
         do {
             if (symbol(QStringLiteral("*"))) {
                 for (size_t i = 0; i < table_->columns.size(); ++i)
-                    items_.push_back({Expr::Column, int(i), {}, {}, table_->columns[i].name});
+                    items_.push_back({Expr::Column, int(i), {}, table_->columns[i].name, {}});
                 continue;
             }
             Expr e;
@@ -1131,18 +1160,34 @@ private:
                     return e.args[i + 1];
             return i < e.args.size() ? e.args[i] : QVariant();
         }
-        case Expr::Bind:
-            for (auto it = binds_.begin(); it != binds_.end(); ++it)
-                if (it.key().compare(e.bind, Qt::CaseInsensitive) == 0)
-                    return it.value();
-            return {};
-        default: return e.value;
+        default: return e.value; // a literal, or a bind's value taken when it was read
         }
+    }
+
+    QVariant bindValue(const QString& name) const
+    {
+        for (auto it = binds_.begin(); it != binds_.end(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                return it.value();
+        return {};
+    }
+
+    // valueOf without a copy where the value is already held: the conditions run on every row of
+    // a dictionary view.
+    const QVariant& valueRef(const Expr& e, const QVariantList& row, QVariant& scratch) const
+    {
+        if (e.kind == Expr::Column && e.column >= 0 && e.column < row.size())
+            return row[e.column];
+        if (e.kind == Expr::Literal || e.kind == Expr::Bind)
+            return e.value;
+        scratch = valueOf(e, row);
+        return scratch;
     }
 
     bool test(const Cond& c, const QVariantList& row) const
     {
-        const QVariant l = valueOf(c.left, row);
+        QVariant lScratch, rScratch;
+        const QVariant& l = valueRef(c.left, row, lScratch);
         if (c.op == QLatin1String("ISNULL") || c.op == QLatin1String("NOTNULL"))
             return (l.isNull() || l.toString().isEmpty()) == (c.op == QLatin1String("ISNULL"));
         if (l.isNull())
@@ -1150,12 +1195,12 @@ private:
         if (c.op == QLatin1String("IN") || c.op == QLatin1String("NOTIN")) {
             bool found = false;
             for (const Expr& e : c.right) {
-                const QVariant r = valueOf(e, row);
+                const QVariant& r = valueRef(e, row, rScratch);
                 found |= !r.isNull() && compareValues(l, r) == 0;
             }
             return found == (c.op == QLatin1String("IN"));
         }
-        const QVariant r = valueOf(c.right[0], row);
+        const QVariant& r = valueRef(c.right[0], row, rScratch);
         if (r.isNull())
             return false;
         if (c.op == QLatin1String("LIKE") || c.op == QLatin1String("NOTLIKE"))
@@ -1275,10 +1320,10 @@ std::optional<ResultSet> TestDictionary::Answer(const QString& sql, const QVaria
     if (!ok || tokens.empty())
         return std::nullopt;
     return Query(tokens, binds, [&](const QString& view) -> std::optional<QueryTable> {
-               const std::optional<ViewData> t = Resolve(view, facts);
+               std::optional<ViewData> t = Resolve(view, facts);
                if (!t)
                    return std::nullopt;
-               return QueryTable{t->columns, t->rows};
+               return QueryTable{std::move(t->columns), std::move(t->rows)};
            })
         .run();
 }

@@ -216,7 +216,7 @@ TEST(StorageTexts, BoxesShowWhatTheyOffer)
     const std::pair<const char*, const char*> sizes[] = {
         {"", ""}, {" ", ""}, {"65536", "64"}, {"1048576", "1"}, {"3145728", "3"}, {"1000", "1000"}, {"0", "0"}, {"x", "0"}};
     for (const auto& [bytes, shown] : sizes)
-        EXPECT_EQ(SizeInUnitText(bytes), shown) << bytes;
+        EXPECT_EQ(SizeWithUnit(bytes).Number, shown) << bytes;
     EXPECT_EQ(BufferPoolText("KEEP"), "KEEP");
     EXPECT_EQ(BufferPoolText("keep"), "");
     EXPECT_EQ(BufferPoolText(""), "");
