@@ -59,6 +59,14 @@ int main(int argc, char** argv)
     f->lstSnapshot->SetSelected(0, true);
     f->lstSnapshot->SetSelected(1, true);
 
+    // The windows are shown and painted before the run, as they are when a user starts one: their
+    // first paint is not the run's.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+
     // The event loop's turns, as (time, gap since the turn before) in wall-clock milliseconds.
     std::vector<std::pair<qint64, qint64>> turns;
     QTimer tick;

@@ -385,22 +385,43 @@ bool TzqTextFile::Find(const QString& text, TzqTextPos from, bool forward, bool 
 
 // ---- TzqTextLog ----
 
+qint64 TzqTextLog::Count() const
+{
+    return qint64(refs_.size()) + 1;
+}
+
+QString TzqTextLog::LineText(qint64 line) const
+{
+    if (line == qint64(refs_.size()))
+        return tail_;
+    const TLineRef& ref = refs_[size_t(line)];
+    return QString::fromUtf8(blocks_[ref.Block].constData() + ref.Offset, ref.Size);
+}
+
 QStringList TzqTextLog::Lines(qint64 first, qint64 count) const
 {
     QStringList out;
     for (qint64 i = std::max<qint64>(first, 0); i < Count() && i < first + count; ++i)
-        out << lines_[size_t(i)];
+        out << LineText(i);
     return out;
 }
 
 void TzqTextLog::Append(const QString& text)
 {
+    constexpr qsizetype kBlock = 1 << 20;
     qsizetype from = 0;
     for (qsizetype at; (at = text.indexOf(QLatin1Char('\n'), from)) >= 0; from = at + 1) {
-        lines_.back() = CleanLine(lines_.back().append(QStringView(text).mid(from, at - from)));
-        lines_.emplace_back();
+        const QByteArray line = CleanLine(tail_.append(QStringView(text).mid(from, at - from))).toUtf8();
+        tail_.clear();
+        if (blocks_.empty() || blocks_.back().size() + line.size() > blocks_.back().capacity()) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::max(kBlock, line.size()));
+        }
+        QByteArray& block = blocks_.back();
+        refs_.push_back({quint32(blocks_.size() - 1), quint32(block.size()), quint32(line.size())});
+        block.append(line);
     }
-    lines_.back() = CleanLine(lines_.back().append(QStringView(text).mid(from)));
+    tail_ = CleanLine(tail_.append(QStringView(text).mid(from)));
 }
 
 bool TzqTextLog::Find(const QString& text, TzqTextPos from, bool forward, bool matchCase, TzqTextPos* hit) const
@@ -410,7 +431,7 @@ bool TzqTextLog::Find(const QString& text, TzqTextPos from, bool forward, bool m
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     from.Line = std::clamp<qint64>(from.Line, 0, Count() - 1);
     for (qint64 i = from.Line; i >= 0 && i < Count(); i += forward ? 1 : -1) {
-        const qsizetype col = FindInLine(lines_[size_t(i)], text, from, i, forward, cs);
+        const qsizetype col = FindInLine(LineText(i), text, from, i, forward, cs);
         if (col >= 0) {
             *hit = {i, col};
             return true;

@@ -89,7 +89,7 @@ private:
 
 class TzqTextLog final : public TzqTextLines {
 public:
-    qint64 Count() const override { return qint64(lines_.size()); }
+    qint64 Count() const override;
     QStringList Lines(qint64 first, qint64 count) const override;
     bool Find(const QString& text, TzqTextPos from, bool forward, bool matchCase, TzqTextPos* hit) const override;
 
@@ -97,7 +97,19 @@ public:
     void Append(const QString& text);
 
 private:
-    std::deque<QString> lines_{QString()}; // a deque grows without moving its lines
+    // A finished line's place: its UTF-8 bytes in one block.
+    struct TLineRef {
+        quint32 Block;
+        quint32 Offset;
+        quint32 Size;
+    };
+    QString LineText(qint64 line) const;
+
+    // Finished lines are kept as UTF-8 in blocks of about a megabyte: a long log takes about its
+    // size once, and nothing kept moves as it grows. The last line grows as text comes.
+    std::deque<QByteArray> blocks_;
+    std::deque<TLineRef> refs_;
+    QString tail_;
 };
 
 // The text of a line as the views show it: no CR at its end, NUL and form feed characters as blanks.

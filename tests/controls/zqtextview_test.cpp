@@ -184,6 +184,24 @@ TEST(TextLog, GrowsAtTheEndAndIsSearched)
     EXPECT_FALSE(log.Find("zzz", {0, 0}, true, true, &hit));
 }
 
+TEST(TextLog, KeepsEveryLineWholeAcrossItsStorageBlocks)
+{
+    // Lines of two-byte and three-byte characters past several megabytes, one longer than a block.
+    TzqTextLog log;
+    QStringList sent;
+    for (int i = 0; i < 6000; ++i) {
+        sent << QString(i == 4321 ? 700000 : 300, QChar(i % 2 ? u'é' : u'表')) + QString::number(i);
+        log.Append(sent.back() + (i % 3 ? "\n" : "\r\n"));
+    }
+    log.Append("end");
+    sent << "end";
+    ASSERT_EQ(log.Count(), sent.size());
+    EXPECT_EQ(log.Lines(0, log.Count()), sent);
+    TzqTextPos hit;
+    ASSERT_TRUE(log.Find("表5998", {0, 0}, true, true, &hit));
+    EXPECT_EQ(hit, (TzqTextPos{5998, 299}));
+}
+
 namespace {
 
 class View : public ::testing::Test {
