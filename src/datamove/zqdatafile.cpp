@@ -3,6 +3,7 @@
 #include "app/zqdoc.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "sqltext/zqscript.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,26 +99,6 @@ QDateTime ReadDate(const QString& text)
     return d;
 }
 
-// The lines of a text, broken at CR LF, CR or LF; a break at the end ends the last line.
-QStringList Lines(const QString& text)
-{
-    QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines << text.mid(start);
-    return lines;
-}
-
 QString LinesText(const QStringList& lines)
 {
     qsizetype size = 0;
@@ -161,7 +142,7 @@ void SaveRuleFile(const QString& fileName, const TDataGenOptions& o, const std::
     gen.SetAttribute(QStringLiteral("MASTTABLE"), o.MastTable);
     gen.SetAttribute(QStringLiteral("COUNTF"), o.CountFrom);
     gen.SetAttribute(QStringLiteral("COUNTT"), o.CountTo);
-    gen.SetAttribute(QStringLiteral("UPDWHERE"), LinesText(Lines(o.UpdWhere)));
+    gen.SetAttribute(QStringLiteral("UPDWHERE"), LinesText(TextLineList(o.UpdWhere)));
     for (size_t i = 0; i < columns.size(); ++i) {
         const TColParams& c = columns[i];
         TZQDocElement& e = gen.AddChild(QStringLiteral("COL") + QString::number(i));
@@ -224,7 +205,7 @@ TRuleFileRead ReadRuleFile(const QString& fileName, TDataGenOptions& o, std::vec
         o.MastTable = gen("MASTTABLE");
         o.CountFrom = gen.Int("COUNTF");
         o.CountTo = gen.Int("COUNTT");
-        o.UpdWhere = Lines(gen("UPDWHERE")).join(u'\n');
+        o.UpdWhere = TextLineList(gen("UPDWHERE")).join(u'\n');
         for (size_t i = g + 1; i < nodes.size() && nodes[i].Depth > 1; ++i) {
             if (nodes[i].Depth != 2)
                 continue;
@@ -249,7 +230,7 @@ TRuleFileRead ReadRuleFile(const QString& fileName, TDataGenOptions& o, std::vec
             c->DateType = e.Int("DATETYPE");
             c->DateFrom = ReadDate(e("DATEFROM"));
             c->DateTo = ReadDate(e("DATETO"));
-            c->Variable = Lines(e("VARIABLE"));
+            c->Variable = TextLineList(e("VARIABLE"));
             c->TemplateName1 = e("TEMP1");
             c->TemplateName2 = e("TEMP2");
             c->TemplateSep = e("TEMPSEP");
@@ -279,5 +260,5 @@ QStringList ReadTemplateList(const QString& name)
     const QString text = encoding.decodeFile(bytes, &clean, &used);
     if (!clean || used != encoding.kind())
         throw EzqError(QStringLiteral("模板“%1”不是%2编码的文本。").arg(name, encoding.name()));
-    return Lines(text);
+    return TextLineList(text);
 }

@@ -45,6 +45,14 @@ QList<QStringView> TextLines(QStringView text)
     return lines;
 }
 
+QStringList TextLineList(QStringView text)
+{
+    QStringList lines;
+    for (const QStringView line : TextLines(text))
+        lines << line.toString();
+    return lines;
+}
+
 QString JoinLines(const QList<QStringView>& lines)
 {
     qsizetype size = 0;

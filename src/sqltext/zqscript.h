@@ -19,6 +19,8 @@
 // The lines of a text, split at CR LF, LF or CR; a line break at the very end starts no further
 // line. The views point into text.
 QList<QStringView> TextLines(QStringView text);
+// The same lines as strings of their own.
+QStringList TextLineList(QStringView text);
 QString JoinLines(const QList<QStringView>& lines);
 
 // "/" alone once every character up to the blank is trimmed from both ends.

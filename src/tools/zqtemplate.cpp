@@ -2,6 +2,7 @@
 
 #include "core/zqsub.h"
 #include "platform/textencoding.h"
+#include "sqltext/zqscript.h"
 
 #include <QFile>
 
@@ -10,25 +11,6 @@ namespace {
 const QString kCategoryMark = QStringLiteral("%%%");
 const QString kEntryMark = QStringLiteral("【 ");
 const QString kEntryEnd = QStringLiteral(" 】");
-
-QStringList SplitLines(const QString& text)
-{
-    QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines << text.mid(start);
-    return lines;
-}
 
 } // namespace
 
@@ -60,7 +42,7 @@ QStringList TTemplateFile::References(const QString& line)
 
 void TTemplateFile::SetBytes(const QByteArray& bytes)
 {
-    SetLines(SplitLines(zq::TextEncoding::of(zq::TextEncoding::Ansi).decodeFile(bytes)));
+    SetLines(TextLineList(zq::TextEncoding::of(zq::TextEncoding::Ansi).decodeFile(bytes)));
 }
 
 void TTemplateFile::SetLines(const QStringList& lines)

@@ -231,7 +231,10 @@ TEST(RunToMemo, WindowsStayLiveButTakeNoInput)
     QString shownMeanwhile;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (++ticks == 10)
+        ++ticks;
+        // The first text the log shows: the child's first line, long before its last (a loaded
+        // machine may start the child late, so no fixed tick is waited for).
+        if (shownMeanwhile.isEmpty())
             shownMeanwhile = memo->text();
         QTest::keyClick(memo, Qt::Key_Z);
     });
