@@ -1,7 +1,9 @@
 // What the database information window and the job list cost: the parameter page filled with many
 // parameters (hidden ones included), the alert page loading a large alert log and a search through
-// it, and the job list filled with many jobs. Prints the times, the peak memory and the longest gap
-// of the event loop meanwhile.
+// it, and the job list filled with many jobs. Prints the times, the peak memory, the longest gap
+// of the event loop meanwhile and the machine's load.
+// Aims: parameter page under 300 ms; 500 MB log loaded under 3 s and searched under 1 s with memory
+// bounded by the view; job list of 100,000 jobs under 500 ms; no event-loop gap over 100 ms.
 // Usage: bench_dbinfo [parameters] [alert log MB] [jobs]
 
 #include "controls/zqtextview.h"
@@ -106,9 +108,12 @@ int main(int argc, char** argv)
 
     gaps.Reset();
     TfrmJobList* list = nullptr;
+    const double cpuBefore = bench::processCpuMs();
     const double jobList = bench::timed([&] { list = TfrmJobList::ShowWindow(owner->Session()); });
-    std::printf("job list: %lld jobs in %.1f ms (%d shown), longest event-loop gap %lld ms\n", jobs, jobList,
-                list->lstJob->Count(), gaps.Longest());
+    const double jobListCpu = bench::processCpuMs() - cpuBefore;
+    std::printf("job list: %lld jobs in %.1f ms (processor %.1f ms, %d shown), longest event-loop gap %lld ms\n",
+                jobs, jobList, jobListCpu, list->lstJob->Count(), gaps.Longest());
+    std::printf("machine load %.1f\n", bench::loadAverage());
     zqOption.AlertLogPas.clear();
     return found && f->lstParameter->Count() == parameters && list->lstJob->Count() == jobs ? 0 : 1;
 }

@@ -254,6 +254,19 @@ bool TzqListForm::ReadList(const std::function<void()>& read)
     return false;
 }
 
+void TzqListForm::NextList(TADQuery* query)
+{
+    try {
+        query->Next();
+    } catch (const EOCINativeException& e) {
+        // Esc is the wait's, not a refusal.
+        if (!query->Active() || e.ErrorCode() == 1013)
+            throw;
+        FRefused = true;
+        query->Next(); // the query fetches no more: the records that came, else the end
+    }
+}
+
 void TzqListForm::OpenList(TADQuery* query)
 {
     try {

@@ -130,6 +130,11 @@ protected:
 
     const QString& Kind() const { return FKind; }
 
+    // Moves query to its next record inside ReadList's read. When the server's error comes with a
+    // round trip, the records of it that came before the error are still read, and the warning
+    // comes at the end (as OpenList does for the first).
+    void NextList(TADQuery* query);
+
 private:
     void cmbDBNameChange();
 

@@ -45,6 +45,11 @@ TfrmJobList::TfrmJobList(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
 
     qryJob = CreateQuery();
     qryJob->SetSQL(kJobListSQL);
+    // Read once from front to back: large round trips, the next one fetched while the rows of
+    // one join the list, and only one held (the list keeps the values).
+    qryJob->FetchOptions.RowsetSize = 1000;
+    qryJob->FetchOptions.ReadAhead = true;
+    qryJob->FetchOptions.Unidirectional = true;
     lstJob = new TzqListView;
     lstJob->setObjectName(QStringLiteral("lstJob"));
     lstJob->SetReadOnly(true);
@@ -120,7 +125,7 @@ void TfrmJobList::Reload()
     TzqListFill fill(lstJob, kWidth);
     ReadList([&] {
         OpenList(q);
-        for (; !q->Eof(); q->Next()) {
+        for (; !q->Eof(); NextList(q)) {
             fill.AddCaption(JobListNumber(q->Fields(0)->AsLargeInt()));
             for (int i = 1; i <= kWidth; ++i)
                 fill.AddField(i - 1, *q, i);

@@ -2,6 +2,9 @@
 
 #include "core/zqsub.h"
 
+#include <algorithm>
+#include <iterator>
+
 const QString kJobQuerySQL = QStringLiteral("SELECT NEXT_DATE, INTERVAL, BROKEN, WHAT FROM DBA_JOBS WHERE JOB = :JOB");
 const QString kJobListSQL =
     QStringLiteral("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS");
@@ -21,7 +24,21 @@ QString PlainJobNumber(const QString& text)
 
 QString JobListNumber(qint64 job)
 {
-    return QString::number(job).rightJustified(8); // as "%8lld"
+    // As "%8lld", written into the one string it returns: a list of many jobs makes one a row.
+    char16_t digits[20];
+    char16_t* const end = std::end(digits);
+    char16_t* first = end;
+    quint64 rest = job < 0 ? 0 - quint64(job) : quint64(job);
+    do {
+        *--first = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (job < 0)
+        *--first = u'-';
+    const qsizetype size = end - first;
+    QString text(std::max<qsizetype>(size, 8), QLatin1Char(' '));
+    std::copy(first, end, reinterpret_cast<char16_t*>(text.data()) + text.size() - size);
+    return text;
 }
 
 QString JobCodeLiteral(const QString& code)

@@ -11,6 +11,7 @@
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"
 #include "monitor/monitorfixture.h"
+#include "monitor/zqjobsql.h"
 #include "support/dialogresponder.h"
 
 #include <QAction>
@@ -398,4 +399,39 @@ TEST_F(Jobs, RefusedJobViewWarns)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(r.Asked(0).text, "由于权限不够，无法显示信息。");
     EXPECT_EQ(f->lstJob->Count(), 0);
+}
+
+TEST_F(Jobs, ListOfManyRoundTripsKeepsTheJobsReadBeforeAnError)
+{
+    Connect();
+    // Read in descending order over several round trips; the server fails part way.
+    constexpr int kJobs = 2500, kRead = 2200;
+    server.On("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS")
+        .Returns(zqtest::ResultSet::Generated(
+            "JOB NUMBER, WHAT VARCHAR2(4000), SCHEMA_USER VARCHAR2(30), LAST_DATE VARCHAR2(20), NEXT_DATE "
+            "VARCHAR2(20), TOTAL_TIME NUMBER, INTERVAL VARCHAR2(200), FAILURES NUMBER, BROKEN VARCHAR2(1)",
+            kJobs,
+            [](qint64 r, zq::RowBuilder& o) {
+                o.setInt(0, kJobs - r);
+                o.setText(1, QString("P%1;").arg(kJobs - r));
+                o.setText(2, r % 2 ? u"HR" : u"SCOTT");
+                o.setInt(5, r);
+                o.setText(8, u"N");
+            }))
+        .FailsAfterRows(kRead, 1031, "insufficient privileges");
+    DialogResponder r;
+    r.Answer(IDOK);
+    TfrmJobList* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(r.Asked(0).text, "由于权限不够，无法显示信息。");
+    ASSERT_EQ(f->lstJob->Count(), kRead);
+    // Sorted by number; each row keeps its own values across the round trips.
+    const int lowest = kJobs - kRead + 1;
+    for (const int row : {0, 999, 1000, kRead - 1}) {
+        const TzqListItem& item = f->lstJob->Item(row);
+        EXPECT_EQ(PlainJobNumber(item.Caption), QString::number(lowest + row)) << row;
+        EXPECT_EQ(item.SubItems.value(0), QString("P%1;").arg(lowest + row)) << row;
+        EXPECT_EQ(item.SubItems.value(1), (kJobs - lowest - row) % 2 ? "HR" : "SCOTT") << row;
+        EXPECT_EQ(item.SubItems.value(4), QString::number(kJobs - lowest - row)) << row;
+    }
 }

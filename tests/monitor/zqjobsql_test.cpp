@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 TEST(JobSql, CodeLiteral)
 {
     const struct {
@@ -68,8 +72,11 @@ TEST(JobSql, ExistingJobOneBlockPerChangedItem)
 
 TEST(JobSql, NumbersAndListBlocks)
 {
-    EXPECT_EQ(JobListNumber(5), "       5");
-    EXPECT_EQ(JobListNumber(123456789), "123456789");
+    // As "%8lld".
+    for (const auto& [job, text] : std::vector<std::pair<qint64, QString>>{
+             {5, "       5"}, {0, "       0"}, {-42, "     -42"}, {123456789, "123456789"},
+             {std::numeric_limits<qint64>::min(), "-9223372036854775808"}})
+        EXPECT_EQ(JobListNumber(job), text) << job;
     EXPECT_EQ(PlainJobNumber("       5"), "5");
     EXPECT_EQ(PlainJobNumber("5); DROP"), "");
     EXPECT_EQ(JobRunSQL("      12"), "BEGIN DBMS_JOB.RUN(12); END;");
