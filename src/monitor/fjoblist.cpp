@@ -121,12 +121,25 @@ void TfrmJobList::Reload()
     // Rows as values by column (the list makes texts for the rows it shows), joining the list in
     // batches while the event loop turns; Esc ends the reading with the jobs read so far.
     lstJob->Clear();
+    // The jobs mostly come in the order of their numbers: sorted by number, the list is then in
+    // order as it fills (the header shows the order from the start), and is sorted only when a
+    // job came out of it.
+    const int sortID = lstJob->SortID();
+    bool inOrder = std::abs(sortID) == 1;
+    if (inOrder)
+        lstJob->CustomSort();
+    qint64 previous = 0;
+    bool first = true;
     constexpr int kWidth = 8;
     TzqListFill fill(lstJob, kWidth);
     ReadList([&] {
         OpenList(q);
         for (; !q->Eof(); NextList(q)) {
-            fill.AddCaption(JobListNumber(q->Fields(0)->AsLargeInt()));
+            const qint64 job = q->Fields(0)->AsLargeInt();
+            inOrder = inOrder && (first || (sortID > 0 ? job > previous : job < previous));
+            previous = job;
+            first = false;
+            fill.AddCaption(JobListNumber(job));
             for (int i = 1; i <= kWidth; ++i)
                 fill.AddField(i - 1, *q, i);
             if (fill.RowDone())
@@ -135,7 +148,8 @@ void TfrmJobList::Reload()
     });
     q->Close();
     fill.Finish();
-    lstJob->CustomSort();
+    if (!inOrder)
+        lstJob->CustomSort();
 }
 
 void TfrmJobList::popObjectPopup()

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 
@@ -304,6 +305,44 @@ TEST_F(Jobs, ListShowsTheJobsSortedByNumber)
     EXPECT_EQ(OpenJob("5"), nullptr);
     EXPECT_EQ(JobWindows(), 1);
     EXPECT_FALSE(f->lstJob->IsSelected(0));
+}
+
+TEST_F(Jobs, ListKeepsItsSortWhicheverOrderTheJobsCome)
+{
+    Connect();
+    TfrmJobList* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    const auto serve = [&](std::vector<int> jobs) {
+        std::vector<QVariantList> rows;
+        for (int job : jobs)
+            rows.push_back({job, QString("P%1;").arg(job), job == 7 ? "HR" : "SCOTT", "", "", 0, "", 0, "N"});
+        server.On("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS")
+            .Returns("JOB NUMBER, WHAT VARCHAR2(4000), SCHEMA_USER VARCHAR2(30), LAST_DATE VARCHAR2(20), "
+                     "NEXT_DATE VARCHAR2(20), TOTAL_TIME NUMBER, INTERVAL VARCHAR2(200), FAILURES NUMBER, "
+                     "BROKEN VARCHAR2(1)",
+                     rows);
+    };
+    const QStringList up{"       7", "       9", "      10"}, down{"      10", "       9", "       7"};
+    const struct {
+        std::vector<int> jobs;
+        int sortID;
+        QStringList shown;
+    } cases[] = {
+        {{7, 9, 10}, 1, up},   {{7, 9, 10}, -1, down}, {{10, 9, 7}, -1, down},
+        {{10, 9, 7}, 1, up},   {{7, 10, 9}, 1, up},    {{9, 9, 10}, 1, {"       9", "       9", "      10"}},
+        {{10, 7, 9}, 3, {"       7", "      10", "       9"}}, // by schema: HR first, the rest as they came
+    };
+    for (const auto& c : cases) {
+        serve(c.jobs);
+        f->lstJob->SetSortID(c.sortID);
+        f->Reload();
+        EXPECT_EQ(Column(f->lstJob, -1), c.shown) << c.sortID;
+        EXPECT_EQ(f->lstJob->header()->sortIndicatorSection(), std::abs(c.sortID) - 1) << c.sortID;
+        EXPECT_EQ(f->lstJob->header()->sortIndicatorOrder(), c.sortID > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        // Each row keeps its own values.
+        for (int row = 0; row < f->lstJob->Count(); ++row)
+            EXPECT_EQ(f->lstJob->Item(row).SubItems.value(0), "P" + f->lstJob->Item(row).Caption.trimmed() + ";");
+    }
 }
 
 TEST_F(Jobs, ListRunsBreaksAndUnbreaksTheSelectedJob)
