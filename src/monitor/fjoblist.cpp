@@ -135,7 +135,7 @@ void TfrmJobList::Reload()
     ReadList([&] {
         OpenList(q);
         for (; !q->Eof(); NextList(q)) {
-            const qint64 job = q->Fields(0)->AsLargeInt();
+            const auto job = qint64(ListFieldNumber(*q, 0)); // read where the query keeps it
             inOrder = inOrder && (first || (sortID > 0 ? job > previous : job < previous));
             previous = job;
             first = false;
