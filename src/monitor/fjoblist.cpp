@@ -132,20 +132,24 @@ void TfrmJobList::Reload()
     bool first = true;
     constexpr int kWidth = 8;
     TzqListFill fill(lstJob, kWidth);
-    ReadList([&] {
-        OpenList(q);
-        for (; !q->Eof(); NextList(q)) {
-            const auto job = qint64(ListFieldNumber(*q, 0)); // read where the query keeps it
-            inOrder = inOrder && (first || (sortID > 0 ? job > previous : job < previous));
-            previous = job;
-            first = false;
-            fill.AddCaption(JobListNumber(job));
-            for (int i = 1; i <= kWidth; ++i)
-                fill.AddField(i - 1, *q, i);
-            if (fill.RowDone())
-                break;
-        }
-    });
+    try {
+        ReadList([&] {
+            OpenList(q);
+            for (; !q->Eof(); NextList(q)) {
+                const auto job = qint64(ListFieldNumber(*q, 0)); // read where the query keeps it
+                inOrder = inOrder && (first || (sortID > 0 ? job > previous : job < previous));
+                previous = job;
+                first = false;
+                fill.AddCaption(JobListNumber(job));
+                for (int i = 1; i <= kWidth; ++i)
+                    fill.AddField(i - 1, *q, i);
+                if (fill.RowDone())
+                    break;
+            }
+        });
+    } catch (const EAbort&) {
+        // Esc broke a round trip: the jobs read so far stay.
+    }
     q->Close();
     fill.Finish();
     if (!inOrder)

@@ -13,6 +13,7 @@
 #include "monitor/monitorfixture.h"
 #include "monitor/zqjobsql.h"
 #include "support/dialogresponder.h"
+#include "support/waitkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,9 @@ namespace {
 
 const QString kJobQuery = "SELECT NEXT_DATE, INTERVAL, BROKEN, WHAT FROM DBA_JOBS WHERE JOB = :JOB";
 const QString kJobColumns = "NEXT_DATE VARCHAR2(20), INTERVAL VARCHAR2(200), BROKEN VARCHAR2(1), WHAT VARCHAR2(4000)";
+const QString kJobListColumns =
+    "JOB NUMBER, WHAT VARCHAR2(4000), SCHEMA_USER VARCHAR2(30), LAST_DATE VARCHAR2(20), NEXT_DATE VARCHAR2(20), "
+    "TOTAL_TIME NUMBER, INTERVAL VARCHAR2(200), FAILURES NUMBER, BROKEN VARCHAR2(1)";
 
 class Jobs : public MonitorWindow {
 protected:
@@ -317,10 +321,7 @@ TEST_F(Jobs, ListKeepsItsSortWhicheverOrderTheJobsCome)
         for (int job : jobs)
             rows.push_back({job, QString("P%1;").arg(job), job == 7 ? "HR" : "SCOTT", "", "", 0, "", 0, "N"});
         server.On("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS")
-            .Returns("JOB NUMBER, WHAT VARCHAR2(4000), SCHEMA_USER VARCHAR2(30), LAST_DATE VARCHAR2(20), "
-                     "NEXT_DATE VARCHAR2(20), TOTAL_TIME NUMBER, INTERVAL VARCHAR2(200), FAILURES NUMBER, "
-                     "BROKEN VARCHAR2(1)",
-                     rows);
+            .Returns(kJobListColumns, rows);
     };
     const QStringList up{"       7", "       9", "      10"}, down{"      10", "       9", "       7"};
     const struct {
@@ -447,9 +448,7 @@ TEST_F(Jobs, ListOfManyRoundTripsKeepsTheJobsReadBeforeAnError)
     constexpr int kJobs = 2500, kRead = 2200;
     server.On("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS")
         .Returns(zqtest::ResultSet::Generated(
-            "JOB NUMBER, WHAT VARCHAR2(4000), SCHEMA_USER VARCHAR2(30), LAST_DATE VARCHAR2(20), NEXT_DATE "
-            "VARCHAR2(20), TOTAL_TIME NUMBER, INTERVAL VARCHAR2(200), FAILURES NUMBER, BROKEN VARCHAR2(1)",
-            kJobs,
+            kJobListColumns, kJobs,
             [](qint64 r, zq::RowBuilder& o) {
                 o.setInt(0, kJobs - r);
                 o.setText(1, QString("P%1;").arg(kJobs - r));
@@ -473,4 +472,27 @@ TEST_F(Jobs, ListOfManyRoundTripsKeepsTheJobsReadBeforeAnError)
         EXPECT_EQ(item.SubItems.value(1), (kJobs - lowest - row) % 2 ? "HR" : "SCOTT") << row;
         EXPECT_EQ(item.SubItems.value(4), QString::number(kJobs - lowest - row)) << row;
     }
+}
+
+TEST_F(Jobs, EscDuringARoundTripKeepsTheJobsReadSoFar)
+{
+    Connect();
+    server.On("SELECT JOB,WHAT,SCHEMA_USER,LAST_DATE,NEXT_DATE,TOTAL_TIME,INTERVAL,FAILURES,BROKEN FROM DBA_JOBS")
+        .Returns(zqtest::ResultSet::Generated(kJobListColumns, 2500,
+                                              [](qint64 r, zq::RowBuilder& o) {
+                                                  o.setInt(0, r + 1);
+                                                  o.setText(1, QString("P%1;").arg(r + 1));
+                                              }))
+        .BlocksAfterRows(1500);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    std::thread esc = zqtest::PressWhileCallWaits(server, main.get(), {Qt::Key_Escape});
+    TfrmJobList* f = OpenList();
+    esc.join();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(server.Journal(1).contains("BREAK"));
+    // The first round trip was listed, in order; the one that hung was broken.
+    ASSERT_EQ(f->lstJob->Count(), 1000);
+    EXPECT_EQ(f->lstJob->Item(0).Caption, "       1");
+    EXPECT_EQ(f->lstJob->Item(999).SubItems.value(0), "P1000;");
 }
