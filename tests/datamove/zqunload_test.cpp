@@ -7,7 +7,9 @@
 #include "app/zqsession.h"
 #include "core/zqsub.h"
 #include "datamove/zqutilrun.h"
+#include "platform/recordstore.h"
 #include "platform/textcodec.h"
+#include "platform/zqdataset.h"
 #include "support/oratools.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
@@ -165,6 +167,52 @@ TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
     for (const zqtest::Call& call : server.Calls())
         if (call.sql.contains("ALL_TAB_COLS"))
             EXPECT_EQ(call.binds, QVariantMap({{"OWNER", "SCOTT"}, {"NAME", "T"}}));
+}
+
+// Dates and time stamps are written as the data layer writes them in the program's formats: plain
+// numeric ones, and those only Qt writes (names, a 12-hour clock, milliseconds, quoted text,
+// runs that are no number, a year before the common era).
+TEST_F(Unload, DatesAndTimesInTheProgramsFormats)
+{
+    const struct Restore {
+        TDbFormats saved = DbFormats;
+        ~Restore() { DbFormats = saved; }
+    } restore;
+    const std::vector<qint64> values = {
+        zq::ToMicros(QDate(2020, 1, 2), QTime(0, 0)), // midnight: the date alone
+        zq::ToMicros(QDate(1999, 12, 31), QTime(23, 59, 59), 999999),
+        zq::ToMicros(QDate(2005, 3, 4), QTime(7, 8, 9), 120),
+        zq::ToMicros(QDate(99, 10, 11), QTime(12, 0, 0)),
+        zq::ToMicros(QDate(-44, 3, 15), QTime(1, 2, 3)),
+    };
+    const std::pair<QString, QString> formats[] = {
+        {"yyyy/MM/dd", "hh:mm:ss"},   {"d.M.yy", "H:m:s"},         {"yyyy年M月d日", "HH时mm分ss秒"},
+        {"dd-MMM-yyyy", "h:mm:ss AP"}, {"yyyy-MM-dd", "hh:mm:ss.zzz"}, {"'day' dd/MM/yyyy", "hh'h'mm"},
+        {"yyy ddd d", "hhh"},
+    };
+    for (const auto& [date, time] : formats) {
+        DbFormats.DateFormat = date;
+        DbFormats.TimeFormat = time;
+        server.On(kSelect).Returns(
+            zqtest::ResultSet::Generated(kResult, qint64(values.size()), [&](qint64 row, zq::RowBuilder& out) {
+                out.setMicros(4, values[size_t(row)]);
+                out.setMicros(5, values[size_t(row)]);
+            }));
+        UnloadTable(session, "SCOTT.T", options);
+        QByteArray expected;
+        for (const qint64 v : values) {
+            // The data layer's text keeps the fraction to the millisecond, the file every digit.
+            const int fraction = zq::MicrosFraction(v);
+            QByteArray stamp = TField::FormatValue(ftTimeStamp, v).toUtf8();
+            if (fraction >= 1000)
+                stamp.chop(7);
+            if (fraction)
+                stamp += "." + QByteArray::number(fraction).rightJustified(6, '0');
+            expected += ",,,," + TField::FormatValue(ftDateTime, v).toUtf8() + "," + stamp + ",,,,,,\r\n";
+        }
+        EXPECT_EQ(Read(dir.path() + "/SCOTT.T.DAT").toStdString(), expected.toStdString())
+            << date.toStdString() << " " << time.toStdString();
+    }
 }
 
 TEST_F(Unload, EitherFileAloneAndTheServerBeforeVirtualColumns)
