@@ -322,6 +322,53 @@ char* PutDigits(char* p, int value, int width)
     return p;
 }
 
+// Copies a character value to p, which has room for twice its size, doubling its double quotes;
+// false at a line break. Eight bytes go at once while none of them is one of the three.
+bool PutEnclosed(char*& p, const char* from, const char* end)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    // Non-zero when a byte of the word is c.
+    const auto holds = [](quint64 word, char c) {
+        const quint64 x = word ^ (kOnes * uchar(c));
+        return (x - kOnes) & ~x & kHighs;
+    };
+    while (from < end) {
+        if (end - from >= 8) {
+            quint64 word;
+            std::memcpy(&word, from, 8);
+            if (!(holds(word, '"') | holds(word, '\n') | holds(word, '\r'))) {
+                std::memcpy(p, &word, 8);
+                p += 8;
+                from += 8;
+                continue;
+            }
+        }
+        const char c = *from++;
+        if (c == '\n' || c == '\r')
+            return false;
+        *p++ = c;
+        if (c == '"')
+            *p++ = '"';
+    }
+    return true;
+}
+
+// The year, month and day of a Julian day in the proleptic Gregorian calendar, as QDate counts
+// them for years 1 and later (the civil-from-days algorithm: eras of 400 years from March 1st).
+void CivilDate(qint64 julianDay, int& year, int& month, int& day)
+{
+    const qint64 days = julianDay - 2440588 + 719468; // from 0000-03-01
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shifted = (5 * dayOfYear + 2) / 153; // months from March
+    day = int(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    month = int(shifted < 10 ? shifted + 3 : shifted - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2));
+}
+
 // A Qt date or time format of numbers and plain characters only (d dd M MM yy yyyy, or h hh H HH
 // m mm s ss, with no quotes and no other letter), written as QDate and QTime write it; any other
 // format is not Numeric and is left to Qt.
@@ -404,7 +451,7 @@ public:
         // Room for a numeric date and time, a space and the fraction.
         room.Need(date_.MaxSize() + time_.MaxSize() + 8);
         int year, month, dayOfMonth;
-        QDate::fromJulianDay(day).getDate(&year, &month, &dayOfMonth);
+        CivilDate(day, year, month, dayOfMonth);
         if (date_.Numeric() && year >= 1 && year <= 9999) {
             room.p = date_.Put(room.p, {year, month, dayOfMonth});
         } else {
@@ -485,26 +532,13 @@ void TLoaderRowWriter::Append(const zq::RecordStore& rows, int row, QByteArray& 
             const zq::Storage storage = rows.storage(col);
             if (enclosed_[col] && storage == zq::Storage::Text) {
                 const QByteArrayView text = rows.bytesAt(row, col);
-                const char* from = text.data();
-                const char* const end = from + text.size();
-                if (!text.isEmpty() && (std::memchr(from, '\n', size_t(text.size())) ||
-                                        std::memchr(from, '\r', size_t(text.size())))) {
-                    room.Undo();
-                    throw EzqError(QStringLiteral("表 [ %1 ] 的列 [ %2 ] 中有含换行的值，数据文件无法容纳。该表没有输出。")
-                                       .arg(entry_, fields_[col].Name));
-                }
                 room.Need(2 * text.size() + 2);
                 *room.p++ = '"';
                 char* const start = room.p;
-                while (from < end) {
-                    const char* quote = static_cast<const char*>(std::memchr(from, '"', size_t(end - from)));
-                    if (!quote) {
-                        room.Put(from, end - from);
-                        break;
-                    }
-                    room.Put(from, quote + 1 - from);
-                    *room.p++ = '"';
-                    from = quote + 1;
+                if (!PutEnclosed(room.p, text.data(), text.data() + text.size())) {
+                    room.Undo();
+                    throw EzqError(QStringLiteral("表 [ %1 ] 的列 [ %2 ] 中有含换行的值，数据文件无法容纳。该表没有输出。")
+                                       .arg(entry_, fields_[col].Name));
                 }
                 longest_[col] = std::max(longest_[col], qint64(room.p - start));
                 *room.p++ = '"';

@@ -266,6 +266,8 @@ TEST_F(Unload, AFailureLeavesNoFileOfTheTable)
     check("a line break", "表 [ SCOTT.T ] 的列 [ S ] 中有含换行的值，数据文件无法容纳。该表没有输出。");
     server.On(kSelect).Returns(kResult, {Padded({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "a\nb"})});
     check("a line feed in a CLOB", "表 [ SCOTT.T ] 的列 [ CL ] 中有含换行的值，数据文件无法容纳。该表没有输出。");
+    server.On(kSelect).Returns(kResult, {Padded({"a value of some length, \"quoted\", and only then\ra break"})});
+    check("a break far into a value", "表 [ SCOTT.T ] 的列 [ S ] 中有含换行的值，数据文件无法容纳。该表没有输出。");
     server.On(kSelect).Fails(1031, "insufficient privileges");
     check("a refused query", "表 [ SCOTT.T ] 无法输出：ORA-01031: insufficient privileges");
 
