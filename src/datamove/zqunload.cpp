@@ -145,13 +145,20 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
             const zq::RecordStore& records = q.Records();
             QByteArray buffer;
             buffer.reserve(1 << 18);
-            for (; !q.Eof(); q.Next()) {
-                writer.Append(records, q.RecNo() - 1, buffer);
-                ++count;
-                if (buffer.size() >= (1 << 18)) {
-                    data->Write(buffer);
-                    buffer.resize(0); // keeps its room
+            // The rows of a round trip are written straight from the records: the cursor moves
+            // once per round trip, to its last row, from where Next reads the next one.
+            while (!q.Eof()) {
+                const int end = records.size();
+                for (int row = q.RecNo() - 1; row < end; ++row) {
+                    writer.Append(records, row, buffer);
+                    ++count;
+                    if (buffer.size() >= (1 << 18)) {
+                        data->Write(buffer);
+                        buffer.resize(0); // keeps its room
+                    }
                 }
+                q.SetRecNo(end);
+                q.Next();
             }
             data->Write(buffer);
             for (int i = 0; i < columns.size() && i < q.FieldCount(); ++i)

@@ -169,6 +169,19 @@ TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
             EXPECT_EQ(call.binds, QVariantMap({{"OWNER", "SCOTT"}, {"NAME", "T"}}));
 }
 
+// The rows of many round trips, each line once and in order, also across a round trip's end.
+TEST_F(Unload, EveryRowOfEveryRoundTripInOrder)
+{
+    server.On(kSelect).Returns(zqtest::ResultSet::Generated(kResult, 2345, [](qint64 row, zq::RowBuilder& out) {
+        out.setInt(2, row);
+    }));
+    EXPECT_EQ(UnloadTable(session, "SCOTT.T", options), 2345);
+    QByteArray expected;
+    for (int row = 0; row < 2345; ++row)
+        expected += ",," + QByteArray::number(row) + ",,,,,,,,,\r\n";
+    EXPECT_TRUE(Read(dir.path() + "/SCOTT.T.DAT") == expected);
+}
+
 // Dates and time stamps are written as the data layer writes them in the program's formats: plain
 // numeric ones, and those only Qt writes (names, a 12-hour clock, milliseconds, quoted text,
 // runs that are no number, a year before the common era).
