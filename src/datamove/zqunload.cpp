@@ -9,9 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-
 #include <QHash>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
