@@ -1,12 +1,13 @@
 // The table unload into loader files: a table of 10 mixed columns (numbers, texts with quotes and
 // commas, a fixed-length text, dates with and without a time, time stamps, a binary double, NULLs)
 // from the scripted test server, unloaded into its control and data files; first a tenth of the
-// rows, then all of them. For each: rows per second, MB/s written and the peak memory, which stays
-// flat when the rows are streamed. Beside it the data layer's own fetch of the same rows (read and
-// dropped), the rate the unload is measured against, and the processor time of each with the
-// machine's load. Aim: the unload at 80 % of the fetch rate or more, memory independent of the
-// row count.
-// Usage: bench_unload [rows]
+// rows, then all of them in rounds, each beside the data layer's own fetch of the same rows (read
+// and dropped) just before it: the rate the unload is measured against, compared round by round
+// since the load of a shared machine drifts. For each: rows per second, MB/s written, processor
+// time, the machine's load and the peak memory, which stays flat when the rows are streamed.
+// Aim: the unload at 80 % of the fetch rate or more (the median of the rounds), memory independent
+// of the row count.
+// Usage: bench_unload [rows] [rounds]
 
 #include "app/zqdbwait.h"
 #include "app/zqsession.h"
@@ -20,7 +21,9 @@
 #include "benchenv.h"
 #include "benchtime.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,7 @@ int main(int argc, char** argv)
 {
     bench::Environment env(argc, argv);
     const qint64 rows = argc > 1 ? atoll(argv[1]) : 1000000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT").Table("BIG", kColumns).Table("SMALL", kColumns);
@@ -71,35 +75,45 @@ int main(int argc, char** argv)
     q.FetchOptions.ReadAhead = true;
     q.FetchOptions.RowsetSize = 1000;
     q.SetSQL(select + QStringLiteral("\"BIG\""));
-    qint64 fetched = 0;
-    double cpu = bench::processCpuMs();
-    const double fetchMs = bench::timed([&] {
-        DbWait(session.dbsMain, [&] {
-            for (q.Open(); !q.Eof(); q.Next())
-                ++fetched;
+    bool ok = true;
+    const auto fetch = [&] {
+        qint64 fetched = 0;
+        const double cpu = bench::processCpuMs();
+        const double ms = bench::timed([&] {
+            DbWait(session.dbsMain, [&] {
+                for (q.Open(); !q.Eof(); q.Next())
+                    ++fetched;
+            });
+            q.Close();
         });
-        q.Close();
-    });
-    const double fetchRate = fetched / (fetchMs / 1000.0);
-    printf("data layer fetch of %lld rows (machine load %.1f): %.0f ms, %.0f rows/s, processor %.0f ms\n", fetched,
-           bench::loadAverage(), fetchMs, fetchRate, bench::processCpuMs() - cpu);
-
-    bool ok = fetched == rows;
-    printf("unload of a table of 10 columns into its control and data files:\n");
-    for (const char* table : {"SMALL", "BIG"}) {
+        const double rate = fetched / (ms / 1000.0);
+        printf("  data layer fetch of %lld rows (machine load %.1f): %.0f ms, %.0f rows/s, processor %.0f ms\n", fetched,
+               bench::loadAverage(), ms, rate, bench::processCpuMs() - cpu);
+        ok = ok && fetched == rows;
+        return rate;
+    };
+    const auto unload = [&](const char* table, qint64 expected, double fetchRate) {
         const QString entry = QStringLiteral("SCOTT.") + QLatin1String(table);
         qint64 written = 0;
-        cpu = bench::processCpuMs();
+        double cpu = bench::processCpuMs();
         const double ms = bench::timed([&] { written = UnloadTable(session, entry, options); });
         cpu = bench::processCpuMs() - cpu;
         const QFileInfo data(options.Folder + entry + QStringLiteral(".DAT"));
         const double mb = data.size() / 1048576.0;
-        printf("  %lld rows: %.0f ms, %.0f rows/s (%.0f %% of the fetch), processor %.0f ms, %.1f MB at %.1f MB/s, "
-               "peak memory %.1f MB\n",
-               written, ms, written / (ms / 1000.0), 100.0 * written / (ms / 1000.0) / fetchRate, cpu, mb,
-               mb / (ms / 1000.0), bench::peakMemoryMB());
-        ok = ok && data.exists() && written == (QLatin1String(table) == QLatin1String("BIG") ? rows : rows / 10);
-    }
+        const double share = 100.0 * written / (ms / 1000.0) / fetchRate;
+        printf("  unload of %lld rows: %.0f ms, %.0f rows/s (%.0f %% of the fetch), processor %.0f ms, %.1f MB at %.1f "
+               "MB/s, peak memory %.1f MB\n",
+               written, ms, written / (ms / 1000.0), share, cpu, mb, mb / (ms / 1000.0), bench::peakMemoryMB());
+        ok = ok && data.exists() && written == expected;
+        return share;
+    };
+
+    printf("unload of a table of 10 columns into its control and data files, beside the fetch of %lld rows:\n", rows);
+    unload("SMALL", rows / 10, fetch());
+    std::vector<double> shares;
+    for (int round = 0; round < rounds; ++round)
+        shares.push_back(unload("BIG", rows, fetch()));
+    printf("unload of %lld rows at %.0f %% of the fetch rate (median of %d rounds)\n", rows, bench::median(shares), rounds);
     if (!server.Unanswered().isEmpty())
         printf("  unanswered: %s\n", qPrintable(server.Unanswered().join(QStringLiteral("; "))));
     return ok ? 0 : 1;

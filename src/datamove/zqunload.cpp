@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -141,13 +144,20 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
             const zq::RecordStore& records = q.Records();
             QByteArray buffer;
             buffer.reserve(1 << 18);
-            for (; !q.Eof(); q.Next()) {
-                writer.Append(records, q.RecNo() - 1, buffer);
-                ++count;
-                if (buffer.size() >= (1 << 18)) {
-                    data->Write(buffer);
-                    buffer.resize(0); // keeps its room
+            // The rows of a round trip are written straight from the records: the cursor moves
+            // once per round trip, to its last row, from where Next reads the next one.
+            while (!q.Eof()) {
+                const int end = records.size();
+                for (int row = q.RecNo() - 1; row < end; ++row) {
+                    writer.Append(records, row, buffer);
+                    ++count;
+                    if (buffer.size() >= (1 << 18)) {
+                        data->Write(buffer);
+                        buffer.resize(0); // keeps its room
+                    }
                 }
+                q.SetRecNo(end);
+                q.Next();
             }
             data->Write(buffer);
             for (int i = 0; i < columns.size() && i < q.FieldCount(); ++i)
@@ -262,96 +272,308 @@ QString UnloadSelectSQL(const QString& owner, const QString& table, const QList<
            QLatin1Char('.') + Quoted(table);
 }
 
+namespace {
+
+// A byte array written through a pointer: room is made ahead and the array is cut to what was
+// written at the end, so that a field costs no append call with its checks and moves.
+class TRoom {
+public:
+    explicit TRoom(QByteArray& out) : out_(out), start_(out.size())
+    {
+        out.resize(std::max(out.capacity(), start_ + 4096));
+        p = out.data() + start_;
+        end_ = out.data() + out.size();
+    }
+    // Room for n more bytes at p.
+    void Need(qsizetype n)
+    {
+        if (end_ - p < n)
+            Grow(n);
+    }
+    void Put(const char* bytes, qsizetype n)
+    {
+        if (n > 0)
+            std::memcpy(p, bytes, size_t(n));
+        p += n;
+    }
+    void Finish() { out_.resize(p - out_.constData()); }
+    // Drops what was written since the start.
+    void Undo() { out_.resize(start_); }
+
+    char* p;
+
+private:
+    void Grow(qsizetype n)
+    {
+        const qsizetype used = p - out_.constData();
+        out_.resize(std::max(used + n, 2 * out_.size()));
+        p = out_.data() + used;
+        end_ = out_.data() + out_.size();
+    }
+    QByteArray& out_;
+    const qsizetype start_;
+    char* end_;
+};
+
+// A value of 0 to 9999 in its digits: width 4 or 2 with leading zeros, width 1 without.
+char* PutDigits(char* p, int value, int width)
+{
+    if (width == 4) {
+        *p++ = char('0' + value / 1000);
+        *p++ = char('0' + value / 100 % 10);
+    }
+    if (width != 1 || value >= 10)
+        *p++ = char('0' + value / 10 % 10);
+    *p++ = char('0' + value % 10);
+    return p;
+}
+
+// Copies a character value to p, which has room for twice its size, doubling its double quotes;
+// false at a line break. Eight bytes go at once while none of them is one of the three.
+bool PutEnclosed(char*& p, const char* from, const char* end)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    // Non-zero when a byte of the word is c.
+    const auto holds = [](quint64 word, char c) {
+        const quint64 x = word ^ (kOnes * uchar(c));
+        return (x - kOnes) & ~x & kHighs;
+    };
+    while (from < end) {
+        if (end - from >= 8) {
+            quint64 word;
+            std::memcpy(&word, from, 8);
+            if (!(holds(word, '"') | holds(word, '\n') | holds(word, '\r'))) {
+                std::memcpy(p, &word, 8);
+                p += 8;
+                from += 8;
+                continue;
+            }
+        }
+        const char c = *from++;
+        if (c == '\n' || c == '\r')
+            return false;
+        *p++ = c;
+        if (c == '"')
+            *p++ = '"';
+    }
+    return true;
+}
+
+// The year, month and day of a Julian day in the proleptic Gregorian calendar, as QDate counts
+// them for years 1 and later (the civil-from-days algorithm: eras of 400 years from March 1st).
+void CivilDate(qint64 julianDay, int& year, int& month, int& day)
+{
+    const qint64 days = julianDay - 2440588 + 719468; // from 0000-03-01
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shifted = (5 * dayOfYear + 2) / 153; // months from March
+    day = int(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    month = int(shifted < 10 ? shifted + 3 : shifted - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2));
+}
+
+// A Qt date or time format of numbers and plain characters only (d dd M MM yy yyyy, or h hh H HH
+// m mm s ss, with no quotes and no other letter), written as QDate and QTime write it; any other
+// format is not Numeric and is left to Qt.
+class TNumericFormat {
+public:
+    // fields: the three letters whose values Put takes, in that order ("yMd" or "hms"); the
+    // 24-hour "H" counts as "h".
+    TNumericFormat(const QString& format, const char* fields)
+    {
+        for (qsizetype i = 0; i < format.size();) {
+            const QChar c = format[i];
+            qsizetype run = 1;
+            while (i + run < format.size() && format[i + run] == c)
+                ++run;
+            i += run;
+            const char letter = c == u'H' && fields[0] == 'h' ? 'h' : char(c.unicode() < 128 ? c.unicode() : 0);
+            const char* field = letter && std::isalpha(uchar(letter)) ? std::strchr(fields, letter) : nullptr;
+            if (c == u'\'' || (letter && std::isalpha(uchar(letter)) && !field)) {
+                numeric_ = false;
+                return;
+            }
+            if (!field) {
+                items_.push_back({-1, 0, QString(run, c).toUtf8()});
+                maxSize_ += items_.back().text.size();
+                continue;
+            }
+            // Only the widths Qt reads as one number: "y" and "yyy" are not, three or more of the
+            // others are names or two fields.
+            const bool year = letter == 'y';
+            if (year ? run != 2 && run != 4 : run > 2) {
+                numeric_ = false;
+                return;
+            }
+            items_.push_back({int(field - fields), int(run), {}});
+            maxSize_ += run;
+        }
+    }
+    bool Numeric() const { return numeric_; }
+    qsizetype MaxSize() const { return maxSize_; }
+    // Writes the values (a year of 1 to 9999) at p, which has MaxSize bytes of room.
+    char* Put(char* p, const int (&values)[3]) const
+    {
+        for (const Item& item : items_) {
+            if (item.field < 0) {
+                std::memcpy(p, item.text.constData(), size_t(item.text.size()));
+                p += item.text.size();
+            } else {
+                const int value = values[item.field];
+                p = PutDigits(p, item.width == 2 ? value % 100 : value, item.width);
+            }
+        }
+        return p;
+    }
+
+private:
+    struct Item {
+        int field; // index into the values, -1 for text
+        int width;
+        QByteArray text;
+    };
+    std::vector<Item> items_;
+    qsizetype maxSize_ = 0;
+    bool numeric_ = true;
+};
+
+} // namespace
+
+// Dates and times as TField::FormatValue writes them in the process's formats (DbFormats).
+class TLoaderRowWriter::TDateTimeText {
+public:
+    TDateTimeText() : date_(DbFormats.DateFormat, "yMd"), time_(DbFormats.TimeFormat, "hms") {}
+
+    void Put(TRoom& room, qint64 micros, bool timeStamp)
+    {
+        constexpr qint64 kDay = 86400000000LL;
+        const qint64 day = micros >= 0 ? micros / kDay : -((-micros + kDay - 1) / kDay);
+        const qint64 inDay = micros - day * kDay;
+        const bool withTime = inDay != 0 || timeStamp;
+        const int fraction = timeStamp ? zq::MicrosFraction(micros) : 0;
+        // Room for a numeric date and time, a space and the fraction.
+        room.Need(date_.MaxSize() + time_.MaxSize() + 8);
+        int year, month, dayOfMonth;
+        CivilDate(day, year, month, dayOfMonth);
+        if (date_.Numeric() && year >= 1 && year <= 9999) {
+            room.p = date_.Put(room.p, {year, month, dayOfMonth});
+        } else {
+            const QByteArray& text = DayText(day, micros);
+            room.Need(text.size() + time_.MaxSize() + 8);
+            room.Put(text.constData(), text.size());
+        }
+        if (!withTime)
+            return;
+        *room.p++ = ' ';
+        const int second = int(inDay / 1000000);
+        if (time_.Numeric()) {
+            room.p = time_.Put(room.p, {second / 3600, second / 60 % 60, second % 60});
+        } else if (DbFormats.TimeFormat.contains(QLatin1Char('z'))) {
+            // A format with milliseconds: made every time.
+            const QByteArray text = zq::MicrosTime(micros).toString(DbFormats.TimeFormat).toUtf8();
+            room.Need(text.size() + 7);
+            room.Put(text.constData(), text.size());
+        } else {
+            const QByteArray& text = TimeText(second);
+            room.Need(text.size() + 7);
+            room.Put(text.constData(), text.size());
+        }
+        if (fraction) {
+            *room.p++ = '.';
+            for (int i = 5, rest = fraction; i >= 0; --i, rest /= 10)
+                room.p[i] = char('0' + rest % 10);
+            room.p += 6;
+        }
+    }
+
+private:
+    // The date's text by day, made when first met (a table's dates repeat: formatting one costs
+    // more than the rest of its row).
+    const QByteArray& DayText(qint64 day, qint64 micros)
+    {
+        constexpr qsizetype kDaysKept = 1 << 16;
+        auto date = dayText_.constFind(day);
+        if (date == dayText_.cend()) {
+            if (dayText_.size() >= kDaysKept)
+                dayText_.clear();
+            date = dayText_.insert(day, zq::MicrosDate(micros).toString(DbFormats.DateFormat).toUtf8());
+        }
+        return *date;
+    }
+    // The time's text by second of the day, made when first met.
+    const QByteArray& TimeText(int second)
+    {
+        if (timeText_.empty())
+            timeText_.resize(86400);
+        QByteArray& time = timeText_[size_t(second)];
+        if (time.isEmpty())
+            time = QTime::fromMSecsSinceStartOfDay(second * 1000).toString(DbFormats.TimeFormat).toUtf8();
+        return time;
+    }
+
+    const TNumericFormat date_;
+    const TNumericFormat time_;
+    QHash<qint64, QByteArray> dayText_;
+    std::vector<QByteArray> timeText_;
+};
+
 TLoaderRowWriter::TLoaderRowWriter(QString entry, std::vector<TUnloadField> fields)
-    : entry_(std::move(entry)), fields_(std::move(fields))
+    : entry_(std::move(entry)), fields_(std::move(fields)), dates_(std::make_unique<TDateTimeText>())
 {
     for (const TUnloadField& f : fields_)
         enclosed_.push_back(IsCharacterKind(f.Type));
     longest_.assign(fields_.size(), 0);
 }
 
+TLoaderRowWriter::~TLoaderRowWriter() = default;
+
 void TLoaderRowWriter::Append(const zq::RecordStore& rows, int row, QByteArray& out) const
 {
+    TRoom room(out);
     for (int col = 0; col < int(fields_.size()); ++col) {
         if (!rows.isNull(row, col)) {
             const zq::Storage storage = rows.storage(col);
             if (enclosed_[col] && storage == zq::Storage::Text) {
                 const QByteArrayView text = rows.bytesAt(row, col);
-                if (text.contains('\n') || text.contains('\r'))
+                room.Need(2 * text.size() + 2);
+                *room.p++ = '"';
+                char* const start = room.p;
+                if (!PutEnclosed(room.p, text.data(), text.data() + text.size())) {
+                    room.Undo();
                     throw EzqError(QStringLiteral("表 [ %1 ] 的列 [ %2 ] 中有含换行的值，数据文件无法容纳。该表没有输出。")
                                        .arg(entry_, fields_[col].Name));
-                out += '"';
-                const qsizetype start = out.size();
-                for (qsizetype from = 0;;) {
-                    const qsizetype quote = text.indexOf('"', from);
-                    if (quote < 0) {
-                        out += text.sliced(from);
-                        break;
-                    }
-                    out += text.sliced(from, quote + 1 - from);
-                    out += '"';
-                    from = quote + 1;
                 }
-                longest_[col] = std::max(longest_[col], qint64(out.size() - start));
-                out += '"';
+                longest_[col] = std::max(longest_[col], qint64(room.p - start));
+                *room.p++ = '"';
             } else if (storage == zq::Storage::Int) {
-                char digits[24];
-                out.append(digits, std::to_chars(digits, digits + sizeof digits, rows.intAt(row, col)).ptr - digits);
+                room.Need(24);
+                room.p = std::to_chars(room.p, room.p + 24, rows.intAt(row, col)).ptr;
             } else if (storage == zq::Storage::Text) {
-                out += rows.bytesAt(row, col);
+                const QByteArrayView text = rows.bytesAt(row, col);
+                room.Need(text.size());
+                room.Put(text.data(), text.size());
             } else if (storage == zq::Storage::DateTime) {
-                AppendDateTime(col, rows.microsAt(row, col), out);
+                dates_->Put(room, rows.microsAt(row, col), fields_[col].Type == ftTimeStamp);
             } else if (storage == zq::Storage::Float) {
-                // As QByteArray::number(value, 'g', 15) writes it, without a temporary.
-                char digits[32];
-                const auto end = std::to_chars(digits, digits + sizeof digits, rows.floatAt(row, col),
-                                               std::chars_format::general, 15);
-                out.append(digits, end.ptr - digits);
+                // As QByteArray::number(value, 'g', 15) writes it.
+                room.Need(32);
+                room.p = std::to_chars(room.p, room.p + 32, rows.floatAt(row, col), std::chars_format::general, 15).ptr;
             } else {
-                out += TField::FormatValue(fields_[col].Type, rows.valueAt(row, col)).toUtf8();
+                const QByteArray text = TField::FormatValue(fields_[col].Type, rows.valueAt(row, col)).toUtf8();
+                room.Need(text.size());
+                room.Put(text.constData(), text.size());
             }
         }
-        out += ',';
+        room.Need(1);
+        *room.p++ = ',';
     }
-    out += "\r\n";
-}
-
-void TLoaderRowWriter::AppendDateTime(int col, qint64 micros, QByteArray& out) const
-{
-    // As TField::FormatValue writes it.
-    constexpr qint64 kDay = 86400000000LL;
-    constexpr qsizetype kDaysKept = 1 << 16;
-    const qint64 day = micros >= 0 ? micros / kDay : -((-micros + kDay - 1) / kDay);
-    const qint64 inDay = micros - day * kDay;
-    auto date = dayText_.constFind(day);
-    if (date == dayText_.cend()) {
-        if (dayText_.size() >= kDaysKept)
-            dayText_.clear();
-        date = dayText_.insert(day, zq::MicrosDate(micros).toString(DbFormats.DateFormat).toUtf8());
-    }
-    out += *date;
-    const bool timeStamp = fields_[col].Type == ftTimeStamp;
-    if (inDay == 0 && !timeStamp)
-        return;
-    out += ' ';
-    // The time's text is made once per second of the day (a format with milliseconds every time).
-    if (DbFormats.TimeFormat.contains(QLatin1Char('z'))) {
-        out += zq::MicrosTime(micros).toString(DbFormats.TimeFormat).toUtf8();
-    } else {
-        const qsizetype second = qsizetype(inDay / 1000000);
-        if (timeText_.empty())
-            timeText_.resize(86400);
-        QByteArray& time = timeText_[second];
-        if (time.isEmpty())
-            time = QTime::fromMSecsSinceStartOfDay(int(second * 1000)).toString(DbFormats.TimeFormat).toUtf8();
-        out += time;
-    }
-    if (const int fraction = zq::MicrosFraction(micros); timeStamp && fraction) {
-        char digits[7] = {'.'};
-        for (int i = 6, rest = fraction; i > 0; --i, rest /= 10)
-            digits[i] = char('0' + rest % 10);
-        out.append(digits, sizeof digits);
-    }
+    room.Need(2);
+    *room.p++ = '\r';
+    *room.p++ = '\n';
+    room.Finish();
 }
 
 void CheckUnloadFolder(const QString& folder)

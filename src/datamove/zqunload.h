@@ -8,10 +8,10 @@
 #include "platform/dbdriver.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -63,6 +63,7 @@ struct TUnloadField {
 class TLoaderRowWriter {
 public:
     TLoaderRowWriter(QString entry, std::vector<TUnloadField> fields);
+    ~TLoaderRowWriter();
     // Appends the line of a row of rows. A character value holding a line break cannot be read
     // back as one record: EzqError naming the table and the column.
     void Append(const zq::RecordStore& rows, int row, QByteArray& out) const;
@@ -70,17 +71,12 @@ public:
     qint64 Longest(int col) const { return longest_[col]; }
 
 private:
-    void AppendDateTime(int col, qint64 micros, QByteArray& out) const;
-
+    class TDateTimeText;
     QString entry_;
     std::vector<TUnloadField> fields_;
     std::vector<bool> enclosed_;
     mutable std::vector<qint64> longest_;
-    // The date's text by day, made when first met (a table's dates repeat: formatting one costs
-    // more than the rest of its row).
-    mutable QHash<qint64, QByteArray> dayText_;
-    // The time's text by second of the day, made when first met.
-    mutable std::vector<QByteArray> timeText_;
+    std::unique_ptr<TDateTimeText> dates_;
 };
 
 struct TUnloadOptions {

@@ -167,7 +167,9 @@ void RecordStore::Rows::erase(size_t at)
 
 void RecordStore::Rows::clear()
 {
-    blocks_.clear();
+    // The first block stays: a store filled and cleared again and again (a forward-only fetch, a
+    // round trip's store on another thread) would otherwise map, fault in and unmap it each time.
+    blocks_.resize(std::min<size_t>(blocks_.size(), 1));
     size_ = 0;
 }
 

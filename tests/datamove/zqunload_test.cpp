@@ -7,7 +7,9 @@
 #include "app/zqsession.h"
 #include "core/zqsub.h"
 #include "datamove/zqutilrun.h"
+#include "platform/recordstore.h"
 #include "platform/textcodec.h"
+#include "platform/zqdataset.h"
 #include "support/oratools.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
@@ -167,6 +169,65 @@ TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
             EXPECT_EQ(call.binds, QVariantMap({{"OWNER", "SCOTT"}, {"NAME", "T"}}));
 }
 
+// The rows of many round trips, each line once and in order, also across a round trip's end.
+TEST_F(Unload, EveryRowOfEveryRoundTripInOrder)
+{
+    server.On(kSelect).Returns(zqtest::ResultSet::Generated(kResult, 2345, [](qint64 row, zq::RowBuilder& out) {
+        out.setInt(2, row);
+    }));
+    EXPECT_EQ(UnloadTable(session, "SCOTT.T", options), 2345);
+    QByteArray expected;
+    for (int row = 0; row < 2345; ++row)
+        expected += ",," + QByteArray::number(row) + ",,,,,,,,,\r\n";
+    EXPECT_TRUE(Read(dir.path() + "/SCOTT.T.DAT") == expected);
+}
+
+// Dates and time stamps are written as the data layer writes them in the program's formats: plain
+// numeric ones, and those only Qt writes (names, a 12-hour clock, milliseconds, quoted text,
+// runs that are no number, a year before the common era).
+TEST_F(Unload, DatesAndTimesInTheProgramsFormats)
+{
+    const struct Restore {
+        TDbFormats saved = DbFormats;
+        ~Restore() { DbFormats = saved; }
+    } restore;
+    const std::vector<qint64> values = {
+        zq::ToMicros(QDate(2020, 1, 2), QTime(0, 0)), // midnight: the date alone
+        zq::ToMicros(QDate(1999, 12, 31), QTime(23, 59, 59), 999999),
+        zq::ToMicros(QDate(2005, 3, 4), QTime(7, 8, 9), 120),
+        zq::ToMicros(QDate(99, 10, 11), QTime(12, 0, 0)),
+        zq::ToMicros(QDate(-44, 3, 15), QTime(1, 2, 3)),
+    };
+    const std::pair<QString, QString> formats[] = {
+        {"yyyy/MM/dd", "hh:mm:ss"},   {"d.M.yy", "H:m:s"},         {"yyyy年M月d日", "HH时mm分ss秒"},
+        {"dd-MMM-yyyy", "h:mm:ss AP"}, {"yyyy-MM-dd", "hh:mm:ss.zzz"}, {"'day' dd/MM/yyyy", "hh'h'mm"},
+        {"yyy ddd d", "hhh"},
+    };
+    for (const auto& [date, time] : formats) {
+        DbFormats.DateFormat = date;
+        DbFormats.TimeFormat = time;
+        server.On(kSelect).Returns(
+            zqtest::ResultSet::Generated(kResult, qint64(values.size()), [&](qint64 row, zq::RowBuilder& out) {
+                out.setMicros(4, values[size_t(row)]);
+                out.setMicros(5, values[size_t(row)]);
+            }));
+        UnloadTable(session, "SCOTT.T", options);
+        QByteArray expected;
+        for (const qint64 v : values) {
+            // The data layer's text keeps the fraction to the millisecond, the file every digit.
+            const int fraction = zq::MicrosFraction(v);
+            QByteArray stamp = TField::FormatValue(ftTimeStamp, v).toUtf8();
+            if (fraction >= 1000)
+                stamp.chop(7);
+            if (fraction)
+                stamp += "." + QByteArray::number(fraction).rightJustified(6, '0');
+            expected += ",,,," + TField::FormatValue(ftDateTime, v).toUtf8() + "," + stamp + ",,,,,,\r\n";
+        }
+        EXPECT_EQ(Read(dir.path() + "/SCOTT.T.DAT").toStdString(), expected.toStdString())
+            << date.toStdString() << " " << time.toStdString();
+    }
+}
+
 TEST_F(Unload, EitherFileAloneAndTheServerBeforeVirtualColumns)
 {
     server.On(kSelect).Returns(kResult, {});
@@ -218,6 +279,8 @@ TEST_F(Unload, AFailureLeavesNoFileOfTheTable)
     check("a line break", "表 [ SCOTT.T ] 的列 [ S ] 中有含换行的值，数据文件无法容纳。该表没有输出。");
     server.On(kSelect).Returns(kResult, {Padded({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "a\nb"})});
     check("a line feed in a CLOB", "表 [ SCOTT.T ] 的列 [ CL ] 中有含换行的值，数据文件无法容纳。该表没有输出。");
+    server.On(kSelect).Returns(kResult, {Padded({"a value of some length, \"quoted\", and only then\ra break"})});
+    check("a break far into a value", "表 [ SCOTT.T ] 的列 [ S ] 中有含换行的值，数据文件无法容纳。该表没有输出。");
     server.On(kSelect).Fails(1031, "insufficient privileges");
     check("a refused query", "表 [ SCOTT.T ] 无法输出：ORA-01031: insufficient privileges");
 
