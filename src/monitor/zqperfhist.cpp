@@ -246,11 +246,25 @@ bool ReadPerformColumn(const QString& fileName, const TPerformKeys& keys, TPerfo
 {
     column.numbers.assign(keys.Count(), TPerformColumn::None);
     column.texts.clear();
+    // A file lists the rows in the order of a page (saved as it was read), so the row after the
+    // last one found, in the same direction, is tried first: its whole key must match. Where keys
+    // repeat, the table alone decides.
+    qint32 last = -1, step = 1;
+    const qint32 count = qint32(keys.Count());
     return ReadPerformHistory(
         fileName,
         [&](QByteArrayView key, QByteArrayView value) {
-            if (const qint32 row = keys.Find(key); row >= 0)
-                column.Set(row, value);
+            const qint32 next = last + step;
+            qint32 row = -1;
+            if (keys.Unique() && next >= 0 && next < count && keys.Key(size_t(next)) == key) {
+                row = next;
+            } else if ((row = keys.Find(key)) < 0) {
+                return;
+            } else if (last >= 0 && row != last) {
+                step = row > last ? 1 : -1;
+            }
+            last = row;
+            column.Set(row, value);
         },
         stop);
 }

@@ -47,7 +47,7 @@ public:
     void Index();
     bool Indexed() const { return !slots_.empty(); }
     // No key repeats (known once indexed): each row is its key's.
-    bool Unique() const { return unique_; }
+    bool Unique() const { return Indexed() && unique_; }
     // The row of a key; -1 for none. Safe from several threads once indexed.
     qint32 Find(QByteArrayView utf8) const;
     // The same keys in the same order.

@@ -151,6 +151,22 @@ TEST(PerformHistory, AFileJoinsItsRowsByKeyThroughOneTable)
     EXPECT_EQ(column.texts.value(2), " 12");
     EXPECT_FALSE(ReadPerformColumn(dir.path() + "/missing.log", keys, column));
     EXPECT_EQ(column.numbers, std::vector<qint64>(5, TPerformColumn::None));
+
+    // Keys that do not repeat, the file mostly in their order, partly backwards.
+    TPerformKeys unique;
+    for (const char* key : {"a", "b", "c", "d", "e"}) {
+        unique.Append(key);
+        unique.EndRow();
+    }
+    unique.Index();
+    EXPECT_TRUE(unique.Unique());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("b\t2\r\nc\t3\r\nx\t9\r\nd\t4\r\na\t1\r\ne\t5\r\nd\t40\r\nc\t30\r\n");
+    }
+    ASSERT_TRUE(ReadPerformColumn(file, unique, column));
+    EXPECT_EQ(column.numbers, std::vector<qint64>({1, 2, 30, 40, 5}));
 }
 
 TEST(PerformHistory, ClassTextIncrementsAndTheAutomaticSave)
