@@ -1,6 +1,8 @@
 // What the performance window's segment page costs with a large database: the page filled with
 // V$SEGMENT_STATISTICS by object, the history of earlier saves of the same size matched by key,
-// the increments, and a save. Prints the times, the peak memory and the longest event-loop gap.
+// the increments, and a save. Prints the times (and processor times), the peak memory and the
+// longest event-loop gap. Aim at 1,000,000 rows with 10 files: fill under 2 s, increments under
+// 3 s, save under 1 s, no gap over 100 ms.
 // Usage: bench_perform [rows] [history files]
 
 #include "controls/zqstdctl.h"
@@ -74,16 +76,26 @@ int main(int argc, char** argv)
     watch.start(1);
     clock.start();
 
-    const double fill = bench::timed([&] { f->pagStat->setCurrentWidget(f->tabSegStat); });
+    // Each step's time on the clock and the processor time of all threads (the history is read on
+    // several).
+    double cpu[3];
+    const auto step = [&](int i, const std::function<void()>& f) {
+        const double before = bench::processCpuMs();
+        const double ms = bench::timed(f);
+        cpu[i] = bench::processCpuMs() - before;
+        return ms;
+    };
+    const double fill = step(0, [&] { f->pagStat->setCurrentWidget(f->tabSegStat); });
     f->chkInc->blockSignals(true);
     f->chkInc->setChecked(true);
     f->chkInc->blockSignals(false);
-    const double increments = bench::timed([&] { f->Reload(); });
-    const double save = bench::timed([&] { f->SaveExecute(true); });
+    const double increments = step(1, [&] { f->Reload(); });
+    const double save = step(2, [&] { f->SaveExecute(true); });
     QCoreApplication::processEvents();
-    std::printf("segment page: %lld rows, %d history files\n", rows, history);
-    std::printf("  fill with history   %10.1f ms\n  again, increments   %10.1f ms\n  save (and reload)   %10.1f ms\n",
-                fill, increments, save);
+    std::printf("segment page: %lld rows, %d history files, load %.1f\n", rows, history, bench::loadAverage());
+    std::printf("  fill with history   %10.1f ms  (processor %8.1f ms)\n  again, increments   %10.1f ms  (processor %8.1f ms)\n"
+                "  save (and reload)   %10.1f ms  (processor %8.1f ms)\n",
+                fill, cpu[0], increments, cpu[1], save, cpu[2]);
     std::printf("  longest event-loop gap %lld ms, peak memory %.1f MB\n", longest, bench::peakMemoryMB());
     return 0;
 }

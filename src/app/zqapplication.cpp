@@ -12,8 +12,11 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QShortcutEvent>
+#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -288,4 +291,42 @@ bool TzqEscWatch::Pressed()
         return false;
     since_.restart();
     return EscPressed();
+}
+
+bool RunAside(const std::vector<std::function<void()>>& tasks, std::atomic<bool>& stop)
+{
+    // The state outlives this call for a task that is still on its way out.
+    struct State {
+        std::atomic<int> left;
+        std::mutex lock;
+        std::exception_ptr error;
+    };
+    if (tasks.empty())
+        return true;
+    const auto state = std::make_shared<State>();
+    state->left = int(tasks.size());
+    for (const std::function<void()>& task : tasks)
+        QThreadPool::globalInstance()->start([state, task] {
+            try {
+                task();
+            } catch (...) {
+                const std::lock_guard<std::mutex> guard(state->lock);
+                if (!state->error)
+                    state->error = std::current_exception();
+            }
+            if (--state->left == 0) // wakes the loop below
+                QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+        });
+    bool pressed = false;
+    {
+        TzqInputHold hold([&] {
+            pressed = true;
+            stop = true;
+        });
+        while (state->left > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return !pressed;
 }

@@ -7,8 +7,10 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <vector>
 
 class TzqApplication : public QApplication {
 public:
@@ -45,6 +47,11 @@ public:
 private:
     QElapsedTimer since_;
 };
+
+// Runs the tasks side by side on the threads of the pool while this thread paints the windows and
+// holds other input back, as a long loop does. Esc in the active window sets stop, which the
+// tasks look at to end early; false then. What a task throws is thrown here once all have ended.
+bool RunAside(const std::vector<std::function<void()>>& tasks, std::atomic<bool>& stop);
 
 // Holds back the user's input while it lives: keys, mouse and wheel are dropped, so that nothing
 // starts a second action while the program waits; the windows keep painting. Esc pressed in the

@@ -21,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +34,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <charconv>
+#include <iterator>
 
 namespace {
 
@@ -86,6 +89,10 @@ QHash<QString, QString> ItemDescriptions()
     return out;
 }
 
+// The values of a page done at once on this thread: for fewer, threads and the event loop would
+// cost more than the work.
+constexpr size_t kAtOnce = 65536;
+
 const char* const kIoNames[] = {"logical reads",        "buffer busy waits",     "db block changes",
                                 "physical reads",       "physical writes",       "physical reads direct",
                                 "physical writes direct", "global cache cr blocks served",
@@ -114,43 +121,79 @@ QString DatabaseOf(const TzqSession* owner)
     return owner->dbsMain.Params().Values(QStringLiteral("Database"));
 }
 
-// A whole number written as its digits would write it again (an optional minus, no leading zero,
-// at most 18 digits); none for any other text.
-std::optional<qint64> PlainNumber(QStringView text)
+// A value in UTF-8 as the next cell of a column of values: a plain number as a number, an empty
+// text as none; any other text stays as it is, the column turning to variants from then on.
+void AppendCell(TzqValueColumn& c, QByteArrayView utf8)
 {
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const QStringView digits = negative ? text.sliced(1) : text;
-    if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == QLatin1Char('0'))
-        || (negative && digits[0] == QLatin1Char('0')))
-        return std::nullopt;
-    qint64 n = 0;
-    for (QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return negative ? -n : n;
-}
-
-// A value's text in a column of values: a plain number as a number, an empty text as none.
-void SetCell(TzqValueColumn& c, size_t row, QStringView text)
-{
-    const std::optional<qint64> n = PlainNumber(text);
-    if (c.Kind == TzqValueColumn::Integers && (n || text.isEmpty())) {
-        c.Micros[row] = n ? *n : TzqValueColumn::NoTime;
+    const std::optional<qint64> n = PerformPlainNumber(utf8);
+    if (c.Kind == TzqValueColumn::Integers && (n || utf8.isEmpty())) {
+        c.Micros.push_back(n ? *n : TzqValueColumn::NoTime);
         return;
     }
-    c.ToVariants(); // a column of whole numbers keeps any other value as it is from then on
-    c.Values[row] = n ? QVariant(qlonglong(*n)) : text.isEmpty() ? QVariant() : QVariant(text.toString());
+    c.ToVariants();
+    c.Values.push_back(n ? QVariant(qlonglong(*n)) : utf8.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(utf8)));
 }
 
-void AppendCell(TzqValueColumn& c, QStringView text)
+// The field of the query's current record as the next cell of a column of values (AppendCell).
+void AppendFieldCell(TzqValueColumn& c, const TDataSet& query, int field)
 {
-    if (c.Kind == TzqValueColumn::Integers)
-        c.Micros.push_back(TzqValueColumn::NoTime);
-    else
-        c.Values.emplace_back();
-    SetCell(c, c.Kind == TzqValueColumn::Integers ? c.Micros.size() - 1 : c.Values.size() - 1, text);
+    const zq::RecordStore& store = query.Records();
+    const int row = query.RecNo() - 1;
+    if (row >= 0 && store.storage(field) == zq::Storage::Text)
+        return AppendCell(c, store.isNull(row, field) ? QByteArrayView() : store.bytesAt(row, field));
+    if (row >= 0 && store.storage(field) == zq::Storage::Int && !store.isNull(row, field)) {
+        const qint64 n = store.intAt(row, field);
+        if (c.Kind == TzqValueColumn::Integers && n > -1000000000000000000LL && n < 1000000000000000000LL)
+            return c.Micros.push_back(n);
+    }
+    AppendCell(c, query.Fields(field)->AsString().toUtf8());
+}
+
+// Appends the field of the query's current record, as AsString gives it, to the key of the row.
+void AppendKeyField(TPerformKeys& keys, const TDataSet& query, int field)
+{
+    const zq::RecordStore& store = query.Records();
+    const int row = query.RecNo() - 1;
+    if (row >= 0 && store.storage(field) == zq::Storage::Text) {
+        if (!store.isNull(row, field))
+            keys.Append(store.bytesAt(row, field));
+        return;
+    }
+    keys.Append(query.Fields(field)->AsString().toUtf8());
+}
+
+// A history file's values as a column of the list.
+TzqValueColumn HistoryColumn(const TPerformColumn& file)
+{
+    static_assert(TPerformColumn::None == TzqValueColumn::NoTime);
+    TzqValueColumn c;
+    if (file.texts.isEmpty()) {
+        c.Kind = TzqValueColumn::Integers;
+        c.Micros = file.numbers;
+        return c;
+    }
+    c.Values.reserve(file.numbers.size());
+    for (size_t row = 0; row < file.numbers.size(); ++row) {
+        const qint64 n = file.numbers[row];
+        c.Values.push_back(n == TPerformColumn::None ? QVariant()
+                           : n == TPerformColumn::Text ? QVariant(file.texts.value(qint32(row)))
+                                                       : QVariant(qlonglong(n)));
+    }
+    return c;
+}
+
+// The cell of a column of values as a history file keeps it, in UTF-8; out is scratch room.
+QByteArrayView CellText(const TzqValueColumn& c, size_t row, QByteArray& out)
+{
+    if (c.Kind == TzqValueColumn::Integers) {
+        if (c.Micros[row] == TzqValueColumn::NoTime)
+            return QByteArrayView();
+        out.resize(24);
+        const auto end = std::to_chars(out.data(), out.data() + out.size(), c.Micros[row]).ptr;
+        return QByteArrayView(out.constData(), end - out.constData());
+    }
+    out = c.Value(row).toString().toUtf8();
+    return out;
 }
 
 std::optional<qint64> NumberAt(const TzqValueColumn& c, size_t row)
@@ -402,11 +445,33 @@ int TfrmPerform::LogCount() const
 
 void TfrmPerform::ShowHint(TzqListView* list)
 {
-    // The key of the mark follows the history key, past the last column.
+    // The key of the mark rides past the last column.
     const int row = list->ItemIndex();
-    const QString key = row >= 0 ? list->Value(row, list->ColumnCount()).toString() : QString();
+    const QString key = row >= 0 ? list->Value(row, list->ColumnCount() - 1).toString() : QString();
     list->setToolTip(FDescriptions.value(key));
 }
+
+// A page's rows as read: their values by column for the list (the fixed columns' texts, the
+// current value, then the key of the mark and hint), and their history keys.
+struct TfrmPerform::TPage {
+    TzqListRows rows;
+    TPerformKeys keys;
+    // The file a save has just written from these rows (its name in the folder): a history column
+    // known without reading it.
+    QString saved;
+};
+
+// The history columns of one category and the keys they were read for.
+struct TfrmPerform::THistory {
+    struct TFile {
+        QString name;
+        qint64 size = 0;
+        QDateTime modified;
+        TPerformColumn column;
+    };
+    TPerformKeys keys;
+    std::vector<TFile> files;
+};
 
 void TfrmPerform::Reload()
 {
@@ -415,65 +480,78 @@ void TfrmPerform::Reload()
 
 void TfrmPerform::Fill(int logCount)
 {
-    TzqSession* owner = OwnerForm();
-    if (!owner)
+    if (!OwnerForm())
         return;
     TWaitCursor wait;
-    UpdateCaption();
-    if (txtFind->IsChanged())
-        txtFind->Save();
-    QWidget* page = pagStat->currentWidget();
-    TzqListView* list = CurrentList();
-    pnlFind->setVisible(page != tabSegStat);
-    const int fixed = FixedColumns();
+    const QStringList files = HistoryFiles(logCount);
+    PrepareList(files);
+    Show(Fetch(), files);
+}
 
-    // The history files: the newest logCount, newest first.
-    const QString folder = PerformHistoryFolder(DataFolder);
-    const QString category = Category();
-    const QString database = DatabaseOf(owner);
-    QStringList files = PerformHistoryFiles(folder, category, database);
+QStringList TfrmPerform::HistoryFiles(int logCount) const
+{
+    QStringList files = PerformHistoryFiles(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()));
     while (files.size() > logCount)
         files.removeFirst();
     std::reverse(files.begin(), files.end());
+    return files;
+}
 
+void TfrmPerform::PrepareList(const QStringList& files)
+{
+    UpdateCaption();
+    if (txtFind->IsChanged())
+        txtFind->Save();
+    pnlFind->setVisible(pagStat->currentWidget() != tabSegStat);
+    TzqListView* list = CurrentList();
     std::vector<TzqListColumn> columns;
-    for (int i = 0; i < fixed; ++i)
+    for (int i = 0; i < FixedColumns(); ++i)
         columns.push_back(list->Column(i));
     list->Clear();
     list->ClearColumns();
     for (const TzqListColumn& c : columns)
         list->AddColumn(c.Caption, c.Width, c.Alignment);
+    const QString category = Category();
+    const QString database = DatabaseOf(OwnerForm());
     for (const QString& file : files)
         list->AddColumn(FileNameToDate(file, category, database), columns.back().Width, Qt::AlignRight);
+}
 
-    // The rows' values by column: the fixed columns' texts, the current value, one column per
-    // history file, then (not shown) the history key and the key of the mark and hint.
-    const size_t current = size_t(fixed) - 2, history = current + 1, keyAt = history + size_t(files.size());
-    TzqListRows rows;
-    rows.Columns.resize(keyAt + 2);
+TfrmPerform::TPage TfrmPerform::Fetch()
+{
+    QWidget* page = pagStat->currentWidget();
+    TPage out;
+    TzqListRows& rows = out.rows;
+    const size_t current = size_t(FixedColumns()) - 2, mark = current + 1;
+    rows.Columns.resize(mark + 1);
     rows.Width = int(rows.Columns.size());
-    for (size_t c = current; c < keyAt; ++c)
-        rows.Columns[c].Kind = TzqValueColumn::Integers;
+    rows.Columns[current].Kind = TzqValueColumn::Integers;
     const QString find = txtFind->text().toUpper();
     const auto wanted = [&](const QString& name) { return find.isEmpty() || name.toUpper().contains(find); };
     const auto add = [&](const QString& caption, const QStringList& texts, const QString& value, const QString& key,
-                         const QString& mark) {
+                         const QString& markKey) {
         rows.Captions.push_back(caption);
-        rows.Images.push_back(FDescriptions.contains(mark) ? 118 : -1);
+        rows.Images.push_back(FDescriptions.contains(markKey) ? 118 : -1);
         for (qsizetype i = 0; i < texts.size(); ++i)
             rows.Columns[size_t(i)].Values.emplace_back(texts[i]);
-        AppendCell(rows.Columns[current], value);
-        rows.Columns[keyAt].Values.emplace_back(key);
-        rows.Columns[keyAt + 1].Values.emplace_back(mark);
+        AppendCell(rows.Columns[current], value.toUtf8());
+        rows.Columns[mark].Values.emplace_back(markKey);
+        out.keys.Append(key.toUtf8());
+        out.keys.EndRow();
     };
-    // The event loop turns every 50 ms from here on; Esc ends the fill silently, the page empty.
-    // The clock is read every few rows.
+    // The event loop turns every 50 ms; Esc ends the fill silently, the page empty. The clock is
+    // read every few rows.
     TzqEscWatch esc;
     unsigned calls = 0;
     const auto turn = [&] {
         if (++calls % 64 == 0 && esc.Pressed())
             Abort();
     };
+    // Each round trip runs while the rows of the one before are taken in, and only one rowset is
+    // held at a time.
+    qryStat->FetchOptions.RowsetSize = 1000;
+    qryStat->FetchOptions.ReadAhead = true;
+    qryStat->FetchOptions.Unidirectional = true;
     ReadList([&] {
         qryStat->Close();
         if (page == tabSysStat) {
@@ -536,73 +614,129 @@ void TfrmPerform::Fill(int logCount)
             qryStat->ParamByName(QStringLiteral("TBS"))->SetAsString(pattern(cmbTableSpace));
             OpenList(qryStat);
             // Types, tablespaces and statistics repeat down the list: their columns keep places
-            // among the shared texts, the mark too (the statistic).
+            // among the shared texts, the mark too (the statistic). The key is made of the
+            // fields' bytes, without a string a row.
             TzqListTexts texts;
-            QString mark;
+            QString statistic;
             int image = -1;
             for (; !qryStat->Eof(); qryStat->Next()) {
                 turn();
-                const QString name = ListFieldText(*qryStat, 0, texts);
-                const QString statistic = ListFieldText(*qryStat, 3, texts);
-                if (!statistic.isSharedWith(mark)) {
-                    mark = statistic;
-                    image = FDescriptions.contains(mark) ? 118 : -1;
+                const QString text = ListFieldText(*qryStat, 3, texts);
+                if (!text.isSharedWith(statistic)) {
+                    statistic = text;
+                    image = FDescriptions.contains(statistic) ? 118 : -1;
                 }
-                rows.Captions.push_back(name);
+                rows.Captions.push_back(ListFieldText(*qryStat, 0, texts));
                 rows.Images.push_back(image);
                 for (int i = 1; i <= 3; ++i)
                     AddListField(rows.Columns[size_t(i - 1)], *qryStat, i, texts);
-                AppendCell(rows.Columns[current], ListFieldText(*qryStat, 4, texts));
-                rows.Columns[keyAt].Values.emplace_back(name + ListFieldText(*qryStat, 1, texts) +
-                                                        ListFieldText(*qryStat, 2, texts) + statistic);
-                AddListField(rows.Columns[keyAt + 1], *qryStat, 3, texts);
+                AppendFieldCell(rows.Columns[current], *qryStat, 4);
+                AddListField(rows.Columns[mark], *qryStat, 3, texts);
+                for (int i = 0; i <= 3; ++i)
+                    AppendKeyField(out.keys, *qryStat, i);
+                out.keys.EndRow();
             }
         }
     });
     qryStat->Close();
-    const size_t n = rows.Count();
+    return out;
+}
 
-    // The history values join their rows by key, through one table, file by file as they are read.
-    // The table holds views of the rows' keys, so that a line's key is looked up where it lies.
-    std::vector<QString> keys;
-    keys.reserve(n);
-    QHash<QStringView, qint32> rowOf;
-    rowOf.reserve(qsizetype(n));
-    for (size_t r = 0; r < n; ++r) {
-        keys.push_back(rows.Columns[keyAt].Values[r].toString());
-        rowOf.insert(keys.back(), qint32(r));
+void TfrmPerform::Show(TPage page, const QStringList& files)
+{
+    TzqListView* list = CurrentList();
+    TzqListRows& rows = page.rows;
+    const size_t n = rows.Count();
+    const size_t current = size_t(FixedColumns()) - 2, history = current + 1;
+    const QString folder = PerformHistoryFolder(DataFolder);
+
+    // The columns read for the same keys before are taken again while their files are unchanged;
+    // the others are read side by side, each file's lines joining their rows through the keys'
+    // one table.
+    std::shared_ptr<THistory>& kept = FHistory[Category()];
+    if (!kept || !(kept->keys == page.keys)) {
+        kept = std::make_shared<THistory>();
+        kept->keys = std::move(page.keys);
     }
-    QStringList unreadable;
-    for (qsizetype f = 0; f < files.size(); ++f) {
-        TzqValueColumn& column = rows.Columns[history + size_t(f)];
-        column.Micros.assign(n, TzqValueColumn::NoTime);
-        const bool read = ReadPerformHistory(folder + files[f], [&](QStringView key, QStringView value) {
-            turn();
-            if (const auto row = rowOf.constFind(key); row != rowOf.cend())
-                SetCell(column, size_t(*row), value);
+    THistory& cache = *kept;
+    std::vector<THistory::TFile> read(size_t(files.size()));
+    std::vector<char> known(read.size());
+    for (size_t f = 0; f < read.size(); ++f) {
+        const QFileInfo info(folder + files[qsizetype(f)]);
+        THistory::TFile& file = read[f];
+        file.name = files[qsizetype(f)];
+        file.size = info.size();
+        file.modified = info.lastModified();
+        for (THistory::TFile& old : cache.files)
+            if (old.name == file.name && old.size == file.size && old.modified == file.modified) {
+                file.column = std::move(old.column);
+                known[f] = true;
+                break;
+            }
+    }
+    cache.files.clear();
+    const bool small = n * size_t(files.size() + 1) < kAtOnce;
+    std::atomic<bool> stop = false;
+    const auto aside = [&](const std::vector<std::function<void()>>& tasks) {
+        if (small)
+            std::for_each(tasks.begin(), tasks.end(), [](const std::function<void()>& task) { task(); });
+        else if (!RunAside(tasks, stop))
+            Abort(); // Esc: the page stays empty
+    };
+    if (!cache.keys.Indexed() && !files.isEmpty())
+        aside({[&] { cache.keys.Index(); }});
+    // Each file's column: kept, known from the save that has just written it (the current
+    // values), or read.
+    const TzqValueColumn& values = rows.Columns[current];
+    std::vector<TzqValueColumn> columns(read.size());
+    std::vector<char> readable(read.size(), true);
+    std::vector<std::function<void()>> tasks;
+    for (size_t f = 0; f < read.size(); ++f)
+        tasks.push_back([&, f] {
+            TPerformColumn& column = read[f].column;
+            if (!known[f] && read[f].name == page.saved) {
+                column.numbers.assign(n, TPerformColumn::None);
+                QByteArray text;
+                for (size_t r = 0; r < n; ++r)
+                    column.Set(cache.keys.Unique() ? qint32(r) : cache.keys.Find(cache.keys.Key(r)), CellText(values, r, text));
+            } else if (!known[f]) {
+                readable[f] = ReadPerformColumn(folder + read[f].name, cache.keys, column, &stop);
+            }
+            columns[f] = HistoryColumn(column);
         });
-        if (!read)
-            unreadable << files[f];
-        turn();
+    aside(tasks);
+    QStringList unreadable;
+    for (size_t f = 0; f < read.size(); ++f) {
+        if (readable[f])
+            cache.files.push_back(std::move(read[f]));
+        else
+            unreadable << read[f].name;
     }
+    std::move(columns.begin(), columns.end(), std::inserter(rows.Columns, rows.Columns.begin() + qsizetype(history)));
+    rows.Width = int(rows.Columns.size());
     if (!unreadable.isEmpty())
         frmMain->stsMain->SetPanelText(0, QStringLiteral("不能读取文件：") + unreadable.join(QStringLiteral(", ")));
+
     if (chkInc->isChecked() && !files.isEmpty()) {
-        // The current value and the history columns become their increments.
-        std::vector<TzqValueColumn> increments(keyAt - current);
-        for (TzqValueColumn& c : increments) {
-            c.Kind = TzqValueColumn::Integers;
-            c.Micros.reserve(n);
-        }
-        std::vector<std::optional<qint64>> numbers(increments.size());
-        for (size_t r = 0; r < n; ++r) {
-            turn();
-            for (size_t i = 0; i < numbers.size(); ++i)
-                numbers[i] = NumberAt(rows.Columns[current + i], r);
-            const auto values = PerformIncrements(numbers);
-            for (size_t i = 0; i < values.size(); ++i)
-                increments[i].Micros.push_back(values[i] ? *values[i] : TzqValueColumn::NoTime);
-        }
+        // The current value and the history columns become their increments, each over its right
+        // neighbour (the oldest keeps its value), column by column side by side.
+        const size_t width = size_t(files.size()) + 1;
+        std::vector<TzqValueColumn> increments(width);
+        tasks.clear();
+        for (size_t i = 0; i < width; ++i)
+            tasks.push_back([&, i] {
+                TzqValueColumn& c = increments[i];
+                c.Kind = TzqValueColumn::Integers;
+                c.Micros.resize(n);
+                const TzqValueColumn& value = rows.Columns[current + i];
+                for (size_t r = 0; r < n; ++r) {
+                    const std::optional<qint64> v = i + 1 == width
+                                                        ? NumberAt(value, r)
+                                                        : PerformIncrement(NumberAt(value, r), NumberAt(rows.Columns[current + i + 1], r));
+                    c.Micros[r] = v ? *v : TzqValueColumn::NoTime;
+                }
+            });
+        aside(tasks);
         std::move(increments.begin(), increments.end(), rows.Columns.begin() + qsizetype(current));
     }
     list->AddRows(std::move(rows));
@@ -613,34 +747,38 @@ void TfrmPerform::SaveExecute(bool autoSave)
     if (!autoSave && MsgBox(QStringLiteral("保存当前的性能信息吗？\r\n( 忽略提取条件、移出所有数据 )"),
                             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    // The file holds every row with its absolute value.
-    const bool inc = chkInc->isChecked();
-    {
-        const QSignalBlocker block(chkInc);
-        chkInc->setChecked(false);
-    }
+    // The file holds every row with its absolute value; the page then shows as the box asks.
     txtFind->clear();
     for (TzqComboBox* c : {cmbSchema, cmbObjectName, cmbTableSpace})
         c->setEditText(QString());
-    const auto restore = qScopeGuard([&] {
-        const QSignalBlocker block(chkInc);
-        chkInc->setChecked(inc);
-    });
-    // The file holds the current values alone: the history is not read for it.
-    Fill(0);
-    TzqListView* list = CurrentList();
-    const int value = FixedColumns() - 2;
-    const int key = list->ColumnCount() - 1;
-    std::vector<std::pair<QString, QString>> lines;
-    lines.reserve(size_t(list->Count()));
-    for (int r = 0; r < list->Count(); ++r)
-        lines.emplace_back(list->Value(r, key).toString(), list->Value(r, value).toString());
+    TWaitCursor wait;
+    PrepareList({});
+    TPage page = Fetch();
+    const TzqValueColumn& values = page.rows.Columns[size_t(FixedColumns()) - 2];
     const QString file = PerformHistoryFile(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()),
                                             PerformNow());
-    if (!WritePerformHistory(file, lines))
+    bool written = false;
+    const auto write = [&] {
+        std::string lines;
+        lines.reserve(page.keys.Bytes() + 24 * page.rows.Count());
+        QByteArray text;
+        for (size_t r = 0; r < page.rows.Count(); ++r)
+            AppendPerformLine(lines, page.keys.Key(r), CellText(values, r, text));
+        written = WritePerformHistory(file, lines);
+    };
+    // A large page is written on a thread of its own, the windows painting meanwhile.
+    std::atomic<bool> stop = false;
+    if (page.rows.Count() < kAtOnce)
+        write();
+    else
+        RunAside({write}, stop);
+    if (!written)
         throw EzqError(QStringLiteral("不能写入文件。\r\n") + file);
     LastAutoSave = PerformNow();
-    Reload();
+    page.saved = QFileInfo(file).fileName();
+    const QStringList files = HistoryFiles(LogCount());
+    PrepareList(files);
+    Show(std::move(page), files);
     if (!autoSave)
         MsgBox(QStringLiteral("已成功保存。"), MB_ICONINFORMATION);
 }

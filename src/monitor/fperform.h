@@ -7,6 +7,7 @@
 #include "frames/zqlistform.h"
 
 #include <QHash>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -67,9 +68,20 @@ public:
     QListWidget* chkShowColumn = nullptr;
 
 private:
+    struct TPage;
+    struct THistory;
+
     explicit TfrmPerform(TzqSession* AOwner);
     // The page shown with the newest logCount history files.
     void Fill(int logCount);
+    // The history files of the page shown: the newest logCount, newest first.
+    QStringList HistoryFiles(int logCount) const;
+    // Empties the list of the page shown and gives it its columns: the fixed ones, then one per file.
+    void PrepareList(const QStringList& files);
+    // The rows of the page shown, as the filters ask.
+    TPage Fetch();
+    // Shows the rows with the values of the history files beside them (as increments when asked).
+    void Show(TPage page, const QStringList& files);
     TzqListView* CurrentList() const;
     int FixedColumns() const;
     int LogCount() const;
@@ -78,4 +90,7 @@ private:
     TADQuery* qryStat = nullptr;
     QHash<QString, QString> FDescriptions; // statistic key -> explanation
     bool FWidePages = false;               // PGA and I/O pages, by the first connection's version
+    // The history columns read last, by category: a reload of the same rows reads only the files
+    // that are new or changed since.
+    QHash<QString, std::shared_ptr<THistory>> FHistory;
 };

@@ -5,11 +5,16 @@
 // increments.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,15 +31,70 @@ QStringList PerformHistoryFiles(const QString& folder, const QString& category, 
 // one of category and database.
 QString FileNameToDate(const QString& fileName, const QString& category, const QString& database);
 
-// The text of a history file: "key TAB value" CR LF per item, in the legacy code page.
-QByteArray PerformHistoryText(const std::vector<std::pair<QString, QString>>& items);
-// Writes the file whole through a temporary file beside it, creating the folder; false when it
-// could not be written.
+// The keys of a page's rows in UTF-8, one after another, and the table that finds a row by its
+// key: each line of a history file joins its row through one look-up, without a string of its own.
+class TPerformKeys {
+public:
+    void Reserve(size_t rows, size_t bytes);
+    // Appends text to the key of the row being added; EndRow closes that key.
+    void Append(QByteArrayView utf8) { bytes_.append(utf8.data(), size_t(utf8.size())); }
+    void EndRow() { ends_.push_back(bytes_.size()); }
+    size_t Count() const { return ends_.size(); }
+    // The bytes of all keys.
+    size_t Bytes() const { return bytes_.size(); }
+    QByteArrayView Key(size_t row) const;
+    // Builds the table over the rows added so far; a key that repeats finds its last row.
+    void Index();
+    bool Indexed() const { return !slots_.empty(); }
+    // No key repeats (known once indexed): each row is its key's.
+    bool Unique() const { return Indexed() && unique_; }
+    // The row of a key; -1 for none. Safe from several threads once indexed.
+    qint32 Find(QByteArrayView utf8) const;
+    // The same keys in the same order.
+    bool operator==(const TPerformKeys& other) const { return ends_ == other.ends_ && bytes_ == other.bytes_; }
+
+private:
+    struct Slot {
+        quint32 hash = 0;
+        qint32 row = -1; // -1: empty
+    };
+    std::string bytes_;
+    std::vector<size_t> ends_;
+    std::vector<Slot> slots_; // open addressing, a power of two at least twice the rows
+    bool unique_ = true;
+};
+
+// A whole number written as its digits would write it again (an optional minus, no leading zero,
+// at most 18 digits); none for any other text.
+std::optional<qint64> PerformPlainNumber(QByteArrayView text);
+
+// Appends the line of an item in UTF-8: key, TAB, value, CR LF.
+void AppendPerformLine(std::string& utf8, QByteArrayView key, QByteArrayView value);
+// Writes the file whole, in the legacy code page, through a temporary file beside it, creating the
+// folder; false when it could not be written. utf8: the lines as AppendPerformLine makes them.
+bool WritePerformHistory(const QString& fileName, const std::string& utf8);
 bool WritePerformHistory(const QString& fileName, const std::vector<std::pair<QString, QString>>& items);
-// Reads a history file a block at a time and hands each line's key and value to take, in the
-// file's order (read by its byte-order mark, else in the legacy code page); a line without a TAB
-// gives nothing. False when the file cannot be read.
-bool ReadPerformHistory(const QString& fileName, const std::function<void(QStringView key, QStringView value)>& take);
+// Reads a history file a block at a time and hands each line's key and value in UTF-8 to take, in
+// the file's order (read by its byte-order mark, else in the legacy code page); a line without a
+// TAB gives nothing. Once stop is set (from another thread) the rest is left unread. False when
+// the file cannot be read.
+bool ReadPerformHistory(const QString& fileName, const std::function<void(QByteArrayView key, QByteArrayView value)>& take,
+                        const std::atomic<bool>* stop = nullptr);
+
+// A history file's values by row of a page: a whole number, none, or a text kept aside.
+struct TPerformColumn {
+    static constexpr qint64 None = std::numeric_limits<qint64>::min();
+    static constexpr qint64 Text = None + 1; // the row's value is in texts
+    std::vector<qint64> numbers;
+    QHash<qint32, QString> texts;
+
+    // The row's value from its text in a file (UTF-8).
+    void Set(qint32 row, QByteArrayView value);
+};
+// Reads the values of a history file for the rows of keys (the last line of a key wins); runs on
+// any thread. False when the file cannot be read.
+bool ReadPerformColumn(const QString& fileName, const TPerformKeys& keys, TPerformColumn& column,
+                       const std::atomic<bool>* stop = nullptr);
 
 // The CLASS bits of V$SYSSTAT as text: "USER ", "REDO ", "ENQ ", "CACHE ", "OS ", "ORAC ", "SQL ",
 // "DEBUG " for bits 1 to 128, in that order.
@@ -42,6 +102,9 @@ QString StatClassText(qint64 cls);
 
 // A value as a number: a whole number, blanks around it allowed; none for anything else.
 std::optional<qint64> PerformNumber(QStringView text);
+// The increment of a value over the one saved before it (its right neighbour): none when either is
+// missing or no number, or when the counter went down (an instance restart between saves).
+std::optional<qint64> PerformIncrement(std::optional<qint64> value, std::optional<qint64> before);
 // The increments of one row of values, newest first (the current value, then the history columns):
 // each value minus its right neighbour, the last kept as it is. A value that is missing or no
 // number gives no increment, nor does its left neighbour; a counter that went down (an instance

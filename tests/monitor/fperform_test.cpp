@@ -14,6 +14,8 @@
 #include "platform/workbook.h"
 #include "support/dialogresponder.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -156,6 +158,84 @@ TEST_F(Perform, ASaveWritesTheFileAndItsHistoryColumnsFollow)
     f->txtLogCount->setText("0");
     f->actRefresh->trigger();
     EXPECT_EQ(f->lstSysStat->ColumnCount(), 4);
+}
+
+TEST_F(Perform, AChangedFileIsReadAgainAndASaveShowsTheIncrementsAsked)
+{
+    Write(stat + "SYSSTATORCL202404010800.log", "  50consistent gets\t1200\r\n");
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    TzqListView* list = f->lstSysStat;
+    EXPECT_EQ(list->Item(1).SubItems.mid(2, 2), QStringList({"1500", "1200"}));
+
+    // Another hand rewrites the file: a refresh shows what it holds now.
+    Write(stat + "SYSSTATORCL202404010800.log", "  50consistent gets\t900\r\n   4user commits\t1\r\n");
+    f->actRefresh->trigger();
+    EXPECT_EQ(list->Item(1).SubItems.mid(2, 2), QStringList({"1500", "900"}));
+    EXPECT_EQ(list->Item(2).SubItems.mid(2, 2), QStringList({"3", "1"}));
+
+    // With increments shown, the page after a save shows increments too, over today's file first.
+    f->chkInc->setChecked(true);
+    DialogResponder r;
+    r.Answer(IDYES).Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_TRUE(f->chkInc->isChecked());
+    EXPECT_EQ(list->Item(1).SubItems.mid(2, 3), QStringList({"0", "600", "900"}));
+    EXPECT_EQ(list->Item(2).SubItems.mid(2, 3), QStringList({"0", "2", "1"}));
+}
+
+TEST_F(Perform, ALargePageJoinsEveryFileByKeyOnThreadsAside)
+{
+    // Enough rows and files for the history to be read on threads of their own; each file lists
+    // the rows backwards, one row missing from each and one text among the values.
+    constexpr int kRows = 7000, kFiles = 10;
+    const auto name = [](qint64 r) { return QStringLiteral("APP.T%1").arg(r); };
+    server.OnMatch("^SELECT OWNER \\|\\| '.' \\|\\| OBJECT_NAME NAME")
+        .Returns(zqtest::ResultSet::Generated("NAME VARCHAR2(61), OBJECT_TYPE VARCHAR2(18), TABLESPACE_NAME VARCHAR2(30), "
+                                              "STATISTIC_NAME VARCHAR2(64), VALUE NUMBER",
+                                              kRows, [&](qint64 r, zq::RowBuilder& o) {
+                                                  o.setText(0, name(r));
+                                                  o.setText(1, u"TABLE");
+                                                  o.setText(2, u"USERS");
+                                                  o.setText(3, u"logical reads");
+                                                  o.setInt(4, 3000000000LL + 100 * r);
+                                              }));
+    for (int f = 0; f < kFiles; ++f) {
+        std::vector<std::pair<QString, QString>> lines;
+        for (int r = kRows - 1; r >= 0; --r)
+            if (r != f)
+                lines.emplace_back(name(r) + "TABLEUSERSlogical reads", r == kRows - 1 - f ? "n/a" : QString::number(1000LL * r + f));
+        ASSERT_TRUE(WritePerformHistory(stat + QString("SEGSTOBORCL2024010%1%2.log").arg(f).arg(1000 + f), lines));
+    }
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->txtLogCount->setText(QString::number(kFiles));
+    f->rdoGrouping->button(2)->setChecked(true);
+    f->pagStat->setCurrentWidget(f->tabSegStat);
+    TzqListView* list = f->lstSegStat;
+    ASSERT_EQ(list->Count(), kRows);
+    ASSERT_EQ(list->ColumnCount(), 5 + kFiles);
+    const auto expected = [&](int r, int file) { // file 0: the newest, leftmost
+        const int saved = kFiles - 1 - file;
+        return r == saved ? QString() : r == kRows - 1 - saved ? QString("n/a") : QString::number(1000LL * r + saved);
+    };
+    int wrong = 0;
+    for (int r = 0; r < kRows; ++r) {
+        const QStringList cells = list->Item(r).SubItems;
+        wrong += cells.value(3) != QString::number(3000000000LL + 100 * r);
+        for (int file = 0; file < kFiles; ++file)
+            wrong += cells.value(4 + file) != expected(r, file);
+    }
+    EXPECT_EQ(wrong, 0);
+
+    f->chkInc->setChecked(true);
+    ASSERT_EQ(list->Count(), kRows);
+    EXPECT_EQ(list->Item(5000).SubItems.mid(3, 3), QStringList({"2995499991", "1", "1"}));
+    EXPECT_EQ(list->Item(0).SubItems.mid(3, 2), QStringList({"2999999991", "1"}));
+    EXPECT_EQ(list->Item(0).SubItems.mid(12, 2), QStringList({"", ""})) << "nothing over a missing value";
+    EXPECT_EQ(list->Item(kRows - 2).SubItems.mid(11, 3), QStringList({"", "", "6998000"}))
+        << "nothing over a text, nor for it; the oldest column keeps its value";
 }
 
 TEST_F(Perform, OldFilesAreDeletedInTheirDialog)

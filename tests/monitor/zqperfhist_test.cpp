@@ -23,7 +23,9 @@ void Touch(const QString& path)
 // The file's values by key, the last line of a key winning.
 bool ReadValues(const QString& path, QHash<QString, QString>& values)
 {
-    return ReadPerformHistory(path, [&](QStringView key, QStringView value) { values.insert(key.toString(), value.toString()); });
+    return ReadPerformHistory(path, [&](QByteArrayView key, QByteArrayView value) {
+        values.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+    });
 }
 
 } // namespace
@@ -105,13 +107,66 @@ TEST(PerformHistory, ALargeFileIsReadWholeAcrossItsBlocks)
         ASSERT_GT(QFileInfo(file).size(), 1 << 20);
         size_t at = 0;
         bool same = true;
-        ASSERT_TRUE(ReadPerformHistory(file, [&](QStringView key, QStringView value) {
-            same = same && at < lines.size() && key == lines[at].first && value == lines[at].second;
+        ASSERT_TRUE(ReadPerformHistory(file, [&](QByteArrayView key, QByteArrayView value) {
+            same = same && at < lines.size() && QString::fromUtf8(key) == lines[at].first &&
+                   QString::fromUtf8(value) == lines[at].second;
             ++at;
         }));
         EXPECT_TRUE(same) << (marked ? "UTF-8" : "GBK");
         EXPECT_EQ(at, lines.size());
     }
+}
+
+TEST(PerformHistory, AFileJoinsItsRowsByKeyThroughOneTable)
+{
+    TPerformKeys keys;
+    for (const char* key : {"   9session logical reads", "  50consistent gets", "共享池", "  50consistent gets", ""}) {
+        keys.Append(QByteArray(key).left(4));
+        keys.Append(QByteArray(key).mid(4));
+        keys.EndRow();
+    }
+    keys.Index();
+    EXPECT_FALSE(keys.Unique());
+    EXPECT_EQ(keys.Find("   9session logical reads"), 0);
+    EXPECT_EQ(keys.Find("  50consistent gets"), 3) << "a key that repeats finds its last row";
+    EXPECT_EQ(keys.Find(QStringLiteral("共享池").toUtf8()), 2);
+    EXPECT_EQ(keys.Find(""), 4);
+    EXPECT_EQ(keys.Find("   9session"), -1);
+    EXPECT_EQ(keys.Find("user commits"), -1);
+
+    // Lines in another order, a key the rows lack, a text, an empty value, a key given twice (the
+    // last wins, a number after a text too), a line of the legacy code page.
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/SYSSTATORCL202405011345.log";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("  50consistent gets\tabc\r\nuser commits\t4\r\n\t\r\n   9session logical reads\t7000000000\r\n"
+                "  50consistent gets\t1500\r\n" + zq::AnsiEncode(QStringLiteral("共享池\t 12\r\n")));
+    }
+    TPerformColumn column;
+    ASSERT_TRUE(ReadPerformColumn(file, keys, column));
+    EXPECT_EQ(column.numbers, std::vector<qint64>({7000000000LL, TPerformColumn::None, TPerformColumn::Text, 1500,
+                                                   TPerformColumn::None}));
+    EXPECT_EQ(column.texts.value(2), " 12");
+    EXPECT_FALSE(ReadPerformColumn(dir.path() + "/missing.log", keys, column));
+    EXPECT_EQ(column.numbers, std::vector<qint64>(5, TPerformColumn::None));
+
+    // Keys that do not repeat, the file mostly in their order, partly backwards.
+    TPerformKeys unique;
+    for (const char* key : {"a", "b", "c", "d", "e"}) {
+        unique.Append(key);
+        unique.EndRow();
+    }
+    unique.Index();
+    EXPECT_TRUE(unique.Unique());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("b\t2\r\nc\t3\r\nx\t9\r\nd\t4\r\na\t1\r\ne\t5\r\nd\t40\r\nc\t30\r\n");
+    }
+    ASSERT_TRUE(ReadPerformColumn(file, unique, column));
+    EXPECT_EQ(column.numbers, std::vector<qint64>({1, 2, 30, 40, 5}));
 }
 
 TEST(PerformHistory, ClassTextIncrementsAndTheAutomaticSave)
