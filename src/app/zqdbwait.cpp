@@ -21,6 +21,11 @@ namespace {
 // window's work, the better.
 constexpr auto kQuickCall = std::chrono::milliseconds(50);
 
+// Short calls one after another turn the event loop this often: a repaint asked for meanwhile
+// waits this long, the call under way and the turn's own work (a grid that takes many new rows
+// needs tens of milliseconds), together well under a tenth of a second.
+constexpr auto kTurnEvery = std::chrono::milliseconds(25);
+
 // The data grids fetch many rows (to the last record) through a wait on their query's connection.
 const bool kGridFetchesWait = [] {
     TzqCustomDBGrid::SetFetchRunner([](TDataSet* dataSet, const std::function<void()>& fetch) {
@@ -305,7 +310,7 @@ void TzqDbWait::Run(const std::function<void()>& call)
         connection_.ClearAborted();
     if (error)
         std::rethrow_exception(error);
-    if (lastTurn_ == turned && std::chrono::steady_clock::now() - lastTurn_ >= kQuickCall) {
+    if (lastTurn_ == turned && std::chrono::steady_clock::now() - lastTurn_ >= kTurnEvery) {
         // Short calls one after another (a fetch of many rowsets, a script): the windows paint
         // and Esc is heard between two of them, as during a slow one.
         TzqInputHold turn([this] { Cancel(); }, true);
