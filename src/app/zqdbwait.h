@@ -27,7 +27,7 @@ inline constexpr std::chrono::milliseconds kDbWaitTurn(50);
 class TzqDbWait : public TADCallRunner {
 public:
     // Short calls one after another turn the event loop (the windows paint, Esc is heard) once
-    // turnEvery has passed since the last turn.
+    // turnEvery has passed since the last turn. A wait that joins another keeps the other's pace.
     explicit TzqDbWait(TADConnection& connection, std::chrono::milliseconds turnEvery = kDbWaitTurn);
     ~TzqDbWait() override;
     TzqDbWait(const TzqDbWait&) = delete;
