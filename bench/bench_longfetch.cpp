@@ -109,9 +109,9 @@ int main(int argc, char** argv)
     gaps.Start();
     QElapsedTimer clock;
     clock.start();
-    // Under the connection's wait, as the program runs a grid's fetch: the calls run on a worker
-    // while this thread paints.
-    DbWait(db, [&] { frame->btnLastClick(); });
+    // As the toolbar's button does: the grid fetches under its connection's wait (the calls run on
+    // a worker while this thread paints), at the pace of turns a grid's fetch asks for.
+    frame->btnLastClick();
     const double seconds = clock.elapsed() / 1000.0;
     gaps.Stop();
     QApplication::processEvents(); // the last request's paint

@@ -22,11 +22,15 @@ namespace {
 constexpr auto kQuickCall = std::chrono::milliseconds(50);
 
 // The data grids fetch many rows (to the last record) through a wait on their query's connection.
+// Its turns come twice as often as other waits' do: a repaint asked for meanwhile waits for the
+// turn, the round trip under way and the turn's own work (a grid that takes many new rows needs
+// tens of milliseconds), together well under a tenth of a second. A script's run keeps the longer
+// pace: each of its turns shows the log.
 const bool kGridFetchesWait = [] {
     TzqCustomDBGrid::SetFetchRunner([](TDataSet* dataSet, const std::function<void()>& fetch) {
         auto* query = dynamic_cast<TADQuery*>(dataSet);
         if (query && query->Connection())
-            DbWait(*query->Connection(), fetch);
+            DbWait(*query->Connection(), fetch, std::chrono::milliseconds(25));
         else
             fetch();
     });
@@ -112,7 +116,8 @@ TzqDbWait::Worker& TzqDbWait::TheWorker()
     return *worker_;
 }
 
-TzqDbWait::TzqDbWait(TADConnection& connection) : connection_(connection)
+TzqDbWait::TzqDbWait(TADConnection& connection, std::chrono::milliseconds turnEvery)
+    : connection_(connection), turnEvery_(turnEvery)
 {
     // Only the user-interface thread waits in an event loop; other threads call directly.
     if (!qApp || QThread::currentThread() != qApp->thread())
@@ -305,7 +310,7 @@ void TzqDbWait::Run(const std::function<void()>& call)
         connection_.ClearAborted();
     if (error)
         std::rethrow_exception(error);
-    if (lastTurn_ == turned && std::chrono::steady_clock::now() - lastTurn_ >= kQuickCall) {
+    if (lastTurn_ == turned && std::chrono::steady_clock::now() - lastTurn_ >= turnEvery_) {
         // Short calls one after another (a fetch of many rowsets, a script): the windows paint
         // and Esc is heard between two of them, as during a slow one.
         TzqInputHold turn([this] { Cancel(); }, true);

@@ -22,9 +22,13 @@
 #include <chrono>
 #include <functional>
 
+inline constexpr std::chrono::milliseconds kDbWaitTurn(50);
+
 class TzqDbWait : public TADCallRunner {
 public:
-    explicit TzqDbWait(TADConnection& connection);
+    // Short calls one after another turn the event loop (the windows paint, Esc is heard) once
+    // turnEvery has passed since the last turn. A wait that joins another keeps the other's pace.
+    explicit TzqDbWait(TADConnection& connection, std::chrono::milliseconds turnEvery = kDbWaitTurn);
     ~TzqDbWait() override;
     TzqDbWait(const TzqDbWait&) = delete;
     TzqDbWait& operator=(const TzqDbWait&) = delete;
@@ -52,14 +56,16 @@ private:
     bool cancelled_ = false;
     // Since the event loop last turned for this wait: many short calls in a row turn it too.
     std::chrono::steady_clock::time_point lastTurn_ = std::chrono::steady_clock::now();
+    std::chrono::milliseconds turnEvery_;
     Worker* worker_ = nullptr; // kept by the connection; null until this wait makes a call
 };
 
 // Runs body under a wait on the connection (see above).
 template <typename F>
-auto DbWait(TADConnection& connection, F&& body) -> decltype(body())
+auto DbWait(TADConnection& connection, F&& body, std::chrono::milliseconds turnEvery = kDbWaitTurn)
+    -> decltype(body())
 {
-    TzqDbWait wait(connection);
+    TzqDbWait wait(connection, turnEvery);
     try {
         return body();
     } catch (const EOCINativeException& e) {
