@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -120,6 +121,15 @@ void TzqMainFrame::SetLoopMessage(int NowCount, int MaxCount)
     FLoopMessage = true;
     // The loop that calls this lets no events run: paint now.
     stsMain->repaint();
+}
+
+TzqTaskBar::TzqTaskBar(const QString& title, const QColor& colour, QWidget* parent) : QToolBar(title, parent)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Button, colour);
+    QApplication::setPalette(palette, metaObject()->className());
+    setAutoFillBackground(true);
 }
 
 QAction* TzqMainFrame::AddTaskButton(QWidget* window, const QString& caption)

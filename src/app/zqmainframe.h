@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QToolBar>
 #include <functional>
 
 class QAction;
@@ -17,7 +18,6 @@ class QActionGroup;
 class QComboBox;
 class QMdiArea;
 class QMenu;
-class QToolBar;
 class THTMLHelp;
 class TzqListView;
 class TzqSession;
@@ -44,6 +44,15 @@ void ApplyControlFont(QWidget* Control);
 // disabled.
 void RegisterMainAction(const QString& name, std::function<void()> handler);
 const QHash<QString, std::function<void()>>& MainActionHandlers();
+
+// The task bar: a tool bar whose colour (its background and its buttons' face) comes from the
+// palette of its class. A palette set on the bar itself would give every new task button a
+// palette of its own, and the style's picture cache would keep the pictures of each of them.
+class TzqTaskBar : public QToolBar {
+    Q_OBJECT
+public:
+    TzqTaskBar(const QString& title, const QColor& colour, QWidget* parent);
+};
 
 class TzqMainFrame : public QMainWindow {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QStandardPaths>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -417,12 +418,62 @@ TWaitCursor::~TWaitCursor()
     QGuiApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// A number as FloatToStr writes it, ASCII: an optional "-", digits, an optional "." with digits
+// and an optional exponent ("E" or "e", a sign, digits).
+bool IsPlainNumber(QStringView s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9')
+            ++i;
+        return i > start;
+    };
+    if (i < n && s[i] == u'-')
+        ++i;
+    if (!digits())
+        return false;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (s[i] == u'E' || s[i] == u'e')) {
+        ++i;
+        if (i < n && (s[i] == u'-' || s[i] == u'+'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n && n < 64;
+}
+
+} // namespace
+
 double StrToFloatOrDefault(const QString& s, double defaultValue)
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    // The form this program writes, read without a locale (both round correctly); anything else,
+    // and a value out of range, goes the C locale's way.
+    const QStringView t = QStringView(s).trimmed();
+    if (IsPlainNumber(t)) {
+        char text[64];
+        for (qsizetype i = 0; i < t.size(); ++i)
+            text[i] = char(t[i].unicode());
+        double value = 0;
+        const auto [end, error] = std::from_chars(text, text + t.size(), value);
+        if (error == std::errc() && end == text + t.size() && std::isfinite(value))
+            return value;
+    }
+    static const QLocale c = [] {
+        QLocale locale = QLocale::c();
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        return locale;
+    }();
     bool ok = false;
-    const double value = c.toDouble(s.trimmed(), &ok);
+    const double value = c.toDouble(t, &ok);
     return ok && std::isfinite(value) ? value : defaultValue;
 }
 
@@ -434,23 +485,38 @@ QString FloatToStr(double value)
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent, rewritten in a
-    // buffer (this runs for every number a generator or an export writes).
-    const QString e = QString::number(std::fabs(value), 'e', 14);
-    char digits[32];
+    // "d.dddde+XX": the significant digits and the decimal exponent, rewritten in a buffer (this
+    // runs for every number a generator, an export or a rule file writes). The shortest text that
+    // reads back as a normal number is that number rounded to 15 digits when it has no more than
+    // 15 (the spacing of doubles is below half a unit of the 15th digit), and it costs far less
+    // than the rounding; any other number is rounded to 15 digits.
+    char scientific[64];
+    char* end = scientific;
     int count = 0;
-    qsizetype i = 0;
-    for (; i < e.size() && e[i] != u'e' && count < int(sizeof digits); ++i)
-        if (e[i] != u'.')
-            digits[count++] = char(e[i].unicode());
+    if (std::fabs(value) >= std::numeric_limits<double>::min())
+        end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value), std::chars_format::scientific).ptr;
+    const auto digitCount = [&] {
+        int n = 0;
+        for (const char* p = scientific; p < end && *p != 'e'; ++p)
+            n += *p != '.';
+        return n;
+    };
+    if (end == scientific || digitCount() > 15) {
+        const QByteArray e = QByteArray::number(std::fabs(value), 'e', 14);
+        end = std::copy(e.begin(), e.begin() + std::min(e.size(), qsizetype(sizeof scientific)), scientific);
+    }
+    char digits[32];
+    const char* p = scientific;
+    for (; p < end && *p != 'e' && count < int(sizeof digits); ++p)
+        if (*p != '.')
+            digits[count++] = *p;
     int exponent = 0;
     bool negative = false;
-    for (++i; i < e.size(); ++i) {
-        const char16_t c = e[i].unicode();
-        if (c == u'-')
+    for (++p; p < end; ++p) {
+        if (*p == '-')
             negative = true;
-        else if (c >= u'0' && c <= u'9')
-            exponent = exponent * 10 + (c - u'0');
+        else if (*p >= '0' && *p <= '9')
+            exponent = exponent * 10 + (*p - '0');
     }
     if (negative)
         exponent = -exponent;

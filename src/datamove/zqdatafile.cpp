@@ -70,11 +70,40 @@ private:
     size_t next_ = 0;
 };
 
+// ISO 8601, as QDateTime::toString gives it. A local time (what the rule pages hold) is laid out
+// here: the general formatter cost more than the rest of a column's rule.
 QString DateText(const QDateTime& d)
 {
     if (!d.isValid())
         return QString();
-    return d.toString(d.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+    const QTime time = d.time();
+    const Qt::DateFormat format = time.msec() ? Qt::ISODateWithMs : Qt::ISODate;
+    const QDate date = d.date();
+    if (d.timeSpec() != Qt::LocalTime || date.year() < 0 || date.year() > 9999)
+        return d.toString(format);
+    char16_t text[23];
+    char16_t* p = text;
+    const auto put = [&p](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            p[i] = char16_t(u'0' + value % 10);
+        p += width;
+    };
+    put(date.year(), 4);
+    *p++ = u'-';
+    put(date.month(), 2);
+    *p++ = u'-';
+    put(date.day(), 2);
+    *p++ = u'T';
+    put(time.hour(), 2);
+    *p++ = u':';
+    put(time.minute(), 2);
+    *p++ = u':';
+    put(time.second(), 2);
+    if (format == Qt::ISODateWithMs) {
+        *p++ = u'.';
+        put(time.msec(), 3);
+    }
+    return QString(reinterpret_cast<const QChar*>(text), p - text);
 }
 
 // ISO 8601 as written now; the locale's short form or "yyyy/MM/dd [hh:mm:ss]" of earlier files.

@@ -224,7 +224,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TzqMainFrame(parent)
     stsMain->setObjectName(QStringLiteral("stsMain"));
     setStatusBar(stsMain);
 
-    tolTask = new QToolBar(QStringLiteral("任务栏"), this);
+    tolTask = new TzqTaskBar(QStringLiteral("任务栏"), kBarColour, this);
     tolTask->setObjectName(QStringLiteral("tolTask"));
     tolTask->setMovable(false);
     tolTask->setFloatable(false);
@@ -311,8 +311,6 @@ void TfrmMain::FormCreate()
         bar->setAutoFillBackground(true);
         bar->setPalette(barPalette);
     }
-    tolTask->setAutoFillBackground(true);
-    tolTask->setPalette(barPalette);
 
     cmbDBNameChange();
 }

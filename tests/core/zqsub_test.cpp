@@ -178,6 +178,12 @@ TEST(FloatToStr, FifteenDigitsInTheGeneralForm)
             continue;
         const double scaled = i % 2 ? value : std::ldexp(double(seed >> 11) / 9007199254740992.0, int(seed % 120) - 60);
         ASSERT_EQ(FloatToStr(scaled), FloatToStrByStrings(scaled)) << scaled;
+        // Decimals of up to 17 digits: the short ones take the shortest text, the others the
+        // rounding, and both must give the rounding's digits.
+        const QString decimal = QStringLiteral("%1e%2").arg(seed % 100000000000000000ull >> (seed % 40)).arg(int(seed % 661) - 330);
+        const double parsed = decimal.toDouble();
+        if (std::isfinite(parsed))
+            ASSERT_EQ(FloatToStr(parsed), FloatToStrByStrings(parsed)) << decimal.toStdString();
     }
 }
 

@@ -125,6 +125,26 @@ TEST(DataGenRuleFile, EveryAttributeRoundTrips)
     EXPECT_TRUE(bytes.contains("DATEFROM=\"2024-02-29T13:14:15\""));
 }
 
+TEST(DataGenRuleFile, DatesAreWrittenAsQtWritesISO8601)
+{
+    const QDateTime dates[] = {
+        QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 5)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(987, 6, 5), QTime(4, 3, 2)),
+        QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15), Qt::UTC),
+        QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15, 160), Qt::OffsetFromUTC, -5 * 3600),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0)), // no ISO text: written empty
+    };
+    const QString path = RuleFilePath("DATES");
+    for (const QDateTime& d : dates) {
+        std::vector<TColParams> columns = Columns({"D"});
+        columns[0].DateFrom = d;
+        SaveRuleFile(path, {}, columns);
+        const QString expected = d.toString(d.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+        EXPECT_TRUE(ReadFile(path).contains("DATEFROM=\"" + expected.toUtf8() + "\"")) << expected.toStdString();
+    }
+}
+
 TEST(DataGenRuleFile, EarlierFilesAndOtherLocales)
 {
     const QString path = DataFolder + "DATAGEN/T.prm";

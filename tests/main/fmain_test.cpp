@@ -601,3 +601,25 @@ TEST(MainWindow, AWindowSystemLostSavesWhatACloseSaves)
     EXPECT_EQ(readInt("Width"), 700);
     EXPECT_EQ(readInt("Height"), 500);
 }
+
+TEST(MainWindow, TaskButtonsShareTheBarsColourAndPalette)
+{
+    TfrmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QWidget first, second;
+    QList<QWidget*> buttons;
+    for (QWidget* window : {&first, &second}) {
+        QAction* task = w.AddTaskButton(window, QStringLiteral("x"));
+        QApplication::processEvents();
+        buttons << w.tolTask->widgetForAction(task);
+        ASSERT_TRUE(buttons.back());
+    }
+    const QColor bar = w.tolTask->palette().color(QPalette::Window);
+    EXPECT_NE(bar, QApplication::palette().color(QPalette::Window)) << "the bar has a colour of its own";
+    for (QWidget* button : buttons) {
+        EXPECT_EQ(button->palette().color(QPalette::Button), bar);
+        // One palette for all: the style keeps its pictures once, not once per task button.
+        EXPECT_EQ(button->palette().cacheKey(), w.tolTask->palette().cacheKey());
+    }
+}
