@@ -287,7 +287,6 @@ TADQuery* TzqListForm::CreateListQuery()
 {
     TADQuery* query = CreateQuery();
     query->FetchOptions.RowsetSize = 1000;
-    query->FetchOptions.ReadAhead = true;
     query->FetchOptions.Unidirectional = true;
     return query;
 }

@@ -126,8 +126,7 @@ protected:
     // rows, those fetched before it are left to be read and the warning comes at the end.
     void OpenList(TADQuery* query);
     // A query of the window for a list read once from front to back inside ReadList: large round
-    // trips, the next fetched while the rows of one join the list, and one round trip held (the
-    // list keeps the values).
+    // trips, one of them held (the list keeps the values).
     TADQuery* CreateListQuery();
     // Paints every cell of list on one line, vertically centred, cut with an ellipsis, with
     // 5 pixels of margin, aligned as its column; color gives the text colour of a cell (invalid:
