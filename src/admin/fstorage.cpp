@@ -71,7 +71,7 @@ TfrmStorage::TfrmStorage(TzqSession* AOwner)
         Abort();
     setObjectName(QStringLiteral("frmStorage"));
     SetHelpContext(this, 40500);
-    qryObject = CreateQuery();
+    qryObject = CreateListQuery();
     for (int p = 0; p < 4; ++p)
         FCols[p] = StorageColumns(TStorageTab(p));
 
@@ -228,7 +228,7 @@ void TfrmStorage::Reload()
         };
         for (; !qryObject->Eof(); qryObject->Next()) {
             const TStorageValues v = StorageRowValues(FPage, number);
-            fill.AddCaption(qryObject->Fields(0)->AsString(), image);
+            fill.AddCaption(*qryObject, 0, image);
             int value = 0;
             for (int c = 1; c < FTags.size(); ++c, ++value) {
                 int field = 0;

@@ -37,7 +37,7 @@ TfrmUserList::TfrmUserList(TzqSession* AOwner)
         Abort();
     setObjectName(QStringLiteral("frmUserList"));
     SetHelpContext(this, 40100);
-    qryObject = CreateQuery();
+    qryObject = CreateListQuery();
 
     actNew = ListAction("actNew", "新建(&N)", 3, "创建新用户・Profile・角色。|创建新用户・Profile・角色。");
     actOpen = ListAction("actOpen", "打开(&O)", 17, "打开选择中的用户・Profile・角色。|打开选择中的用户・Profile・角色。");
@@ -118,38 +118,38 @@ void TfrmUserList::Reload()
     struct Restore {
         ~Restore() { frmMain->SetDefMessage(); }
     } restore;
-    TzqListRows rows;
-    rows.Width = int(UserListColumns(FPage).size()) - 1;
-    QStringList names;
+    // The values stay by column (the list makes texts for the rows it shows) and join the list in
+    // batches while the event loop turns; Esc ends the reading with the rows read so far.
+    const int width = int(UserListColumns(FPage).size()) - 1;
+    TzqListFill fill(lstObject, width);
+    QStringList names; // by row, in the order read
     ReadList([&] {
         qryObject->Close();
         qryObject->SetSQL(UserListSQL(FPage, owner->DBVer));
         OpenList(qryObject);
-        const int fieldCount = qryObject->FieldCount();
+        const int fields = std::min(qryObject->FieldCount(), width + 1);
         TzqListTexts texts;
-        TzqEscWatch esc;
         for (; !qryObject->Eof(); qryObject->Next()) {
-            if (esc.Pressed())
-                break; // what was read stays, sorted
-            const QString name = qryObject->Fields(0)->AsString();
-            names << name;
-            rows.Captions.push_back(name);
+            const QString name = ListFieldText(*qryObject, 0, texts);
             int image = kPageImages[FPage] == 3 ? 2 : kPageImages[FPage];
-            for (int i = 1; i < fieldCount; ++i)
-                rows.Values.emplace_back(ListFieldText(*qryObject, i, texts));
-            if (FPage == upUser && rows.Values.back().toString() != u"OPEN")
+            if (FPage == upUser && ListFieldText(*qryObject, fields - 1, texts) != u"OPEN")
                 image = kLockedImage;
-            rows.Images.push_back(image);
+            names << name;
+            fill.AddCaption(name, image);
+            for (int i = 1; i < fields; ++i)
+                fill.AddField(i - 1, *qryObject, i);
+            if (fill.RowDone())
+                break; // what was read stays, sorted
         }
     });
     qryObject->Close();
+    fill.Finish();
     if (FPage == upUser) {
         const QString me = LoggedOnName(names, owner->dbsMain.Params().Values(QStringLiteral("User_Name")));
-        for (size_t i = 0; i < rows.Captions.size(); ++i)
-            if (!me.isEmpty() && rows.Captions[i] == me)
-                rows.Images[i] = 3;
+        for (int row = 0; row < names.size() && !me.isEmpty(); ++row)
+            if (names[row] == me)
+                lstObject->SetImageIndex(row, 3);
     }
-    lstObject->AddRows(std::move(rows));
     lstObject->CustomSort();
     UpdateActions();
 }

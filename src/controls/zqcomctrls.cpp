@@ -121,12 +121,30 @@ public:
         p[2 * n + 1] = '\0';
     }
 
+    // Whether the keys are the texts' UTF-8 bytes (the C locale).
+    bool Bytewise() const { return !collator_; }
     // Appends text's key and its ending 0 byte to out.
     void AppendKey(const QString& text, std::string& out)
     {
         if (!collator_) {
-            out += text.toUtf8().constData();
-            out += '\0';
+            // ASCII is its own UTF-8: written where it goes, up to a 0 character as the bytes
+            // would be.
+            const size_t at = out.size();
+            const size_t n = size_t(text.size());
+            out.resize(at + n + 1);
+            const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+            char* p = out.data() + at;
+            size_t i = 0;
+            for (; i < n && chars[i] < 0x80 && chars[i] != 0; ++i)
+                p[i] = char(chars[i]);
+            if (i < n && chars[i] != 0) {
+                out.resize(at);
+                out += text.toUtf8().constData();
+                out += '\0';
+                return;
+            }
+            p[i] = '\0';
+            out.resize(at + i + 1);
             return;
         }
         const auto* chars = reinterpret_cast<const UChar*>(text.constData());
@@ -406,6 +424,18 @@ public:
         micros = c.columns[size_t(i)].Micros[size_t(r.index)];
         return true;
     }
+    // The value's number when the rows were given a column of numbers (Doubles): NaN for none.
+    bool numberAt(size_t row, int i, double& number) const
+    {
+        const Row& r = rows_[row];
+        if (r.chunk < 0)
+            return false;
+        const Chunk& c = chunks_[size_t(r.chunk)];
+        if (c.columns.empty() || c.columns[size_t(i)].Kind != TzqValueColumn::Doubles)
+            return false;
+        number = c.columns[size_t(i)].Numbers[size_t(r.index)];
+        return true;
+    }
 
     void clear()
     {
@@ -469,6 +499,11 @@ public:
             c.Micros.resize(whole ? rows : 0, TzqValueColumn::NoTime);
             c.Numbers.resize(c.Kind == TzqValueColumn::Doubles ? rows : 0, std::nan(""));
             c.Values.resize(c.Kind == TzqValueColumn::Variants ? rows : 0);
+            if (c.Kind != TzqValueColumn::Utf8Texts)
+                c.Ends.clear();
+            else
+                while (c.Ends.size() < rows)
+                    c.AddUtf8(nullptr, 0);
         }
         if (Chunk* c = addChunk(columns.size(), rows))
             c->columns = std::move(columns);
@@ -619,6 +654,8 @@ public:
         if (column > 0 && size_t(column) < dateOrder.size() && dateOrder[column] && timeKeys(column, *keys))
             return *keys;
         keys->numeric = bool(columns[column].Alignment & Qt::AlignRight);
+        if (keys->numeric && numberKeys(column, *keys))
+            return *keys;
         // The texts are read where the rows keep them (the memory is asked for a few rows ahead:
         // after a sort the rows lie all over it); texts of values are made once.
         constexpr size_t kAhead = 8;
@@ -662,8 +699,16 @@ public:
         Collation collation;
         keys->prefix.reserve(n);
         keys->offset.reserve(n);
-        keys->bytes.reserve(n * 24);
         const bool names = collation.AllNames(texts);
+        if (names || collation.Bytewise()) {
+            // Keys as long as the names (twice) or their ASCII bytes: the room is taken once.
+            size_t chars = 0;
+            for (const QString* text : texts)
+                chars += size_t(text->size()) + 1;
+            keys->bytes.reserve(names ? 2 * chars : chars);
+        } else {
+            keys->bytes.reserve(n * 24);
+        }
         const QString* previous = nullptr;
         for (const QString* text : texts) {
             const QString& t = *text;
@@ -694,6 +739,24 @@ public:
     QList<QIcon> images;
     bool checkBoxes = false;
     bool readOnly = false;
+
+    // The numbers of a column whose rows were all given numbers (Doubles), as the numbers of
+    // their texts would sort (none as 0): no text is made. False (nothing built) otherwise.
+    bool numberKeys(int column, TzqColumnKeys& keys) const
+    {
+        if (column == 0)
+            return false;
+        const size_t n = items.size();
+        keys.numbers.reserve(n);
+        for (size_t row = 0; row < n; ++row) {
+            double v = 0;
+            // A row's texts, once made, are those of its values.
+            if (!hasValues(row) || column - 1 >= values.count(row) || !values.numberAt(row, column - 1, v))
+                return keys.numbers.clear(), false;
+            keys.numbers.push_back(std::isnan(v) ? 0 : v);
+        }
+        return true;
+    }
 
     // Date-time values of the column as exact microseconds of the wall clock (whole numbers are
     // taken as such microseconds already); false (nothing built) when a row has another value
@@ -1105,6 +1168,12 @@ void TzqListView::SetItem(int row, const TzqListItem& item)
     FModel->item(row) = item;
     FModel->values.forget(FModel->at(size_t(row)));
     FModel->dropSortKeys();
+    FModel->rowChanged(row);
+}
+
+void TzqListView::SetImageIndex(int row, int image)
+{
+    FModel->items.at(FModel->at(size_t(row))).ImageIndex = image;
     FModel->rowChanged(row);
 }
 

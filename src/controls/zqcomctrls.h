@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TzqListModel;
@@ -43,7 +44,7 @@ struct TzqListRow {
 // One sub-item's values of TzqListRows, a value a row, kept by their kind: a large list keeps
 // no QVariant per value.
 struct TzqValueColumn {
-    enum TKind { Variants, SharedTexts, Times, Integers, Doubles };
+    enum TKind { Variants, SharedTexts, Times, Integers, Doubles, Utf8Texts };
     TKind Kind = Variants;
     std::vector<QVariant> Values; // Variants
     // SharedTexts: each row's place in Texts, -1 for none. The texts may grow as rows come.
@@ -55,6 +56,11 @@ struct TzqValueColumn {
     std::vector<qint64> Micros;
     // Doubles: numbers (shown as CellText or QVariant::toString makes them); NaN for none.
     std::vector<double> Numbers;
+    // Utf8Texts: texts that do not repeat, one after another in Utf8, each row's end in Ends
+    // (NoText set for none): a row's text is made when it is shown or sorted.
+    static constexpr size_t NoText = size_t(1) << (8 * sizeof(size_t) - 1);
+    std::string Utf8;
+    std::vector<size_t> Ends;
 
     // How many rows the column holds.
     size_t Count() const
@@ -67,9 +73,46 @@ struct TzqValueColumn {
             return Micros.size();
         case Doubles:
             return Numbers.size();
+        case Utf8Texts:
+            return Ends.size();
         default:
             return Values.size();
         }
+    }
+    // Adds a row's text (none: null).
+    void AddUtf8(const char* data, size_t size)
+    {
+        if (!data) {
+            Ends.push_back((Ends.empty() ? 0 : Ends.back() & ~NoText) | NoText);
+            return;
+        }
+        Utf8.append(data, size);
+        Ends.push_back(Utf8.size());
+    }
+    // The texts so far (SharedTexts) become Utf8Texts, so that texts that no longer repeat join
+    // the column without a string each.
+    void ToUtf8Texts()
+    {
+        if (Kind == Utf8Texts)
+            return;
+        if (Kind != SharedTexts) {
+            ToVariants();
+            return;
+        }
+        std::vector<QByteArray> utf8;
+        utf8.reserve(Texts->size());
+        for (const QString& t : *Texts)
+            utf8.push_back(t.toUtf8());
+        Ends.reserve(std::max(Places.capacity(), Places.size()));
+        for (qint32 place : Places) {
+            if (place < 0)
+                AddUtf8(nullptr, 0);
+            else
+                AddUtf8(utf8[size_t(place)].constData(), size_t(utf8[size_t(place)].size()));
+        }
+        Kind = Utf8Texts;
+        std::vector<qint32>().swap(Places);
+        Texts.reset();
     }
     // The values so far become variants, so that a value of another kind can join the column.
     void ToVariants()
@@ -77,7 +120,8 @@ struct TzqValueColumn {
         if (Kind == Variants)
             return;
         std::vector<QVariant> values;
-        values.reserve(std::max(Count(), std::max({Places.capacity(), Micros.capacity(), Numbers.capacity()})));
+        values.reserve(
+            std::max(Count(), std::max({Places.capacity(), Micros.capacity(), Numbers.capacity(), Ends.capacity()})));
         for (size_t row = 0; row < Count(); ++row)
             values.push_back(Value(row));
         Kind = Variants;
@@ -85,6 +129,8 @@ struct TzqValueColumn {
         std::vector<qint32>().swap(Places);
         std::vector<qint64>().swap(Micros);
         std::vector<double>().swap(Numbers);
+        std::string().swap(Utf8);
+        std::vector<size_t>().swap(Ends);
         Texts.reset();
     }
 
@@ -98,6 +144,12 @@ struct TzqValueColumn {
         case Times:
         case Integers:
             return Micros[row] == NoTime ? QVariant() : QVariant::fromValue<qlonglong>(Micros[row]);
+        case Utf8Texts: {
+            if (Ends[row] & NoText)
+                return QVariant();
+            const size_t start = row == 0 ? 0 : Ends[row - 1] & ~NoText;
+            return QString::fromUtf8(Utf8.data() + start, qsizetype(Ends[row] - start));
+        }
         default:
             return Values[row];
         }
@@ -171,6 +223,8 @@ struct TzqListRows {
                 c.Micros.reserve(rows);
             else if (c.Kind == TzqValueColumn::Doubles)
                 c.Numbers.reserve(rows);
+            else if (c.Kind == TzqValueColumn::Utf8Texts)
+                c.Ends.reserve(rows);
             else
                 c.Values.reserve(rows);
         }
@@ -198,6 +252,8 @@ public:
     int AddItem(const TzqListItem& item);
     int AddItem(const QString& caption, const QStringList& subItems = {}, int imageIndex = -1);
     void SetItem(int row, const TzqListItem& item);
+    // The row keeps its values (and its sort keys).
+    void SetImageIndex(int row, int image);
     // Replaces every row at once: one reset of the view, however many rows.
     void SetItems(std::vector<TzqListItem> items);
     // Appends rows of values in one step: the view lays out only the new rows' count once.

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <charconv>
 
 namespace {
 
@@ -69,9 +70,15 @@ double ListFieldNumber(const TDataSet& query, int field)
         return double(store.intAt(row, field));
     case zq::Storage::Float:
         return store.floatAt(row, field);
-    case zq::Storage::Text: // decimal numbers are kept as their digits
-        v = store.bytesAt(row, field).toByteArray().trimmed().toDouble(&ok);
+    case zq::Storage::Text: { // decimal numbers are kept as their digits
+        QByteArrayView digits = store.bytesAt(row, field).trimmed();
+        // Plain digits are read where they lie; the rest as QByteArray reads them.
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (error == std::errc() && end == digits.data() + digits.size() && !digits.isEmpty())
+            return v;
+        v = digits.toByteArray().toDouble(&ok);
         break;
+    }
     default:
         v = query.Fields(field)->AsString().trimmed().toDouble(&ok);
         break;
@@ -105,6 +112,11 @@ void TzqListFill::AddCaption(QString caption, int image)
     rows_.Images.push_back(image);
 }
 
+void TzqListFill::AddCaption(const TDataSet& query, int field, int image)
+{
+    AddCaption(ListFieldText(query, field, texts_), image);
+}
+
 void AddListField(TzqValueColumn& c, const TDataSet& query, int field, TzqListTexts& texts)
 {
     const zq::RecordStore& store = query.Records();
@@ -112,26 +124,31 @@ void AddListField(TzqValueColumn& c, const TDataSet& query, int field, TzqListTe
     const zq::Storage storage = store.storage(field);
     // The column's first row gives it its kind.
     if (c.Count() == 0 && c.Kind == TzqValueColumn::Variants && row >= 0) {
-        if (storage == zq::Storage::Text && (c.Texts = texts.Texts(field)))
-            c.Kind = TzqValueColumn::SharedTexts;
+        if (storage == zq::Storage::Text)
+            c.Kind = (c.Texts = texts.Texts(field)) ? TzqValueColumn::SharedTexts : TzqValueColumn::Utf8Texts;
         else if (storage == zq::Storage::Int)
             c.Kind = TzqValueColumn::Integers;
     }
-    if (c.Kind == TzqValueColumn::SharedTexts && storage == zq::Storage::Text) {
-        if (store.isNull(row, field)) {
-            c.Places.push_back(-1);
-            return;
+    if (storage == zq::Storage::Text && row >= 0) {
+        const bool null = store.isNull(row, field);
+        if (c.Kind == TzqValueColumn::SharedTexts) {
+            const int place = null ? -1 : texts.Place(field, store.bytesAt(row, field));
+            if (null || place >= 0) {
+                c.Places.push_back(place);
+                return;
+            }
+            // The column's texts no longer repeat: they are kept as their bytes from here on.
+            c.ToUtf8Texts();
         }
-        const int place = texts.Place(field, store.bytesAt(row, field));
-        if (place >= 0) {
-            c.Places.push_back(place);
+        if (c.Kind == TzqValueColumn::Utf8Texts) {
+            const QByteArrayView bytes = null ? QByteArrayView() : store.bytesAt(row, field);
+            c.AddUtf8(null ? nullptr : bytes.data() ? bytes.data() : "", size_t(bytes.size()));
             return;
         }
     } else if (c.Kind == TzqValueColumn::Integers && storage == zq::Storage::Int) {
         c.Micros.push_back(store.isNull(row, field) ? TzqValueColumn::NoTime : store.intAt(row, field));
         return;
     }
-    // The column's texts no longer repeat: its rows keep texts of their own from here on.
     c.ToVariants();
     c.Values.emplace_back(ListFieldText(query, field, texts));
 }
@@ -277,6 +294,14 @@ void TzqListForm::OpenList(TADQuery* query)
             throw;
         FRefused = true;
     }
+}
+
+TADQuery* TzqListForm::CreateListQuery()
+{
+    TADQuery* query = CreateQuery();
+    query->FetchOptions.RowsetSize = 1000;
+    query->FetchOptions.Unidirectional = true;
+    return query;
 }
 
 void TzqListForm::SetCellColors(TzqListView* list, std::function<QColor(const TzqListItem&, int)> color)

@@ -36,8 +36,8 @@ class TzqDBNameBox;
 // column is the one copy texts keeps (a large list makes no string per cell).
 QString ListFieldText(const TDataSet& query, int field, TzqListTexts& texts);
 // Adds field of query's current record to column, kept by its kind: a text that repeats down the
-// column is its place among texts', a whole number of the database a number, the rest their texts
-// (ListFieldText). The column takes its kind at its first row.
+// column is its place among texts', other texts their UTF-8 bytes, a whole number of the database
+// a number, the rest their texts (ListFieldText). The column takes its kind at its first row.
 void AddListField(TzqValueColumn& column, const TDataSet& query, int field, TzqListTexts& texts);
 // The number in field of query's current record; 0 for none and for a text that is not a number.
 double ListFieldNumber(const TDataSet& query, int field);
@@ -64,6 +64,8 @@ public:
     TzqListFill(TzqListView* list, int width);
     // Starts a row.
     void AddCaption(QString caption, int image = -1);
+    // Starts a row captioned with field of query's current record (ListFieldText).
+    void AddCaption(const TDataSet& query, int field, int image = -1);
     void AddField(int value, const TDataSet& query, int field);
     // NaN for none.
     void AddNumber(int value, double number);
@@ -123,6 +125,9 @@ protected:
     // Opens a query inside ReadList's read: when the server's error comes part way through the
     // rows, those fetched before it are left to be read and the warning comes at the end.
     void OpenList(TADQuery* query);
+    // A query of the window for a list read once from front to back inside ReadList: large round
+    // trips, one of them held (the list keeps the values).
+    TADQuery* CreateListQuery();
     // Paints every cell of list on one line, vertically centred, cut with an ellipsis, with
     // 5 pixels of margin, aligned as its column; color gives the text colour of a cell (invalid:
     // the normal one). A selected row takes the highlight colours.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -282,6 +283,36 @@ TEST(ListView, ColumnsOfWholeNumbersAndValuesPastTheLastColumn)
     EXPECT_FALSE(list.Value(3, 0).isValid());
     list.AddItem("D", {"1"});
     EXPECT_FALSE(list.Value(3, 0).isValid()) << "a row of texts has no values";
+}
+
+TEST(ListView, AColumnOfNumbersSortsByItsNumbers)
+{
+    // The cells show the numbers rounded; they sort by the numbers themselves (none as 0), also
+    // after a row's texts were made, and by their texts once a batch of another kind joins.
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("大小", 80, Qt::AlignRight);
+    list.CellText = [](int, const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 1); };
+    TzqListRows batch;
+    batch.Width = 1;
+    batch.Captions = {"A", "B", "C", "D", "E"};
+    batch.Columns.resize(1);
+    batch.Columns[0].Kind = TzqValueColumn::Doubles;
+    batch.Columns[0].Numbers = {1.04, 1.01, std::nan(""), -2, 1.06};
+    list.AddRows(std::move(batch));
+    EXPECT_EQ(list.Item(0).SubItems, QStringList({"1.0"}));
+    list.SetSortID(2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"D", "C", "B", "A", "E"}));
+    list.SetSortID(-2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"E", "A", "B", "C", "D"}));
+
+    std::vector<TzqListRow> more{{"F", -1, {QStringLiteral("1.0")}}};
+    list.AddRows(std::move(more));
+    list.SetSortID(2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), QStringList({"D", "C", "A", "B", "F", "E"})) << "equal texts keep their order";
 }
 
 TEST(ListView, SortedRowsKeepTheirValuesMarksAndImagesWhenRowsComeAndGo)

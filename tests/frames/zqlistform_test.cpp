@@ -165,13 +165,16 @@ TEST_F(ListForm, TheSizeIsKeptInItsOwnKey)
 
 TEST_F(ListForm, AFillKeepsEveryValueAcrossBatchesAndKinds)
 {
-    // 3,000 rows: several batches; the names stop repeating past a few hundred texts, and a text
-    // joins a column of numbers, both in the middle of a batch.
+    // 3,000 rows: several batches; the names (some of them none) stop repeating past a few
+    // hundred texts, and a text joins a column of numbers, both in the middle of a batch.
     constexpr qint64 kRows = 3000;
     server.On("SELECT * FROM V$FILL")
         .Returns(zqtest::ResultSet::Generated("NAME VARCHAR2(30), KIND VARCHAR2(10), N NUMBER(9), V NUMBER", kRows,
                                               [](qint64 r, zq::RowBuilder& o) {
-                                                  o.setText(0, QStringLiteral("名%1").arg(r));
+                                                  if (r % 11 == 5)
+                                                      o.setNull(0);
+                                                  else
+                                                      o.setText(0, QStringLiteral("名%1").arg(r));
                                                   if (r % 3 == 0)
                                                       o.setNull(1);
                                                   else
@@ -207,8 +210,10 @@ TEST_F(ListForm, AFillKeepsEveryValueAcrossBatchesAndKinds)
         const QString kind = r % 3 == 0 ? QString() : r % 2 ? QStringLiteral("甲") : QStringLiteral("乙");
         const QString number = r % 7 == 0 ? QString() : QString::number(r);
         const QString value = r % 1000 == 999 ? QStringLiteral("N/A") : QString::number(r + 0.5);
-        ASSERT_EQ(item.SubItems, QStringList({kind, number, QStringLiteral("名%1").arg(r), value}));
+        const QString name = r % 11 == 5 ? QString() : QStringLiteral("名%1").arg(r);
+        ASSERT_EQ(item.SubItems, QStringList({kind, number, name, value}));
         EXPECT_EQ(target.Value(r, 1).isNull(), r % 7 == 0);
+        EXPECT_EQ(target.Value(r, 2).isNull(), r % 11 == 5);
     }
     // The whole numbers sort as numbers.
     target.SetSortID(-3);
@@ -220,7 +225,12 @@ TEST_F(ListForm, ANumberIsReadWhateverItsKind)
 {
     server.On("SELECT * FROM V$NUMBERS")
         .Returns("T VARCHAR2(10), I NUMBER(9), D BINARY_DOUBLE, B NUMBER",
-                 {{"12.5", 3, 2.5, "1048576"}, {" 7 ", QVariant(), QVariant(), QVariant()}, {"x", 0, 0.0, "0"}, {"", -4, -0.25, "1.5"}});
+                 {{"12.5", 3, 2.5, "1048576"},
+                  {" 7 ", QVariant(), QVariant(), QVariant()},
+                  {"x", 0, 0.0, "0"},
+                  {"", -4, -0.25, "1.5"},
+                  {"+3", 1, 1.0, "-2.5e1"},
+                  {"1.5x", 1, 1.0, " 42 "}});
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
     auto* f = new TfrmProbe(TzqSession::Of(scott));
     TzqListView target;
@@ -232,6 +242,6 @@ TEST_F(ListForm, ANumberIsReadWhateverItsKind)
         fill.AddCaption(QString());
     });
     const std::vector<std::array<double, 4>> expected = {
-        {12.5, 3, 2.5, 1048576}, {7, 0, 0, 0}, {0, 0, 0, 0}, {0, -4, -0.25, 1.5}};
+        {12.5, 3, 2.5, 1048576}, {7, 0, 0, 0}, {0, 0, 0, 0}, {0, -4, -0.25, 1.5}, {3, 1, 1, -25}, {0, 1, 1, 42}};
     EXPECT_EQ(read, expected);
 }
