@@ -1,6 +1,8 @@
 // The script runner with a long script: generated files of one-line statements, each behind a
 // REM line and followed by a "/" line and a blank line. Prints the split rate (reading, decoding
-// and splitting a file into its statements) at three sizes, and the whole run through the real
+// and splitting a file into its statements, as the runner does: the encoding checked in a first
+// pass, then the text decoded a piece at a time) at three sizes, ten times apart; the aim is the
+// same rate at all three (linear). Then the whole run through the real
 // window against the scripted test server (offscreen) at two sizes: statements per second, the
 // cost of a statement at the start and at the end of the run, and the memory the run took.
 // Usage: bench_execscript [statements]
@@ -22,6 +24,7 @@
 #include "benchtime.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,15 +61,10 @@ int main(int argc, char** argv)
         for (int run = 0; run < 3; ++run) {
             double decodeMs = 0;
             times.push_back(bench::timed([&] {
-                QString text;
-                decodeMs = bench::timed([&] {
-                    QFile f(path);
-                    f.open(QIODevice::ReadOnly);
-                    bool clean = false;
-                    text = GetTextEncoding().decodeFile(f.readAll(), &clean);
-                });
+                std::unique_ptr<TScriptFile> script;
+                decodeMs = bench::timed([&] { script = std::make_unique<TScriptFile>(path, GetTextEncoding()); });
                 statements = 0;
-                TScriptSplitter split(text);
+                TScriptSplitter split([&](QString& piece) { return script->NextPiece(piece); });
                 while (!split.AtEnd())
                     if (split.Step() && !split.Statement().isEmpty())
                         statements += JoinLines(split.Statement()).size() > 0;
@@ -74,7 +72,7 @@ int main(int argc, char** argv)
             decodeTimes.push_back(decodeMs);
         }
         const double ms = bench::best(times), decodeMs = bench::best(decodeTimes);
-        printf("  %8d statements  %7.1f MB  %8.1f ms  %7.1f MB/s  (read and decode %.1f ms, %lld statements found)\n", n,
+        printf("  %8d statements  %7.1f MB  %8.1f ms  %7.1f MB/s  (encoding check %.1f ms, %lld statements found)\n", n,
                mb, ms, mb / (ms / 1000.0), decodeMs, (long long)statements);
     }
 

@@ -400,14 +400,53 @@ struct TzqColumnKeys {
     }
 };
 
-// The sub-item values of the rows added by AddRows, kept in large chunks in the order they came
-// (a batch of TzqListRows is taken whole as a chunk): a million rows cost no allocation or free
-// each, and a sort moves only the rows' places. A row without values (added as texts) has none.
+// The items of rows added one by one, or read whole through Item: each keeps its place while
+// more come, so that an item read stays valid while the next is read.
+class TzqItemPool {
+public:
+    size_t size() const { return size_; }
+    TzqListItem& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const TzqListItem& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    int add(TzqListItem&& item)
+    {
+        if (size_ % kBlock == 0)
+            blocks_.push_back(std::make_unique<TzqListItem[]>(kBlock));
+        (*this)[size_] = std::move(item);
+        return int(size_++);
+    }
+    void clear()
+    {
+        blocks_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    std::vector<std::unique_ptr<TzqListItem[]>> blocks_;
+    size_t size_ = 0;
+};
+
+// The rows of a list in the order they were kept. A batch of TzqListRows is taken whole as a
+// chunk, its captions, images and sub-item values side by side or by column: a million rows
+// cost no allocation, item or move each, and a sort moves only the rows' places. A row added as
+// an item, or read whole, has its item in the pool (which then holds its caption).
 class TzqRowValues {
 public:
-    bool empty() const { return rows_.empty(); }
     size_t rows() const { return rows_.size(); }
-    int count(size_t row) const { return row < rows_.size() ? rows_[row].count : 0; }
+    // The row's sub-item values; 0 for a row added as texts.
+    int count(size_t row) const { return rows_[row].count; }
+    // The row's item in the pool; -1 none.
+    int item(size_t row) const { return rows_[row].item; }
+    void setItem(size_t row, int item) { rows_[row].item = item; }
+    // The caption and image of a row without an item.
+    QString& caption(size_t row) { return chunkOf(row).captions[size_t(rows_[row].index)]; }
+    const QString& caption(size_t row) const { return chunkOf(row).captions[size_t(rows_[row].index)]; }
+    int image(size_t row) const
+    {
+        const Chunk& c = chunkOf(row);
+        const size_t i = size_t(rows_[row].index);
+        return i < c.images.size() ? c.images[i] : -1;
+    }
     QVariant at(size_t row, int i) const
     {
         const Row& r = rows_[row];
@@ -442,32 +481,33 @@ public:
         chunks_.clear();
         std::vector<Row>().swap(rows_);
     }
-    // Rows from rows() on get no values; rows past n go.
-    void resize(size_t n)
+    // rows rows whose items are the pool's from first on.
+    void addItems(int first, size_t rows)
     {
-        for (size_t row = n; row < rows_.size(); ++row)
-            forget(row);
-        rows_.resize(n);
+        reserve(rows_.size() + rows);
+        for (size_t r = 0; r < rows; ++r)
+            rows_.push_back({-1, 0, 0, first + int(r)});
     }
+    // The row's values go; its caption stays.
     void forget(size_t row)
     {
-        if (row >= rows_.size() || rows_[row].chunk < 0)
-            return;
-        if (chunks_[size_t(rows_[row].chunk)].columns.empty())
-            for (int i = 0; i < rows_[row].count; ++i)
-                *value(rows_[row], i) = QVariant();
-        rows_[row] = Row(); // values kept by column go with their chunk
+        Row& r = rows_[row];
+        if (r.count > 0 && chunks_[size_t(r.chunk)].columns.empty())
+            for (int i = 0; i < r.count; ++i)
+                *value(r, i) = QVariant();
+        r.count = 0; // values kept by column go with their chunk
     }
     void reserve(size_t rows)
     {
         if (rows > rows_.capacity())
             rows_.reserve(std::max(rows, 2 * rows_.capacity()));
     }
-    void append(QVariantList&& values)
+    // A row whose item is the pool's item, with values.
+    void append(int item, QVariantList&& values)
     {
         const size_t width = size_t(values.size());
         if (width == 0) {
-            rows_.push_back(Row());
+            rows_.push_back({-1, 0, 0, item});
             return;
         }
         if (chunks_.empty() || chunks_.back().width != width || chunks_.back().values.size() + width > kChunkValues
@@ -481,66 +521,74 @@ public:
         QVariant* from = values.data();
         for (size_t i = 0; i < width; ++i)
             c.values.push_back(std::move(from[i]));
-        rows_.push_back({int(chunks_.size()) - 1, index, int(width)});
+        rows_.push_back({int(chunks_.size()) - 1, index, int(width), item});
     }
-    // rows rows of width values each, side by side.
-    void adopt(std::vector<QVariant>&& values, size_t width, size_t rows)
+    // The rows of a batch, their values side by side (width a row) or by column.
+    void adopt(TzqListRows&& batch)
     {
-        if (Chunk* c = addChunk(width, rows))
-            c->values = std::move(values);
-    }
-    // rows rows of values given column by column.
-    void adopt(std::vector<TzqValueColumn>&& columns, size_t rows)
-    {
-        for (TzqValueColumn& c : columns) {
-            // A column short of rows has none for the rest.
-            c.Places.resize(c.Kind == TzqValueColumn::SharedTexts ? rows : 0, -1);
-            const bool whole = c.Kind == TzqValueColumn::Times || c.Kind == TzqValueColumn::Integers;
-            c.Micros.resize(whole ? rows : 0, TzqValueColumn::NoTime);
-            c.Numbers.resize(c.Kind == TzqValueColumn::Doubles ? rows : 0, std::nan(""));
-            c.Values.resize(c.Kind == TzqValueColumn::Variants ? rows : 0);
-            if (c.Kind != TzqValueColumn::Utf8Texts)
-                c.Ends.clear();
-            else
-                while (c.Ends.size() < rows)
-                    c.AddUtf8(nullptr, 0);
+        const size_t rows = batch.Count();
+        Chunk& c = chunks_.emplace_back();
+        c.taken = true;
+        c.captions = std::move(batch.Captions);
+        c.images = std::move(batch.Images);
+        if (batch.Columns.empty()) {
+            c.width = size_t(std::max(batch.Width, 0));
+            batch.Values.resize(rows * c.width);
+            c.values = std::move(batch.Values);
+        } else {
+            for (TzqValueColumn& v : batch.Columns) {
+                // A column short of rows has none for the rest.
+                v.Places.resize(v.Kind == TzqValueColumn::SharedTexts ? rows : 0, -1);
+                const bool whole = v.Kind == TzqValueColumn::Times || v.Kind == TzqValueColumn::Integers;
+                v.Micros.resize(whole ? rows : 0, TzqValueColumn::NoTime);
+                v.Numbers.resize(v.Kind == TzqValueColumn::Doubles ? rows : 0, std::nan(""));
+                v.Values.resize(v.Kind == TzqValueColumn::Variants ? rows : 0);
+                if (v.Kind != TzqValueColumn::Utf8Texts)
+                    v.Ends.clear();
+                else
+                    while (v.Ends.size() < rows)
+                        v.AddUtf8(nullptr, 0);
+            }
+            c.width = batch.Columns.size();
+            c.columns = std::move(batch.Columns);
         }
-        if (Chunk* c = addChunk(columns.size(), rows))
-            c->columns = std::move(columns);
+        const int chunk = int(chunks_.size()) - 1;
+        reserve(rows_.size() + rows);
+        for (size_t r = 0; r < rows; ++r)
+            rows_.push_back({chunk, int(r), int(c.width), -1});
     }
     void erase(size_t row)
     {
         forget(row);
         rows_.erase(rows_.begin() + qsizetype(row));
     }
-    // The row at from takes the place of the one at to, whose values go.
+    // The row at from takes the place of the one at to, whose values go; from is left empty.
     void move(size_t from, size_t to)
     {
         forget(to);
         rows_[to] = rows_[from];
         rows_[from] = Row();
     }
-    // order[new position] = old row, as TzqColumnKeys::Permute.
-    void permute(const std::vector<int>& order)
+    // Rows past n go.
+    void truncate(size_t n)
     {
-        if (rows_.empty())
-            return;
-        if (rows_.size() < order.size())
-            rows_.resize(order.size()); // the rows past the last with values have none
-        std::vector<Row> sorted;
-        sorted.reserve(order.size());
-        for (int from : order)
-            sorted.push_back(rows_[size_t(from)]);
-        rows_.swap(sorted);
+        for (size_t row = n; row < rows_.size(); ++row)
+            forget(row);
+        rows_.resize(n);
     }
+    // order[new position] = old row, as TzqColumnKeys::Permute.
+    void permute(const std::vector<int>& order) { TzqColumnKeys::Permute(rows_, order); }
 
 private:
     struct Row {
-        int chunk = -1;
-        int index = 0; // in the chunk
-        int count = 0;
+        int chunk = -1; // none: the row has an item
+        int index = 0;  // in the chunk
+        int count = 0;  // of values
+        int item = -1;
     };
     struct Chunk {
+        std::vector<QString> captions;
+        std::vector<int> images;
         std::vector<QVariant> values;
         std::vector<TzqValueColumn> columns; // in place of values: the values by column
         size_t width = 0;
@@ -548,22 +596,8 @@ private:
     };
     static constexpr size_t kChunkValues = 16384;
 
-    // A batch's chunk of rows rows of width values, the rows added; none when they have no values.
-    Chunk* addChunk(size_t width, size_t rows)
-    {
-        if (width == 0) {
-            rows_.resize(rows_.size() + rows);
-            return nullptr;
-        }
-        Chunk& c = chunks_.emplace_back();
-        c.width = width;
-        c.taken = true;
-        const int chunk = int(chunks_.size()) - 1;
-        for (size_t r = 0; r < rows; ++r)
-            rows_.push_back({chunk, int(r), int(width)});
-        return &c;
-    }
-
+    const Chunk& chunkOf(size_t row) const { return chunks_[size_t(rows_[row].chunk)]; }
+    Chunk& chunkOf(size_t row) { return chunks_[size_t(rows_[row].chunk)]; }
     const QVariant* value(const Row& r, int i) const
     {
         const Chunk& c = chunks_[size_t(r.chunk)];
@@ -587,12 +621,11 @@ public:
     // The rows in the order they were kept (added, or put where they show by a change that
     // moves rows), and the row shown at each position (none: the same order). A sort changes
     // only the order shown: a million rows are not moved, and the sort keys of the columns
-    // stay valid.
-    std::vector<TzqListItem> items;
-    std::vector<int> shown;
-    // The sub-item values of rows added by AddRows, in the order of items; empty when there are
-    // none. A row with values has no sub-item texts until it is read (materialize).
+    // stay valid. A row added by AddRows keeps its values and has no sub-item texts, nor an
+    // item, until it is read (materialize).
     TzqRowValues values;
+    TzqItemPool pool;
+    std::vector<int> shown;
     std::vector<bool> dateOrder; // by column
     QList<TzqListColumn> columns;
     // The sort keys of the columns sorted since the rows last changed; null for the others.
@@ -602,19 +635,53 @@ public:
 
     // The kept row shown at position row.
     size_t at(size_t row) const { return shown.empty() ? row : size_t(shown[row]); }
-    TzqListItem& item(int row) { return items[at(size_t(row))]; }
+    size_t count() const { return values.rows(); }
+
+    // From here to text, rows are kept rows (at).
+    const QString& caption(size_t row) const
+    {
+        const int i = values.item(row);
+        return i >= 0 ? pool[size_t(i)].Caption : values.caption(row);
+    }
+    int image(size_t row) const
+    {
+        const int i = values.item(row);
+        return i >= 0 ? pool[size_t(i)].ImageIndex : values.image(row);
+    }
+    bool checked(size_t row) const
+    {
+        const int i = values.item(row);
+        return i >= 0 && pool[size_t(i)].Checked;
+    }
+    // The row's item, made when it has none; it keeps the values.
+    TzqListItem& itemKept(size_t row)
+    {
+        int i = values.item(row);
+        if (i < 0) {
+            TzqListItem item;
+            item.Caption = std::move(values.caption(row));
+            item.ImageIndex = values.image(row);
+            i = pool.add(std::move(item));
+            values.setItem(row, i);
+        }
+        return pool[size_t(i)];
+    }
+    // A row that goes lets its item go.
+    void dropItem(size_t row)
+    {
+        if (const int i = values.item(row); i >= 0)
+            pool[size_t(i)] = TzqListItem();
+    }
     // Keeps the rows in the order shown, before a change that moves them.
     void keepShownOrder()
     {
         if (shown.empty())
             return;
-        TzqColumnKeys::Permute(items, shown);
         values.permute(shown);
         std::vector<int>().swap(shown);
         dropSortKeys();
     }
 
-    // From here to text, rows are kept rows (at).
     bool hasValues(size_t row) const { return values.count(row) > 0; }
 
     QString cellText(size_t row, int subItem) const
@@ -626,7 +693,7 @@ public:
     // Gives a row of values its sub-item texts; the values stay for sorting.
     TzqListItem& materializeKept(size_t row)
     {
-        TzqListItem& item = items[row];
+        TzqListItem& item = itemKept(row);
         if (hasValues(row) && item.SubItems.size() < values.count(row)) {
             QStringList texts;
             texts.reserve(values.count(row));
@@ -650,7 +717,7 @@ public:
         if (keys)
             return *keys;
         keys = std::make_unique<TzqColumnKeys>();
-        const size_t n = items.size();
+        const size_t n = count();
         if (column > 0 && size_t(column) < dateOrder.size() && dateOrder[column] && timeKeys(column, *keys))
             return *keys;
         keys->numeric = bool(columns[column].Alignment & Qt::AlignRight);
@@ -665,13 +732,8 @@ public:
             QString scratch;
             std::vector<size_t> madeAt;
             for (size_t row = 0; row < n; ++row) {
-                if (row + kAhead < n) {
-                    const TzqListItem& ahead = items[row + kAhead];
-                    if (column == 0)
-                        __builtin_prefetch(ahead.Caption.constData());
-                    else if (column - 1 < ahead.SubItems.size())
-                        __builtin_prefetch(ahead.SubItems.constData() + column - 1);
-                }
+                if (column == 0 && row + kAhead < n)
+                    __builtin_prefetch(caption(row + kAhead).constData());
                 const QString& t = textRef(row, column, scratch);
                 if (&t == &scratch) {
                     madeAt.push_back(row);
@@ -746,7 +808,7 @@ public:
     {
         if (column == 0)
             return false;
-        const size_t n = items.size();
+        const size_t n = count();
         keys.numbers.reserve(n);
         for (size_t row = 0; row < n; ++row) {
             double v = 0;
@@ -763,7 +825,7 @@ public:
     // or none.
     bool timeKeys(int column, TzqColumnKeys& keys) const
     {
-        const size_t n = items.size();
+        const size_t n = count();
         keys.exact = true;
         keys.ints.reserve(n);
         for (size_t row = 0; row < n; ++row) {
@@ -789,7 +851,7 @@ public:
         return true;
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(count()); }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : std::max(1, int(columns.size()));
@@ -798,25 +860,24 @@ public:
     // The text of a cell where the row keeps it, else made into scratch.
     const QString& textRef(size_t row, int column, QString& scratch) const
     {
-        const TzqListItem& item = items[row];
         if (column == 0)
-            return item.Caption;
-        if (hasValues(row) && item.SubItems.isEmpty()) {
+            return caption(row);
+        const int i = values.item(row);
+        if (hasValues(row) && (i < 0 || pool[size_t(i)].SubItems.isEmpty())) {
             scratch = column - 1 < values.count(row) ? cellText(row, column - 1) : QString();
             return scratch;
         }
-        if (column - 1 < item.SubItems.size())
-            return item.SubItems[column - 1];
+        if (i >= 0 && column - 1 < pool[size_t(i)].SubItems.size())
+            return pool[size_t(i)].SubItems[column - 1];
         scratch = QString();
         return scratch;
     }
 
-    QString text(int row, int column) const
+    QString text(size_t row, int column) const
     {
-        const TzqListItem& item = items[row];
-        if (column > 0 && hasValues(size_t(row)) && item.SubItems.isEmpty())
-            return column - 1 < values.count(size_t(row)) ? cellText(size_t(row), column - 1) : QString();
-        return column == 0 ? item.Caption : item.SubItems.value(column - 1);
+        QString scratch;
+        const QString& t = textRef(row, column, scratch);
+        return &t == &scratch ? scratch : t;
     }
 
     // From here on, rows are positions shown.
@@ -825,19 +886,19 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         const size_t kept = at(size_t(index.row()));
-        const TzqListItem& item = items[kept];
         const int column = index.column();
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return text(int(kept), column);
+            return text(kept, column);
         case Qt::TextAlignmentRole:
             return column < columns.size() ? QVariant(int(columns[column].Alignment | Qt::AlignVCenter)) : QVariant();
-        case Qt::DecorationRole:
-            return column == 0 && item.ImageIndex >= 0 && item.ImageIndex < images.size() ? images[item.ImageIndex]
-                                                                                           : QVariant();
+        case Qt::DecorationRole: {
+            const int image = column == 0 ? this->image(kept) : -1;
+            return image >= 0 && image < images.size() ? images[image] : QVariant();
+        }
         case Qt::CheckStateRole:
-            return column == 0 && checkBoxes ? QVariant(item.Checked ? Qt::Checked : Qt::Unchecked) : QVariant();
+            return column == 0 && checkBoxes ? QVariant(checked(kept) ? Qt::Checked : Qt::Unchecked) : QVariant();
         default:
             return QVariant();
         }
@@ -867,7 +928,7 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        TzqListItem& item = this->item(index.row());
+        TzqListItem& item = itemKept(at(size_t(index.row())));
         if (role == Qt::EditRole && index.column() == 0) {
             QString text = value.toString();
             emit view_->OnEdited(index.row(), text);
@@ -886,13 +947,11 @@ public:
 
     void append(const TzqListItem& item)
     {
-        const int row = int(items.size());
+        const int row = int(count());
         beginInsertRows(QModelIndex(), row, row);
-        items.push_back(item);
+        values.addItems(pool.add(TzqListItem(item)), 1);
         if (!shown.empty())
             shown.push_back(row);
-        if (!values.empty())
-            values.resize(items.size());
         dropSortKeys();
         endInsertRows();
     }
@@ -901,9 +960,8 @@ public:
     {
         beginRemoveRows(QModelIndex(), row, row);
         keepShownOrder();
-        items.erase(items.begin() + row);
-        if (size_t(row) < values.rows())
-            values.erase(size_t(row));
+        dropItem(size_t(row));
+        values.erase(size_t(row));
         dropSortKeys();
         endRemoveRows();
     }
@@ -916,26 +974,22 @@ public:
         // Only rows move: the selection keeps an index a row, not one a cell.
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         keepShownOrder();
-        std::vector<int> newPosition(items.size());
+        std::vector<int> newPosition(count());
         size_t kept = 0;
         int next = 0;
-        for (size_t i = 0; i < items.size(); ++i) {
+        for (size_t i = 0; i < count(); ++i) {
             if (next < rows.size() && rows[next] == int(i)) {
                 ++next;
                 newPosition[i] = -1;
+                dropItem(i);
                 continue;
             }
             newPosition[i] = int(kept);
-            if (kept != i) {
-                items[kept] = std::move(items[i]);
-                if (i < values.rows())
-                    values.move(i, kept);
-            }
+            if (kept != i)
+                values.move(i, kept);
             ++kept;
         }
-        items.resize(kept);
-        if (values.rows() > kept)
-            values.resize(kept);
+        values.truncate(kept);
         dropSortKeys();
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
@@ -951,7 +1005,7 @@ public:
     void clear()
     {
         beginResetModel();
-        items.clear();
+        pool.clear();
         std::vector<int>().swap(shown);
         values.clear();
         dropSortKeys();
@@ -983,16 +1037,14 @@ public:
     {
         if (rows.empty())
             return;
-        const size_t first = items.size();
+        const size_t first = count();
         beginInsertRows(QModelIndex(), int(first), int(first + rows.size() - 1));
-        values.resize(first); // rows added one by one before have no values
         values.reserve(first + rows.size());
-        reserveItems(first + rows.size());
         for (TzqListRow& row : rows) {
-            TzqListItem& item = items.emplace_back();
+            TzqListItem item;
             item.Caption = std::move(row.Caption);
             item.ImageIndex = row.ImageIndex;
-            values.append(std::move(row.Values));
+            values.append(pool.add(std::move(item)), std::move(row.Values));
         }
         showAdded(first);
         dropSortKeys();
@@ -1004,24 +1056,10 @@ public:
         const size_t n = rows.Captions.size();
         if (n == 0)
             return;
-        const size_t first = items.size();
+        const size_t first = count();
         beginInsertRows(QModelIndex(), int(first), int(first + n - 1));
-        values.resize(first);
-        values.reserve(first + n);
-        reserveItems(first + n);
-        for (size_t r = 0; r < n; ++r) {
-            TzqListItem& item = items.emplace_back();
-            item.Caption = std::move(rows.Captions[r]);
-            item.ImageIndex = r < rows.Images.size() ? rows.Images[r] : -1;
-        }
-        if (rows.Columns.empty()) {
-            rows.Values.resize(n * size_t(rows.Width));
-            values.adopt(std::move(rows.Values), size_t(rows.Width), n);
-        } else {
-            values.adopt(std::move(rows.Columns), n);
-        }
-        rows.Captions.clear();
-        rows.Images.clear();
+        values.adopt(std::move(rows));
+        rows = TzqListRows();
         showAdded(first);
         dropSortKeys();
         endInsertRows();
@@ -1032,15 +1070,9 @@ public:
     {
         if (shown.empty())
             return;
-        shown.reserve(items.size());
-        for (size_t row = first; row < items.size(); ++row)
+        shown.reserve(count());
+        for (size_t row = first; row < count(); ++row)
             shown.push_back(int(row));
-    }
-
-    void reserveItems(size_t n)
-    {
-        if (items.capacity() < n)
-            items.reserve(std::max(n, 2 * items.capacity()));
     }
 
     void resetColumns(const std::function<void()>& change)
@@ -1137,13 +1169,22 @@ void TzqListView::ClearColumns()
 
 int TzqListView::Count() const
 {
-    return int(FModel->items.size());
+    return int(FModel->count());
 }
+
+namespace {
+
+void CheckRow(int row, int count)
+{
+    if (row < 0 || row >= count)
+        throw std::out_of_range("TzqListView: no row " + std::to_string(row));
+}
+
+} // namespace
 
 const TzqListItem& TzqListView::Item(int row) const
 {
-    if (row < 0 || size_t(row) >= FModel->items.size())
-        return FModel->items.at(row); // throws
+    CheckRow(row, Count());
     return FModel->materialize(size_t(row));
 }
 
@@ -1164,25 +1205,30 @@ int TzqListView::AddItem(const QString& caption, const QStringList& subItems, in
 
 void TzqListView::SetItem(int row, const TzqListItem& item)
 {
-    FModel->items.at(row); // throws when there is no such row
-    FModel->item(row) = item;
-    FModel->values.forget(FModel->at(size_t(row)));
+    CheckRow(row, Count());
+    const size_t kept = FModel->at(size_t(row));
+    FModel->itemKept(kept) = item;
+    FModel->values.forget(kept);
     FModel->dropSortKeys();
     FModel->rowChanged(row);
 }
 
 void TzqListView::SetImageIndex(int row, int image)
 {
-    FModel->items.at(FModel->at(size_t(row))).ImageIndex = image;
+    CheckRow(row, Count());
+    FModel->itemKept(FModel->at(size_t(row))).ImageIndex = image;
     FModel->rowChanged(row);
 }
 
 void TzqListView::SetItems(std::vector<TzqListItem> items)
 {
     FModel->resetColumns([&] {
-        FModel->items = std::move(items);
-        std::vector<int>().swap(FModel->shown);
+        FModel->pool.clear();
         FModel->values.clear();
+        std::vector<int>().swap(FModel->shown);
+        for (TzqListItem& item : items)
+            FModel->pool.add(std::move(item));
+        FModel->values.addItems(0, items.size());
     });
 }
 
@@ -1214,8 +1260,8 @@ void TzqListView::SetDateOrder(int column, bool byTime)
 
 void TzqListView::SetChecked(int row, bool checked)
 {
-    FModel->items.at(row); // throws when there is no such row
-    FModel->item(row).Checked = checked;
+    CheckRow(row, Count());
+    FModel->itemKept(FModel->at(size_t(row))).Checked = checked;
     FModel->rowChanged(row);
 }
 
@@ -1351,7 +1397,7 @@ void TzqListView::CustomSort()
             const int keptA = int(FModel->at(size_t(a))), keptB = int(FModel->at(size_t(b)));
             if (keys)
                 result = FSortID > 0 ? keys->Compare(keptA, keptB) : keys->Compare(keptB, keptA);
-            emit OnCompare(FModel->items[keptA], FModel->items[keptB], result);
+            emit OnCompare(FModel->itemKept(size_t(keptA)), FModel->itemKept(size_t(keptB)), result);
             return result;
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
@@ -1368,7 +1414,7 @@ void TzqListView::copy()
         return;
     QStringList captions;
     for (int row : rows)
-        captions << FModel->item(row).Caption;
+        captions << FModel->caption(FModel->at(size_t(row)));
     QGuiApplication::clipboard()->setText(captions.join(QStringLiteral("\r\n")));
 }
 

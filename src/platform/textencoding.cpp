@@ -2,6 +2,9 @@
 
 #include "platform/textcodec.h"
 
+#include <algorithm>
+
+#include <QIODevice>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -174,33 +177,39 @@ QString TextEncoding::decodeFile(const QByteArray& bytes) const
     return decode(bytes);
 }
 
-QString TextEncoding::decodeFile(const QByteArray& bytes, bool* clean, Kind* used) const
+qsizetype TextEncoding::markOf(QByteArrayView bytes, Kind* used) const
 {
-    Kind kind = kind_;
-    qsizetype skip = 0;
     for (Kind k : {Utf8, Utf16LE, Utf16BE}) {
-        if (bytes.startsWith(bom(k))) {
-            kind = k;
-            skip = bom(k).size();
-            break;
+        const QByteArray mark = bom(k);
+        if (bytes.startsWith(mark)) {
+            *used = k;
+            return mark.size();
         }
     }
-    if (used)
-        *used = kind;
-    const QByteArrayView body = QByteArrayView(bytes).sliced(skip);
+    *used = kind_;
+    return 0;
+}
+
+QString TextEncoding::decodeClean(QByteArrayView body, bool* clean) const
+{
     QString text;
     bool ok = true;
-    switch (kind) {
+    switch (kind_) {
     case Utf8:
     case Utf16LE:
     case Utf16BE: {
-        const auto encoding = kind == Utf8 ? QStringConverter::Utf8
-                            : kind == Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        const auto encoding = kind_ == Utf8 ? QStringConverter::Utf8
+                            : kind_ == Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
         // Stateless: a sequence cut off at the end of the file is an error, not a wait for more.
         QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-        text = decoder.decode(body);
+        // A byte left over from UTF-16's pairs is one replacement character, however short the
+        // bytes before it.
+        const bool odd = kind_ != Utf8 && body.size() % 2 != 0;
+        text = decoder.decode(odd ? body.chopped(1) : body);
+        if (odd)
+            text += QChar(QChar::ReplacementCharacter);
         // The decoder lets a lone surrogate through.
-        ok = !decoder.hasError() && text.isValidUtf16() && (kind == Utf8 || body.size() % 2 == 0);
+        ok = !decoder.hasError() && text.isValidUtf16() && !odd;
         break;
     }
     case Ansi:
@@ -223,6 +232,70 @@ QString TextEncoding::decodeFile(const QByteArray& bytes, bool* clean, Kind* use
     if (clean)
         *clean = ok;
     return text;
+}
+
+QString TextEncoding::decodeFile(const QByteArray& bytes, bool* clean, Kind* used) const
+{
+    Kind kind = kind_;
+    const qsizetype skip = markOf(bytes, &kind);
+    if (used)
+        *used = kind;
+    return of(kind).decodeClean(QByteArrayView(bytes).sliced(skip), clean);
+}
+
+TextFilePieces::TextFilePieces(QIODevice& file, const TextEncoding& encoding, qsizetype pieceBytes)
+    : file_(file), encoding_(&encoding), used_(encoding.kind()), pieceBytes_(std::max<qsizetype>(pieceBytes, 4))
+{
+}
+
+bool TextFilePieces::next(QString& text)
+{
+    text.clear();
+    if (failed_ || (atEnd_ && bytes_.isEmpty()))
+        return false;
+    // Read on until a line feed after the first piece's worth, or the end.
+    qsizetype cut = -1;
+    qsizetype searched = 0;
+    const auto lastLineFeed = [&](qsizetype from) {
+        const char* d = bytes_.constData();
+        if (used_ == TextEncoding::Utf16LE || used_ == TextEncoding::Utf16BE) {
+            const int low = used_ == TextEncoding::Utf16LE ? 0 : 1;
+            for (qsizetype i = (bytes_.size() & ~qsizetype(1)) - 2; i >= (from & ~qsizetype(1)); i -= 2)
+                if (d[i + low] == '\n' && d[i + 1 - low] == 0)
+                    return i + 2;
+            return qsizetype(-1);
+        }
+        const qsizetype at = QByteArrayView(bytes_).sliced(from).lastIndexOf('\n');
+        return at < 0 ? at : from + at + 1;
+    };
+    while (!atEnd_) {
+        const qsizetype had = bytes_.size();
+        bytes_.resize(had + pieceBytes_);
+        const qint64 got = file_.read(bytes_.data() + had, pieceBytes_);
+        if (got < 0) {
+            failed_ = true;
+            bytes_.clear();
+            return false;
+        }
+        bytes_.resize(had + qsizetype(got));
+        atEnd_ = got == 0;
+        if (!started_ && (bytes_.size() >= 3 || atEnd_)) {
+            started_ = true;
+            const qsizetype mark = encoding_->markOf(bytes_, &used_);
+            bytes_.remove(0, mark);
+            searched = 0;
+        }
+        if (started_ && !atEnd_ && (cut = lastLineFeed(searched)) > 0)
+            break;
+        searched = std::max<qsizetype>(0, bytes_.size() - 1);
+    }
+    if (cut < 0)
+        cut = bytes_.size();
+    bool ok = true;
+    text = TextEncoding::of(used_).decodeClean(QByteArrayView(bytes_).first(cut), &ok);
+    clean_ = clean_ && ok;
+    bytes_.remove(0, cut);
+    return true;
 }
 
 QString TextEncoding::name() const

@@ -4,7 +4,10 @@
 // callers never create or free them.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+class QIODevice;
 
 namespace zq {
 
@@ -33,9 +36,42 @@ public:
     TextEncoding(const TextEncoding&) = delete;
     TextEncoding& operator=(const TextEncoding&) = delete;
 
+    // The byte-order mark at the start of bytes and the encoding it names; 0 and this encoding
+    // when there is none.
+    qsizetype markOf(QByteArrayView bytes, Kind* used) const;
+    // The text of bytes without a mark in this encoding, and whether they were clean (as
+    // decodeFile says).
+    QString decodeClean(QByteArrayView bytes, bool* clean) const;
+
 private:
     explicit TextEncoding(Kind kind) : kind_(kind) {}
     Kind kind_;
+};
+
+// A text file decoded a piece at a time, as decodeFile decodes it whole: the file is never held
+// whole, in bytes or in text. Every piece but the last ends after a line feed, where no encoding
+// here cuts a character.
+class TextFilePieces {
+public:
+    TextFilePieces(QIODevice& file, const TextEncoding& encoding, qsizetype pieceBytes = qsizetype(1) << 20);
+    // The next piece of the text; false at the end of the file or when it cannot be read.
+    bool next(QString& text);
+    // The encoding that reads the file, once the first piece is read.
+    TextEncoding::Kind used() const { return used_; }
+    // Every piece so far was clean text of that encoding.
+    bool clean() const { return clean_; }
+    bool readFailed() const { return failed_; }
+
+private:
+    QIODevice& file_;
+    const TextEncoding* encoding_;
+    TextEncoding::Kind used_;
+    qsizetype pieceBytes_;
+    QByteArray bytes_; // read and not yet decoded
+    bool started_ = false;
+    bool atEnd_ = false;
+    bool clean_ = true;
+    bool failed_ = false;
 };
 
 // UTF-7 (RFC 2152). The encoder writes letters, digits, the blank, TAB, CR, LF and ' ( ) , - . / : ?

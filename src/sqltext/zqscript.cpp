@@ -1,6 +1,10 @@
 #include "sqltext/zqscript.h"
 
 #include "core/zqsub.h"
+#include "platform/textencoding.h"
+
+#include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -87,25 +91,62 @@ bool IsRemarkLine(QStringView line)
     return isRemarkWord(s, QLatin1String("REM")) || isRemarkWord(s, QLatin1String("REMARK"));
 }
 
+bool TScriptSplitter::ReadPiece()
+{
+    if (!nextPiece_)
+        return false;
+    QString piece;
+    if (!nextPiece_(piece)) {
+        nextPiece_ = nullptr;
+        return false;
+    }
+    statement_.clear();
+    // What no gathered line needs goes once it is half the text kept: each character is moved
+    // a few times at most, however long a statement grows.
+    const qsizetype keep = buffer_.isEmpty() ? at_ : buffer_.first().from;
+    if (keep > 0 && keep * 2 >= pieces_.size()) {
+        pieces_.remove(0, keep);
+        at_ -= keep;
+        for (Line& line : buffer_)
+            line.from -= keep;
+    }
+    pieces_.append(piece);
+    text_ = pieces_;
+    return true;
+}
+
 bool TScriptSplitter::Step()
 {
     if (done_)
         return false;
-    if (!HasLine()) {
+    while (at_ >= text_.size() && ReadPiece()) {
+    }
+    if (at_ >= text_.size()) {
         done_ = true;
         Complete();
         return true;
     }
     // The line up to its CR LF, LF or CR.
+    qsizetype end = at_;
+    for (;;) {
+        const qsizetype n = text_.size();
+        const QChar* data = text_.data();
+        while (end < n && data[end] != u'\n' && data[end] != u'\r')
+            ++end;
+        // A line break at the end of the text read may be the CR of a CR LF.
+        if (end < n && (data[end] == u'\n' || end + 1 < n))
+            break;
+        const qsizetype scanned = end - at_; // reading a piece may move the text
+        if (!ReadPiece())
+            break;
+        end = at_ + scanned;
+    }
     const qsizetype n = text_.size();
     const QChar* data = text_.data();
-    qsizetype end = at_;
-    while (end < n && data[end] != u'\n' && data[end] != u'\r')
-        ++end;
-    const QStringView line = text_.sliced(at_, end - at_);
+    const Line line{at_, end - at_};
     at_ = end < n && data[end] == u'\r' && end + 1 < n && data[end + 1] == u'\n' ? end + 2 : end + 1;
     ++lineNo_;
-    if (!IsSlashLine(line)) {
+    if (!IsSlashLine(text_.sliced(line.from, line.size))) {
         buffer_.append(line);
         return false;
     }
@@ -118,21 +159,66 @@ void TScriptSplitter::Complete()
 {
     statement_.clear();
     qsizetype from = 0, to = buffer_.size();
-    while (from < to && IsRemarkLine(buffer_[from]))
+    const auto lineAt = [&](qsizetype i) { return text_.sliced(buffer_[i].from, buffer_[i].size); };
+    while (from < to && IsRemarkLine(lineAt(from)))
         ++from;
-    while (to > from && IsRemarkLine(buffer_[to - 1]))
+    while (to > from && IsRemarkLine(lineAt(to - 1)))
         --to;
     // Lines of nothing but control characters run nothing either.
     bool blank = true;
     for (qsizetype i = from; i < to && blank; ++i)
-        for (QChar c : buffer_[i])
+        for (QChar c : lineAt(i))
             if (!isSpace(c)) {
                 blank = false;
                 break;
             }
     if (blank)
         return;
-    statement_ = buffer_.mid(from, to - from);
+    statement_.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i)
+        statement_.append(lineAt(i));
+}
+
+TScriptFile::TScriptFile(const QString& path, const zq::TextEncoding& encoding)
+    : path_(path), file_(path), encoding_(encoding)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw EzqError(QStringLiteral("[ %1 ] 是文件夹，不能作为脚本执行。").arg(path));
+    if (!info.exists())
+        throw EzqError(QStringLiteral("找不到脚本文件 [ %1 ]。").arg(path));
+    if (!file_.open(QIODevice::ReadOnly))
+        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
+    // SQL's words and signs are ASCII: a script without one was read in the wrong encoding (a
+    // UTF-8 file read as UTF-16 decodes cleanly into other scripts' letters).
+    zq::TextFilePieces check(file_, encoding_);
+    QString piece;
+    bool text = false, ascii = false;
+    while (check.next(piece)) {
+        text = text || !piece.isEmpty();
+        ascii = ascii || std::any_of(piece.cbegin(), piece.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+    if (check.readFailed() || file_.error() != QFileDevice::NoError)
+        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
+    if (!check.clean() || (text && !ascii))
+        throw EzqError(QStringLiteral("脚本文件 [ %1 ] 不是 %2 编码的文本，没有执行。")
+                           .arg(path, zq::TextEncoding::of(check.used()).name()));
+    if (!file_.seek(0))
+        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
+    pieces_ = std::make_unique<zq::TextFilePieces>(file_, encoding_);
+}
+
+TScriptFile::~TScriptFile() = default;
+
+bool TScriptFile::NextPiece(QString& piece)
+{
+    const bool more = pieces_->next(piece);
+    if (pieces_->readFailed())
+        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path_));
+    if (!pieces_->clean())
+        throw EzqError(QStringLiteral("脚本文件 [ %1 ] 不是 %2 编码的文本，没有执行。")
+                           .arg(path_, zq::TextEncoding::of(pieces_->used()).name()));
+    return more;
 }
 
 QStringList SplitScript(QStringView text)

@@ -11,10 +11,18 @@
 //           run(JoinLines(split.Statement()));
 //   }
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
+#include <memory>
+
+namespace zq {
+class TextEncoding;
+class TextFilePieces;
+}
 
 // The lines of a text, split at CR LF, LF or CR; a line break at the very end starts no further
 // line. The views point into text.
@@ -37,29 +45,57 @@ class TScriptSplitter {
 public:
     // text must outlive the splitter.
     explicit TScriptSplitter(QStringView text) : text_(text) {}
+    // A script given a piece at a time: nextPiece gives the next piece of its text, each but the
+    // last ending with a line break, and false after the last. Only the lines of the statement
+    // being gathered are kept.
+    explicit TScriptSplitter(std::function<bool(QString&)> nextPiece) : nextPiece_(std::move(nextPiece)) {}
 
-    // Lines are left to take.
-    bool HasLine() const { return at_ < text_.size(); }
+    // Lines are left to take (or pieces to read).
+    bool HasLine() const { return at_ < text_.size() || nextPiece_; }
     // Every line is taken and the last buffer was completed.
     bool AtEnd() const { return done_; }
     // Takes the next line, or with none left completes the last buffer. True when a buffer was
     // completed: Statement() then holds it.
     bool Step();
     // The completed buffer without blank and remark lines at either end; empty when nothing
-    // remains to run.
+    // remains to run. The views hold until the next Step.
     const QList<QStringView>& Statement() const { return statement_; }
     // The number of the line Step takes next, from 0.
     qsizetype LineNo() const { return lineNo_; }
 
 private:
     void Complete();
+    bool ReadPiece();
 
+    std::function<bool(QString&)> nextPiece_; // none once the last piece is read
+    QString pieces_;  // the pieces read, from the first line still gathered
     QStringView text_;
     qsizetype at_ = 0; // where the next line begins
     qsizetype lineNo_ = 0;
-    QList<QStringView> buffer_; // the lines gathered since the last "/" line
+    struct Line {
+        qsizetype from, size; // in text_
+    };
+    QList<Line> buffer_; // the lines gathered since the last "/" line
     QList<QStringView> statement_;
     bool done_ = false;
+};
+
+// A script file as the runner reads it: read through once on opening, so that a file that cannot
+// be read, or is not clean text of its encoding, throws (EzqError, the message for the user)
+// before anything of it runs; then read again a piece at a time as the splitter takes its lines.
+class TScriptFile {
+public:
+    TScriptFile(const QString& path, const zq::TextEncoding& encoding);
+    ~TScriptFile();
+    // The next piece for TScriptSplitter; false after the last. Throws when the file can no
+    // longer be read or has changed into something unclean since it was opened.
+    bool NextPiece(QString& piece);
+
+private:
+    QString path_;
+    QFile file_;
+    const zq::TextEncoding& encoding_;
+    std::unique_ptr<zq::TextFilePieces> pieces_;
 };
 
 // Every statement of a script that has something to run, its lines joined by "\n".

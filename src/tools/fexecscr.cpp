@@ -41,6 +41,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <array>
 
 namespace {
@@ -66,32 +67,6 @@ bool ReturnsRows(TADPhysCommandKind kind)
 }
 
 // A script file's text, read whole; a file that is not clean text of its encoding is not run.
-QString ReadScript(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw EzqError(QStringLiteral("[ %1 ] 是文件夹，不能作为脚本执行。").arg(path));
-    if (!info.exists())
-        throw EzqError(QStringLiteral("找不到脚本文件 [ %1 ]。").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
-    bool clean = false;
-    zq::TextEncoding::Kind used = zq::TextEncoding::Ansi;
-    QString text = GetTextEncoding().decodeFile(bytes, &clean, &used);
-    // SQL's words and signs are ASCII: a script without one was read in the wrong encoding (a
-    // UTF-8 file read as UTF-16 decodes cleanly into other scripts' letters).
-    if (clean && !text.isEmpty())
-        clean = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!clean)
-        throw EzqError(QStringLiteral("脚本文件 [ %1 ] 不是 %2 编码的文本，没有执行。")
-                           .arg(path, zq::TextEncoding::of(used).name()));
-    return text;
-}
-
 // A file the desktop may open: a regular file, not executable and no desktop launcher, which
 // would run a program.
 bool SafeToOpen(const QString& path)
@@ -624,9 +599,9 @@ void TfrmExecScript::RunScripts()
         for (int i = 0; i < total && end == reDone; ++i) {
             QListWidgetItem* item = items[size_t(i)];
             const QString path = item->text();
-            QString text;
+            std::unique_ptr<TScriptFile> script;
             try {
-                text = ReadScript(path);
+                script = std::make_unique<TScriptFile>(path, GetTextEncoding());
             } catch (...) {
                 fileError = std::current_exception();
                 end = reFileError;
@@ -636,13 +611,22 @@ void TfrmExecScript::RunScripts()
             AddLog({QString(), QStringLiteral("执行脚本 [ ") + path + QStringLiteral(" ]")});
             txtLog->setFocus();
             bool fileClean = true;
-            TScriptSplitter split(text);
+            TScriptSplitter split([&](QString& piece) { return script->NextPiece(piece); });
             while (!split.AtEnd()) {
                 if (split.HasLine() && Interrupted(i, total)) {
                     end = reInterrupted;
                     break;
                 }
-                if (!split.Step() || split.Statement().isEmpty())
+                bool completed = false;
+                try {
+                    completed = split.Step();
+                } catch (const EzqError&) {
+                    // The file changed or went while it ran: what is left of it does not run.
+                    fileError = std::current_exception();
+                    end = reFileError;
+                    break;
+                }
+                if (!completed || split.Statement().isEmpty())
                     continue;
                 const TStatementResult result = ExecScriptStatement(split.Statement());
                 if (result == srDone)

@@ -2,10 +2,15 @@
 // Input: byte 0 chooses the encoding (modulo 5: ANSI, UTF-7, UTF-8, UTF-16LE, UTF-16BE); the rest
 // is decoded as bytes in every encoding and as a file, must not crash, and read as UTF-16 units
 // is text that every Unicode encoding must give back exactly. The same text, cut into values,
-// goes through an INI file in the chosen encoding and must read back as written.
+// goes through an INI file in the chosen encoding and must read back as written. The bytes read
+// as a file a piece at a time (pieces of 4 to 16 bytes) give decodeFile's text and verdict, and the
+// script splitter fed those pieces finds the statements it finds in the whole text.
 
 #include "core/zqrunner.h"
 #include "platform/textencoding.h"
+#include "sqltext/zqscript.h"
+
+#include <QBuffer>
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +66,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(e.decode(e.encode(text)) == text);
             check(e.decodeFile(e.preamble() + e.encode(text)) == text);
         }
+    }
+
+    {
+        bool clean = false;
+        TextEncoding::Kind used = TextEncoding::Ansi;
+        const QString whole = chosen.decodeFile(bytes, &clean, &used);
+        QByteArray copy = bytes;
+        QBuffer file(&copy);
+        check(file.open(QIODevice::ReadOnly));
+        zq::TextFilePieces pieces(file, chosen, 4 + (data[0] / 5) % 13);
+        QString text;
+        TScriptSplitter split([&](QString& piece) {
+            if (!pieces.next(piece))
+                return false;
+            text += piece;
+            return true;
+        });
+        QStringList statements;
+        while (!split.AtEnd())
+            if (split.Step() && !split.Statement().isEmpty())
+                statements << JoinLines(split.Statement());
+        check(text == whole && pieces.clean() == clean && pieces.used() == used && !pieces.readFailed());
+        check(statements == SplitScript(whole));
     }
 
     static QTemporaryDir dir;

@@ -3,6 +3,7 @@
 
 #include "platform/textencoding.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +95,53 @@ TEST(TextEncoding, CleanDecodingOfFiles)
         }
     }
     EXPECT_EQ(TextEncoding::of(TextEncoding::Utf16LE).name(), "UTF-16LE");
+}
+
+TEST(TextEncoding, AFileReadInPiecesReadsAsWhole)
+{
+    // Pieces far smaller than a line, and lines in every encoding: the pieces together are the
+    // text decodeFile reads, with the same verdict, and no piece cuts a character or a CR LF.
+    const QString lines = QStringLiteral("SELECT '中文' FROM DUAL\r\n/\r\n\n𝄞 x\rREM 末行\n");
+    struct Case {
+        TextEncoding::Kind asked;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {TextEncoding::Utf8, lines.toUtf8()},
+        {TextEncoding::Utf8, TextEncoding::of(TextEncoding::Utf8).preamble() + lines.toUtf8()},
+        {TextEncoding::Utf8, lines.toUtf8() + "\xE4\xB8\nA\n"}, // unclean in a later piece
+        {TextEncoding::Utf16LE, TextEncoding::of(TextEncoding::Utf16LE).encode(lines)},
+        {TextEncoding::Ansi, TextEncoding::of(TextEncoding::Utf16BE).preamble()
+                                 + TextEncoding::of(TextEncoding::Utf16BE).encode(lines)},
+        {TextEncoding::Utf16LE, TextEncoding::of(TextEncoding::Utf16LE).encode(lines) + "A"}, // odd length
+        {TextEncoding::Ansi, TextEncoding::of(TextEncoding::Ansi).encode(QStringLiteral("中文\n/\n表\n"))},
+        {TextEncoding::Ansi, QByteArray("A\n\xFF\xFF\nB")},
+        {TextEncoding::Utf7, TextEncoding::of(TextEncoding::Utf7).encode(lines)},
+        {TextEncoding::Utf8, QByteArray("no line break at all")},
+        {TextEncoding::Utf8, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        bool clean = false;
+        TextEncoding::Kind used = TextEncoding::Ansi;
+        const QString whole = TextEncoding::of(c.asked).decodeFile(c.bytes, &clean, &used);
+        for (qsizetype pieceBytes : {4, 7, 1 << 20}) {
+            QByteArray bytes = c.bytes;
+            QBuffer file(&bytes);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            zq::TextFilePieces pieces(file, TextEncoding::of(c.asked), pieceBytes);
+            QString text, piece;
+            while (pieces.next(piece)) {
+                EXPECT_TRUE(piece.isValidUtf16() || !clean) << c.bytes.toHex().constData();
+                EXPECT_FALSE(piece.endsWith(u'\r') && text.size() + piece.size() < whole.size())
+                    << "a CR LF cut between pieces";
+                text += piece;
+            }
+            EXPECT_EQ(text, whole) << c.bytes.toHex().constData() << " in pieces of " << pieceBytes;
+            EXPECT_EQ(pieces.clean(), clean) << c.bytes.toHex().constData();
+            EXPECT_EQ(pieces.used(), used) << c.bytes.toHex().constData();
+            EXPECT_FALSE(pieces.readFailed());
+        }
+    }
 }
 
 } // namespace

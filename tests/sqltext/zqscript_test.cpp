@@ -7,6 +7,35 @@
 
 namespace {
 
+// The statements of text given to the splitter in pieces of size characters (cut anywhere, also
+// between CR and LF), each with the number of lines taken when it was completed.
+QStringList SplitInPieces(const QString& text, qsizetype size)
+{
+    qsizetype at = 0;
+    TScriptSplitter split([&](QString& piece) {
+        if (at >= text.size())
+            return false;
+        piece = text.mid(at, size);
+        at += size;
+        return true;
+    });
+    QStringList statements;
+    while (!split.AtEnd())
+        if (split.Step() && !split.Statement().isEmpty())
+            statements << JoinLines(split.Statement()) + "@" + QString::number(split.LineNo());
+    return statements;
+}
+
+QStringList SplitWhole(const QString& text)
+{
+    TScriptSplitter split(text);
+    QStringList statements;
+    while (!split.AtEnd())
+        if (split.Step() && !split.Statement().isEmpty())
+            statements << JoinLines(split.Statement()) + "@" + QString::number(split.LineNo());
+    return statements;
+}
+
 TEST(Script, SplitsStatementsAsTheRunnerRunsThem)
 {
     struct Case {
@@ -35,8 +64,26 @@ TEST(Script, SplitsStatementsAsTheRunnerRunsThem)
         {"a trigger body keeps :NEW", "CREATE TRIGGER T BEFORE INSERT ON E FOR EACH ROW\nBEGIN\n  :NEW.ID := 1;\nEND;\n/",
          {"CREATE TRIGGER T BEFORE INSERT ON E FOR EACH ROW\nBEGIN\n  :NEW.ID := 1;\nEND;"}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SplitScript(c.text), c.statements) << c.name;
+        for (qsizetype size : {1, 2, 5})
+            EXPECT_EQ(SplitInPieces(c.text, size), SplitWhole(c.text)) << c.name << ", in pieces of " << size;
+    }
+}
+
+TEST(Script, AStatementLongerThanManyPiecesKeepsAllItsLines)
+{
+    // The text read is cut back while a long statement gathers: its first lines must stay.
+    QString body;
+    for (int i = 0; i < 500; ++i)
+        body += "  X" + QString::number(i) + " := " + QString::number(i) + ";\r\n";
+    const QString text = "A\n/\nBEGIN\r\n" + body + "END;\r\n/\nREM tail\nB";
+    const QStringList whole = SplitWhole(text);
+    ASSERT_EQ(whole.size(), 3);
+    EXPECT_TRUE(whole[1].startsWith("BEGIN\n  X0 := 0;\n  X1 := 1;")) << whole[1].left(40).toStdString();
+    for (qsizetype size : {3, 64, 4096})
+        EXPECT_EQ(SplitInPieces(text, size), whole) << "pieces of " << size;
+    EXPECT_EQ(SplitInPieces(body, 5), SplitWhole(body)) << "a script without a slash line";
 }
 
 TEST(Script, LineTests)
