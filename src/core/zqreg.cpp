@@ -275,7 +275,6 @@ void ForgetPasswordsRead()
 
 void TzqRegistry::WritePassword(const QString& name, const QString& password)
 {
-    auto& secrets = zq::SecretStore::instance();
     const QString key = current_ + QLatin1Char('\\') + name;
     if (auto it = g_passwordsRead.find(key); it != g_passwordsRead.end()) {
         const std::optional<QString> read = it->second;
@@ -283,6 +282,8 @@ void TzqRegistry::WritePassword(const QString& name, const QString& password)
             return; // unchanged, or not read and not typed anew
         g_passwordsRead.erase(it);
     }
+    // Only now: the store's first use loads the secret service's module.
+    auto& secrets = zq::SecretStore::instance();
     if (password.isEmpty()) {
         secrets.remove(key);
         WriteString(name, QString());

@@ -14,12 +14,12 @@
 #include "frames/zqlistout.h"
 #include "monitor/zqdbtest.h"
 #include "monitor/zqdbtestrun.h"
+#include "monitor/zqloadchart.h"
 #include "platform/workbook.h"
 #include "platform/zqdb.h"
+#include "platform/zqmodule.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -28,7 +28,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -42,7 +41,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 TfrmDBTest* TfrmDBTest::ShowWindow(TzqSession* AOwner)
 {
@@ -302,31 +300,20 @@ void TfrmDBTest::CreateResultPage()
     statLayout->setContentsMargins(0, 0, 0, 0);
     statLayout->addWidget(lstStat);
 
-    chtPerform = new QChart;
-    chtPerform->legend()->setVisible(true);
-    Series1 = new QLineSeries;
-    Series1->setName(QStringLiteral("处理完成数"));
-    Series1->setColor(Qt::black);
-    Series1->setPointsVisible(true);
-    Series2 = new QLineSeries;
-    Series2->setName(QStringLiteral("发生锁定"));
-    Series2->setPointsVisible(true);
-    chtPerform->addSeries(Series1);
-    chtPerform->addSeries(Series2);
-    FAxisX = new QValueAxis;
-    FAxisX->setTitleText(QStringLiteral("经过时间"));
-    FAxisX->setLabelFormat(QStringLiteral("%d"));
-    FAxisY = new QValueAxis;
-    FAxisY->setLabelFormat(QStringLiteral("%d"));
-    chtPerform->addAxis(FAxisX, Qt::AlignBottom);
-    chtPerform->addAxis(FAxisY, Qt::AlignLeft);
-    for (QLineSeries* s : {Series1, Series2}) {
-        s->attachAxis(FAxisX);
-        s->attachAxis(FAxisY);
+    QString error;
+    auto create = reinterpret_cast<TCreateLoadChart>(
+        zq::ModuleEntry(QStringLiteral(ZQ_LOADCHART_MODULE), kCreateLoadChart, &error));
+    QWidget* view;
+    if (create) {
+        chtPerform = create(tabResult);
+        view = chtPerform->Widget();
+    } else {
+        auto* missing = new QLabel(QStringLiteral("无法加载图表模块，负荷测试的图表不能显示：%1").arg(error), tabResult);
+        missing->setObjectName(QStringLiteral("lblChartMissing"));
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        view = missing;
     }
-    auto* view = new QChartView(chtPerform, tabResult);
-    view->setObjectName(QStringLiteral("chtPerform"));
-    view->setRenderHint(QPainter::Antialiasing);
 
     splStat = new QSplitter(Qt::Vertical, tabResult);
     splStat->setObjectName(QStringLiteral("splStat"));
@@ -346,7 +333,8 @@ void TfrmDBTest::Reload()
     const bool stats = StatsApply();
     pnlStat->setVisible(stats);
     splStat->handle(1)->setEnabled(stats);
-    Series2->setVisible(stats);
+    if (chtPerform)
+        chtPerform->SetLocksVisible(stats);
 }
 
 bool TfrmDBTest::StatsApply() const
@@ -529,8 +517,8 @@ void TfrmDBTest::actExecExecute()
         RefuseInput(txtUserID, QStringLiteral("请输入用户ID。"));
 
     TWaitCursor wait;
-    Series1->clear();
-    Series2->clear();
+    if (chtPerform)
+        chtPerform->Clear();
     lstStat->Clear();
     if (StatsApply()) {
         try {
@@ -608,13 +596,8 @@ void TfrmDBTest::ShowProgress()
 
 void TfrmDBTest::AddPoint(const TLoadTestPoint& point)
 {
-    Series1->append(double(point.Seconds), double(point.Done));
-    Series2->append(double(point.Seconds), double(point.Locks));
-    FAxisX->setRange(0, qMax<double>(1, double(point.Seconds)));
-    double top = 1;
-    for (const TLoadTestPoint& p : FRun->Points())
-        top = qMax(top, double(qMax(p.Done, Series2->isVisible() ? p.Locks : 0)));
-    FAxisY->setRange(0, top);
+    if (chtPerform)
+        chtPerform->Append(double(point.Seconds), double(point.Done), double(point.Locks));
 }
 
 qint64 TfrmDBTest::GetTotalWait()

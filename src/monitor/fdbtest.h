@@ -24,10 +24,8 @@ class TzqListView;
 class TzqMemo;
 class TzqNumEdit;
 class TzqStringGrid;
+class TLoadChart;
 struct TLoadTestPoint;
-class QChart;
-class QLineSeries;
-class QValueAxis;
 
 class TfrmDBTest : public TzqListForm {
     Q_OBJECT
@@ -87,9 +85,8 @@ public:
     QSplitter* splStat = nullptr;
     QWidget* pnlStat = nullptr;
     TzqListView* lstStat = nullptr;
-    QChart* chtPerform = nullptr;
-    QLineSeries* Series1 = nullptr;
-    QLineSeries* Series2 = nullptr;
+    // The chart (from its module; null when the module is missing, and a message stands in its place).
+    TLoadChart* chtPerform = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -116,8 +113,6 @@ private:
 
     TLoadTestRun* FRun = nullptr;
     TADQuery* qryStat = nullptr;
-    QValueAxis* FAxisX = nullptr;
-    QValueAxis* FAxisY = nullptr;
     bool FShown = false;
     bool FCloseWhenEnded = false;
 };

@@ -17,16 +17,10 @@ public:
     virtual std::optional<QString> read(const QString& key) = 0;
     virtual void remove(const QString& key) = 0;
 
+    // The desktop's secret service (platform/keychainmodule, loaded here at the first call); without
+    // that module a store that keeps nothing, as on a desktop without a secret service.
     static SecretStore& instance();
     static void setInstance(std::unique_ptr<SecretStore> store);
-};
-
-// The desktop secret service through QtKeychain (service name "Zequora ZQ12").
-class KeychainSecretStore : public SecretStore {
-public:
-    bool write(const QString& key, const QString& secret) override;
-    std::optional<QString> read(const QString& key) override;
-    void remove(const QString& key) override;
 };
 
 class MemorySecretStore : public SecretStore {

@@ -14,9 +14,13 @@
 #include "monitor/zqdbtestrun.h"
 #include "support/dialogresponder.h"
 
+#include "platform/zqmodule.h"
+
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
@@ -26,6 +30,8 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QValueAxis>
+#include <utility>
 
 namespace {
 
@@ -76,9 +82,25 @@ protected:
     qint64 now = 1000;
 };
 
-QList<QPointF> PointsOf(const QLineSeries* s)
+// A line of the chart as the chart module drew it: 0 the finished sessions, 1 the lock waits.
+const QLineSeries* Line(TfrmDBTest* f, int line)
 {
-    return s->points();
+    auto* view = f->findChild<QChartView*>("chtPerform");
+    return view ? qobject_cast<QLineSeries*>(view->chart()->series().value(line)) : nullptr;
+}
+
+QList<QPointF> PointsOf(TfrmDBTest* f, int line)
+{
+    const QLineSeries* s = Line(f, line);
+    if (!s)
+        ADD_FAILURE() << "no chart line " << line;
+    return s ? s->points() : QList<QPointF>();
+}
+
+bool LocksCharted(TfrmDBTest* f)
+{
+    const QLineSeries* s = Line(f, 1);
+    return s && s->isVisible();
 }
 
 } // namespace
@@ -227,7 +249,7 @@ TEST_F(LoadTest, SessionsStartAtTheSpacingAndTheChartAddsAPointASecond)
     run->StatTick();
     EXPECT_TRUE(run->Finished());
     EXPECT_FALSE(run->Cancelled());
-    EXPECT_EQ(PointsOf(f->Series1), (QList<QPointF>{{0, 0}, {1, 1}, {3, 2}, {6, 3}}));
+    EXPECT_EQ(PointsOf(f, 0), (QList<QPointF>{{0, 0}, {1, 1}, {3, 2}, {6, 3}}));
     EXPECT_TRUE(Log(f).startsWith("已经完成负荷测试。\r\n")) << Log(f).toStdString();
     EXPECT_EQ(f->pgsProc->value(), 100);
     ASSERT_TRUE(WaitEnded(f));
@@ -243,12 +265,12 @@ TEST_F(LoadTest, SessionsStartAtTheSpacingAndTheChartAddsAPointASecond)
     EXPECT_EQ(server.SessionCount(), 1);
     // A user without DBA standing sees no wait line and no lock series.
     EXPECT_FALSE(Log(f).contains("锁定等待时间"));
-    EXPECT_FALSE(f->Series2->isVisible());
+    EXPECT_FALSE(LocksCharted(f));
     EXPECT_TRUE(f->pnlStat->isHidden());
 
     // A second run in the same window starts with empty series.
     f->actExec->trigger();
-    EXPECT_EQ(PointsOf(f->Series1), (QList<QPointF>{{0, 0}}));
+    EXPECT_EQ(PointsOf(f, 0), (QList<QPointF>{{0, 0}}));
     f->btnCancel->click();
     EXPECT_TRUE(WaitEnded(f));
 }
@@ -271,8 +293,38 @@ TEST_F(LoadTest, WithNoSpacingTheClockStartsWhenAllSessionsExist)
     now = 2500;
     run->StatTick();
     EXPECT_TRUE(run->Finished());
-    EXPECT_EQ(PointsOf(f->Series1), (QList<QPointF>{{0, 0}, {1, 2}}));
+    EXPECT_EQ(PointsOf(f, 0), (QList<QPointF>{{0, 0}, {1, 2}}));
     EXPECT_TRUE(Log(f).contains("连接会话数 : 2\r\n")) << Log(f).toStdString();
+}
+
+TEST_F(LoadTest, WithoutTheChartModuleAMessageStandsInItsPlaceAndTheRunGoesOn)
+{
+    QTemporaryDir empty;
+    const QString programDir = std::exchange(zq::ModuleDir(), empty.path());
+    auto restore = qScopeGuard([&] { zq::ModuleDir() = programDir; });
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->chtPerform, nullptr);
+    EXPECT_EQ(f->findChild<QChartView*>(), nullptr);
+    auto* missing = f->findChild<QLabel*>("lblChartMissing");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->isHidden());
+    EXPECT_TRUE(missing->text().startsWith("无法加载图表模块，负荷测试的图表不能显示：")) << missing->text().toStdString();
+    EXPECT_TRUE(missing->text().contains("zqloadchart")) << missing->text().toStdString();
+
+    Type(f, {"SELECT X FROM T"});
+    Settings(f, 2, 0, false);
+    TLoadTestRun* run = f->Run();
+    f->actExec->trigger();
+    run->SessionTick();
+    now = 1500;
+    run->SessionTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    now = 2500;
+    run->StatTick();
+    EXPECT_TRUE(run->Finished());
+    EXPECT_TRUE(Log(f).startsWith("已经完成负荷测试。\r\n")) << Log(f).toStdString();
+    EXPECT_TRUE(WaitEnded(f));
 }
 
 TEST_F(LoadTest, TheFirstErrorStopsTheRunOnceWithItsRow)
@@ -440,7 +492,7 @@ TEST_F(DbaLoadTest, StatisticsAreGatheredAroundTheRunAndLockWaitsCharted)
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->StatsApply());
     EXPECT_FALSE(f->pnlStat->isHidden());
-    EXPECT_TRUE(f->Series2->isVisible());
+    EXPECT_TRUE(LocksCharted(f));
     Type(f, {"SELECT X FROM T"});
     Settings(f, 2, 1, false);
     TLoadTestRun* run = f->Run();
@@ -456,7 +508,13 @@ TEST_F(DbaLoadTest, StatisticsAreGatheredAroundTheRunAndLockWaitsCharted)
     now = 3000;
     run->StatTick();
     EXPECT_TRUE(run->Finished());
-    EXPECT_EQ(PointsOf(f->Series2), (QList<QPointF>{{0, 0}, {1, 0}, {2, 3}}));
+    EXPECT_EQ(PointsOf(f, 1), (QList<QPointF>{{0, 0}, {1, 0}, {2, 3}}));
+    // The vertical axis reaches the lock line's top, above the finished sessions' 2.
+    auto* view = f->findChild<QChartView*>("chtPerform");
+    ASSERT_NE(view, nullptr);
+    auto* vertical = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(vertical->max(), 3);
     EXPECT_TRUE(Log(f).contains("锁定等待时间 : 3500ms")) << Log(f).toStdString();
     EXPECT_TRUE(server.Statements().contains(kGatherStatsStop));
     ASSERT_EQ(f->lstStat->Count(), 3);
