@@ -271,29 +271,29 @@ bool TzqListForm::ReadList(const std::function<void()>& read)
     return false;
 }
 
-void TzqListForm::NextList(TADQuery* query)
+bool TzqListForm::ListStep(TADQuery* query, const std::function<void()>& step)
 {
     try {
-        query->Next();
+        step();
+        return true;
     } catch (const EOCINativeException& e) {
         // Esc is the wait's, not a refusal.
         if (!query->Active() || e.ErrorCode() == 1013)
             throw;
         FRefused = true;
-        query->Next(); // the query fetches no more: the records that came, else the end
+        return false;
     }
+}
+
+void TzqListForm::NextList(TADQuery* query)
+{
+    if (!ListStep(query, [query] { query->Next(); }))
+        query->Next(); // the query fetches no more: the records that came, else the end
 }
 
 void TzqListForm::OpenList(TADQuery* query)
 {
-    try {
-        query->Open();
-    } catch (const EOCINativeException& e) {
-        // Esc is the wait's, not a refusal.
-        if (!query->Active() || e.ErrorCode() == 1013)
-            throw;
-        FRefused = true;
-    }
+    ListStep(query, [query] { query->Open(); });
 }
 
 TADQuery* TzqListForm::CreateListQuery()

@@ -142,6 +142,9 @@ protected:
 
 private:
     void cmbDBNameChange();
+    // Runs step (an open or a fetch of query): a server error part way ends the list there and is
+    // warned of at the end (false). Esc is the wait's and propagates.
+    bool ListStep(TADQuery* query, const std::function<void()>& step);
 
     bool FRefused = false;
     QString FKind;
