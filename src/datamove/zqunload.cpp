@@ -11,13 +11,22 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -41,32 +50,118 @@ bool IsCharacterKind(TFieldType type)
     }
 }
 
-// Writes a file through a temporary one beside it; the target is replaced only by Commit.
+// Writes a file through a temporary one beside it; the target is replaced only by Commit. The
+// bytes are written on a thread of their own, which also makes them durable every few MB: the
+// disk then writes while the rows are read, and the commit's sync has little left to do.
 class TUnloadFile {
 public:
     explicit TUnloadFile(const QString& fileName) : file_(fileName)
     {
         if (!file_.open(QIODevice::WriteOnly))
-            Fail();
+            Fail(file_.errorString());
+        writer_ = std::thread([this] { Work(); });
     }
-    void Write(const QByteArray& bytes)
+    // Without Commit the written bytes go and the target stays as it was.
+    ~TUnloadFile() { Stop(true); }
+    // Takes the filled buffer for the file and leaves an empty one with room in its place.
+    void Write(QByteArray& buffer)
     {
-        if (file_.write(bytes) != bytes.size())
-            Fail();
+        std::unique_lock lock(lock_);
+        changed_.wait(lock, [this] { return queue_.size() < kQueued || !error_.isEmpty(); });
+        if (!error_.isEmpty())
+            Fail(error_);
+        queue_.push_back(std::move(buffer));
+        if (free_.empty()) {
+            buffer = QByteArray();
+            buffer.reserve(kBuffer);
+        } else {
+            buffer = std::move(free_.back());
+            free_.pop_back();
+        }
+        changed_.notify_all();
     }
     void Commit()
     {
-        if (!file_.commit())
-            Fail();
+        Stop(false);
+        if (!error_.isEmpty())
+            Fail(error_);
+        // The file this one replaces is closed on a pool thread: the file system frees a large
+        // file's blocks when the last name and handle go, which takes tens of milliseconds.
+        const int replaced = ::open(QFile::encodeName(file_.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const bool committed = file_.commit();
+        if (replaced >= 0)
+            QThreadPool::globalInstance()->start([replaced] { ::close(replaced); });
+        if (!committed)
+            Fail(file_.errorString());
     }
     QString FileName() const { return file_.fileName(); }
 
+    // The size of the buffers Write takes.
+    static constexpr qsizetype kBuffer = 1 << 18;
+
 private:
-    [[noreturn]] void Fail()
+    // Buffers on their way to the file at most: the reader waits while the writer syncs.
+    static constexpr size_t kQueued = 32;
+    // The bytes written between two syncs.
+    static constexpr qint64 kSyncEvery = 16 << 20;
+
+    void Work()
     {
-        throw EzqError(QStringLiteral("无法写入文件 [ %1 ]：%2").arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
+        qint64 unsynced = 0;
+        std::unique_lock lock(lock_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            if (queue_.empty() || discard_)
+                return;
+            QByteArray bytes = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            QString error;
+            if (file_.write(bytes) != bytes.size()) {
+                error = file_.errorString();
+            } else if ((unsynced += bytes.size()) >= kSyncEvery) {
+                unsynced = 0;
+                if (::fdatasync(file_.handle()) != 0)
+                    error = qt_error_string(errno);
+            }
+            bytes.resize(0); // keeps its room
+            lock.lock();
+            free_.push_back(std::move(bytes));
+            if (!error.isEmpty()) {
+                error_ = error;
+                queue_.clear();
+                stopping_ = discard_ = true;
+            }
+            changed_.notify_all();
+        }
     }
+    // Ends the writer, after the queued buffers or without them (discard).
+    void Stop(bool discard)
+    {
+        if (!writer_.joinable())
+            return;
+        {
+            const std::lock_guard guard(lock_);
+            stopping_ = true;
+            discard_ = discard_ || discard;
+        }
+        changed_.notify_all();
+        writer_.join();
+    }
+    [[noreturn]] void Fail(const QString& error)
+    {
+        throw EzqError(QStringLiteral("无法写入文件 [ %1 ]：%2").arg(QDir::toNativeSeparators(file_.fileName()), error));
+    }
+
     QSaveFile file_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<QByteArray> queue_;
+    std::vector<QByteArray> free_;
+    QString error_; // the writer's first error; it writes nothing after it
+    bool stopping_ = false;
+    bool discard_ = false;
+    std::thread writer_; // touches file_ alone until it has ended
 };
 
 // Closes the shared query of the session however the reading ends.
@@ -143,7 +238,7 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
             const TLoaderRowWriter writer(entry, std::move(fields));
             const zq::RecordStore& records = q.Records();
             QByteArray buffer;
-            buffer.reserve(1 << 18);
+            buffer.reserve(TUnloadFile::kBuffer);
             // The rows of a round trip are written straight from the records: the cursor moves
             // once per round trip, to its last row, from where Next reads the next one.
             while (!q.Eof()) {
@@ -151,10 +246,8 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
                 for (int row = q.RecNo() - 1; row < end; ++row) {
                     writer.Append(records, row, buffer);
                     ++count;
-                    if (buffer.size() >= (1 << 18)) {
+                    if (buffer.size() >= TUnloadFile::kBuffer)
                         data->Write(buffer);
-                        buffer.resize(0); // keeps its room
-                    }
                 }
                 q.SetRecNo(end);
                 q.Next();
@@ -168,7 +261,8 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
     std::optional<TUnloadFile> control;
     if (options.ControlFile) {
         control.emplace(base + QStringLiteral(".CTL"));
-        control->Write(controlText());
+        QByteArray text = controlText();
+        control->Write(text);
     }
     if (data)
         data->Commit();

@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString kMask = "\"yyyy/MM/dd hh24:mi:ss\"";
@@ -180,6 +183,56 @@ TEST_F(Unload, EveryRowOfEveryRoundTripInOrder)
     for (int row = 0; row < 2345; ++row)
         expected += ",," + QByteArray::number(row) + ",,,,,,,,,\r\n";
     EXPECT_TRUE(Read(dir.path() + "/SCOTT.T.DAT") == expected);
+}
+
+// A data file of many buffers, past the points where the written part is made durable, replaces
+// the table's files of an earlier unload: every line once, in order.
+TEST_F(Unload, AFileOfManyBuffersReplacesTheEarlierOne)
+{
+    server.On(kSelect).Returns(kResult, {Padded({"earlier"})});
+    EXPECT_EQ(UnloadTable(session, "SCOTT.T", options), 1);
+    const QString text(400, QLatin1Char('t'));
+    server.On(kSelect).Returns(zqtest::ResultSet::Generated(kResult, 45000, [&](qint64 row, zq::RowBuilder& out) {
+        out.setInt(2, row);
+        out.setText(6, text);
+    }));
+    EXPECT_EQ(UnloadTable(session, "SCOTT.T", options), 45000);
+    QByteArray expected;
+    for (int row = 0; row < 45000; ++row)
+        expected += ",," + QByteArray::number(row) + ",,,,\"" + text.toLatin1() + "\",,,,,\r\n";
+    ASSERT_GT(expected.size(), 16 << 20);
+    EXPECT_TRUE(Read(dir.path() + "/SCOTT.T.DAT") == expected);
+    EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL", "SCOTT.T.DAT"}));
+}
+
+// A file that cannot take the bytes (here: over the process's file size limit) stops the table
+// with the file's error; nothing of it is kept.
+TEST_F(Unload, AWriteErrorLeavesNoFileOfTheTable)
+{
+    QFile old(dir.path() + "/SCOTT.T.CTL");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    server.On(kSelect).Returns(zqtest::ResultSet::Generated(kResult, 20000, [](qint64 row, zq::RowBuilder& out) {
+        out.setText(6, QString(200, QLatin1Char('a' + row % 26)));
+    }));
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{1 << 20, limit.rlim_max};
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        UnloadTable(session, "SCOTT.T", options);
+    } catch (const EzqError& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_TRUE(message.startsWith("无法写入文件 [ " + QDir::toNativeSeparators(dir.path() + "/SCOTT.T.DAT") + " ]："))
+        << message.toStdString();
+    EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL"}));
+    EXPECT_EQ(Read(dir.path() + "/SCOTT.T.CTL"), "old");
 }
 
 // Dates and time stamps are written as the data layer writes them in the program's formats: plain
