@@ -3,6 +3,9 @@
 // a busy machine weighs on both alike; for each side the median time on the clock, the processor
 // time and the peak memory at the first paint (the process's own accounting, read when it paints).
 // Aim: the program within 1.5 times the bare window in time and processor time.
+// A third side shows what of the difference is the program's own work: the bare window at the
+// program's size with a line of Chinese text in its menu bar and status bar (--bare-text), which
+// pays for the font set-up and the Chinese font face that any first screen with text pays.
 // Usage: bench_startup [path-to-zq12] [runs]
 
 #include <QApplication>
@@ -10,8 +13,11 @@
 #include <QEvent>
 #include <QFile>
 #include <QMainWindow>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -49,12 +55,19 @@ private:
 };
 
 // The comparison: the least a Qt program with the same kind of window does before it paints.
-int Bare(int argc, char** argv)
+// With text, the window also has the program's size and a line of Chinese text, as its first
+// screen has.
+int Bare(int argc, char** argv, bool text)
 {
     QApplication app(argc, argv);
     QMainWindow w;
     w.setCentralWidget(new QMdiArea);
-    w.resize(900, 600);
+    if (text) {
+        w.menuBar()->addMenu(QStringLiteral("文件(&F)"));
+        w.menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+        w.statusBar()->addWidget(new QLabel(QStringLiteral("中")));
+    }
+    w.resize(text ? QSize(1000, 700) : QSize(900, 600));
     FirstPaint painted;
     w.show();
     w.windowHandle()->installEventFilter(&painted);
@@ -112,8 +125,8 @@ QByteArray LoadAverage()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0)
-        return Bare(argc, argv);
+    if (argc > 1 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--bare-text") == 0))
+        return Bare(argc, argv, std::strcmp(argv[1], "--bare-text") == 0);
     QCoreApplication app(argc, argv);
     const QString program = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                      : QCoreApplication::applicationDirPath() + "/../zq12";
@@ -129,11 +142,13 @@ int main(int argc, char** argv)
 
     printf("%d runs of each, machine load %s (%d processors)\n", runs, LoadAverage().constData(),
            QThread::idealThreadCount());
-    std::vector<double> wall[2], cpu[2], peak[2];
+    constexpr int kSides = 3;
+    std::vector<double> wall[kSides], cpu[kSides], peak[kSides];
     for (int i = 0; i < runs; ++i) {
-        const Run sides[2] = {StartOnce(program, {}, env),
-                              StartOnce(QCoreApplication::applicationFilePath(), {"--bare"}, env)};
-        for (int s = 0; s < 2; ++s) {
+        const Run sides[kSides] = {StartOnce(program, {}, env),
+                                   StartOnce(QCoreApplication::applicationFilePath(), {"--bare"}, env),
+                                   StartOnce(QCoreApplication::applicationFilePath(), {"--bare-text"}, env)};
+        for (int s = 0; s < kSides; ++s) {
             if (sides[s].wallMs < 0)
                 return 1;
             wall[s].push_back(sides[s].wallMs);
@@ -141,12 +156,14 @@ int main(int argc, char** argv)
             peak[s].push_back(sides[s].peakMB);
         }
     }
-    const char* names[2] = {"program", "bare Qt window"};
-    for (int s = 0; s < 2; ++s)
+    const char* names[kSides] = {"program", "bare Qt window", "bare with text"};
+    for (int s = 0; s < kSides; ++s)
         printf("%-15s start to first paint: median %.1f ms (min %.1f, max %.1f); processor %.1f ms; peak %.1f MiB\n",
                names[s], Median(wall[s]), *std::min_element(wall[s].begin(), wall[s].end()),
                *std::max_element(wall[s].begin(), wall[s].end()), Median(cpu[s]), Median(peak[s]));
     printf("ratio: time %.2f, processor %.2f, peak memory %.2f\n", Median(wall[0]) / Median(wall[1]),
            Median(cpu[0]) / Median(cpu[1]), Median(peak[0]) / Median(peak[1]));
+    printf("against the bare window with text: time %.2f, processor %.2f, peak memory %.2f\n",
+           Median(wall[0]) / Median(wall[2]), Median(cpu[0]) / Median(cpu[2]), Median(peak[0]) / Median(peak[2]));
     return 0;
 }
