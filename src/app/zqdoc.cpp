@@ -130,21 +130,40 @@ bool IsNameChar(char16_t c)
     return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
 }
 
+// Whether two names are the same, inline: the reader compares names several times an attribute.
+bool SameName(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
+// Whether text is the same as the text at name, which ends with a 0.
+bool SameText(QStringView text, const char16_t* name)
+{
+    const char16_t* t = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (t[i] != name[i] || name[i] == 0)
+            return false;
+    return name[text.size()] == 0;
+}
+
 // The character of an entity or character reference (the text between "&" and ";"), written at
 // out; false for one XML does not know.
 bool Reference(QStringView ref, char16_t*& out)
 {
-    if (ref == u"lt")
-        *out++ = u'<';
-    else if (ref == u"gt")
-        *out++ = u'>';
-    else if (ref == u"amp")
-        *out++ = u'&';
-    else if (ref == u"quot")
-        *out++ = u'"';
-    else if (ref == u"apos")
-        *out++ = u'\'';
-    else if (ref.startsWith(u'#') && ref.size() > 1) {
+    if (!ref.startsWith(u'#')) {
+        // Compared here: a rule file has a hundred references a column.
+        static constexpr struct {
+            char16_t name[5];
+            char16_t character;
+        } kEntities[] = {{u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"apos", u'\''}};
+        for (const auto& e : kEntities)
+            if (SameText(ref, e.name)) {
+                *out++ = e.character;
+                return true;
+            }
+        return false;
+    }
+    if (ref.size() > 1) {
         const bool hex = ref[1] == u'x';
         const QStringView digits = ref.mid(hex ? 2 : 1);
         if (digits.isEmpty())
@@ -231,7 +250,7 @@ public:
                 if (!Name(name))
                     return false;
                 SkipBlanks();
-                if (!At(u'>') || open.empty() || elements_[open.back()].Name != name)
+                if (!At(u'>') || open.empty() || !SameName(elements_[open.back()].Name, name))
                     return false;
                 ++pos_;
                 open.pop_back();
@@ -277,10 +296,10 @@ public:
                 if (!Value(attribute))
                     return false;
                 const size_t k = attributes_.size() - element.First;
-                asBefore = asBefore && k < previous->Count && attributes_[previous->First + k].Name == attribute.Name;
+                asBefore = asBefore && k < previous->Count && SameName(attributes_[previous->First + k].Name, attribute.Name);
                 if (!asBefore)
                     for (size_t i = element.First; i < attributes_.size(); ++i)
-                        if (attributes_[i].Name == attribute.Name)
+                        if (SameName(attributes_[i].Name, attribute.Name))
                             return false;
                 attributes_.push_back(attribute);
             }
@@ -435,8 +454,21 @@ bool TZQDocText::ReadPlain(QString text)
     text_ = std::move(text);
     elements_.clear();
     attributes_.clear();
-    // Room for every attribute at once: the list of a large document grows in no steps.
-    attributes_.reserve(size_t(std::count(text_.cbegin(), text_.cend(), u'"')) / 2);
+    // Room for every attribute at once: the list of a large document grows in no steps. The
+    // quotes are counted in blocks of a fixed size, which the compiler does several at a time.
+    const char16_t* const s = QStringView(text_).utf16();
+    const qsizetype n = text_.size();
+    size_t quotes = 0;
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16) {
+        unsigned block = 0;
+        for (int k = 0; k < 16; ++k)
+            block += s[i + k] == u'"';
+        quotes += block;
+    }
+    for (; i < n; ++i)
+        quotes += s[i] == u'"';
+    attributes_.reserve(quotes / 2);
     return TPlainReader(text_, elements_, attributes_).Read();
 }
 

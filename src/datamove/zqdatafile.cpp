@@ -71,13 +71,24 @@ public:
     }
 
 private:
+    // Inline: a rule file names twenty attributes an element.
+    static bool SameName(QStringView name, QLatin1String wanted)
+    {
+        if (name.size() != wanted.size())
+            return false;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (name[i].unicode() != uchar(wanted.data()[i]))
+                return false;
+        return true;
+    }
+
     const TZQDocText::Attribute* Find(const char* name)
     {
         const QLatin1String wanted(name);
         const size_t n = attributes_.size();
         for (size_t k = 0; k < n; ++k) {
             const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
-            if (attributes_[i].Name == wanted) {
+            if (SameName(attributes_[i].Name, wanted)) {
                 next_ = i + 1;
                 return &attributes_[i];
             }
