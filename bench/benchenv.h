@@ -2,7 +2,8 @@
 // The program's surroundings for a benchmark that runs windows in its own process: the process
 // settings of the program's main() (PrepareProcess: the time zone as the program fixes it),
 // settings, data and documents folders in a temporary folder, an in-memory secret store,
-// offscreen windows when there is no display, the application object and the shared services.
+// offscreen windows when there is no display, the program's application object (its style and
+// its handling of exceptions) and the shared services.
 // A dialog the bench did not answer itself means its set-up failed: it is printed and the bench
 // exits with status 3 instead of waiting for a person.
 //
@@ -12,12 +13,12 @@
 //       ...
 //   }
 
+#include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "core/zqsub.h"
 #include "main/zqregister.h"
 #include "platform/secretstore.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -38,7 +39,7 @@ public:
         qputenv("ZQ_DATA_DIR", QFile::encodeName(dir_.path() + "/data"));
         qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(dir_.path() + "/documents"));
         zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
-        app_ = std::make_unique<QApplication>(argc, argv);
+        app_ = std::make_unique<TzqApplication>(argc, argv);
         InitSharedServices();
         // As the program does: every folder registers its windows before a main window exists.
         RegisterWindows();
@@ -61,7 +62,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<TzqApplication> app_;
 };
 
 } // namespace bench

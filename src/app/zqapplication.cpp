@@ -64,9 +64,9 @@ private:
 };
 
 // The platform's style, with two changes that leave every pixel as it was. The bars' overflow
-// buttons get their pictures when they first show: loading them was most of a bar's creation
-// (the image readers are looked for on the disk). And a docked bar's background is drawn in
-// strips: Qt blends a line of more than about a hundred pixels on its worker threads, which cost
+// buttons share their pictures, made when they first show: loading them was most of a bar's
+// creation (the image readers are looked for on the disk). And a docked bar's background is drawn
+// in strips: Qt blends a line of more than about a hundred pixels on its worker threads, which cost
 // a bar more than the rest of its paint; clipped strips draw the same pixels on the calling thread.
 class TzqStyle : public QProxyStyle {
 public:
@@ -76,13 +76,18 @@ public:
         if ((icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
             || (option && option->type != QStyleOption::SO_Default))
             return QProxyStyle::standardIcon(icon, option, widget);
-        std::optional<QStyleOption> kept;
-        if (option)
-            kept = *option;
-        return QIcon(new TLazyIconEngine(
-            [style = QPointer<const QProxyStyle>(this), icon, kept, widget = QPointer<const QWidget>(widget)] {
-                return style ? style->baseStyle()->standardIcon(icon, kept ? &*kept : nullptr, widget) : QIcon();
+        // One picture for the bars of a direction: with one of its own, every bar (every window's)
+        // would keep its pictures in the pixmap cache after it is gone, until the cache is full.
+        const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+        std::optional<QIcon>& shared =
+            extensionIcons_[icon == SP_ToolBarVerticalExtensionButton][direction == Qt::RightToLeft];
+        if (!shared)
+            shared = QIcon(new TLazyIconEngine([style = QPointer<const QProxyStyle>(this), icon, direction] {
+                QStyleOption kept;
+                kept.direction = direction;
+                return style ? style->baseStyle()->standardIcon(icon, &kept, nullptr) : QIcon();
             }));
+        return *shared;
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -106,6 +111,10 @@ public:
             painter->restore();
         }
     }
+
+private:
+    // [vertical][right to left]
+    mutable std::optional<QIcon> extensionIcons_[2][2];
 };
 
 } // namespace

@@ -109,7 +109,7 @@ QDomElement ParseDocument(QDomDocument& doc, const QByteArray& bytes, const QStr
     return doc.documentElement();
 }
 
-void CheckEnvelope(const QString& rootName, double version)
+void CheckEnvelope(QStringView rootName, double version)
 {
     if (rootName != QLatin1String("ZQDOC") || version > kZQDocVersion)
         throw EzqError(QStringLiteral("与该版本的文件不对应。"));
@@ -130,19 +130,114 @@ bool IsNameChar(char16_t c)
     return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
 }
 
+// Whether two names are the same, inline: the reader compares names several times an attribute.
+bool SameName(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
+// Whether text is the same as the text at name, which ends with a 0.
+bool SameText(QStringView text, const char16_t* name)
+{
+    const char16_t* t = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (t[i] != name[i] || name[i] == 0)
+            return false;
+    return name[text.size()] == 0;
+}
+
+// The character of an entity or character reference (the text between "&" and ";"), written at
+// out; false for one XML does not know.
+bool Reference(QStringView ref, char16_t*& out)
+{
+    if (!ref.startsWith(u'#')) {
+        // Compared here: a rule file has a hundred references a column.
+        static constexpr struct {
+            char16_t name[5];
+            char16_t character;
+        } kEntities[] = {{u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"apos", u'\''}};
+        for (const auto& e : kEntities)
+            if (SameText(ref, e.name)) {
+                *out++ = e.character;
+                return true;
+            }
+        return false;
+    }
+    if (ref.size() > 1) {
+        const bool hex = ref[1] == u'x';
+        const QStringView digits = ref.mid(hex ? 2 : 1);
+        if (digits.isEmpty())
+            return false;
+        char32_t code = 0;
+        for (const QChar d : digits) {
+            const int v = d >= u'0' && d <= u'9'            ? d.unicode() - u'0'
+                          : hex && d >= u'a' && d <= u'f' ? d.unicode() - u'a' + 10
+                          : hex && d >= u'A' && d <= u'F' ? d.unicode() - u'A' + 10
+                                                            : -1;
+            if (v < 0 || code > 0x10FFFF)
+                return false;
+            code = code * (hex ? 16 : 10) + char32_t(v);
+        }
+        // The characters XML allows.
+        if (!(code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+              (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF)))
+            return false;
+        if (QChar::requiresSurrogates(code)) {
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+        } else {
+            *out++ = char16_t(code);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The position of the ";" that ends the reference starting at text[at] ("&"); -1 when there is
+// none within the length of the longest reference.
+qsizetype ReferenceEnd(QStringView text, qsizetype at)
+{
+    const qsizetype last = std::min(text.size(), at + 13);
+    for (qsizetype i = at + 1; i < last; ++i)
+        if (text[i] == u';')
+            return i;
+    return -1;
+}
+
+// raw with its references (checked when it was read) replaced, written at out: room for raw's
+// size, references only shorten the text.
+void Unescape(QStringView raw, char16_t*& out)
+{
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != u'&') {
+            *out++ = raw[i].unicode();
+            continue;
+        }
+        const qsizetype semicolon = ReferenceEnd(raw, i);
+        Reference(raw.mid(i + 1, semicolon - i - 1), out);
+        i = semicolon;
+    }
+}
+
 // The plain reader's pass over a text: names of ASCII letters, digits, "_", "-" and "."; values
-// in double quotes without literal TAB, LF or CR (XML turns those into blanks).
+// in double quotes without literal TAB, LF or CR (XML turns those into blanks). It keeps views of
+// the text, nothing decoded.
 class TPlainReader {
 public:
-    explicit TPlainReader(QStringView text) : text_(text) {}
+    TPlainReader(QStringView text, std::vector<TZQDocText::Element>& elements,
+                 std::vector<TZQDocText::Attribute>& attributes)
+        : text_(text), elements_(elements), attributes_(attributes)
+    {
+    }
 
-    bool Read(std::vector<TZQDocNode>& nodes)
+    bool Read()
     {
         std::vector<size_t> open; // the elements not yet closed
         bool rootDone = false;
         while (pos_ < text_.size()) {
             const char16_t c = text_[pos_].unicode();
-            if (IsBlank(c) && !nodes.empty()) {
+            if (IsBlank(c) && !elements_.empty()) {
                 ++pos_;
                 continue;
             }
@@ -155,39 +250,40 @@ public:
                 if (!Name(name))
                     return false;
                 SkipBlanks();
-                if (!At(u'>') || open.empty() || nodes[open.back()].Name != name)
+                if (!At(u'>') || open.empty() || !SameName(elements_[open.back()].Name, name))
                     return false;
                 ++pos_;
                 open.pop_back();
                 rootDone = open.empty();
                 continue;
             }
-            TZQDocNode node;
-            QStringView name;
-            if (!Name(name))
+            TZQDocText::Element element;
+            if (!Name(element.Name))
                 return false; // also a declaration, comment or other markup
-            node.Name = name.toString();
-            node.Depth = int(open.size());
+            element.Depth = int(open.size());
+            element.First = attributes_.size();
+            // Elements in a row mostly name the same attributes in the same order: while this one
+            // follows the one before (whose names differ), its names differ too without a search.
+            const TZQDocText::Element* previous = elements_.empty() ? nullptr : &elements_.back();
+            bool asBefore = previous != nullptr;
             for (;;) {
                 const qsizetype before = pos_;
                 SkipBlanks();
-                if (At(u'/')) {
+                if (At(u'/') || At(u'>')) {
+                    const bool empty = At(u'/');
                     ++pos_;
-                    if (!At(u'>'))
+                    if (empty && !At(u'>'))
                         return false;
-                    ++pos_;
-                    nodes.push_back(std::move(node));
-                    rootDone = open.empty();
+                    pos_ += empty;
+                    element.Count = attributes_.size() - element.First;
+                    if (!empty)
+                        open.push_back(elements_.size());
+                    elements_.push_back(element);
+                    rootDone = empty && open.empty();
                     break;
                 }
-                if (At(u'>')) {
-                    ++pos_;
-                    open.push_back(nodes.size());
-                    nodes.push_back(std::move(node));
-                    break;
-                }
-                QStringView attribute;
-                if (pos_ == before || !Name(attribute))
+                TZQDocText::Attribute attribute;
+                if (pos_ == before || !Name(attribute.Name))
                     return false;
                 SkipBlanks();
                 if (!At(u'='))
@@ -197,21 +293,15 @@ public:
                 if (!At(u'"'))
                     return false;
                 ++pos_;
-                // Elements in a row mostly name the same attributes in the same order, many
-                // with the same values: the name of the one before is shared, and its value
-                // when equal.
-                const size_t k = node.Attributes.size();
-                const TZQDocNode* previous = nodes.empty() ? nullptr : &nodes.back();
-                const bool same =
-                    previous && k < previous->Attributes.size() && previous->Attributes[k].first == attribute;
-                QString value;
-                if (!Value(value, same ? &previous->Attributes[k].second : nullptr))
+                if (!Value(attribute))
                     return false;
-                for (const auto& a : node.Attributes)
-                    if (a.first == attribute)
-                        return false;
-                node.Attributes.emplace_back(same ? previous->Attributes[k].first : attribute.toString(),
-                                             std::move(value));
+                const size_t k = attributes_.size() - element.First;
+                asBefore = asBefore && k < previous->Count && SameName(attributes_[previous->First + k].Name, attribute.Name);
+                if (!asBefore)
+                    for (size_t i = element.First; i < attributes_.size(); ++i)
+                        if (SameName(attributes_[i].Name, attribute.Name))
+                            return false;
+                attributes_.push_back(attribute);
             }
         }
         return rootDone;
@@ -237,103 +327,51 @@ private:
         return true;
     }
 
-    // The value after its opening quote, up to and past the closing one; previous's text when it
-    // is the same.
-    bool Value(QString& value, const QString* previous)
+    // The value after its opening quote, up to and past the closing one. Its references are
+    // checked here, so that it decodes later without a fault.
+    bool Value(TZQDocText::Attribute& attribute)
     {
-        const qsizetype end = text_.indexOf(u'"', pos_);
-        if (end < 0)
-            return false;
-        const QStringView raw = text_.mid(pos_, end - pos_);
+        const char16_t* const s = text_.utf16();
+        const qsizetype n = text_.size();
         bool references = false;
-        for (const QChar ch : raw) {
-            const char16_t c = ch.unicode();
+        qsizetype i = pos_;
+        for (; i < n && s[i] != u'"'; ++i) {
+            const char16_t c = s[i];
             if (c == u'<' || c < 0x20 || c == 0xFFFE || c == 0xFFFF)
                 return false;
-            references = references || c == u'&';
-        }
-        pos_ = end + 1;
-        if (!references) {
-            if (previous && QStringView(*previous) == raw)
-                value = *previous;
-            else
-                value = raw.toString();
-            return true;
-        }
-        // References only shorten the text: it is decoded in place of a copy of its size.
-        value.resize(raw.size());
-        char16_t* out = reinterpret_cast<char16_t*>(value.data());
-        for (qsizetype i = 0; i < raw.size();) {
-            if (raw[i] != u'&') {
-                *out++ = raw[i++].unicode();
-                continue;
-            }
-            const qsizetype semicolon = raw.indexOf(u';', i);
-            if (semicolon < 0 || semicolon - i > 12 || !Reference(raw.mid(i + 1, semicolon - i - 1), out))
-                return false;
-            i = semicolon + 1;
-        }
-        value.truncate(out - reinterpret_cast<const char16_t*>(value.constData()));
-        return true;
-    }
-
-    // The character of an entity or character reference (the text between "&" and ";"), written
-    // at out.
-    static bool Reference(QStringView ref, char16_t*& out)
-    {
-        if (ref == u"lt")
-            *out++ = u'<';
-        else if (ref == u"gt")
-            *out++ = u'>';
-        else if (ref == u"amp")
-            *out++ = u'&';
-        else if (ref == u"quot")
-            *out++ = u'"';
-        else if (ref == u"apos")
-            *out++ = u'\'';
-        else if (ref.startsWith(u'#') && ref.size() > 1) {
-            const bool hex = ref[1] == u'x';
-            const QStringView digits = ref.mid(hex ? 2 : 1);
-            if (digits.isEmpty())
-                return false;
-            char32_t code = 0;
-            for (const QChar d : digits) {
-                const int v = d >= u'0' && d <= u'9'            ? d.unicode() - u'0'
-                              : hex && d >= u'a' && d <= u'f' ? d.unicode() - u'a' + 10
-                              : hex && d >= u'A' && d <= u'F' ? d.unicode() - u'A' + 10
-                                                                : -1;
-                if (v < 0 || code > 0x10FFFF)
+            if (c == u'&') {
+                const qsizetype semicolon = ReferenceEnd(text_, i);
+                char16_t decoded[2];
+                char16_t* out = decoded;
+                if (semicolon < 0 || !Reference(text_.mid(i + 1, semicolon - i - 1), out))
                     return false;
-                code = code * (hex ? 16 : 10) + char32_t(v);
+                references = true;
+                i = semicolon;
             }
-            // The characters XML allows.
-            if (!(code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-                  (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF)))
-                return false;
-            if (QChar::requiresSurrogates(code)) {
-                *out++ = QChar::highSurrogate(code);
-                *out++ = QChar::lowSurrogate(code);
-            } else {
-                *out++ = char16_t(code);
-            }
-        } else {
-            return false;
         }
+        if (i >= n)
+            return false;
+        attribute.Text = text_.mid(pos_, i - pos_);
+        attribute.References = references;
+        pos_ = i + 1;
         return true;
     }
 
     QStringView text_;
     qsizetype pos_ = 0;
+    std::vector<TZQDocText::Element>& elements_;
+    std::vector<TZQDocText::Attribute>& attributes_;
 };
 
-double VersionOf(const TZQDocNode& root, double missingVersion)
+double VersionOf(const TZQDocText& doc, double missingVersion)
 {
-    const QString text = root.Attribute(QLatin1String("ZQDOC-VERSION"));
-    if (text.isNull())
-        return missingVersion;
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : missingVersion;
+    for (const TZQDocText::Attribute& a : doc.AttributesOf(doc.Elements().front()))
+        if (a.Name == QLatin1String("ZQDOC-VERSION")) {
+            bool ok = false;
+            const double v = a.Value().trimmed().toDouble(&ok);
+            return ok ? v : missingVersion;
+        }
+    return missingVersion;
 }
 
 } // namespace
@@ -343,14 +381,6 @@ QDomElement LoadZQDoc(QDomDocument& doc, const QString& fileName, double missing
     const QDomElement root = ParseDocument(doc, ReadDocument(fileName), fileName);
     CheckEnvelope(root.tagName(), ZQDocVersion(root, missingVersion));
     return root;
-}
-
-QString TZQDocNode::Attribute(QLatin1String name) const
-{
-    for (const auto& [n, v] : Attributes)
-        if (n == name)
-            return v.isNull() ? QStringLiteral("") : v;
-    return QString();
 }
 
 std::vector<TZQDocNode> ZQDocNodesOf(const QDomElement& root)
@@ -392,24 +422,98 @@ std::vector<TZQDocNode> ZQDocNodesOf(const QDomElement& root)
 
 bool ReadPlainZQDoc(QStringView text, std::vector<TZQDocNode>& nodes)
 {
-    return TPlainReader(text).Read(nodes);
+    TZQDocText doc;
+    if (!doc.ReadPlain(text.toString()))
+        return false;
+    nodes = doc.Nodes();
+    return true;
+}
+
+QString TZQDocText::Attribute::Value() const
+{
+    if (!References)
+        return Text.toString();
+    QString value;
+    value.truncate(View(value).size()); // decoded in place
+    return value;
+}
+
+QStringView TZQDocText::Attribute::View(QString& buffer) const
+{
+    if (!References)
+        return Text;
+    buffer.resize(Text.size());
+    char16_t* const start = reinterpret_cast<char16_t*>(buffer.data());
+    char16_t* out = start;
+    Unescape(Text, out);
+    return QStringView(start, out - start);
+}
+
+bool TZQDocText::ReadPlain(QString text)
+{
+    text_ = std::move(text);
+    elements_.clear();
+    attributes_.clear();
+    // Room for every attribute at once: the list of a large document grows in no steps. The
+    // quotes are counted in blocks of a fixed size, which the compiler does several at a time.
+    const char16_t* const s = QStringView(text_).utf16();
+    const qsizetype n = text_.size();
+    size_t quotes = 0;
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16) {
+        unsigned block = 0;
+        for (int k = 0; k < 16; ++k)
+            block += s[i + k] == u'"';
+        quotes += block;
+    }
+    for (; i < n; ++i)
+        quotes += s[i] == u'"';
+    attributes_.reserve(quotes / 2);
+    return TPlainReader(text_, elements_, attributes_).Read();
+}
+
+std::vector<TZQDocNode> TZQDocText::Nodes() const
+{
+    std::vector<TZQDocNode> nodes;
+    nodes.reserve(elements_.size());
+    for (const Element& e : elements_) {
+        TZQDocNode& node = nodes.emplace_back();
+        node.Depth = e.Depth;
+        node.Name = e.Name.toString();
+        for (const Attribute& a : AttributesOf(e))
+            node.Attributes.emplace_back(a.Name.toString(), a.Value());
+    }
+    return nodes;
+}
+
+TZQDocText TZQDocText::Read(const QString& fileName, double missingVersion, double* version)
+{
+    const QByteArray bytes = ReadDocument(fileName);
+    TZQDocText doc;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError() || !doc.ReadPlain(std::move(text))) {
+        QDomDocument dom;
+        doc.parsed_ = ZQDocNodesOf(ParseDocument(dom, bytes, fileName));
+        doc.text_.clear();
+        doc.elements_.clear();
+        doc.attributes_.clear();
+        for (const TZQDocNode& node : doc.parsed_) {
+            doc.elements_.push_back({node.Depth, node.Name, doc.attributes_.size(), node.Attributes.size()});
+            for (const auto& [name, value] : node.Attributes)
+                doc.attributes_.push_back({name, value, false});
+        }
+    }
+    const double v = VersionOf(doc, missingVersion);
+    CheckEnvelope(doc.elements_.front().Name, v);
+    if (version)
+        *version = v;
+    return doc;
 }
 
 std::vector<TZQDocNode> ReadZQDocNodes(const QString& fileName, double missingVersion, double* version)
 {
-    const QByteArray bytes = ReadDocument(fileName);
-    std::vector<TZQDocNode> nodes;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError() || !ReadPlainZQDoc(text, nodes)) {
-        QDomDocument doc;
-        nodes = ZQDocNodesOf(ParseDocument(doc, bytes, fileName));
-    }
-    const double v = VersionOf(nodes.front(), missingVersion);
-    CheckEnvelope(nodes.front().Name, v);
-    if (version)
-        *version = v;
-    return nodes;
+    return TZQDocText::Read(fileName, missingVersion, version).Nodes();
 }
 
 TZQDocElement& TZQDocElement::AddChild(const QString& name)

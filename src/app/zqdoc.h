@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -42,13 +43,52 @@ struct TZQDocNode {
     int Depth = 0;
     QString Name;
     std::vector<std::pair<QString, QString>> Attributes;
-    // The value, or a null text when the attribute is missing.
-    QString Attribute(QLatin1String name) const;
 };
-// The elements of fileName in document order, with the check and the errors of LoadZQDoc;
-// version receives the root's version. A document laid out as this program writes it (elements
-// and double-quoted attributes with the predefined entities and character references, blanks
-// between the elements, UTF-8) is read directly, for speed; any other through LoadZQDoc's parser.
+
+// A document read whole with its values as its text holds them, so that a reader taking values
+// as numbers or splitting them into lines needs no string for each. The views point into this
+// object's own storage: they stay valid while it lives, also after it is moved.
+class TZQDocText {
+public:
+    struct Attribute {
+        QStringView Name;
+        QStringView Text; // as written: with its references still in it when References
+        bool References = false;
+        // The value, references replaced.
+        QString Value() const;
+        // The value's text: Text itself, or the value decoded into buffer (its room reused).
+        QStringView View(QString& buffer) const;
+    };
+    struct Element {
+        int Depth = 0; // below the root (0: the root)
+        QStringView Name;
+        size_t First = 0; // of its attributes in Attributes()
+        size_t Count = 0;
+    };
+
+    // The elements of fileName in document order, with the check and the errors of LoadZQDoc;
+    // version receives the root's version. A document laid out as this program writes it (elements
+    // and double-quoted attributes with the predefined entities and character references, blanks
+    // between the elements, UTF-8) is read directly, for speed; any other through LoadZQDoc's
+    // parser.
+    static TZQDocText Read(const QString& fileName, double missingVersion, double* version = nullptr);
+    // The direct reading of Read without the file: false when text is not laid out as this program
+    // writes it (it may still be XML).
+    bool ReadPlain(QString text);
+
+    const std::vector<Element>& Elements() const { return elements_; }
+    std::span<const Attribute> AttributesOf(const Element& e) const { return {attributes_.data() + e.First, e.Count}; }
+    // The elements as nodes with strings of their own.
+    std::vector<TZQDocNode> Nodes() const;
+
+private:
+    QString text_;                   // the document's text when read directly
+    std::vector<TZQDocNode> parsed_; // the parser's elements otherwise
+    std::vector<Element> elements_;
+    std::vector<Attribute> attributes_;
+};
+
+// The elements of fileName as TZQDocText::Read reads them, with strings of their own.
 std::vector<TZQDocNode> ReadZQDocNodes(const QString& fileName, double missingVersion, double* version = nullptr);
 // The elements of a parsed document, from its root, in document order.
 std::vector<TZQDocNode> ZQDocNodesOf(const QDomElement& root);

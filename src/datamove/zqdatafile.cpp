@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <span>
 #include <unistd.h>
 
 namespace {
@@ -22,51 +23,80 @@ QString NumberText(double v)
 }
 
 // "." as written now; a locale's "," as earlier versions wrote it.
-double ReadNumber(const QString& text)
+double ReadNumber(QStringView text)
 {
-    const QString t = text.trimmed();
-    double v = StrToFloatOrDefault(t, qQNaN());
+    const QStringView t = text.trimmed();
+    double v = StrToFloatOrDefault(QString::fromRawData(t.data(), t.size()), qQNaN()); // no copy: read here only
     if (std::isnan(v) && t.count(u',') == 1 && !t.contains(u'.'))
-        v = StrToFloatOrDefault(QString(t).replace(u',', u'.'), qQNaN());
+        v = StrToFloatOrDefault(t.toString().replace(u',', u'.'), qQNaN());
     return std::isnan(v) || std::isinf(v) ? 0 : v;
 }
 
-// The attributes of an element by name, as TZQDocNode::Attribute gives them. The search starts
-// after the attribute found last: a rule file is read in the order it is written.
+// The attributes of an element by name. The search starts after the attribute found last: a
+// rule file is read in the order it is written.
 class TAttributes {
 public:
-    explicit TAttributes(const TZQDocNode& e) : e_(e) {}
+    explicit TAttributes(std::span<const TZQDocText::Attribute> attributes) : attributes_(attributes) {}
 
+    // The value; empty when the attribute is missing.
     QString operator()(const char* name)
     {
-        const QLatin1String wanted(name);
-        const size_t n = e_.Attributes.size();
-        for (size_t k = 0; k < n; ++k) {
-            const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
-            const auto& [attribute, value] = e_.Attributes[i];
-            if (attribute == wanted) {
-                next_ = i + 1;
-                return value.isNull() ? QStringLiteral("") : value;
-            }
-        }
-        return QString();
+        const TZQDocText::Attribute* a = Find(name);
+        if (!a)
+            return QString();
+        const QString value = a->Value();
+        return value.isNull() ? QStringLiteral("") : value;
+    }
+
+    // The value's text, decoded into buffer when it holds references; empty when missing.
+    QStringView View(const char* name, QString& buffer)
+    {
+        const TZQDocText::Attribute* a = Find(name);
+        return a ? a->View(buffer) : QStringView();
     }
 
     int Int(const char* name)
     {
+        QString buffer;
         bool ok = false;
-        const int v = (*this)(name).trimmed().toInt(&ok);
+        const int v = View(name, buffer).trimmed().toInt(&ok);
         return ok ? v : 0;
     }
 
     bool Flag(const char* name)
     {
-        const QString t = (*this)(name).trimmed();
+        QString buffer;
+        const QStringView t = View(name, buffer).trimmed();
         return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.toInt() != 0;
     }
 
 private:
-    const TZQDocNode& e_;
+    // Inline: a rule file names twenty attributes an element.
+    static bool SameName(QStringView name, QLatin1String wanted)
+    {
+        if (name.size() != wanted.size())
+            return false;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (name[i].unicode() != uchar(wanted.data()[i]))
+                return false;
+        return true;
+    }
+
+    const TZQDocText::Attribute* Find(const char* name)
+    {
+        const QLatin1String wanted(name);
+        const size_t n = attributes_.size();
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
+            if (SameName(attributes_[i].Name, wanted)) {
+                next_ = i + 1;
+                return &attributes_[i];
+            }
+        }
+        return nullptr;
+    }
+
+    std::span<const TZQDocText::Attribute> attributes_;
     size_t next_ = 0;
 };
 
@@ -107,20 +137,22 @@ QString DateText(const QDateTime& d)
 }
 
 // ISO 8601 as written now; the locale's short form or "yyyy/MM/dd [hh:mm:ss]" of earlier files.
-QDateTime ReadDate(const QString& text)
+QDateTime ReadDate(QStringView text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    const QStringView view = text.trimmed();
+    if (view.isEmpty())
         return {};
-    QDateTime d = QDateTime::fromString(t, Qt::ISODateWithMs);
-    const QLocale locale = QLocale::system();
-    if (!d.isValid())
+    QDateTime d = QDateTime::fromString(view, Qt::ISODateWithMs);
+    if (!d.isValid()) {
+        const QString t = view.toString();
+        const QLocale locale = QLocale::system();
         d = locale.toDateTime(t, QLocale::ShortFormat);
-    if (!d.isValid())
-        d = QDateTime(locale.toDate(t, QLocale::ShortFormat), QTime(0, 0));
-    for (const char* format : {"yyyy/M/d H:mm:ss", "yyyy/M/d"})
         if (!d.isValid())
-            d = QDateTime::fromString(t, QLatin1String(format));
+            d = QDateTime(locale.toDate(t, QLocale::ShortFormat), QTime(0, 0));
+        for (const char* format : {"yyyy/M/d H:mm:ss", "yyyy/M/d"})
+            if (!d.isValid())
+                d = QDateTime::fromString(t, QLatin1String(format));
+    }
     if (d.isValid() && d.time().isNull())
         d.setTime(QTime(0, 0));
     if (d.isValid() && d.date() == kZeroDate && d.time() == QTime(0, 0))
@@ -205,27 +237,36 @@ void SaveRuleFile(const QString& fileName, const TDataGenOptions& o, const std::
 TRuleFileRead ReadRuleFile(const QString& fileName, TDataGenOptions& o, std::vector<TColParams>& columns,
                            QString* error)
 {
-    std::vector<TZQDocNode> nodes;
+    TZQDocText doc;
     double version = 0;
     try {
         if (!TrustedDataGenFile(fileName))
             throw EzqError(QStringLiteral("文件“%1”不属于当前用户，或者其他用户可以修改它。")
                                .arg(QDir::toNativeSeparators(fileName)));
-        nodes = ReadZQDocNodes(fileName, kZQDocVersionMissingRefused, &version);
+        doc = TZQDocText::Read(fileName, kZQDocVersionMissingRefused, &version);
     } catch (const EzqError& e) {
         if (error)
             *error = e.message();
         return rfRefused;
     }
-    // The first column of each name.
-    QHash<QString, size_t> byName;
-    byName.reserve(qsizetype(columns.size()));
-    for (size_t i = columns.size(); i-- > 0;)
-        byName[columns[i].ColumnName] = i;
-    for (size_t g = 1; g < nodes.size(); ++g) {
-        if (nodes[g].Depth != 1 || nodes[g].Name != QLatin1String("DATAGEN"))
+    // The first column of each name (the names copied: the rules below are reset).
+    const std::vector<QString> names = [&] {
+        std::vector<QString> n;
+        n.reserve(columns.size());
+        for (const TColParams& c : columns)
+            n.push_back(c.ColumnName);
+        return n;
+    }();
+    QHash<QStringView, size_t> byName;
+    byName.reserve(qsizetype(names.size()));
+    for (size_t i = names.size(); i-- > 0;)
+        byName[names[i]] = i;
+    const std::vector<TZQDocText::Element>& elements = doc.Elements();
+    QString buffer; // a value with references, decoded; its room reused
+    for (size_t g = 1; g < elements.size(); ++g) {
+        if (elements[g].Depth != 1 || elements[g].Name != QLatin1String("DATAGEN"))
             continue;
-        TAttributes gen(nodes[g]);
+        TAttributes gen(doc.AttributesOf(elements[g]));
         const int mode = gen.Int("MODE");
         if (mode >= 0 && mode <= 2)
             o.Mode = mode;
@@ -234,12 +275,12 @@ TRuleFileRead ReadRuleFile(const QString& fileName, TDataGenOptions& o, std::vec
         o.MastTable = gen("MASTTABLE");
         o.CountFrom = gen.Int("COUNTF");
         o.CountTo = gen.Int("COUNTT");
-        o.UpdWhere = TextLineList(gen("UPDWHERE")).join(u'\n');
-        for (size_t i = g + 1; i < nodes.size() && nodes[i].Depth > 1; ++i) {
-            if (nodes[i].Depth != 2)
+        o.UpdWhere = TextLineList(gen.View("UPDWHERE", buffer)).join(u'\n');
+        for (size_t i = g + 1; i < elements.size() && elements[i].Depth > 1; ++i) {
+            if (elements[i].Depth != 2)
                 continue;
-            TAttributes e(nodes[i]);
-            const QString name = version < 2 ? nodes[i].Name : e("NAME");
+            TAttributes e(doc.AttributesOf(elements[i]));
+            const QStringView name = version < 2 ? elements[i].Name : e.View("NAME", buffer);
             const auto found = byName.constFind(name);
             if (found == byName.constEnd())
                 continue;
@@ -248,18 +289,18 @@ TRuleFileRead ReadRuleFile(const QString& fileName, TDataGenOptions& o, std::vec
             const int setType = e.Int("SETTYPE");
             c->SetType = setType >= 0 && setType < kSetTypeCount ? TSetType(setType) : stNone;
             c->NullPar = c->SetType == stVar ? 0 : e.Int("NULLPAR");
-            c->NumFrom = ReadNumber(e("NUMFROM"));
-            c->NumTo = ReadNumber(e("NUMTO"));
-            c->Marume = ReadNumber(e("MARUME"));
+            c->NumFrom = ReadNumber(e.View("NUMFROM", buffer));
+            c->NumTo = ReadNumber(e.View("NUMTO", buffer));
+            c->Marume = ReadNumber(e.View("MARUME", buffer));
             c->StrType = e.Int("STRTYPE");
             c->StrFull = e.Flag("STRFULL");
             c->FlgPrefix = e.Flag("FLGPREFIX");
             c->StrPrefix = e("STRPREFIX");
             c->StrDigit = e("STRDIGIT");
             c->DateType = e.Int("DATETYPE");
-            c->DateFrom = ReadDate(e("DATEFROM"));
-            c->DateTo = ReadDate(e("DATETO"));
-            c->Variable = TextLineList(e("VARIABLE"));
+            c->DateFrom = ReadDate(e.View("DATEFROM", buffer));
+            c->DateTo = ReadDate(e.View("DATETO", buffer));
+            c->Variable = TextLineList(e.View("VARIABLE", buffer));
             c->TemplateName1 = e("TEMP1");
             c->TemplateName2 = e("TEMP2");
             c->TemplateSep = e("TEMPSEP");

@@ -28,10 +28,12 @@ bool isRemarkWord(QStringView s, QLatin1String word)
 
 } // namespace
 
-QList<QStringView> TextLines(QStringView text)
+namespace {
+
+// Calls line(view) for each line of text, as TextLines splits it.
+template <class F>
+void ForEachLine(QStringView text, F line)
 {
-    QList<QStringView> lines;
-    lines.reserve(text.size() / 32 + 1);
     const qsizetype n = text.size();
     const QChar* data = text.data();
     qsizetype start = 0;
@@ -39,21 +41,33 @@ QList<QStringView> TextLines(QStringView text)
         const char16_t c = data[i].unicode();
         if (c != u'\n' && c != u'\r')
             continue;
-        lines.append(text.mid(start, i - start));
+        line(text.mid(start, i - start));
         if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(text.mid(start));
+        line(text.mid(start));
+}
+
+} // namespace
+
+QList<QStringView> TextLines(QStringView text)
+{
+    QList<QStringView> lines;
+    lines.reserve(text.size() / 32 + 1);
+    ForEachLine(text, [&](QStringView line) { lines.append(line); });
     return lines;
 }
 
 QStringList TextLineList(QStringView text)
 {
+    // Counted first: the list takes its room once.
+    qsizetype count = 0;
+    ForEachLine(text, [&](QStringView) { ++count; });
     QStringList lines;
-    for (const QStringView line : TextLines(text))
-        lines << line.toString();
+    lines.reserve(count);
+    ForEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 

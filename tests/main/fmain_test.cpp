@@ -278,6 +278,21 @@ TEST(MainWindow, TheBarsLookAsThePlatformStyleDrawsThem)
                 == platform->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
 }
 
+// Every bar's overflow button shows one picture: with one of its own, each window's bar would
+// leave its pictures in the pixmap cache when it closes.
+TEST(MainWindow, OverflowButtonsShareOnePicture)
+{
+    QToolBar first, second;
+    QList<QToolButton*> buttons;
+    for (QToolBar* bar : {&first, &second}) {
+        buttons << bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(buttons.back(), nullptr);
+    }
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+        EXPECT_EQ(buttons[0]->icon().pixmap(16, mode).cacheKey(), buttons[1]->icon().pixmap(16, mode).cacheKey())
+            << mode;
+}
+
 TEST(MainWindow, EachObjectKindHasItsOwnPicture)
 {
     const QList<QIcon> images = MainImages();
