@@ -183,7 +183,7 @@ void TfrmStorage::Reload()
         return;
     TWaitCursor wait;
     UpdateCaption();
-    lstObject->Clear();
+    lstObject->ClearKeepingSortKeys();
     lstObject->ClearColumns();
 
     // The column menu and the columns, from the tab's table.

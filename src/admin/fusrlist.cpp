@@ -109,7 +109,7 @@ void TfrmUserList::Reload()
         return;
     TWaitCursor wait;
     UpdateCaption();
-    lstObject->Clear();
+    lstObject->ClearKeepingSortKeys();
     lstObject->ClearColumns();
     for (const TUserListColumn& c : UserListColumns(FPage))
         lstObject->AddColumn(QString::fromUtf8(c.Name), c.Size, c.Align);

@@ -282,6 +282,11 @@ struct TzqColumnKeys {
     std::vector<std::pair<quint64, quint64>> prefix;
     std::vector<size_t> offset;  // where each key starts in bytes
     std::string bytes;           // the keys, each ending with a 0 byte (the only 0 in it)
+    bool names = false;          // made as plain names (Collation::AppendNameKey)
+    // The order last given for the rows as they are kept (no order shown) and its direction
+    // (1 ascending, -1 descending, 0 none): the same keys give it again without a sort.
+    std::vector<int> keptOrder;
+    int keptWay = 0;
 
     int Compare(int a, int b) const
     {
@@ -300,10 +305,43 @@ struct TzqColumnKeys {
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
 
+    // Whether texts, row by row, are given exactly these keys (made as names or not, as kept):
+    // then they sort as these keys did. Each text's key is made aside and compared.
+    bool SameKeys(const std::vector<const QString*>& texts, Collation& collation) const
+    {
+        if (texts.size() != offset.size())
+            return false;
+        std::string key;
+        for (size_t row = 0; row < texts.size(); ++row) {
+            key.clear();
+            if (names)
+                collation.AppendNameKey(*texts[row], key);
+            else
+                collation.AppendKey(*texts[row], key);
+            if (offset[row] + key.size() > bytes.size() || std::memcmp(bytes.data() + offset[row], key.data(), key.size()) != 0)
+                return false;
+        }
+        return true;
+    }
+
     // The shown rows in their sorted order (order[new position] = present position), rows of
     // equal keys in their present order; kept[position] is the kept row shown there (none: the
-    // same). Whole numbers and key beginnings are sorted where they lie side by side.
-    std::vector<int> Order(bool ascending, const std::vector<int>& kept) const
+    // same).
+    std::vector<int> Order(bool ascending, const std::vector<int>& kept)
+    {
+        const int way = ascending ? 1 : -1;
+        if (kept.empty() && keptWay == way)
+            return keptOrder;
+        std::vector<int> order = Sorted(ascending, kept);
+        if (kept.empty()) {
+            keptOrder = order;
+            keptWay = way;
+        }
+        return order;
+    }
+
+    // Order's sort: whole numbers and key beginnings are sorted where they lie side by side.
+    std::vector<int> Sorted(bool ascending, const std::vector<int>& kept) const
     {
         const size_t n = exact ? ints.size() : numeric ? numbers.size() : prefix.size();
         const auto keptAt = [&](size_t i) { return kept.empty() ? i : size_t(kept[i]); };
@@ -476,10 +514,14 @@ public:
         return true;
     }
 
-    void clear()
+    // keepRoom: the room of the rows stays for a list read again.
+    void clear(bool keepRoom = false)
     {
         chunks_.clear();
-        std::vector<Row>().swap(rows_);
+        if (keepRoom)
+            rows_.clear();
+        else
+            std::vector<Row>().swap(rows_);
     }
     // rows rows whose items are the pool's from first on.
     void addItems(int first, size_t rows)
@@ -633,6 +675,11 @@ public:
 
     void dropSortKeys() { sortKeys.clear(); }
 
+    // The first column's keys of the rows before a clear that kept them: rows added again whose
+    // captions give the same keys (the same list read again) take them, and the order they
+    // gave, at their first sort by that column. They go at the next sort.
+    std::unique_ptr<TzqColumnKeys> carriedKeys;
+
     // The kept row shown at position row.
     size_t at(size_t row) const { return shown.empty() ? row : size_t(shown[row]); }
     size_t count() const { return values.rows(); }
@@ -709,13 +756,14 @@ public:
             materializeKept(row);
     }
 
-    const TzqColumnKeys& keysOf(int column)
+    TzqColumnKeys& keysOf(int column)
     {
         if (sortKeys.size() < size_t(columns.size()))
             sortKeys.resize(size_t(columns.size()));
         std::unique_ptr<TzqColumnKeys>& keys = sortKeys[size_t(column)];
         if (keys)
             return *keys;
+        std::unique_ptr<TzqColumnKeys> carried = std::move(carriedKeys);
         keys = std::make_unique<TzqColumnKeys>();
         const size_t n = count();
         if (column > 0 && size_t(column) < dateOrder.size() && dateOrder[column] && timeKeys(column, *keys))
@@ -759,9 +807,15 @@ public:
             return *keys;
         }
         Collation collation;
+        const bool names = collation.AllNames(texts);
+        if (column == 0 && carried && carried->names == names && carried->SameKeys(texts, collation)) {
+            keys = std::move(carried);
+            return *keys;
+        }
+        carried.reset();
+        keys->names = names;
         keys->prefix.reserve(n);
         keys->offset.reserve(n);
-        const bool names = collation.AllNames(texts);
         if (names || collation.Bytewise()) {
             // Keys as long as the names (twice) or their ASCII bytes: the room is taken once.
             size_t chars = 0;
@@ -1002,12 +1056,15 @@ public:
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    void clear()
+    void clear(bool keepCaptionKeys)
     {
+        carriedKeys.reset();
+        if (keepCaptionKeys && !sortKeys.empty() && sortKeys[0] && !sortKeys[0]->numeric)
+            carriedKeys = std::move(sortKeys[0]);
         beginResetModel();
         pool.clear();
         std::vector<int>().swap(shown);
-        values.clear();
+        values.clear(keepCaptionKeys);
         dropSortKeys();
         endResetModel();
     }
@@ -1277,7 +1334,12 @@ void TzqListView::DeleteItems(const QList<int>& rows)
 
 void TzqListView::Clear()
 {
-    FModel->clear();
+    FModel->clear(false);
+}
+
+void TzqListView::ClearKeepingSortKeys()
+{
+    FModel->clear(true);
 }
 
 int TzqListView::SelCount() const
@@ -1384,7 +1446,7 @@ void TzqListView::CustomSort()
     if (!keyed && !hooked)
         return; // every comparison gives 0: the order stays
     const int n = Count();
-    const TzqColumnKeys* keys = keyed ? &FModel->keysOf(column) : nullptr;
+    TzqColumnKeys* keys = keyed ? &FModel->keysOf(column) : nullptr;
     std::vector<int> order;
     if (!hooked) {
         order = keys->Order(FSortID > 0, FModel->shown);

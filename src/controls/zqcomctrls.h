@@ -103,7 +103,6 @@ struct TzqValueColumn {
         utf8.reserve(Texts->size());
         for (const QString& t : *Texts)
             utf8.push_back(t.toUtf8());
-        Ends.reserve(std::max(Places.capacity(), Places.size()));
         for (qint32 place : Places) {
             if (place < 0)
                 AddUtf8(nullptr, 0);
@@ -111,8 +110,15 @@ struct TzqValueColumn {
                 AddUtf8(utf8[size_t(place)].constData(), size_t(utf8[size_t(place)].size()));
         }
         Kind = Utf8Texts;
+        Reserve(std::max(Places.capacity(), Places.size()));
         std::vector<qint32>().swap(Places);
         Texts.reset();
+    }
+    // Room for rows texts in all (Utf8Texts), as long as those so far.
+    void Reserve(size_t rows)
+    {
+        Ends.reserve(rows);
+        Utf8.reserve(rows * (Utf8.size() / std::max<size_t>(Ends.size(), 1) + 1));
     }
     // The values so far become variants, so that a value of another kind can join the column.
     void ToVariants()
@@ -224,7 +230,7 @@ struct TzqListRows {
             else if (c.Kind == TzqValueColumn::Doubles)
                 c.Numbers.reserve(rows);
             else if (c.Kind == TzqValueColumn::Utf8Texts)
-                c.Ends.reserve(rows);
+                c.Reserve(rows);
             else
                 c.Values.reserve(rows);
         }
@@ -273,6 +279,10 @@ public:
     // the rows that stay.
     void DeleteItems(const QList<int>& rows);
     void Clear();
+    // Clear for a list about to be read again: the first column's sort keys are kept with the
+    // captions, and rows added again with the same captions in the same order sort by that
+    // column without new keys or a new sort (other rows build theirs as usual).
+    void ClearKeepingSortKeys();
 
     int SelCount() const;
     // The selected rows in list order.

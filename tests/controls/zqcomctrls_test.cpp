@@ -387,6 +387,42 @@ TEST(ListView, ALongListClearsAndFillsAgain)
     }
 }
 
+TEST(ListView, AListReadAgainSortsByItsNewCaptions)
+{
+    // Each read clears the list keeping the first column's keys for the next: every read sorts
+    // as a fresh list would, whether its captions are the last read's or not, and the rows
+    // keep their own values.
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("位置", 80, Qt::AlignRight);
+    struct Read {
+        QStringList captions;
+        int sortID;
+        QStringList sorted;
+    };
+    const Read reads[] = {
+        {{"C", "A", "D", "B"}, 1, {"A", "B", "C", "D"}},
+        {{"C", "A", "D", "B"}, 1, {"A", "B", "C", "D"}},  // the same read again
+        {{"C", "A", "D", "B"}, -1, {"D", "C", "B", "A"}}, // the other way
+        {{"C", "A", "D", "B"}, -1, {"D", "C", "B", "A"}},
+        {{"C", "Z", "D", "B"}, -1, {"Z", "D", "C", "B"}}, // one caption changed in its place
+        {{"C", "Z", "D"}, 1, {"C", "D", "Z"}},            // a row fewer
+        {{"D", "Z", "C"}, 1, {"C", "D", "Z"}},            // another order
+        {{"D", "C D", "C"}, 1, {"C", "C D", "D"}},        // a caption that is no plain name
+        {{"D", "C", "C"}, 1, {"C", "C", "D"}},
+    };
+    for (const Read& read : reads) {
+        list.ClearKeepingSortKeys();
+        for (int i = 0; i < read.captions.size(); ++i)
+            list.AddItem(read.captions[i], {QString::number(i)});
+        list.SetSortID(read.sortID);
+        list.CustomSort();
+        ASSERT_EQ(captionsOf(list), read.sorted) << read.captions.join(',').toStdString();
+        for (int row = 0; row < list.Count(); ++row)
+            EXPECT_EQ(read.captions.value(list.Item(row).SubItems.value(0).toInt()), list.Item(row).Caption);
+    }
+}
+
 TEST(ListView, ALongListSortedDeletesAndGrowsAgain)
 {
     TzqListView list;
