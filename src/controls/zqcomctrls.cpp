@@ -476,10 +476,12 @@ public:
         return true;
     }
 
+    // The table of rows keeps its room: a list filled again with as many rows (a refresh) takes
+    // it without fresh memory, whose first touch costs more than the rows' addition itself.
     void clear()
     {
         chunks_.clear();
-        std::vector<Row>().swap(rows_);
+        rows_.clear();
     }
     // rows rows whose items are the pool's from first on.
     void addItems(int first, size_t rows)

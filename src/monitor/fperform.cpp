@@ -470,6 +470,9 @@ struct TfrmPerform::TPage {
     QString saved;
     // What the rows were asked for (the I/O page's statement and filters).
     QString source;
+    // Writes the file saved, from the rows' keys and current values: run beside the page's
+    // work, before the rows are shown. False: the file could not be written.
+    std::function<bool(const TPerformKeys& keys, const TzqValueColumn& values)> write;
 };
 
 // The history columns of one category and the keys they were read for.
@@ -500,9 +503,13 @@ void TfrmPerform::Fill(int logCount)
     Show(Fetch(), files);
 }
 
-QStringList TfrmPerform::HistoryFiles(int logCount) const
+QStringList TfrmPerform::HistoryFiles(int logCount, const QString& writing) const
 {
     QStringList files = PerformHistoryFiles(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()));
+    if (!writing.isEmpty() && !files.contains(writing)) {
+        files << writing;
+        files.sort();
+    }
     while (files.size() > logCount)
         files.removeFirst();
     std::reverse(files.begin(), files.end());
@@ -665,7 +672,7 @@ TfrmPerform::TPage TfrmPerform::Fetch()
     return out;
 }
 
-void TfrmPerform::Show(TPage page, const QStringList& files)
+bool TfrmPerform::Show(TPage page, const QStringList& files)
 {
     TzqListView* list = CurrentList();
     TzqListRows& rows = page.rows;
@@ -737,6 +744,11 @@ void TfrmPerform::Show(TPage page, const QStringList& files)
             if (!increments)
                 columns[f] = HistoryColumn(column);
         });
+    // The save's file is written beside the last of the work (the increments, when shown).
+    bool written = true;
+    const auto write = [&] { written = page.write(cache.keys, values); };
+    if (page.write && !increments)
+        tasks.insert(tasks.begin(), write); // first: it waits on the disk the longest
     aside(tasks);
 
     if (increments) {
@@ -759,6 +771,8 @@ void TfrmPerform::Show(TPage page, const QStringList& files)
                     c.Micros[r] = v ? *v : TzqValueColumn::NoTime;
                 }
             });
+        if (page.write)
+            tasks.insert(tasks.begin(), write);
         aside(tasks);
         rows.Columns[current] = std::move(columns.front());
         columns.erase(columns.begin());
@@ -768,6 +782,14 @@ void TfrmPerform::Show(TPage page, const QStringList& files)
 
     QStringList unreadable;
     for (size_t f = 0; f < read.size(); ++f) {
+        if (read[f].name == page.saved) {
+            if (!written)
+                continue;
+            // Known from the rows before it was there.
+            const QFileInfo info(folder + read[f].name);
+            read[f].size = info.size();
+            read[f].modified = info.lastModified();
+        }
         if (readable[f])
             cache.files.push_back(std::move(read[f]));
         else
@@ -775,7 +797,10 @@ void TfrmPerform::Show(TPage page, const QStringList& files)
     }
     if (!unreadable.isEmpty())
         frmMain->stsMain->SetPanelText(0, QStringLiteral("不能读取文件：") + unreadable.join(QStringLiteral(", ")));
+    if (!written)
+        return false;
     list->AddRows(std::move(rows));
+    return true;
 }
 
 void TfrmPerform::SaveExecute(bool autoSave)
@@ -790,32 +815,33 @@ void TfrmPerform::SaveExecute(bool autoSave)
     TWaitCursor wait;
     PrepareList({});
     TPage page = Fetch();
-    const TzqValueColumn& values = page.rows.Columns[size_t(FixedColumns()) - 2];
     const QString file = PerformHistoryFile(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()),
                                             PerformNow());
+    page.saved = QFileInfo(file).fileName();
+    // The file is written (and waits for the disk) while the page is worked out again beside it;
+    // the rows are shown once it is written.
     bool written = false;
-    const auto write = [&] {
+    page.write = [&](const TPerformKeys& keys, const TzqValueColumn& values) {
         QByteArray text;
         size_t r = 0;
         written = WritePerformHistory(file, [&](std::string& lines) {
-            for (; r < page.rows.Count() && lines.size() < kPerformBlock; ++r)
-                AppendPerformLine(lines, page.keys.Key(r), CellText(values, r, text));
-            return r < page.rows.Count();
+            for (; r < keys.Count() && lines.size() < kPerformBlock; ++r)
+                AppendPerformLine(lines, keys.Key(r), CellText(values, r, text));
+            return r < keys.Count();
         });
+        return written;
     };
-    // A large page is written on a thread of its own, the windows painting meanwhile.
-    std::atomic<bool> stop = false;
-    if (page.rows.Count() < kAtOnce)
-        write();
-    else
-        RunAside({write}, stop);
-    if (!written)
-        throw EzqError(QStringLiteral("不能写入文件。\r\n") + file);
-    LastAutoSave = PerformNow();
-    page.saved = QFileInfo(file).fileName();
-    const QStringList files = HistoryFiles(LogCount());
+    // Esc while the page is worked out leaves the file written.
+    const auto saved = qScopeGuard([&] {
+        if (written)
+            LastAutoSave = PerformNow();
+    });
+    const QStringList files = HistoryFiles(LogCount(), page.saved);
     PrepareList(files);
-    Show(std::move(page), files);
+    if (!Show(std::move(page), files)) {
+        PrepareList(HistoryFiles(LogCount()));
+        throw EzqError(QStringLiteral("不能写入文件。\r\n") + file);
+    }
     if (!autoSave)
         MsgBox(QStringLiteral("已成功保存。"), MB_ICONINFORMATION);
 }

@@ -160,6 +160,23 @@ TEST_F(Perform, ASaveWritesTheFileAndItsHistoryColumnsFollow)
     EXPECT_EQ(f->lstSysStat->ColumnCount(), 4);
 }
 
+TEST_F(Perform, ASaveThatCannotWriteItsFileSaysSoAndShowsNoColumnForIt)
+{
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    // The folder's place is taken by a file.
+    QDir(stat).removeRecursively();
+    Write(stat.chopped(1), "not a folder");
+    DialogResponder r;
+    r.Answer(IDYES).Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "不能写入文件。\r\n" + stat + "SYSSTATORCL202405011345.log");
+    EXPECT_FALSE(LastAutoSave.isValid());
+    EXPECT_EQ(f->lstSysStat->ColumnCount(), 4);
+    QFile::remove(stat.chopped(1));
+}
+
 TEST_F(Perform, AChangedFileIsReadAgainAndASaveShowsTheIncrementsAsked)
 {
     Write(stat + "SYSSTATORCL202404010800.log", "  50consistent gets\t1200\r\n");
