@@ -641,6 +641,10 @@ TfrmPerform::TPage TfrmPerform::Fetch()
             if (room)
                 out.keys.Reserve(room, last->keys.Bytes());
             OpenList(qryStat);
+            // The list's Clear and the open have taken their time: the windows paint before the
+            // rows are read, not 50 ms into them.
+            if (EscPressed())
+                Abort();
             // Types, tablespaces and statistics repeat down the list: their columns keep places
             // among the shared texts, the mark too (the statistic). The key is made of the
             // fields' bytes, without a string a row.
