@@ -22,7 +22,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 int main(int argc, char** argv)
 {
@@ -69,10 +71,12 @@ int main(int argc, char** argv)
     f->txtLogCount->setText(QString::number(history));
     f->rdoGrouping->button(2)->setChecked(true);
 
-    qint64 longest = 0;
+    // The longest gap of each step, the last one the list laid out and painted after the save.
+    qint64 gaps[4] = {};
+    int now = 0;
     QElapsedTimer clock;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
+    QObject::connect(&watch, &QTimer::timeout, [&] { gaps[now] = std::max(gaps[now], clock.restart()); });
     watch.start(1);
     clock.start();
 
@@ -80,6 +84,7 @@ int main(int argc, char** argv)
     // several).
     double cpu[3];
     const auto step = [&](int i, const std::function<void()>& f) {
+        now = i;
         const double before = bench::processCpuMs();
         const double ms = bench::timed(f);
         cpu[i] = bench::processCpuMs() - before;
@@ -91,11 +96,16 @@ int main(int argc, char** argv)
     f->chkInc->blockSignals(false);
     const double increments = step(1, [&] { f->Reload(); });
     const double save = step(2, [&] { f->SaveExecute(true); });
+    now = 3;
     QCoreApplication::processEvents();
+    gaps[3] = std::max(gaps[3], clock.elapsed());
+    const qint64 longest = *std::max_element(std::begin(gaps), std::end(gaps));
     std::printf("segment page: %lld rows, %d history files, load %.1f\n", rows, history, bench::loadAverage());
     std::printf("  fill with history   %10.1f ms  (processor %8.1f ms)\n  again, increments   %10.1f ms  (processor %8.1f ms)\n"
                 "  save (and reload)   %10.1f ms  (processor %8.1f ms)\n",
                 fill, cpu[0], increments, cpu[1], save, cpu[2]);
-    std::printf("  longest event-loop gap %lld ms, peak memory %.1f MB\n", longest, bench::peakMemoryMB());
+    std::printf("  longest event-loop gap %lld ms (fill %lld, increments %lld, save %lld, shown after %lld), peak memory "
+                "%.1f MB\n",
+                longest, gaps[0], gaps[1], gaps[2], gaps[3], bench::peakMemoryMB());
     return 0;
 }

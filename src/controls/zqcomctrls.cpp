@@ -514,14 +514,12 @@ public:
         return true;
     }
 
-    // keepRoom: the room of the rows stays for a list read again.
-    void clear(bool keepRoom = false)
+    // The table of rows keeps its room: a list filled again with as many rows (a refresh) takes
+    // it without fresh memory, whose first touch costs more than the rows' addition itself.
+    void clear()
     {
         chunks_.clear();
-        if (keepRoom)
-            rows_.clear();
-        else
-            std::vector<Row>().swap(rows_);
+        rows_.clear();
     }
     // rows rows whose items are the pool's from first on.
     void addItems(int first, size_t rows)
@@ -1064,7 +1062,7 @@ public:
         beginResetModel();
         pool.clear();
         std::vector<int>().swap(shown);
-        values.clear(keepCaptionKeys);
+        values.clear();
         dropSortKeys();
         endResetModel();
     }

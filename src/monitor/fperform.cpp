@@ -206,6 +206,15 @@ std::optional<qint64> NumberAt(const TzqValueColumn& c, size_t row)
     return v.isNull() ? std::nullopt : PerformNumber(v.toString());
 }
 
+// A history file's value of a row as a number.
+std::optional<qint64> FileNumberAt(const TPerformColumn& file, size_t row)
+{
+    const qint64 n = file.numbers[row];
+    if (n == TPerformColumn::None)
+        return std::nullopt;
+    return n == TPerformColumn::Text ? PerformNumber(file.texts.value(qint32(row))) : std::optional<qint64>(n);
+}
+
 TzqListView* NewList(const char* name)
 {
     auto* list = new TzqListView;
@@ -459,6 +468,11 @@ struct TfrmPerform::TPage {
     // The file a save has just written from these rows (its name in the folder): a history column
     // known without reading it.
     QString saved;
+    // What the rows were asked for (the I/O page's statement and filters).
+    QString source;
+    // Writes the file saved, from the rows' keys and current values: run beside the page's
+    // work, before the rows are shown. False: the file could not be written.
+    std::function<bool(const TPerformKeys& keys, const TzqValueColumn& values)> write;
 };
 
 // The history columns of one category and the keys they were read for.
@@ -470,6 +484,7 @@ struct TfrmPerform::THistory {
         TPerformColumn column;
     };
     TPerformKeys keys;
+    QString source; // of the rows of keys (TPage::source)
     std::vector<TFile> files;
 };
 
@@ -488,9 +503,13 @@ void TfrmPerform::Fill(int logCount)
     Show(Fetch(), files);
 }
 
-QStringList TfrmPerform::HistoryFiles(int logCount) const
+QStringList TfrmPerform::HistoryFiles(int logCount, const QString& writing) const
 {
     QStringList files = PerformHistoryFiles(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()));
+    if (!writing.isEmpty() && !files.contains(writing)) {
+        files << writing;
+        files.sort();
+    }
     while (files.size() > logCount)
         files.removeFirst();
     std::reverse(files.begin(), files.end());
@@ -612,7 +631,20 @@ TfrmPerform::TPage TfrmPerform::Fetch()
             qryStat->ParamByName(QStringLiteral("OWNER"))->SetAsString(pattern(cmbSchema));
             qryStat->ParamByName(QStringLiteral("NAME"))->SetAsString(pattern(cmbObjectName));
             qryStat->ParamByName(QStringLiteral("TBS"))->SetAsString(pattern(cmbTableSpace));
+            out.source = QStringList{names.join(QLatin1Char(',')), QString::number(rdoGrouping->checkedId()),
+                                     pattern(cmbSchema), pattern(cmbObjectName), pattern(cmbTableSpace)}
+                             .join(QLatin1Char('\n'));
+            // The same query as the page's last one gives about as many rows: their room is taken
+            // at once instead of growing by copies.
+            const std::shared_ptr<THistory> last = FHistory.value(Category());
+            const size_t room = last && last->source == out.source ? last->keys.Count() : 0;
+            if (room)
+                out.keys.Reserve(room, last->keys.Bytes());
             OpenList(qryStat);
+            // The list's Clear and the open have taken their time: the windows paint before the
+            // rows are read, not 50 ms into them.
+            if (EscPressed())
+                Abort();
             // Types, tablespaces and statistics repeat down the list: their columns keep places
             // among the shared texts, the mark too (the statistic). The key is made of the
             // fields' bytes, without a string a row.
@@ -635,6 +667,8 @@ TfrmPerform::TPage TfrmPerform::Fetch()
                 for (int i = 0; i <= 3; ++i)
                     AppendKeyField(out.keys, *qryStat, i);
                 out.keys.EndRow();
+                if (rows.Count() == 1) // the columns know their kinds from the first row
+                    rows.Reserve(room);
             }
         }
     });
@@ -642,7 +676,7 @@ TfrmPerform::TPage TfrmPerform::Fetch()
     return out;
 }
 
-void TfrmPerform::Show(TPage page, const QStringList& files)
+bool TfrmPerform::Show(TPage page, const QStringList& files)
 {
     TzqListView* list = CurrentList();
     TzqListRows& rows = page.rows;
@@ -659,6 +693,7 @@ void TfrmPerform::Show(TPage page, const QStringList& files)
         kept->keys = std::move(page.keys);
     }
     THistory& cache = *kept;
+    cache.source = page.source;
     std::vector<THistory::TFile> read(size_t(files.size()));
     std::vector<char> known(read.size());
     for (size_t f = 0; f < read.size(); ++f) {
@@ -686,60 +721,90 @@ void TfrmPerform::Show(TPage page, const QStringList& files)
     if (!cache.keys.Indexed() && !files.isEmpty())
         aside({[&] { cache.keys.Index(); }});
     // Each file's column: kept, known from the save that has just written it (the current
-    // values), or read.
+    // values), or read. Shown as increments, the files' values are read where the columns keep
+    // them; else each becomes a column of the list.
+    const bool increments = chkInc->isChecked() && !files.isEmpty();
     const TzqValueColumn& values = rows.Columns[current];
-    std::vector<TzqValueColumn> columns(read.size());
+    std::vector<TzqValueColumn> columns(increments ? 0 : read.size());
     std::vector<char> readable(read.size(), true);
     std::vector<std::function<void()>> tasks;
     for (size_t f = 0; f < read.size(); ++f)
         tasks.push_back([&, f] {
             TPerformColumn& column = read[f].column;
             if (!known[f] && read[f].name == page.saved) {
-                column.numbers.assign(n, TPerformColumn::None);
-                QByteArray text;
-                for (size_t r = 0; r < n; ++r)
-                    column.Set(cache.keys.Unique() ? qint32(r) : cache.keys.Find(cache.keys.Key(r)), CellText(values, r, text));
+                if (values.Kind == TzqValueColumn::Integers && cache.keys.Unique()) {
+                    static_assert(TPerformColumn::None == TzqValueColumn::NoTime);
+                    column.numbers = values.Micros;
+                } else {
+                    column.numbers.assign(n, TPerformColumn::None);
+                    QByteArray text;
+                    for (size_t r = 0; r < n; ++r)
+                        column.Set(cache.keys.Unique() ? qint32(r) : cache.keys.Find(cache.keys.Key(r)),
+                                   CellText(values, r, text));
+                }
             } else if (!known[f]) {
                 readable[f] = ReadPerformColumn(folder + read[f].name, cache.keys, column, &stop);
             }
-            columns[f] = HistoryColumn(column);
+            if (!increments)
+                columns[f] = HistoryColumn(column);
         });
+    // The save's file is written beside the last of the work (the increments, when shown).
+    bool written = true;
+    const auto write = [&] { written = page.write(cache.keys, values); };
+    if (page.write && !increments)
+        tasks.insert(tasks.begin(), write); // first: it waits on the disk the longest
     aside(tasks);
+
+    if (increments) {
+        // The current value and the history columns become their increments, each over its right
+        // neighbour (the oldest keeps its value), column by column side by side.
+        const size_t width = read.size() + 1;
+        const auto number = [&](size_t i, size_t r) {
+            return i == 0 ? NumberAt(values, r) : FileNumberAt(read[i - 1].column, r);
+        };
+        columns.resize(width);
+        tasks.clear();
+        for (size_t i = 0; i < width; ++i)
+            tasks.push_back([&, i] {
+                TzqValueColumn& c = columns[i];
+                c.Kind = TzqValueColumn::Integers;
+                c.Micros.resize(n);
+                for (size_t r = 0; r < n; ++r) {
+                    const std::optional<qint64> v =
+                        i + 1 == width ? number(i, r) : PerformIncrement(number(i, r), number(i + 1, r));
+                    c.Micros[r] = v ? *v : TzqValueColumn::NoTime;
+                }
+            });
+        if (page.write)
+            tasks.insert(tasks.begin(), write);
+        aside(tasks);
+        rows.Columns[current] = std::move(columns.front());
+        columns.erase(columns.begin());
+    }
+    std::move(columns.begin(), columns.end(), std::inserter(rows.Columns, rows.Columns.begin() + qsizetype(history)));
+    rows.Width = int(rows.Columns.size());
+
     QStringList unreadable;
     for (size_t f = 0; f < read.size(); ++f) {
+        if (read[f].name == page.saved) {
+            if (!written)
+                continue;
+            // Known from the rows before it was there.
+            const QFileInfo info(folder + read[f].name);
+            read[f].size = info.size();
+            read[f].modified = info.lastModified();
+        }
         if (readable[f])
             cache.files.push_back(std::move(read[f]));
         else
             unreadable << read[f].name;
     }
-    std::move(columns.begin(), columns.end(), std::inserter(rows.Columns, rows.Columns.begin() + qsizetype(history)));
-    rows.Width = int(rows.Columns.size());
     if (!unreadable.isEmpty())
         frmMain->stsMain->SetPanelText(0, QStringLiteral("不能读取文件：") + unreadable.join(QStringLiteral(", ")));
-
-    if (chkInc->isChecked() && !files.isEmpty()) {
-        // The current value and the history columns become their increments, each over its right
-        // neighbour (the oldest keeps its value), column by column side by side.
-        const size_t width = size_t(files.size()) + 1;
-        std::vector<TzqValueColumn> increments(width);
-        tasks.clear();
-        for (size_t i = 0; i < width; ++i)
-            tasks.push_back([&, i] {
-                TzqValueColumn& c = increments[i];
-                c.Kind = TzqValueColumn::Integers;
-                c.Micros.resize(n);
-                const TzqValueColumn& value = rows.Columns[current + i];
-                for (size_t r = 0; r < n; ++r) {
-                    const std::optional<qint64> v = i + 1 == width
-                                                        ? NumberAt(value, r)
-                                                        : PerformIncrement(NumberAt(value, r), NumberAt(rows.Columns[current + i + 1], r));
-                    c.Micros[r] = v ? *v : TzqValueColumn::NoTime;
-                }
-            });
-        aside(tasks);
-        std::move(increments.begin(), increments.end(), rows.Columns.begin() + qsizetype(current));
-    }
+    if (!written)
+        return false;
     list->AddRows(std::move(rows));
+    return true;
 }
 
 void TfrmPerform::SaveExecute(bool autoSave)
@@ -754,31 +819,33 @@ void TfrmPerform::SaveExecute(bool autoSave)
     TWaitCursor wait;
     PrepareList({});
     TPage page = Fetch();
-    const TzqValueColumn& values = page.rows.Columns[size_t(FixedColumns()) - 2];
     const QString file = PerformHistoryFile(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()),
                                             PerformNow());
-    bool written = false;
-    const auto write = [&] {
-        std::string lines;
-        lines.reserve(page.keys.Bytes() + 24 * page.rows.Count());
-        QByteArray text;
-        for (size_t r = 0; r < page.rows.Count(); ++r)
-            AppendPerformLine(lines, page.keys.Key(r), CellText(values, r, text));
-        written = WritePerformHistory(file, lines);
-    };
-    // A large page is written on a thread of its own, the windows painting meanwhile.
-    std::atomic<bool> stop = false;
-    if (page.rows.Count() < kAtOnce)
-        write();
-    else
-        RunAside({write}, stop);
-    if (!written)
-        throw EzqError(QStringLiteral("不能写入文件。\r\n") + file);
-    LastAutoSave = PerformNow();
     page.saved = QFileInfo(file).fileName();
-    const QStringList files = HistoryFiles(LogCount());
+    // The file is written (and waits for the disk) while the page is worked out again beside it;
+    // the rows are shown once it is written.
+    bool written = false;
+    page.write = [&](const TPerformKeys& keys, const TzqValueColumn& values) {
+        QByteArray text;
+        size_t r = 0;
+        written = WritePerformHistory(file, [&](std::string& lines) {
+            for (; r < keys.Count() && lines.size() < kPerformBlock; ++r)
+                AppendPerformLine(lines, keys.Key(r), CellText(values, r, text));
+            return r < keys.Count();
+        });
+        return written;
+    };
+    // Esc while the page is worked out leaves the file written.
+    const auto saved = qScopeGuard([&] {
+        if (written)
+            LastAutoSave = PerformNow();
+    });
+    const QStringList files = HistoryFiles(LogCount(), page.saved);
     PrepareList(files);
-    Show(std::move(page), files);
+    if (!Show(std::move(page), files)) {
+        PrepareList(HistoryFiles(LogCount()));
+        throw EzqError(QStringLiteral("不能写入文件。\r\n") + file);
+    }
     if (!autoSave)
         MsgBox(QStringLiteral("已成功保存。"), MB_ICONINFORMATION);
 }

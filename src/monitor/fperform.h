@@ -74,14 +74,17 @@ private:
     explicit TfrmPerform(TzqSession* AOwner);
     // The page shown with the newest logCount history files.
     void Fill(int logCount);
-    // The history files of the page shown: the newest logCount, newest first.
-    QStringList HistoryFiles(int logCount) const;
+    // The history files of the page shown: the newest logCount, newest first; writing: a file
+    // being written, counted among them.
+    QStringList HistoryFiles(int logCount, const QString& writing = QString()) const;
     // Empties the list of the page shown and gives it its columns: the fixed ones, then one per file.
     void PrepareList(const QStringList& files);
     // The rows of the page shown, as the filters ask.
     TPage Fetch();
-    // Shows the rows with the values of the history files beside them (as increments when asked).
-    void Show(TPage page, const QStringList& files);
+    // Shows the rows with the values of the history files beside them (as increments when asked),
+    // writing the save's file beside the work when the page has one to write; false (the rows not
+    // shown) when it could not be written.
+    bool Show(TPage page, const QStringList& files);
     TzqListView* CurrentList() const;
     int FixedColumns() const;
     int LogCount() const;

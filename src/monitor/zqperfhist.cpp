@@ -125,26 +125,35 @@ void AppendPerformLine(std::string& utf8, QByteArrayView key, QByteArrayView val
     utf8.append(key.data(), size_t(key.size())).append(1, '\t').append(value.data(), size_t(value.size())).append("\r\n");
 }
 
-bool WritePerformHistory(const QString& fileName, const std::string& utf8)
+bool WritePerformHistory(const QString& fileName, const std::function<bool(std::string& utf8)>& lines)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // ASCII is the same in the legacy code page: the usual names and numbers are written as they are.
-    if (QtPrivate::isAscii(QLatin1String(utf8.data(), qsizetype(utf8.size()))))
-        file.write(utf8.data(), qint64(utf8.size()));
-    else
-        file.write(zq::AnsiEncode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
+    std::string block;
+    block.reserve(2 * kPerformBlock);
+    for (bool more = true; more;) {
+        block.clear();
+        more = lines(block);
+        // ASCII is the same in the legacy code page: the usual names and numbers are written as
+        // they are. A block holds whole lines, so each converts on its own.
+        if (QtPrivate::isAscii(QLatin1String(block.data(), qsizetype(block.size()))))
+            file.write(block.data(), qint64(block.size()));
+        else
+            file.write(zq::AnsiEncode(QString::fromUtf8(block.data(), qsizetype(block.size()))));
+    }
     return file.commit();
 }
 
 bool WritePerformHistory(const QString& fileName, const std::vector<std::pair<QString, QString>>& items)
 {
-    std::string utf8;
-    for (const auto& [key, value] : items)
-        AppendPerformLine(utf8, key.toUtf8(), value.toUtf8());
-    return WritePerformHistory(fileName, utf8);
+    size_t next = 0;
+    return WritePerformHistory(fileName, [&](std::string& utf8) {
+        for (; next < items.size() && utf8.size() < kPerformBlock; ++next)
+            AppendPerformLine(utf8, items[next].first.toUtf8(), items[next].second.toUtf8());
+        return next < items.size();
+    });
 }
 
 bool ReadPerformHistory(const QString& fileName, const std::function<void(QByteArrayView key, QByteArrayView value)>& take,

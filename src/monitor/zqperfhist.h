@@ -71,8 +71,12 @@ std::optional<qint64> PerformPlainNumber(QByteArrayView text);
 // Appends the line of an item in UTF-8: key, TAB, value, CR LF.
 void AppendPerformLine(std::string& utf8, QByteArrayView key, QByteArrayView value);
 // Writes the file whole, in the legacy code page, through a temporary file beside it, creating the
-// folder; false when it could not be written. utf8: the lines as AppendPerformLine makes them.
-bool WritePerformHistory(const QString& fileName, const std::string& utf8);
+// folder; false when it could not be written. The lines come a block at a time, so that a large
+// page is written through one small buffer: lines appends the next whole lines (as
+// AppendPerformLine makes them, about kPerformBlock bytes) to the empty block it is given, and
+// returns false once it has given the last ones.
+constexpr size_t kPerformBlock = size_t(1) << 20;
+bool WritePerformHistory(const QString& fileName, const std::function<bool(std::string& utf8)>& lines);
 bool WritePerformHistory(const QString& fileName, const std::vector<std::pair<QString, QString>>& items);
 // Reads a history file a block at a time and hands each line's key and value in UTF-8 to take, in
 // the file's order (read by its byte-order mark, else in the legacy code page); a line without a

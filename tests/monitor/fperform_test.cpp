@@ -160,6 +160,23 @@ TEST_F(Perform, ASaveWritesTheFileAndItsHistoryColumnsFollow)
     EXPECT_EQ(f->lstSysStat->ColumnCount(), 4);
 }
 
+TEST_F(Perform, ASaveThatCannotWriteItsFileSaysSoAndShowsNoColumnForIt)
+{
+    TfrmPerform* f = Open();
+    ASSERT_NE(f, nullptr);
+    // The folder's place is taken by a file.
+    QDir(stat).removeRecursively();
+    Write(stat.chopped(1), "not a folder");
+    DialogResponder r;
+    r.Answer(IDYES).Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "不能写入文件。\r\n" + stat + "SYSSTATORCL202405011345.log");
+    EXPECT_FALSE(LastAutoSave.isValid());
+    EXPECT_EQ(f->lstSysStat->ColumnCount(), 4);
+    QFile::remove(stat.chopped(1));
+}
+
 TEST_F(Perform, AChangedFileIsReadAgainAndASaveShowsTheIncrementsAsked)
 {
     Write(stat + "SYSSTATORCL202404010800.log", "  50consistent gets\t1200\r\n");
@@ -236,6 +253,20 @@ TEST_F(Perform, ALargePageJoinsEveryFileByKeyOnThreadsAside)
     EXPECT_EQ(list->Item(0).SubItems.mid(12, 2), QStringList({"", ""})) << "nothing over a missing value";
     EXPECT_EQ(list->Item(kRows - 2).SubItems.mid(11, 3), QStringList({"", "", "6998000"}))
         << "nothing over a text, nor for it; the oldest column keeps its value";
+
+    // A save with the increments shown: today's file holds every row's value, and the page shows
+    // the increments over it, then today's over the newest earlier file.
+    DialogResponder r;
+    r.Answer(IDYES).Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    const QByteArray today = Read(stat + "SEGSTOBORCL202405011345.log");
+    EXPECT_EQ(today.count("\r\n"), kRows);
+    EXPECT_TRUE(today.startsWith("APP.T0TABLEUSERSlogical reads\t3000000000\r\nAPP.T1TABLEUSERSlogical reads\t3000000100\r\n"));
+    EXPECT_TRUE(today.endsWith("APP.T6999TABLEUSERSlogical reads\t3000699900\r\n"));
+    ASSERT_EQ(list->Count(), kRows);
+    EXPECT_EQ(list->Column(5).Caption, "24/05/01 13:45");
+    EXPECT_EQ(list->Item(5000).SubItems.mid(3, 3), QStringList({"0", "2995499991", "1"}));
 }
 
 TEST_F(Perform, OldFilesAreDeletedInTheirDialog)
