@@ -5,6 +5,7 @@
 #include "controls/zqdbgrid.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
+#include "platform/zqmemory.h"
 
 #include <QAction>
 #include <QIconEngine>
@@ -121,6 +122,11 @@ private:
 
 TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    zq::KeepFreedMemory();
+    idle_.setSingleShot(true);
+    idle_.setInterval(30000);
+    connect(&idle_, &QTimer::timeout, this, [] { zq::GiveBackFreedMemory(); });
+    idle_.start();
     setStyle(new TzqStyle);
     setApplicationName(QStringLiteral("ZQ12"));
     setOrganizationName(QStringLiteral("Halvreth"));
@@ -173,8 +179,10 @@ QAction* NearestWindowAction(const QKeySequence& key)
 bool TzqApplication::notify(QObject* receiver, QEvent* event)
 {
     std::optional<TDeferRegistryWrites> action;
-    if (IsUserAction(event->type()))
+    if (IsUserAction(event->type())) {
         action.emplace();
+        idle_.start();
+    }
     try {
         if (event->type() == QEvent::Shortcut) {
             const auto* shortcut = static_cast<QShortcutEvent*>(event);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <exception>
@@ -16,6 +17,11 @@ class TzqApplication : public QApplication {
 public:
     TzqApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    // Runs out when the user has done nothing for a while: the freed memory kept for reuse is
+    // given back then.
+    QTimer idle_;
 };
 
 // Shows an exception in the application's message box; the silent abort shows nothing.
