@@ -103,6 +103,7 @@ struct TzqValueColumn {
         utf8.reserve(Texts->size());
         for (const QString& t : *Texts)
             utf8.push_back(t.toUtf8());
+        Ends.reserve(std::max(Places.capacity(), Places.size()));
         for (qint32 place : Places) {
             if (place < 0)
                 AddUtf8(nullptr, 0);
@@ -110,7 +111,7 @@ struct TzqValueColumn {
                 AddUtf8(utf8[size_t(place)].constData(), size_t(utf8[size_t(place)].size()));
         }
         Kind = Utf8Texts;
-        Reserve(std::max(Places.capacity(), Places.size()));
+        Reserve(Ends.capacity()); // the bytes, now that their length a row is known
         std::vector<qint32>().swap(Places);
         Texts.reset();
     }
