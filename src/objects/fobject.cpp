@@ -449,6 +449,7 @@ void TfrmObject::CreateControls()
     // Selection changes reach the list after a short pause, so that moving through the tree with
     // the keyboard does not query every node on the way.
     FTreeChangeTimer = new QTimer(this);
+    FTreeChangeTimer->setObjectName(QStringLiteral("tmrTreeChange"));
     FTreeChangeTimer->setSingleShot(true);
     FTreeChangeTimer->setInterval(50);
     connect(FTreeChangeTimer, &QTimer::timeout, this, [this] {

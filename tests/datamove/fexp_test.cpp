@@ -65,7 +65,7 @@ protected:
         zqOption.TempDir = dir.path() + "/temp/";
         zqOption.NLS_LANG = "SIMPLIFIED CHINESE_CHINA.ZHS16GBK";
         conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-        QTest::qWait(80); // the object tree reports its first selection after 50 ms
+        zqtest::WaitForTree(conn);
     }
     void TearDown() override
     {
@@ -278,7 +278,7 @@ TEST_F(ExportWindow, AnotherConnectionRefillsAndItsEndClosesTheWindow)
 {
     TfrmExp* w = TfrmExp::ShowWindow(conn->Session(), 1, "SCOTT");
     auto* second = new TfrmObject("ORCL", "SYSTEM", "manager", 0);
-    QTest::qWait(80);
+    zqtest::WaitForTree(second);
     EXPECT_EQ(w->cmbDBName->count(), 2);
     w->cmbDBName->setCurrentIndex(1);
     EXPECT_EQ(w->OwnerForm(), second->Session());
@@ -306,7 +306,7 @@ TEST_F(ExportWindow, AnotherConnectionRefillsAndItsEndClosesTheWindow)
 TEST_F(ExportWindow, TheTypedUserIDAndThePrivilegedLogon)
 {
     auto* sys = new TfrmObject("ORCL", "SYS", "ch'ange", 1);
-    QTest::qWait(80);
+    zqtest::WaitForTree(sys);
     TfrmExp* w = TfrmExp::ShowWindow(sys->Session(), 0, QString());
     Run(w);
     EXPECT_TRUE(tools.Runs().value(0).parfiles.value(0).text.startsWith("USERID='SYS/\"ch''ange\"@ORCL AS SysDBA'\r\n"))

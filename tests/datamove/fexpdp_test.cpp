@@ -75,7 +75,7 @@ protected:
         zqOption.TempDir = root + "/temp/";
         zqOption.NLS_LANG = "AMERICAN_AMERICA.AL32UTF8";
         conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-        QTest::qWait(80);
+        zqtest::WaitForTree(conn);
     }
     void TearDown() override
     {

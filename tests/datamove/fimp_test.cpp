@@ -51,7 +51,7 @@ protected:
         zqOption.TempDir = dir.path() + "/temp/";
         zqOption.NLS_LANG.clear();
         conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-        QTest::qWait(80);
+        zqtest::WaitForTree(conn);
         A("actAdminImport")->trigger();
         for (QWidget* child : main->ChildWindows())
             if (auto* found = qobject_cast<TfrmImp*>(child))

@@ -73,7 +73,7 @@ protected:
         zqOption.NLS_LANG.clear();
         Dump("SCOTT.DMP", {"SCOTT.EMP", "SCOTT.DEPT", "HR.JOBS", "scott.Emp"});
         conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-        QTest::qWait(80);
+        zqtest::WaitForTree(conn);
     }
     void TearDown() override
     {

@@ -60,7 +60,7 @@ protected:
         QDir().mkpath(LoaderOption.SaveDir);
         zqOption.TempDir = dir.path() + "/temp/";
         conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-        QTest::qWait(80); // the object tree reports its first selection after 50 ms
+        zqtest::WaitForTree(conn);
     }
     void TearDown() override
     {

@@ -170,9 +170,10 @@ TEST_F(MainMenu, CommitAndRollbackRunOnTheCurrentConnectionAndSaySo)
     server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
         .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
                  "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
-    Logon("hr", "TEST");
-    Logon("scott", "ORCL");
-    QTest::qWait(80); // the trees follow their selection after 50 ms
+    TfrmObject* hr = Logon("hr", "TEST");
+    TfrmObject* scott = Logon("scott", "ORCL");
+    zqtest::WaitForTree(hr);
+    zqtest::WaitForTree(scott);
     server.ClearJournal();
     A("actDBCommit")->trigger();
     EXPECT_EQ(main->stsMain->PanelText(2), "提交了现行数据库 [ SCOTT @ ORCL ] 的事务处理。");

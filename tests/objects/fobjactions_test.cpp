@@ -252,7 +252,7 @@ TEST_F(SelectedObjects, DeleteKeyDropsInPassesUntilTheDependenciesAllow)
     for (int i = 0; i < scott->childCount(); ++i)
         if (scott->child(i)->text(0) == "TABLE")
             w->lstTree->setCurrentItem(scott->child(i));
-    QTest::qWait(80);
+    zqtest::WaitForTree(w);
     ASSERT_EQ(Captions(), QStringList({"T1", "T2", "T3"}));
     w->lstObject->setFocus();
     w->lstObject->selectAll();

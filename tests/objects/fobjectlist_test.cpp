@@ -94,7 +94,7 @@ protected:
         w->lstTree->scrollToItem(item);
         QTest::mouseClick(w->lstTree->viewport(), Qt::LeftButton, {}, w->lstTree->visualItemRect(item).center());
         ASSERT_EQ(w->lstTree->currentItem(), item);
-        QTest::qWait(80); // the tree reports a selection after 50 ms
+        zqtest::WaitForTree(w);
     }
 
     QStringList Captions() const
@@ -343,14 +343,14 @@ TEST_F(ObjectList, TheTreeGainingTheFocusWithNoSelectedNodeListsNothing)
     w->lstObject->setFocus();
     w->lstTree->setFocus(Qt::TabFocusReason);
     ASSERT_NE(w->lstTree->currentItem(), nullptr) << "Qt makes the first node current";
-    QTest::qWait(120);
+    zqtest::WaitForTree(w);
     EXPECT_EQ(server.Statements().size(), sent) << "the root was listed without being chosen";
 
     // Choosing the node lists it.
     server.OnMatch(R"(FROM ALL_OBJECTS WHERE OWNER IN \('HR'\))")
         .Returns(kGeneralColumns, {{"TABLE", "JOBS", "HR", "TABLE", " ", QDateTime(QDate(2020, 1, 2), QTime()), QDateTime()}});
     QTest::keyClick(w->lstTree, Qt::Key_Space);
-    QTest::qWait(120);
+    zqtest::WaitForTree(w);
     EXPECT_EQ(Captions(), QStringList({"JOBS"}));
 }
 

@@ -532,7 +532,7 @@ TEST_F(ObjectTools, TheSearchRereadsTheNodeOrTheWholeDatabaseAndStopsAtEsc)
             scott = root->child(i);
     ASSERT_NE(scott, nullptr);
     w->lstTree->setCurrentItem(scott);
-    QTest::qWait(80);
+    zqtest::WaitForTree(w);
     EXPECT_EQ(w->lstObject->Count(), 0) << "the level switch keeps the user node's list empty";
 
     // Mode 2: the selected user node read again, whatever the level switch says.
@@ -541,7 +541,7 @@ TEST_F(ObjectTools, TheSearchRereadsTheNodeOrTheWholeDatabaseAndStopsAtEsc)
     r.Answer(IDOK);
     Trigger("actGrep");
     EXPECT_EQ(Captions(), QStringList({"P1"}));
-    QTest::qWait(80);
+    zqtest::WaitForTree(w);
     EXPECT_EQ(Captions(), QStringList({"P1"})) << "the tree does not list the node again afterwards";
 
     // Mode 3: the tree jumps to the database root, every owner's objects are searched.

@@ -187,7 +187,7 @@ protected:
     void Open()
     {
         w = new TfrmObject("ORCL", "scott", "tiger", 0);
-        QTest::qWait(80); // the object tree reports its first selection after 50 ms
+        zqtest::WaitForTree(w);
         f = TfrmExecProc::ShowWindow(w->Session(), "SCOTT", "CALC", 51);
         ASSERT_TRUE(f->btnDebug->isEnabled());
     }

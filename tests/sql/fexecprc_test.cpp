@@ -76,7 +76,7 @@ protected:
     TfrmObject* Logon()
     {
         w = new TfrmObject("ORCL", "scott", "tiger", 0);
-        QTest::qWait(80); // the object tree reports its first selection after 50 ms
+        zqtest::WaitForTree(w);
         return w;
     }
 

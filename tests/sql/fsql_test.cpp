@@ -98,7 +98,7 @@ protected:
     TfrmObject* Logon(const QString& user = "scott", const QString& db = "ORCL")
     {
         auto* w = new TfrmObject(db, user, "tiger", 0);
-        QTest::qWait(80); // the object tree reports its first selection after 50 ms
+        zqtest::WaitForTree(w);
         return w;
     }
     // A SQL window through the main window's action.

@@ -12,6 +12,8 @@
 #include "platform/secretstore.h"
 
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -47,6 +49,14 @@ namespace zqtest {
 QString TestDir()
 {
     return g_dir->path();
+}
+
+void WaitForTree(QObject* objectWindow)
+{
+    QTest::qWait(80); // the window starts the timer once it shows
+    const auto* timer = objectWindow->findChild<QTimer*>(QStringLiteral("tmrTreeChange"));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 10000));
 }
 
 QString RegistryFileText()

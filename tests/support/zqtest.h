@@ -2,6 +2,7 @@
 // Every test runs with its own settings file, machine settings file, data and documents folders
 // and an in-memory secret store; the listener in testmain sets them up before each test.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,5 +27,8 @@ QString RegistryFileText();
 void WriteMachineRegistry(const QString& text);
 // Throws away the loaded settings so that the next use reads the files again, as a new process would.
 void ReloadRegistry();
+// Waits until a connection window's tree has passed its selection on to the list (50 ms after a
+// move, once the window shows): a fixed wait can end first on a loaded machine.
+void WaitForTree(QObject* objectWindow);
 
 } // namespace zqtest

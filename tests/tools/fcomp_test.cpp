@@ -59,7 +59,7 @@ protected:
         ScriptOption.Insert = true;
         CompOption = TCompOption{true, true, true, true};
         conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-        QTest::qWait(80);
+        zqtest::WaitForTree(conn);
     }
     void TearDown() override
     {
@@ -236,7 +236,7 @@ TEST_F(CompWindow, ComparesTwoSchemasOfOneConnection)
 TEST_F(CompWindow, ComparesTwoConnectionsAndClosesWithEither)
 {
     auto* hr = new TfrmObject("ORCL", "HR", "hr", 0);
-    QTest::qWait(80);
+    zqtest::WaitForTree(hr);
     TfrmComp* w = Open();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->OwnerForm(), hr->Session());

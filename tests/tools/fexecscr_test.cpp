@@ -49,7 +49,7 @@ protected:
         zqOption.ScriptErrStop = false;
         zqOption.ScrExecDir = dir.path();
         conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
-        QTest::qWait(80); // the object tree reports its first selection after 50 ms
+        zqtest::WaitForTree(conn);
     }
 
     QString Write(const QString& name, const QByteArray& bytes)
@@ -516,7 +516,7 @@ TEST_F(ExecScript, TheConnectionBoxChoosesTheSessionTheScriptsRunOn)
     const QString a = Write("a.sql", QString("CREATE TABLE A (X NUMBER)\n"));
     w->AddScripts({a});
     auto* second = new TfrmObject("ORCL", "SYSTEM", "manager", 0);
-    QTest::qWait(80);
+    zqtest::WaitForTree(second);
     EXPECT_EQ(w->cmbDBName->count(), 2) << "refilled when the connection came";
     EXPECT_EQ(w->cmbDBName->currentText(), "SCOTT @ ORCL");
     EXPECT_EQ(w->OwnerForm(), conn->Session());
