@@ -330,6 +330,9 @@ signals:
     // A caption edit ends with text, before it is stored; text may be changed.
     void OnEdited(int row, QString& text);
 
+public:
+    void doItemsLayout() override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -341,6 +344,8 @@ private:
     TzqListModel* FModel;
     int FSortID = 1;
     TViewStyle FViewStyle = vsReport;
+    // The room prepared for the layout's own list so far.
+    size_t FLayoutRoom = 0;
 };
 
 class TzqTreeView;

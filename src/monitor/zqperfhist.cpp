@@ -50,7 +50,7 @@ QString FileNameToDate(const QString& fileName, const QString& category, const Q
 void TPerformKeys::Reserve(size_t rows, size_t bytes)
 {
     ends_.reserve(rows);
-    bytes_.reserve(bytes);
+    bytes_.reserve(qsizetype(bytes));
 }
 
 QByteArrayView TPerformKeys::Key(size_t row) const

@@ -37,11 +37,16 @@ class TPerformKeys {
 public:
     void Reserve(size_t rows, size_t bytes);
     // Appends text to the key of the row being added; EndRow closes that key.
-    void Append(QByteArrayView utf8) { bytes_.append(utf8.data(), size_t(utf8.size())); }
-    void EndRow() { ends_.push_back(bytes_.size()); }
+    void Append(QByteArrayView utf8)
+    {
+        if (bytes_.size() + utf8.size() > bytes_.capacity() && bytes_.size() >= kSmall && bytes_.capacity() < kMapped)
+            bytes_.reserve(kMapped);
+        bytes_.append(utf8);
+    }
+    void EndRow() { ends_.push_back(size_t(bytes_.size())); }
     size_t Count() const { return ends_.size(); }
     // The bytes of all keys.
-    size_t Bytes() const { return bytes_.size(); }
+    size_t Bytes() const { return size_t(bytes_.size()); }
     QByteArrayView Key(size_t row) const;
     // Builds the table over the rows added so far; a key that repeats finds its last row.
     void Index();
@@ -58,7 +63,11 @@ private:
         quint32 hash = 0;
         qint32 row = -1; // -1: empty
     };
-    std::string bytes_;
+    // The keys of a large page take a block of their own from the system early: it then grows by
+    // moving pages (a QByteArray reallocates), not by a copy of tens of megabytes into fresh memory
+    // that stalls the window. Pages not yet written take no memory.
+    static constexpr qsizetype kSmall = qsizetype(1) << 20, kMapped = qsizetype(64) << 20;
+    QByteArray bytes_;
     std::vector<size_t> ends_;
     std::vector<Slot> slots_; // open addressing, a power of two at least twice the rows
     bool unique_ = true;

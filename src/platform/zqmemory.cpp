@@ -1,8 +1,23 @@
 #include "platform/zqmemory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace zq {
+
+namespace {
+
+// The allocator's own limit on blocks mapped on their own.
+constexpr int kMappedBlocks = 65536;
+
+} // namespace
 
 void KeepFreedMemory()
 {
@@ -13,6 +28,43 @@ void KeepFreedMemory()
 void GiveBackFreedMemory()
 {
     malloc_trim(0);
+}
+
+void MakeRoom(size_t bytes, size_t present)
+{
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
+#endif
+    // One block from the heap however large (above the threshold a block is mapped on its own and
+    // unmapped when freed): freed, it stays there whole for the next block of its size.
+    mallopt(M_MMAP_MAX, 0);
+    char* block = static_cast<char*>(std::malloc(bytes));
+    mallopt(M_MMAP_MAX, kMappedBlocks);
+    if (!block)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t last = (uintptr_t(block) + std::min(bytes, present)) & ~(page - 1);
+    // The pages are made present in one call (where the kernel cannot, the writes fault them in),
+    // then written once: a virtual machine maps a page for the process only on its first touch.
+    // Both cost per page, so the block is shared among a few threads.
+    const auto prepare = [](uintptr_t from, uintptr_t to, uintptr_t page) {
+        if (to <= from)
+            return;
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        for (uintptr_t p = from; p < to; p += page)
+            *reinterpret_cast<volatile char*>(p) = 0;
+    };
+    const size_t pages = last > first ? (last - first) / page : 0;
+    const size_t parts = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
+                                            std::max<size_t>(pages / 1024, 1));
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < parts; ++i)
+        helpers.emplace_back(prepare, first + pages * i / parts * page, first + pages * (i + 1) / parts * page, page);
+    prepare(first, first + pages / parts * page, page);
+    for (std::thread& helper : helpers)
+        helper.join();
+    std::free(block);
 }
 
 } // namespace zq

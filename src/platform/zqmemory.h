@@ -5,6 +5,8 @@
 // on some machines; so freed memory is kept for reuse while the user works, and given back once
 // the program has been left alone for a while.
 
+#include <cstddef>
+
 namespace zq {
 
 // Blocks under 32 MiB come from the heap and up to 256 MiB of freed memory stays there for reuse.
@@ -13,5 +15,11 @@ void KeepFreedMemory();
 
 // Hands the freed memory the process holds back to the system.
 void GiveBackFreedMemory();
+
+// Leaves a free stretch of at least bytes in the heap for this thread's next large block, its first
+// present bytes already in memory. On a virtual machine the first touch of a page costs tens of
+// microseconds, so a block of tens of megabytes filled at once (a view laying out a million rows)
+// spends most of its time there; here the pages are prepared side by side on a few threads.
+void MakeRoom(size_t bytes, size_t present);
 
 } // namespace zq

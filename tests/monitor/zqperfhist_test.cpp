@@ -169,6 +169,28 @@ TEST(PerformHistory, AFileJoinsItsRowsByKeyThroughOneTable)
     EXPECT_EQ(column.numbers, std::vector<qint64>({1, 2, 30, 40, 5}));
 }
 
+// The keys of a large page move to a block of their own on the way (past a megabyte), also in the
+// middle of a key given in pieces: every key keeps its bytes.
+TEST(PerformHistory, ManyKeysKeepTheirBytesAsTheyGrow)
+{
+    TPerformKeys keys;
+    const auto key = [](int row) { return QByteArray::number(row) + "." + QByteArray(row % 23, 'k'); };
+    constexpr int kRows = 200000;
+    for (int row = 0; row < kRows; ++row) {
+        const QByteArray k = key(row);
+        keys.Append(k.left(3));
+        keys.Append(k.mid(3));
+        keys.EndRow();
+    }
+    ASSERT_GT(keys.Bytes(), size_t(2) << 20);
+    keys.Index();
+    EXPECT_TRUE(keys.Unique());
+    int wrong = 0;
+    for (int row = 0; row < kRows; ++row)
+        wrong += keys.Key(size_t(row)) != key(row) || keys.Find(key(row)) != row;
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(PerformHistory, ClassTextIncrementsAndTheAutomaticSave)
 {
     EXPECT_EQ(StatClassText(1), "USER ");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,20 @@ long ResidentKb()
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Every page of block written (stores the compiler cannot drop).
+void Touch(char* block, size_t size)
+{
+    for (size_t i = 0; i < size; i += 4096)
+        static_cast<volatile char*>(block)[i] = 1;
 }
 
 } // namespace
@@ -31,13 +46,40 @@ TEST(Memory, FreedMemoryIsKeptForReuseAndGivenBackOnRequest)
     const size_t freeBefore = mallinfo2().fordblks;
     char* block = static_cast<char*>(std::malloc(kSize));
     ASSERT_NE(block, nullptr);
-    // Every page touched (a store the compiler cannot drop before the free).
-    for (size_t i = 0; i < kSize; i += 4096)
-        static_cast<volatile char*>(block)[i] = 1;
+    Touch(block, kSize);
     std::free(block);
     EXPECT_GE(mallinfo2().fordblks, freeBefore + kSize);
 
     const long resident = ResidentKb();
     zq::GiveBackFreedMemory();
     EXPECT_LT(ResidentKb(), resident - 16 * 1024);
+}
+
+// Room made for a block leaves its pages present: filling it faults in next to nothing, where the
+// same block on fresh memory faults in every page.
+TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
+#endif
+    zq::KeepFreedMemory();
+    zq::GiveBackFreedMemory();
+    constexpr size_t kSize = size_t(24) << 20;
+    const auto faultsFilling = [&] {
+        char* block = static_cast<char*>(std::malloc(kSize));
+        const long before = MinorFaults();
+        Touch(block, kSize);
+        const long faults = MinorFaults() - before;
+        std::free(block);
+        zq::GiveBackFreedMemory();
+        return faults;
+    };
+    EXPECT_GT(faultsFilling(), long(kSize / 4096 / 2)); // fresh memory, as the machine gives it
+
+    zq::MakeRoom(size_t(40) << 20, kSize);
+    char* block = static_cast<char*>(std::malloc(kSize));
+    const long before = MinorFaults();
+    Touch(block, kSize);
+    EXPECT_LT(MinorFaults() - before, 64);
+    std::free(block);
 }
