@@ -26,8 +26,7 @@ protected:
         savedOption = zqOption;
         OciClientVersion = 1902000000;
         main = std::make_unique<TfrmMain>();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        ASSERT_NO_FATAL_FAILURE(zqtest::ShowMainWindow(*main));
     }
     void TearDown() override
     {

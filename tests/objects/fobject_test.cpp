@@ -34,8 +34,7 @@ protected:
         OciClientVersion = 1902000000; // as the discovery finds a current client
         zqtest::AnswerEmptyObjectLists(server);
         main = std::make_unique<TfrmMain>();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        ASSERT_NO_FATAL_FAILURE(zqtest::ShowMainWindow(*main));
     }
     void TearDown() override
     {

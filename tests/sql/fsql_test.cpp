@@ -1143,7 +1143,7 @@ TEST_F(QueryBuilder, GridButtonsInsertDeleteAndMoveRows)
     const int sql = f->pnlSQL->height();
     f->btnShowDesign->trigger();
     EXPECT_FALSE(f->pnlBuild->isVisible());
-    EXPECT_LT(f->pnlSQL->height(), sql);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->pnlSQL->height() < sql; }, 5000)) << "a layout may wait for the loop";
 }
 
 TEST_F(QueryBuilder, BoxesMoveWithTheMouseAndGreyWhileTheTextIsEdited)

@@ -7,6 +7,7 @@
 
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
+#include "main/fmain.h"
 #include "main/zqregister.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
@@ -49,6 +50,18 @@ namespace zqtest {
 QString TestDir()
 {
     return g_dir->path();
+}
+
+void ShowMainWindow(TfrmMain& main)
+{
+    bool started = false;
+    FirstLogon = [&](const TCommandLine&) { started = true; };
+    main.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&main);
+    const bool ran = QTest::qWaitFor([&] { return started; }, 10000);
+    FirstLogon = nullptr;
+    ASSERT_TRUE(exposed);
+    ASSERT_TRUE(ran);
 }
 
 void WaitForTree(QObject* objectWindow)

@@ -17,6 +17,8 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(", ").toStdString() << '}'; }
 
+class TfrmMain;
+
 namespace zqtest {
 
 // The folder of the running test's files.
@@ -30,5 +32,8 @@ void ReloadRegistry();
 // Waits until a connection window's tree has passed its selection on to the list (50 ms after a
 // move, once the window shows): a fixed wait can end first on a loaded machine.
 void WaitForTree(QObject* objectWindow);
+// Shows the main window and waits until its start (queued behind its first exposure) has run: the
+// start sets the forced server version from the command line, over any a test set before it.
+void ShowMainWindow(TfrmMain& main);
 
 } // namespace zqtest
