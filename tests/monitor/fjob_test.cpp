@@ -491,8 +491,12 @@ TEST_F(Jobs, EscDuringARoundTripKeepsTheJobsReadSoFar)
     esc.join();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(server.Journal(1).contains("BREAK"));
-    // The first round trip was listed, in order; the one that hung was broken.
-    ASSERT_EQ(f->lstJob->Count(), 1000);
+    // The jobs read before the key were listed, in order: the first round trip, or the part of it
+    // the list had taken when the key came first (on a loaded machine the next round trip can hang
+    // before the list has taken the first); the round trip that hung was broken.
+    const int listed = f->lstJob->Count();
+    ASSERT_GE(listed, 1);
+    ASSERT_LE(listed, 1000);
     EXPECT_EQ(f->lstJob->Item(0).Caption, "       1");
-    EXPECT_EQ(f->lstJob->Item(999).SubItems.value(0), "P1000;");
+    EXPECT_EQ(f->lstJob->Item(listed - 1).SubItems.value(0), QString("P%1;").arg(listed));
 }
