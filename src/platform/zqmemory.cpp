@@ -48,20 +48,19 @@ void MakeRoom(size_t bytes, size_t present)
     // The pages are made present in one call (where the kernel cannot, the writes fault them in),
     // then written once: a virtual machine maps a page for the process only on its first touch.
     // Both cost per page, so the block is shared among a few threads.
-    const auto prepare = [](uintptr_t from, uintptr_t to, uintptr_t page) {
-        if (to <= from)
-            return;
+    const auto prepare = [page](uintptr_t from, uintptr_t to) {
         madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
         for (uintptr_t p = from; p < to; p += page)
             *reinterpret_cast<volatile char*>(p) = 0;
     };
     const size_t pages = last > first ? (last - first) / page : 0;
-    const size_t parts = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
-                                            std::max<size_t>(pages / 1024, 1));
+    const size_t parts = std::min<size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), std::max<size_t>(pages / 1024, 1)});
+    const auto bound = [&](size_t part) { return first + pages * part / parts * page; };
     std::vector<std::thread> helpers;
-    for (size_t i = 1; i < parts; ++i)
-        helpers.emplace_back(prepare, first + pages * i / parts * page, first + pages * (i + 1) / parts * page, page);
-    prepare(first, first + pages / parts * page, page);
+    for (size_t part = 1; part < parts; ++part)
+        helpers.emplace_back(prepare, bound(part), bound(part + 1));
+    prepare(bound(0), bound(1));
     for (std::thread& helper : helpers)
         helper.join();
     std::free(block);
