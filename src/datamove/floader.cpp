@@ -257,6 +257,8 @@ void TfrmLoader::Validate()
         RefuseInput(txtControlFile, QStringLiteral("控制文件不存在。"));
     if (!txtDataFile->IsNull() && !QFileInfo::exists(txtDataFile->text().trimmed()))
         RefuseInput(txtDataFile, QStringLiteral("没有找到数据文件。"));
+    for (TzqStrEdit* edit : {txtLogFile, txtBadFile, txtDiscardFile})
+        RefuseMissingFolder(edit);
     if (MsgBox(QStringLiteral("将文件内容读入到数据库,可以吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
 }

@@ -125,7 +125,7 @@ protected:
     {
         const QString loaded = dir.path() + "/loaded.jsonl";
         QFile::remove(loaded);
-        const TPrivateParFile par(QString("'x'"), {"CONTROL=" + UtilFileName(dir.path() + "/" + controlFile)});
+        const TPrivateParFile par(QString("'x'"), {"CONTROL=" + UtilFileName("CONTROL", dir.path() + "/" + controlFile)});
         QProcess loader;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ZQ_ORATOOL_LOADED", loaded);

@@ -45,13 +45,23 @@ def record():
     return entry
 
 
+def lines(p, encoding="gbk"):
+    """The lines of a parameter file, cut at LF with or without CR before it, as the tools read them."""
+    text = p.get("bytes", "").encode("latin-1").decode(encoding, "replace")
+    return [line[:-1] if line.endswith("\r") else line for line in text.split("\n")]
+
+
 def parameters(entry, encoding="gbk"):
-    """The KEY=value lines of the run's parameter files, in order, keys upper-cased."""
+    """The KEY=value lines of the run's parameter files, in order, keys upper-cased; the items of a
+    KEY=( ... ) list are not lines of their own."""
     values = []
     for p in entry["parfiles"]:
-        text = p.get("bytes", "").encode("latin-1").decode(encoding, "replace")
-        for line in text.split("\r\n"):
-            if "=" in line:
+        in_list = False
+        for line in lines(p, encoding):
+            if in_list:
+                in_list = line.strip() != ")"
+            elif "=" in line:
                 key, value = line.split("=", 1)
                 values.append((key.strip().upper(), value))
+                in_list = value.strip() == "("
     return values
