@@ -228,6 +228,13 @@ TEST_F(LoaderWindow, LoadChecksRefuseWithTheirMessageAndFocus)
         EXPECT_EQ(w->pagLoader->currentWidget(), w->tabLoad);
     }
     w->txtDataFile->clear();
+    // The loader would write a file of a folder that does not exist under its name alone, elsewhere.
+    for (TzqStrEdit* edit : {w->txtLogFile, w->txtBadFile, w->txtDiscardFile}) {
+        edit->setText(dir.path() + "/missing/EMP.X");
+        EXPECT_EQ(Run(w, {IDOK}), QStringList({"文件夹 [ " + dir.path() + "/missing ] 不存在。请指定已有的文件夹。"}));
+        EXPECT_EQ(w->focusWidget(), edit);
+        edit->clear();
+    }
     EXPECT_EQ(Run(w, {IDNO}), QStringList({"将文件内容读入到数据库,可以吗？"}));
     EXPECT_TRUE(tools.Runs().isEmpty());
     EXPECT_TRUE(LoaderOption.ControlFile.isEmpty()) << "options are stored only by a run";
