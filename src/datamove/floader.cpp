@@ -258,7 +258,7 @@ void TfrmLoader::Validate()
     if (!txtDataFile->IsNull() && !QFileInfo::exists(txtDataFile->text().trimmed()))
         RefuseInput(txtDataFile, QStringLiteral("没有找到数据文件。"));
     for (TzqStrEdit* edit : {txtLogFile, txtBadFile, txtDiscardFile})
-        RefuseMissingFolder(edit);
+        RefuseMissingFolder(edit, true);
     if (MsgBox(QStringLiteral("将文件内容读入到数据库,可以吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
 }

@@ -592,11 +592,11 @@ QString TzqUtilForm::FailedText(const QString& program) const
         .arg(name);
 }
 
-void TzqUtilForm::RefuseMissingFolder(TzqStrEdit* edit)
+void TzqUtilForm::RefuseMissingFolder(TzqStrEdit* edit, bool trimmed)
 {
     if (!FMember.LocalFiles)
         return;
-    if (const QString missing = MissingFolder(edit->text().trimmed()); !missing.isEmpty())
+    if (const QString missing = MissingFolder(trimmed ? edit->text().trimmed() : edit->text()); !missing.isEmpty())
         RefuseInput(edit, QStringLiteral("文件夹 [ %1 ] 不存在。请指定已有的文件夹。").arg(QDir::toNativeSeparators(missing)));
 }
 

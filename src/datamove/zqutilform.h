@@ -193,8 +193,9 @@ protected:
     // The log check changed: the log edits follow it (a member adds its own).
     virtual void chkLogClick();
     // Refuses the edit (with its page and focus) when its text names a folder here that does not
-    // exist: the utility would take the name alone and write it in its own working folder.
-    void RefuseMissingFolder(TzqStrEdit* edit);
+    // exist: the utility would take the name alone and write it in its own working folder. The
+    // text as the member's parameter file takes it: as typed, or trimmed.
+    void RefuseMissingFolder(TzqStrEdit* edit, bool trimmed = false);
 
     // Brings the log page to the front without reloading the log file into it.
     void ShowLogPage();
