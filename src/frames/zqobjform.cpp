@@ -207,7 +207,7 @@ void TzqObjForm::CreateControls()
         actPrint = newAction("actPrint", QStringLiteral("打印(&P)"), QString(), 98);
         actSave = newAction("actSave", QStringLiteral("保存文件(&S)"), QString(), 18);
         connect(actSave, &QAction::triggered, this, [this] { Guarded([this] { actSaveExecute(); }); });
-        auto* popOutput = new QMenu(this);
+        popOutput = new QMenu(this);
         popOutput->setObjectName(QStringLiteral("popOutput"));
         popOutput->addActions({actPrint, actSave});
         actOutput->setMenu(popOutput);

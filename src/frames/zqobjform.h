@@ -145,6 +145,7 @@ public:
     QAction* actOutput = nullptr; // editors with output
     QAction* actPrint = nullptr;
     QAction* actSave = nullptr;
+    QMenu* popOutput = nullptr;   // the output button's drop-down
     QMenu* mnuObject = nullptr; // "KIND(&O)", in the main menu bar while the window is active
     TADQuery* qrySQL = nullptr;
     // Pages of the frames an editor may have.

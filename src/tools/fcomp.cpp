@@ -410,6 +410,8 @@ void TfrmComp::CompareObjects()
         message += QStringLiteral("\n比较对象1中没有所选类型的对象。");
     if (list2.isEmpty())
         message += QStringLiteral("\n比较对象2中没有所选类型的对象。");
+    // The run is over: its Esc hint goes before the end is told.
+    frmMain->SetDefMessage();
     MsgBox(message, MB_ICONINFORMATION);
 }
 
