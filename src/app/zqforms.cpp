@@ -19,9 +19,34 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+
+namespace {
+
+// The frames of child windows in the main window's area, while they live. A window destroyed on
+// its own (its construction failed after it joined the main window) takes its frame along instead
+// of leaving an empty page; a window whose frame goes leaves the frame alone.
+QSet<const QMdiSubWindow*>& LiveFrames()
+{
+    static QSet<const QMdiSubWindow*> frames;
+    return frames;
+}
+
+class TzqFormFrame : public QMdiSubWindow {
+public:
+    explicit TzqFormFrame(QWidget* form)
+    {
+        LiveFrames().insert(this);
+        setWidget(form);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    ~TzqFormFrame() override { LiveFrames().remove(this); }
+};
+
+} // namespace
 
 TzqForm::TzqForm(QObject* AOwner)
 {
@@ -47,6 +72,12 @@ TzqForm::TzqForm(QObject* AOwner)
 TzqForm::~TzqForm()
 {
     MergeFormMenu(false);
+    if (FSub && LiveFrames().contains(FSub)) {
+        frmMain->mdiArea->disconnect(this);
+        if (FSub->mdiArea())
+            frmMain->mdiArea->removeSubWindow(FSub);
+        FSub->deleteLater();
+    }
     // Frames and controls of the window may use its queries while they close: they go before the
     // queries do.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
@@ -75,8 +106,8 @@ void TzqForm::Loaded()
     FPageControl = findChildren<QTabWidget*>().value(0);
     LoadFormSettings();
 
-    FSub = frmMain->mdiArea->addSubWindow(this);
-    FSub->setAttribute(Qt::WA_DeleteOnClose);
+    FSub = new TzqFormFrame(this);
+    frmMain->mdiArea->addSubWindow(FSub);
     FMenuBar = frmMain->menuBar();
     FWindowMenu = frmMain->mnuWindow;
     connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
@@ -85,8 +116,9 @@ void TzqForm::Loaded()
         else
             MergeFormMenu(false);
     });
+    // A new window comes in front of the others and takes the keys.
     if (SourceMode == smShow)
-        FSub->show();
+        frmMain->ShowChildWindow(this);
     // The window takes its saved size after this: it is fitted into the area once it has.
     QTimer::singleShot(0, FSub, [sub = FSub] { FitChildWindow(sub, frmMain->mdiArea->contentsRect().size()); });
 }

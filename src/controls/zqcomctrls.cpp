@@ -1,6 +1,7 @@
 #include "controls/zqcomctrls.h"
 
 #include "core/zqsub.h"
+#include "controls/zqcolfit.h"
 #include "controls/zqstdctl.h"
 #include "platform/zqmemory.h"
 
@@ -1148,6 +1149,7 @@ private:
 TzqListView::TzqListView(QWidget* parent) : QTreeView(parent), FModel(new TzqListModel(this))
 {
     setModel(FModel);
+    KeepColumnsFitted(this, header());
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -1686,6 +1688,16 @@ public:
         painter->restore();
     }
 
+    // Room for a sub-item's text between the margins it is drawn with.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() > 0)
+            size.setWidth(std::max(size.width(),
+                                   option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 10));
+        return size;
+    }
+
 private:
     TzqTreeView* tree_;
 };
@@ -1801,6 +1813,7 @@ TzqTreeNode* TzqTreeNode::FindData(const QVariant& data, bool recurse) const
 TzqTreeView::TzqTreeView(QWidget* parent) : QTreeView(parent), FModel(new TzqTreeModel(this))
 {
     setModel(FModel);
+    KeepColumnsFitted(this, header());
     setItemDelegate(new TzqTreeDelegate(this));
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);

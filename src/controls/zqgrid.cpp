@@ -1,5 +1,6 @@
 #include "controls/zqgrid.h"
 
+#include "controls/zqcolfit.h"
 #include "controls/zqstdctl.h"
 
 #include <QAbstractTableModel>
@@ -533,6 +534,7 @@ TzqStringGrid::TzqStringGrid(QWidget* parent) : QTableView(parent), FModel(new T
 {
     FEditStyles.resize(FModel->nCols, geSimple);
     setModel(FModel);
+    KeepColumnsFitted(this, horizontalHeader());
     setItemDelegate(new TzqGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setHighlightSections(false);

@@ -86,10 +86,19 @@ double ListFieldNumber(const TDataSet& query, int field)
     return ok ? v : 0;
 }
 
-TzqListFill::TzqListFill(TzqListView* list, int width) : list_(list), width_(width)
+TzqListFill::TzqListFill(TzqListView* list, int width, bool progress)
+    : list_(list), width_(width), progress_(progress)
 {
+    if (!progress_)
+        list_->setUpdatesEnabled(false);
     NewBatch();
     sinceLook_.start();
+}
+
+TzqListFill::~TzqListFill()
+{
+    if (!progress_)
+        list_->setUpdatesEnabled(true);
 }
 
 void TzqListFill::NewBatch()
@@ -186,7 +195,7 @@ bool TzqListFill::RowDone()
     constexpr unsigned kLookEvery = 64;
     if (++count_ % kLookEvery != 0 || sinceLook_.elapsed() < 50)
         return false;
-    if (rows_.Count() >= size_t(list_->Count()))
+    if (progress_ && rows_.Count() >= size_t(list_->Count()))
         AddBatch();
     const bool pressed = EscPressed();
     sinceLook_.restart();

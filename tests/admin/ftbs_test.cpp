@@ -286,11 +286,15 @@ TEST_F(TBSEditor, ContentsPageDropsWithRetryAndKeepsWhatItCannotDrop)
     ASSERT_NE(t, nullptr);
     t->pagObject->setCurrentWidget(t->tabContents);
     ASSERT_EQ(t->lstObject->Count(), 4);
+    QStringList names;
+    for (int i = 0; i < t->lstObject->Count(); ++i)
+        names << t->lstObject->Item(i).Caption;
+    EXPECT_EQ(names, QStringList({"DEPT", "EMP", "PK_EMP", "SYS_LOB0000012345C00002$$"})) << "sorted by name";
     EXPECT_EQ(t->lstObject->Item(0).ImageIndex, 45);
-    EXPECT_EQ(t->lstObject->Item(2).ImageIndex, -1) << "a LOB segment has no kind";
+    EXPECT_EQ(t->lstObject->Item(3).ImageIndex, -1) << "a LOB segment has no kind";
     for (int i = 0; i < 4; ++i)
         t->lstObject->SetSelected(i, true);
-    // EMP fails while DEPT references it; the second pass drops it.
+    // EMP fails once, as while another table still references it; the second pass drops it.
     server.On("DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS").Fails(2449, "unique/primary keys in table referenced").Times(1);
     DialogResponder r;
     zqOption.DelErr = false;
@@ -299,8 +303,8 @@ TEST_F(TBSEditor, ContentsPageDropsWithRetryAndKeepsWhatItCannotDrop)
     EXPECT_EQ(r.Asked(0).checks,
               QStringList({"忽略删除是发生的错误。", "CASCADE CONSTRAINTS 选项", "PURGE 选项"}));
     EXPECT_TRUE(zqOption.DelErr);
-    EXPECT_EQ(Ran(), QStringList({"DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS", "DROP INDEX SCOTT.PK_EMP",
-                                  "DROP TABLE SCOTT.DEPT CASCADE CONSTRAINTS", "DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS"}));
+    EXPECT_EQ(Ran(), QStringList({"DROP TABLE SCOTT.DEPT CASCADE CONSTRAINTS", "DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS",
+                                  "DROP INDEX SCOTT.PK_EMP", "DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS"}));
     EXPECT_EQ(r.Asked(1).text, "对象已经被删除。\r\n完成 3 个，未完成 1 个。");
     ASSERT_EQ(t->lstObject->Count(), 1);
     EXPECT_EQ(t->lstObject->Item(0).Caption, "SYS_LOB0000012345C00002$$");
