@@ -1,5 +1,7 @@
 #include "admin/fgrant.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -153,7 +155,7 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     update();
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
-        parentWidget()->resize(FSavedSize);
+        SetChildFrameSize(parentWidget(), FSavedSize);
     ReadSelection();
     ShowGrants();
 }

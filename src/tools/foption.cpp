@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -831,7 +832,12 @@ bool TfrmOption::ShowWindow()
     dialog.txtFormat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dialog.txtFormat->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0L);
     dialog.txtFormat->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 0L);
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(640, 560)));
+    // Sized to what its pages hold, within the screen: the font lists and the editors count at
+    // their least size, not at the large size every list asks for.
+    QSize size = dialog.minimumSizeHint();
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
     if (ExecDialog(&dialog) == QDialog::Accepted) {
         dialog.StoreOptions();
         return true;

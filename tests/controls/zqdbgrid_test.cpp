@@ -1,6 +1,7 @@
 #include "controls/zqdbgrid.h"
 
 #include "support/dialogresponder.h"
+#include "support/pagetext.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPicture>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -857,6 +860,62 @@ TEST(DBGridLayout, DateTimeWidthIndicatorAndEmptyDataSet)
     empty.key(Qt::Key_Down);
     EXPECT_EQ(empty.statements().join("\n").toStdString(), "INSERT INTO EMP (\"EMPNO\", \"ENAME\") VALUES (:N1, :N2)");
     EXPECT_EQ(empty.q.Fields(0)->TextAt(0), "71");
+}
+
+// The texts the grid's cells show, as painted.
+static QStringList PaintedTexts(QWidget* viewport)
+{
+    QPicture picture;
+    viewport->render(&picture);
+    zqtest::TextCatcher catcher;
+    QPainter p(&catcher);
+    picture.play(&p);
+    p.end();
+    QStringList texts;
+    for (const zqtest::DrawnText& t : catcher.texts)
+        texts << t.text;
+    return texts;
+}
+
+// Captions stand whole in the title row, underscores included, whatever the title font; a number
+// wider than its cell never shows as part of itself without a mark.
+TEST(DBGridLayout, TitlesStandWholeAndACutNumberIsMarked)
+{
+    GridWindow w("EMPLOYEE_ID NUMBER(6), DEPARTMENT_ID NUMBER(4), AMOUNT NUMBER",
+                 {{100, 90, QVariant(qlonglong(12345678901234567))}});
+    QHeaderView* titles = w.grid->horizontalHeader();
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    for (int pointSize : {9, 14}) {
+        QFont font = w.grid->font();
+        font.setPointSize(pointSize);
+        w.grid->SetFont(font);
+        const std::vector<TColumn*> columns = w.grid->VisibleColumns(); // a title font lays them out anew
+        for (TColumn* c : columns)
+            c->Title()->SetFont(font);
+        const QFontMetrics fm(font);
+        EXPECT_GE(titles->height() - 2 * margin, fm.height()) << pointSize << " pt: the line's descent stays in the row";
+        EXPECT_GE(titles->height() - 2 * margin, fm.ascent() + fm.underlinePos() + fm.lineWidth()) << pointSize << " pt";
+        for (int i = 0; i < 3; ++i) {
+            const QString caption = w.grid->VisibleColumns()[size_t(i)]->Title()->Caption();
+            EXPECT_GE(titles->sectionSize(i) - 2 * margin, fm.horizontalAdvance(caption))
+                << pointSize << " pt: " << caption.toStdString();
+        }
+    }
+
+    const QString number = "12345678901234567";
+    const QFontMetrics fm(w.grid->font());
+    w.grid->Columns()[2]->SetWidth(fm.horizontalAdvance(number) + 30);
+    EXPECT_TRUE(PaintedTexts(w.grid->viewport()).contains(number)) << "whole where it fits";
+    for (int width : {fm.horizontalAdvance(number) / 2, fm.horizontalAdvance("0") * 2, 6}) {
+        w.grid->Columns()[2]->SetWidth(width);
+        QApplication::processEvents();
+        const QStringList texts = PaintedTexts(w.grid->viewport());
+        const auto shown = std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.endsWith(QChar(0x2026)); });
+        ASSERT_NE(shown, texts.end()) << width << ": " << texts.join(" | ").toStdString();
+        EXPECT_TRUE(number.startsWith(shown->chopped(1))) << shown->toStdString() << ": its start, cut at its end";
+        for (const QString& t : texts)
+            EXPECT_FALSE(t != number && number.endsWith(t) && t.size() > 1) << t.toStdString() << " reads as another number";
+    }
 }
 
 TEST(DBGridLayout, DrawHooksSeeEveryShownCell)
