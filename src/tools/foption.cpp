@@ -406,6 +406,8 @@ TFontTrio TfrmOption::CreateFontTrio(QWidget* parent, QGroupBox* group)
     trio.List = new QListWidget;
     trio.List->addItems(FFontNames);
     trio.List->setMinimumHeight(80);
+    // Wide enough for a family name: the dialog is sized to its pages' least sizes.
+    trio.List->setMinimumWidth(trio.List->fontMetrics().averageCharWidth() * 18);
     trio.Size = new TzqNumEdit;
     trio.Size->setMaxLength(3);
     trio.Size->setMaximumWidth(trio.Size->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
@@ -420,8 +422,7 @@ TFontTrio TfrmOption::CreateFontTrio(QWidget* parent, QGroupBox* group)
     grid->addWidget(trio.Size, 0, 2);
     grid->addWidget(Label(QStringLiteral("样本")), 1, 1);
     grid->addWidget(trio.Sample, 2, 1, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(0, 1); // the names take the room the sample leaves
     connect(trio.List, &QListWidget::itemClicked, this, [sample = trio.Sample](QListWidgetItem* item) {
         QFont font = sample->font();
         font.setFamily(item->text());

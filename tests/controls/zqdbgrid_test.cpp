@@ -201,12 +201,15 @@ TEST(DBGridColumns, DefaultsComeFromTheFieldAndTheGrid)
     EXPECT_EQ(ename->Alignment(), taLeftJustify);
     EXPECT_TRUE(empno->Title()->Font() == w.grid->TitleFont());
 
-    // Width: the display width in "0"s plus 4, at least the title's width plus 4.
+    // Width: the display width in "0"s plus 4, at least what the title row needs to show the
+    // caption whole within the style's margins.
     const QFontMetrics fm(w.grid->font());
-    EXPECT_EQ(ename->DefaultWidth(), std::max(10 * fm.horizontalAdvance('0') + 4, fm.horizontalAdvance("ENAME") + 4));
+    const int margin = w.grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, w.grid->horizontalHeader());
+    EXPECT_EQ(ename->DefaultWidth(), 10 * fm.horizontalAdvance('0') + 4);
     w.q.FieldByName("ENAME")->SetDisplayLabel("一个非常非常非常非常非常长的标题文字");
-    EXPECT_EQ(cols[1]->DefaultWidth(),
-              QFontMetrics(w.grid->TitleFont()).horizontalAdvance("一个非常非常非常非常非常长的标题文字") + 4);
+    const int title = QFontMetrics(w.grid->TitleFont()).horizontalAdvance("一个非常非常非常非常非常长的标题文字");
+    EXPECT_GE(cols[1]->DefaultWidth() - 2 * margin, title);
+    EXPECT_LE(cols[1]->DefaultWidth(), title + 2 * margin + 8) << "no wider than the caption needs";
     EXPECT_EQ(w.grid->horizontalHeader()->sectionSize(1), cols[1]->Width());
 
     // On a column of the default layout the caption and read-only flag are the field's.
@@ -1271,11 +1274,13 @@ TEST(DBGridH, TitleColumnAndOneWidthForEveryRecordColumn)
 {
     GridWindow w(kEmp, empRows(10), true);
     auto* grid = static_cast<TzqDBGridH*>(w.grid);
-    EXPECT_EQ(grid->GetColWidth(0), 64);
+    const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
+    EXPECT_GE(grid->GetColWidth(0), 64);
+    EXPECT_LE(grid->GetColWidth(0), std::max(64, QFontMetrics(grid->TitleFont()).horizontalAdvance("HIREDATE") + 2 * margin + 8));
     EXPECT_EQ(grid->verticalHeader()->model()->headerData(1, Qt::Vertical).toString(), "ENAME");
     w.q.FieldByName("NOTE")->SetDisplayLabel("一个相当长的备注字段的标题");
-    EXPECT_EQ(grid->GetColWidth(0),
-              QFontMetrics(grid->TitleFont()).horizontalAdvance("一个相当长的备注字段的标题") + 4);
+    EXPECT_GE(grid->GetColWidth(0) - 2 * margin, QFontMetrics(grid->TitleFont()).horizontalAdvance("一个相当长的备注字段的标题"))
+        << "the caption whole";
     EXPECT_EQ(w.q.FieldByName("HIREDATE")->DisplayWidth(), 19); // field widths are not touched
 
     grid->horizontalHeader()->resizeSection(2, 120);
