@@ -1,5 +1,7 @@
 #include "admin/fgrant.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -146,7 +148,7 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     update();
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
-        parentWidget()->resize(FSavedSize);
+        SetChildFrameSize(parentWidget(), FSavedSize);
     // The grants are read now and at every activation again, when the object list's selection may
     // have changed: an error is shown and the window stays.
     const auto read = [this] {

@@ -23,6 +23,9 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -119,8 +122,19 @@ void TzqForm::Loaded()
     // A new window comes in front of the others and takes the keys.
     if (SourceMode == smShow)
         frmMain->ShowChildWindow(this);
-    // The window takes its saved size after this: it is fitted into the area once it has.
-    QTimer::singleShot(0, FSub, [sub = FSub] { FitChildWindow(sub, frmMain->mdiArea->contentsRect().size()); });
+    // Fitted into the area once the main window has laid out its new task button; a normal window
+    // is as wide as its tool bars, so that none hides buttons behind its overflow mark.
+    QTimer::singleShot(0, FSub, [this, sub = FSub] {
+        if (!sub->isMaximized() && !sub->isMinimized()) {
+            int bars = 0;
+            for (const QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+                if (!bar->isHidden())
+                    bars = std::max(bars, bar->sizeHint().width());
+            if (bars > width())
+                sub->resize(sub->width() + bars - width(), sub->height());
+        }
+        FitChildWindow(sub, frmMain->mdiArea->contentsRect().size());
+    });
 }
 
 void TzqForm::SetOwnerForm(TzqSession* value)
@@ -213,6 +227,9 @@ bool TzqForm::CloseQuery()
 {
     bool result = true;
     if (Modified()) {
+        // Asked over the window, whose caption names what Yes compiles and No throws away.
+        if (FSub)
+            frmMain->ShowChildWindow(this);
         switch (MsgBox(QStringLiteral("当前信息已被改变，需要重新编译吗？"), MB_ICONQUESTION | MB_YESNOCANCEL)) {
         case IDCANCEL:
             result = false;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -578,6 +579,23 @@ void TzqCustomDBGrid::SetDefaultColWidth(int width)
     }
 }
 
+QSize TzqCustomDBGrid::TitleExtent(const QFont& font, const QString& caption) const
+{
+    const QHeaderView* header = ItemHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = header->orientation();
+    option.fontMetrics = QFontMetrics(font);
+    option.text = caption;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    const QFontMetrics fm(font);
+    // The line's whole height: the underline of "_" may reach below the descent.
+    const int line = std::max(fm.height(), fm.ascent() + fm.underlinePos() + fm.lineWidth());
+    const QSize styled = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+    return {std::max(styled.width(), fm.horizontalAdvance(caption) + 2 * margin + 4),
+            std::max({styled.height(), line + 2 * margin, fm.boundingRect(QStringLiteral("Wg")).height() + 4})};
+}
+
 int TzqDBGridH::GetColWidth(int col) const
 {
     if (col < TitleOffset())
@@ -729,20 +747,21 @@ void TzqCustomDBGrid::InternalLayout()
     FTitleOffset = (FOptions & dgTitles) ? 1 : 0;
     ItemHeader()->setVisible(FTitleOffset > 0);
 
-    // Heights: "Wg" of the font plus 3, and the grid line; the titles "Wg" of their fonts plus 4.
+    // Heights: "Wg" of the font plus 3, and the grid line; the title row as tall as the style
+    // draws the titles of their fonts.
     const int rowHeight = QFontMetrics(font()).boundingRect(QStringLiteral("Wg")).height() + 3 +
                           ((FOptions & dgRowLines) ? 1 : 0);
     verticalHeader()->setDefaultSectionSize(rowHeight);
-    int titleHeight = QFontMetrics(FTitleFont).boundingRect(QStringLiteral("Wg")).height() + 4;
+    int titleHeight = TitleExtent(FTitleFont, QString()).height();
     for (const TColumn* c : FVisibleColumns)
-        titleHeight = std::max(titleHeight, QFontMetrics(c->Title()->Font()).boundingRect(QStringLiteral("Wg")).height() + 4);
+        titleHeight = std::max(titleHeight, TitleExtent(c->Title()->Font(), QString()).height());
     horizontalHeader()->setFixedHeight(titleHeight);
 
     if (FTransposed) {
-        // The title column: 64 pixels, or the widest caption and 4.
+        // The title column: 64 pixels, or the widest caption.
         int titleWidth = 64;
         for (const TColumn* c : FVisibleColumns)
-            titleWidth = std::max(titleWidth, QFontMetrics(c->Title()->Font()).horizontalAdvance(c->Title()->Caption()) + 4);
+            titleWidth = std::max(titleWidth, TitleExtent(c->Title()->Font(), c->Title()->Caption()).width());
         verticalHeader()->setFixedWidth(titleWidth);
         for (int i = 0; i < int(FVisibleColumns.size()); ++i)
             verticalHeader()->resizeSection(i, rowHeight);

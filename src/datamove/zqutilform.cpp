@@ -1,5 +1,7 @@
 #include "datamove/zqutilform.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqmainframe.h"
@@ -334,7 +336,7 @@ void TzqUtilForm::Open(TzqSession* AOwner)
     ApplyControlFont(txtLog);
     Loaded();
     if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
-        frame->resize(frame->size() + FSavedSize - size());
+        SetChildFrameSize(frame, frame->size() + FSavedSize - size());
     SetButtonMinimumWidth(tolCmd, 78);
 
     cmbDBName->Fill(AOwner->Window());

@@ -1,5 +1,7 @@
 #include "frames/zqlistform.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -233,7 +235,7 @@ void TzqListForm::Start(TzqSession* AOwner, int image, QToolBar* commandBar)
         SetButtonMinimumWidth(commandBar, 78);
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
-        parentWidget()->resize(FSavedSize);
+        SetChildFrameSize(parentWidget(), FSavedSize);
     cmbDBName->Fill(AOwner->Window());
     ConnectionChanged();
 }

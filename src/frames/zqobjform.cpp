@@ -1,5 +1,7 @@
 #include "frames/zqobjform.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqmemo.h"
@@ -350,7 +352,7 @@ void TzqObjForm::Start(TOpenMode mode)
     Loaded();
     // The sub-window's frame around the size the settings gave.
     if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
-        frame->resize(frame->size() + FSavedSize - size());
+        SetChildFrameSize(frame, frame->size() + FSavedSize - size());
     SetFormMenu(mnuObject);
     if (IsNew() && FKind.HasNamePanel)
         txtName->setFocus();

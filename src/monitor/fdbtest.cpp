@@ -576,9 +576,11 @@ bool TfrmDBTest::CloseQuery()
 {
     if (FRun->Running() || FRun->WorkersAlive()) {
         if (!FCloseWhenEnded) {
-            if (FRun->Running() &&
-                MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
-                return false;
+            if (FRun->Running()) {
+                frmMain->ShowChildWindow(this);
+                if (MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+                    return false;
+            }
             FCloseWhenEnded = true;
             FRun->Cancel();
             SetRunning(false);
