@@ -746,8 +746,9 @@ void TfrmSQL::actExecExecute()
 void TfrmSQL::ExplainStatement(const TRun& run)
 {
     QStringList statement;
+    TStatementEnds ends;
     for (const QString& line : run.lines) {
-        if (IsSlashLine(line))
+        if (ends.Ends(line))
             break;
         statement << line;
     }
