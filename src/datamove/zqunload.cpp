@@ -376,8 +376,8 @@ QString UnloadSelectSQL(const QString& owner, const QString& table, const QList<
             list << QStringLiteral("RAWTOHEX(") + Quoted(c.Name) + QLatin1Char(')');
         else if (!mask.isEmpty())
             list << QStringLiteral("TO_CHAR(") + Quoted(c.Name) + QStringLiteral(", '") + mask + QStringLiteral("')");
-        else if (c.Type == u"FLOAT")
-            list << QStringLiteral("TO_CHAR(") + Quoted(c.Name) + QLatin1Char(')');
+        else if (c.Type == u"FLOAT") // with a point, as the data file holds every number
+            list << QStringLiteral("TO_CHAR(") + Quoted(c.Name) + QStringLiteral(", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,''')");
         else
             list << Quoted(c.Name);
     }

@@ -55,7 +55,8 @@ QStringList LoaderControlLines(const QString& owner, const QString& table, const
 // The column query by server version; owner and table bind to :OWNER and :NAME.
 QString UnloadColumnSQL(int dbVer);
 // The data query: every column in order; RAW ones through RAWTOHEX, dates and times through
-// TO_CHAR by their mask, FLOAT through TO_CHAR (the server's own digits, which a double would cut).
+// TO_CHAR by their mask, FLOAT through TO_CHAR (the server's own digits, which a double would cut,
+// with a decimal point whatever the session's language).
 QString UnloadSelectSQL(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns);
 // The type the row writer takes a field of the data query as: one selected as text by the query
 // for the loader to convert is written as it is, not enclosed as a text.

@@ -265,7 +265,7 @@ TEST_F(UserEditor, ARoleNameHoldingSlashLinesIsGrantedByOneStatement)
         if (edited)
             u->txtSource->setText("\n" + source);
         DialogResponder r;
-        r.Answer(IDYES).Answer(IDYES);
+        r.Answer(IDYES); // the re-creation drops the user first
         u->Compile();
         const QStringList ran = Ran();
         EXPECT_TRUE(ran.contains(grant)) << ran.join(" | ").toStdString();

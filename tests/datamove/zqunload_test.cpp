@@ -99,7 +99,7 @@ TEST(UnloadNames, QueriesQuoteEveryNameAndFilesAreSafe)
                               {{"A", "NUMBER"}, {"R", "RAW"}, {"b c", "VARCHAR2"}, {"D", "DATE"},
                                {"Z", "TIMESTAMP(6) WITH TIME ZONE"}, {"F", "FLOAT"}, {"B", "BINARY_DOUBLE"}}),
               "SELECT \"A\",RAWTOHEX(\"R\"),\"b c\",TO_CHAR(\"D\", '" + kDateMask + "'),TO_CHAR(\"Z\", '" + kStampMask
-                  + " TZR'),TO_CHAR(\"F\"),\"B\" FROM \"SCOTT\".\"my\"\"t\"");
+                  + " TZR'),TO_CHAR(\"F\", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,'''),\"B\" FROM \"SCOTT\".\"my\"\"t\"");
     EXPECT_EQ(SplitTableEntry("SCOTT.EMP.OLD"), std::make_pair(QString("SCOTT"), QString("EMP.OLD")));
     EXPECT_EQ(UnloadFileBase("SCOTT.A/B"), "SCOTT.A%2FB");
     EXPECT_EQ(UnloadFileBase("SCOTT.EMP"), "SCOTT.EMP");
@@ -362,7 +362,7 @@ TEST_F(Unload, DatesTimesAndNumbersLoadBackAsTheyWere)
                                    "LT TIMESTAMP(6) WITH LOCAL TIME ZONE, N NUMBER, P NUMBER(38,10), FL FLOAT, BD BINARY_DOUBLE");
     const QString stamp = kStampMask, zoned = kStampMask + " TZR";
     const QString select = "SELECT TO_CHAR(\"DT\", '" + kDateMask + "'),TO_CHAR(\"TS\", '" + stamp + "'),TO_CHAR(\"TZ\", '" + zoned
-                           + "'),TO_CHAR(\"LT\", '" + zoned + "'),\"N\",\"P\",TO_CHAR(\"FL\"),\"BD\" FROM \"SCOTT\".\"R\"";
+                           + "'),TO_CHAR(\"LT\", '" + zoned + "'),\"N\",\"P\",TO_CHAR(\"FL\", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,'''),\"BD\" FROM \"SCOTT\".\"R\"";
     // As the server's TO_CHAR writes them: a blank for the sign of a year of the common era.
     server.On(select).Returns(
         "DT VARCHAR2(30), TS VARCHAR2(40), TZ VARCHAR2(80), LT VARCHAR2(80), N NUMBER, P NUMBER(38,10), FL VARCHAR2(64), "

@@ -12,7 +12,8 @@
 //   signal N    writes "started" and ends by signal N
 //   stdin       writes back each line of its standard input, then "end of input"
 //   family F    starts a program of its own that writes its process id to the file F and then
-//               writes lines without end; itself writes lines without end too
+//               writes lines without end, going on when no one reads them any more; itself writes
+//               lines without end too
 
 #include <chrono>
 #include <csignal>
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
         std::printf("end of input\n");
     } else if (what == "family" && argc > 2) {
         if (::fork() == 0) {
+            std::signal(SIGPIPE, SIG_IGN);
             if (FILE* f = std::fopen(argv[2], "w")) {
                 std::fprintf(f, "%d\n", int(::getpid()));
                 std::fclose(f);
