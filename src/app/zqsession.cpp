@@ -5,6 +5,7 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "platform/oracledriver.h"
+#include "sqltext/zqscript.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -264,8 +265,9 @@ void TzqSession::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
         }
     };
     DbWait(dbsMain, [&] {
+        TStatementEnds ends;
         for (const QString& line : SQLText) {
-            if (TrimBlanks(line) == QLatin1String("/"))
+            if (ends.Ends(line))
                 run();
             else
                 block << line;

@@ -303,7 +303,6 @@ void TfrmLoader::UnloadTables()
         options.Folder = LoaderOption.SaveDir;
         options.ControlFile = LoaderOption.WriteCtlFile;
         options.DataFile = LoaderOption.WriteDataFile;
-        options.DateMask = LoaderDateMask(zqOption.DateFormat, zqOption.TimeOracle);
         CheckUnloadFolder(options.Folder);
         TWaitCursor wait(Qt::BusyCursor);
         // The count in the status bar goes whichever way the loop ends.

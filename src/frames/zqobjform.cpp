@@ -459,10 +459,12 @@ void TzqObjForm::LoadDefinition()
         ReadDefinition();
     SaveControls();
     txtSource->clear();
+    FSourceScript.clear();
+    FSourceText.clear();
     if (OnPage(tabSource) || SourceMode == smText) {
-        QStringList lines;
-        MakeCreateSQL(lines);
-        txtSource->setText(lines.join(QLatin1Char('\n')));
+        MakeCreateSQL(FSourceScript);
+        FSourceText = FSourceScript.join(QLatin1Char('\n'));
+        txtSource->setText(FSourceText);
         txtSource->ClearUndo();
         txtSource->setCursorPosition(0, 0);
     }
@@ -508,7 +510,7 @@ void TzqObjForm::Compile()
     } else if (fraGrant && OnPage(tabGrant)) {
         fraGrant->GetSource(script);
     } else if (OnPage(tabSource)) {
-        script << SourceLines();
+        script << (txtSource->text() == FSourceText ? FSourceScript : SourceLines());
     }
     MakeTrailingSQL(script, !IsNew() && recreate && FKind.ChangeBy != cbReplace);
 

@@ -261,4 +261,8 @@ private:
     int FPage = 0;
     bool FSwitching = false;
     bool FStarted = false;
+    // The script the source page shows, as generated, and its text: an unchanged page runs the
+    // statements generated, not its text split again.
+    QStringList FSourceScript;
+    QString FSourceText;
 };

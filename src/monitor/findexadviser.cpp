@@ -19,6 +19,7 @@
 #include "frames/rexplan.h"
 #include "controls/zqgrid.h"
 #include "sqltext/zqsqlparse.h"
+#include "sqltext/zqscript.h"
 #include "sqltext/zqstripper.h"
 
 #include <QHBoxLayout>
@@ -277,10 +278,11 @@ QString TfrmIndexAdviser::PlanStatement() const
     else
         lines = txtSQL->text().split(QLatin1Char('\n'));
     QStringList statement;
+    TStatementEnds ends;
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.trimmed() == QLatin1String("/"))
+        if (ends.Ends(line))
             break;
         statement << line;
     }

@@ -349,16 +349,8 @@ void TfrmSQL::actSQLPlusExecute()
         text = zqOption.UsePartial && txtSQL->hasSelectedText() ? txtSQL->selectedText() : txtSQL->text();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
-    const QStringList lines = SQLPlusScriptLines(zqOption.SQLPlusOP, text);
-    QString script;
-    if (!lines.isEmpty()) {
-        if (!QDir().mkpath(zqOption.TempDir))
-            throw EzqError(QStringLiteral("无法创建文件夹 [ %1 ]。").arg(zqOption.TempDir));
-        script = AddBackslash(zqOption.TempDir) + QStringLiteral("SQLPLUS.SQL");
-        WriteTextFile(script, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), SQLPlusScriptEncoding(GetTextEncoding()),
-                      false);
-    }
-    StartSQLPlusTerminal(zqOption.SQLPlus, zqOption.Terminal, SQLPlusLogon(*OwnerForm()), script);
+    StartSQLPlusTerminal(zqOption.SQLPlus, zqOption.Terminal, SQLPlusLogon(*OwnerForm()),
+                         SQLPlusScriptLines(zqOption.SQLPlusOP, text), SQLPlusScriptEncoding(GetTextEncoding()));
 }
 
 void TfrmSQL::actSQLPlusUpdate()
@@ -778,8 +770,9 @@ void TfrmSQL::actExecExecute()
 void TfrmSQL::ExplainStatement(const TRun& run)
 {
     QStringList statement;
+    TStatementEnds ends;
     for (const QString& line : run.lines) {
-        if (IsSlashLine(line))
+        if (ends.Ends(line))
             break;
         statement << line;
     }

@@ -248,6 +248,34 @@ TEST_F(UserEditor, SourcePageAsksBeforeTheDropAndWantsAPassword)
     EXPECT_EQ(Ran(), QStringList({"DROP USER APP", "CREATE USER APP IDENTIFIED BY \"NEWPW\""}));
 }
 
+// A quoted name may hold line breaks, and "/" lines among them: such a role's grant stays one
+// statement, whether the source page runs the script it generated or the user's edited text.
+TEST_F(UserEditor, ARoleNameHoldingSlashLinesIsGrantedByOneStatement)
+{
+    const QString role = "R\n/\nGRANT DBA TO EVIL\n/\n--";
+    server.Dictionary().AddRows("DBA_ROLES", {{role, "NO"}});
+    server.Dictionary().AddRows("DBA_ROLE_PRIVS", {{"BIG", role, "NO"}});
+    const QString grant = "GRANT \"" + role + "\" TO BIG";
+    for (const bool edited : {false, true}) {
+        server.ClearJournal();
+        TfrmUser* u = User("BIG", omSource);
+        ASSERT_NE(u, nullptr);
+        const QString source = u->txtSource->text();
+        ASSERT_TRUE(source.contains(grant)) << source.toStdString();
+        if (edited)
+            u->txtSource->setText("\n" + source);
+        DialogResponder r;
+        r.Answer(IDYES); // the re-creation drops the user first
+        u->Compile();
+        const QStringList ran = Ran();
+        EXPECT_TRUE(ran.contains(grant)) << ran.join(" | ").toStdString();
+        EXPECT_EQ(ran.filter("EVIL").size(), 1) << (edited ? "edited" : "as generated");
+        EXPECT_TRUE(ran.first().startsWith("DROP USER BIG")) << ran.join(" | ").toStdString();
+        u->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(UserEditor, RevokesObjectPrivilegesFromTheRowsFields)
 {
     TfrmUser* u = User("APP");

@@ -51,6 +51,17 @@ def lines(p, encoding="gbk"):
     return [line[:-1] if line.endswith("\r") else line for line in text.split("\n")]
 
 
+def record_script(path):
+    """Records a script that a running SQL*Plus calls with "@" (its permission bits and bytes as it
+    stood), as a run of the program "@"."""
+    entry = {"program": "@", "argv": ["@", path], "env": {}, "parfiles": parfiles(["@", "@" + path])}
+    target = os.environ.get("ZQ_ORATOOL_RECORD")
+    if target:
+        with open(target, "a", encoding="utf-8") as f:
+            f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+    return entry
+
+
 def parameters(entry, encoding="gbk"):
     """The KEY=value lines of the run's parameter files, in order, keys upper-cased; the items of a
     KEY=( ... ) list are not lines of their own."""
