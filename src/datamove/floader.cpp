@@ -5,6 +5,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqsession.h"
 #include "controls/zqstdctl.h"
+#include "core/zqdatetime.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "datamove/zqunload.h"
@@ -301,7 +302,7 @@ void TfrmLoader::UnloadTables()
         options.Folder = LoaderOption.SaveDir;
         options.ControlFile = LoaderOption.WriteCtlFile;
         options.DataFile = LoaderOption.WriteDataFile;
-        options.DateMask = LoaderDateMask(zqOption.DateFormat, zqOption.TimeOracle);
+        options.DateMask = LoaderDateMask(OracleDateMask(zqOption.DateFormat), zqOption.TimeOracle);
         CheckUnloadFolder(options.Folder);
         TWaitCursor wait(Qt::BusyCursor);
         // The count in the status bar goes whichever way the loop ends.
