@@ -413,7 +413,7 @@ void TfrmDBTest::btnDeleteClick()
 
 void TfrmDBTest::btnClearClick()
 {
-    if (MsgBox(QStringLiteral("确定删除所有的命令吗？"), MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (MsgBox(QStringLiteral("确定删除所有的命令吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
         return;
     grdCommand->Clear();
     NumberRows();
@@ -574,7 +574,8 @@ bool TfrmDBTest::CloseQuery()
     if (FRun->Running() || FRun->WorkersAlive()) {
         if (!FCloseWhenEnded) {
             if (FRun->Running() &&
-                MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+                MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
                 return false;
             FCloseWhenEnded = true;
             FRun->Cancel();
