@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -298,7 +299,10 @@ void TfrmGrant::Compile()
                          chkGrant->ItemEnabledL(k)});
     bool optionRemoved = false;
     const QList<TGrantStep> steps = GrantSteps(FItems, lines, grantee, &optionRemoved);
-    if (MsgBox(QStringLiteral("要授权吗？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
+    // Cleared marks revoke: then Return must not do it.
+    const bool revokes = std::any_of(steps.cbegin(), steps.cend(),
+                                     [](const TGrantStep& step) { return step.SQL.startsWith(u"REVOKE "); });
+    if (MsgBox(QStringLiteral("要授权吗？"), MB_ICONQUESTION | MB_YESNO | (revokes ? MB_DEFBUTTON2 : 0)) != IDYES)
         Abort();
     if (optionRemoved
         && MsgBox(QStringLiteral("取消 WITH GRANT OPTION 需要先取消该权限再重新授予；该用户转授给其他用户的此权限也将被取消。\r\n继续吗？"),
@@ -337,7 +341,7 @@ void TfrmGrant::popRevokeClick()
         return;
     bool cascade = false;
     bool force = false;
-    if (MsgDlgChecks(QStringLiteral("取消对象的权限吗？"), MB_ICONQUESTION | MB_YESNO,
+    if (MsgDlgChecks(QStringLiteral("取消对象的权限吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2,
                      {{QStringLiteral("CASCADE CONSTRAINTS 选项"), &cascade}, {QStringLiteral("FORCE 选项"), &force}})
         != IDYES)
         return;

@@ -5,6 +5,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqsession.h"
 #include "controls/zqstdctl.h"
+#include "core/zqdatetime.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "datamove/zqunload.h"

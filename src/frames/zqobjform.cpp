@@ -334,18 +334,29 @@ void TzqObjForm::Start(TOpenMode mode)
     if (window)
         CreateTaskButton();
     SetObjType(FKind.ObjType);
-    PrepareQueries();
-    Presets();
-    QWidget* page = window ? StartPage(mode) : tabDefine;
-    if (!page || pagObject->indexOf(page) < 0)
-        page = DesignPage();
-    {
-        const QSignalBlocker block(pagObject);
-        pagObject->setCurrentWidget(page);
+    try {
+        PrepareQueries();
+        Presets();
+        QWidget* page = window ? StartPage(mode) : tabDefine;
+        if (!page || pagObject->indexOf(page) < 0)
+            page = DesignPage();
+        {
+            const QSignalBlocker block(pagObject);
+            pagObject->setCurrentWidget(page);
+        }
+        FPage = pagObject->currentIndex();
+        SetIsNew(window && ObjectName().isEmpty());
+        LoadDefinition();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        // A window that cannot load what was opened says why before it goes: whoever opened it
+        // (a list walking its rows, for one) may take a server error for an object that is gone.
+        if (!window)
+            throw;
+        ShowException(std::current_exception());
+        Abort();
     }
-    FPage = pagObject->currentIndex();
-    SetIsNew(window && ObjectName().isEmpty());
-    LoadDefinition();
     FStarted = true;
     if (!window)
         return;
@@ -548,7 +559,7 @@ void TzqObjForm::AppendHeldGrants(const QString& schema, const QString& name, QS
 
 void TzqObjForm::Reload()
 {
-    if (Modified() && MsgBox(FKind.AskReload, MB_ICONQUESTION | MB_YESNO) != IDYES)
+    if (Modified() && MsgBox(FKind.AskReload, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     LoadDefinition();
 }

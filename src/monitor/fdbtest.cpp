@@ -411,7 +411,7 @@ void TfrmDBTest::btnDeleteClick()
 
 void TfrmDBTest::btnClearClick()
 {
-    if (MsgBox(QStringLiteral("确定删除所有的命令吗？"), MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (MsgBox(QStringLiteral("确定删除所有的命令吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
         return;
     grdCommand->Clear();
     NumberRows();
@@ -578,7 +578,7 @@ bool TfrmDBTest::CloseQuery()
         if (!FCloseWhenEnded) {
             if (FRun->Running()) {
                 frmMain->ShowChildWindow(this);
-                if (MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+                if (MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
                     return false;
             }
             FCloseWhenEnded = true;

@@ -443,6 +443,9 @@ void TfrmIndexAdviser::FillTrees(const TIndexAnalysis& analysis)
                 if (!i.Placeholder)
                     child->SetSubItems(existing ? QStringList{i.Type, i.Columns, i.Status, i.Owner}
                                                 : QStringList{i.Type, i.Columns, i.Status});
+                // What the create and the test write after ON, the names quoted.
+                if (!existing)
+                    child->Data = AdvIndexTarget(t, i);
             }
         }
         tree->EndUpdate();
@@ -488,8 +491,6 @@ void TfrmIndexAdviser::actTestExecute()
     }
     TWaitCursor cursor;
     const QString name = node->Text();
-    const QString table = node->Parent()->Text();
-    const QString columns = node->SubItems().value(1);
     auto planCost = [&](QString& cost) {
         bool ok = false;
         DbWait(bg, [&] {
@@ -511,8 +512,7 @@ void TfrmIndexAdviser::actTestExecute()
         return;
     }
     DbWait(bg, [&] {
-        Exec(bg, QStringLiteral("CREATE INDEX ") + QuoteName(name) + QStringLiteral(" ON ") + table + QLatin1Char('(') +
-                     columns + QLatin1Char(')'));
+        Exec(bg, QStringLiteral("CREATE INDEX ") + QuoteName(name) + QStringLiteral(" ON ") + node->Data.toString());
     });
     {
         // The test index goes again whatever happens to the second plan.
@@ -546,9 +546,7 @@ void TfrmIndexAdviser::actCreateExecute()
 {
     if (TzqTreeNode* node = SelectedProposal()) {
         QStringList script{QStringLiteral("CREATE INDEX ") + QuoteName(node->Text()),
-                           QStringLiteral("ON ") + node->Parent()->Text() + QLatin1Char('(') + node->SubItems().value(1) +
-                               QLatin1Char(')'),
-                           QStringLiteral("/")};
+                           QStringLiteral("ON ") + node->Data.toString(), QStringLiteral("/")};
         TDDLRun run;
         run.Schema = OwnerForm()->dbsMain.Params().Values(QStringLiteral("User_Name"));
         run.ObjName = node->Text();

@@ -219,7 +219,7 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget* parent) : QDialog(parent)
     });
     connect(actRefresh, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (MsgBox(QStringLiteral("取消所有的变更吗？"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            if (MsgBox(QStringLiteral("取消所有的变更吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
                 ListReportDefinitions();
         });
     });

@@ -118,6 +118,7 @@ TEST_F(Grants, TypesEnableTheirPrivileges)
     server.ClearJournal();
     f->actExec->trigger();
     EXPECT_EQ(Changes(), QStringList({"GRANT SELECT ON SCOTT.EMP TO RO_ROLE", "GRANT EXECUTE ON SCOTT.RUN TO RO_ROLE"}));
+    EXPECT_EQ(r.Asked(0).defaultButton, IDYES) << "grants only";
     EXPECT_EQ(r.Asked(1).text, "权限已经被授予。");
 }
 
@@ -165,6 +166,7 @@ TEST_F(Grants, MarksFromTheGranteesGrants)
     f->actExec->trigger();
     EXPECT_EQ(Changes(), QStringList({"REVOKE SELECT ON SCOTT.EMP FROM APP", "REVOKE SELECT ON SCOTT.DEPT FROM APP",
                                       "REVOKE SELECT ON SCOTT.BONUS FROM APP"}));
+    EXPECT_EQ(r.Asked(2).defaultButton, IDNO) << "a cleared mark revokes: Return must not do it";
     EXPECT_EQ(r.Asked(3).text, "权限已经被授予。");
 }
 
@@ -204,6 +206,7 @@ TEST_F(Grants, RevokeFromTheGrantedList)
     r.Answer(IDYES, {false, true}).Answer(IDOK);
     f->popRevoke->trigger();
     EXPECT_EQ(r.Asked(0).checks, QStringList({"CASCADE CONSTRAINTS 选项", "FORCE 选项"}));
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
     QStringList sent = Changes();
     sent.sort();
     EXPECT_EQ(sent, QStringList({"REVOKE ON COMMIT REFRESH ON SCOTT.MV1 FROM PUBLIC FORCE",

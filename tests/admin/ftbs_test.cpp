@@ -1,6 +1,7 @@
 // The tablespace and rollback segment editors on the test server, with the contents page's drop.
 
 #include "frames/editorfixture.h"
+#include "tbsdictionary.h"
 
 #include "admin/frbs.h"
 #include "admin/ftbs.h"
@@ -16,20 +17,12 @@
 
 namespace {
 
-const char* const kFileColumns = "FILE_NAME VARCHAR2(513), FREE_KB NUMBER, SIZE_KB NUMBER, STATUS VARCHAR2(9), "
-                                 "INC_KB NUMBER, MAXEXT_KB NUMBER, MAX_KB NUMBER, AUTOEXTENSIBLE VARCHAR2(3), "
-                                 "MAXBLOCKS NUMBER";
-
 class TBSEditor : public EditorTest {
 protected:
     void SetUp() override
     {
         server.Dictionary().Define(
-            "DBA_TABLESPACES",
-            "TABLESPACE_NAME VARCHAR2(30), CONTENTS VARCHAR2(9), STATUS VARCHAR2(9), LOGGING VARCHAR2(9), "
-            "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, "
-            "MIN_EXTLEN NUMBER, BLOCK_SIZE NUMBER, EXTENT_MANAGEMENT VARCHAR2(10), ALLOCATION_TYPE VARCHAR2(9), "
-            "SEGMENT_SPACE_MANAGEMENT VARCHAR2(6)",
+            "DBA_TABLESPACES", kDbaTablespacesColumns,
             {{"USERS", "PERMANENT", "READ ONLY", "LOGGING", 1048576, 1048576, 1, 2147483645, 0, 1048576, 8192, "LOCAL",
               "UNIFORM", "AUTO"},
              {"TEMP", "TEMPORARY", "ONLINE", "NOLOGGING", 1048576, 1048576, 1, QVariant(), 0, 1048576, 8192, "LOCAL",
@@ -39,7 +32,7 @@ protected:
             std::vector<QVariantList> rows;
             if (call.binds.value("NAME").toString() == "USERS")
                 rows = files;
-            reply.result = zqtest::ResultSet(kFileColumns, rows);
+            reply.result = zqtest::ResultSet(kTBSFileColumns, rows);
             return reply;
         });
         server.Dictionary().Define("DBA_ROLLBACK_SEGS",

@@ -144,6 +144,7 @@ TEST_F(LoadTest, TheGridNumbersItsCommandsButNeverTheEmptyLastRow)
     r.Answer(IDNO).Answer(IDYES);
     f->btnClear->trigger();
     EXPECT_EQ(r.Asked(0).text, "确定删除所有的命令吗？");
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
     EXPECT_EQ(f->Commands().size(), 2);
     f->btnClear->trigger();
     EXPECT_TRUE(f->Commands().isEmpty());

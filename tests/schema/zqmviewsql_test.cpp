@@ -67,6 +67,8 @@ TEST(MViewSQL, ScheduleDates)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScheduleDateSQL(c.text, "YYYY/MM/DD", "HH24:MI:SS"), c.expected) << c.text.toStdString();
+    // The program's own letters become Oracle's: single m and d are the month and the day.
+    EXPECT_EQ(ScheduleDateSQL("2024/1/5", "yyyy/m/d", "hh24:mi:ss"), "TO_DATE('2024/1/5', 'yyyy/MM/dd')");
 }
 
 TEST(MViewSQL, NeedsRecreateForEachReason)
