@@ -38,6 +38,11 @@ def record():
     }
     if os.environ.get("ZQ_ORATOOL_STDIN") == "1":
         entry["stdin"] = sys.stdin.buffer.read().decode("latin-1")
+    return append(entry)
+
+
+def append(entry):
+    """Appends a record to the record file, if there is one; returns it."""
     target = os.environ.get("ZQ_ORATOOL_RECORD")
     if target:
         with open(target, "a", encoding="utf-8") as f:
@@ -54,12 +59,7 @@ def lines(p, encoding="gbk"):
 def record_script(path):
     """Records a script that a running SQL*Plus calls with "@" (its permission bits and bytes as it
     stood), as a run of the program "@"."""
-    entry = {"program": "@", "argv": ["@", path], "env": {}, "parfiles": parfiles(["@", "@" + path])}
-    target = os.environ.get("ZQ_ORATOOL_RECORD")
-    if target:
-        with open(target, "a", encoding="utf-8") as f:
-            f.write(json.dumps(entry, ensure_ascii=False) + "\n")
-    return entry
+    return append({"program": "@", "argv": ["@", path], "env": {}, "parfiles": parfiles(["@", "@" + path])})
 
 
 def parameters(entry, encoding="gbk"):
