@@ -1,7 +1,7 @@
 #include "admin/ftbs.h"
 
 #include "admin/frbs.h"
-#include "admin/zqlistwalk.h"
+#include "frames/zqwalkrows.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
@@ -582,7 +582,8 @@ void TfrmTBS::LoadContents()
     OpenQuery(qryContents, {ObjectName()});
     TQueryCloser closer{qryContents};
     std::vector<TzqListItem> items;
-    for (; !qryContents->Eof() && !EscPressed(); qryContents->Next()) {
+    TzqEscWatch esc;
+    for (; !qryContents->Eof() && !esc.Pressed(); qryContents->Next()) {
         const QString type = qryContents->Fields(2)->AsString();
         TzqListItem item;
         item.Caption = qryContents->Fields(0)->AsString();
@@ -600,7 +601,8 @@ void TfrmTBS::LoadFreeSpace()
     OpenQuery(qryFreeSpace, {ObjectName()});
     TQueryCloser closer{qryFreeSpace};
     std::vector<TzqListItem> items;
-    for (; !qryFreeSpace->Eof() && !EscPressed(); qryFreeSpace->Next()) {
+    TzqEscWatch esc;
+    for (; !qryFreeSpace->Eof() && !esc.Pressed(); qryFreeSpace->Next()) {
         TzqListItem item;
         item.Caption = qryFreeSpace->Fields(0)->AsString();
         item.SubItems = {KBText(qryFreeSpace->Fields(1)->AsString())};
@@ -611,16 +613,14 @@ void TfrmTBS::LoadFreeSpace()
 
 void TfrmTBS::popOpenClick()
 {
-    struct Restore {
-        ~Restore() { frmMain->SetDefMessage(); }
-    } restore;
-    const QList<int> rows = lstObject->SelectedRows();
-    for (int i = 0; i < rows.size() && !EscPressed(); ++i) {
-        frmMain->SetLoopMessage(i, int(rows.size()));
-        const TzqListItem& item = lstObject->Item(rows[i]);
+    TListWalk walk;
+    walk.Scroll = false;
+    walk.Act = [&](int row) {
+        const TzqListItem& item = lstObject->Item(row);
         OpenObject(OwnerForm(), item.ImageIndex, item.SubItems.value(0), item.Caption, zqOption.OpenMode, false, 0);
-        lstObject->SetSelected(rows[i], false);
-    }
+        return true;
+    };
+    WalkSelectedRows(lstObject, walk);
 }
 
 void TfrmTBS::popDelClick()
