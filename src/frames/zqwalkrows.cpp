@@ -61,12 +61,11 @@ TWalkResult WalkRows(const QList<int>& rows, const TWalkRows& walk)
                     frmMain->SetLoopMessage(i, total);
                 if (walk.Turn)
                     walk.Turn(row);
-                const bool stop = EscPressed();
                 sinceTurn.restart();
-                if (stop) {
-                    result.Stopped = true;
-                    break;
-                }
+            }
+            if (EscPressed()) {
+                result.Stopped = true;
+                break;
             }
             try {
                 if (!walk.Act(row)) {

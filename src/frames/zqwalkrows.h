@@ -3,10 +3,10 @@
 // rows in list order, each row handed back once it is done (the list removes or deselects it),
 // errors that say the object no longer exists counted as done, and, while the user ticked
 // "忽略删除是发生的错误。" (DelErr), failed rows skipped and tried again in further passes as long
-// as a pass made progress. Every 50 ms, before the next row, "n / total" goes to the status bar,
-// the list catches up (Turn) and the event loop turns, which paints the window and takes Esc: a
-// turn per row would cost more than a short row's own work. The status bar is restored on every
-// way out.
+// as a pass made progress. Esc is looked for before each row; what the user sees changes every
+// 50 ms: "n / total" in the status bar and the list catching up (Turn), so that the event loop's
+// turn before each row has nothing to paint in between. The status bar is restored on every way
+// out.
 //
 //   TWalkRows walk;
 //   walk.Act = [&](int row) { conn->ExecuteSQL(DropSQL(row)); return true; };

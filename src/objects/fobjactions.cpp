@@ -116,16 +116,17 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
         QElapsedTimer sinceTurn;
         for (int i = 0; i < total; ++i) {
             const int row = rows[i];
-            // The row in view, the count and the event loop's turn (which paints and takes Esc)
-            // every 50 ms: a turn per row costs more than a short row's own work.
+            if (EscPressed()) {
+                stop = true;
+                break;
+            }
+            // What the user sees (the row in view, the count) changes every 50 ms, so that the
+            // event loop's turn before each row has nothing to paint in between.
             if (i == 0 || sinceTurn.elapsed() >= 50) {
                 if (Scroll)
                     lstObject->scrollTo(lstObject->model()->index(row, 0));
                 frmMain->SetLoopMessage(i + 1, total);
-                stop = EscPressed();
                 sinceTurn.start();
-                if (stop)
-                    break;
             }
             switch (Process(row)) {
             case TRunStep::Done:
