@@ -1,6 +1,6 @@
 #include "admin/fstorage.h"
 
-#include "admin/zqlistwalk.h"
+#include "frames/zqwalkrows.h"
 #include "admin/zqtbssql.h"
 
 #include "app/zqapplication.h"

@@ -1,7 +1,7 @@
 #include "admin/ftbs.h"
 
 #include "admin/frbs.h"
-#include "admin/zqlistwalk.h"
+#include "frames/zqwalkrows.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
@@ -615,16 +615,14 @@ void TfrmTBS::LoadFreeSpace()
 
 void TfrmTBS::popOpenClick()
 {
-    struct Restore {
-        ~Restore() { frmMain->SetDefMessage(); }
-    } restore;
-    const QList<int> rows = lstObject->SelectedRows();
-    for (int i = 0; i < rows.size() && !EscPressed(); ++i) {
-        frmMain->SetLoopMessage(i, int(rows.size()));
-        const TzqListItem& item = lstObject->Item(rows[i]);
+    TListWalk walk;
+    walk.Scroll = false;
+    walk.Act = [&](int row) {
+        const TzqListItem& item = lstObject->Item(row);
         OpenObject(OwnerForm(), item.ImageIndex, item.SubItems.value(0), item.Caption, zqOption.OpenMode, false, 0);
-        lstObject->SetSelected(rows[i], false);
-    }
+        return true;
+    };
+    WalkSelectedRows(lstObject, walk);
 }
 
 void TfrmTBS::popDelClick()

@@ -1,6 +1,6 @@
 #include "admin/fusrlist.h"
 
-#include "admin/zqlistwalk.h"
+#include "frames/zqwalkrows.h"
 
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"

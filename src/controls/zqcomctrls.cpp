@@ -1150,6 +1150,10 @@ TzqListView::TzqListView(QWidget* parent) : QTreeView(parent), FModel(new TzqLis
 {
     setModel(FModel);
     KeepColumnsFitted(this, header());
+    // The header asks its selection model whether each column is wholly selected every time it
+    // paints, at a cost of rows times ranges: a list's header shows no selection, so it gets an
+    // empty model of its own.
+    header()->setSelectionModel(new QItemSelectionModel(FModel, header()));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

@@ -76,7 +76,7 @@ public:
         });
         connections_ << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
             // The hidden grid's headers would hold a section per record for nothing.
-            if (!grid_->isHidden())
+            if (!grid_->isHidden() && !held_)
                 FollowSource();
         });
         connections_ << connect(source, &QAbstractItemModel::dataChanged, this,
@@ -123,6 +123,14 @@ public:
             firstEmpty_ = false;
             RecordsChanged(0, 0);
         }
+    }
+
+    // Held, the records fetched meanwhile wait for the end of the fetch.
+    void Hold(bool held)
+    {
+        held_ = held;
+        if (!held && !grid_->isHidden())
+            FollowSource();
     }
 
     int Records() const { return records_; }
@@ -196,6 +204,7 @@ private:
     int records_ = 1;
     int items_ = 0;
     bool firstEmpty_ = true;
+    bool held_ = false;
 };
 
 // Paints the data cells through the grid.
@@ -408,9 +417,15 @@ void TzqCustomDBGrid::EnableControls()
 
 void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
 {
-    // One change for the views at the end rather than one per round trip.
+    // One change for the views at the end rather than one per round trip, nor one per turn of
+    // the event loop while the fetch waits: each would lay out the grid's rows and repaint it,
+    // though the rows shown stay the same until the end.
     DataSet()->DisableControls();
-    const auto enable = qScopeGuard([this] { EnableControls(); });
+    FModel->Hold(true);
+    const auto enable = qScopeGuard([this] {
+        FModel->Hold(false);
+        EnableControls();
+    });
     if (fetchRunner())
         fetchRunner()(DataSet(), fetch);
     else

@@ -2,6 +2,13 @@
 
 #include "app/zqapplication.h"
 #include "app/zqmainframe.h"
+#include "controls/zqcomctrls.h"
+
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QScopeGuard>
+#include <algorithm>
+#include <vector>
 
 QStringList TWalkRows::DefaultGoneErrors()
 {
@@ -40,18 +47,26 @@ TWalkResult WalkRows(const QList<int>& rows, const TWalkRows& walk)
     TWalkResult result;
     int skipped = 0; // rows with nothing to do: left, never tried again
     QList<int> pending = rows;
+    constexpr qint64 kTurnEvery = 50;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     while (!pending.isEmpty()) {
         QList<int> failed;
         int progress = 0;
         const int total = int(pending.size());
         for (int i = 0; i < total; ++i) {
+            const int row = pending[i];
+            if (i == 0 || sinceTurn.elapsed() >= kTurnEvery) {
+                if (frmMain)
+                    frmMain->SetLoopMessage(i, total);
+                if (walk.Turn)
+                    walk.Turn(row);
+                sinceTurn.restart();
+            }
             if (EscPressed()) {
                 result.Stopped = true;
                 break;
             }
-            if (frmMain)
-                frmMain->SetLoopMessage(i, total);
-            const int row = pending[i];
             try {
                 if (!walk.Act(row)) {
                     ++skipped;
@@ -77,6 +92,89 @@ TWalkResult WalkRows(const QList<int>& rows, const TWalkRows& walk)
     }
     result.NotDone = int(rows.size()) - result.Done;
     return result;
+}
+
+TWalkResult WalkSelectedRows(TzqListView* list, const TListWalk& listWalk)
+{
+    QList<int> removed;
+    QList<int> batch; // done and still selected
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    qint64 batchEvery = 50;
+    const auto deselect = [&] {
+        QElapsedTimer took;
+        took.start();
+        DeselectRows(list, batch);
+        batch.clear();
+        batchEvery = std::max<qint64>(50, 10 * took.elapsed());
+        sinceBatch.restart();
+    };
+    TWalkRows walk;
+    walk.IgnoreErrors = listWalk.IgnoreErrors;
+    walk.GoneErrors = listWalk.GoneErrors;
+    walk.Act = listWalk.Act;
+    walk.Done = [&](int row) {
+        batch << row;
+        if (listWalk.Remove)
+            removed << row;
+    };
+    walk.Turn = [&](int row) {
+        if (listWalk.Scroll)
+            list->scrollTo(list->model()->index(row, 0));
+        if (sinceBatch.elapsed() >= batchEvery)
+            deselect();
+    };
+    // Rows are ids during the walk: they leave the list once it is over.
+    const auto atEnd = qScopeGuard([&] {
+        deselect();
+        std::sort(removed.begin(), removed.end());
+        list->DeleteItems(removed);
+    });
+    return WalkRows(list->SelectedRows(), walk);
+}
+
+void DeselectRows(TzqListView* list, QList<int> rows)
+{
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    const int lastColumn = list->model()->columnCount() - 1;
+    // Adjacent rows make one range: the view asks the selection about every cell it paints, at a
+    // cost that grows with the number of ranges.
+    struct Runs {
+        std::vector<std::pair<int, int>> runs;
+        void Add(int row)
+        {
+            if (!runs.empty() && runs.back().second + 1 == row)
+                runs.back().second = row;
+            else
+                runs.emplace_back(row, row);
+        }
+    } stayRuns, leftRuns;
+    qsizetype r = 0;
+    for (const int row : list->SelectedRows()) {
+        while (r < rows.size() && rows[r] < row)
+            ++r;
+        (r < rows.size() && rows[r] == row ? leftRuns : stayRuns).Add(row);
+    }
+    const auto ranges = [&](const Runs& runs) {
+        QItemSelection out;
+        out.reserve(qsizetype(runs.runs.size()));
+        for (const auto& [first, last] : runs.runs)
+            out.append(QItemSelectionRange(list->model()->index(first, 0), list->model()->index(last, lastColumn)));
+        return out;
+    };
+    const QItemSelection left = ranges(leftRuns);
+    if (left.isEmpty())
+        return;
+    {
+        // Cleared first, the model compares no old ranges with new ones.
+        const QSignalBlocker block(list->selectionModel());
+        list->selectionModel()->clearSelection();
+        // Whole rows already: the Rows flag would merge range by range.
+        list->selectionModel()->select(ranges(stayRuns), QItemSelectionModel::Select);
+    }
+    emit list->selectionModel()->selectionChanged(QItemSelection(), left);
 }
 
 QString WalkSummary(const QString& doneText, const TWalkResult& result)

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPicture>
 #include <QStyle>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -430,6 +431,28 @@ TEST(DBGridKeys, KeysMoveAsTheirTableSays)
     // Ctrl+Up and Ctrl+Down stay on the records on screen.
     w.key(Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(w.rec(), w.grid->rowAt(0));
+}
+
+TEST(DBGridKeys, CtrlEndShowsTheFetchedRowsOnceAtTheEnd)
+{
+    // While the fetch to the last record waits (here: a turn of the event loop after it), the
+    // grid lays out no rows; they come in one change, with the last record current.
+    GridWindow w(kEmp, empRows(2000));
+    w.q.FetchOptions.RowsetSize = 50;
+    w.q.Close();
+    w.q.Open();
+    const int before = w.grid->model()->rowCount();
+    int duringWait = -1;
+    TzqCustomDBGrid::SetFetchRunner([&](TDataSet*, const std::function<void()>& fetch) {
+        fetch();
+        QCoreApplication::processEvents();
+        duringWait = w.grid->model()->rowCount();
+    });
+    const auto restore = qScopeGuard([] { TzqCustomDBGrid::SetFetchRunner(nullptr); });
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(duringWait, before);
+    EXPECT_EQ(w.grid->model()->rowCount(), 2000);
+    EXPECT_EQ(w.rec(), 1999);
 }
 
 TEST(DBGridKeys, EnterInTheLastColumnKeepsTheCellAndSelectsTheRecord)
