@@ -6,8 +6,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,4 +87,41 @@ TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
     Touch(block, kSize);
     EXPECT_LT(MinorFaults() - before, 64);
     std::free(block);
+}
+
+// The heap grown for the start stays in the heap for the next blocks, and the blocks cut from it
+// lie where the system may give large pages.
+TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
+#endif
+    zq::KeepFreedMemory();
+    zq::GiveBackFreedMemory();
+    constexpr size_t kSize = size_t(8) << 20;
+    zq::GrowHeap(kSize);
+    EXPECT_GE(mallinfo2().fordblks, kSize);
+
+    std::string modes;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
+    if (modes.empty() || modes.find("[never]") != std::string::npos)
+        GTEST_SKIP() << "the system gives no large pages";
+    // Blocks of a few megabytes in all, as the start takes them: the middle one lies in a whole
+    // large page of the grown stretch.
+    std::vector<char*> blocks;
+    for (int i = 0; i < 64; ++i)
+        blocks.push_back(static_cast<char*>(std::malloc(64 << 10)));
+    const uintptr_t middle = uintptr_t(blocks[32]);
+    bool inside = false, eligible = false;
+    std::ifstream smaps("/proc/self/smaps");
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
+            inside = middle >= from && middle < to;
+        else if (inside && line.rfind("THPeligible:", 0) == 0)
+            eligible = line.find('1') != std::string::npos;
+    }
+    for (char* block : blocks)
+        std::free(block);
+    EXPECT_TRUE(eligible);
 }
