@@ -89,29 +89,18 @@ TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
     std::free(block);
 }
 
-// The heap grown for the start stays in the heap for the next blocks, and the blocks cut from it
-// lie where the system may give large pages.
-TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
+namespace {
+
+// Grows the heap as the start does and tells whether the next block of that size was cut from
+// the grown stretch, its middle in a whole large page: 0 if so.
+int GrowHeapAndCutABlock()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
-#endif
     zq::KeepFreedMemory();
-    zq::GiveBackFreedMemory();
     constexpr size_t kSize = size_t(8) << 20;
     zq::GrowHeap(kSize);
-    EXPECT_GE(mallinfo2().fordblks, kSize);
-
-    std::string modes;
-    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-    if (modes.empty() || modes.find("[never]") != std::string::npos)
-        GTEST_SKIP() << "the system gives no large pages";
-    // Blocks of a few megabytes in all, as the start takes them: the middle one lies in a whole
-    // large page of the grown stretch.
-    std::vector<char*> blocks;
-    for (int i = 0; i < 64; ++i)
-        blocks.push_back(static_cast<char*>(std::malloc(64 << 10)));
-    const uintptr_t middle = uintptr_t(blocks[32]);
+    if (mallinfo2().fordblks < kSize)
+        return 2;
+    const uintptr_t middle = uintptr_t(std::malloc(kSize)) + kSize / 2;
     bool inside = false, eligible = false;
     std::ifstream smaps("/proc/self/smaps");
     for (std::string line; std::getline(smaps, line);) {
@@ -121,7 +110,23 @@ TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
         else if (inside && line.rfind("THPeligible:", 0) == 0)
             eligible = line.find('1') != std::string::npos;
     }
-    for (char* block : blocks)
-        std::free(block);
-    EXPECT_TRUE(eligible);
+    return eligible ? 0 : 1;
+}
+
+} // namespace
+
+// The heap grown for the start stays in the heap for the next blocks, and the blocks cut from it
+// lie where the system may give large pages. In a process of its own, whose heap holds no free
+// stretch left by other tests that a block could be cut from instead.
+TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
+#endif
+    std::string modes;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
+    if (modes.empty() || modes.find("[never]") != std::string::npos)
+        GTEST_SKIP() << "the system gives no large pages";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(GrowHeapAndCutABlock()), ::testing::ExitedWithCode(0), "");
 }
