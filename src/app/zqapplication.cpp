@@ -96,14 +96,17 @@ public:
 
     // A header measures its captions in bold, as it draws the section of the current cell when it
     // highlights sections. One that does not draws them in its own font, and is measured in it:
-    // the bold faces are not loaded for the lists of the first screen.
+    // the bold faces are not loaded for the lists of the first screen. A measure of no section
+    // keeps the font its caller gave.
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override
     {
         const auto* header = qobject_cast<const QHeaderView*>(widget);
-        if (type != CT_HeaderSection || !header || header->highlightSections() || !header->model())
+        const auto* given = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (type != CT_HeaderSection || !header || !given || given->section < 0 || header->highlightSections()
+            || !header->model())
             return QProxyStyle::sizeFromContents(type, option, size, widget);
-        QStyleOptionHeader plain = *qstyleoption_cast<const QStyleOptionHeader*>(option);
+        QStyleOptionHeader plain = *given;
         const QVariant font = header->model()->headerData(plain.section, header->orientation(), Qt::FontRole);
         plain.fontMetrics = QFontMetrics(font.canConvert<QFont>() ? font.value<QFont>() : header->font());
         return QProxyStyle::sizeFromContents(type, &plain, size, widget);

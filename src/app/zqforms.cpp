@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QPointer>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -124,7 +125,9 @@ void TzqForm::Loaded()
         frmMain->ShowChildWindow(this);
     // Fitted into the area once the main window has laid out its new task button; a normal window
     // is as wide as its tool bars, so that none hides buttons behind its overflow mark.
-    QTimer::singleShot(0, FSub, [this, sub = FSub] {
+    QTimer::singleShot(0, this, [this, sub = QPointer<QMdiSubWindow>(FSub)] {
+        if (!sub)
+            return;
         if (!sub->isMaximized() && !sub->isMinimized()) {
             int bars = 0;
             for (const QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))

@@ -1,14 +1,10 @@
 #include "app/zqimages.h"
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QIconEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QRawFont>
-#include <QTextLayout>
 
 namespace {
 
@@ -61,32 +57,20 @@ private:
         painter->restore();
     }
 
-    // A bold glyph: the regular face's outline, centred as text is and widened by a stroke of
-    // the difference of the two weights' stems. The bold faces are not loaded for the pictures of
-    // the first screen (a bold CJK face costs more than the rest of a bar).
+    // A bold glyph: the regular face drawn twice, the second time a stem's difference to the
+    // right, so that its stems stay on whole pixels as hinted text does. The bold faces are not
+    // loaded for the pictures of the first screen (a bold CJK face costs more than the rest of a bar).
     void DrawGlyph(QPainter* painter, const QRect& rect) const
     {
-        QFont font = painter->font();
-        font.setPixelSize(std::max(6, int(rect.height() * (glyph_.size() > 1 ? 0.5 : 0.68))));
-        QTextLayout layout(glyph_, font);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        const QPointF origin(rect.x() + (rect.width() - line.naturalTextWidth()) / 2,
-                             rect.y() + (rect.height() - line.height()) / 2);
-        QPainterPath outline;
-        for (const QGlyphRun& run : line.glyphRuns()) {
-            const QRawFont face = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < glyphs.size(); ++i)
-                outline.addPath(face.pathForGlyph(glyphs[i]).translated(origin + positions[i]));
-        }
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(Qt::white, font.pixelSize() / 16.0));
-        painter->setBrush(Qt::white);
-        painter->drawPath(outline);
+        QFont font = painter->font();
+        font.setPixelSize(std::max(6, int(rect.height() * (glyph_.size() > 1 ? 0.5 : 0.68))));
+        painter->setFont(font);
+        painter->setPen(Qt::white);
+        const int stem = std::max(1, font.pixelSize() / 16);
+        painter->drawText(rect, Qt::AlignCenter, glyph_);
+        painter->drawText(rect.translated(stem, 0), Qt::AlignCenter, glyph_);
         painter->restore();
     }
 

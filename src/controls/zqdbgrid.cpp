@@ -600,6 +600,8 @@ QSize TzqCustomDBGrid::TitleExtent(const QFont& font, const QString& caption) co
     QStyleOptionHeader option;
     option.initFrom(header);
     option.orientation = header->orientation();
+    // Measured in the font given, not a section's: the columns may be in the middle of a change.
+    option.section = -1;
     option.fontMetrics = QFontMetrics(font);
     option.text = caption;
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
