@@ -17,7 +17,8 @@ namespace {
 // give up the rest.
 class TzqColumnFit : public QObject {
 public:
-    TzqColumnFit(QAbstractItemView* view, QHeaderView* header) : QObject(view), view_(view), header_(header)
+    TzqColumnFit(QAbstractItemView* view, QHeaderView* header)
+        : QObject(view), view_(view), viewport_(view->viewport()), header_(header)
     {
         timer_.setSingleShot(true);
         timer_.setInterval(0);
@@ -41,7 +42,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == view_->viewport()) {
+        // The viewport as it was set: the view may be half destroyed when its children's last
+        // events come.
+        if (watched == viewport_) {
             if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
                 timer_.start();
         } else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
@@ -109,6 +112,7 @@ private:
     }
 
     QAbstractItemView* view_;
+    const QObject* viewport_;
     QHeaderView* header_;
     QTimer timer_;
     bool dragging_ = false;
