@@ -19,8 +19,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>

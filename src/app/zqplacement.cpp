@@ -7,8 +7,8 @@
 #include <QLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTreeView>
 #include <QSplitter>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>

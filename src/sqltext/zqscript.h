@@ -1,8 +1,9 @@
 #pragma once
 // Script files as the program runs them: a statement ends at a line that holds only "/" (blanks
 // and control characters around it aside) outside any literal, quoted name or block comment (a
-// quoted name may hold line breaks, and a "/" line among them); the last statement needs none. Blank lines and remark
-// lines (REM, REMARK) at either end of a statement are left out; inside it they stay.
+// quoted name may hold line breaks, and a "/" line among them); the last statement needs none.
+// Blank lines and remark lines (REM, REMARK) at either end of a statement are left out; inside it
+// they stay.
 //
 //   TScriptSplitter split(text);
 //   while (!split.AtEnd()) {
