@@ -11,10 +11,12 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <bit>
@@ -24,6 +26,7 @@
 #include <limits>
 #include <cmath>
 #include <numeric>
+#include <vector>
 #include <unicode/ucol.h>
 
 namespace {
@@ -1386,6 +1389,50 @@ QList<int> TzqListView::SelectedRows() const
 bool TzqListView::IsSelected(int row) const
 {
     return selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void TzqListView::DeselectRows(QList<int> rows)
+{
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    const int lastColumn = FModel->columnCount() - 1;
+    // Adjacent rows make one range: the view asks the selection about every cell it paints, at a
+    // cost that grows with the number of ranges.
+    struct Runs {
+        std::vector<std::pair<int, int>> runs;
+        void Add(int row)
+        {
+            if (!runs.empty() && runs.back().second + 1 == row)
+                runs.back().second = row;
+            else
+                runs.emplace_back(row, row);
+        }
+    } stayRuns, leftRuns;
+    qsizetype r = 0;
+    for (const int row : SelectedRows()) {
+        while (r < rows.size() && rows[r] < row)
+            ++r;
+        (r < rows.size() && rows[r] == row ? leftRuns : stayRuns).Add(row);
+    }
+    const auto ranges = [&](const Runs& runs) {
+        QItemSelection out;
+        out.reserve(qsizetype(runs.runs.size()));
+        for (const auto& [first, last] : runs.runs)
+            out.append(QItemSelectionRange(FModel->index(first, 0), FModel->index(last, lastColumn)));
+        return out;
+    };
+    const QItemSelection left = ranges(leftRuns);
+    if (left.isEmpty())
+        return;
+    {
+        // Cleared first, the model compares no old ranges with new ones.
+        const QSignalBlocker block(selectionModel());
+        selectionModel()->clearSelection();
+        // Whole rows already: the Rows flag would merge range by range.
+        selectionModel()->select(ranges(stayRuns), QItemSelectionModel::Select);
+    }
+    emit selectionModel()->selectionChanged(QItemSelection(), left);
 }
 
 void TzqListView::SetSelected(int row, bool selected)

@@ -5,10 +5,8 @@
 #include "controls/zqcomctrls.h"
 
 #include <QElapsedTimer>
-#include <QItemSelectionModel>
 #include <QScopeGuard>
 #include <algorithm>
-#include <vector>
 
 QStringList TWalkRows::DefaultGoneErrors()
 {
@@ -104,7 +102,7 @@ TWalkResult WalkSelectedRows(TzqListView* list, const TListWalk& listWalk)
     const auto deselect = [&] {
         QElapsedTimer took;
         took.start();
-        DeselectRows(list, batch);
+        list->DeselectRows(batch);
         batch.clear();
         batchEvery = std::max<qint64>(50, 10 * took.elapsed());
         sinceBatch.restart();
@@ -131,50 +129,6 @@ TWalkResult WalkSelectedRows(TzqListView* list, const TListWalk& listWalk)
         list->DeleteItems(removed);
     });
     return WalkRows(list->SelectedRows(), walk);
-}
-
-void DeselectRows(TzqListView* list, QList<int> rows)
-{
-    if (rows.isEmpty())
-        return;
-    std::sort(rows.begin(), rows.end());
-    const int lastColumn = list->model()->columnCount() - 1;
-    // Adjacent rows make one range: the view asks the selection about every cell it paints, at a
-    // cost that grows with the number of ranges.
-    struct Runs {
-        std::vector<std::pair<int, int>> runs;
-        void Add(int row)
-        {
-            if (!runs.empty() && runs.back().second + 1 == row)
-                runs.back().second = row;
-            else
-                runs.emplace_back(row, row);
-        }
-    } stayRuns, leftRuns;
-    qsizetype r = 0;
-    for (const int row : list->SelectedRows()) {
-        while (r < rows.size() && rows[r] < row)
-            ++r;
-        (r < rows.size() && rows[r] == row ? leftRuns : stayRuns).Add(row);
-    }
-    const auto ranges = [&](const Runs& runs) {
-        QItemSelection out;
-        out.reserve(qsizetype(runs.runs.size()));
-        for (const auto& [first, last] : runs.runs)
-            out.append(QItemSelectionRange(list->model()->index(first, 0), list->model()->index(last, lastColumn)));
-        return out;
-    };
-    const QItemSelection left = ranges(leftRuns);
-    if (left.isEmpty())
-        return;
-    {
-        // Cleared first, the model compares no old ranges with new ones.
-        const QSignalBlocker block(list->selectionModel());
-        list->selectionModel()->clearSelection();
-        // Whole rows already: the Rows flag would merge range by range.
-        list->selectionModel()->select(ranges(stayRuns), QItemSelectionModel::Select);
-    }
-    emit list->selectionModel()->selectionChanged(QItemSelection(), left);
 }
 
 QString WalkSummary(const QString& doneText, const TWalkResult& result)

@@ -65,11 +65,5 @@ struct TListWalk {
 
 TWalkResult WalkSelectedRows(TzqListView* list, const TListWalk& walk);
 
-// Takes rows (any order) off a list's selection in one change, which listeners hear of as those
-// rows deselected. For a run that hands back many rows of a long selection: Qt splits every range
-// it holds for each row taken off, so that row by row costs rows times ranges; here the selection
-// is made again once from the rows that stay, adjacent rows as one range.
-void DeselectRows(TzqListView* list, QList<int> rows);
-
 // The closing message: doneText when every row was done, otherwise with how many were and were not.
 QString WalkSummary(const QString& doneText, const TWalkResult& result);

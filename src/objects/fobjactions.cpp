@@ -82,7 +82,7 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
     QList<int> finished; // not yet taken off the selection
     QList<int> toRemove; // ascending
     auto deselect = [&] {
-        DeselectRows(lstObject, finished);
+        lstObject->DeselectRows(finished);
         finished.clear();
     };
     auto endPass = [&] {

@@ -153,7 +153,7 @@ TEST(DeselectRows, KeepsTheRestOfALongSelectionAsWholeRanges)
     for (int i = 998; i >= 0; i -= 4)
         gone << i << i;
     gone << 1 << 501;
-    DeselectRows(&list, gone);
+    list.DeselectRows(gone);
     QList<int> expected;
     for (int i = 0; i < 1000; ++i)
         if ((i % 2 == 0 && i % 4 != 2) || (i >= 500 && i < 600 && i % 4 != 2 && i != 501))
