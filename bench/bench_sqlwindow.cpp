@@ -1,7 +1,7 @@
 // The SQL window against the scripted test server, offscreen, driven through its Execute action.
 // (a) A script of INSERT, UPDATE and PL/SQL block statements separated by "/" lines (100,000
-//     statements, about 10 MB, by default), saved in the history first, the first row-count
-//     dialog answered with its
+//     statements, about 10 MB, by default), saved in the history first (a text over 1 MB is not:
+//     the window says so and runs it all the same), the first row-count dialog answered with its
 //     "不显示以下的结果对话框。" box ticked: statements per second for a tenth of the script and for
 //     all of it (a run linear in the script's size keeps the rate), and the longest interval
 //     between two turns of the event loop during the run.
@@ -137,11 +137,17 @@ int main(int argc, char** argv)
     main.mdiArea->activeSubWindow()->showMaximized();
     QApplication::processEvents();
 
-    // The row-count dialog: its box ticked, so that it is asked once per run.
-    int dialogs = 0;
+    // The row-count dialog: its box ticked, so that it is asked once per run. The message that a
+    // text over 1 MB was not saved in the history is counted apart.
+    int dialogs = 0, notSaved = 0;
     SetDialogRunner([&](QDialog* d) {
+        auto* m = qobject_cast<TzqMessageDialog*>(d);
+        if (m && m->Text().contains(QStringLiteral("没有保存到历史记录"))) {
+            ++notSaved;
+            return IDOK;
+        }
         ++dialogs;
-        if (auto* m = qobject_cast<TzqMessageDialog*>(d))
+        if (m)
             for (QCheckBox* box : m->CheckBoxes())
                 box->setChecked(true);
         return IDOK;
@@ -156,16 +162,18 @@ int main(int argc, char** argv)
         f->txtSQL->setModified(true);
         QApplication::processEvents();
         ran = 0;
-        dialogs = 0;
+        dialogs = notSaved = 0;
         watch.Start();
         const double ms = bench::timed([&] { f->actExec->trigger(); });
         const double longest = watch.Stop();
-        if (ran != n || dialogs != 1) {
-            std::fprintf(stderr, "ran %d of %d statements with %d dialogs\n", ran, n, dialogs);
+        if (ran != n || dialogs != 1 || notSaved > 1) {
+            std::fprintf(stderr, "ran %d of %d statements with %d dialogs and %d history messages\n", ran, n,
+                         dialogs, notSaved);
             return 1;
         }
-        std::printf("  %7d statements, %5.1f MB: %8.1f ms, %8.0f statements per second, longest loop interval %6.1f ms\n",
-                    n, text.toUtf8().size() / 1048576.0, ms, n / (ms / 1000.0), longest);
+        std::printf("  %7d statements, %5.1f MB: %8.1f ms, %8.0f statements per second, longest loop interval %6.1f ms%s\n",
+                    n, text.toUtf8().size() / 1048576.0, ms, n / (ms / 1000.0), longest,
+                    notSaved ? " (over 1 MB: not saved in the history)" : "");
     }
 
     // (b) One large query.

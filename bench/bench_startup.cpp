@@ -2,10 +2,11 @@
 // with an MDI area started the same way (this program run with --bare). Interleaved runs, so that
 // a busy machine weighs on both alike; for each side the median time on the clock, the processor
 // time and the peak memory at the first paint (the process's own accounting, read when it paints).
-// Aim: the program within 1.5 times the bare window in time and processor time.
 // A third side shows what of the difference is the program's own work: the bare window at the
 // program's size with a line of Chinese text in its menu bar and status bar (--bare-text), which
 // pays for the font set-up and the Chinese font face that any first screen with text pays.
+// Aim: the program within 1.25 times that window under an X server and 1.5 times offscreen, in
+// time and processor time.
 // Usage: bench_startup [path-to-zq12] [runs]
 
 #include <QApplication>

@@ -18,13 +18,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTimer>
 #include "benchenv.h"
 #include "benchtime.h"
 
+#include <QSet>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 int main(int argc, char** argv)
 {
@@ -69,11 +72,16 @@ int main(int argc, char** argv)
                 out.setUtf8(2, "TABLE", 5);
                 out.setInt(3, 65536 * (r % 50 + 1));
             }));
+    // Every tenth segment's first drop fails; the retry pass drops it.
     std::atomic<int> dropCalls{0};
-    server.OnMatch("^DROP TABLE").Answers([&dropCalls](const zqtest::Call&) {
+    std::mutex failedLock;
+    QSet<QString> failed;
+    server.OnMatch("^DROP TABLE").Answers([&](const zqtest::Call& call) {
         zqtest::Reply reply;
         const int n = dropCalls++;
-        if (n % 10 == 0 && n < 10000000) {
+        const std::lock_guard guard(failedLock);
+        if (n % 10 == 0 && !failed.contains(call.sql)) {
+            failed.insert(call.sql);
             reply.errorCode = 2449;
             reply.errorText = QStringLiteral("ORA-02449: unique/primary keys in table referenced by foreign keys");
         }
@@ -100,9 +108,13 @@ int main(int argc, char** argv)
     });
 
     // The walk: the longest gap between two timer turns shows how long the window went unpainted.
+    // Picked one by one (Ctrl and a click each): a range a row.
     const int selected = std::min<int>(drops, tbs->lstObject->Count());
+    QItemSelection picked;
+    QAbstractItemModel* model = tbs->lstObject->model();
     for (int i = 0; i < selected; ++i)
-        tbs->lstObject->SetSelected(i, true);
+        picked.append(QItemSelectionRange(model->index(i, 0), model->index(i, model->columnCount() - 1)));
+    tbs->lstObject->selectionModel()->select(picked, QItemSelectionModel::Select);
     qint64 longestGap = 0;
     QElapsedTimer gap;
     gap.start();
@@ -112,21 +124,26 @@ int main(int argc, char** argv)
     });
     ticker.start(0);
     server.ClearJournal();
+    // Through the action, as the user drops: a failure that ends the walk is the window's message.
     double walk = 0;
+    QString closing;
     {
         DialogResponder r;
         r.Answer(6 /* IDYES */, {true, false, false}).Answer(1 /* IDOK */);
-        walk = bench::timed([&] { tbs->popDelClick(); });
+        walk = bench::timed([&] { tbs->popDel->trigger(); });
+        closing = r.Count() > 1 ? r.Asked(1).text : QString();
     }
     ticker.stop();
+    const int left = tbs->lstObject->Count();
     printf("tablespace editor, %d files, %lld segments:\n", files, segments);
     printf("  open to a loaded window: %.1f ms\n", open);
     printf("  contents page filled: %.1f ms\n", contents);
     printf("  drop of %d selected segments (every tenth failing once), %d server calls: %.1f ms, %.3f ms a call; "
            "longest event-loop gap %lld ms\n",
            selected, int(dropCalls), walk, dropCalls ? walk / dropCalls : 0.0, longestGap);
+    printf("  %d segments left, closing message: %s\n", left, qPrintable(closing.simplified()));
     tbs->SetModified(false);
     conn->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    return left == segments - selected ? 0 : 1;
 }

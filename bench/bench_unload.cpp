@@ -1,5 +1,6 @@
 // The table unload into loader files: a table of 10 mixed columns (numbers, texts with quotes and
-// commas, a fixed-length text, dates with and without a time, time stamps, a binary double, NULLs)
+// commas, a fixed-length text, dates and time stamps as the server's TO_CHAR gives them, a binary
+// double, NULLs)
 // from the scripted test server, unloaded into its control and data files; first a tenth of the
 // rows, then all of them in rounds, each beside the data layer's own fetch of the same rows (read
 // and dropped) just before it: the rate the unload is measured against, compared round by round
@@ -30,15 +31,21 @@ namespace {
 const char* const kColumns = "ID NUMBER(10), NAME VARCHAR2(40), CODE CHAR(4), AMOUNT NUMBER(12,2), CREATED DATE, "
                              "UPDATED TIMESTAMP(6), NOTE VARCHAR2(100), QTY NUMBER(9), RATE BINARY_DOUBLE, FLAG NVARCHAR2(1)";
 
+// The data query's columns: the dates and time stamps come as texts.
+const char* const kResult = "ID NUMBER(10), NAME VARCHAR2(40), CODE CHAR(4), AMOUNT NUMBER(12,2), CREATED VARCHAR2(20), "
+                            "UPDATED VARCHAR2(30), NOTE VARCHAR2(100), QTY NUMBER(9), RATE BINARY_DOUBLE, FLAG NVARCHAR2(1)";
+
 void Generate(qint64 row, zq::RowBuilder& out)
 {
-    static const qint64 day = zq::ToMicros(QDate(2020, 1, 1), QTime(0, 0));
+    static const QDateTime day(QDate(2020, 1, 1), QTime(0, 0));
     out.setInt(0, row + 1);
     out.setText(1, QStringLiteral("客户 \"O'Brien\", %1").arg(row));
     out.setText(2, QStringLiteral("C%1").arg(row % 1000, 3, 10, QLatin1Char('0')));
     out.setText(3, QString::number(row % 100000) + QStringLiteral(".25"));
-    out.setMicros(4, day + (row % 3650) * 86400000000LL + (row % 2) * 3723000000LL);
-    out.setMicros(5, day + row * 1000123LL);
+    const QDateTime created = day.addDays(row % 3650).addSecs((row % 2) * 3723);
+    out.setText(4, created.toString(QStringLiteral(" yyyy-MM-dd HH:mm:ss")));
+    const QDateTime updated = day.addMSecs(row * 1000);
+    out.setText(5, updated.toString(QStringLiteral(" yyyy-MM-dd HH:mm:ss.")) + QString::number(row % 1000 * 123000).rightJustified(9, u'0'));
     if (row % 4)
         out.setText(6, QStringLiteral("a note of some length for row %1, with a comma").arg(row));
     out.setInt(7, row % 97);
@@ -56,17 +63,17 @@ int main(int argc, char** argv)
 
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT").Table("BIG", kColumns).Table("SMALL", kColumns);
-    const QString select = QStringLiteral("SELECT \"ID\",\"NAME\",\"CODE\",\"AMOUNT\",\"CREATED\",\"UPDATED\",\"NOTE\","
+    const QString select = QStringLiteral("SELECT \"ID\",\"NAME\",\"CODE\",\"AMOUNT\",TO_CHAR(\"CREATED\", 'SYYYY-MM-DD "
+                                          "HH24:MI:SS'),TO_CHAR(\"UPDATED\", 'SYYYY-MM-DD HH24:MI:SS.FF9'),\"NOTE\","
                                           "\"QTY\",\"RATE\",\"FLAG\" FROM \"SCOTT\".");
-    server.On(select + QStringLiteral("\"BIG\"")).Returns(zqtest::ResultSet::Generated(kColumns, rows, Generate));
-    server.On(select + QStringLiteral("\"SMALL\"")).Returns(zqtest::ResultSet::Generated(kColumns, rows / 10, Generate));
+    server.On(select + QStringLiteral("\"BIG\"")).Returns(zqtest::ResultSet::Generated(kResult, rows, Generate));
+    server.On(select + QStringLiteral("\"SMALL\"")).Returns(zqtest::ResultSet::Generated(kResult, rows / 10, Generate));
 
     TzqSession session;
     session.Logon(QStringLiteral("ORCL"), QStringLiteral("SCOTT"), QStringLiteral("tiger"), 0);
     QTemporaryDir out;
     TUnloadOptions options;
     options.Folder = out.path() + QLatin1Char('/');
-    options.DateMask = LoaderDateMask(QStringLiteral("yyyy/MM/dd"), QStringLiteral("hh24:mi:ss"));
 
     // The data layer's own rate: every row fetched as the unload fetches it, and dropped.
     TADQuery q(&session.dbsMain);

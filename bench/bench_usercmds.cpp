@@ -1,10 +1,12 @@
 // The user-command and report definition folders at their largest: 2,000 command files and 2,000
 // definitions, listed and sorted as the main window's menus and the two editors list them, and
-// both menus rebuilt. Prints the mean time of each. Aim: under 50 ms each, so that the menus
-// refresh after a save without a visible pause.
+// both menus rebuilt; the report editor's tabs listed as it opens and again while it is shown.
+// Prints the mean time of each. Aim: under 50 ms each, so that the menus refresh after a save
+// without a visible pause.
 // Usage: bench_usercmds [files, 2000 by default] [rounds, 5 by default]
 
 #include "app/zqdoc.h"
+#include "controls/zqtabstrip.h"
 #include "benchenv.h"
 #include "core/zqsub.h"
 #include "main/fmain.h"
@@ -14,11 +16,11 @@
 #include "tools/zqcmddoc.h"
 #include "tools/zqrepdefdoc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QMenu>
-#include <QTabBar>
 #include <cstdio>
 #include <functional>
 
@@ -70,14 +72,25 @@ int main(int argc, char** argv)
     const double reportMenu = MeanMs(rounds, [&] { main.SetReportList(); });
     TfrmUserCommand commandEditor;
     const double commandEditorList = MeanMs(rounds, [&] { commandEditor.ListUserCommands(); });
+    // The report editor lists its tabs before it shows, then again after each save while shown.
     TfrmXLSSetup reportEditor;
-    const double reportEditorList = MeanMs(rounds, [&] { reportEditor.ListReportDefinitions(); });
+    const double reportEditorOpen = MeanMs(1, [&] { reportEditor.ListReportDefinitions(); });
+    const double reportEditorShow = MeanMs(1, [&] {
+        reportEditor.show();
+        QCoreApplication::processEvents();
+    });
+    const double reportEditorList = MeanMs(rounds, [&] {
+        reportEditor.ListReportDefinitions();
+        QCoreApplication::processEvents();
+    });
 
     std::printf("%d commands and %d definitions, %d rounds:\n"
                 "  command list and sort %.2f ms, report list %.2f ms\n"
                 "  command menu %.2f ms, report menu %.2f ms\n"
-                "  command editor list %.2f ms, report editor tabs %.2f ms\n",
-                files, files, rounds, commands, reports, commandMenu, reportMenu, commandEditorList, reportEditorList);
+                "  command editor list %.2f ms; report editor tabs listed %.2f ms, shown %.2f ms, listed again "
+                "while shown %.2f ms\n",
+                files, files, rounds, commands, reports, commandMenu, reportMenu, commandEditorList, reportEditorOpen,
+                reportEditorShow, reportEditorList);
     const bool complete = listed == qsizetype(2) * files * rounds && commandEditor.lstCommand->count() == files &&
                           reportEditor.tabReport->count() == files &&
                           main.mnuCommandMenu->actions().size() == files + 2;

@@ -62,14 +62,17 @@ int main(int argc, char** argv)
     for (int i = 0; i < quotas; ++i)
         quotaRows.push_back({QStringLiteral("TS%1").arg(i, 4, 10, QLatin1Char('0')), 1024 * i, 512});
     server.OnMatch("FROM SYS\\.TS\\$ TS").Returns("NAME VARCHAR2(30), MAXKB NUMBER, USEDKB NUMBER", quotaRows);
-    server.On(kGranteeObjSQL)
+    server.OnMatch(" FROM DBA_TAB_PRIVS ")
         .Returns(zqtest::ResultSet::Generated(
-            "OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), PRIVILEGE VARCHAR2(40), GRANTABLE VARCHAR2(3)", objprivs,
+            "OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), PRIVILEGE VARCHAR2(40), GRANTABLE VARCHAR2(3), "
+            "DIRECTORY_NAME VARCHAR2(30)",
+            objprivs,
             [](qint64 row, zq::RowBuilder& out) {
                 out.setUtf8(0, "SCOTT", 5);
                 out.setText(1, QString(QStringLiteral("T%1")).arg(row));
                 out.setUtf8(2, "SELECT    ", 10);
                 out.setUtf8(3, row % 7 ? "NO" : "YES", row % 7 ? 2 : 3);
+                out.setNull(4);
             }));
 
     TfrmMain main;

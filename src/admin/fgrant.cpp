@@ -1,5 +1,7 @@
 #include "admin/fgrant.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,7 +69,7 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     qryGAll = CreateQuery();
 
     actExec = NewWindowAction(this, "actExec", QStringLiteral("执行(&E)"), frmMain->imgMain.value(28),
-                              QStringLiteral("进行权限的授予。|进行权限的授予。"), TActionKeys::Window);
+                              QStringLiteral("执行|进行权限授予。"), TActionKeys::Window);
     actExit = NewWindowAction(this, "actExit", QStringLiteral("退出(&X)"), frmMain->imgMain.value(42),
                               QStringLiteral("关闭当前画面。|关闭当前画面。"), TActionKeys::Window);
     tolCmd = NewCommandBar(this, {actExec, actExit});
@@ -130,14 +133,6 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     connect(chkGrant, &TzqCheckListBox::OnClickCheckL, this, changed);
     connect(chkGrant, &TzqCheckListBox::OnClickCheckR, this, changed);
     lstGrant->installEventFilter(this);
-    // Activated again, the window takes the object list's selection anew.
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub && sub->widget() == this)
-            Guarded([this] {
-                ReadSelection();
-                ShowGrants();
-            });
-    });
     const auto update = [this] {
         actExec->setEnabled(lstUser->ItemIndex() >= 0);
         popRevoke->setEnabled(lstGrant->SelCount() > 0);
@@ -149,13 +144,25 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     ShowObjTypeIcon(91);
     SetTaskCaption(AOwner->ConnectionText());
     SetButtonMinimumWidth(tolCmd, 78);
+    // Without its grantees the window has nothing to offer: it does not open.
     LoadGrantees();
     update();
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
-        parentWidget()->resize(FSavedSize);
-    ReadSelection();
-    ShowGrants();
+        SetChildFrameSize(parentWidget(), FSavedSize);
+    // The grants are read now and at every activation again, when the object list's selection may
+    // have changed: an error is shown and the window stays.
+    const auto read = [this] {
+        Guarded([this] {
+            ReadSelection();
+            ShowGrants();
+        });
+    };
+    read();
+    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this, read](QMdiSubWindow* sub) {
+        if (sub && sub->widget() == this)
+            read();
+    });
 }
 
 void TfrmGrant::LoadGrantees()
@@ -292,12 +299,10 @@ void TfrmGrant::Compile()
                          chkGrant->ItemEnabledL(k)});
     bool optionRemoved = false;
     const QList<TGrantStep> steps = GrantSteps(FItems, lines, grantee, &optionRemoved);
-    if (steps.isEmpty()) {
-        MsgBox(QStringLiteral("没有需要变更的权限。"), MB_ICONINFORMATION);
-        SetModified(false);
-        return;
-    }
-    if (MsgBox(QStringLiteral("要授权吗？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
+    // Cleared marks revoke: then Return must not do it.
+    const bool revokes = std::any_of(steps.cbegin(), steps.cend(),
+                                     [](const TGrantStep& step) { return step.SQL.startsWith(u"REVOKE "); });
+    if (MsgBox(QStringLiteral("要授权吗？"), MB_ICONQUESTION | MB_YESNO | (revokes ? MB_DEFBUTTON2 : 0)) != IDYES)
         Abort();
     if (optionRemoved
         && MsgBox(QStringLiteral("取消 WITH GRANT OPTION 需要先取消该权限再重新授予；该用户转授给其他用户的此权限也将被取消。\r\n继续吗？"),
@@ -336,7 +341,7 @@ void TfrmGrant::popRevokeClick()
         return;
     bool cascade = false;
     bool force = false;
-    if (MsgDlgChecks(QStringLiteral("取消对象的权限吗？"), MB_ICONQUESTION | MB_YESNO,
+    if (MsgDlgChecks(QStringLiteral("取消对象的权限吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2,
                      {{QStringLiteral("CASCADE CONSTRAINTS 选项"), &cascade}, {QStringLiteral("FORCE 选项"), &force}})
         != IDYES)
         return;

@@ -55,8 +55,7 @@ TfrmRole::TfrmRole(TzqSession* AOwner, const QString& ObjectName, TOpenMode Open
     auto edit = [&](const char* name, const QString& label) {
         auto* e = new TzqStrEdit(grpAuth);
         e->setObjectName(QLatin1String(name));
-        e->SetCharCase(ecUpperCase);
-        e->setEchoMode(QLineEdit::Password);
+        e->setEchoMode(QLineEdit::Password); // kept as typed: passwords are case-sensitive
         WatchChanges(e);
         passwords->addRow(label, e);
         return e;
@@ -90,7 +89,7 @@ void TfrmRole::PrepareQueries()
 {
     qryUser = CreateQuery();
     qryUser->SetSQL(QLatin1String(kRoleQuerySQL));
-    fraPriv->Fill();
+    fraPriv->Fill(true);
     if (OwnerForm()->DBVer < 80000)
         rdoGlobally->hide();
     rdoPassNo->setChecked(true);

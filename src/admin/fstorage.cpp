@@ -1,6 +1,6 @@
 #include "admin/fstorage.h"
 
-#include "admin/zqlistwalk.h"
+#include "frames/zqwalkrows.h"
 #include "admin/zqtbssql.h"
 
 #include "app/zqapplication.h"
@@ -211,8 +211,9 @@ void TfrmStorage::Reload()
         ~Restore() { frmMain->SetDefMessage(); }
     } restore;
     // The sizes stay numbers (the unit is applied when a cell is painted), the texts are kept by
-    // column; the rows join the list in batches while the event loop turns.
-    TzqListFill fill(lstObject, int(FTags.size()) - 1 + kExtraValues);
+    // column; the rows join the list in batches while the event loop turns, shown as they come
+    // with the option Progress, else all at the end.
+    TzqListFill fill(lstObject, int(FTags.size()) - 1 + kExtraValues, zqOption.Progress);
     const int image = kPageImages[FPage];
     ReadList([&] {
         qryObject->Close();

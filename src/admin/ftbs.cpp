@@ -1,7 +1,7 @@
 #include "admin/ftbs.h"
 
 #include "admin/frbs.h"
-#include "admin/zqlistwalk.h"
+#include "frames/zqwalkrows.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
@@ -14,6 +14,7 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
+#include "frames/zqlistform.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -581,16 +582,18 @@ void TfrmTBS::LoadContents()
     } restore;
     OpenQuery(qryContents, {ObjectName()});
     TQueryCloser closer{qryContents};
-    std::vector<TzqListItem> items;
-    for (; !qryContents->Eof() && !EscPressed(); qryContents->Next()) {
+    TzqListFill fill(lstObject, 3, zqOption.Progress);
+    for (; !qryContents->Eof(); qryContents->Next()) {
         const QString type = qryContents->Fields(2)->AsString();
-        TzqListItem item;
-        item.Caption = qryContents->Fields(0)->AsString();
-        item.ImageIndex = type == u"ROLLBACK" ? 70 : ObjTypeCode(type);
-        item.SubItems = {qryContents->Fields(1)->AsString(), type, KBText(qryContents->Fields(3)->AsString())};
-        items.push_back(std::move(item));
+        fill.AddCaption(qryContents->Fields(0)->AsString(), type == u"ROLLBACK" ? 70 : ObjTypeCode(type));
+        fill.AddValue(0, qryContents->Fields(1)->AsString());
+        fill.AddValue(1, type);
+        fill.AddValue(2, KBText(qryContents->Fields(3)->AsString()));
+        if (fill.RowDone())
+            break; // what was read stays, sorted
     }
-    lstObject->SetItems(std::move(items));
+    fill.Finish();
+    lstObject->CustomSort();
 }
 
 void TfrmTBS::LoadFreeSpace()
@@ -599,28 +602,27 @@ void TfrmTBS::LoadFreeSpace()
     lstFreeSpace->Clear();
     OpenQuery(qryFreeSpace, {ObjectName()});
     TQueryCloser closer{qryFreeSpace};
-    std::vector<TzqListItem> items;
-    for (; !qryFreeSpace->Eof() && !EscPressed(); qryFreeSpace->Next()) {
-        TzqListItem item;
-        item.Caption = qryFreeSpace->Fields(0)->AsString();
-        item.SubItems = {KBText(qryFreeSpace->Fields(1)->AsString())};
-        items.push_back(std::move(item));
+    TzqListFill fill(lstFreeSpace, 1, zqOption.Progress);
+    for (; !qryFreeSpace->Eof(); qryFreeSpace->Next()) {
+        fill.AddCaption(qryFreeSpace->Fields(0)->AsString());
+        fill.AddValue(0, KBText(qryFreeSpace->Fields(1)->AsString()));
+        if (fill.RowDone())
+            break;
     }
-    lstFreeSpace->SetItems(std::move(items));
+    fill.Finish();
+    lstFreeSpace->CustomSort();
 }
 
 void TfrmTBS::popOpenClick()
 {
-    struct Restore {
-        ~Restore() { frmMain->SetDefMessage(); }
-    } restore;
-    const QList<int> rows = lstObject->SelectedRows();
-    for (int i = 0; i < rows.size() && !EscPressed(); ++i) {
-        frmMain->SetLoopMessage(i, int(rows.size()));
-        const TzqListItem& item = lstObject->Item(rows[i]);
+    TListWalk walk;
+    walk.Scroll = false;
+    walk.Act = [&](int row) {
+        const TzqListItem& item = lstObject->Item(row);
         OpenObject(OwnerForm(), item.ImageIndex, item.SubItems.value(0), item.Caption, zqOption.OpenMode, false, 0);
-        lstObject->SetSelected(rows[i], false);
-    }
+        return true;
+    };
+    WalkSelectedRows(lstObject, walk);
 }
 
 void TfrmTBS::popDelClick()

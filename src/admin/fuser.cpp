@@ -71,8 +71,11 @@ TfrmUser::TfrmUser(TzqSession* AOwner, const QString& ObjectName, TOpenMode Open
     txtPassword1 = edit("txtPassword1", grpAuth);
     lblPassword2 = new QLabel(QStringLiteral("(确认输入)"), grpAuth);
     txtPassword2 = edit("txtPassword2", grpAuth);
-    for (TzqStrEdit* e : {txtPassword1, txtPassword2})
+    // Passwords are case-sensitive on the server: kept exactly as typed.
+    for (TzqStrEdit* e : {txtPassword1, txtPassword2}) {
+        e->SetCharCase(ecNormal);
         e->setEchoMode(QLineEdit::Password);
+    }
     lblExternalName = new QLabel(QStringLiteral("外部名"), grpAuth);
     txtExternalName = edit("txtExternalName", grpAuth);
     lblPassword1->setBuddy(txtPassword1);
@@ -177,7 +180,7 @@ void TfrmUser::PrepareQueries()
     qryUserSysDBA->SetSQL(QLatin1String(kUserSysDBASQL));
     qryOSPrm = CreateQuery();
     qryOSPrm->SetSQL(QLatin1String(kOSPrmSQL));
-    fraPriv->Fill();
+    fraPriv->Fill(false);
     if (owner->DBVer < 80000) {
         rdoGlobally->hide();
         chkLock->hide();

@@ -1,6 +1,6 @@
 #include "admin/fusrlist.h"
 
-#include "admin/zqlistwalk.h"
+#include "frames/zqwalkrows.h"
 
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -119,9 +119,10 @@ void TfrmUserList::Reload()
         ~Restore() { frmMain->SetDefMessage(); }
     } restore;
     // The values stay by column (the list makes texts for the rows it shows) and join the list in
-    // batches while the event loop turns; Esc ends the reading with the rows read so far.
+    // batches while the event loop turns, shown as they come with the option Progress, else all at
+    // the end; Esc ends the reading with the rows read so far.
     const int width = int(UserListColumns(FPage).size()) - 1;
-    TzqListFill fill(lstObject, width);
+    TzqListFill fill(lstObject, width, zqOption.Progress);
     QStringList names; // by row, in the order read
     ReadList([&] {
         qryObject->Close();

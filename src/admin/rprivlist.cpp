@@ -102,13 +102,16 @@ TfraPrivList::TfraPrivList(TzqObjForm* form, const QString& sysTitle, const QStr
     qryUserSys = form->CreateQuery();
     qryUserSys->SetSQL(QLatin1String(kGranteeSysSQL));
     qryUserObj = form->CreateQuery();
-    qryUserObj->SetSQL(QLatin1String(kGranteeObjSQL));
+    qryUserObj->SetSQL(GranteeObjSQL(form->OwnerForm()->DBVer));
 }
 
-void TfraPrivList::Fill()
+void TfraPrivList::Fill(bool forRole)
 {
     chkRole->addItems(TzqObjForm::ReadColumn(qryRole, {}));
-    chkSys->addItems(TzqObjForm::ReadColumn(qrySys, {}));
+    QStringList privileges = TzqObjForm::ReadColumn(qrySys, {});
+    if (forRole)
+        privileges.removeIf([](const QString& name) { return name == u"SYSDBA" || name == u"SYSOPER"; });
+    chkSys->addItems(privileges);
 }
 
 void TfraPrivList::LoadGrants(const QString& grantee)
@@ -152,7 +155,8 @@ void TfraPrivList::LoadObjectPrivileges(const QString& grantee)
         TQueryCloser closer{qryUserObj};
         for (; !qryUserObj->Eof(); qryUserObj->Next()) {
             TObjPrivilege priv{qryUserObj->Fields(0)->AsString(), qryUserObj->Fields(1)->AsString(),
-                               qryUserObj->Fields(2)->AsString().trimmed(), qryUserObj->Fields(3)->AsString() == u"YES"};
+                               qryUserObj->Fields(2)->AsString().trimmed(), qryUserObj->Fields(3)->AsString() == u"YES",
+                               !qryUserObj->Fields(4)->AsString().isEmpty()};
             texts << ObjPrivilegeText(priv);
             FObjPrivs.push_back(std::move(priv));
         }
@@ -199,7 +203,7 @@ void TfraPrivList::RevokeSelected(const QString& grantee)
         return;
     bool cascade = false;
     bool force = false;
-    if (MsgDlgChecks(FAskRevoke, MB_ICONQUESTION | MB_YESNO,
+    if (MsgDlgChecks(FAskRevoke, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2,
                      {{QStringLiteral("CASCADE CONSTRAINTS 选项"), &cascade}, {QStringLiteral("FORCE 选项"), &force}}) !=
         IDYES)
         return;

@@ -21,8 +21,9 @@ public:
     // sysTitle and askRevoke are the two editors' own wordings.
     TfraPrivList(TzqObjForm* form, const QString& sysTitle, const QString& askRevoke, QWidget* parent);
 
-    // Lists every role and system privilege, once per window.
-    void Fill();
+    // Lists every role and system privilege, once per window; a role's list leaves out SYSDBA and
+    // SYSOPER, which only a user can hold.
+    void Fill(bool forRole);
     // Sets the marks from the grants of grantee (every mark cleared first); names not listed are
     // passed over.
     void LoadGrants(const QString& grantee);

@@ -1,6 +1,6 @@
 #include "admin/zqadmlistform.h"
 
-#include "admin/zqlistwalk.h"
+#include "frames/zqwalkrows.h"
 #include "app/zqapplication.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqtoolbar.h"

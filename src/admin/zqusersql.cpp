@@ -1,5 +1,6 @@
 #include "admin/zqusersql.h"
 
+#include "admin/zqgrantwin.h"
 #include "core/zqsub.h"
 
 #include <QRegularExpression>
@@ -11,8 +12,6 @@ const char* const kGranteeRoleSQL =
 const char* const kGranteeSysSQL =
     "SELECT PRIVILEGE, ADMIN_OPTION FROM DBA_SYS_PRIVS WHERE GRANTEE = :NAME ORDER BY PRIVILEGE";
 const char* const kUserSysDBASQL = "SELECT SYSDBA, SYSOPER FROM V$PWFILE_USERS WHERE USERNAME = :NAME";
-const char* const kGranteeObjSQL = "SELECT OWNER, TABLE_NAME, RPAD(PRIVILEGE, 10), GRANTABLE FROM DBA_TAB_PRIVS "
-                                   "WHERE GRANTEE = :NAME ORDER BY OWNER, TABLE_NAME, PRIVILEGE";
 const char* const kOSPrmSQL = "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'os_authent_prefix'";
 const char* const kOSPrmCheckSQL = "SELECT VALUE FROM V$SYSTEM_PARAMETER WHERE NAME = 'os_authent_prefix'";
 const char* const kRoleQuerySQL = "SELECT PASSWORD_REQUIRED from DBA_ROLES WHERE ROLE = :NAME";
@@ -37,6 +36,18 @@ QString QuotaQuerySQL(qint64 ociClientVersion)
     return QStringLiteral("SELECT TS.NAME, ") + maxKB + QStringLiteral(", ") + usedKB +
            QStringLiteral(" FROM SYS.TS$ TS, SYS.TSQ$ Q WHERE TS.ONLINE$ != 3 AND TS.TS# = Q.TS#(+) "
                           "AND :USERID = Q.USER#(+) ORDER BY TS.NAME");
+}
+
+QString GranteeObjSQL(int dbVer)
+{
+    // Directories came with 8.0; they are SYS's, named in their own namespace.
+    if (dbVer < 80000)
+        return QStringLiteral("SELECT OWNER, TABLE_NAME, RPAD(PRIVILEGE, 10), GRANTABLE, NULL FROM DBA_TAB_PRIVS "
+                              "WHERE GRANTEE = :NAME ORDER BY OWNER, TABLE_NAME, PRIVILEGE");
+    return QStringLiteral("SELECT P.OWNER, P.TABLE_NAME, RPAD(P.PRIVILEGE, 10), P.GRANTABLE, D.DIRECTORY_NAME "
+                          "FROM DBA_TAB_PRIVS P, DBA_DIRECTORIES D WHERE P.GRANTEE = :NAME "
+                          "AND D.OWNER(+) = P.OWNER AND D.DIRECTORY_NAME(+) = P.TABLE_NAME "
+                          "ORDER BY P.OWNER, P.TABLE_NAME, P.PRIVILEGE");
 }
 
 bool PasswordQuotable(const QString& password)
@@ -234,8 +245,6 @@ QString RevokeObjPrivilegeSQL(const TObjPrivilege& priv, const QString& grantee,
     const QString privilege = priv.Privilege.trimmed();
     if (!known.contains(privilege))
         return {};
-    return QStringLiteral("REVOKE ") + privilege + QStringLiteral(" ON ") + QuoteName(priv.Owner) + QLatin1Char('.') +
-           QuoteName(priv.Object) + QStringLiteral(" FROM ") + QuoteName(grantee) +
-           (cascadeConstraints ? QStringLiteral(" CASCADE CONSTRAINTS") : QString()) +
-           (force ? QStringLiteral(" FORCE") : QString());
+    const TGrantTarget target{priv.Owner, priv.Object, priv.Directory ? 72 : 0}; // 72: a directory's type code
+    return GrantRevokeSQL(privilege, target, grantee, cascadeConstraints, force);
 }

@@ -15,7 +15,9 @@ extern const char* const kSysPrivListSQL;
 extern const char* const kGranteeRoleSQL;
 extern const char* const kGranteeSysSQL;
 extern const char* const kUserSysDBASQL;
-extern const char* const kGranteeObjSQL;
+// The object privileges a grantee holds: owner, object, privilege padded to 10, grantable, and the
+// directory's name when the object is a directory.
+QString GranteeObjSQL(int dbVer);
 extern const char* const kOSPrmSQL;
 extern const char* const kOSPrmCheckSQL;
 extern const char* const kRoleQuerySQL;
@@ -89,9 +91,10 @@ void RoleAlterSQL(const TRoleSpec& role, QStringList& out);
 struct TObjPrivilege {
     QString Owner, Object, Privilege;
     bool Grantable = false;
+    bool Directory = false; // a directory goes after ON as DIRECTORY and its name alone
 };
 // "SELECT     ON SCOTT.EMP": the privilege padded to 10 characters.
 QString ObjPrivilegeText(const TObjPrivilege& priv);
-// The REVOKE of a row, its privilege one of the known names and its names quoted; empty for a
-// privilege name this program does not know.
+// The REVOKE of a row, its privilege one of the known names and its names quoted, written as the
+// grant window writes it; empty for a privilege name this program does not know.
 QString RevokeObjPrivilegeSQL(const TObjPrivilege& priv, const QString& grantee, bool cascadeConstraints, bool force);

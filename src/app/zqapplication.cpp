@@ -8,11 +8,13 @@
 #include "platform/zqmemory.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QIconEngine>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QShortcutEvent>
+#include <QStyleOptionHeader>
 #include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
@@ -64,11 +66,12 @@ private:
     QIcon icon_;
 };
 
-// The platform's style, with two changes that leave every pixel as it was. The bars' overflow
+// The platform's style, with three changes that cost less and show the same. The bars' overflow
 // buttons share their pictures, made when they first show: loading them was most of a bar's
-// creation (the image readers are looked for on the disk). And a docked bar's background is drawn
-// in strips: Qt blends a line of more than about a hundred pixels on its worker threads, which cost
-// a bar more than the rest of its paint; clipped strips draw the same pixels on the calling thread.
+// creation (the image readers are looked for on the disk). A docked bar's background is drawn in
+// strips: Qt blends a line of more than about a hundred pixels on its worker threads, which cost a
+// bar more than the rest of its paint; clipped strips draw the same pixels on the calling thread.
+// And a header is measured in the font it draws its captions in.
 class TzqStyle : public QProxyStyle {
 public:
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
@@ -89,6 +92,24 @@ public:
                 return style ? style->baseStyle()->standardIcon(icon, &kept, nullptr) : QIcon();
             }));
         return *shared;
+    }
+
+    // A header measures its captions in bold, as it draws the section of the current cell when it
+    // highlights sections. One that does not draws them in its own font, and is measured in it:
+    // the bold faces are not loaded for the lists of the first screen. A measure of no section
+    // keeps the font its caller gave.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const auto* header = qobject_cast<const QHeaderView*>(widget);
+        const auto* given = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (type != CT_HeaderSection || !header || !given || given->section < 0 || header->highlightSections()
+            || !header->model())
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        QStyleOptionHeader plain = *given;
+        const QVariant font = header->model()->headerData(plain.section, header->orientation(), Qt::FontRole);
+        plain.fontMetrics = QFontMetrics(font.canConvert<QFont>() ? font.value<QFont>() : header->font());
+        return QProxyStyle::sizeFromContents(type, &plain, size, widget);
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

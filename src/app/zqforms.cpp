@@ -19,9 +19,38 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QSet>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+
+// The frames of child windows in the main window's area, while they live. A window destroyed on
+// its own (its construction failed after it joined the main window) takes its frame along instead
+// of leaving an empty page; a window whose frame goes leaves the frame alone.
+QSet<const QMdiSubWindow*>& LiveFrames()
+{
+    static QSet<const QMdiSubWindow*> frames;
+    return frames;
+}
+
+class TzqFormFrame : public QMdiSubWindow {
+public:
+    explicit TzqFormFrame(QWidget* form)
+    {
+        LiveFrames().insert(this);
+        setWidget(form);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    ~TzqFormFrame() override { LiveFrames().remove(this); }
+};
+
+} // namespace
 
 TzqForm::TzqForm(QObject* AOwner)
 {
@@ -47,6 +76,12 @@ TzqForm::TzqForm(QObject* AOwner)
 TzqForm::~TzqForm()
 {
     MergeFormMenu(false);
+    if (FSub && LiveFrames().contains(FSub)) {
+        frmMain->mdiArea->disconnect(this);
+        if (FSub->mdiArea())
+            frmMain->mdiArea->removeSubWindow(FSub);
+        FSub->deleteLater();
+    }
     // Frames and controls of the window may use its queries while they close: they go before the
     // queries do.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
@@ -75,8 +110,8 @@ void TzqForm::Loaded()
     FPageControl = findChildren<QTabWidget*>().value(0);
     LoadFormSettings();
 
-    FSub = frmMain->mdiArea->addSubWindow(this);
-    FSub->setAttribute(Qt::WA_DeleteOnClose);
+    FSub = new TzqFormFrame(this);
+    frmMain->mdiArea->addSubWindow(FSub);
     FMenuBar = frmMain->menuBar();
     FWindowMenu = frmMain->mnuWindow;
     connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
@@ -85,10 +120,24 @@ void TzqForm::Loaded()
         else
             MergeFormMenu(false);
     });
+    // A new window comes in front of the others and takes the keys.
     if (SourceMode == smShow)
-        FSub->show();
-    // The window takes its saved size after this: it is fitted into the area once it has.
-    QTimer::singleShot(0, FSub, [sub = FSub] { FitChildWindow(sub, frmMain->mdiArea->contentsRect().size()); });
+        frmMain->ShowChildWindow(this);
+    // Fitted into the area once the main window has laid out its new task button; a normal window
+    // is as wide as its tool bars, so that none hides buttons behind its overflow mark.
+    QTimer::singleShot(0, this, [this, sub = QPointer<QMdiSubWindow>(FSub)] {
+        if (!sub)
+            return;
+        if (!sub->isMaximized() && !sub->isMinimized()) {
+            int bars = 0;
+            for (const QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+                if (!bar->isHidden())
+                    bars = std::max(bars, bar->sizeHint().width());
+            if (bars > width())
+                sub->resize(sub->width() + bars - width(), sub->height());
+        }
+        FitChildWindow(sub, frmMain->mdiArea->contentsRect().size());
+    });
 }
 
 void TzqForm::SetOwnerForm(TzqSession* value)
@@ -181,6 +230,9 @@ bool TzqForm::CloseQuery()
 {
     bool result = true;
     if (Modified()) {
+        // Asked over the window, whose caption names what Yes compiles and No throws away.
+        if (FSub)
+            frmMain->ShowChildWindow(this);
         switch (MsgBox(QStringLiteral("当前信息已被改变，需要重新编译吗？"), MB_ICONQUESTION | MB_YESNOCANCEL)) {
         case IDCANCEL:
             result = false;

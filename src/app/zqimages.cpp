@@ -57,16 +57,20 @@ private:
         painter->restore();
     }
 
+    // A bold glyph: the regular face drawn twice, the second time a stem's difference to the
+    // right, so that its stems stay on whole pixels as hinted text does. The bold faces are not
+    // loaded for the pictures of the first screen (a bold CJK face costs more than the rest of a bar).
     void DrawGlyph(QPainter* painter, const QRect& rect) const
     {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QFont font = painter->font();
-        font.setBold(true);
         font.setPixelSize(std::max(6, int(rect.height() * (glyph_.size() > 1 ? 0.5 : 0.68))));
         painter->setFont(font);
         painter->setPen(Qt::white);
+        const int stem = std::max(1, font.pixelSize() / 16);
         painter->drawText(rect, Qt::AlignCenter, glyph_);
+        painter->drawText(rect.translated(stem, 0), Qt::AlignCenter, glyph_);
         painter->restore();
     }
 

@@ -106,6 +106,16 @@ void TzqMainFrame::ShowChildWindow(QWidget* window)
     sub->show();
     sub->raise();
     mdiArea->setActiveSubWindow(sub);
+    // The keys go to the window too, also when the focus stayed elsewhere (a dialog that closed
+    // gives it back to the window that had it before).
+    if (window->isAncestorOf(QApplication::focusWidget()))
+        return;
+    QWidget* target = window->focusWidget();
+    for (QWidget* w = window->nextInFocusChain(); !target && w && w != window; w = w->nextInFocusChain())
+        if (window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            target = w;
+    if (target)
+        target->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TzqMainFrame::SetLoopMessage(int NowCount, int MaxCount)

@@ -2,8 +2,13 @@
 
 #include "core/zqreg.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
 #include <QLayout>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -123,4 +128,32 @@ void FitChildWindow(QWidget* sub, const QSize& room)
         layout->activate();
     for (QSplitter* splitter : sub->findChildren<QSplitter*>())
         KeepPanesOpen(splitter);
+}
+
+void SetChildFrameSize(QWidget* sub, const QSize& size)
+{
+    if (!sub || size.isEmpty() || sub->isMinimized())
+        return;
+    if (!sub->isMaximized()) {
+        sub->resize(size);
+        return;
+    }
+    // A sub-window keeps the size it had when it was maximized for its restore.
+    const QSignalBlocker block(sub);
+    sub->setWindowState(sub->windowState() & ~Qt::WindowMaximized);
+    sub->resize(size);
+    sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
+}
+
+int ViewHeightForRows(const QAbstractItemView* view, int rows)
+{
+    const QAbstractItemModel* model = view->model();
+    const int row = std::max(model && model->rowCount(view->rootIndex()) > 0 ? view->sizeHintForRow(0) : 0,
+                             view->fontMetrics().height() + 2);
+    int height = std::max(rows, 1) * row + 2 * view->frameWidth();
+    if (const auto* tree = qobject_cast<const QTreeView*>(view); tree && !tree->isHeaderHidden())
+        height += tree->header()->sizeHint().height();
+    if (view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += view->horizontalScrollBar()->sizeHint().height();
+    return height;
 }

@@ -4,6 +4,7 @@
 
 #include <QFlags>
 
+class QAbstractItemView;
 class QSize;
 class QString;
 class QWidget;
@@ -39,3 +40,12 @@ void SavePlacement(const QWidget* window, const QString& key, TPlacementParts pa
 // area it stands in): never larger than the room nor smaller than its own minimum, wholly
 // inside it, and no splitter of it leaving a shown pane below that pane's minimum.
 void FitChildWindow(QWidget* sub, const QSize& room);
+
+// Gives a child window's sub-window its saved frame size: a normal one at once; a maximized one (a
+// window opens maximized beside maximized ones) keeps filling the area and comes back to the size
+// when restored. Nothing for an empty size.
+void SetChildFrameSize(QWidget* sub, const QSize& size);
+
+// The height a list or tree view needs to show rows rows (at least one) whole: its rows, its
+// header and frame, and its horizontal scroll bar while it may show one. Panes are split by it.
+int ViewHeightForRows(const QAbstractItemView* view, int rows);

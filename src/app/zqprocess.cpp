@@ -15,18 +15,26 @@
 #include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// How often the output reaches the log, and how much of it at most at a time (characters).
+// How often the output reaches the log, how much of it at most at a time (characters), and how
+// long one pass of showing may keep the windows from painting.
 constexpr int kShowMs = 50;
 constexpr qsizetype kShowSlice = 64 * 1024;
+constexpr int kShowPassMs = 20;
+// Output decoded but not yet shown, in characters, and the bytes of a pipe read at a time: past
+// this, the rest stays in the pipes' buffers as the bytes the program wrote, which take a
+// fraction of the room of lines of text.
+constexpr qsizetype kBacklog = 1024 * 1024;
 
 // The console output of one pipe: decoded as it arrives (a character may be split between two
 // reads) and cut into lines.
@@ -106,18 +114,25 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTe
     if (options.Input.isEmpty())
         process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessEnvironment(ChildEnvironment(options.NlsLang, options.Extra));
+    // The program and every program it starts form a group of their own: a stop ends them all.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
 
     TWaitCursor wait;
     QEventLoop loop;
     TRunResult::TEnd stopAs = TRunResult::Exited;
+    pid_t group = 0;
+    const auto signalGroup = [&](int signal) {
+        if (group > 0)
+            ::kill(-group, signal);
+    };
     QTimer killer; // a program that does not end when asked is killed
     killer.setSingleShot(true);
-    QObject::connect(&killer, &QTimer::timeout, &loop, [&] { process.kill(); });
+    QObject::connect(&killer, &QTimer::timeout, &loop, [&] { signalGroup(SIGKILL); });
     auto stop = [&](TRunResult::TEnd why) {
         if (stopAs != TRunResult::Exited || process.state() == QProcess::NotRunning)
             return;
         stopAs = why;
-        process.terminate();
+        signalGroup(SIGTERM);
         killer.start(options.KillAfterMs);
     };
     TzqInputHold hold([&] { stop(TRunResult::Stopped); }, true);
@@ -127,55 +142,90 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTe
         result.Error = process.errorString();
         return result;
     }
+    group = pid_t(process.processId());
     if (!options.Input.isEmpty()) {
         process.write(options.Input);
         process.closeWriteChannel();
     }
 
-    // Each pass takes what both pipes hold, the output before the errors. The lines reach the
-    // log a few times a second, and at most a slice at a time: a program that writes faster than
-    // the log takes it in must not stop the windows from painting. The run ends when the program
-    // has ended and every line is shown.
+    // Each read takes what both pipes hold, the output before the errors. The lines reach the
+    // log a few times a second, in passes of a slice at a time until the pass has taken its time:
+    // a program that writes faster than the log takes it in must not stop the windows from
+    // painting. While a backlog waits, what the program writes stays in the pipes' buffers. The
+    // run ends when the program has ended and every line is shown.
     Channel out, err;
     QStringList lines;
-    qsizetype shown = 0; // lines already in the log
+    qsizetype shown = 0;     // lines already in the log
+    qsizetype waiting = 0;   // characters of the lines not yet shown
     bool ended = false;
     auto read = [&] {
-        out.add(process.readAllStandardOutput(), lines);
-        err.add(process.readAllStandardError(), lines);
+        if (waiting >= kBacklog)
+            return;
+        const qsizetype before = lines.size();
+        process.setReadChannel(QProcess::StandardError);
+        const QByteArray errors = process.read(kBacklog);
+        process.setReadChannel(QProcess::StandardOutput);
+        out.add(process.read(kBacklog), lines);
+        err.add(errors, lines);
+        for (qsizetype i = before; i < lines.size(); ++i)
+            waiting += lines[i].size() + 1;
+    };
+    auto pipesEmpty = [&] {
+        // bytesAvailable() is the current read channel's.
+        const bool outEmpty = process.bytesAvailable() == 0;
+        process.setReadChannel(QProcess::StandardError);
+        const bool errEmpty = process.bytesAvailable() == 0;
+        process.setReadChannel(QProcess::StandardOutput);
+        return outEmpty && errEmpty;
     };
     QTimer shower;
     auto show = [&] {
-        qsizetype end = shown, size = 0;
-        while (end < lines.size() && size < kShowSlice)
-            size += lines[end++].size() + 1;
-        const QStringList slice = lines.mid(shown, end - shown);
-        appendLines(log, slice);
-        if (options.Output) {
-            *options.Output += slice;
-            if (options.OutputKeep > 0 && options.Output->size() > options.OutputKeep)
-                options.Output->remove(0, options.Output->size() - options.OutputKeep);
-        }
-        shown = end;
-        if (shown == lines.size()) {
-            lines.clear();
-            shown = 0;
+        QElapsedTimer pass;
+        pass.start();
+        do {
+            qsizetype end = shown, size = 0;
+            while (end < lines.size() && size < kShowSlice)
+                size += lines[end++].size() + 1;
+            const QStringList slice = lines.mid(shown, end - shown);
+            appendLines(log, slice);
+            if (options.Output) {
+                *options.Output += slice;
+                if (options.OutputKeep > 0 && options.Output->size() > options.OutputKeep)
+                    options.Output->remove(0, options.Output->size() - options.OutputKeep);
+            }
+            shown = end;
+            waiting -= size;
+            if (shown == lines.size()) {
+                lines.clear();
+                shown = 0;
+                waiting = 0;
+            }
+            read();
+        } while (!lines.isEmpty() && pass.elapsed() < kShowPassMs);
+        if (ended && lines.isEmpty() && pipesEmpty()) {
+            // Last, the text after the last line break of each pipe.
+            for (Channel* c : {&out, &err})
+                if (!c->pending.isEmpty())
+                    lines << std::exchange(c->pending, QString());
+            if (lines.isEmpty()) {
+                loop.quit();
+                return;
+            }
         }
         // A backlog is shown as fast as the editor takes it.
-        shower.setInterval(lines.isEmpty() ? kShowMs : 0);
-        if (ended && lines.isEmpty())
-            loop.quit();
+        shower.setInterval(lines.isEmpty() && !ended ? kShowMs : 0);
     };
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, read);
     QObject::connect(&process, &QProcess::readyReadStandardError, &loop, read);
     auto finish = [&] {
-        // Both pipes to the end, and the text after the last line break of each.
         read();
-        for (Channel* c : {&out, &err})
-            if (!c->pending.isEmpty())
-                lines << c->pending;
         ended = true;
         shower.setInterval(0);
+        // A stopped program's group goes whole: what it started and left behind too.
+        if (stopAs != TRunResult::Exited) {
+            killer.stop();
+            signalGroup(SIGKILL);
+        }
     };
     QObject::connect(&process, &QProcess::finished, &loop, finish);
     QObject::connect(&shower, &QTimer::timeout, &loop, [&] {

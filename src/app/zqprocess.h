@@ -51,8 +51,9 @@ QString RunEndText(const TRunResult& result);
 // Runs a program (no shell) and appends its standard output and standard error to log (none:
 // nullptr), line by line, until it ends; the text after the last line break comes as a last line.
 // Input to the windows is held back meanwhile, but they keep painting; Esc in the active window,
-// the stop or the time-out ends the program (asked to end, then killed after a second), and what
-// it wrote stays in the log.
+// the stop or the time-out ends the program and every program it started (its process group:
+// asked to end, then killed after a second, and what is left of the group once the program has
+// ended is killed at once), and what it wrote stays in the log.
 TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTextView* log,
                      const TRunOptions& options);
 TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTextView* log, const QString& nlsLang);

@@ -2,9 +2,11 @@
 
 #include "app/zqdbwait.h"
 #include "core/zqclient.h"
+#include "core/zqdatetime.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "platform/oracledriver.h"
+#include "sqltext/zqscript.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -183,10 +185,11 @@ void TzqSession::ReadServerFacts()
 
     try {
         const QString set = QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = ");
+        const QString date = OracleDateMask(zqOption.DateFormat);
         if (zqOption.NLSDateFormat == 1)
-            ExecuteSQL(set + QuoteSingle(zqOption.DateFormat + QLatin1Char(' ') + zqOption.TimeOracle));
+            ExecuteSQL(set + QuoteSingle(date + QLatin1Char(' ') + zqOption.TimeOracle));
         else if (zqOption.NLSDateFormat == 2)
-            ExecuteSQL(set + QuoteSingle(zqOption.DateFormat));
+            ExecuteSQL(set + QuoteSingle(date));
     } catch (const std::exception&) {
     }
 }
@@ -264,8 +267,9 @@ void TzqSession::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
         }
     };
     DbWait(dbsMain, [&] {
+        TStatementEnds ends;
         for (const QString& line : SQLText) {
-            if (TrimBlanks(line) == QLatin1String("/"))
+            if (ends.Ends(line))
                 run();
             else
                 block << line;

@@ -57,7 +57,7 @@ public:
     // call of any of them. They catch nothing.
     // One statement: a query is opened and closed at once, anything else executed.
     void ExecuteSQL(const QString& SQLText);
-    // A script: statements end at lines that are "/" after trimming; blank statements are
+    // A script: statements end at "/" lines as TStatementEnds tells them; blank statements are
     // skipped. With IgnoreError every statement is tried and errors are dropped.
     void ExecuteSQL(const QStringList& SQLText, bool IgnoreError);
     // A query, returned open; with values, value i is bound to the i-th parameter of the text.

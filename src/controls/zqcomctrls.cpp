@@ -1,6 +1,7 @@
 #include "controls/zqcomctrls.h"
 
 #include "core/zqsub.h"
+#include "controls/zqcolfit.h"
 #include "controls/zqstdctl.h"
 #include "platform/zqmemory.h"
 
@@ -10,10 +11,12 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <bit>
@@ -23,6 +26,7 @@
 #include <limits>
 #include <cmath>
 #include <numeric>
+#include <vector>
 #include <unicode/ucol.h>
 
 namespace {
@@ -1148,6 +1152,11 @@ private:
 TzqListView::TzqListView(QWidget* parent) : QTreeView(parent), FModel(new TzqListModel(this))
 {
     setModel(FModel);
+    KeepColumnsFitted(this, header());
+    // The header asks its selection model whether each column is wholly selected every time it
+    // paints, at a cost of rows times ranges: a list's header shows no selection, so it gets an
+    // empty model of its own.
+    header()->setSelectionModel(new QItemSelectionModel(FModel, header()));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -1380,6 +1389,50 @@ QList<int> TzqListView::SelectedRows() const
 bool TzqListView::IsSelected(int row) const
 {
     return selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void TzqListView::DeselectRows(QList<int> rows)
+{
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    const int lastColumn = FModel->columnCount() - 1;
+    // Adjacent rows make one range: the view asks the selection about every cell it paints, at a
+    // cost that grows with the number of ranges.
+    struct Runs {
+        std::vector<std::pair<int, int>> runs;
+        void Add(int row)
+        {
+            if (!runs.empty() && runs.back().second + 1 == row)
+                runs.back().second = row;
+            else
+                runs.emplace_back(row, row);
+        }
+    } stayRuns, leftRuns;
+    qsizetype r = 0;
+    for (const int row : SelectedRows()) {
+        while (r < rows.size() && rows[r] < row)
+            ++r;
+        (r < rows.size() && rows[r] == row ? leftRuns : stayRuns).Add(row);
+    }
+    const auto ranges = [&](const Runs& runs) {
+        QItemSelection out;
+        out.reserve(qsizetype(runs.runs.size()));
+        for (const auto& [first, last] : runs.runs)
+            out.append(QItemSelectionRange(FModel->index(first, 0), FModel->index(last, lastColumn)));
+        return out;
+    };
+    const QItemSelection left = ranges(leftRuns);
+    if (left.isEmpty())
+        return;
+    {
+        // Cleared first, the model compares no old ranges with new ones.
+        const QSignalBlocker block(selectionModel());
+        selectionModel()->clearSelection();
+        // Whole rows already: the Rows flag would merge range by range.
+        selectionModel()->select(ranges(stayRuns), QItemSelectionModel::Select);
+    }
+    emit selectionModel()->selectionChanged(QItemSelection(), left);
 }
 
 void TzqListView::SetSelected(int row, bool selected)
@@ -1686,6 +1739,16 @@ public:
         painter->restore();
     }
 
+    // Room for a sub-item's text between the margins it is drawn with.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() > 0)
+            size.setWidth(std::max(size.width(),
+                                   option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 10));
+        return size;
+    }
+
 private:
     TzqTreeView* tree_;
 };
@@ -1801,6 +1864,7 @@ TzqTreeNode* TzqTreeNode::FindData(const QVariant& data, bool recurse) const
 TzqTreeView::TzqTreeView(QWidget* parent) : QTreeView(parent), FModel(new TzqTreeModel(this))
 {
     setModel(FModel);
+    KeepColumnsFitted(this, header());
     setItemDelegate(new TzqTreeDelegate(this));
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);

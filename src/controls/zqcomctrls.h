@@ -290,6 +290,11 @@ public:
     QList<int> SelectedRows() const;
     bool IsSelected(int row) const;
     void SetSelected(int row, bool selected);
+    // Takes rows (any order) off the selection in one change, which listeners hear of as those
+    // rows deselected. For a run that hands back many rows of a long selection: Qt splits every
+    // range it holds for each row taken off, so that row by row costs rows times ranges; here the
+    // selection is made again once from the rows that stay, adjacent rows as one range.
+    void DeselectRows(QList<int> rows);
     // The focused row; -1 none.
     int ItemIndex() const;
     void SetItemIndex(int row);

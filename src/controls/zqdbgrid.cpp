@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -75,7 +76,7 @@ public:
         });
         connections_ << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
             // The hidden grid's headers would hold a section per record for nothing.
-            if (!grid_->isHidden())
+            if (!grid_->isHidden() && !held_)
                 FollowSource();
         });
         connections_ << connect(source, &QAbstractItemModel::dataChanged, this,
@@ -122,6 +123,14 @@ public:
             firstEmpty_ = false;
             RecordsChanged(0, 0);
         }
+    }
+
+    // Held, the records fetched meanwhile wait for the end of the fetch.
+    void Hold(bool held)
+    {
+        held_ = held;
+        if (!held && !grid_->isHidden())
+            FollowSource();
     }
 
     int Records() const { return records_; }
@@ -195,6 +204,7 @@ private:
     int records_ = 1;
     int items_ = 0;
     bool firstEmpty_ = true;
+    bool held_ = false;
 };
 
 // Paints the data cells through the grid.
@@ -407,9 +417,15 @@ void TzqCustomDBGrid::EnableControls()
 
 void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
 {
-    // One change for the views at the end rather than one per round trip.
+    // One change for the views at the end rather than one per round trip, nor one per turn of
+    // the event loop while the fetch waits: each would lay out the grid's rows and repaint it,
+    // though the rows shown stay the same until the end.
     DataSet()->DisableControls();
-    const auto enable = qScopeGuard([this] { EnableControls(); });
+    FModel->Hold(true);
+    const auto enable = qScopeGuard([this] {
+        FModel->Hold(false);
+        EnableControls();
+    });
     if (fetchRunner())
         fetchRunner()(DataSet(), fetch);
     else
@@ -578,6 +594,25 @@ void TzqCustomDBGrid::SetDefaultColWidth(int width)
     }
 }
 
+QSize TzqCustomDBGrid::TitleExtent(const QFont& font, const QString& caption) const
+{
+    const QHeaderView* header = ItemHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = header->orientation();
+    // Measured in the font given, not a section's: the columns may be in the middle of a change.
+    option.section = -1;
+    option.fontMetrics = QFontMetrics(font);
+    option.text = caption;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    const QFontMetrics fm(font);
+    // The line's whole height: the underline of "_" may reach below the descent.
+    const int line = std::max(fm.height(), fm.ascent() + fm.underlinePos() + fm.lineWidth());
+    const QSize styled = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+    return {std::max(styled.width(), fm.horizontalAdvance(caption) + 2 * margin + 4),
+            std::max({styled.height(), line + 2 * margin, fm.boundingRect(QStringLiteral("Wg")).height() + 4})};
+}
+
 int TzqDBGridH::GetColWidth(int col) const
 {
     if (col < TitleOffset())
@@ -729,20 +764,21 @@ void TzqCustomDBGrid::InternalLayout()
     FTitleOffset = (FOptions & dgTitles) ? 1 : 0;
     ItemHeader()->setVisible(FTitleOffset > 0);
 
-    // Heights: "Wg" of the font plus 3, and the grid line; the titles "Wg" of their fonts plus 4.
+    // Heights: "Wg" of the font plus 3, and the grid line; the title row as tall as the style
+    // draws the titles of their fonts.
     const int rowHeight = QFontMetrics(font()).boundingRect(QStringLiteral("Wg")).height() + 3 +
                           ((FOptions & dgRowLines) ? 1 : 0);
     verticalHeader()->setDefaultSectionSize(rowHeight);
-    int titleHeight = QFontMetrics(FTitleFont).boundingRect(QStringLiteral("Wg")).height() + 4;
+    int titleHeight = TitleExtent(FTitleFont, QString()).height();
     for (const TColumn* c : FVisibleColumns)
-        titleHeight = std::max(titleHeight, QFontMetrics(c->Title()->Font()).boundingRect(QStringLiteral("Wg")).height() + 4);
+        titleHeight = std::max(titleHeight, TitleExtent(c->Title()->Font(), QString()).height());
     horizontalHeader()->setFixedHeight(titleHeight);
 
     if (FTransposed) {
-        // The title column: 64 pixels, or the widest caption and 4.
+        // The title column: 64 pixels, or the widest caption.
         int titleWidth = 64;
         for (const TColumn* c : FVisibleColumns)
-            titleWidth = std::max(titleWidth, QFontMetrics(c->Title()->Font()).horizontalAdvance(c->Title()->Caption()) + 4);
+            titleWidth = std::max(titleWidth, TitleExtent(c->Title()->Font(), c->Title()->Caption()).width());
         verticalHeader()->setFixedWidth(titleWidth);
         for (int i = 0; i < int(FVisibleColumns.size()); ++i)
             verticalHeader()->resizeSection(i, rowHeight);

@@ -116,6 +116,10 @@ public:
     // column, which the last sizing sets.
     int DefaultColWidth() const { return FDefaultColWidth; }
     void SetDefaultColWidth(int width);
+    // The room a title in font needs to show caption whole in the title row as the style draws
+    // it: the caption's width and the font's full height (descenders, underscores), with the
+    // style's margins.
+    QSize TitleExtent(const QFont& font, const QString& caption) const;
     bool DefaultDrawing() const { return FDefaultDrawing; }
     void SetDefaultDrawing(bool value) { FDefaultDrawing = value; }
 

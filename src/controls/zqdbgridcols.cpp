@@ -340,7 +340,7 @@ int TColumn::DefaultWidth() const
     const QFontMetrics fm(Font());
     int w = f->DisplayWidth() * fm.horizontalAdvance(QLatin1Char('0')) + 4;
     if (g->Options() & dgTitles)
-        w = std::max(w, QFontMetrics(FTitle.Font()).horizontalAdvance(FTitle.Caption()) + 4);
+        w = std::max(w, g->TitleExtent(FTitle.Font(), FTitle.Caption()).width());
     return w;
 }
 

@@ -44,7 +44,15 @@ void TzqCustomDBGrid::WriteText(QPainter* painter, const QRect& rect, const QStr
 {
     QRect r = rect.adjusted(2, 2, -3, 0);
     r.setHeight(rect.height() - 2);
-    painter->drawText(r, int(zqdbgrid::qalign(alignment) | Qt::AlignTop | Qt::TextSingleLine), text);
+    // A right-aligned or centred text too wide for its cell would lose its start without a sign,
+    // and a number would read as another one: it is cut at its end, with an elision mark.
+    QString shown = text;
+    if (alignment != taLeftJustify && painter->fontMetrics().horizontalAdvance(text) > r.width()) {
+        shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, r.width());
+        if (shown.isEmpty())
+            shown = QString(QChar(0x2026));
+    }
+    painter->drawText(r, int(zqdbgrid::qalign(alignment) | Qt::AlignTop | Qt::TextSingleLine), shown);
 }
 
 void TzqCustomDBGrid::DrawDataCell(QPainter* painter, const QRect& rect, int dataCol, int row, bool focused)

@@ -1,5 +1,6 @@
 #include "controls/zqgrid.h"
 
+#include "controls/zqcolfit.h"
 #include "controls/zqstdctl.h"
 
 #include <QAbstractTableModel>
@@ -533,6 +534,7 @@ TzqStringGrid::TzqStringGrid(QWidget* parent) : QTableView(parent), FModel(new T
 {
     FEditStyles.resize(FModel->nCols, geSimple);
     setModel(FModel);
+    KeepColumnsFitted(this, horizontalHeader());
     setItemDelegate(new TzqGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setHighlightSections(false);
@@ -663,9 +665,11 @@ int TzqStringGrid::ColIndexOf(int col, const QString& text) const
 
 QStringList TzqStringGrid::Rows(int row) const
 {
-    QStringList texts;
-    for (int col = 0; col < ColCount(); ++col)
-        texts << Cells(col, row);
+    // A row that holds exactly the grid's columns is shared, not copied: a storage frame reads
+    // and saves tens of thousands of rows at a time.
+    QStringList texts = row >= 0 && row < int(FModel->rows.size()) ? FModel->rows[size_t(row)].texts : QStringList();
+    if (texts.size() != ColCount())
+        texts.resize(ColCount());
     return texts;
 }
 

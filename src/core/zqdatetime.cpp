@@ -1,5 +1,7 @@
 #include "core/zqdatetime.h"
 
+#include "core/zqsub.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -12,8 +14,18 @@ bool isAsciiLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// Reads a format of the program and writes it in Qt's notation or as an Oracle format mask.
 class Converter {
 public:
+    enum TTarget { tgQt, tgOracle };
+
+    Converter(TTarget target, const QString& format) : target_(target)
+    {
+        // Oracle's hours follow the clock the whole format names.
+        static const QRegularExpression ampm(QStringLiteral("am/pm|a/p|ampm"), QRegularExpression::CaseInsensitiveOption);
+        twelve_ = target == tgOracle && format.contains(ampm);
+    }
+
     QString run(const QString& format, int depth)
     {
         int i = 0;
@@ -50,7 +62,7 @@ private:
         for (const char* word : {"am/pm", "a/p", "ampm"}) {
             const QLatin1String w(word);
             if (format.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0) {
-                put(upper ? QStringLiteral("AP") : QStringLiteral("ap"));
+                put(target_ == tgOracle ? QStringLiteral("AM") : upper ? QStringLiteral("AP") : QStringLiteral("ap"));
                 last_ = 'A';
                 i += int(w.size());
                 return true;
@@ -68,16 +80,9 @@ private:
             token = 'N';
         last_ = token;
         switch (token) {
-        case 'Y': put(count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy")); break;
-        case 'M': put(QString(std::min(count, 4), u'M')); break;
-        case 'N': put(count == 1 ? QStringLiteral("m") : QStringLiteral("mm")); break;
-        case 'H': put(count == 1 ? QStringLiteral("h") : QStringLiteral("hh")); break;
-        case 'S': put(count == 1 ? QStringLiteral("s") : QStringLiteral("ss")); break;
-        // Qt's single z drops trailing zeros, which reads as another value: always three digits.
-        case 'Z': put(QStringLiteral("zzz")); break;
         case 'D':
             if (count <= 4)
-                put(QString(count, u'd'));
+                put(target_ == tgOracle ? oracleDay(letters) : QString(count, u'd'));
             else
                 nested(count == 5 ? FormatSettings.ShortDateFormat : FormatSettings.LongDateFormat, depth);
             break;
@@ -89,7 +94,57 @@ private:
             literal_ += u' ';
             nested(FormatSettings.LongTimeFormat, depth);
             break;
+        case 'Y':
+        case 'M':
+        case 'N':
+        case 'H':
+        case 'S':
+        case 'Z': put(target_ == tgOracle ? oracle(token, letters) : qt(token, count)); break;
         default: literal_ += letters; break;
+        }
+    }
+
+    static QString qt(char token, int count)
+    {
+        switch (token) {
+        case 'Y': return count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        case 'M': return QString(std::min(count, 4), u'M');
+        case 'N': return count == 1 ? QStringLiteral("m") : QStringLiteral("mm");
+        case 'H': return count == 1 ? QStringLiteral("h") : QStringLiteral("hh");
+        case 'S': return count == 1 ? QStringLiteral("s") : QStringLiteral("ss");
+        // Qt's single z drops trailing zeros, which reads as another value: always three digits.
+        default: return QStringLiteral("zzz");
+        }
+    }
+
+    // Oracle reads a shorter number into a two-letter element, so one letter becomes two; letters
+    // Oracle reads alike are kept as written.
+    QString oracle(char token, const QString& letters) const
+    {
+        const int count = int(letters.size());
+        switch (token) {
+        case 'Y':
+            return count == 2 || count == 4 ? letters : count < 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        case 'M':
+            return count == 2   ? letters
+                   : count == 1 ? QStringLiteral("MM")
+                   : count == 3 ? QStringLiteral("MON")
+                                : QStringLiteral("MONTH");
+        case 'N': return QStringLiteral("mi");
+        case 'H': return twelve_ ? QStringLiteral("hh") : QStringLiteral("hh24");
+        case 'S': return count == 2 ? letters : QStringLiteral("ss");
+        // A DATE holds no fraction of a second.
+        default: return QString();
+        }
+    }
+
+    static QString oracleDay(const QString& letters)
+    {
+        switch (letters.size()) {
+        case 1: return QStringLiteral("dd");
+        case 2: return letters;
+        case 3: return QStringLiteral("DY");
+        default: return QStringLiteral("DAY");
         }
     }
 
@@ -101,17 +156,27 @@ private:
             run(format, 1);
     }
 
-    void put(const QString& qtSpecifier)
+    void put(const QString& specifier)
     {
         flushLiteral();
-        out_ += qtSpecifier;
+        out_ += specifier;
     }
 
-    // Literal text goes into one quoted run: two runs side by side would read as a quote.
+    // Literal text goes into one quoted run: two runs side by side would read as a quote. Oracle
+    // takes punctuation and blanks as they are and any other text in double quotes.
     void flushLiteral()
     {
         if (literal_.isEmpty())
             return;
+        if (target_ == tgOracle) {
+            static const QString punctuation = QStringLiteral(" /-,.;:");
+            bool plain = true;
+            for (QChar c : literal_)
+                plain = plain && punctuation.contains(c);
+            out_ += plain ? literal_ : u'"' + QString(literal_).remove(u'"') + u'"';
+            literal_.clear();
+            return;
+        }
         bool needsQuotes = false;
         for (QChar c : literal_)
             needsQuotes = needsQuotes || isAsciiLetter(c) || c == u'\'';
@@ -128,16 +193,18 @@ private:
         return out_;
     }
 
+    TTarget target_;
     QString out_;
     QString literal_;
     char last_ = 0;
+    bool twelve_ = false;
 };
 
 } // namespace
 
 QString QtDateTimeFormat(const QString& format)
 {
-    return Converter().run(format, 0);
+    return Converter(Converter::tgQt, format).run(format, 0);
 }
 
 QString DateTimeToStr(const QDateTime& value)
@@ -172,3 +239,16 @@ bool TryStrToDateTime(const QString& text, QDateTime& value)
     }
     return false;
 }
+
+QString OracleDateMask(const QString& format)
+{
+    return Converter(Converter::tgOracle, format).run(format, 0);
+}
+
+QString OracleDateSQL(const QDateTime& value)
+{
+    const QString format = FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat;
+    return QStringLiteral("TO_DATE(") + QuoteSingle(QLocale().toString(value, QtDateTimeFormat(format))) +
+           QStringLiteral(", ") + QuoteSingle(OracleDateMask(format)) + QLatin1Char(')');
+}
+

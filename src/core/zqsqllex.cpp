@@ -7,17 +7,6 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
 
-QChar closingOf(QChar open)
-{
-    switch (open.unicode()) {
-    case u'[': return u']';
-    case u'{': return u'}';
-    case u'(': return u')';
-    case u'<': return u'>';
-    default: return open;
-    }
-}
-
 // The length of a literal's prefix at i ("N", "Q" or "NQ" in any case, standing alone as a word,
 // followed by a quote); 0 when there is none.
 qsizetype literalPrefix(QStringView s, qsizetype i)
@@ -33,6 +22,17 @@ qsizetype literalPrefix(QStringView s, qsizetype i)
 }
 
 } // namespace
+
+QChar QQuoteClosing(QChar open)
+{
+    switch (open.unicode()) {
+    case u'[': return u']';
+    case u'{': return u'}';
+    case u'(': return u')';
+    case u'<': return u'>';
+    default: return open;
+    }
+}
 
 QList<TSqlToken> SqlTokens(QStringView s)
 {
@@ -64,7 +64,7 @@ QList<TSqlToken> SqlTokens(QStringView s)
             const qsizetype open = i + prefix; // the opening quote
             if (q && open + 1 < n) {
                 // q'<d>...<d'>': no quote inside is special, only the closing delimiter and a quote.
-                const QChar close = closingOf(s[open + 1]);
+                const QChar close = QQuoteClosing(s[open + 1]);
                 const qsizetype inner = open + 2;
                 qsizetype e = inner;
                 while (e < n && !(s[e] == close && e + 1 < n && s[e + 1] == u'\''))
@@ -99,4 +99,23 @@ QList<TSqlToken> SqlTokens(QStringView s)
     }
     flushCode(n);
     return tokens;
+}
+
+void TSqlLineState::Read(QStringView line)
+{
+    // Most lines of code hold nothing that opens anything.
+    if (opener_.isEmpty() && !line.contains(u'\'') && !line.contains(u'"') && !line.contains(u"/*"))
+        return;
+    // Inside, the line is read as the rest of the text after the marks that opened it.
+    const QString joined = opener_.isEmpty() ? QString() : opener_ + line.toString();
+    const QStringView text = opener_.isEmpty() ? line : QStringView(joined);
+    const QList<TSqlToken> tokens = SqlTokens(text);
+    QString opener;
+    if (!tokens.isEmpty()) {
+        const TSqlToken& t = tokens.last();
+        const bool closed = t.InnerStart + t.InnerLength < t.Start + t.Length;
+        if (t.Kind != TSqlTokenKind::Code && t.Kind != TSqlTokenKind::LineComment && !closed)
+            opener = text.sliced(t.Start, t.InnerStart - t.Start).toString();
+    }
+    opener_ = opener;
 }

@@ -3,6 +3,7 @@
 // quoted name, so that text put into a statement can be placed by what surrounds it.
 
 #include <QList>
+#include <QString>
 #include <QStringView>
 
 enum class TSqlTokenKind {
@@ -25,5 +26,22 @@ struct TSqlToken {
     QChar CloseDelimiter;
 };
 
+// The closing delimiter of a q-quoted literal opened with q'open: "]" for "[", "}", ")" and ">"
+// likewise, any other character itself.
+QChar QQuoteClosing(QChar open);
+
 // The text cut into tokens that follow each other without gaps; a run of code is one token.
 QList<TSqlToken> SqlTokens(QStringView text);
+
+// Text read a line at a time: whether what the lines read so far opened, a literal, a quoted name
+// or a block comment, goes on in the next line.
+class TSqlLineState {
+public:
+    // Reads the next line; a line break at its end or inside it changes nothing.
+    void Read(QStringView line);
+    // Inside a literal, a quoted name or a block comment.
+    bool Open() const { return !opener_.isEmpty(); }
+
+private:
+    QString opener_; // the marks that opened it ("'", "\"", "/*", "q'[", ...); empty in code
+};

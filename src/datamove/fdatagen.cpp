@@ -122,6 +122,12 @@ TfrmDataGenerate::TfrmDataGenerate(TzqSession* AOwner, const QString& Schema, co
     stsDatagen = new QStatusBar(this);
     stsDatagen->setSizeGripEnabled(false);
     layout->addWidget(stsDatagen);
+    // The results page's fixed hint: a run shows that page and stops at Esc.
+    lblEsc = new QLabel(QStringLiteral("按下[ESC]键中断处理。"), stsDatagen);
+    lblEsc->setObjectName(QStringLiteral("lblEsc"));
+    stsDatagen->addPermanentWidget(lblEsc);
+    lblEsc->setVisible(pagGenerate->currentWidget() == tabLog);
+    connect(pagGenerate, &QTabWidget::currentChanged, lblEsc, [this] { lblEsc->setVisible(pagGenerate->currentWidget() == tabLog); });
     ConnectRuleEditor();
     connect(btnExit, &QAction::triggered, this, &QDialog::reject);
     connect(btnExec, &QAction::triggered, this, [this] { Guarded([this] { btnExecClick(); }); });

@@ -110,6 +110,7 @@ public:
     TzqMemo* txtWhere;
     TzqListView* lstColumn;
     QStatusBar* stsDatagen;
+    QLabel* lblEsc; // "按下[ESC]键中断处理。", shown with the results page
     QWidget* tabLog;
     TfraData* fraData;
     TzqMemo* txtLog;

@@ -4,6 +4,7 @@
 #include "app/zqmainframe.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"
+#include "datamove/zqutilrun.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -134,9 +135,13 @@ void TfrmExp::Validate()
     // A name of blanks would be stored as no log at all: refused like an empty one.
     if (chkLog->isChecked() && txtLogFile->text().trimmed().isEmpty())
         RefuseInput(txtLogFile, QStringLiteral("请输入输出文件名。"));
+    RefuseMissingFolder(txtExpFile);
+    if (chkLog->isChecked())
+        RefuseMissingFolder(txtLogFile);
     if (MsgBox(QStringLiteral("现在开始导出。请确认。"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
-    if (QFileInfo::exists(txtExpFile->text())
+    // The file the program writes: a name alone lands in the working folder it inherits.
+    if (QFileInfo::exists(UtilFilePath(QStringLiteral("FILE"), txtExpFile->text()))
         && MsgBox(QStringLiteral("指定的文件已存在，覆盖保存吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         pagExp->setCurrentWidget(tabSelect);
         txtExpFile->setFocus();

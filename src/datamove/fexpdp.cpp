@@ -27,6 +27,7 @@ TUtilMember ExpdpMember()
     TUtilMember m;
     m.CaptionPrefix = kCaption;
     m.Icon = 124;
+    m.LocalFiles = false;
     m.SettingsKey = QStringLiteral("\\GUI\\EXPORT_DP");
     m.FixedWidth = 846;
     m.ParamFile = QStringLiteral("EXPDP.PRM");

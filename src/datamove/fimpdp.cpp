@@ -32,6 +32,7 @@ TUtilMember ImpdpMember()
     TUtilMember m;
     m.CaptionPrefix = kCaption;
     m.Icon = 125;
+    m.LocalFiles = false;
     m.SettingsKey = QStringLiteral("\\GUI\\IMP_DP");
     m.ParamFile = QStringLiteral("IMPDP.PRM");
     m.Programs = {QStringLiteral("bin/impdp")};

@@ -5,6 +5,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqsession.h"
 #include "controls/zqstdctl.h"
+#include "core/zqdatetime.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "datamove/zqunload.h"
@@ -257,6 +258,8 @@ void TfrmLoader::Validate()
         RefuseInput(txtControlFile, QStringLiteral("控制文件不存在。"));
     if (!txtDataFile->IsNull() && !QFileInfo::exists(txtDataFile->text().trimmed()))
         RefuseInput(txtDataFile, QStringLiteral("没有找到数据文件。"));
+    for (TzqStrEdit* edit : {txtLogFile, txtBadFile, txtDiscardFile})
+        RefuseMissingFolder(edit, true);
     if (MsgBox(QStringLiteral("将文件内容读入到数据库,可以吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
 }
@@ -301,7 +304,6 @@ void TfrmLoader::UnloadTables()
         options.Folder = LoaderOption.SaveDir;
         options.ControlFile = LoaderOption.WriteCtlFile;
         options.DataFile = LoaderOption.WriteDataFile;
-        options.DateMask = LoaderDateMask(zqOption.DateFormat, zqOption.TimeOracle);
         CheckUnloadFolder(options.Folder);
         TWaitCursor wait(Qt::BusyCursor);
         // The count in the status bar goes whichever way the loop ends.

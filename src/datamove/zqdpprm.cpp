@@ -3,10 +3,12 @@
 #include "core/zqrunner.h"
 #include "datamove/zqexpprm.h"
 #include "datamove/zqimpprm.h"
+#include "datamove/zqutilrun.h"
 
-QString DpFileValue(const QString& dirObj, const QString& file)
+QString DpFileValue(const QString& key, const QString& dirObj, const QString& file)
 {
-    return QLatin1Char('"') + (dirObj.isEmpty() ? QString() : dirObj + QLatin1Char(':')) + file + QLatin1Char('"');
+    const QString value = (dirObj.isEmpty() ? QString() : dirObj + QLatin1Char(':')) + file;
+    return QLatin1Char('"') + ParamValue(key, value, TParamQuoting::File) + QLatin1Char('"');
 }
 
 QString DpServerFolder(const QString& directoryPath)
@@ -21,9 +23,9 @@ namespace {
 // The lines both programs begin with: the dump, the log, the content switches.
 QStringList DpHeadLines(const TDpCommonParams& p)
 {
-    QStringList lines{QStringLiteral("DUMPFILE=") + DpFileValue(p.DirObj, p.File)};
+    QStringList lines{QStringLiteral("DUMPFILE=") + DpFileValue(QStringLiteral("DUMPFILE"), p.DirObj, p.File)};
     if (p.Log)
-        lines << QStringLiteral("LOGFILE=") + DpFileValue(p.LogDirObj, p.LogFile);
+        lines << QStringLiteral("LOGFILE=") + DpFileValue(QStringLiteral("LOGFILE"), p.LogDirObj, p.LogFile);
     if (!p.Grants)
         lines << QStringLiteral("EXCLUDE=GRANT");
     if (!p.Indexes)
@@ -39,14 +41,14 @@ QStringList DpHeadLines(const TDpCommonParams& p)
 QStringList ExpdpParamLines(const TExpdpParams& p)
 {
     QStringList lines = DpHeadLines(p);
-    return lines + ExportScopeLines(p.Mode, p.Items, QStringLiteral("SCHEMAS=("));
+    return lines + ExportScopeLines(p.Mode, p.Items, true);
 }
 
 QStringList ImpdpParamLines(const TImpdpParams& p)
 {
     QStringList lines = DpHeadLines(p);
     if (!p.IndexFile.trimmed().isEmpty())
-        lines << QStringLiteral("SQLFILE=") + DpFileValue(p.InfoDirObj, p.IndexFile);
+        lines << QStringLiteral("SQLFILE=") + DpFileValue(QStringLiteral("SQLFILE"), p.InfoDirObj, p.IndexFile);
     static const char* const actions[] = {"SKIP", "APPEND", "TRUNCATE", "REPLACE"};
     if (p.TableExists && p.Mode != 2)
         lines << QStringLiteral("TABLE_EXISTS_ACTION=") + QLatin1String(actions[std::clamp(p.TableExistsItem, 0, 3)]);
@@ -58,12 +60,14 @@ QStringList ImpdpParamLines(const TImpdpParams& p)
         for (const QString& line : p.Mapping)
             sources << MappingSource(line);
         if (p.Mode == 1 && kImpdpSchemasOfUsers)
-            lines << UtilListLines(QStringLiteral("SCHEMAS=("), sources, false);
+            lines << UtilListLines(QStringLiteral("SCHEMAS"), sources, TListItems::Names);
+        const QString remap = QStringLiteral("REMAP_SCHEMA");
         for (const QString& line : p.Mapping)
-            lines << QStringLiteral("REMAP_SCHEMA=") + MappingSource(line) + QLatin1Char(':') + MappingTarget(line);
+            lines << remap + QStringLiteral("=\"") + ParamValue(remap, MappingSource(line), TParamQuoting::Name) + QStringLiteral("\":\"")
+                         + ParamValue(remap, MappingTarget(line), TParamQuoting::Name) + QLatin1Char('"');
     }
     if (p.Mode == 2)
-        lines << UtilListLines(QStringLiteral("TABLES=("), p.Tables, true);
+        lines << UtilListLines(QStringLiteral("TABLES"), p.Tables, TListItems::DataPumpTables);
     return lines;
 }
 
@@ -75,8 +79,8 @@ QString ProbeSqlFileName(const QString& dumpFile)
 
 QStringList ProbeParamLines(const QString& dirObj, const QString& dumpFile)
 {
-    return {QStringLiteral("DUMPFILE=") + DpFileValue(dirObj, dumpFile),
-            QStringLiteral("SQLFILE=") + DpFileValue(dirObj, ProbeSqlFileName(dumpFile))};
+    return {QStringLiteral("DUMPFILE=") + DpFileValue(QStringLiteral("DUMPFILE"), dirObj, dumpFile),
+            QStringLiteral("SQLFILE=") + DpFileValue(QStringLiteral("SQLFILE"), dirObj, ProbeSqlFileName(dumpFile))};
 }
 
 QString ProbeConnectString(const QString& user, const QString& password, const QString& database,

@@ -8,8 +8,8 @@
 #include <QStringList>
 
 // A file value in double quotes: the directory object and ":" when it is not empty, then the
-// file name; both as typed.
-QString DpFileValue(const QString& dirObj, const QString& file);
+// file name; both as typed, checked by ParamValue as the value of key.
+QString DpFileValue(const QString& key, const QString& dirObj, const QString& file);
 
 // The server folder of a directory object as the workstation reads it: DIRECTORY_PATH with a
 // separator added unless it ends with one.

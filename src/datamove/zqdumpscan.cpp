@@ -184,7 +184,12 @@ TDumpContent TDumpScanner::Finish()
 TDumpContent ScanExportDump(const QString& fileName, const std::function<bool()>& stop)
 {
     TDumpScanner scanner;
-    const bool complete = ReadInChunks(fileName, kChunk, stop, [&](QByteArrayView bytes) { scanner.Feed(bytes); });
+    // The header decides: a file that is no export dump (a Data Pump dump of gigabytes) is not read on.
+    const auto done = [&] {
+        const bool asked = stop && stop();
+        return asked || (scanner.HeaderRead() && !scanner.IsDump());
+    };
+    const bool complete = ReadInChunks(fileName, kChunk, done, [&](QByteArrayView bytes) { scanner.Feed(bytes); });
     TDumpContent content = scanner.Finish();
     if (!scanner.IsDump())
         throw EzqError(QStringLiteral("[ %1 ] 不是导出文件。").arg(QDir::toNativeSeparators(fileName)));

@@ -68,6 +68,8 @@ public:
     // The content found; IsDump tells whether the header was an export dump's.
     TDumpContent Finish();
     bool IsDump() const { return isDump_; }
+    // The header has been read: IsDump tells.
+    bool HeaderRead() const { return headerDone_; }
 
 private:
     void Header();
@@ -83,5 +85,6 @@ private:
 };
 
 // Scans the export dump fileName; stop is asked between chunks (an interrupted scan is not
-// Complete). Raises EzqError naming the file when it cannot be read or is no export dump.
+// Complete). Raises EzqError naming the file when it cannot be read or is no export dump, which
+// the first chunk's header tells: the rest of such a file is not read.
 TDumpContent ScanExportDump(const QString& fileName, const std::function<bool()>& stop);

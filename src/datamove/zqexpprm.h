@@ -32,11 +32,17 @@ QStringList UtilHeadLines(const QString& file, bool log, const QString& logFile,
 // "KEY=Y" or "KEY=N".
 QString YesNoLine(const char* key, bool on);
 
-// head ("OWNER=(", "TABLES=("), one line per item, ")"; every item line but the last ends with
-// ",". A name is its trimmed text in double quotes. A table entry that holds lower-case letters
-// is written as owner and name, each enclosed in \" on both sides, joined by ".".
-QStringList UtilListLines(const QString& head, const QStringList& items, bool tables);
+// What a list holds: names, or table entries as the export and import write them, or as the Data
+// Pump programs do.
+enum class TListItems { Names, Tables, DataPumpTables };
 
-// The lines of an export's mode: "FULL=Y" (0), the users under usersHead (1, "OWNER=(" or
-// "SCHEMAS=("), the tables (2) or the tablespaces (3).
-QStringList ExportScopeLines(int mode, const QStringList& items, const QString& usersHead);
+// key and "=(" ("OWNER=(", "TABLES=("), one line per item, ")"; every item line but the last ends
+// with ",". A name is its trimmed text in double quotes. A table entry that holds lower-case
+// letters is written as owner and name, each enclosed in \" on both sides, joined by "."; without
+// an owner the name alone: the whole entry for the export and import, the part after the point for
+// the Data Pump programs. Every item is checked by ParamValue as a name of key.
+QStringList UtilListLines(const QString& key, const QStringList& items, TListItems kind);
+
+// The lines of an export's mode: "FULL=Y" (0), the users (1: "OWNER=(", or "SCHEMAS=(" for the
+// Data Pump export), the tables (2) or the tablespaces (3).
+QStringList ExportScopeLines(int mode, const QStringList& items, bool dataPump);

@@ -135,6 +135,9 @@ void TzqImportForm::Validate()
     // A name of blanks would be stored as no log at all: refused like an empty one.
     if (chkLog->isChecked() && txtLogFile->text().trimmed().isEmpty())
         RefuseInput(txtLogFile, QStringLiteral("请输入日志导出目录。"));
+    RefuseMissingFolder(txtExpFile);
+    if (chkLog->isChecked())
+        RefuseMissingFolder(txtLogFile);
     if (MsgBox(QStringLiteral("现在开始导入，请确认。"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
 }

@@ -1,6 +1,7 @@
 #include "datamove/zqimpprm.h"
 
 #include "datamove/zqexpprm.h"
+#include "datamove/zqutilrun.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ QStringList ImpParamLines(const TImpParams& p)
     else if (p.IncType == 2)
         lines << QStringLiteral("INCTYPE=SYSTEM");
     if (!p.IndexFile.trimmed().isEmpty())
-        lines << QStringLiteral("INDEXFILE=\"") + p.IndexFile + QLatin1Char('"');
+        lines << QStringLiteral("INDEXFILE=\"") + ParamValue(QStringLiteral("INDEXFILE"), p.IndexFile, TParamQuoting::File)
+                     + QLatin1Char('"');
     lines << YesNoLine("IGNORE", p.Ignore) << YesNoLine("COMMIT", p.Commit) << YesNoLine("DESTROY", p.Destroy);
     if (p.Mode == 0) {
         lines << QStringLiteral("FULL=Y");
@@ -45,9 +47,10 @@ QStringList ImpParamLines(const TImpParams& p)
             from << MappingSource(line);
             to << MappingTarget(line);
         }
-        lines << UtilListLines(QStringLiteral("FROMUSER=("), from, false) << UtilListLines(QStringLiteral("TOUSER=("), to, false);
+        lines << UtilListLines(QStringLiteral("FROMUSER"), from, TListItems::Names)
+              << UtilListLines(QStringLiteral("TOUSER"), to, TListItems::Names);
         if (p.Mode == 2)
-            lines << UtilListLines(QStringLiteral("TABLES=("), p.Tables, true);
+            lines << UtilListLines(QStringLiteral("TABLES"), p.Tables, TListItems::Tables);
     }
     return lines;
 }

@@ -16,18 +16,18 @@ QString WithoutExtension(const QString& path)
 
 QStringList LoadParamLines(const TLoadParams& p)
 {
-    QStringList lines{QStringLiteral("CONTROL=") + UtilFileName(p.ControlFile.trimmed())};
+    QStringList lines{QStringLiteral("CONTROL=") + UtilFileName(QStringLiteral("CONTROL"), p.ControlFile.trimmed())};
     const std::pair<const char*, const QString*> files[] = {
-        {"DATA=", &p.DataFile}, {"LOG=", &p.LogFile}, {"BAD=", &p.BadFile}, {"DISCARD=", &p.DiscardFile}};
+        {"DATA", &p.DataFile}, {"LOG", &p.LogFile}, {"BAD", &p.BadFile}, {"DISCARD", &p.DiscardFile}};
     for (const auto& [key, value] : files)
         if (!IsBlankText(*value))
-            lines << QLatin1String(key) + UtilFileName(value->trimmed());
-    const std::pair<const char*, const QString*> numbers[] = {{"DISCARDMAX=", &p.Discard}, {"SKIP=", &p.Skip},
-                                                              {"LOAD=", &p.Load},          {"ERRORS=", &p.Errors},
-                                                              {"ROWS=", &p.Rows},          {"BINDSIZE=", &p.BindSize}};
+            lines << QLatin1String(key) + QLatin1Char('=') + UtilFileName(QLatin1String(key), value->trimmed());
+    const std::pair<const char*, const QString*> numbers[] = {{"DISCARDMAX", &p.Discard}, {"SKIP", &p.Skip},
+                                                              {"LOAD", &p.Load},          {"ERRORS", &p.Errors},
+                                                              {"ROWS", &p.Rows},          {"BINDSIZE", &p.BindSize}};
     for (const auto& [key, value] : numbers)
         if (!IsBlankText(*value))
-            lines << QLatin1String(key) + value->trimmed();
+            lines << QLatin1String(key) + QLatin1Char('=') + ParamValue(QLatin1String(key), value->trimmed(), TParamQuoting::Number);
     if (p.Direct)
         lines << QStringLiteral("DIRECT=TRUE");
     return lines;

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QThreadPool>
 
@@ -178,8 +177,7 @@ QList<TUnloadColumn> ReadColumns(TzqSession& session, const QString& owner, cons
     const TCloseQuery close{*q};
     for (; !q->Eof(); q->Next()) {
         const QString type = q->Fields(1)->AsString();
-        columns << TUnloadColumn{q->Fields(0)->AsString(), type == u"DATE", type == u"RAW",
-                                 hasVirtual && q->Fields(3)->AsString() == u"YES",
+        columns << TUnloadColumn{q->Fields(0)->AsString(), type, hasVirtual && q->Fields(3)->AsString() == u"YES",
                                  UnloadFieldLength(type, q->Fields(2)->AsLargeInt())};
     }
     return columns;
@@ -212,7 +210,7 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
         throw EzqError(QStringLiteral("表 [ %1 ] 不存在。").arg(entry));
     const QString dataName = UnloadFileBase(entry) + QStringLiteral(".DAT");
     const auto controlText = [&] {
-        return AnsiLines(entry, LoaderControlLines(owner, table, dataName, columns, options.DateMask));
+        return AnsiLines(entry, LoaderControlLines(owner, table, dataName, columns));
     };
     // Names the control file cannot hold are refused before anything is fetched; it is written
     // after the data, whose longest values may widen its field lengths.
@@ -234,7 +232,7 @@ qint64 WriteTable(TzqSession& session, const QString& entry, const TUnloadOption
             q.Open();
             std::vector<TUnloadField> fields;
             for (int i = 0; i < q.FieldCount(); ++i)
-                fields.push_back({columns.value(i).Name, q.Fields(i)->DataType()});
+                fields.push_back({columns.value(i).Name, UnloadFieldType(columns.value(i), q.Fields(i)->DataType())});
             const TLoaderRowWriter writer(entry, std::move(fields));
             const zq::RecordStore& records = q.Records();
             QByteArray buffer;
@@ -296,13 +294,24 @@ QString UnloadFileBase(const QString& entry)
     return SafeFileName(entry);
 }
 
-QString LoaderDateMask(const QString& dateFormat, const QString& timeFormat)
+TUnloadTime UnloadTimeOf(const QString& dataType)
 {
-    return QLatin1Char('"') + dateFormat + QLatin1Char(' ') + timeFormat + QLatin1Char('"');
+    // "TIMESTAMP(6)", "TIMESTAMP(6) WITH TIME ZONE", "TIMESTAMP(6) WITH LOCAL TIME ZONE"; the
+    // sign of the year keeps a date before the common era one.
+    if (dataType == u"DATE")
+        return {QStringLiteral("DATE"), QStringLiteral("SYYYY-MM-DD HH24:MI:SS")};
+    if (!dataType.startsWith(u"TIMESTAMP"))
+        return {};
+    const QString fraction = QStringLiteral("SYYYY-MM-DD HH24:MI:SS.FF9");
+    if (dataType.endsWith(u" WITH TIME ZONE"))
+        return {QStringLiteral("TIMESTAMP WITH TIME ZONE"), fraction + QStringLiteral(" TZR")};
+    if (dataType.endsWith(u" WITH LOCAL TIME ZONE"))
+        return {QStringLiteral("TIMESTAMP WITH LOCAL TIME ZONE"), fraction + QStringLiteral(" TZR")};
+    return {QStringLiteral("TIMESTAMP"), fraction};
 }
 
 QStringList LoaderControlLines(const QString& owner, const QString& table, const QString& dataFileName,
-                               const QList<TUnloadColumn>& columns, const QString& dateMask)
+                               const QList<TUnloadColumn>& columns)
 {
     QStringList lines{QStringLiteral("LOAD DATA"),
                       QStringLiteral("CHARACTERSET UTF8"),
@@ -319,9 +328,10 @@ QStringList LoaderControlLines(const QString& owner, const QString& table, const
             line += QStringLiteral(" filler");
         if (c.Length > 0)
             line += QStringLiteral(" CHAR(%1)").arg(c.Length);
-        if (c.Date)
-            line += QStringLiteral(" DATE ") + dateMask;
-        line += c.Virtual && !c.Date ? QStringLiteral(" ,") : QStringLiteral(",");
+        const TUnloadTime time = UnloadTimeOf(c.Type);
+        if (!time.LoaderType.isEmpty())
+            line += QLatin1Char(' ') + time.LoaderType + QStringLiteral(" \"") + time.Mask + QLatin1Char('"');
+        line += c.Virtual && time.LoaderType.isEmpty() ? QStringLiteral(" ,") : QStringLiteral(",");
         lines << line;
     }
     if (!columns.isEmpty())
@@ -360,10 +370,24 @@ QString UnloadColumnSQL(int dbVer)
 QString UnloadSelectSQL(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns)
 {
     QStringList list;
-    for (const TUnloadColumn& c : columns)
-        list << (c.Raw ? QStringLiteral("RAWTOHEX(") + Quoted(c.Name) + QLatin1Char(')') : Quoted(c.Name));
+    for (const TUnloadColumn& c : columns) {
+        const QString mask = UnloadTimeOf(c.Type).Mask;
+        if (c.Type == u"RAW")
+            list << QStringLiteral("RAWTOHEX(") + Quoted(c.Name) + QLatin1Char(')');
+        else if (!mask.isEmpty())
+            list << QStringLiteral("TO_CHAR(") + Quoted(c.Name) + QStringLiteral(", '") + mask + QStringLiteral("')");
+        else if (c.Type == u"FLOAT") // with a point, as the data file holds every number
+            list << QStringLiteral("TO_CHAR(") + Quoted(c.Name) + QStringLiteral(", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,''')");
+        else
+            list << Quoted(c.Name);
+    }
     return QStringLiteral("SELECT ") + list.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + Quoted(owner) +
            QLatin1Char('.') + Quoted(table);
+}
+
+TFieldType UnloadFieldType(const TUnloadColumn& column, TFieldType queried)
+{
+    return column.Type == u"FLOAT" || !UnloadTimeOf(column.Type).Mask.isEmpty() ? ftFMTBcd : queried;
 }
 
 namespace {
@@ -409,19 +433,6 @@ private:
     char* end_;
 };
 
-// A value of 0 to 9999 in its digits: width 4 or 2 with leading zeros, width 1 without.
-char* PutDigits(char* p, int value, int width)
-{
-    if (width == 4) {
-        *p++ = char('0' + value / 1000);
-        *p++ = char('0' + value / 100 % 10);
-    }
-    if (width != 1 || value >= 10)
-        *p++ = char('0' + value / 10 % 10);
-    *p++ = char('0' + value % 10);
-    return p;
-}
-
 // Copies a character value to p, which has room for twice its size, doubling its double quotes;
 // false at a line break. Eight bytes go at once while none of them is one of the three.
 bool PutEnclosed(char*& p, const char* from, const char* end)
@@ -454,168 +465,10 @@ bool PutEnclosed(char*& p, const char* from, const char* end)
     return true;
 }
 
-// The year, month and day of a Julian day in the proleptic Gregorian calendar, as QDate counts
-// them for years 1 and later (the civil-from-days algorithm: eras of 400 years from March 1st).
-void CivilDate(qint64 julianDay, int& year, int& month, int& day)
-{
-    const qint64 days = julianDay - 2440588 + 719468; // from 0000-03-01
-    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
-    const qint64 dayOfEra = days - era * 146097;
-    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 shifted = (5 * dayOfYear + 2) / 153; // months from March
-    day = int(dayOfYear - (153 * shifted + 2) / 5 + 1);
-    month = int(shifted < 10 ? shifted + 3 : shifted - 9);
-    year = int(yearOfEra + era * 400 + (month <= 2));
-}
-
-// A Qt date or time format of numbers and plain characters only (d dd M MM yy yyyy, or h hh H HH
-// m mm s ss, with no quotes and no other letter), written as QDate and QTime write it; any other
-// format is not Numeric and is left to Qt.
-class TNumericFormat {
-public:
-    // fields: the three letters whose values Put takes, in that order ("yMd" or "hms"); the
-    // 24-hour "H" counts as "h".
-    TNumericFormat(const QString& format, const char* fields)
-    {
-        for (qsizetype i = 0; i < format.size();) {
-            const QChar c = format[i];
-            qsizetype run = 1;
-            while (i + run < format.size() && format[i + run] == c)
-                ++run;
-            i += run;
-            const char letter = c == u'H' && fields[0] == 'h' ? 'h' : char(c.unicode() < 128 ? c.unicode() : 0);
-            const char* field = letter && std::isalpha(uchar(letter)) ? std::strchr(fields, letter) : nullptr;
-            if (c == u'\'' || (letter && std::isalpha(uchar(letter)) && !field)) {
-                numeric_ = false;
-                return;
-            }
-            if (!field) {
-                items_.push_back({-1, 0, QString(run, c).toUtf8()});
-                maxSize_ += items_.back().text.size();
-                continue;
-            }
-            // Only the widths Qt reads as one number: "y" and "yyy" are not, three or more of the
-            // others are names or two fields.
-            const bool year = letter == 'y';
-            if (year ? run != 2 && run != 4 : run > 2) {
-                numeric_ = false;
-                return;
-            }
-            items_.push_back({int(field - fields), int(run), {}});
-            maxSize_ += run;
-        }
-    }
-    bool Numeric() const { return numeric_; }
-    qsizetype MaxSize() const { return maxSize_; }
-    // Writes the values (a year of 1 to 9999) at p, which has MaxSize bytes of room.
-    char* Put(char* p, const int (&values)[3]) const
-    {
-        for (const Item& item : items_) {
-            if (item.field < 0) {
-                std::memcpy(p, item.text.constData(), size_t(item.text.size()));
-                p += item.text.size();
-            } else {
-                const int value = values[item.field];
-                p = PutDigits(p, item.width == 2 ? value % 100 : value, item.width);
-            }
-        }
-        return p;
-    }
-
-private:
-    struct Item {
-        int field; // index into the values, -1 for text
-        int width;
-        QByteArray text;
-    };
-    std::vector<Item> items_;
-    qsizetype maxSize_ = 0;
-    bool numeric_ = true;
-};
-
 } // namespace
 
-// Dates and times as TField::FormatValue writes them in the process's formats (DbFormats).
-class TLoaderRowWriter::TDateTimeText {
-public:
-    TDateTimeText() : date_(DbFormats.DateFormat, "yMd"), time_(DbFormats.TimeFormat, "hms") {}
-
-    void Put(TRoom& room, qint64 micros, bool timeStamp)
-    {
-        constexpr qint64 kDay = 86400000000LL;
-        const qint64 day = micros >= 0 ? micros / kDay : -((-micros + kDay - 1) / kDay);
-        const qint64 inDay = micros - day * kDay;
-        const bool withTime = inDay != 0 || timeStamp;
-        const int fraction = timeStamp ? zq::MicrosFraction(micros) : 0;
-        // Room for a numeric date and time, a space and the fraction.
-        room.Need(date_.MaxSize() + time_.MaxSize() + 8);
-        int year, month, dayOfMonth;
-        CivilDate(day, year, month, dayOfMonth);
-        if (date_.Numeric() && year >= 1 && year <= 9999) {
-            room.p = date_.Put(room.p, {year, month, dayOfMonth});
-        } else {
-            const QByteArray& text = DayText(day, micros);
-            room.Need(text.size() + time_.MaxSize() + 8);
-            room.Put(text.constData(), text.size());
-        }
-        if (!withTime)
-            return;
-        *room.p++ = ' ';
-        const int second = int(inDay / 1000000);
-        if (time_.Numeric()) {
-            room.p = time_.Put(room.p, {second / 3600, second / 60 % 60, second % 60});
-        } else if (DbFormats.TimeFormat.contains(QLatin1Char('z'))) {
-            // A format with milliseconds: made every time.
-            const QByteArray text = zq::MicrosTime(micros).toString(DbFormats.TimeFormat).toUtf8();
-            room.Need(text.size() + 7);
-            room.Put(text.constData(), text.size());
-        } else {
-            const QByteArray& text = TimeText(second);
-            room.Need(text.size() + 7);
-            room.Put(text.constData(), text.size());
-        }
-        if (fraction) {
-            *room.p++ = '.';
-            for (int i = 5, rest = fraction; i >= 0; --i, rest /= 10)
-                room.p[i] = char('0' + rest % 10);
-            room.p += 6;
-        }
-    }
-
-private:
-    // The date's text by day, made when first met (a table's dates repeat: formatting one costs
-    // more than the rest of its row).
-    const QByteArray& DayText(qint64 day, qint64 micros)
-    {
-        constexpr qsizetype kDaysKept = 1 << 16;
-        auto date = dayText_.constFind(day);
-        if (date == dayText_.cend()) {
-            if (dayText_.size() >= kDaysKept)
-                dayText_.clear();
-            date = dayText_.insert(day, zq::MicrosDate(micros).toString(DbFormats.DateFormat).toUtf8());
-        }
-        return *date;
-    }
-    // The time's text by second of the day, made when first met.
-    const QByteArray& TimeText(int second)
-    {
-        if (timeText_.empty())
-            timeText_.resize(86400);
-        QByteArray& time = timeText_[size_t(second)];
-        if (time.isEmpty())
-            time = QTime::fromMSecsSinceStartOfDay(second * 1000).toString(DbFormats.TimeFormat).toUtf8();
-        return time;
-    }
-
-    const TNumericFormat date_;
-    const TNumericFormat time_;
-    QHash<qint64, QByteArray> dayText_;
-    std::vector<QByteArray> timeText_;
-};
-
 TLoaderRowWriter::TLoaderRowWriter(QString entry, std::vector<TUnloadField> fields)
-    : entry_(std::move(entry)), fields_(std::move(fields)), dates_(std::make_unique<TDateTimeText>())
+    : entry_(std::move(entry)), fields_(std::move(fields))
 {
     for (const TUnloadField& f : fields_)
         enclosed_.push_back(IsCharacterKind(f.Type));
@@ -649,12 +502,10 @@ void TLoaderRowWriter::Append(const zq::RecordStore& rows, int row, QByteArray& 
                 const QByteArrayView text = rows.bytesAt(row, col);
                 room.Need(text.size());
                 room.Put(text.data(), text.size());
-            } else if (storage == zq::Storage::DateTime) {
-                dates_->Put(room, rows.microsAt(row, col), fields_[col].Type == ftTimeStamp);
             } else if (storage == zq::Storage::Float) {
-                // As QByteArray::number(value, 'g', 15) writes it.
+                // The fewest digits that read back to the same double.
                 room.Need(32);
-                room.p = std::to_chars(room.p, room.p + 32, rows.floatAt(row, col), std::chars_format::general, 15).ptr;
+                room.p = std::to_chars(room.p, room.p + 32, rows.floatAt(row, col)).ptr;
             } else {
                 const QByteArray text = TField::FormatValue(fields_[col].Type, rows.valueAt(row, col)).toUtf8();
                 room.Need(text.size());

@@ -24,8 +24,7 @@ class RecordStore;
 // One column as the dictionary describes it.
 struct TUnloadColumn {
     QString Name;
-    bool Date = false;    // DATA_TYPE "DATE": read by the date mask
-    bool Raw = false;     // DATA_TYPE "RAW": selected as its hexadecimal text
+    QString Type;         // DATA_TYPE: "DATE", "TIMESTAMP(6) WITH TIME ZONE", "RAW", ...
     bool Virtual = false; // VIRTUAL_COLUMN "YES": written, and skipped by the loader
     // The longest field of the column the data file can hold, in bytes: written as CHAR(n), since
     // the loader reads at most 255 bytes of a field without a length. 0: no length (not a text).
@@ -41,15 +40,27 @@ std::pair<QString, QString> SplitTableEntry(const QString& entry);
 // What the files of an entry are named before ".CTL" and ".DAT": the entry as one file-name
 // component (SafeFileName). A name starting with "." is refused (EzqError).
 QString UnloadFileBase(const QString& entry);
-// The date mask of the control file: the date and the time format in double quotes.
-QString LoaderDateMask(const QString& dateFormat, const QString& timeFormat);
+// A date or time column's value in the data file: the loader's type of the column ("DATE",
+// "TIMESTAMP", "TIMESTAMP WITH TIME ZONE", "TIMESTAMP WITH LOCAL TIME ZONE") and the Oracle mask
+// that both the data query writes it by (TO_CHAR) and the loader reads it by: the whole date and
+// time, a time stamp's nine digits of fraction and its time zone. Empty for other types.
+struct TUnloadTime {
+    QString LoaderType;
+    QString Mask;
+};
+TUnloadTime UnloadTimeOf(const QString& dataType);
 // The lines of the control file; names are double-quoted with inner quotes doubled.
 QStringList LoaderControlLines(const QString& owner, const QString& table, const QString& dataFileName,
-                               const QList<TUnloadColumn>& columns, const QString& dateMask);
+                               const QList<TUnloadColumn>& columns);
 // The column query by server version; owner and table bind to :OWNER and :NAME.
 QString UnloadColumnSQL(int dbVer);
-// The data query: every column in order, RAW ones through RAWTOHEX.
+// The data query: every column in order; RAW ones through RAWTOHEX, dates and times through
+// TO_CHAR by their mask, FLOAT through TO_CHAR (the server's own digits, which a double would cut,
+// with a decimal point whatever the session's language).
 QString UnloadSelectSQL(const QString& owner, const QString& table, const QList<TUnloadColumn>& columns);
+// The type the row writer takes a field of the data query as: one selected as text by the query
+// for the loader to convert is written as it is, not enclosed as a text.
+TFieldType UnloadFieldType(const TUnloadColumn& column, TFieldType queried);
 
 // One field of the data query: its column's name (for messages) and its type.
 struct TUnloadField {
@@ -58,8 +69,9 @@ struct TUnloadField {
 };
 
 // Writes the data lines of one table: per column nothing for NULL, a character value in double
-// quotes with inner ones doubled ("" when empty), any other value as its text (dates without a
-// midnight time), each followed by ","; the line ended by CR LF. UTF-8.
+// quotes with inner ones doubled ("" when empty), any other value as its text (a number as the
+// server gave it, a binary double in the fewest digits that read back to it), each followed by
+// ","; the line ended by CR LF. UTF-8.
 class TLoaderRowWriter {
 public:
     TLoaderRowWriter(QString entry, std::vector<TUnloadField> fields);
@@ -71,19 +83,16 @@ public:
     qint64 Longest(int col) const { return longest_[col]; }
 
 private:
-    class TDateTimeText;
     QString entry_;
     std::vector<TUnloadField> fields_;
     std::vector<bool> enclosed_;
     mutable std::vector<qint64> longest_;
-    std::unique_ptr<TDateTimeText> dates_;
 };
 
 struct TUnloadOptions {
     QString Folder; // ends with "/"
     bool ControlFile = true;
     bool DataFile = true;
-    QString DateMask;
 };
 
 // Refuses a folder that is missing or cannot be written (EzqError), before anything is read.

@@ -1,5 +1,7 @@
 #include "datamove/zqutilform.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqmainframe.h"
@@ -116,12 +118,13 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
             list->setSortingEnabled(true);
             list->installEventFilter(this);
         }
+        // The chosen list on the left, the candidates on the right: "←" adds, "→" takes back.
         auto* pnlSelect2 = new QGridLayout;
-        pnlSelect2->addWidget(Caption(QStringLiteral("可选对象"), lstAll, tabSelect), 0, 0);
-        pnlSelect2->addWidget(Caption(QStringLiteral("目标对象"), lstSelect, tabSelect), 0, 2);
-        pnlSelect2->addWidget(lstAll, 1, 0);
+        pnlSelect2->addWidget(Caption(QStringLiteral("目标对象"), lstSelect, tabSelect), 0, 0);
+        pnlSelect2->addWidget(Caption(QStringLiteral("可选对象"), lstAll, tabSelect), 0, 2);
+        pnlSelect2->addWidget(lstSelect, 1, 0);
         pnlSelect2->addWidget(tolInsDel, 1, 1, Qt::AlignCenter);
-        pnlSelect2->addWidget(lstSelect, 1, 2);
+        pnlSelect2->addWidget(lstAll, 1, 2);
         pnlSelect2->setColumnStretch(0, 1);
         pnlSelect2->setColumnStretch(2, 1);
         selectLayout->addLayout(pnlSelect2, 1);
@@ -333,7 +336,7 @@ void TzqUtilForm::Open(TzqSession* AOwner)
     ApplyControlFont(txtLog);
     Loaded();
     if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
-        frame->resize(frame->size() + FSavedSize - size());
+        SetChildFrameSize(frame, frame->size() + FSavedSize - size());
     SetButtonMinimumWidth(tolCmd, 78);
 
     cmbDBName->Fill(AOwner->Window());
@@ -554,6 +557,9 @@ void TzqUtilForm::LoadLogFile(bool quiet)
 void TzqUtilForm::btnExecClick()
 {
     Validate();
+    // A value the parameter file cannot carry is refused before anything is stored or written.
+    const QStringList lines = ParamLines();
+    const QString userID = UtilQuotedUserID(ConnectString());
     *FFields.UserID = txtUserID->text();
     *FFields.Pass = txtPass->text();
     *FFields.Program = txtExpPgm->text();
@@ -562,33 +568,52 @@ void TzqUtilForm::btnExecClick()
     StoreOptions();
     if (FMember.HasNls)
         zqOption.NLS_LANG = txtNLSLANG->text().trimmed();
-    ExecuteUtility();
+    ExecuteUtility(lines, userID);
 }
 
-void TzqUtilForm::ExecuteUtility()
+QString TzqUtilForm::ConnectString() const
 {
-    const QString note = std::exchange(FLogNote, QString());
-    const QStringList lines = ParamLines();
-    WriteParamFile(zqOption.TempDir + FMember.ParamFile, lines);
-
     const auto params = OwnerForm()->dbsMain.Params();
     const QString database = params.Values(QStringLiteral("Database"));
-    QString connect;
     if (rdoUserID->checkedId() == 1) {
         const QString user = FMember.TrimUserID ? txtUserID->text().trimmed() : txtUserID->text();
-        connect = MakeConnectString(user, txtPass->text().trimmed(), database, QString());
-    } else {
-        connect = MakeConnectString(params.Values(QStringLiteral("User_Name")), params.Values(QStringLiteral("Password")),
-                                    database, params.Values(QStringLiteral("AuthMode")));
+        return MakeConnectString(user, txtPass->text().trimmed(), database, QString());
     }
+    return MakeConnectString(params.Values(QStringLiteral("User_Name")), params.Values(QStringLiteral("Password")), database,
+                             params.Values(QStringLiteral("AuthMode")));
+}
+
+QString TzqUtilForm::FailedText(const QString& program) const
+{
+    if (!program.trimmed().isEmpty())
+        return program + FMember.FailedSuffix;
+    const QString name = QFileInfo(FMember.Programs.value(0)).fileName();
+    return QStringLiteral("没有指定 %1 的路径，%1 无法执行。\r\n请在本窗口“选项”页的“使用工具”中指定 %1 的路径，"
+                          "或在“选项”对话框“详细设置”页的“ORACLE_HOME”中指定 Oracle 客户端的文件夹"
+                          "（下次启动后，本窗口使用其 bin 文件夹中的 %1）。")
+        .arg(name);
+}
+
+void TzqUtilForm::RefuseMissingFolder(TzqStrEdit* edit, bool trimmed)
+{
+    if (!FMember.LocalFiles)
+        return;
+    if (const QString missing = MissingFolder(trimmed ? edit->text().trimmed() : edit->text()); !missing.isEmpty())
+        RefuseInput(edit, QStringLiteral("文件夹 [ %1 ] 不存在。请指定已有的文件夹。").arg(QDir::toNativeSeparators(missing)));
+}
+
+void TzqUtilForm::ExecuteUtility(const QStringList& lines, const QString& userID)
+{
+    const QString note = std::exchange(FLogNote, QString());
+    WriteParamFile(zqOption.TempDir + FMember.ParamFile, lines);
 
     const QString program = txtExpPgm->text();
     const QString nls = FMember.HasNls ? txtNLSLANG->text().trimmed() : QString();
     if (!IsProgram(program)) {
-        MsgBox(program + FMember.FailedSuffix, MB_ICONWARNING);
+        MsgBox(FailedText(program), MB_ICONWARNING);
         return;
     }
-    TPrivateParFile parFile(UtilQuotedUserID(connect), lines);
+    TPrivateParFile parFile(userID, lines);
     const QStringList arguments{QStringLiteral("PARFILE=") + parFile.FileName()};
 
     if (chkBackground->isChecked()) {
@@ -615,7 +640,7 @@ void TzqUtilForm::ExecuteUtility()
     if (result && FMember.LogAfterRun)
         LoadLogFile(true);
     if (!result)
-        MsgBox(program + FMember.FailedSuffix, MB_ICONWARNING);
+        MsgBox(FailedText(program), MB_ICONWARNING);
     else if (result.Succeeded())
         MsgBox(FMember.Finished, MB_ICONINFORMATION);
     else

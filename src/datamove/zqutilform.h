@@ -46,6 +46,7 @@ struct TUtilMember {
     QString FileCaption;         // the caption of the file edit of the selection page
     QString FileFilter;          // the first filter of the file edit's browse dialog: "导出文件(*.DMP)"
     bool SaveDialog = true;      // the file edit names a file to write
+    bool LocalFiles = true;      // the file edits name files here, not in a directory object of the server
     bool LogCheck = true;        // the log file is switched by "输出记录"; without, the member places the edit
     bool LogAfterRun = false;    // a captured run's output gives way to the log file when it can be read
     QString LogCaption = QStringLiteral("输出记录"); // the log check box
@@ -191,6 +192,11 @@ protected:
 
     // The log check changed: the log edits follow it (a member adds its own).
     virtual void chkLogClick();
+    // Refuses the edit (with its page and focus) when its text names a folder here that does not
+    // exist: the utility would take the name alone and write it in its own working folder. The
+    // text as the member's parameter file takes it: as typed, or trimmed.
+    void RefuseMissingFolder(TzqStrEdit* edit, bool trimmed = false);
+
     // Brings the log page to the front without reloading the log file into it.
     void ShowLogPage();
 
@@ -200,7 +206,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ExecuteUtility();
+    // The parameter lines and the quoted user ID, checked by btnExecClick before it stores.
+    void ExecuteUtility(const QStringList& lines, const QString& userID);
+    // The user ID of the run: the typed one or the connection's logon.
+    QString ConnectString() const;
+    // The failure message of a program that cannot run; without a path, which program is
+    // missing and where its path is set.
+    QString FailedText(const QString& program) const;
     void SetDefaultProgram();
     void cmbDBNameChange();
     void rdoUserIDClick();

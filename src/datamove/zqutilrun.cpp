@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -67,17 +68,54 @@ private:
 
 } // namespace
 
-QString UtilFileName(const QString& text)
+const QString& ParamValue(const QString& key, const QString& value, TParamQuoting quoting)
+{
+    const auto refused = [&](QChar c) {
+        if (quoting == TParamQuoting::Number)
+            return !c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-');
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+            || (quoting != TParamQuoting::UserID && c == QLatin1Char('"'))
+            || (quoting == TParamQuoting::Name && c == QLatin1Char('\\'));
+    };
+    if (std::any_of(value.cbegin(), value.cend(), refused)) {
+        static const char* const what[] = {"换行、控制字符或双引号", "换行、控制字符、双引号或反斜杠", "换行或控制字符",
+                                           "数字以外的字符"};
+        throw EzqError(QStringLiteral("%1 的值含有参数文件中不能使用的字符（%2）。").arg(key, QString::fromUtf8(what[int(quoting)])));
+    }
+    return value;
+}
+
+QString MissingFolder(const QString& text)
 {
     const qsizetype cut = text.lastIndexOf(QLatin1Char('/'));
+    if (cut <= 0)
+        return QString();
+    const QString folder = text.left(cut);
+    return AddBackslash(folder).isEmpty() ? folder : QString();
+}
+
+QString UtilFilePath(const QString& key, const QString& text)
+{
+    if (const QString missing = MissingFolder(text); !missing.isEmpty())
+        throw EzqError(QStringLiteral("%1 的文件夹 [ %2 ] 不存在。").arg(key, QDir::toNativeSeparators(missing)));
+    const qsizetype cut = text.lastIndexOf(QLatin1Char('/'));
     const QString folder = cut > 0 ? AddBackslash(text.left(cut)) : cut == 0 ? QStringLiteral("/") : QString();
-    return QLatin1Char('"') + folder + text.mid(cut + 1) + QLatin1Char('"');
+    return folder + text.mid(cut + 1);
+}
+
+QString UtilFileName(const QString& key, const QString& text)
+{
+    // The text first, so that a line break is refused as such and not as a folder; then the path
+    // with the folder as found.
+    ParamValue(key, text, TParamQuoting::File);
+    return QLatin1Char('"') + ParamValue(key, UtilFilePath(key, text), TParamQuoting::File) + QLatin1Char('"');
 }
 
 QString UtilQuotedUserID(const QString& connect)
 {
     QString quoted = QLatin1Char('\'') + QString(connect).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    return quoted.remove(QStringLiteral("@<LOCAL>"));
+    return ParamValue(QStringLiteral("USERID"), quoted.remove(QStringLiteral("@<LOCAL>")), TParamQuoting::UserID);
 }
 
 void WriteParamFile(const QString& fileName, const QStringList& lines, bool privateFile)

@@ -6,13 +6,34 @@
 #include <QString>
 #include <QStringList>
 
-// A file name as the parameter files carry it, in double quotes: the edit's text split at its last
-// "/"; the folder part as AddBackslash gives it (left out when the folder does not exist, so the
-// utility takes the name alone), the name part unchanged.
-QString UtilFileName(const QString& text);
+// How a value stands in a parameter file: a file name in double quotes, a user, table or
+// tablespace name in double quotes (also inside the tables list's \" pairs), the user ID in single
+// quotes, a number without quotes.
+enum class TParamQuoting { File, Name, UserID, Number };
+
+// value when the parameter file can carry it in its quoting. Raises EzqError naming key when it
+// holds a line break or another control character (the utility would read the rest as a
+// parameter of its own), in double quotes a double quote (it would end the value early), in a
+// name a backslash (the tables list takes \" as a quote); a number anything but digits, a sign and
+// a decimal point (a blank would start the next parameter).
+const QString& ParamValue(const QString& key, const QString& value, TParamQuoting quoting);
+
+// The folder typed in a file edit's text (before its last "/") when it does not exist; empty when
+// it exists or none is typed. The utility would take the name alone, in its own working folder.
+QString MissingFolder(const QString& text);
+
+// The path the utility reads or writes for a file edit's text: the folder part as AddBackslash
+// gives it (ended by "/"), then the name part unchanged; the name alone when no folder is typed,
+// which the utility takes in the working folder it inherits from this program. Raises EzqError
+// naming key when the typed folder does not exist.
+QString UtilFilePath(const QString& key, const QString& text);
+
+// UtilFilePath in double quotes, as the parameter files carry it; checked by ParamValue.
+QString UtilFileName(const QString& key, const QString& text);
 
 // The user ID for the utilities: in single quotes with inner ones doubled, and without the pseudo
 // net service name "@<LOCAL>" (without a name the utility connects to the local database).
+// Checked by ParamValue as the USERID line.
 QString UtilQuotedUserID(const QString& connect);
 
 // Writes the lines into fileName as the utilities read them: the legacy code page, every line

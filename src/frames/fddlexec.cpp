@@ -12,6 +12,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "frames/fddlpreview.h"
+#include "sqltext/zqscript.h"
 #include "app/zqsession.h"
 
 #include <QCloseEvent>
@@ -39,13 +40,12 @@ int FErrorCount = 0;
 
 QStringList TakeStatement(QStringList& script)
 {
-    QStringList statement;
-    while (!script.isEmpty()) {
-        QString line = script.takeFirst();
-        if (line == QLatin1String("/"))
-            break;
-        statement << std::move(line);
-    }
+    TStatementEnds ends(true);
+    qsizetype end = 0;
+    while (end < script.size() && !ends.Ends(script[end]))
+        ++end;
+    QStringList statement = script.first(end);
+    script.remove(0, std::min(end + 1, script.size()));
     return statement;
 }
 

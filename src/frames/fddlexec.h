@@ -24,8 +24,9 @@ class TzqCheckBox;
 class TzqMemo;
 
 // Takes the next statement off the front of script: lines up to one whose whole text is "/"
-// (compared exactly: " /" is an ordinary line), which is removed too; the last statement needs no
-// "/". Empty when script starts with "/" (or is empty).
+// (compared exactly: " /" is an ordinary line) outside any literal, quoted name or comment that an
+// earlier line opened, which is removed too; the last statement needs no "/". Empty when script
+// starts with "/" (or is empty).
 QStringList TakeStatement(QStringList& script);
 
 class TfrmDDLExec : public QWidget {

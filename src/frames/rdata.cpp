@@ -439,6 +439,10 @@ void TfraData::ApplyColumnWidths()
     columns.BeginUpdate();
     const auto end = qScopeGuard([&] { columns.EndUpdate(); });
     const int cap = QFontMetrics(grdData1->font()).horizontalAdvance(QString(zqOption.DataColWidthV, QLatin1Char('A')));
+    // The widest a column opens: the cap, but never narrower than its caption.
+    const auto widest = [&](const TColumn* c) {
+        return std::max(cap, grdData1->TitleExtent(c->Title()->Font(), c->Title()->Caption()).width());
+    };
     if (OwnerKind() == dokTable && !FTableName.isEmpty()) {
         const QString file = ColumnWidthFile();
         QDir().mkpath(QFileInfo(file).absolutePath());
@@ -446,7 +450,7 @@ void TfraData::ApplyColumnWidths()
         for (int i = 0; i < columns.Count(); ++i) {
             TColumn* c = columns[i];
             const int stored = ini.ReadString(QStringLiteral("COLWIDTH_V"), c->Title()->Caption(), QString()).toInt();
-            c->SetWidth(stored < 1 ? std::min(c->Width(), cap) : stored);
+            c->SetWidth(stored < 1 ? std::min(c->Width(), widest(c)) : stored);
         }
         if (grdData2->DataSet()) {
             const int all = ini.ReadString(QStringLiteral("COLWIDTH_H"), QStringLiteral("(ALL)"), QString()).toInt();
@@ -456,7 +460,7 @@ void TfraData::ApplyColumnWidths()
         return;
     }
     for (int i = 0; i < columns.Count(); ++i)
-        columns[i]->SetWidth(std::min(columns[i]->Width(), cap));
+        columns[i]->SetWidth(std::min(columns[i]->Width(), widest(columns[i])));
 }
 
 void TfraData::qryDataBeforeClose()

@@ -1,5 +1,7 @@
 #include "frames/zqlistform.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -86,10 +88,19 @@ double ListFieldNumber(const TDataSet& query, int field)
     return ok ? v : 0;
 }
 
-TzqListFill::TzqListFill(TzqListView* list, int width) : list_(list), width_(width)
+TzqListFill::TzqListFill(TzqListView* list, int width, bool progress)
+    : list_(list), width_(width), progress_(progress)
 {
+    if (!progress_)
+        list_->setUpdatesEnabled(false);
     NewBatch();
     sinceLook_.start();
+}
+
+TzqListFill::~TzqListFill()
+{
+    if (!progress_)
+        list_->setUpdatesEnabled(true);
 }
 
 void TzqListFill::NewBatch()
@@ -186,7 +197,7 @@ bool TzqListFill::RowDone()
     constexpr unsigned kLookEvery = 64;
     if (++count_ % kLookEvery != 0 || sinceLook_.elapsed() < 50)
         return false;
-    if (rows_.Count() >= size_t(list_->Count()))
+    if (progress_ && rows_.Count() >= size_t(list_->Count()))
         AddBatch();
     const bool pressed = EscPressed();
     sinceLook_.restart();
@@ -224,7 +235,7 @@ void TzqListForm::Start(TzqSession* AOwner, int image, QToolBar* commandBar)
         SetButtonMinimumWidth(commandBar, 78);
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
-        parentWidget()->resize(FSavedSize);
+        SetChildFrameSize(parentWidget(), FSavedSize);
     cmbDBName->Fill(AOwner->Window());
     ConnectionChanged();
 }

@@ -47,7 +47,8 @@ double ListFieldNumber(const TDataSet& query, int field);
 // database a number, a number put with AddNumber a double; the rest keep their texts. The rows
 // join the list in batches, each at least as long as the list (every addition lays out all rows:
 // all of them together lay out twice the rows at most), and every 50 ms the event loop turns, so
-// that the list shows and Esc is heard.
+// that the list shows and Esc is heard. A list filled without showing its progress is not painted
+// until the fill ends.
 //
 //   TzqListFill fill(lstJob, 8);
 //   for (; !q->Eof(); q->Next()) {
@@ -60,8 +61,12 @@ double ListFieldNumber(const TDataSet& query, int field);
 //   fill.Finish();
 class TzqListFill {
 public:
-    // width: the values of a row, the sub-items and any kept past them.
-    TzqListFill(TzqListView* list, int width);
+    // width: the values of a row, the sub-items and any kept past them; progress: the list shows
+    // the rows as they are read.
+    TzqListFill(TzqListView* list, int width, bool progress = true);
+    ~TzqListFill();
+    TzqListFill(const TzqListFill&) = delete;
+    TzqListFill& operator=(const TzqListFill&) = delete;
     // Starts a row.
     void AddCaption(QString caption, int image = -1);
     // Starts a row captioned with field of query's current record (ListFieldText).
@@ -81,6 +86,7 @@ private:
 
     TzqListView* list_;
     int width_;
+    bool progress_;
     TzqListRows rows_;
     size_t room_ = 0;
     TzqListTexts texts_;

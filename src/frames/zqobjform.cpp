@@ -1,5 +1,7 @@
 #include "frames/zqobjform.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqmemo.h"
@@ -207,7 +209,7 @@ void TzqObjForm::CreateControls()
         actPrint = newAction("actPrint", QStringLiteral("打印(&P)"), QString(), 98);
         actSave = newAction("actSave", QStringLiteral("保存文件(&S)"), QString(), 18);
         connect(actSave, &QAction::triggered, this, [this] { Guarded([this] { actSaveExecute(); }); });
-        auto* popOutput = new QMenu(this);
+        popOutput = new QMenu(this);
         popOutput->setObjectName(QStringLiteral("popOutput"));
         popOutput->addActions({actPrint, actSave});
         actOutput->setMenu(popOutput);
@@ -332,25 +334,36 @@ void TzqObjForm::Start(TOpenMode mode)
     if (window)
         CreateTaskButton();
     SetObjType(FKind.ObjType);
-    PrepareQueries();
-    Presets();
-    QWidget* page = window ? StartPage(mode) : tabDefine;
-    if (!page || pagObject->indexOf(page) < 0)
-        page = DesignPage();
-    {
-        const QSignalBlocker block(pagObject);
-        pagObject->setCurrentWidget(page);
+    try {
+        PrepareQueries();
+        Presets();
+        QWidget* page = window ? StartPage(mode) : tabDefine;
+        if (!page || pagObject->indexOf(page) < 0)
+            page = DesignPage();
+        {
+            const QSignalBlocker block(pagObject);
+            pagObject->setCurrentWidget(page);
+        }
+        FPage = pagObject->currentIndex();
+        SetIsNew(window && ObjectName().isEmpty());
+        LoadDefinition();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        // A window that cannot load what was opened says why before it goes: whoever opened it
+        // (a list walking its rows, for one) may take a server error for an object that is gone.
+        if (!window)
+            throw;
+        ShowException(std::current_exception());
+        Abort();
     }
-    FPage = pagObject->currentIndex();
-    SetIsNew(window && ObjectName().isEmpty());
-    LoadDefinition();
     FStarted = true;
     if (!window)
         return;
     Loaded();
     // The sub-window's frame around the size the settings gave.
     if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
-        frame->resize(frame->size() + FSavedSize - size());
+        SetChildFrameSize(frame, frame->size() + FSavedSize - size());
     SetFormMenu(mnuObject);
     if (IsNew() && FKind.HasNamePanel)
         txtName->setFocus();
@@ -457,10 +470,12 @@ void TzqObjForm::LoadDefinition()
         ReadDefinition();
     SaveControls();
     txtSource->clear();
+    FSourceScript.clear();
+    FSourceText.clear();
     if (OnPage(tabSource) || SourceMode == smText) {
-        QStringList lines;
-        MakeCreateSQL(lines);
-        txtSource->setText(lines.join(QLatin1Char('\n')));
+        MakeCreateSQL(FSourceScript);
+        FSourceText = FSourceScript.join(QLatin1Char('\n'));
+        txtSource->setText(FSourceText);
         txtSource->ClearUndo();
         txtSource->setCursorPosition(0, 0);
     }
@@ -506,7 +521,7 @@ void TzqObjForm::Compile()
     } else if (fraGrant && OnPage(tabGrant)) {
         fraGrant->GetSource(script);
     } else if (OnPage(tabSource)) {
-        script << SourceLines();
+        script << (txtSource->text() == FSourceText ? FSourceScript : SourceLines());
     }
     MakeTrailingSQL(script, !IsNew() && recreate && FKind.ChangeBy != cbReplace);
 
@@ -544,7 +559,7 @@ void TzqObjForm::AppendHeldGrants(const QString& schema, const QString& name, QS
 
 void TzqObjForm::Reload()
 {
-    if (Modified() && MsgBox(FKind.AskReload, MB_ICONQUESTION | MB_YESNO) != IDYES)
+    if (Modified() && MsgBox(FKind.AskReload, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     LoadDefinition();
 }

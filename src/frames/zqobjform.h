@@ -145,6 +145,7 @@ public:
     QAction* actOutput = nullptr; // editors with output
     QAction* actPrint = nullptr;
     QAction* actSave = nullptr;
+    QMenu* popOutput = nullptr;   // the output button's drop-down
     QMenu* mnuObject = nullptr; // "KIND(&O)", in the main menu bar while the window is active
     TADQuery* qrySQL = nullptr;
     // Pages of the frames an editor may have.
@@ -260,4 +261,8 @@ private:
     int FPage = 0;
     bool FSwitching = false;
     bool FStarted = false;
+    // The script the source page shows, as generated, and its text: an unchanged page runs the
+    // statements generated, not its text split again.
+    QStringList FSourceScript;
+    QString FSourceText;
 };

@@ -2,6 +2,11 @@
 
 #include "app/zqapplication.h"
 #include "app/zqmainframe.h"
+#include "controls/zqcomctrls.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <algorithm>
 
 QStringList TWalkRows::DefaultGoneErrors()
 {
@@ -40,18 +45,26 @@ TWalkResult WalkRows(const QList<int>& rows, const TWalkRows& walk)
     TWalkResult result;
     int skipped = 0; // rows with nothing to do: left, never tried again
     QList<int> pending = rows;
+    constexpr qint64 kTurnEvery = 50;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     while (!pending.isEmpty()) {
         QList<int> failed;
         int progress = 0;
         const int total = int(pending.size());
         for (int i = 0; i < total; ++i) {
+            const int row = pending[i];
+            if (i == 0 || sinceTurn.elapsed() >= kTurnEvery) {
+                if (frmMain)
+                    frmMain->SetLoopMessage(i, total);
+                if (walk.Turn)
+                    walk.Turn(row);
+                sinceTurn.restart();
+            }
             if (EscPressed()) {
                 result.Stopped = true;
                 break;
             }
-            if (frmMain)
-                frmMain->SetLoopMessage(i, total);
-            const int row = pending[i];
             try {
                 if (!walk.Act(row)) {
                     ++skipped;
@@ -77,6 +90,45 @@ TWalkResult WalkRows(const QList<int>& rows, const TWalkRows& walk)
     }
     result.NotDone = int(rows.size()) - result.Done;
     return result;
+}
+
+TWalkResult WalkSelectedRows(TzqListView* list, const TListWalk& listWalk)
+{
+    QList<int> removed;
+    QList<int> batch; // done and still selected
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    qint64 batchEvery = 50;
+    const auto deselect = [&] {
+        QElapsedTimer took;
+        took.start();
+        list->DeselectRows(batch);
+        batch.clear();
+        batchEvery = std::max<qint64>(50, 10 * took.elapsed());
+        sinceBatch.restart();
+    };
+    TWalkRows walk;
+    walk.IgnoreErrors = listWalk.IgnoreErrors;
+    walk.GoneErrors = listWalk.GoneErrors;
+    walk.Act = listWalk.Act;
+    walk.Done = [&](int row) {
+        batch << row;
+        if (listWalk.Remove)
+            removed << row;
+    };
+    walk.Turn = [&](int row) {
+        if (listWalk.Scroll)
+            list->scrollTo(list->model()->index(row, 0));
+        if (sinceBatch.elapsed() >= batchEvery)
+            deselect();
+    };
+    // Rows are ids during the walk: they leave the list once it is over.
+    const auto atEnd = qScopeGuard([&] {
+        deselect();
+        std::sort(removed.begin(), removed.end());
+        list->DeleteItems(removed);
+    });
+    return WalkRows(list->SelectedRows(), walk);
 }
 
 QString WalkSummary(const QString& doneText, const TWalkResult& result)

@@ -1,5 +1,7 @@
 #include "main/fdustbox.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -130,7 +132,7 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
     ShowObjTypeIcon(111);
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
-        parentWidget()->resize(FSavedSize);
+        SetChildFrameSize(parentWidget(), FSavedSize);
     cmbDBName->Fill(AOwner ? AOwner->Window() : nullptr);
     cmbDBNameChange();
 }

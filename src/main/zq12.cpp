@@ -5,6 +5,7 @@
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
 #include "main/zqregister.h"
+#include "platform/zqmemory.h"
 
 #include <cstdlib>
 #include <utility>
@@ -33,6 +34,10 @@ void WatchWindowSystem(QtMsgType type, const QMessageLogContext& context, const 
 int main(int argc, char* argv[])
 {
     PrepareProcess();
+    // The start up to the first paint fills about 8 MiB of the heap with small blocks (the fonts,
+    // the widgets, the window's picture): taken in large pages, not page by page.
+    zq::KeepFreedMemory();
+    zq::GrowHeap(size_t(8) << 20);
     // Before the application starts, so that a password given on the command line leaves the
     // process list at once.
     StartCommandLine = TakeCommandLine(argc, argv);

@@ -231,7 +231,13 @@ void TfrmDB::CreateSGAPage()
             grid->addWidget(hint, row, 6);
         ++row;
     };
-    const auto hint = [](const QString& text) { return new QLabel(text); };
+    // The hints wrap rather than widen the page past the window.
+    pnlDBHint->setWordWrap(true);
+    const auto hint = [](const QString& text) {
+        auto* label = new QLabel(text);
+        label->setWordWrap(true);
+        return label;
+    };
     const QString requestTitle = QStringLiteral("要求数，再读取数，命中率");
     line(QStringLiteral(" Fixed "), pnlFixed, {}, {}, nullptr);
     line(QStringLiteral("共享池"), pnlVariable, {}, {}, nullptr);
@@ -949,11 +955,10 @@ bool TfrmDB::AskAlertFolder()
 
 void TfrmDB::LoadAlertLog()
 {
-    // Searched only in the database's own folder: without one the folder is asked for first.
-    if (AlertFolder().isEmpty() && !AskAlertFolder()) {
-        txtLog->clear();
-        return;
-    }
+    // Without a folder of its own the database's folder is asked for first; when the question is
+    // cancelled the log is looked for in the current folder.
+    if (AlertFolder().isEmpty())
+        AskAlertFolder();
     GetAlertLog();
 }
 
@@ -961,7 +966,7 @@ void TfrmDB::GetAlertLog()
 {
     const QString folder = AlertFolder();
     const QString path = FindAlertLog(folder, OwnerForm()->dbsMain.Params().Values(QStringLiteral("Instance")));
-    if (folder.isEmpty() || path.isEmpty()) {
+    if (path.isEmpty()) {
         txtLog->setText(QStringLiteral("指定目录里警告文件不存在。"));
         return;
     }

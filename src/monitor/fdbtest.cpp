@@ -66,8 +66,6 @@ TfrmDBTest::TfrmDBTest(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral(
     mnuOutputExcel = new QAction(QStringLiteral("执行结果的EXCEL输出(&R)"), this);
     mnuOutputExcel->setObjectName(QStringLiteral("mnuOutputExcel"));
     tolCmd = NewCommandBar(this, {actExec});
-    if (QToolButton* b = ToolButtonOf(tolCmd, actExec))
-        b->setToolTip(QStringLiteral("执行"));
     auto* popOutput = new QMenu(this);
     popOutput->addAction(mnuOutputScript);
     popOutput->addAction(mnuOutputExcel);
@@ -413,7 +411,7 @@ void TfrmDBTest::btnDeleteClick()
 
 void TfrmDBTest::btnClearClick()
 {
-    if (MsgBox(QStringLiteral("确定删除所有的命令吗？"), MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (MsgBox(QStringLiteral("确定删除所有的命令吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
         return;
     grdCommand->Clear();
     NumberRows();
@@ -479,6 +477,11 @@ void TfrmDBTest::UpdateActions()
     actExec->setEnabled(hasCommand && !running && !other);
     actExec->setToolTip(other ? QStringLiteral("负荷测试正在执行中：%1").arg(elsewhere->OwnerName())
                               : QStringLiteral("执行"));
+    // The button's hint is its own; it takes the action's again at every change of the action.
+    if (QToolButton* b = ToolButtonOf(tolCmd, actExec)) {
+        b->setToolTip(actExec->toolTip());
+        b->setStatusTip(QStringLiteral("执行符合测试"));
+    }
     mnuOutputScript->setEnabled(hasCommand);
     mnuOutputExcel->setEnabled(FRun->Finished() && !FRun->WorkersAlive());
     btnCancel->setEnabled(FRun->Running());
@@ -573,9 +576,11 @@ bool TfrmDBTest::CloseQuery()
 {
     if (FRun->Running() || FRun->WorkersAlive()) {
         if (!FCloseWhenEnded) {
-            if (FRun->Running() &&
-                MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
-                return false;
+            if (FRun->Running()) {
+                frmMain->ShowChildWindow(this);
+                if (MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                    return false;
+            }
             FCloseWhenEnded = true;
             FRun->Cancel();
             SetRunning(false);

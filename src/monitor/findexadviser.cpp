@@ -19,6 +19,7 @@
 #include "frames/rexplan.h"
 #include "controls/zqgrid.h"
 #include "sqltext/zqsqlparse.h"
+#include "sqltext/zqscript.h"
 #include "sqltext/zqstripper.h"
 
 #include <QHBoxLayout>
@@ -277,10 +278,11 @@ QString TfrmIndexAdviser::PlanStatement() const
     else
         lines = txtSQL->text().split(QLatin1Char('\n'));
     QStringList statement;
+    TStatementEnds ends;
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.trimmed() == QLatin1String("/"))
+        if (ends.Ends(line))
             break;
         statement << line;
     }
@@ -441,6 +443,9 @@ void TfrmIndexAdviser::FillTrees(const TIndexAnalysis& analysis)
                 if (!i.Placeholder)
                     child->SetSubItems(existing ? QStringList{i.Type, i.Columns, i.Status, i.Owner}
                                                 : QStringList{i.Type, i.Columns, i.Status});
+                // What the create and the test write after ON, the names quoted.
+                if (!existing)
+                    child->Data = AdvIndexTarget(t, i);
             }
         }
         tree->EndUpdate();
@@ -486,8 +491,6 @@ void TfrmIndexAdviser::actTestExecute()
     }
     TWaitCursor cursor;
     const QString name = node->Text();
-    const QString table = node->Parent()->Text();
-    const QString columns = node->SubItems().value(1);
     auto planCost = [&](QString& cost) {
         bool ok = false;
         DbWait(bg, [&] {
@@ -509,8 +512,7 @@ void TfrmIndexAdviser::actTestExecute()
         return;
     }
     DbWait(bg, [&] {
-        Exec(bg, QStringLiteral("CREATE INDEX ") + QuoteName(name) + QStringLiteral(" ON ") + table + QLatin1Char('(') +
-                     columns + QLatin1Char(')'));
+        Exec(bg, QStringLiteral("CREATE INDEX ") + QuoteName(name) + QStringLiteral(" ON ") + node->Data.toString());
     });
     {
         // The test index goes again whatever happens to the second plan.
@@ -544,9 +546,7 @@ void TfrmIndexAdviser::actCreateExecute()
 {
     if (TzqTreeNode* node = SelectedProposal()) {
         QStringList script{QStringLiteral("CREATE INDEX ") + QuoteName(node->Text()),
-                           QStringLiteral("ON ") + node->Parent()->Text() + QLatin1Char('(') + node->SubItems().value(1) +
-                               QLatin1Char(')'),
-                           QStringLiteral("/")};
+                           QStringLiteral("ON ") + node->Data.toString(), QStringLiteral("/")};
         TDDLRun run;
         run.Schema = OwnerForm()->dbsMain.Params().Values(QStringLiteral("User_Name"));
         run.ObjName = node->Text();

@@ -6,6 +6,8 @@
 #include "app/zqhhelp.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "core/zqdatetime.h"
+#include "core/zqsub.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -186,7 +188,12 @@ TJobValues TfrmJob::Values() const
 {
     TJobValues v;
     v.Job = IsNew() ? QString() : ObjectName();
-    v.NextDate = txtNextDate->text().trimmed();
+    // The date as the program shows and reads it, with its mask: the session's date format may
+    // be any other. Compile has refused a text that is not such a date.
+    const QString next = txtNextDate->text().trimmed();
+    QDateTime when;
+    if (!next.isEmpty())
+        v.NextDate = TryStrToDateTime(next, when) ? OracleDateSQL(when) : QuoteSingle(next);
     v.Interval = cmbInterval->currentText().trimmed();
     v.Code = txtWhat->text();
     v.Broken = chkBroken->isChecked();
@@ -206,6 +213,12 @@ void TfrmJob::MakeCreateSQL(QStringList& Lines)
 void TfrmJob::Compile()
 {
     CommitActiveControl();
+    const QString next = txtNextDate->text().trimmed();
+    QDateTime when;
+    if (!next.isEmpty() && !TryStrToDateTime(next, when))
+        Fail(txtNextDate, QStringLiteral("“") + next + QStringLiteral("”不是日期。\r\n请按“") +
+                              FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat +
+                              QStringLiteral("”的格式输入下一次启动日。"));
     // A job has no script of its own, so no backup is written around the change.
     QStringList script;
     MakeCreateSQL(script);

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -170,35 +169,31 @@ void TfrmJobList::mnuNewClick()
 
 void TfrmJobList::mnuOpenClick()
 {
-    const QList<int> rows = lstJob->SelectedRows();
-    if (rows.isEmpty())
+    if (lstJob->SelCount() == 0)
         return;
-    TWalkRows walk;
+    TListWalk walk;
+    walk.Scroll = false;
     // The plain number, as the dispatch opens it: one job, one window.
     walk.Act = [&](int row) {
         OpenObject(OwnerForm(), 97, QString(), PlainJobNumber(lstJob->Item(row).Caption), omDefine, false, 0);
         return true;
     };
-    walk.Done = [&](int row) { lstJob->SetSelected(row, false); };
-    WalkRows(rows, walk);
+    WalkSelectedRows(lstJob, walk);
 }
 
 void TfrmJobList::RunOnSelected(const QString& question, const std::function<QString(const QString& job)>& block)
 {
-    const QList<int> rows = lstJob->SelectedRows();
-    if (rows.isEmpty())
+    if (lstJob->SelCount() == 0)
         return;
     if (MsgBox(question, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    TWalkRows walk;
+    TListWalk walk;
     walk.GoneErrors.clear(); // a job that is gone is an error here
     walk.Act = [&](int row) {
-        lstJob->scrollTo(lstJob->model()->index(row, 0));
         OwnerForm()->ExecuteSQL(block(lstJob->Item(row).Caption));
         return true;
     };
-    walk.Done = [&](int row) { lstJob->SetSelected(row, false); };
-    WalkRows(rows, walk);
+    WalkSelectedRows(lstJob, walk);
     Reload();
 }
 
@@ -220,30 +215,19 @@ void TfrmJobList::mnuUnBrokenClick()
 
 void TfrmJobList::mnuDelClick()
 {
-    const QList<int> rows = lstJob->SelectedRows();
-    if (rows.isEmpty())
+    if (lstJob->SelCount() == 0)
         return;
     if (MsgDlgChecks(QStringLiteral("删除这个Job吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2,
                      {{QStringLiteral("忽略删除时发生的错误"), &zqOption.DelErr}}) != IDYES)
         return;
-    QList<int> removed;
-    TWalkRows walk;
+    TListWalk walk;
+    walk.Remove = true; // also after an error
     walk.IgnoreErrors = zqOption.DelErr;
     walk.GoneErrors = {QStringLiteral("ORA-23421")}; // removed meanwhile: done
     walk.Act = [&](int row) {
-        lstJob->scrollTo(lstJob->model()->index(row, 0));
         OwnerForm()->ExecuteSQL(JobRemoveSQL(lstJob->Item(row).Caption));
         return true;
     };
-    walk.Done = [&](int row) { removed << row; };
-    TWalkResult result;
-    {
-        // The removed entries leave the list on every way out, also after an error.
-        const auto take = qScopeGuard([&] {
-            std::sort(removed.begin(), removed.end());
-            lstJob->DeleteItems(removed);
-        });
-        result = WalkRows(rows, walk);
-    }
+    const TWalkResult result = WalkSelectedRows(lstJob, walk);
     MsgBox(WalkSummary(QStringLiteral("这个Job已经被删除。"), result), MB_ICONINFORMATION);
 }

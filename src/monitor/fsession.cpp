@@ -536,7 +536,7 @@ void TfrmSession::actKillExecute()
     int sid = 0, serial = 0;
     if (!SelectedSession(sid, serial))
         return;
-    if (MsgBox(QStringLiteral("断开指定的进程吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MsgBox(QStringLiteral("断开指定的进程吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     ExecuteAsDba(KillSessionSQL(OwnerForm()->DBVer, sid, serial), {});
     Reload();

@@ -404,7 +404,7 @@ void TfrmStatsPack::actPurgeExecute()
 {
     CheckScript(txtPurge, QStringLiteral("清指定使用的SQL文件。"), {QStringLiteral("SPPURGE.SQL")},
                 QStringLiteral("有可能不是指定删除用的SQL文件。\r\n\r\n继续吗？"));
-    if (MsgBox(QStringLiteral("删除选择的快照吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MsgBox(QStringLiteral("删除选择的快照吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
     CheckSQLPlusProgram(FSQLPlus);
     const QString script = txtPurge->text().trimmed();
@@ -452,7 +452,7 @@ void TfrmStatsPack::actTruncateExecute()
 {
     CheckScript(txtTruncate, QStringLiteral("指定使用的SQL文件。"), {QStringLiteral("SPTRUNC.SQL")},
                 QStringLiteral("有可能不是全件删除用的SQL文件。\r\n\r\n继续吗？"));
-    if (MsgBox(QStringLiteral("删除所有快照吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MsgBox(QStringLiteral("删除所有快照吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
     CheckSQLPlusProgram(FSQLPlus);
     const QString script = txtTruncate->text().trimmed();

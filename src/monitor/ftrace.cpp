@@ -1,5 +1,7 @@
 #include "monitor/ftrace.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
@@ -293,7 +295,7 @@ TfrmTrace::TfrmTrace(TzqSession* AOwner, const QString& caption, const QString& 
     SetTaskCaption(taskCaption);
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
-        parentWidget()->resize(FSavedSize);
+        SetChildFrameSize(parentWidget(), FSavedSize);
 }
 
 void TfrmTrace::OpenOnLog()

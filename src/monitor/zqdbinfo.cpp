@@ -192,9 +192,7 @@ qint64 WholeMegabytes(qint64 bytes)
 
 QString FindAlertLog(const QString& folder, const QString& sid)
 {
-    if (folder.isEmpty())
-        return {};
-    const QDir dir(folder);
+    const QDir dir = folder.isEmpty() ? QDir::current() : QDir(folder);
     const QStringList logs =
         dir.entryList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     if (logs.isEmpty())

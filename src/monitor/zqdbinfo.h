@@ -89,6 +89,7 @@ qint64 WholeMegabytes(qint64 bytes);
 
 // ---- alert-log page ----
 
-// The alert log of instance sid in folder: "alert_<sid>.log" (in any letter case) when it is
-// there, else the first "*.log" by name; empty when the folder holds none.
+// The alert log of instance sid in folder (the current folder when none is given):
+// "alert_<sid>.log" (in any letter case) when it is there, else the first "*.log" by name; empty
+// when the folder holds none.
 QString FindAlertLog(const QString& folder, const QString& sid);

@@ -1,5 +1,6 @@
 #include "monitor/zqindexadv.h"
 
+#include "core/zqsub.h"
 #include "sqltext/zqparselist.h"
 
 #include <QHash>
@@ -45,6 +46,15 @@ QString ExtractDQuote(const QString& name)
     return text;
 }
 
+QString AdvIndexTarget(const TAdvTable& table, const TAdvIndex& proposal)
+{
+    QStringList columns;
+    for (const QString& column : proposal.ColumnNames)
+        columns << QuoteName(column);
+    return (table.Owner.isEmpty() ? QString() : QuoteName(table.Owner) + QLatin1Char('.')) + QuoteName(table.Table) +
+           QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 QString EraseStr(const QString& name)
 {
     QString s = name;
@@ -59,6 +69,7 @@ struct TResolved {
     QString Owner;
     QString Table;
     QString Text; // the tree node's text
+    bool Qualified = false;
 };
 
 TResolved Resolve(const QString& written, const QString& userName)
@@ -69,6 +80,7 @@ TResolved Resolve(const QString& written, const QString& userName)
         r.Owner = EraseStr(written.left(dot));
         r.Table = EraseStr(written.mid(dot + 1));
         r.Text = r.Owner + QLatin1Char('.') + r.Table;
+        r.Qualified = true;
     } else {
         r.Owner = EraseStr(userName);
         r.Table = EraseStr(written);
@@ -224,6 +236,7 @@ void AnalyseIndexes(const TzqParseList& tables, const QStringList& where, const 
                     picked << columns[(s + i) % n];
                 TAdvIndex p;
                 p.Columns = picked.join(QStringLiteral(", "));
+                p.ColumnNames = picked;
                 p.Type = QStringLiteral("NONUNIQUE INDEX");
                 p.Status = QStringLiteral("未创建");
                 const QString stem = QStringLiteral("IDX_") + r.Table;
@@ -247,7 +260,7 @@ void AnalyseIndexes(const TzqParseList& tables, const QStringList& where, const 
                 auto node = std::find_if(result.Proposals.begin(), result.Proposals.end(),
                                          [&](const TAdvTable& a) { return a.Text == r.Text; });
                 if (node == result.Proposals.end()) {
-                    result.Proposals.append({r.Text, {}});
+                    result.Proposals.append({r.Text, {}, r.Qualified ? r.Owner : QString(), r.Table});
                     node = result.Proposals.end() - 1;
                 }
                 node->Indexes.append(p);

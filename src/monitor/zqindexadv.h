@@ -23,6 +23,7 @@ struct TAdvIndex {
     QString Name;
     QString Type;    // "UNIQUE INDEX", "NONUNIQUE INDEX"
     QString Columns; // names or expressions joined by ", "
+    QStringList ColumnNames; // a proposal's columns as the dictionary names them
     QString Status;  // "使用"/"未使用", or "未创建"/"创建完毕"
     QString Owner;   // of an existing index
     bool Invisible = false;
@@ -33,7 +34,12 @@ struct TAdvIndex {
 struct TAdvTable {
     QString Text;
     QList<TAdvIndex> Indexes;
+    QString Owner, Table; // as the dictionary names them; Owner empty when the statement had none
 };
+
+// What follows ON in the CREATE INDEX of a proposal: the table and the bracketed columns, every
+// name quoted as a name.
+QString AdvIndexTarget(const TAdvTable& table, const TAdvIndex& proposal);
 
 struct TIndexAnalysis {
     QList<TAdvTable> Existing;

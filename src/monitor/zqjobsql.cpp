@@ -70,7 +70,7 @@ void MakeJobSQL(const TJobValues& job, QStringList& lines)
         lines << QStringLiteral("BEGIN") << QStringLiteral("  DBMS_JOB.SUBMIT(:JOB,")
               << QStringLiteral("    ") + JobCodeLiteral(job.Code) + QLatin1Char(',')
               << (job.NextDate.isEmpty() ? QStringLiteral("    NULL,")
-                                         : QStringLiteral("    TO_DATE(") + QuoteSingle(job.NextDate) + QStringLiteral("),"))
+                                         : QStringLiteral("    ") + job.NextDate + QLatin1Char(','))
               << (job.Interval.isEmpty() ? QStringLiteral("    NULL,")
                                          : QStringLiteral("    ") + QuoteSingle(job.Interval) + QLatin1Char(','))
               // no_parse: TRUE leaves the parse to the first run.
@@ -83,8 +83,8 @@ void MakeJobSQL(const TJobValues& job, QStringList& lines)
         Block(lines, QStringLiteral("  DBMS_JOB.BROKEN(") + number +
                          (job.Broken ? QStringLiteral(", TRUE);") : QStringLiteral(", FALSE);")));
     if (job.NextDateChanged)
-        Block(lines, QStringLiteral("  DBMS_JOB.NEXT_DATE(") + number + QStringLiteral(", TO_DATE(") +
-                         QuoteSingle(job.NextDate) + QStringLiteral("));"));
+        Block(lines, QStringLiteral("  DBMS_JOB.NEXT_DATE(") + number + QStringLiteral(", ") + job.NextDate +
+                         QStringLiteral(");"));
     if (job.IntervalChanged)
         Block(lines, QStringLiteral("  DBMS_JOB.INTERVAL(") + number + QStringLiteral(", ") + QuoteSingle(job.Interval) +
                          QStringLiteral(");"));

@@ -25,7 +25,7 @@ QString JobCodeLiteral(const QString& code);
 // What the editor holds, and for an existing job what changed since the load.
 struct TJobValues {
     QString Job;        // empty for a new job
-    QString NextDate;   // in the session's date format; empty: NULL
+    QString NextDate;   // as SQL: TO_DATE with its mask (OracleDateSQL); empty: NULL
     QString Interval;   // empty: NULL
     QString Code;
     bool Broken = false;

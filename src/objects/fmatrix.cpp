@@ -1,5 +1,7 @@
 #include "objects/fmatrix.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -64,7 +66,7 @@ TfrmMatrix* TfrmMatrix::ShowWindow(TfrmObject* AOwner)
     }
     w->Loaded();
     if (QWidget* frame = w->parentWidget(); frame && w->FSavedSize.isValid())
-        frame->resize(w->FSavedSize);
+        SetChildFrameSize(frame, w->FSavedSize);
     if (frmMain) {
         w->FMenuBar = frmMain->menuBar();
         connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, w,

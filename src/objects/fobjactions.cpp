@@ -15,6 +15,7 @@
 #include "frames/fddlexec.h"
 #include "frames/fcomment.h"
 #include "frames/fddlpreview.h"
+#include "frames/zqwalkrows.h"
 #include "objects/fanalyze.h"
 #include "objects/fmatrix.h"
 #include "app/zqopeners.h"
@@ -24,9 +25,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QItemSelection>
 #include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -75,42 +74,16 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
         return;
     TWaitCursor wait(kSQLWait);
     SetListChangeAttached(false);
-    // Finished rows are deselected in batches, the first 50 ms after the start and then after
-    // ten times as long as the last batch took: a change of a large selection costs about as
-    // much as the selection is long, and so does the view's repaint, so that a batch per row
-    // (or per fixed time) would make a long run grow faster than its rows. Dropped rows leave
-    // the list once, when the pass ends: removing rows rewrites every index the list keeps.
-    std::vector<char> finished; // per selected row: done or dropped
-    QList<int> toRemove;        // ascending
-    size_t pending = 0;         // finished rows not yet taken off the selection
+    // Finished rows are taken off the selection in batches, the first 50 ms after the start and
+    // then after ten times as long as the last batch took: a change of a large selection costs
+    // about as much as the selection is long, so that a batch per row (or per fixed time) would
+    // make a long run grow faster than its rows. Dropped rows leave the list once, when the pass
+    // ends: removing rows rewrites every index the list keeps.
+    QList<int> finished; // not yet taken off the selection
+    QList<int> toRemove; // ascending
     auto deselect = [&] {
-        if (pending == 0)
-            return;
-        QItemSelection stay;
-        QAbstractItemModel* model = lstObject->model();
-        const int last = model->columnCount() - 1;
-        // Adjacent rows make one range: the view asks the selection about every cell it paints,
-        // at a cost that grows with the number of ranges.
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (finished[size_t(i)])
-                continue;
-            const int first = rows[i];
-            int end = first;
-            while (i + 1 < rows.size() && !finished[size_t(i) + 1] && rows[i + 1] == end + 1) {
-                ++i;
-                ++end;
-            }
-            stay.select(model->index(first, 0), model->index(end, last));
-        }
-        {
-            // The list's change event is detached for the run; the view is repainted once below.
-            const QSignalBlocker block(lstObject->selectionModel());
-            lstObject->selectionModel()->clearSelection();
-            // Whole rows already: the Rows flag would merge range by range.
-            lstObject->selectionModel()->select(stay, QItemSelectionModel::Select);
-        }
-        pending = 0;
-        lstObject->viewport()->update();
+        lstObject->DeselectRows(finished);
+        finished.clear();
     };
     auto endPass = [&] {
         deselect();
@@ -134,35 +107,34 @@ void TfrmObject::RunSelected(bool Scroll, bool Passes, const std::function<TRunS
 
     for (;;) {
         const int total = int(rows.size());
-        finished.assign(rows.size(), 0);
         int kept = 0;
         bool stop = false;
         FRunSelected = total;
         QElapsedTimer sinceBatch;
         sinceBatch.start();
         qint64 batchEvery = 50;
+        QElapsedTimer sinceTurn;
         for (int i = 0; i < total; ++i) {
+            const int row = rows[i];
             if (EscPressed()) {
                 stop = true;
                 break;
             }
-            const int row = rows[i];
-            // What the user sees (the row in view, the count) follows at the pace of the batches:
-            // each repaint costs as much as the selection is long.
-            if (i == 0 || i + 1 == total || sinceBatch.elapsed() >= batchEvery) {
+            // What the user sees (the row in view, the count) changes every 50 ms, so that the
+            // event loop's turn before each row has nothing to paint in between.
+            if (i == 0 || sinceTurn.elapsed() >= 50) {
                 if (Scroll)
                     lstObject->scrollTo(lstObject->model()->index(row, 0));
                 frmMain->SetLoopMessage(i + 1, total);
+                sinceTurn.start();
             }
             switch (Process(row)) {
             case TRunStep::Done:
-                finished[size_t(i)] = 1;
-                ++pending;
+                finished << row;
                 --FRunSelected;
                 break;
             case TRunStep::Remove:
-                finished[size_t(i)] = 1;
-                ++pending;
+                finished << row;
                 toRemove << row;
                 --FRunSelected;
                 break;

@@ -174,19 +174,12 @@ void WriteDefinitionWorkbook(const TListReportDef& def, const QString& target, c
     const QString form = DefinitionTemplate(def, target);
     std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
     book->Begin(target, form, QString(), false);
-    // What was written is saved, also after a failure: the caller names the object.
-    std::exception_ptr failure;
-    try {
-        WriteDefinitionSheet(*book, !form.isEmpty(), def, object);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // A failure leaves the book unsaved: the writer puts a file in place only at Save.
+    WriteDefinitionSheet(*book, !form.isEmpty(), def, object);
     book->Save();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
-void AddDefinitionReportEntries(QMenu* menu, TzqRepData kind, bool enabled,
+void AddDefinitionReportEntries(const QList<QMenu*>& menus, TzqRepData kind, bool enabled,
                                 const std::function<void(const QString& report)>& run)
 {
     if (!frmMain || !frmMain->mnuReportMenu)
@@ -204,12 +197,14 @@ void AddDefinitionReportEntries(QMenu* menu, TzqRepData kind, bool enabled,
         }
         if (FindRepData(def.Type, 1) != kind)
             continue;
-        QAction* entry = menu->addAction(frmMain->imgMain.value(44), item->text());
+        auto* entry = new QAction(frmMain->imgMain.value(44), item->text(), menus.value(0));
         entry->setShortcut(item->shortcut());
         entry->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         entry->setData(item->data());
         entry->setEnabled(enabled);
-        QObject::connect(entry, &QAction::triggered, menu, [run, report] { Guarded([&] { run(report); }); });
+        QObject::connect(entry, &QAction::triggered, entry, [run, report] { Guarded([&] { run(report); }); });
+        for (QMenu* menu : menus)
+            menu->addAction(entry);
     }
 }
 

@@ -63,9 +63,8 @@ QString DefinitionTargetFile(const QString& folder, const QString& objectName);
 TListReportDef ReadDefinitionReport(const QString& report);
 // Writes object into a workbook at target on the template def names (the same name with
 // target's extension preferred; ".xls" templates cannot be read, a template named but missing
-// is refused by name; none named: a new workbook). What was written is saved also after a
-// failure of the layout, which then propagates; what Save refuses leaves an existing target as
-// it was.
+// is refused by name; none named: a new workbook). A failure on the way saves nothing: no new
+// file, and an existing target stays as it was.
 void WriteDefinitionWorkbook(const TListReportDef& def, const QString& target, const TObjectDefinition& object);
 // Whether a workbook of def's sheets is begun on a template (as the connection window begins it).
 bool DefinitionOnTemplate(const TListReportDef& def);
@@ -74,9 +73,10 @@ class QAction;
 class QMenu;
 class QWidget;
 // An editor's report entries: for every report of the main window's report menu whose
-// definition is of kind (rtTable, rtView), an action in menu (caption, key and image as there)
-// running RunDefinitionReport; enabled only for an existing object.
-void AddDefinitionReportEntries(QMenu* menu, TzqRepData kind, bool enabled,
+// definition is of kind (rtTable, rtView), one action (caption, key and image as there) shown in
+// each of menus, running run; enabled only for an existing object. One action for all menus, so
+// that its key stays unambiguous.
+void AddDefinitionReportEntries(const QList<QMenu*>& menus, TzqRepData kind, bool enabled,
                                 const std::function<void(const QString& report)>& run);
 // The report of an editor's entry: a file asked (the object's name proposed), the definition
 // read ("不能识别指定文件的格式。" for a file that is no XML), the workbook written from what

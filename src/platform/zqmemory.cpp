@@ -17,6 +17,16 @@ namespace {
 // The allocator's own limit on blocks mapped on their own.
 constexpr int kMappedBlocks = 65536;
 
+// A block from the heap however large (above the threshold a block is mapped on its own and
+// unmapped when freed): freed, it stays in the heap whole for the blocks that come next.
+char* HeapBlock(size_t bytes)
+{
+    mallopt(M_MMAP_MAX, 0);
+    char* block = static_cast<char*>(std::malloc(bytes));
+    mallopt(M_MMAP_MAX, kMappedBlocks);
+    return block;
+}
+
 } // namespace
 
 void KeepFreedMemory()
@@ -30,16 +40,26 @@ void GiveBackFreedMemory()
     malloc_trim(0);
 }
 
+void GrowHeap(size_t bytes)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    char* block = HeapBlock(bytes + kLargePage);
+    if (!block)
+        return;
+    // The whole large pages inside the block; nothing has touched them yet, so each is faulted
+    // in whole when the first block reaches it.
+    const uintptr_t from = (uintptr_t(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (uintptr_t(block) + bytes + kLargePage) & ~(kLargePage - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    std::free(block);
+}
+
 void MakeRoom(size_t bytes, size_t present)
 {
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
 #endif
-    // One block from the heap however large (above the threshold a block is mapped on its own and
-    // unmapped when freed): freed, it stays there whole for the next block of its size.
-    mallopt(M_MMAP_MAX, 0);
-    char* block = static_cast<char*>(std::malloc(bytes));
-    mallopt(M_MMAP_MAX, kMappedBlocks);
+    char* block = HeapBlock(bytes);
     if (!block)
         return;
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));

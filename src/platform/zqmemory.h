@@ -16,6 +16,12 @@ void KeepFreedMemory();
 // Hands the freed memory the process holds back to the system.
 void GiveBackFreedMemory();
 
+// Grows the heap by at least bytes for the blocks that come next, in large pages where the system
+// gives them on request (x86-64's 2 MiB): a start that fills some megabytes with small blocks then
+// faults in a few large pages instead of thousands of small ones, each of which costs tens of
+// microseconds on a virtual machine. Called after KeepFreedMemory, which keeps the stretch.
+void GrowHeap(size_t bytes);
+
 // Leaves a free stretch of at least bytes in the heap for this thread's next large block, its first
 // present bytes already in memory. On a virtual machine the first touch of a page costs tens of
 // microseconds, so a block of tens of megabytes filled at once (a view laying out a million rows)

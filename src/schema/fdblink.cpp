@@ -29,6 +29,8 @@ TObjEditorKind DBLinkKind()
     kind.ChangeBy = cbRecreate;
     kind.EmptyName = QStringLiteral("请输入名称");
     kind.AskDelete = QStringLiteral("删除对象吗？");
+    kind.AskPageChange = QStringLiteral("当前信息已被改变。需要编译吗？");
+    kind.Deleted = QStringLiteral("对象已经删除。");
     return kind;
 }
 
@@ -222,9 +224,10 @@ void TfrmDBLink::actDeleteExecute()
 
 void TfrmDBLink::actOpenExecute()
 {
+    // Only changes are kept to the owner: a DBA tests another user's link too, and the server
+    // answers for the name as the logged-on user sees it.
     if (!actOpen->isEnabled())
         return;
-    CheckOwner();
     try {
         DbWait(OwnerForm()->dbsMain, [this] {
             TADQuery* q = OwnerForm()->OpenSQL(DBLinkTestSQL(ObjectName()));

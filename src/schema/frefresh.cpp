@@ -142,8 +142,9 @@ void TfrmRefresh::CreateDefinePage()
         lists->addWidget(l, 1, col);
         return l;
     };
-    lstSnap = list("lstSnap", QStringLiteral("可用物化视图"), 0);
-    lstChild = list("lstChild", QStringLiteral("从属物化视图"), 2);
+    // The members on the left, the candidates on the right: "←" adds, "→" takes back.
+    lstChild = list("lstChild", QStringLiteral("从属物化视图"), 0);
+    lstSnap = list("lstSnap", QStringLiteral("可用物化视图"), 2);
     auto* tolInsDel = new QVBoxLayout;
     auto button = [&](const char* name, const QString& hint, int image, void (TfrmRefresh::*click)()) {
         auto* b = new QToolButton(tabDefine);

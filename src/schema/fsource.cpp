@@ -1,5 +1,7 @@
 #include "schema/fsource.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -216,6 +218,12 @@ int TfrmSource::HalfHeight() const
     return (tabSource->height() - spl1->handleWidth()) / 2;
 }
 
+int TfrmSource::ErrorRowsHeight() const
+{
+    // Its errors, two rows at least, and never more than half the page: the source keeps the rest.
+    return std::min(HalfHeight(), ViewHeightForRows(lstError, std::max(lstError->count(), 2)));
+}
+
 void TfrmSource::SetErrorHeight(int height)
 {
     if (height <= 0) {
@@ -244,7 +252,7 @@ bool TfrmSource::ShowCompileErrors()
     }
     lstError->addItems(items);
     if (!items.isEmpty())
-        SetErrorHeight(HalfHeight());
+        SetErrorHeight(ErrorRowsHeight());
     UpdateActions();
     return !items.isEmpty();
 }
@@ -300,7 +308,7 @@ void TfrmSource::Compile()
             fraGrant->ShowData(schema, name);
         }
         if (ShowCompileErrors()) {
-            SetErrorHeight(SaveHeight > 0 ? SaveHeight : HalfHeight());
+            SetErrorHeight(SaveHeight > 0 ? SaveHeight : ErrorRowsHeight());
             MsgBox(QStringLiteral("出现了编译错误。"), MB_ICONWARNING);
             lstError->setCurrentRow(0);
             lstError->setFocus();

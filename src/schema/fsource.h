@@ -66,6 +66,8 @@ protected:
 private:
     void SetErrorHeight(int height);
     int HalfHeight() const;
+    // The height the listed errors need, at most half the page.
+    int ErrorRowsHeight() const;
     void SetSourceText(const QStringList& lines);
 
     TADQuery* qrySource = nullptr;

@@ -507,7 +507,7 @@ bool TfrmView::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmView::SetReportList()
 {
-    AddDefinitionReportEntries(mnuObject, rtView, !IsNew(), [this](const QString& report) {
+    AddDefinitionReportEntries({mnuObject, popOutput}, rtView, !IsNew(), [this](const QString& report) {
         RunDefinitionReport(this, report, ObjectName(), [this](const TListReportDef& def) {
             TListReportDef view = def;
             view.Body2.clear(); // a view has no second body

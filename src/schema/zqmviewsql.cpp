@@ -1,5 +1,7 @@
 #include "schema/zqmviewsql.h"
 
+#include "core/zqdatetime.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -42,7 +44,8 @@ QString ScheduleDateSQL(const QString& text, const QString& dateFormat, const QS
     const QString trimmed = text.trimmed();
     if (trimmed.toUpper().contains(QLatin1String("SYSDATE")))
         return text;
-    const QString format = trimmed.length() <= dateFormat.length() ? dateFormat : dateFormat + QLatin1Char(' ') + timeOracle;
+    const QString date = OracleDateMask(dateFormat);
+    const QString format = trimmed.length() <= dateFormat.length() ? date : date + QLatin1Char(' ') + timeOracle;
     return QStringLiteral("TO_DATE(") + QuoteSingle(trimmed) + QStringLiteral(", ") + QuoteSingle(format) +
            QLatin1Char(')');
 }

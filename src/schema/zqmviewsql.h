@@ -10,8 +10,8 @@
 #include <QStringList>
 
 // A schedule date typed as text: as typed when it holds SYSDATE (any case), else TO_DATE of the
-// trimmed text with dateFormat, or with dateFormat, a blank and timeOracle when the text is longer
-// than dateFormat.
+// trimmed text with dateFormat's Oracle mask, or with that mask, a blank and timeOracle when the text
+// is longer than dateFormat.
 QString ScheduleDateSQL(const QString& text, const QString& dateFormat, const QString& timeOracle);
 
 // The definition (:OWNER, :NAME): columns 0 method, 1 mode, 2 updatable, 4 query, 5 cluster, 6 to

@@ -2,10 +2,23 @@
 
 namespace {
 
+// Owner and name as the package finds them: each a name, quoted when not plain.
+QString Qualified(const QString& owner, const QString& name)
+{
+    return QuoteName(owner) + QLatin1Char('.') + QuoteName(name);
+}
+
 // The group's name as the package takes it: '"OWNER"."NAME"'.
 QString GroupText(const QString& schema, const QString& name)
 {
-    return QuoteSingle(QuoteName(schema) + QLatin1Char('.') + QuoteName(name));
+    return QuoteSingle(Qualified(schema, name));
+}
+
+// A member "OWNER.NAME" of the list, split at the first "." (the dictionary gives the owner first).
+QString MemberText(const QString& member)
+{
+    const qsizetype dot = member.indexOf(QLatin1Char('.'));
+    return dot < 0 ? QuoteName(member) : Qualified(member.left(dot), member.mid(dot + 1));
 }
 
 } // namespace
@@ -32,9 +45,12 @@ void RefreshMakeSQL(const TRefreshSpec& spec, QStringList& lines)
 {
     const QString pad = QStringLiteral("    ");
     const QString yes = QStringLiteral("TRUE"), no = QStringLiteral("FALSE");
+    QStringList members;
+    for (const QString& member : spec.Members)
+        members << MemberText(member);
     lines << QStringLiteral("BEGIN") << QStringLiteral("  SYS.DBMS_REFRESH.MAKE(")
           << pad + QuoteSingle(spec.Prefix.Of(spec.Schema) + QuoteName(spec.Name)) + QLatin1Char(',')
-          << pad + QuoteSingle(spec.Members.join(QStringLiteral(", "))) + QLatin1Char(',')
+          << pad + QuoteSingle(members.join(QStringLiteral(", "))) + QLatin1Char(',')
           << pad + (spec.NextDate.isEmpty() ? QStringLiteral("NULL") : spec.NextDate) + QLatin1Char(',')
           << pad + QuoteSingle(spec.Interval) + QLatin1Char(',') << pad + QStringLiteral("FALSE,")
           << pad + QStringLiteral("TRUE,") << pad + QStringLiteral("0,")

@@ -18,14 +18,15 @@ QString RefreshSnapSQL();
 struct TRefreshSpec {
     QString Schema, Name;
     TPrefixRule Prefix;
-    QStringList Members;   // "OWNER.NAME" in list order
+    QStringList Members;   // "OWNER.NAME" as the dictionary gives them, in list order
     QString NextDate;      // a SQL date expression, as typed; empty: NULL
     QString Interval;      // as typed
     QString RollbackSegment;
     bool PushDeferred = true;
     bool AfterErrors = false;
 };
-// The MAKE block in the procedure's parameter order, then "/".
+// The MAKE block in the procedure's parameter order, then "/". Each member's owner and name are
+// written as names inside the list's literal.
 void RefreshMakeSQL(const TRefreshSpec& spec, QStringList& lines);
 // The DESTROY block and "/".
 void RefreshDestroySQL(const QString& schema, const QString& name, QStringList& lines);

@@ -189,7 +189,8 @@ void TfrmDebug::CreateControls()
                                  QStringLiteral("运行跟踪"), TActionKeys::Mnemonic);
     actAnyReturn = NewWindowAction(this, "actAnyReturn", QStringLiteral("返回(&R)"), images.value(85),
                                    QStringLiteral("返回到调用点"), TActionKeys::Mnemonic);
-    actAbort = NewWindowAction(this, "actAbort", QStringLiteral("中断(&A)"), images.value(42), QStringLiteral("中断处理"),
+    // The abort button reads "退出"; its key is X, as "返回" before it takes R.
+    actAbort = NewWindowAction(this, "actAbort", QStringLiteral("退出(&X)"), images.value(42), QStringLiteral("中断处理"),
                                TActionKeys::Mnemonic);
     actSetBreakPoint = NewWindowAction(this, "actSetBreakPoint", QStringLiteral("添加断点"), images.value(39),
                                        QStringLiteral("添加断点"));

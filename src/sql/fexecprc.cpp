@@ -1,5 +1,7 @@
 #include "sql/fexecprc.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqhhelp.h"
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
@@ -124,7 +126,7 @@ TfrmExecProc::TfrmExecProc(TzqSession* AOwner, const QString& Schema, const QStr
     SetTaskCaption(ObjectName);
     Loaded();
     if (FSavedSize.isValid() && parentWidget())
-        parentWidget()->resize(FSavedSize);
+        SetChildFrameSize(parentWidget(), FSavedSize);
 }
 
 void TfrmExecProc::CreateControls()

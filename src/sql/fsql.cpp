@@ -1,5 +1,7 @@
 #include "sql/fsql.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
@@ -47,6 +49,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -182,9 +185,8 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     btnShowDesign->setCheckable(true);
     btnExplan = action("btnExplan", QStringLiteral("执行计划"), QStringLiteral("执行计划|显示执行计划。"), 112);
     btnExplan->setCheckable(true);
-    // Only with a SQL*Plus to hand over to.
     GetProgramPath();
-    actSQLPlus->setEnabled(!zqOption.SQLPlus.isEmpty());
+    actSQLPlusUpdate();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -299,11 +301,12 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
         cmbDBName->setCurrentIndex(cmbDBName->findText(owner->ConnectionText(), Qt::MatchFixedString));
     cmbDBNameSelect();
     Loaded();
-    if (FSavedSize.isValid() && parentWidget())
-        parentWidget()->resize(FSavedSize);
+    SetChildFrameSize(parentWidget(), FSavedSize);
     FMenuBar = frmMain->menuBar();
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* sub) { MergeMenu(sub && sub->widget() == this); });
+    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        MergeMenu(sub && sub->widget() == this);
+        actSQLPlusUpdate();
+    });
     MergeMenu(frmMain->mdiArea->activeSubWindow() && frmMain->mdiArea->activeSubWindow()->widget() == this);
     UpdateActions();
     txtSQL->setFocus();
@@ -346,20 +349,24 @@ void TfrmSQL::actSQLPlusExecute()
         text = zqOption.UsePartial && txtSQL->hasSelectedText() ? txtSQL->selectedText() : txtSQL->text();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
-    const QStringList lines = SQLPlusScriptLines(zqOption.SQLPlusOP, text);
-    QString script;
-    if (!lines.isEmpty()) {
-        if (!QDir().mkpath(zqOption.TempDir))
-            throw EzqError(QStringLiteral("无法创建文件夹 [ %1 ]。").arg(zqOption.TempDir));
-        script = AddBackslash(zqOption.TempDir) + QStringLiteral("SQLPLUS.SQL");
-        WriteTextFile(script, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), SQLPlusScriptEncoding(GetTextEncoding()),
-                      false);
-    }
-    StartSQLPlusTerminal(zqOption.SQLPlus, zqOption.Terminal, SQLPlusLogon(*OwnerForm()), script);
+    StartSQLPlusTerminal(zqOption.SQLPlus, zqOption.Terminal, SQLPlusLogon(*OwnerForm()),
+                         SQLPlusScriptLines(zqOption.SQLPlusOP, text), SQLPlusScriptEncoding(GetTextEncoding()));
+}
+
+void TfrmSQL::actSQLPlusUpdate()
+{
+    // Only with a SQL*Plus to hand over to.
+    const bool set = !zqOption.SQLPlus.isEmpty();
+    if (set == actSQLPlus->isEnabled())
+        return;
+    actSQLPlus->setEnabled(set);
+    SetHint(actSQLPlus, set ? QStringLiteral("叫出ORACLE SQL*Plus。")
+                            : QStringLiteral("叫出ORACLE SQL*Plus。（请先在[工具]-[选项]的[详细设置]页指定SQL*Plus。）"));
 }
 
 void TfrmSQL::UpdateActions()
 {
+    actSQLPlusUpdate();
     // By the length: a key must not copy a large text.
     const int length = txtSQL->length();
     const QString text = length <= 2 ? txtSQL->text() : QString();
@@ -372,8 +379,8 @@ void TfrmSQL::UpdateActions()
 void TfrmSQL::showEvent(QShowEvent* e)
 {
     TzqForm::showEvent(e);
-    for (QToolButton* b : tolCmd->findChildren<QToolButton*>())
-        b->setMinimumWidth(78);
+    // The command bar's buttons; the inner bar's image buttons keep their own width.
+    SetButtonMinimumWidth(tolCmd, 78);
     txtSQL->setFocus();
 }
 
@@ -477,9 +484,26 @@ bool TfrmSQL::CloseQuery()
 
 void TfrmSQL::btnExplanClick()
 {
+    const QList<int> sizes = splSQL->sizes();
+    const int total = sizes.value(0) + sizes.value(1) + sizes.value(2);
     pagData->setVisible(!btnExplan->isChecked());
     pagExplan->setVisible(btnExplan->isChecked());
     txtSQL->CloseCodeAssist();
+    if (total <= 0)
+        return;
+    if (!btnExplan->isChecked()) {
+        splSQL->setSizes({sizes.value(0), total - sizes.value(0), 0});
+        return;
+    }
+    // A plan is read whole: the editor keeps what its text needs (five lines at least, with the
+    // builder when it shows), at most half, and the plan takes the rest.
+    const int lines = std::max(int(txtSQL->lines()) + 1, 5);
+    int editor = lines * txtSQL->textHeight(0) + 2 * txtSQL->frameWidth() +
+                 txtSQL->horizontalScrollBar()->sizeHint().height();
+    if (pnlBuild->isVisible())
+        editor += pnlBuild->height() + splBuild->handleWidth();
+    editor = std::clamp(editor, std::min(pnlSQL->minimumSizeHint().height(), total / 2), total / 2);
+    splSQL->setSizes({editor, 0, total - editor});
 }
 
 // ---- Files ----
@@ -746,8 +770,9 @@ void TfrmSQL::actExecExecute()
 void TfrmSQL::ExplainStatement(const TRun& run)
 {
     QStringList statement;
+    TStatementEnds ends;
     for (const QString& line : run.lines) {
-        if (IsSlashLine(line))
+        if (ends.Ends(line))
             break;
         statement << line;
     }

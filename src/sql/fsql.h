@@ -55,6 +55,8 @@ public:
     // Opens SQL*Plus in a terminal, logged on as the window's connection, running the editor's
     // text (or selection) as "SQLPLUS.SQL" in the work folder after the user's standard commands.
     void actSQLPlusExecute();
+    // Enabled with a SQL*Plus program set in the options; without one its hint says where to set it.
+    void actSQLPlusUpdate();
     // Binds the window to the connection chosen in cmbDBName.
     void cmbDBNameSelect();
     void DBChange() override;

@@ -77,12 +77,16 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner)
     rdoAllSessions->setChecked(true);
     modeLayout->addWidget(rdoAllSessions);
     modeLayout->addWidget(rdoChosenSessions);
-    QHBoxLayout* options = NewFromRow(pnlSession, QStringLiteral("指定跟踪文件更新时间"));
-    options->insertWidget(0, rdoTraceMode);
+    // Two rows, so that every option shows at the window's size: the mode, the merge box and the
+    // session filters; below them the from date-time.
+    auto* options = new QHBoxLayout;
+    options->addWidget(rdoTraceMode);
     chkSummary = new QCheckBox(QStringLiteral("相同SQL的结果压缩"), pnlSession);
     chkSummary->setChecked(true);
     options->addWidget(chkSummary);
     options->addStretch();
+    QHBoxLayout* from = NewFromRow(pnlSession, QStringLiteral("指定跟踪文件更新时间"));
+    from->addStretch();
     auto* tolSession = new QToolBar(pnlSession);
     btnUser = AddBarButton(tolSession, "btnUser", QStringLiteral("显示用户进程"), images.value(3));
     btnBG = AddBarButton(tolSession, "btnBG", QStringLiteral("显示后台进程。"), images.value(5));
@@ -91,6 +95,7 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner)
     btnUser->setChecked(true);
     options->addWidget(tolSession);
     sessionLayout->addLayout(options);
+    sessionLayout->addLayout(from);
     lstSession = new TzqListView(pnlSession);
     lstSession->setObjectName(QStringLiteral("lstSession"));
     SetupTraceSessionList(lstSession);

@@ -214,10 +214,13 @@ void TzqTraceListForm::SetResultList(TzqListView* list, int sqlColumn, const QSt
 
 void TzqTraceListForm::StartTraceList(TzqSession* AOwner, int image)
 {
-    if (TraceFolder(TrcOption.Path, Database(AOwner)).isEmpty())
-        SelectTraceFolder(this, AOwner, FFolderTitle);
     UpdateActions();
     Start(AOwner, image, tolCmd);
+    // Asked once the window is in front; after the question it takes the keys again.
+    if (TraceFolder(TrcOption.Path, Database(AOwner)).isEmpty()) {
+        SelectTraceFolder(this, AOwner, FFolderTitle);
+        frmMain->ShowChildWindow(this);
+    }
 }
 
 void TzqTraceListForm::UpdateActions()

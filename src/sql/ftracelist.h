@@ -75,8 +75,8 @@ protected:
     QHBoxLayout* NewFromRow(QWidget* parent, const QString& label);
     // The list the row actions and outputs work on; its column sqlColumn holds the statement.
     void SetResultList(TzqListView* list, int sqlColumn, const QString& workbookName, const QString& copyQuestion);
-    // The end of the constructor: the trace folder asked once for a database without one, then
-    // the window joins the main window.
+    // The end of the constructor: the window joins the main window, then the trace folder is
+    // asked once for a database without one.
     void StartTraceList(TzqSession* AOwner, int image);
     virtual void UpdateActions();
     // The statement of the selected row; empty without one.

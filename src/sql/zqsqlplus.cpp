@@ -83,28 +83,50 @@ QStringList TerminalArguments(const QString& sqlplus, const QString& startFile)
     return {QStringLiteral("-e"), sqlplus, QStringLiteral("/nolog"), QLatin1Char('@') + startFile};
 }
 
+QStringList SQLPlusScriptFileLines(const QString& scriptFile, const QStringList& script)
+{
+    return QStringList{QStringLiteral("HOST rm -f -- ") + shellQuoted(scriptFile)} + script;
+}
+
 void StartSQLPlusTerminal(const QString& sqlplus, const QString& terminal, const QString& connect,
-                          const QString& script)
+                          const QStringList& script, const zq::TextEncoding& encoding)
 {
     CheckSQLPlusProgram(sqlplus);
-    const QString startFile = NewPrivateFileName(QStringLiteral(".sql"));
-    QFile file(startFile);
-    const QByteArray bytes = (SQLPlusStartLines(startFile, connect, script).join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
-        throw EzqError(QStringLiteral("无法写入文件 [ %1 ]：%2").arg(startFile, file.errorString()));
+    QStringList written;
+    // Gone again when anything fails before the terminal starts.
+    struct Cleanup {
+        QStringList& files;
+        ~Cleanup()
+        {
+            for (const QString& f : files)
+                QFile::remove(f);
+        }
+    } cleanup{written};
+    const auto writePrivate = [&](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw EzqError(QStringLiteral("无法写入文件 [ %1 ]：%2").arg(path, file.errorString()));
+        written << path;
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            throw EzqError(QStringLiteral("无法写入文件 [ %1 ]：%2").arg(path, file.errorString()));
+    };
+    QString scriptFile;
+    if (!script.isEmpty()) {
+        scriptFile = NewPrivateFileName(QStringLiteral("-SQLPLUS.SQL"));
+        writePrivate(scriptFile,
+                     encoding.encode(SQLPlusScriptFileLines(scriptFile, script).join(QLatin1Char('\n')) + QLatin1Char('\n')));
     }
-    file.close();
+    const QString startFile = NewPrivateFileName(QStringLiteral(".sql"));
+    writePrivate(startFile,
+                 (SQLPlusStartLines(startFile, connect, scriptFile).join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit());
     QProcess process;
     process.setProgram(TerminalProgram(terminal));
     process.setArguments(TerminalArguments(sqlplus, startFile));
     process.setWorkingDirectory(QFileInfo(sqlplus).absolutePath());
     process.setProcessEnvironment(ChildEnvironment(zqOption.NLS_LANG));
-    if (!process.startDetached()) {
-        QFile::remove(startFile);
+    if (!process.startDetached())
         throw EzqError(QStringLiteral("无法启动终端程序 [ %1 ]。").arg(process.program()));
-    }
+    written.clear();
 }
 
 void SweepSQLPlusStartFiles(bool own)

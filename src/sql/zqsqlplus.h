@@ -1,7 +1,7 @@
 #pragma once
 // The hand-off of the SQL window's text to SQL*Plus in a terminal, as functions of plain values:
-// the script "SQLPLUS.SQL", the private start file that logs on and calls it, and the terminal's
-// command.
+// the script "SQLPLUS.SQL" and the start file that logs on and calls it, both private files that
+// SQL*Plus removes as it reads them, and the terminal's command.
 
 #include "platform/textencoding.h"
 
@@ -21,12 +21,18 @@ const zq::TextEncoding& SQLPlusScriptEncoding(const zq::TextEncoding& encoding);
 // opened), then the logon and, when script is not empty, its call.
 QStringList SQLPlusStartLines(const QString& startFile, const QString& connect, const QString& script);
 
+// The script file's lines: the first removes the file itself, then script's lines.
+QStringList SQLPlusScriptFileLines(const QString& scriptFile, const QStringList& script);
+
 // Starts SQL*Plus (sqlplus) in the terminal of option terminal, not waiting for it: a private
-// start file (0600) logs on with connect and calls script when it is not empty. A missing program
-// or a terminal that cannot start raises EzqError naming it; the start file is then gone.
+// start file (0600, in PrivateFilesFolder) logs on with connect and, when script is not empty,
+// calls a private script file (a name ending in "SQLPLUS.SQL" there) of its lines, written in
+// encoding. The text may hold passwords: no one else may read either file, and SQL*Plus removes
+// each as it starts reading it. A missing program or a terminal that cannot start raises EzqError
+// naming it; both files are then gone.
 void StartSQLPlusTerminal(const QString& sqlplus, const QString& terminal, const QString& connect,
-                          const QString& script);
-// The start files of program instances no longer running, or with own also of this one.
+                          const QStringList& script, const zq::TextEncoding& encoding);
+// The start and script files of program instances no longer running, or with own also of this one.
 void SweepSQLPlusStartFiles(bool own);
 
 // The terminal of option terminal: the option when it is set, else x-terminal-emulator when it is

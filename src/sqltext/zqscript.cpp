@@ -105,6 +105,18 @@ bool IsRemarkLine(QStringView line)
     return isRemarkWord(s, QLatin1String("REM")) || isRemarkWord(s, QLatin1String("REMARK"));
 }
 
+bool TStatementEnds::Ends(QStringView line)
+{
+    if (!state_.Open()) {
+        if (exact_ ? line == u"/" : IsSlashLine(line))
+            return true;
+        if (IsRemarkLine(line))
+            return false;
+    }
+    state_.Read(line);
+    return false;
+}
+
 bool TScriptSplitter::ReadPiece()
 {
     if (!nextPiece_)
@@ -160,7 +172,7 @@ bool TScriptSplitter::Step()
     const Line line{at_, end - at_};
     at_ = end < n && data[end] == u'\r' && end + 1 < n && data[end + 1] == u'\n' ? end + 2 : end + 1;
     ++lineNo_;
-    if (!IsSlashLine(text_.sliced(line.from, line.size))) {
+    if (!ends_.Ends(text_.sliced(line.from, line.size))) {
         buffer_.append(line);
         return false;
     }

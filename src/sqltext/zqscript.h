@@ -1,7 +1,9 @@
 #pragma once
 // Script files as the program runs them: a statement ends at a line that holds only "/" (blanks
-// and control characters around it aside); the last statement needs none. Blank lines and remark
-// lines (REM, REMARK) at either end of a statement are left out; inside it they stay.
+// and control characters around it aside) outside any literal, quoted name or block comment (a
+// quoted name may hold line breaks, and a "/" line among them); the last statement needs none.
+// Blank lines and remark lines (REM, REMARK) at either end of a statement are left out; inside it
+// they stay.
 //
 //   TScriptSplitter split(text);
 //   while (!split.AtEnd()) {
@@ -10,6 +12,8 @@
 //       if (split.Step() && !split.Statement().isEmpty())
 //           run(JoinLines(split.Statement()));
 //   }
+
+#include "core/zqsqllex.h"
 
 #include <QFile>
 #include <QList>
@@ -37,6 +41,23 @@ bool IsSlashLine(QStringView line);
 // both ends, or, ignoring case, "REM" or "REMARK" alone or followed by one of those four
 // characters. "REMARKS" is no remark.
 bool IsRemarkLine(QStringView line);
+
+// Tells, line by line, which lines end a statement: a "/" line (IsSlashLine) that no earlier line
+// left inside a literal, a quoted name or a block comment. Every splitter of statements reads its
+// lines through one. A remark line (REM) in code is SQL*Plus's, not SQL: a quote in it opens nothing.
+class TStatementEnds {
+public:
+    // exactSlash: only a line that is "/" itself ends a statement (the program's own scripts, whose
+    // " /" is a line of the statement).
+    explicit TStatementEnds(bool exactSlash = false) : exact_(exactSlash) {}
+    // Reads the next line (an item of a generated script may hold line breaks); true when it ends
+    // the statement.
+    bool Ends(QStringView line);
+
+private:
+    bool exact_;
+    TSqlLineState state_;
+};
 
 // Walks the lines of a script in order, reading each line as it takes it (a script of millions
 // of lines is never split into a list first). Every "/" line completes the buffer of lines
@@ -76,6 +97,7 @@ private:
         qsizetype from, size; // in text_
     };
     QList<Line> buffer_; // the lines gathered since the last "/" line
+    TStatementEnds ends_;
     QList<QStringView> statement_;
     bool done_ = false;
 };

@@ -1,5 +1,6 @@
 #include "sqltext/zqstripper.h"
 
+#include "core/zqsqllex.h"
 #include "core/zqsub.h"
 #include "sqltext/zqscript.h"
 
@@ -34,6 +35,18 @@ QStringView wordAt(QStringView s, qsizetype& i)
     return s.mid(from, i - from);
 }
 
+// The text ends with the "q" (or "nq") of a q'...' literal: the letters stand as a word of their own.
+bool endsWithQPrefix(QStringView s)
+{
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    if (!s.endsWith(u'q', Qt::CaseInsensitive))
+        return false;
+    qsizetype at = s.size() - 1;
+    if (at > 0 && (s[at - 1] == u'n' || s[at - 1] == u'N'))
+        --at;
+    return at == 0 || !wordChar(s[at - 1]);
+}
+
 } // namespace
 
 void DropRemarkLinesAtEnds(QStringList& lines)
@@ -55,8 +68,9 @@ QList<TzqScriptStatement> ScriptStatements(const QStringList& lines)
     if (n == 0)
         return statements;
     int from = 0;
+    TStatementEnds ends;
     for (int i = 0; i < n; ++i)
-        if (IsSlashLine(lines[i])) {
+        if (ends.Ends(lines[i])) {
             statements.append({from, i, i});
             from = i + 1;
         }
@@ -118,8 +132,10 @@ void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
 {
     DropRemarkLinesAtEnds(Lines);
 
-    // Scan state carried from line to line.
+    // Scan state carried from line to line; qClose is the closing delimiter of an open q'...'
+    // literal, in which a lone quote closes nothing.
     bool inSingle = false, inDouble = false, inComment = false;
+    QChar qClose;
     for (qsizetype n = 0; n < Lines.size(); ++n) {
         const QStringView line = TrimBlanksView(Lines[n]);
         // The kept text is built as we go, so that removing many comments from one long line
@@ -151,7 +167,21 @@ void StripSQLComments(QStringList& Lines, bool CutAtSemicolon)
                 }
                 continue;
             }
-            if (c == u'\'' && !inDouble) {
+            if (!qClose.isNull()) {
+                if (c == qClose && next == u'\'') {
+                    kept.append(c);
+                    kept.append(next);
+                    ++i;
+                    qClose = QChar();
+                    continue;
+                }
+            } else if (c == u'\'' && !inSingle && !inDouble && endsWithQPrefix(kept) && i + 1 < len) {
+                kept.append(c);
+                kept.append(next);
+                ++i;
+                qClose = QQuoteClosing(next);
+                continue;
+            } else if (c == u'\'' && !inDouble) {
                 inSingle = !inSingle;
             } else if (c == u'"' && !inSingle) {
                 inDouble = !inDouble;

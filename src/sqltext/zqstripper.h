@@ -20,7 +20,7 @@ struct TzqScriptStatement {
     int End = 0;
 };
 // The statements of a script in order, empty ones included; a script without lines has none.
-// A statement ends at a line that IsSlashLine.
+// A statement ends where TStatementEnds says.
 QList<TzqScriptStatement> ScriptStatements(const QStringList& lines);
 
 // Drops empty and remark lines at both ends of a statement; when the first or last line left is a

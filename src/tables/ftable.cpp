@@ -1347,7 +1347,7 @@ void TfrmTable::actDataGenerateExecute()
 
 void TfrmTable::SetReportList()
 {
-    AddDefinitionReportEntries(mnuObject, rtTable, !IsNew(), [this](const QString& report) {
+    AddDefinitionReportEntries({mnuObject, popOutput}, rtTable, !IsNew(), [this](const QString& report) {
         RunDefinitionReport(this, report, ObjectName(), [this](const TListReportDef& def) {
             return TableReportDefinition(OwnerForm(), PrefixRule(), Schema(), ObjectName(), def);
         });

@@ -1,5 +1,7 @@
 #include "tables/ftrigger.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -78,9 +80,9 @@ TfrmTrigger::TfrmTrigger(TzqSession* AOwner, const QString& Schema, const QStrin
     resize(760, 560);
     SetErrorListHeight(0);
     Start(OpenMode);
-    // Listed before the window had its size: half of what it has now.
+    // Listed before the window had its size: fitted to what it has now.
     if (lstError->count() > 0)
-        SetErrorListHeight(HalfFreeHeight());
+        SetErrorListHeight(ErrorRowsHeight());
 }
 
 void TfrmTrigger::CreateDefinePage()
@@ -368,6 +370,12 @@ int TfrmTrigger::HalfFreeHeight() const
     return (height() - tolCmd->height() - spl1->handleWidth()) / 2;
 }
 
+int TfrmTrigger::ErrorRowsHeight() const
+{
+    // Its errors, two rows at least: the source keeps the rest.
+    return std::min(HalfFreeHeight(), ViewHeightForRows(lstError, std::max(lstError->count(), 2)));
+}
+
 void TfrmTrigger::SetErrorListHeight(int height)
 {
     // The splitter fills the window below the tool bar; it scales the sizes to what it has.
@@ -390,7 +398,7 @@ bool TfrmTrigger::ShowCompileErrors()
     if (entries.isEmpty())
         return false;
     lstError->addItems(entries);
-    SetErrorListHeight(HalfFreeHeight());
+    SetErrorListHeight(ErrorRowsHeight());
     return true;
 }
 

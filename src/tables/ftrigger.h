@@ -81,6 +81,8 @@ private:
     void SetErrorListHeight(int height);
     // Half the height below the tool bar: the error list's height when it lists errors.
     int HalfFreeHeight() const;
+    // The height the listed errors need, at most half the free height.
+    int ErrorRowsHeight() const;
     QStringList MemoLines(const TzqMemo* memo) const;
 
     QString FTableName;

@@ -1,5 +1,6 @@
 #include "tables/zqtablerows.h"
 
+#include "core/zqdatetime.h"
 #include "core/zqsub.h"
 #include "platform/recordstore.h"
 #include "platform/zqdataset.h"
@@ -39,7 +40,7 @@ QString Quoted(const QString& text, const QString& mask, const char* function)
 
 TInsertWriter::TInsertWriter(const QString& target, std::vector<TInsertColumn> columns, const TInsertFormats& formats)
     : FTarget(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" VALUES(")), FColumns(std::move(columns)),
-      FFormats(formats)
+      FFormats{OracleDateMask(formats.DateFormat), formats.TimeOracle}
 {
 }
 

@@ -23,7 +23,8 @@ struct TInsertColumn {
     QString OracleType; // "BFILE" is told apart from LONG RAW by it
 };
 
-// The Oracle format masks of date and time texts: the option DateFormat and TimeOracle.
+// The formats of date and time texts: the option DateFormat (the writer takes its Oracle mask,
+// OracleDateMask) and TimeOracle.
 struct TInsertFormats {
     QString DateFormat;
     QString TimeOracle;

@@ -1,5 +1,7 @@
 #include "tools/fcomp.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
@@ -217,7 +219,7 @@ TfrmComp::TfrmComp(TzqSession* AOwner) : TzqForm(AOwner), FOwnerForm2(AOwner)
     SetTaskCaption(windowTitle());
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
-        parentWidget()->resize(FSavedSize);
+        SetChildFrameSize(parentWidget(), FSavedSize);
 
     QWidget* connection = AOwner ? AOwner->Window() : nullptr;
     cmbDBName1->Fill(connection);
@@ -410,6 +412,8 @@ void TfrmComp::CompareObjects()
         message += QStringLiteral("\n比较对象1中没有所选类型的对象。");
     if (list2.isEmpty())
         message += QStringLiteral("\n比较对象2中没有所选类型的对象。");
+    // The run is over: its Esc hint goes before the end is told.
+    frmMain->SetDefMessage();
     MsgBox(message, MB_ICONINFORMATION);
 }
 

@@ -710,7 +710,7 @@ void TfrmEditorOption::DoColorChange()
 
 void TfrmEditorOption::btnInitReservewordClick()
 {
-    if (MsgBox(QStringLiteral("将保留字返回到初始值吗？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
+    if (MsgBox(QStringLiteral("将保留字返回到初始值吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     QStringList words;
     AddReservedWords(words);

@@ -1,5 +1,7 @@
 #include "tools/fexecscr.h"
 
+#include "app/zqplacement.h"
+
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
@@ -17,6 +19,7 @@
 #include "sqltext/zqscript.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,6 +50,40 @@
 namespace {
 
 const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECSCRIPT");
+
+// The folder's files as the shell lists them, in the interface's language: its own captions, type
+// names and dates in place of the file-system model's.
+class TShellFileModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const std::array<QString, 4> captions{QStringLiteral("名称"), QStringLiteral("大小"),
+                                                     QStringLiteral("类型"), QStringLiteral("修改日期")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < int(captions.size()))
+            return captions[size_t(section)];
+        return QFileSystemModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.column() == 0)
+            return QFileSystemModel::data(index, role);
+        const QFileInfo info = fileInfo(index);
+        switch (index.column()) {
+        case 1:
+            // Kilobytes, rounded up, as the shell shows them; nothing for a folder.
+            return info.isDir() ? QString() : QStringLiteral("%1 KB").arg((info.size() + 1023) / 1024);
+        case 2:
+            if (info.isDir())
+                return QStringLiteral("文件夹");
+            return info.suffix().isEmpty() ? QStringLiteral("文件") : info.suffix().toUpper() + QStringLiteral(" 文件");
+        case 3: return info.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+        default: return QFileSystemModel::data(index, role);
+        }
+    }
+};
 constexpr int kMinPane = 30;
 // The status bar and the log are shown at most this often during a run.
 constexpr int kShowMs = 50;
@@ -150,7 +187,7 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     cmbFolder->setMaxVisibleItems(20);
     cmbFolder->lineEdit()->setAcceptDrops(false);
     lblFolder->setBuddy(cmbFolder);
-    FFileModel = new QFileSystemModel(this);
+    FFileModel = new TShellFileModel(this);
     FFileModel->setReadOnly(false);
     FFileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     lstFile = new QTreeView(pnlFile);
@@ -245,7 +282,7 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     ShowObjTypeIcon(11);
     Loaded();
     if (QWidget* frame = parentWidget(); frame && FSavedSize.isValid())
-        frame->resize(frame->size() + FSavedSize - size());
+        SetChildFrameSize(frame, frame->size() + FSavedSize - size());
     SetFormMenu(mnuTool);
 
     ApplyControlFont(txtLog);

@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -405,6 +406,8 @@ TFontTrio TfrmOption::CreateFontTrio(QWidget* parent, QGroupBox* group)
     trio.List = new QListWidget;
     trio.List->addItems(FFontNames);
     trio.List->setMinimumHeight(80);
+    // Wide enough for a family name: the dialog is sized to its pages' least sizes.
+    trio.List->setMinimumWidth(trio.List->fontMetrics().averageCharWidth() * 18);
     trio.Size = new TzqNumEdit;
     trio.Size->setMaxLength(3);
     trio.Size->setMaximumWidth(trio.Size->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
@@ -419,8 +422,7 @@ TFontTrio TfrmOption::CreateFontTrio(QWidget* parent, QGroupBox* group)
     grid->addWidget(trio.Size, 0, 2);
     grid->addWidget(Label(QStringLiteral("样本")), 1, 1);
     grid->addWidget(trio.Sample, 2, 1, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(0, 1); // the names take the room the sample leaves
     connect(trio.List, &QListWidget::itemClicked, this, [sample = trio.Sample](QListWidgetItem* item) {
         QFont font = sample->font();
         font.setFamily(item->text());
@@ -831,7 +833,12 @@ bool TfrmOption::ShowWindow()
     dialog.txtFormat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dialog.txtFormat->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0L);
     dialog.txtFormat->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 0L);
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(640, 560)));
+    // Sized to what its pages hold, within the screen: the font lists and the editors count at
+    // their least size, not at the large size every list asks for.
+    QSize size = dialog.minimumSizeHint();
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
     if (ExecDialog(&dialog) == QDialog::Accepted) {
         dialog.StoreOptions();
         return true;

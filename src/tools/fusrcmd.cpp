@@ -371,7 +371,7 @@ void TfrmUserCommand::actDeleteExecute()
 
 void TfrmUserCommand::actRefreshExecute()
 {
-    if (MsgBox(QStringLiteral("取消所有的变更吗？"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (MsgBox(QStringLiteral("取消所有的变更吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
         LoadUserCommand();
 }
 

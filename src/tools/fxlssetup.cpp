@@ -9,6 +9,7 @@
 #include "app/zqplacement.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqtabstrip.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "frames/fxlssql.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
-#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,9 +75,8 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget* parent) : QDialog(parent)
     actExit = action(tolCmd, "actExit", QStringLiteral("退出(&X)"), QStringLiteral("中止编辑，关闭画面。"));
     layout->addWidget(tolCmd);
 
-    tabReport = new QTabBar(this);
+    tabReport = new TzqTabStrip(this);
     tabReport->setObjectName(QStringLiteral("tabReport"));
-    tabReport->setExpanding(false);
     layout->addWidget(tabReport);
     auto* page = new QWidget(this);
     layout->addWidget(page, 1);
@@ -186,7 +185,7 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget* parent) : QDialog(parent)
         connect(e, &QLineEdit::textChanged, this, &TfrmXLSSetup::OnChange);
     connect(rdoOutputType, &TzqRadioGroup::Click, this, &TfrmXLSSetup::OnChange);
     connect(cmbDataType, &QComboBox::activated, this, [this] { Guarded([this] { cmbDataTypeSelect(); }); });
-    connect(tabReport, &QTabBar::currentChanged, this, [this](int index) {
+    connect(tabReport, &TzqTabStrip::currentChanged, this, [this](int index) {
         if (!FSwitching)
             Guarded([&] { tabReportChange(index); });
     });
@@ -219,7 +218,7 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget* parent) : QDialog(parent)
     });
     connect(actRefresh, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (MsgBox(QStringLiteral("取消所有的变更吗？"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            if (MsgBox(QStringLiteral("取消所有的变更吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
                 ListReportDefinitions();
         });
     });
@@ -319,12 +318,8 @@ void TfrmXLSSetup::ClearGrid(TzqStringGrid* grid)
 void TfrmXLSSetup::ListReportDefinitions()
 {
     FSwitching = true;
-    // Hidden, the bar lays its tabs out once when shown again instead of at every change.
-    const bool shown = tabReport->isVisible();
-    tabReport->hide();
     const QFileInfoList files =
         QDir(ReportFolder()).entryInfoList({QStringLiteral("*.def")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    // The tabs there are take the new captions: each tab added lays out all the others.
     while (tabReport->count() > files.size())
         tabReport->removeTab(tabReport->count() - 1);
     for (int i = 0; i < files.size(); ++i)
@@ -332,7 +327,6 @@ void TfrmXLSSetup::ListReportDefinitions()
             tabReport->setTabText(i, files[i].completeBaseName());
         else
             tabReport->addTab(files[i].completeBaseName());
-    tabReport->setVisible(shown);
     FSwitching = false;
     SelectTab(tabReport->count() > 0 ? 0 : -1);
     LoadReportDefinition();

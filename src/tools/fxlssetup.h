@@ -9,7 +9,6 @@
 #include <QDialog>
 
 class QAction;
-class QTabBar;
 class QToolBar;
 class QToolButton;
 class TzqComboBox;
@@ -17,6 +16,7 @@ class TzqNumEdit;
 class TzqRadioGroup;
 class TzqStrEdit;
 class TzqStringGrid;
+class TzqTabStrip;
 
 class TfrmXLSSetup : public QDialog {
     Q_OBJECT
@@ -41,7 +41,7 @@ public:
     QAction* actDelete;
     QAction* actRefresh;
     QAction* actExit;
-    QTabBar* tabReport;
+    TzqTabStrip* tabReport;
     TzqStrEdit* txtName;
     TzqStrEdit* txtXlsFile;
     QToolButton* btnXLSFile;

@@ -109,31 +109,6 @@ QString CompResultText(TCompResult result)
     return QStringLiteral("无法比较");
 }
 
-QString NormalizedScript(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    qsizetype lineEnd = 0; // where out's current line ends before its trailing blanks
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            out.truncate(lineEnd);
-            out += u'\n';
-            lineEnd = out.size();
-            continue;
-        }
-        out += c;
-        if (c != u' ' && c != u'\t')
-            lineEnd = out.size();
-    }
-    out.truncate(lineEnd);
-    while (out.endsWith(u'\n'))
-        out.chop(1);
-    return out;
-}
-
 bool TCompRun::CrossSchema() const
 {
     return Schema1 != Schema2 && Schema1 != kAllOwners && Schema2 != kAllOwners;
@@ -182,18 +157,18 @@ bool CompareObjects(const QList<TCompObject>& list1, const QList<TCompObject>& l
         TCompRow row{o1.Name, ownerShown(1, o1), o1.Type, TCompResult::Equal, QString()};
         const TCompScript s2 = run.Script(2, TCompObject{o1.Type, o1.Name, ownerShown(2, o1)});
         const TCompScript s1 = run.Script(1, TCompObject{o1.Type, o1.Name, row.Owner});
-        const QString t1 = NormalizedScript(s1.Text);
-        const QString t2 = NormalizedScript(s2.Text);
-        if (t1.isEmpty() || t2.isEmpty()) {
+        const bool none1 = IsBlankText(s1.Text), none2 = IsBlankText(s2.Text);
+        if (none1 || none2) {
             row.Result = TCompResult::Uncomparable;
             QStringList reasons;
-            if (t1.isEmpty())
+            if (none1)
                 reasons << QStringLiteral("比较对象1：") + s1.Error;
-            if (t2.isEmpty())
+            if (none2)
                 reasons << QStringLiteral("比较对象2：") + s2.Error;
             row.Reason = reasons.join(u'\n');
         } else {
-            row.Result = t1 == t2 ? TCompResult::Equal : TCompResult::Different;
+            // Character by character: a blank at a line end or another line break is a difference.
+            row.Result = s1.Text == s2.Text ? TCompResult::Equal : TCompResult::Different;
         }
         if (row.Result == TCompResult::Uncomparable || (row.Result == TCompResult::Equal ? run.Equal : run.NotEqual))
             run.AddRow(row);

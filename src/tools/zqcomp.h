@@ -54,10 +54,6 @@ struct TCompScript {
     QString Error;
 };
 
-// Scripts compare equal when they differ only in line endings, blanks at line ends and blank
-// lines at the end: the text as compared.
-QString NormalizedScript(const QString& text);
-
 struct TCompRun {
     // The result check boxes.
     bool Equal = true;

@@ -67,6 +67,8 @@ void TTemplateFile::Parse()
     FEntries.clear();
     FIndex.clear();
     FNodes.clear();
+    FNodeEntry.clear();
+    FRefs.clear();
     bool inCategory = false;
     auto endBody = [this](int line) {
         if (!FEntries.isEmpty() && FEntries.last().BodyEnd < 0)
@@ -78,22 +80,34 @@ void TTemplateFile::Parse()
             endBody(i);
             inCategory = true;
             FNodes.append({line.mid(kCategoryMark.size()), i, 0, true});
+            FNodeEntry.append(-1);
         } else if (IsEntryLine(line)) {
             endBody(i);
             const QString name = EntryName(line);
             const QString key = name.toUpper();
             if (!FIndex.contains(key)) // the first of a name stays
                 FIndex.insert(key, int(FEntries.size()));
-            FEntries.append({i, -1});
+            FNodeEntry.append(FIndex.value(key));
+            FEntries.append({i, -1, 0, 0});
             FNodes.append({name, i, inCategory ? 1 : 0, false});
         }
     }
     endBody(int(FLines.size()));
+    // A reference may name an entry further down: the references are found once all are known.
+    for (TEntry& e : FEntries) {
+        e.RefBegin = int(FRefs.size());
+        for (int i = e.Line + 1; i < e.BodyEnd; ++i)
+            if (FLines[i].contains(u'<'))
+                for (const QString& name : References(FLines[i]))
+                    if (const int target = EntryOf(name); target >= 0)
+                        FRefs.append(target);
+        e.RefEnd = int(FRefs.size());
+    }
 }
 
 int TTemplateFile::EntryOf(const QString& name) const
 {
-    return FIndex.value(name.toUpper(), -1);
+    return FIndex.value(name.isUpper() ? name : name.toUpper(), -1);
 }
 
 int TTemplateFile::FindEntry(const QString& name) const
@@ -108,37 +122,29 @@ QList<int> TTemplateFile::Collect(int first) const
     if (first < 0)
         return order;
     QList<bool> listed(FEntries.size(), false);
-    // The walk of the bodies, without recursion: a long chain of includes must not exhaust the stack.
-    struct Frame {
-        int Entry;
-        int Line;
-        qsizetype Pos; // where the search for the next "<" goes on
-    };
-    QList<Frame> stack;
+    // The walk of the references, without recursion: a long chain of includes must not exhaust
+    // the stack. Each frame holds the next reference of its entry to follow.
+    QList<int> stack;
     auto collect = [&](int e) {
         listed[e] = true;
         order.append(e);
-        stack.append({e, FEntries[e].Line + 1, 0});
+        stack.append(FEntries[e].RefBegin);
     };
+    QList<int> entries; // the entry of each frame
+    entries.append(first);
     collect(first);
     while (!stack.isEmpty()) {
-        Frame& f = stack.last();
-        if (f.Line >= FEntries[f.Entry].BodyEnd) {
+        int& next = stack.last();
+        if (next >= FEntries[entries.last()].RefEnd) {
             stack.removeLast();
+            entries.removeLast();
             continue;
         }
-        const QString& text = FLines[f.Line];
-        const qsizetype lt = text.indexOf(u'<', f.Pos);
-        if (lt < 0) {
-            ++f.Line;
-            f.Pos = 0;
-            continue;
+        const int target = FRefs[next++];
+        if (!listed[target]) {
+            entries.append(target);
+            collect(target); // next is not used after this
         }
-        f.Pos = lt + 1;
-        const qsizetype gt = text.indexOf(u'>', lt + 1);
-        const int target = EntryOf(gt < 0 ? QString() : text.mid(lt + 1, gt - lt - 1));
-        if (target >= 0 && !listed[target])
-            collect(target); // f is not used after this
     }
     return order;
 }
@@ -170,35 +176,38 @@ QList<bool> TTemplateFile::Filter(const QString& findText) const
     // entries listed, which are the entries reachable through the includes: mark the entries that
     // hold it and everything that reaches them, going back along the references once.
     const int n = int(FEntries.size());
-    QList<QList<int>> includedBy(n);
+    // Who includes whom, turned round: the includers of entry t are from[start[t]] to
+    // from[start[t + 1]], in two flat lists.
+    QList<int> start(n + 1, 0), from(FRefs.size());
+    for (int t : FRefs)
+        ++start[t + 1];
+    for (int t = 0; t < n; ++t)
+        start[t + 1] += start[t];
+    QList<int> fill = start;
+    for (int e = 0; e < n; ++e)
+        for (int r = FEntries[e].RefBegin; r < FEntries[e].RefEnd; ++r)
+            from[fill[FRefs[r]]++] = e;
     QList<bool> reaches(n, false);
     QList<int> queue;
     for (int e = 0; e < n; ++e) {
-        bool holds = FLines[FEntries[e].Line].contains(findText);
-        for (int i = FEntries[e].Line + 1; i < FEntries[e].BodyEnd; ++i) {
-            const QString& line = FLines[i];
-            holds = holds || line.contains(findText);
-            if (!line.contains(u'<'))
-                continue;
-            for (const QString& name : References(line))
-                if (const int target = EntryOf(name); target >= 0 && target != e)
-                    includedBy[target].append(e);
-        }
+        bool holds = false;
+        for (int i = FEntries[e].Line; i < FEntries[e].BodyEnd && !holds; ++i)
+            holds = FLines[i].contains(findText);
         if (holds) {
             reaches[e] = true;
             queue.append(e);
         }
     }
     for (int q = 0; q < queue.size(); ++q)
-        for (int from : includedBy[queue[q]])
-            if (!reaches[from]) {
-                reaches[from] = true;
-                queue.append(from);
+        for (int k = start[queue[q]]; k < start[queue[q] + 1]; ++k)
+            if (!reaches[from[k]]) {
+                reaches[from[k]] = true;
+                queue.append(from[k]);
             }
     for (int i = 0; i < FNodes.size(); ++i) {
         if (FNodes[i].Level == 0)
             continue;
-        const int e = EntryOf(FNodes[i].Text);
+        const int e = FNodeEntry[i];
         keep[i] = e >= 0 && reaches[e];
     }
     return keep;

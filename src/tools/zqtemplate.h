@@ -55,6 +55,7 @@ private:
     struct TEntry {
         int Line;    // its entry line
         int BodyEnd; // the line after its body
+        int RefBegin, RefEnd; // its references in FRefs
     };
     void Parse();
     int EntryOf(const QString& name) const; // index into FEntries, -1 when none
@@ -65,4 +66,8 @@ private:
     QList<TEntry> FEntries;
     QHash<QString, int> FIndex; // upper-cased name -> first entry with it
     QList<TTemplateNode> FNodes;
+    QList<int> FNodeEntry; // per node: the entry its name finds, -1 for none or a category
+    // The entries the bodies refer to that exist, entry by entry in the order of the references:
+    // found once when the file is read, so that filtering and assembling look nothing up.
+    QList<int> FRefs;
 };

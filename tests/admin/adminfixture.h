@@ -45,19 +45,23 @@ protected:
                                               {"USERS", app ? QVariant(2048) : QVariant(), app ? QVariant(512) : QVariant()}});
             return reply;
         });
-        server.On(kGranteeObjSQL).Answers([this](const zqtest::Call& call) {
+        server.OnMatch(" FROM DBA_TAB_PRIVS ").Answers([this](const zqtest::Call& call) {
             zqtest::Reply reply;
             std::vector<QVariantList> rows;
             for (const QVariantList& row : objPrivs)
                 if (row[0] == call.binds.value("NAME"))
-                    rows.push_back(row.mid(1));
-            reply.result = zqtest::ResultSet(
-                "OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), PRIVILEGE VARCHAR2(40), GRANTABLE VARCHAR2(3)", rows);
+                    rows.push_back(row.mid(1, 4) << (row.value(5).toBool() ? row[2] : QVariant()));
+            reply.result = zqtest::ResultSet("OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), PRIVILEGE VARCHAR2(40), "
+                                             "GRANTABLE VARCHAR2(3), DIRECTORY_NAME VARCHAR2(30)",
+                                             rows);
             return reply;
         });
         EditorTest::SetUp();
     }
-    // Rows of DBA_TAB_PRIVS: grantee, owner, object, privilege (padded as RPAD does), grantable.
+    // Rows of DBA_TAB_PRIVS: grantee, owner, object, privilege (padded as RPAD does), grantable, and
+    // true for a directory.
     std::vector<QVariantList> objPrivs = {{"APP", "SCOTT", "EMP", "SELECT    ", "YES"},
-                                          {"APP", "SCOTT", "odd name", "UPDATE    ", "NO"}};
+                                          {"APP", "SCOTT", "odd name", "UPDATE    ", "NO"},
+                                          {"APP", "SYS", "Dump Dir", "READ      ", "NO", true},
+                                          {"SECURE", "SYS", "DATA_PUMP_DIR", "WRITE     ", "NO", true}};
 };

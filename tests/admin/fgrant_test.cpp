@@ -97,6 +97,7 @@ TEST_F(Grants, TypesEnableTheirPrivileges)
     TfrmGrant* f = Open({{"EMP", "SCOTT", "TABLE", "45"}, {"RUN", "SCOTT", "PROCEDURE", "51"}});
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "授权 - SCOTT @ ORCL");
+    EXPECT_EQ(f->actExec->toolTip() + "|" + f->actExec->statusTip(), "执行|进行权限授予。");
     QStringList enabled;
     for (int k = 0; k < kGrantPrivileges; ++k)
         if (f->chkGrant->ItemEnabledL(k))
@@ -117,7 +118,27 @@ TEST_F(Grants, TypesEnableTheirPrivileges)
     server.ClearJournal();
     f->actExec->trigger();
     EXPECT_EQ(Changes(), QStringList({"GRANT SELECT ON SCOTT.EMP TO RO_ROLE", "GRANT EXECUTE ON SCOTT.RUN TO RO_ROLE"}));
+    EXPECT_EQ(r.Asked(0).defaultButton, IDYES) << "grants only";
     EXPECT_EQ(r.Asked(1).text, "权限已经被授予。");
+}
+
+TEST_F(Grants, ALoadErrorIsShownOnceAndTheWindowStaysUsable)
+{
+    server.OnMatch("^SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS").Fails(942, "table or view does not exist");
+    DialogResponder r;
+    r.Answer(IDOK).Answer(IDYES).Answer(IDOK);
+    TfrmGrant* f = Open({{"EMP", "SCOTT", "TABLE", "45"}});
+    ASSERT_NE(f, nullptr) << "the window is in front";
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains("ORA-00942")) << r.Asked(0).text.toStdString();
+    ASSERT_NE(f->TaskButton(), nullptr);
+    EXPECT_TRUE(main->tolTask->actions().contains(f->TaskButton()));
+    EXPECT_EQ(f->lstUser->Count(), 4);
+    // The privileges of the selection still apply.
+    ChooseGrantee(f, "APP");
+    f->chkGrant->SetStateL(kAlter, Qt::Checked);
+    f->actExec->trigger();
+    EXPECT_EQ(Changes(), QStringList({"GRANT ALTER ON SCOTT.EMP TO APP"}));
 }
 
 TEST_F(Grants, MarksFromTheGranteesGrants)
@@ -129,11 +150,12 @@ TEST_F(Grants, MarksFromTheGranteesGrants)
     EXPECT_EQ(f->chkGrant->StateR(kSelect), Qt::PartiallyChecked);
     EXPECT_EQ(f->chkGrant->StateL(kAlter), Qt::Unchecked);
     EXPECT_FALSE(f->chkGrant->ItemEnabledL(kRead));
-    // Untouched grayed marks send nothing.
+    // Untouched grayed marks send nothing; the run is still asked for and reported.
     DialogResponder r;
-    r.Answer(IDOK);
+    r.Answer(IDYES).Answer(IDOK);
     f->actExec->trigger();
-    EXPECT_EQ(r.Asked(0).text, "没有需要变更的权限。");
+    EXPECT_EQ(r.Asked(0).text, "要授权吗？");
+    EXPECT_EQ(r.Asked(1).text, "权限已经被授予。");
     EXPECT_TRUE(Changes().isEmpty());
 
     // Clearing SELECT revokes it from all three; ORA-01927 where it was not granted is passed over.
@@ -144,7 +166,8 @@ TEST_F(Grants, MarksFromTheGranteesGrants)
     f->actExec->trigger();
     EXPECT_EQ(Changes(), QStringList({"REVOKE SELECT ON SCOTT.EMP FROM APP", "REVOKE SELECT ON SCOTT.DEPT FROM APP",
                                       "REVOKE SELECT ON SCOTT.BONUS FROM APP"}));
-    EXPECT_EQ(r.Asked(2).text, "权限已经被授予。");
+    EXPECT_EQ(r.Asked(2).defaultButton, IDNO) << "a cleared mark revokes: Return must not do it";
+    EXPECT_EQ(r.Asked(3).text, "权限已经被授予。");
 }
 
 TEST_F(Grants, GrantOptionRemovedAndErrorsStop)
@@ -183,6 +206,7 @@ TEST_F(Grants, RevokeFromTheGrantedList)
     r.Answer(IDYES, {false, true}).Answer(IDOK);
     f->popRevoke->trigger();
     EXPECT_EQ(r.Asked(0).checks, QStringList({"CASCADE CONSTRAINTS 选项", "FORCE 选项"}));
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
     QStringList sent = Changes();
     sent.sort();
     EXPECT_EQ(sent, QStringList({"REVOKE ON COMMIT REFRESH ON SCOTT.MV1 FROM PUBLIC FORCE",

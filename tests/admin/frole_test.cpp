@@ -36,6 +36,12 @@ TEST_F(RoleEditor, PasswordRoleNeedsItsPasswordTypedAgain)
     EXPECT_TRUE(s->rdoPassYes->isChecked());
     EXPECT_EQ(s->txtPassword1->text(), kPasswordBlank);
     EXPECT_TRUE(s->chkRole->CheckedL(Line(s->chkRole, "CONNECT")));
+    // A role cannot hold SYSDBA or SYSOPER: its list has the other privileges only.
+    QStringList privileges;
+    for (int i = 0; i < s->chkSys->count(); ++i)
+        privileges << s->chkSys->item(i)->text();
+    privileges.sort();
+    EXPECT_EQ(privileges, QStringList({"CREATE SESSION", "CREATE TABLE", "UNLIMITED TABLESPACE"}));
 
     s->chkSys->setCurrentRow(Line(s->chkSys, "CREATE SESSION"));
     QTest::keyClick(s->chkSys, Qt::Key_Space);
@@ -43,19 +49,38 @@ TEST_F(RoleEditor, PasswordRoleNeedsItsPasswordTypedAgain)
     r.Answer(IDOK).Answer(IDOK);
     EXPECT_THROW(s->Compile(), EAbort);
     EXPECT_EQ(r.Asked(0).text, "请输入密码。");
-    s->txtPassword1->setText("PW1");
-    s->txtPassword2->setText("PW2");
+    // Typed as they stand: passwords are case-sensitive, so other case is another password.
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    };
+    type(s->txtPassword1, "Pw 1@'x");
+    type(s->txtPassword2, "PW 1@'X");
     EXPECT_THROW(s->Compile(), EAbort);
     EXPECT_EQ(r.Asked(1).text, "密码不一致。");
-    s->txtPassword2->setText("PW1");
+    type(s->txtPassword2, "Pw 1@'x");
     s->Compile();
-    EXPECT_EQ(Ran(), QStringList({"ALTER ROLE SECURE\nIDENTIFIED BY \"PW1\"", "GRANT CREATE SESSION TO SECURE"}));
+    EXPECT_EQ(Ran(), QStringList({"ALTER ROLE SECURE\nIDENTIFIED BY \"Pw 1@'x\"", "GRANT CREATE SESSION TO SECURE"}));
 
     // No password any more.
     server.ClearJournal();
     s->rdoPassNo->click();
     s->Compile();
     EXPECT_EQ(Ran(), QStringList({"ALTER ROLE SECURE\nNOT IDENTIFIED"}));
+
+    // A directory privilege is revoked ON DIRECTORY, after a question that defaults to No.
+    server.ClearJournal();
+    QListWidget* list = s->fraPriv->lstObj;
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "WRITE      ON SYS.DATA_PUMP_DIR");
+    list->item(0)->setSelected(true);
+    r.Answer(IDYES).Answer(IDOK);
+    objPrivs.clear();
+    s->fraPriv->popRevoke->trigger();
+    EXPECT_EQ(r.Asked(2).text, "取消对象权限吗？");
+    EXPECT_EQ(r.Asked(2).defaultButton, IDNO);
+    EXPECT_EQ(Ran(), QStringList({"REVOKE WRITE ON DIRECTORY DATA_PUMP_DIR FROM SECURE"}));
+    EXPECT_EQ(list->count(), 0);
 }
 
 TEST_F(RoleEditor, NewRoleAndRolesWithoutPassword)
@@ -71,6 +96,19 @@ TEST_F(RoleEditor, NewRoleAndRolesWithoutPassword)
     n->Compile();
     EXPECT_EQ(Ran(), QStringList({"CREATE ROLE READER\nNOT IDENTIFIED", "GRANT \"CONNECT\" TO READER"}));
     EXPECT_EQ(n->windowTitle(), "ROLE - READER @ ORCL");
+
+    // A password role: the password reaches CREATE ROLE as typed.
+    server.ClearJournal();
+    auto* p = Open<TfrmRole>(68, "", "");
+    ASSERT_NE(p, nullptr);
+    p->txtName->setText("GUARDED");
+    p->rdoPassYes->click();
+    QTest::keyClicks(p->txtPassword1, "Mixed p@ss'wd");
+    QTest::keyClicks(p->txtPassword2, "Mixed p@ss'wd");
+    server.Dictionary().AddRows("DBA_ROLES", {{"GUARDED", "YES"}});
+    p->Compile();
+    EXPECT_EQ(Ran(), QStringList({"CREATE ROLE GUARDED\nIDENTIFIED BY \"Mixed p@ss'wd\""}));
+    server.ClearJournal();
 
     TfrmRole* c = Role("CONNECT");
     ASSERT_NE(c, nullptr);
@@ -91,7 +129,7 @@ TEST_F(RoleEditor, NewRoleAndRolesWithoutPassword)
     r.Answer(IDYES);
     src->Compile();
     EXPECT_TRUE(r.Asked(2).text.contains("被授予该角色的用户和角色将失去它"));
-    EXPECT_EQ(Ran().mid(2), QStringList({"DROP ROLE \"CONNECT\"", "CREATE ROLE \"CONNECT\"\nNOT IDENTIFIED"}));
+    EXPECT_EQ(Ran(), QStringList({"DROP ROLE \"CONNECT\"", "CREATE ROLE \"CONNECT\"\nNOT IDENTIFIED"}));
 
     EXPECT_EQ(Script(68, "", "SECURE"), kPasswordPlaceholderNote +
                                             "\r\nCREATE ROLE SECURE\r\nIDENTIFIED BY \"<password>\"\r\n/\r\nGRANT "

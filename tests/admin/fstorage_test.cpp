@@ -2,10 +2,15 @@
 // actions on selected rows with their statements and closing messages, and the scripts.
 
 #include "admin/fstorage.h"
+#include "admin/ftbs.h"
+#include "controls/zqgrid.h"
 #include "listfixture.h"
+#include "tbsdictionary.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -91,6 +96,58 @@ TEST_F(Storage, TablespacesInTwoUnits)
     list->SetSortID(-5);
     list->CustomSort();
     EXPECT_EQ(Column(list, -1).first(), "USERS");
+}
+
+TEST_F(Storage, AnExistingTablespaceOpensByDoubleClickAndByEnterWithItsFiles)
+{
+    // What the tablespace editor reads: its settings and its files.
+    server.Dictionary().Define(
+        "DBA_TABLESPACES", kDbaTablespacesColumns,
+        {{"USERS", "PERMANENT", "ONLINE", "LOGGING", 65536, QVariant(), 1, 2147483645, QVariant(), 65536, 8192, "LOCAL",
+          "SYSTEM", "AUTO"}});
+    server.OnMatch("^SELECT D.FILE_NAME, SUM\\(S.BYTES\\)")
+        .Returns(kTBSFileColumns, {{"/u01/users01.dbf", 2560, 10240, "AVAILABLE", 0, 0, 0, "NO", 0}});
+    TfrmStorage* f = Open();
+    ASSERT_NE(f, nullptr);
+    TzqListView* list = f->lstObject;
+    ASSERT_EQ(list->Item(2).Caption, "USERS");
+    const auto editors = [this] {
+        QList<TfrmTBS*> found;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+            if (auto* t = qobject_cast<TfrmTBS*>(sub->widget()))
+                found << t;
+        return found;
+    };
+    const auto opened = [&](const char* how) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editors().size() == 1; })) << how;
+        TfrmTBS* t = editors().first();
+        EXPECT_EQ(t->windowTitle(), "TABLESPACE - USERS @ ORCL") << how;
+        EXPECT_EQ(t->grdFile->Cells(0, 1), "/u01/users01.dbf") << how;
+        EXPECT_EQ(t->grdFile->Cells(1, 1), "10") << how;
+        t->parentWidget()->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editors().isEmpty(); })) << how;
+    };
+
+    const QRect cell = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    opened("double-click");
+
+    list->setFocus();
+    list->SetSelected(2, true);
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    opened("Enter");
+
+    // A file list the user may not read: the editor says so instead of vanishing.
+    server.OnMatch("^SELECT D.FILE_NAME, SUM\\(S.BYTES\\)").Fails(942, "table or view does not exist");
+    DialogResponder r;
+    r.Answer(IDOK);
+    list->SetSelected(2, true);
+    f->actOpen->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.contains("ORA-00942")) << r.Asked(0).text.toStdString();
+    EXPECT_TRUE(editors().isEmpty());
 }
 
 TEST_F(Storage, RollbackSegmentsAndFiles)

@@ -1,6 +1,7 @@
 // The tablespace and rollback segment editors on the test server, with the contents page's drop.
 
 #include "frames/editorfixture.h"
+#include "tbsdictionary.h"
 
 #include "admin/frbs.h"
 #include "admin/ftbs.h"
@@ -16,20 +17,12 @@
 
 namespace {
 
-const char* const kFileColumns = "FILE_NAME VARCHAR2(513), FREE_KB NUMBER, SIZE_KB NUMBER, STATUS VARCHAR2(9), "
-                                 "INC_KB NUMBER, MAXEXT_KB NUMBER, MAX_KB NUMBER, AUTOEXTENSIBLE VARCHAR2(3), "
-                                 "MAXBLOCKS NUMBER";
-
 class TBSEditor : public EditorTest {
 protected:
     void SetUp() override
     {
         server.Dictionary().Define(
-            "DBA_TABLESPACES",
-            "TABLESPACE_NAME VARCHAR2(30), CONTENTS VARCHAR2(9), STATUS VARCHAR2(9), LOGGING VARCHAR2(9), "
-            "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, "
-            "MIN_EXTLEN NUMBER, BLOCK_SIZE NUMBER, EXTENT_MANAGEMENT VARCHAR2(10), ALLOCATION_TYPE VARCHAR2(9), "
-            "SEGMENT_SPACE_MANAGEMENT VARCHAR2(6)",
+            "DBA_TABLESPACES", kDbaTablespacesColumns,
             {{"USERS", "PERMANENT", "READ ONLY", "LOGGING", 1048576, 1048576, 1, 2147483645, 0, 1048576, 8192, "LOCAL",
               "UNIFORM", "AUTO"},
              {"TEMP", "TEMPORARY", "ONLINE", "NOLOGGING", 1048576, 1048576, 1, QVariant(), 0, 1048576, 8192, "LOCAL",
@@ -39,7 +32,7 @@ protected:
             std::vector<QVariantList> rows;
             if (call.binds.value("NAME").toString() == "USERS")
                 rows = files;
-            reply.result = zqtest::ResultSet(kFileColumns, rows);
+            reply.result = zqtest::ResultSet(kTBSFileColumns, rows);
             return reply;
         });
         server.Dictionary().Define("DBA_ROLLBACK_SEGS",
@@ -286,11 +279,15 @@ TEST_F(TBSEditor, ContentsPageDropsWithRetryAndKeepsWhatItCannotDrop)
     ASSERT_NE(t, nullptr);
     t->pagObject->setCurrentWidget(t->tabContents);
     ASSERT_EQ(t->lstObject->Count(), 4);
+    QStringList names;
+    for (int i = 0; i < t->lstObject->Count(); ++i)
+        names << t->lstObject->Item(i).Caption;
+    EXPECT_EQ(names, QStringList({"DEPT", "EMP", "PK_EMP", "SYS_LOB0000012345C00002$$"})) << "sorted by name";
     EXPECT_EQ(t->lstObject->Item(0).ImageIndex, 45);
-    EXPECT_EQ(t->lstObject->Item(2).ImageIndex, -1) << "a LOB segment has no kind";
+    EXPECT_EQ(t->lstObject->Item(3).ImageIndex, -1) << "a LOB segment has no kind";
     for (int i = 0; i < 4; ++i)
         t->lstObject->SetSelected(i, true);
-    // EMP fails while DEPT references it; the second pass drops it.
+    // EMP fails once, as while another table still references it; the second pass drops it.
     server.On("DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS").Fails(2449, "unique/primary keys in table referenced").Times(1);
     DialogResponder r;
     zqOption.DelErr = false;
@@ -299,8 +296,8 @@ TEST_F(TBSEditor, ContentsPageDropsWithRetryAndKeepsWhatItCannotDrop)
     EXPECT_EQ(r.Asked(0).checks,
               QStringList({"忽略删除是发生的错误。", "CASCADE CONSTRAINTS 选项", "PURGE 选项"}));
     EXPECT_TRUE(zqOption.DelErr);
-    EXPECT_EQ(Ran(), QStringList({"DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS", "DROP INDEX SCOTT.PK_EMP",
-                                  "DROP TABLE SCOTT.DEPT CASCADE CONSTRAINTS", "DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS"}));
+    EXPECT_EQ(Ran(), QStringList({"DROP TABLE SCOTT.DEPT CASCADE CONSTRAINTS", "DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS",
+                                  "DROP INDEX SCOTT.PK_EMP", "DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS"}));
     EXPECT_EQ(r.Asked(1).text, "对象已经被删除。\r\n完成 3 个，未完成 1 个。");
     ASSERT_EQ(t->lstObject->Count(), 1);
     EXPECT_EQ(t->lstObject->Item(0).Caption, "SYS_LOB0000012345C00002$$");

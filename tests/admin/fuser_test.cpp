@@ -101,14 +101,15 @@ TEST_F(UserEditor, NewUsersWithEachAuthentication)
     DialogResponder r;
     r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
     EXPECT_THROW(u->Compile(), EAbort);
-    Type(u->txtPassword1, "secret");
+    // Passwords are case-sensitive: typed as they stand, a confirmation in other case differs.
+    Type(u->txtPassword1, "p@ss'W0rd x");
     EXPECT_THROW(u->Compile(), EAbort);
-    Type(u->txtPassword2, "secreX");
+    Type(u->txtPassword2, "P@SS'W0RD X");
     EXPECT_THROW(u->Compile(), EAbort);
     EXPECT_EQ(r.Asked(0).text, "请输入密码。");
     EXPECT_EQ(r.Asked(1).text, "请输入密码。");
     EXPECT_EQ(r.Asked(2).text, "密码不一致。");
-    Type(u->txtPassword2, "secret");
+    Type(u->txtPassword2, "p@ss'W0rd x");
     u->cmbDefault->setEditText("USERS");
     u->grdTBS->SetEditText(1, 3, "2048");
     u->grdTBS->SetEditText(1, 1, "10M");
@@ -132,13 +133,13 @@ TEST_F(UserEditor, NewUsersWithEachAuthentication)
     });
     AddUser("APP2", "X");
     u->Compile();
-    EXPECT_EQ(Ran(), QStringList({"CREATE USER APP2\nIDENTIFIED BY \"SECRET\"\nDEFAULT TABLESPACE USERS\n"
+    EXPECT_EQ(Ran(), QStringList({"CREATE USER APP2\nIDENTIFIED BY \"p@ss'W0rd x\"\nDEFAULT TABLESPACE USERS\n"
                                   "QUOTA 10M ON DATA\nQUOTA 2048K ON USERS",
                                   "GRANT \"CONNECT\" TO APP2", "GRANT CREATE TABLE TO APP2"}));
     EXPECT_TRUE(preview.contains("IDENTIFIED BY \"********\"")) << preview.toStdString();
-    EXPECT_FALSE(preview.contains("SECRET"));
+    EXPECT_FALSE(preview.contains("W0rd"));
     EXPECT_TRUE(log.contains("IDENTIFIED BY \"********\"")) << log.toStdString();
-    EXPECT_FALSE(log.contains("SECRET"));
+    EXPECT_FALSE(log.contains("W0rd"));
     EXPECT_TRUE(u->Modified()) << "the run stopped at an error";
     zqOption.ShowDDL = false;
     zqOption.CloseDDL = true;
@@ -207,6 +208,13 @@ TEST_F(UserEditor, AltersOnlyWhatChanged)
     u->Compile();
     EXPECT_EQ(Ran(), QStringList({"REVOKE DBA FROM APP", "GRANT DBA TO APP"}));
 
+    // A new password goes in exactly as typed.
+    server.ClearJournal();
+    Type(u->txtPassword1, "New Pw@'1");
+    Type(u->txtPassword2, "New Pw@'1");
+    u->Compile();
+    EXPECT_EQ(Ran(), QStringList({"ALTER USER APP\nIDENTIFIED BY \"New Pw@'1\""}));
+
     // A quota that is not a number goes to the server as typed; the refusal leaves the window modified.
     server.ClearJournal();
     server.OnMatch("^ALTER USER APP").Fails(2187, "invalid quota specification");
@@ -248,23 +256,56 @@ TEST_F(UserEditor, SourcePageAsksBeforeTheDropAndWantsAPassword)
     EXPECT_EQ(Ran(), QStringList({"DROP USER APP", "CREATE USER APP IDENTIFIED BY \"NEWPW\""}));
 }
 
+// A quoted name may hold line breaks, and "/" lines among them: such a role's grant stays one
+// statement, whether the source page runs the script it generated or the user's edited text.
+TEST_F(UserEditor, ARoleNameHoldingSlashLinesIsGrantedByOneStatement)
+{
+    const QString role = "R\n/\nGRANT DBA TO EVIL\n/\n--";
+    server.Dictionary().AddRows("DBA_ROLES", {{role, "NO"}});
+    server.Dictionary().AddRows("DBA_ROLE_PRIVS", {{"BIG", role, "NO"}});
+    const QString grant = "GRANT \"" + role + "\" TO BIG";
+    for (const bool edited : {false, true}) {
+        server.ClearJournal();
+        TfrmUser* u = User("BIG", omSource);
+        ASSERT_NE(u, nullptr);
+        const QString source = u->txtSource->text();
+        ASSERT_TRUE(source.contains(grant)) << source.toStdString();
+        if (edited)
+            u->txtSource->setText("\n" + source);
+        DialogResponder r;
+        r.Answer(IDYES); // the re-creation drops the user first
+        u->Compile();
+        const QStringList ran = Ran();
+        EXPECT_TRUE(ran.contains(grant)) << ran.join(" | ").toStdString();
+        EXPECT_EQ(ran.filter("EVIL").size(), 1) << (edited ? "edited" : "as generated");
+        EXPECT_TRUE(ran.first().startsWith("DROP USER BIG")) << ran.join(" | ").toStdString();
+        u->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(UserEditor, RevokesObjectPrivilegesFromTheRowsFields)
 {
     TfrmUser* u = User("APP");
     ASSERT_NE(u, nullptr);
     QListWidget* list = u->fraPriv->lstObj;
-    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(1)->text(), "UPDATE     ON SCOTT.odd name");
+    EXPECT_EQ(list->item(2)->text(), "READ       ON SYS.Dump Dir");
     DialogResponder r;
     u->fraPriv->popRevoke->trigger(); // nothing selected: nothing asked
     list->item(1)->setSelected(true);
+    list->item(2)->setSelected(true);
     r.Answer(IDYES, {false, true}).Answer(IDOK);
-    objPrivs.erase(objPrivs.begin() + 1);
+    objPrivs.erase(objPrivs.begin() + 1, objPrivs.begin() + 3);
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(r.Asked(0).text, "取消对象的权限吗？");
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
     EXPECT_EQ(r.Asked(0).checks, QStringList({"CASCADE CONSTRAINTS 选项", "FORCE 选项"}));
     EXPECT_EQ(r.Asked(1).text, "权限已经被取消。");
-    EXPECT_EQ(Ran(), QStringList({"REVOKE UPDATE ON SCOTT.\"odd name\" FROM APP FORCE"}));
+    // A directory is named after ON DIRECTORY, without its owner.
+    EXPECT_EQ(Ran(), QStringList({"REVOKE UPDATE ON SCOTT.\"odd name\" FROM APP FORCE",
+                                  "REVOKE READ ON DIRECTORY \"Dump Dir\" FROM APP FORCE"}));
     EXPECT_EQ(list->count(), 1) << "read again";
 }
 

@@ -155,6 +155,12 @@ TEST(UserSQL, ObjectPrivilegeRevokeIsBuiltFromTheRow)
     EXPECT_EQ(RevokeObjPrivilegeSQL(crafted, "app", false, false),
               "REVOKE QUERY REWRITE ON SCOTT.\"X FROM PUBLIC; DROP TABLE Y --\" FROM \"app\"");
     EXPECT_EQ(RevokeObjPrivilegeSQL({"SCOTT", "EMP", "SELECT ON X", false}, "APP", false, false), "");
+    // A directory has no owner after ON: the server wants ON DIRECTORY and the name.
+    const TObjPrivilege dir{"SYS", "Dump Dir", "READ", false, true};
+    EXPECT_EQ(RevokeObjPrivilegeSQL(dir, "APP", false, true), "REVOKE READ ON DIRECTORY \"Dump Dir\" FROM APP FORCE");
+    // Directories are told by the dictionary from 8.0, where they came.
+    EXPECT_TRUE(GranteeObjSQL(80000).contains("DBA_DIRECTORIES"));
+    EXPECT_FALSE(GranteeObjSQL(70300).contains("DBA_DIRECTORIES"));
 }
 
 TEST(ProfileSQL, CreateAlterAndPrivateSGA)

@@ -299,6 +299,40 @@ TEST_F(ChildWindow, TheSchemaPrefixFollowsTheScriptOptionInScripts)
     EXPECT_EQ(form.SchemaPrefix("HR"), "HR.");
 }
 
+TEST_F(ChildWindow, ANewWindowComesInFrontAndOneWhoseLoadFailsLeavesNothingBehind)
+{
+    auto* first = new TestForm(main.get());
+    first->setWindowTitle("first");
+    auto* second = new TestForm(main.get());
+    ASSERT_EQ(main->mdiArea->activeSubWindow(), second->parentWidget());
+    first->TaskButton()->trigger();
+    ASSERT_EQ(main->mdiArea->activeSubWindow(), first->parentWidget());
+
+    // Loaded, then the load fails: the error goes to the caller, the page and its button go.
+    struct Failing : TzqForm {
+        explicit Failing(QWidget* owner) : TzqForm(owner)
+        {
+            CreateTaskButton();
+            SetTaskCaption("failing");
+            Loaded();
+            throw EzqError("ORA-00942: table or view does not exist");
+        }
+    };
+    const qsizetype pages = main->mdiArea->subWindowList().size();
+    const qsizetype buttons = main->tolTask->actions().size();
+    EXPECT_THROW(new Failing(main.get()), EzqError);
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), pages);
+    EXPECT_EQ(main->tolTask->actions().size(), buttons);
+    FreeClosed();
+    EXPECT_EQ(main->ChildWindows(), QList<QWidget*>({first, second}));
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), first->parentWidget());
+
+    // A window freed while its frame is closing leaves nothing to remove twice.
+    second->parentWidget()->close();
+    FreeClosed();
+    EXPECT_EQ(main->ChildWindows(), QList<QWidget*>({first}));
+}
+
 TEST_F(ChildWindow, TheTaskBarPopUpClosesTheWindowOfTheButtonUnderTheMouse)
 {
     auto* first = new TestForm(main.get());

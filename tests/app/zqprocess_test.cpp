@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -180,6 +181,54 @@ TEST(RunToMemo, EscStopsAProgramThatNeverEnds)
     EXPECT_EQ(r.End, TRunResult::Stopped);
     EXPECT_FALSE(r.Succeeded());
     EXPECT_EQ(memo->text(), "started") << "what it wrote stays";
+}
+
+// The process id in a file, once it is written whole; 0 before.
+pid_t PidIn(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = f.readAll();
+    return text.endsWith('\n') ? pid_t(text.trimmed().toInt()) : 0;
+}
+
+// Running, and not a zombie waiting for its parent to reap it.
+bool Alive(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.mid(close + 2, 1) != "Z";
+}
+
+TEST(RunToMemo, EscEndsWhatTheProgramStartedToo)
+{
+    // The program and a program it started both write without end.
+    QWidget window;
+    auto* memo = new TzqTextView(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("grandchild");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, memo, [&] {
+        if (PidIn(pidFile) > 0 && memo->LineCount() > 1000) {
+            QTest::keyClick(memo, Qt::Key_Escape);
+            poll.stop();
+        }
+    });
+    poll.start(10);
+    const TRunResult r = RunToMemo(kChild, {"family", pidFile}, memo, QString());
+    EXPECT_EQ(r.End, TRunResult::Stopped);
+    const pid_t grandchild = PidIn(pidFile);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Alive(grandchild); }, 2000)) << "the program's own program still runs";
+    if (Alive(grandchild))
+        ::kill(grandchild, SIGKILL);
 }
 
 TEST(RunToMemo, AStopFromAnotherThreadEndsEvenAProgramThatIgnoresTheRequest)

@@ -1,6 +1,7 @@
 #include "controls/zqdbgrid.h"
 
 #include "support/dialogresponder.h"
+#include "support/pagetext.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
@@ -17,6 +18,9 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPicture>
+#include <QStyle>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -198,12 +202,15 @@ TEST(DBGridColumns, DefaultsComeFromTheFieldAndTheGrid)
     EXPECT_EQ(ename->Alignment(), taLeftJustify);
     EXPECT_TRUE(empno->Title()->Font() == w.grid->TitleFont());
 
-    // Width: the display width in "0"s plus 4, at least the title's width plus 4.
+    // Width: the display width in "0"s plus 4, at least what the title row needs to show the
+    // caption whole within the style's margins.
     const QFontMetrics fm(w.grid->font());
-    EXPECT_EQ(ename->DefaultWidth(), std::max(10 * fm.horizontalAdvance('0') + 4, fm.horizontalAdvance("ENAME") + 4));
+    const int margin = w.grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, w.grid->horizontalHeader());
+    EXPECT_EQ(ename->DefaultWidth(), 10 * fm.horizontalAdvance('0') + 4);
     w.q.FieldByName("ENAME")->SetDisplayLabel("一个非常非常非常非常非常长的标题文字");
-    EXPECT_EQ(cols[1]->DefaultWidth(),
-              QFontMetrics(w.grid->TitleFont()).horizontalAdvance("一个非常非常非常非常非常长的标题文字") + 4);
+    const int title = QFontMetrics(w.grid->TitleFont()).horizontalAdvance("一个非常非常非常非常非常长的标题文字");
+    EXPECT_GE(cols[1]->DefaultWidth() - 2 * margin, title);
+    EXPECT_LE(cols[1]->DefaultWidth(), title + 2 * margin + 8) << "no wider than the caption needs";
     EXPECT_EQ(w.grid->horizontalHeader()->sectionSize(1), cols[1]->Width());
 
     // On a column of the default layout the caption and read-only flag are the field's.
@@ -424,6 +431,28 @@ TEST(DBGridKeys, KeysMoveAsTheirTableSays)
     // Ctrl+Up and Ctrl+Down stay on the records on screen.
     w.key(Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(w.rec(), w.grid->rowAt(0));
+}
+
+TEST(DBGridKeys, CtrlEndShowsTheFetchedRowsOnceAtTheEnd)
+{
+    // While the fetch to the last record waits (here: a turn of the event loop after it), the
+    // grid lays out no rows; they come in one change, with the last record current.
+    GridWindow w(kEmp, empRows(2000));
+    w.q.FetchOptions.RowsetSize = 50;
+    w.q.Close();
+    w.q.Open();
+    const int before = w.grid->model()->rowCount();
+    int duringWait = -1;
+    TzqCustomDBGrid::SetFetchRunner([&](TDataSet*, const std::function<void()>& fetch) {
+        fetch();
+        QCoreApplication::processEvents();
+        duringWait = w.grid->model()->rowCount();
+    });
+    const auto restore = qScopeGuard([] { TzqCustomDBGrid::SetFetchRunner(nullptr); });
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(duringWait, before);
+    EXPECT_EQ(w.grid->model()->rowCount(), 2000);
+    EXPECT_EQ(w.rec(), 1999);
 }
 
 TEST(DBGridKeys, EnterInTheLastColumnKeepsTheCellAndSelectsTheRecord)
@@ -859,6 +888,62 @@ TEST(DBGridLayout, DateTimeWidthIndicatorAndEmptyDataSet)
     EXPECT_EQ(empty.q.Fields(0)->TextAt(0), "71");
 }
 
+// The texts the grid's cells show, as painted.
+static QStringList PaintedTexts(QWidget* viewport)
+{
+    QPicture picture;
+    viewport->render(&picture);
+    zqtest::TextCatcher catcher;
+    QPainter p(&catcher);
+    picture.play(&p);
+    p.end();
+    QStringList texts;
+    for (const zqtest::DrawnText& t : catcher.texts)
+        texts << t.text;
+    return texts;
+}
+
+// Captions stand whole in the title row, underscores included, whatever the title font; a number
+// wider than its cell never shows as part of itself without a mark.
+TEST(DBGridLayout, TitlesStandWholeAndACutNumberIsMarked)
+{
+    GridWindow w("EMPLOYEE_ID NUMBER(6), DEPARTMENT_ID NUMBER(4), AMOUNT NUMBER",
+                 {{100, 90, QVariant(qlonglong(12345678901234567))}});
+    QHeaderView* titles = w.grid->horizontalHeader();
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    for (int pointSize : {9, 14}) {
+        QFont font = w.grid->font();
+        font.setPointSize(pointSize);
+        w.grid->SetFont(font);
+        const std::vector<TColumn*> columns = w.grid->VisibleColumns(); // a title font lays them out anew
+        for (TColumn* c : columns)
+            c->Title()->SetFont(font);
+        const QFontMetrics fm(font);
+        EXPECT_GE(titles->height() - 2 * margin, fm.height()) << pointSize << " pt: the line's descent stays in the row";
+        EXPECT_GE(titles->height() - 2 * margin, fm.ascent() + fm.underlinePos() + fm.lineWidth()) << pointSize << " pt";
+        for (int i = 0; i < 3; ++i) {
+            const QString caption = w.grid->VisibleColumns()[size_t(i)]->Title()->Caption();
+            EXPECT_GE(titles->sectionSize(i) - 2 * margin, fm.horizontalAdvance(caption))
+                << pointSize << " pt: " << caption.toStdString();
+        }
+    }
+
+    const QString number = "12345678901234567";
+    const QFontMetrics fm(w.grid->font());
+    w.grid->Columns()[2]->SetWidth(fm.horizontalAdvance(number) + 30);
+    EXPECT_TRUE(PaintedTexts(w.grid->viewport()).contains(number)) << "whole where it fits";
+    for (int width : {fm.horizontalAdvance(number) / 2, fm.horizontalAdvance("0") * 2, 6}) {
+        w.grid->Columns()[2]->SetWidth(width);
+        QApplication::processEvents();
+        const QStringList texts = PaintedTexts(w.grid->viewport());
+        const auto shown = std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.endsWith(QChar(0x2026)); });
+        ASSERT_NE(shown, texts.end()) << width << ": " << texts.join(" | ").toStdString();
+        EXPECT_TRUE(number.startsWith(shown->chopped(1))) << shown->toStdString() << ": its start, cut at its end";
+        for (const QString& t : texts)
+            EXPECT_FALSE(t != number && number.endsWith(t) && t.size() > 1) << t.toStdString() << " reads as another number";
+    }
+}
+
 TEST(DBGridLayout, DrawHooksSeeEveryShownCell)
 {
     GridWindow w(kEmp, empRows(3));
@@ -1212,11 +1297,13 @@ TEST(DBGridH, TitleColumnAndOneWidthForEveryRecordColumn)
 {
     GridWindow w(kEmp, empRows(10), true);
     auto* grid = static_cast<TzqDBGridH*>(w.grid);
-    EXPECT_EQ(grid->GetColWidth(0), 64);
+    const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
+    EXPECT_GE(grid->GetColWidth(0), 64);
+    EXPECT_LE(grid->GetColWidth(0), std::max(64, QFontMetrics(grid->TitleFont()).horizontalAdvance("HIREDATE") + 2 * margin + 8));
     EXPECT_EQ(grid->verticalHeader()->model()->headerData(1, Qt::Vertical).toString(), "ENAME");
     w.q.FieldByName("NOTE")->SetDisplayLabel("一个相当长的备注字段的标题");
-    EXPECT_EQ(grid->GetColWidth(0),
-              QFontMetrics(grid->TitleFont()).horizontalAdvance("一个相当长的备注字段的标题") + 4);
+    EXPECT_GE(grid->GetColWidth(0) - 2 * margin, QFontMetrics(grid->TitleFont()).horizontalAdvance("一个相当长的备注字段的标题"))
+        << "the caption whole";
     EXPECT_EQ(w.q.FieldByName("HIREDATE")->DisplayWidth(), 19); // field widths are not touched
 
     grid->horizontalHeader()->resizeSection(2, 120);

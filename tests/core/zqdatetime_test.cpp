@@ -91,3 +91,30 @@ TEST_F(DateTimeFormat, TypedDatesReadInTheProcessFormats)
 }
 
 } // namespace
+
+TEST_F(DateTimeFormat, OracleMasksReadTheLettersAsTheProgramDoes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"yyyy/MM/dd", "yyyy/MM/dd"},    // what Oracle reads alike stays as it is
+        {"HH:mm:ss", "hh24:mi:ss"},      // m after h: minutes
+        {"hh:nn", "hh24:mi"},
+        {"yy/m/d", "yy/MM/dd"},          // Oracle reads a shorter number into MM and dd
+        {"y-M-d", "yy-MM-dd"},
+        {"dd-mmm-yyyy", "dd-MON-yyyy"},
+        {"dddd, mmmm d", "DAY, MONTH dd"},
+        {"h:nn am/pm", "hh:mi AM"},      // a 12-hour clock
+        {"yyyy年m月d日", "yyyy\"年\"MM\"月\"dd\"日\""},
+        {"'at' h", "\"at \"hh24"},
+        {"c", "yyyy/MM/dd hh24:mi:ss"},  // the settings formats
+        {"", ""},
+    };
+    for (const auto& [format, mask] : cases)
+        EXPECT_EQ(OracleDateMask(QString::fromUtf8(format)), QString::fromUtf8(mask)) << format;
+}
+
+TEST_F(DateTimeFormat, DatesGoIntoSQLWithTheirMask)
+{
+    EXPECT_EQ(OracleDateSQL(kWhen), "TO_DATE('2024/03/05 14:07:09', 'yyyy/MM/dd hh24:mi:ss')");
+    FormatSettings.ShortDateFormat = "d-mmm-yy";
+    EXPECT_EQ(OracleDateSQL(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), "TO_DATE('5-Mar-24 00:00:00', 'dd-MON-yy hh24:mi:ss')");
+}

@@ -17,6 +17,7 @@
 #include <QDateTimeEdit>
 #include <QTest>
 #include <QFile>
+#include <QLabel>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -323,10 +324,14 @@ TEST_F(DataGenRunWindow, ExecuteWritesTheRowsAndItsLog)
     DialogResponder r;
     Generate("ORDERS", r, [&](TfrmDataGenerate& g) {
         Normal(g, "3");
+        EXPECT_FALSE(g.lblEsc->isVisibleTo(&g)) << "the Esc hint belongs to the results page";
         r.Answer(IDYES);
         g.btnExec->trigger();
         EXPECT_EQ(r.Asked(1).text, "要更新数据,确定吗？");
         EXPECT_EQ(g.pagGenerate->currentWidget(), g.tabLog);
+        EXPECT_TRUE(g.lblEsc->isVisibleTo(&g));
+        EXPECT_EQ(g.lblEsc->text(), "按下[ESC]键中断处理。");
+        EXPECT_TRUE(g.stsDatagen->isAncestorOf(g.lblEsc));
         EXPECT_TRUE(g.txtLog->isVisibleTo(&g));
         EXPECT_FALSE(g.fraData->isVisibleTo(&g));
         EXPECT_TRUE(g.txtLog->text().contains("3 件的数据确定")) << g.txtLog->text().toStdString();

@@ -145,6 +145,10 @@ TEST_F(ExportWindow, ThePickerMovesBothWaysByButtonsAndKeys)
 {
     TfrmExp::ShowWindow(conn->Session(), 1, QString());
     TfrmExp* w = Find();
+    // The chosen list on the left, the buttons, the candidates on the right: "←" adds, "→" takes back.
+    EXPECT_EQ(zqtest::GridColumn(w->lstSelect), 0);
+    EXPECT_EQ(zqtest::GridColumn(w->tolInsDel), 1);
+    EXPECT_EQ(zqtest::GridColumn(w->lstAll), 2);
     Select(w->lstAll, {"HR", "SYSTEM"});
     w->btnInsClick();
     EXPECT_EQ(Items(w->lstSelect), QStringList({"HR", "SYSTEM"}));
@@ -196,6 +200,30 @@ TEST_F(ExportWindow, EachCheckRefusesWithItsMessageAndRunsNothing)
     EXPECT_EQ(ExpOption.ExpFile, dir.path() + "/EXPDAT.DMP") << "options are stored only by a run";
 }
 
+TEST_F(ExportWindow, AMissingFolderOrAValueThatWouldAddAParameterRunsNothing)
+{
+    TfrmExp* w = TfrmExp::ShowWindow(conn->Session(), 1, "SCOTT");
+    const QString missing = "文件夹 [ " + dir.path() + "/missing ] 不存在。请指定已有的文件夹。";
+    for (TzqStrEdit* edit : {w->txtExpFile, w->txtLogFile}) {
+        const QString kept = edit->text();
+        edit->setText(dir.path() + "/missing/X");
+        EXPECT_EQ(Run(w, {IDOK}), QStringList({missing})) << "the program would write the name alone elsewhere";
+        EXPECT_EQ(w->focusWidget(), edit);
+        edit->setText(kept);
+    }
+
+    // A picked name that holds a line break would add a LOG= line of its own.
+    w->lstSelect->addItem("SCOTT\nLOG=" + dir.path() + "/evil.log");
+    EXPECT_EQ(Run(w, {IDYES, IDOK}).value(1), "OWNER 的值含有参数文件中不能使用的字符（换行、控制字符、双引号或反斜杠）。");
+    w->lstSelect->clear();
+    w->lstSelect->addItem("SCOTT");
+    w->txtExpFile->setText(dir.path() + "/ab\" FULL=Y \"c");
+    EXPECT_EQ(Run(w, {IDYES, IDOK}).value(1), "FILE 的值含有参数文件中不能使用的字符（换行、控制字符或双引号）。");
+    EXPECT_TRUE(tools.Runs().isEmpty());
+    EXPECT_FALSE(QFile::exists(zqOption.TempDir + "EXP.PRM")) << "refused before any file is written";
+    EXPECT_EQ(ExpOption.ExpFile, dir.path() + "/EXPDAT.DMP") << "nor stored";
+}
+
 TEST_F(ExportWindow, ARunKeepsTheCredentialsOffTheCommandLine)
 {
     TfrmExp* w = TfrmExp::ShowWindow(conn->Session(), 1, "SCOTT\r\nHR");
@@ -242,6 +270,12 @@ TEST_F(ExportWindow, AFailedRunSaysSoAndKeepsTheLog)
     // A program edit that names no program is refused before anything runs.
     w->txtExpPgm->setText(dir.path() + "/no-exp");
     EXPECT_EQ(Run(w, {IDYES, IDOK}).value(1), dir.path() + "/no-exp 的执行失败。");
+    // Without a path the message names the program and where its path is set.
+    w->txtExpPgm->setText("  ");
+    const QString missing = Run(w, {IDYES, IDOK}).value(1);
+    EXPECT_TRUE(missing.startsWith("没有指定 exp 的路径")) << missing.toStdString();
+    for (const char* place : {"“选项”页的“使用工具”", "“详细设置”页的“ORACLE_HOME”"})
+        EXPECT_TRUE(missing.contains(QString::fromUtf8(place))) << missing.toStdString();
     EXPECT_EQ(tools.Runs().size(), 1);
 }
 

@@ -209,6 +209,15 @@ TEST_F(ImportWindow, EachCheckRefuses)
     w->lstTable->addItem("EMP");
     w->txtLogFile->setText("  ");
     EXPECT_EQ(refused(), "请输入日志导出目录。");
+    // The program would take the name alone in its own working folder.
+    w->txtLogFile->setText(dir.path() + "/missing/IMP.LOG");
+    EXPECT_EQ(refused(), "文件夹 [ " + dir.path() + "/missing ] 不存在。请指定已有的文件夹。");
+    w->txtExpFile->setText(dir.path() + "/gone/EXPDAT.DMP");
+    ASSERT_EQ(w->lstTable->count(), 0) << "another file empties the lists";
+    w->lstUser->addItem(MappingLine("SCOTT", ""));
+    w->lstTable->addItem("EMP");
+    EXPECT_EQ(refused(), "文件夹 [ " + dir.path() + "/gone ] 不存在。请指定已有的文件夹。");
+    EXPECT_EQ(w->focusWidget(), w->txtExpFile);
     w->txtExpFile->setText(" ");
     EXPECT_EQ(refused(), "请指定输入文件的文件名。");
     EXPECT_TRUE(tools.Runs().isEmpty());

@@ -306,7 +306,7 @@ TEST_F(DataPumpImportWindow, EachCheckAndTheParameterFileOfARun)
     const zqtest::OraRun run = tools.Runs().value(0);
     EXPECT_FALSE(run.argv.join(" ").contains("tiger"));
     const QStringList lines{"DUMPFILE=\"DUMP_DIR:SCOTT.DMP\"", "LOGFILE=\"LOG_DIR:IMPDP.LOG\"", "CONTENT=ALL", "REUSE_DATAFILES=N",
-                            "REMAP_SCHEMA=SCOTT:BLAKE", "TABLES=(", "\"EMP\"", ")"};
+                            "REMAP_SCHEMA=\"SCOTT\":\"BLAKE\"", "TABLES=(", "\"EMP\"", ")"};
     EXPECT_EQ(run.parfiles.value(0).text, "USERID='SCOTT/tiger@ORCL'\r\n" + lines.join("\r\n") + "\r\n");
     QFile prm(zqOption.TempDir + "IMPDP.PRM");
     ASSERT_TRUE(prm.open(QIODevice::ReadOnly));
@@ -321,7 +321,7 @@ TEST_F(DataPumpImportWindow, EachCheckAndTheParameterFileOfARun)
     w->rdoIgnore->button(3)->setChecked(true);
     Run(w);
     const QString text = tools.Runs().value(1).parfiles.value(0).text;
-    EXPECT_TRUE(text.contains("TABLE_EXISTS_ACTION=REPLACE\r\nREUSE_DATAFILES=N\r\nSCHEMAS=(\r\n\"SCOTT\"\r\n)\r\nREMAP_SCHEMA=SCOTT:SCOTT\r\n"))
+    EXPECT_TRUE(text.contains("TABLE_EXISTS_ACTION=REPLACE\r\nREUSE_DATAFILES=N\r\nSCHEMAS=(\r\n\"SCOTT\"\r\n)\r\nREMAP_SCHEMA=\"SCOTT\":\"SCOTT\"\r\n"))
         << text.toStdString();
 }
 

@@ -49,7 +49,7 @@ protected:
         server.On("SELECT RTRIM(OWNER) || '.' || OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'")
             .Returns("N VARCHAR2(100)", {{"SCOTT.EMP"}, {"SCOTT.DEPT"}, {"HR.JOBS"}});
         server.Dictionary().User("SCOTT").Table("EMP", "EMPNO NUMBER(4), ENAME VARCHAR2(10), HIREDATE DATE");
-        server.On(kSelect).Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10), HIREDATE DATE", kRows);
+        server.On(kSelect).Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10), HIREDATE VARCHAR2(20)", kRows);
         saved = LoaderOption;
         LoaderOption = TLoadOption();
         LoaderOption.SaveDir = dir.path() + "/out/";
@@ -101,9 +101,11 @@ protected:
         return path;
     }
 
-    const QString kSelect = "SELECT \"EMPNO\",\"ENAME\",\"HIREDATE\" FROM \"SCOTT\".\"EMP\"";
-    const std::vector<QVariantList> kRows = {{7369, "SMITH", QDateTime(QDate(1980, 12, 17), QTime(0, 0))},
-                                             {7499, "O\"Neil, A", QDateTime(QDate(1981, 2, 20), QTime(9, 30))},
+    // The date as the server's TO_CHAR writes it by the mask the control file gives the loader.
+    const QString kSelect =
+        "SELECT \"EMPNO\",\"ENAME\",TO_CHAR(\"HIREDATE\", 'SYYYY-MM-DD HH24:MI:SS') FROM \"SCOTT\".\"EMP\"";
+    const std::vector<QVariantList> kRows = {{7369, "SMITH", " 1980-12-17 00:00:00"},
+                                             {7499, "O\"Neil, A", " 1981-02-20 09:30:00"},
                                              {7521, QVariant(), QVariant()}};
     QTemporaryDir dir;
     zqtest::OraTools tools{"sqlldr"};
@@ -228,6 +230,13 @@ TEST_F(LoaderWindow, LoadChecksRefuseWithTheirMessageAndFocus)
         EXPECT_EQ(w->pagLoader->currentWidget(), w->tabLoad);
     }
     w->txtDataFile->clear();
+    // The loader would write a file of a folder that does not exist under its name alone, elsewhere.
+    for (TzqStrEdit* edit : {w->txtLogFile, w->txtBadFile, w->txtDiscardFile}) {
+        edit->setText(dir.path() + "/missing/EMP.X");
+        EXPECT_EQ(Run(w, {IDOK}), QStringList({"文件夹 [ " + dir.path() + "/missing ] 不存在。请指定已有的文件夹。"}));
+        EXPECT_EQ(w->focusWidget(), edit);
+        edit->clear();
+    }
     EXPECT_EQ(Run(w, {IDNO}), QStringList({"将文件内容读入到数据库,可以吗？"}));
     EXPECT_TRUE(tools.Runs().isEmpty());
     EXPECT_TRUE(LoaderOption.ControlFile.isEmpty()) << "options are stored only by a run";
@@ -282,7 +291,7 @@ TEST_F(LoaderWindow, ALoadWritesLoadPrmAndShowsTheLoadersLog)
             values << (v.isNull() ? QString("<null>") : v.toString());
         back << values.join("|");
     }
-    EXPECT_EQ(back, QStringList({"7369|SMITH|1980/12/17", "7499|O\"Neil, A|1981/02/20 09:30:00", "7521|<null>|<null>"}));
+    EXPECT_EQ(back, QStringList({"7369|SMITH|1980-12-17 00:00:00", "7499|O\"Neil, A|1981-02-20 09:30:00", "7521|<null>|<null>"}));
 }
 
 TEST_F(LoaderWindow, AFailedLoadKeepsItsOutputAndSaysSo)

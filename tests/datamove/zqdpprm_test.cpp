@@ -45,6 +45,7 @@ TEST(ExpdpParamLines, EachModeEndsTheOptionLines)
         {0, {"IGNORED"}, {"FULL=Y"}},
         {1, {" SCOTT ", "HR"}, {"SCHEMAS=(", "\"SCOTT\",", "\"HR\"", ")"}},
         {2, {"SCOTT.EMP", "Scott.Emp", "dept"}, {"TABLES=(", "\"SCOTT.EMP\",", "\\\"Scott\\\".\\\"Emp\\\",", "\\\"dept\\\"", ")"}},
+        {2, {".dept"}, {"TABLES=(", "\\\"dept\\\"", ")"}},
         {3, {}, {"TABLESPACES=(", ")"}},
         {3, {"USERS"}, {"TABLESPACES=(", "\"USERS\"", ")"}},
     };
@@ -91,10 +92,10 @@ TEST(ImpdpParamLines, EachModeAndTheBoxesThatGoWithIt)
         {"users: the schemas and their mapping",
          users,
          {"TABLE_EXISTS_ACTION=APPEND", "REUSE_DATAFILES=N", "SCHEMAS=(", "\"SCOTT\",", "\"HR\"", ")",
-          "REMAP_SCHEMA=SCOTT:BLAKE", "REMAP_SCHEMA=HR:HR"}},
+          "REMAP_SCHEMA=\"SCOTT\":\"BLAKE\"", "REMAP_SCHEMA=\"HR\":\"HR\""}},
         {"tables",
          tables,
-         {"REUSE_DATAFILES=Y", "REMAP_SCHEMA=SCOTT:BLAKE", "REMAP_SCHEMA=HR:HR", "TABLES=(", "\"EMP\",", "\\\"Dept\\\"", ")"}},
+         {"REUSE_DATAFILES=Y", "REMAP_SCHEMA=\"SCOTT\":\"BLAKE\"", "REMAP_SCHEMA=\"HR\":\"HR\"", "TABLES=(", "\"EMP\",", "\\\"Dept\\\"", ")"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImpdpParamLines(c.p), QStringList({kDump, "CONTENT=ALL"}) + c.tail) << c.what;

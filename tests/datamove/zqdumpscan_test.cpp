@@ -103,6 +103,19 @@ TEST_F(DumpScan, AFileThatIsNoDumpOrCannotBeReadIsNamed)
     EXPECT_THROW(ScanExportDump(dir.path() + "/missing.dmp", {}), EzqError);
 }
 
+TEST_F(DumpScan, ADataPumpDumpIsRefusedAfterItsFirstChunk)
+{
+    // A Data Pump dump's header block, then 4 MB of rows that hold the classic markers as well.
+    QByteArray bytes("\x01\x01\x02\x03" "EXPDP dump file, version 19.0.0\n");
+    bytes += QByteArray(4096 - bytes.size(), '\0');
+    while (bytes.size() < 4 << 20)
+        bytes += "CONNECT SCOTT\nTABLE \"EMP\"\n" + QByteArray(8000, 'r');
+    const QString file = Write(bytes);
+    int chunks = 0;
+    EXPECT_THROW(ScanExportDump(file, [&] { return ++chunks, false; }), EzqError);
+    EXPECT_EQ(chunks, 1) << "decided by the header, not read on to its end";
+}
+
 TEST(LineCutter, LongLinesArePassedOverAndOnlyWantedLinesHandedOn)
 {
     QList<QByteArray> lines;

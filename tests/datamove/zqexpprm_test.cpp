@@ -84,15 +84,19 @@ TEST(ExpParamLines, EveryOptionAsThePartWritesIt)
     }
 }
 
-TEST(UtilFileName, TheFolderOnlyWhenItExists)
+TEST(UtilFileName, TheFolderAsFoundAndAMissingOneRefused)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("with blank");
     const QString folder = QFileInfo(dir.path() + "/with blank").absoluteFilePath();
-    EXPECT_EQ(UtilFileName(folder + "/x.dmp"), "\"" + folder + "/x.dmp\"");
-    EXPECT_EQ(UtilFileName(dir.path() + "/missing/x.dmp"), "\"x.dmp\"") << "the utility takes the name alone";
-    EXPECT_EQ(UtilFileName("  x.dmp"), "\"  x.dmp\"") << "a name alone stays as typed";
-    EXPECT_EQ(UtilFileName("/x.dmp"), "\"/x.dmp\"");
+    EXPECT_EQ(UtilFileName("FILE", folder + "/x.dmp"), "\"" + folder + "/x.dmp\"");
+    EXPECT_EQ(UtilFileName("FILE", "  x.dmp"), "\"  x.dmp\"") << "a name alone stays as typed";
+    EXPECT_EQ(UtilFileName("FILE", "/x.dmp"), "\"/x.dmp\"");
+    EXPECT_EQ(MissingFolder(folder + "/x.dmp"), "");
+    EXPECT_EQ(MissingFolder("x.dmp"), "");
+    EXPECT_EQ(MissingFolder(dir.path() + "/missing/x.dmp"), dir.path() + "/missing");
+    // The utility would write the name alone in its working folder: never dropped silently.
+    EXPECT_THROW(UtilFileName("FILE", dir.path() + "/missing/x.dmp"), EzqError);
 }
 
 TEST(UtilQuotedUserID, QuotesDoubledAndTheLocalNameRemoved)

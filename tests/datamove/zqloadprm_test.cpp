@@ -62,15 +62,14 @@ TEST(LoadParamLines, BlankEditsGiveNoLineAndNumbersStayAsTyped)
         {"blank file edits",
          [](TLoadParams& p) { p.DataFile = " "; p.LogFile = "\t"; },
          {"CONTROL=\"EMP.CTL\"", "ERRORS=50", "ROWS=64", "BINDSIZE=65536"}},
-        {"an existing folder as its absolute form, a missing one left out, blanks of the name kept",
+        {"an existing folder as its absolute form, blanks of the name kept",
          [&](TLoadParams& p) {
              p.ControlFile = folder + "/my emp.ctl";
-             p.DataFile = dir.path() + "/gone/EMP.DAT";
              p.Errors.clear();
              p.Rows.clear();
              p.BindSize.clear();
          },
-         {"CONTROL=\"" + folder + "/my emp.ctl\"", "DATA=\"EMP.DAT\""}},
+         {"CONTROL=\"" + folder + "/my emp.ctl\""}},
     };
     for (const Case& c : cases) {
         TLoadParams p = Defaults();

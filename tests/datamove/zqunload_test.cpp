@@ -28,7 +28,8 @@
 
 namespace {
 
-const QString kMask = "\"yyyy/MM/dd hh24:mi:ss\"";
+const QString kDateMask = "SYYYY-MM-DD HH24:MI:SS";
+const QString kStampMask = "SYYYY-MM-DD HH24:MI:SS.FF9";
 
 QByteArray Read(const QString& path)
 {
@@ -54,22 +55,27 @@ QStringList Files(const QString& folder)
 TEST(LoaderControlLines, OneFieldLinePerColumnByKind)
 {
     const QList<TUnloadColumn> columns = {
-        {"ID", false, false, false},     {"HIRED", true, false, false}, {"TOTAL", false, false, true},
-        {"DAY", true, false, true},      {"BIN", false, true, false},   {"say \"hi\"", false, false, false},
+        {"ID", "NUMBER"},      {"HIRED", "DATE"}, {"TOTAL", "NUMBER", true},
+        {"DAY", "DATE", true}, {"BIN", "RAW"},    {"say \"hi\"", "VARCHAR2"},
     };
-    EXPECT_EQ(LoaderControlLines("SCOTT", "Emp \"x\"", "SCOTT.Emp 'x'.DAT", columns, kMask),
+    EXPECT_EQ(LoaderControlLines("SCOTT", "Emp \"x\"", "SCOTT.Emp 'x'.DAT", columns),
               QStringList({"LOAD DATA", "CHARACTERSET UTF8", "INFILE 'SCOTT.Emp ''x''.DAT'", "APPEND",
                            "INTO TABLE \"SCOTT\".\"Emp \"\"x\"\"\"", "FIELDS TERMINATED BY \",\" OPTIONALLY ENCLOSED BY '\"'",
-                           "TRAILING NULLCOLS", "(", "  \"ID\",", "  \"HIRED\" DATE " + kMask + ",", "  \"TOTAL\" filler ,",
-                           "  \"DAY\" filler DATE " + kMask + ",", "  \"BIN\",", "  \"say \"\"hi\"\"\"", ")"}));
+                           "TRAILING NULLCOLS", "(", "  \"ID\",", "  \"HIRED\" DATE \"" + kDateMask + "\",",
+                           "  \"TOTAL\" filler ,", "  \"DAY\" filler DATE \"" + kDateMask + "\",", "  \"BIN\",",
+                           "  \"say \"\"hi\"\"\"", ")"}));
     // The last line loses its final character only.
-    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"V", false, false, true}}, kMask).mid(8),
-              QStringList({"  \"V\" filler ", ")"}));
-    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"D", true, false, false}}, kMask).mid(8),
-              QStringList({"  \"D\" DATE " + kMask, ")"}));
-    // Texts carry their length: without one the loader reads at most 255 bytes.
-    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"A", false, false, false, 12000}, {"V", false, false, true, 90}}, kMask)
+    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"V", "NUMBER", true}}).mid(8), QStringList({"  \"V\" filler ", ")"}));
+    // Every date and time type with the mask its text is written by.
+    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT",
+                                 {{"D", "DATE"}, {"T", "TIMESTAMP(9)"}, {"Z", "TIMESTAMP(6) WITH TIME ZONE"},
+                                  {"L", "TIMESTAMP(3) WITH LOCAL TIME ZONE"}})
                   .mid(8),
+              QStringList({"  \"D\" DATE \"" + kDateMask + "\",", "  \"T\" TIMESTAMP \"" + kStampMask + "\",",
+                           "  \"Z\" TIMESTAMP WITH TIME ZONE \"" + kStampMask + " TZR\",",
+                           "  \"L\" TIMESTAMP WITH LOCAL TIME ZONE \"" + kStampMask + " TZR\"", ")"}));
+    // Texts carry their length: without one the loader reads at most 255 bytes.
+    EXPECT_EQ(LoaderControlLines("S", "T", "S.T.DAT", {{"A", "VARCHAR2", false, 12000}, {"V", "VARCHAR2", true, 90}}).mid(8),
               QStringList({"  \"A\" CHAR(12000),", "  \"V\" filler CHAR(90) ", ")"}));
 }
 
@@ -89,13 +95,15 @@ TEST(UnloadFieldLength, RoomForTheLongestValueInUtf8)
 
 TEST(UnloadNames, QueriesQuoteEveryNameAndFilesAreSafe)
 {
-    EXPECT_EQ(UnloadSelectSQL("SCOTT", "my\"t", {{"A"}, {"R", false, true}, {"b c"}}),
-              "SELECT \"A\",RAWTOHEX(\"R\"),\"b c\" FROM \"SCOTT\".\"my\"\"t\"");
+    EXPECT_EQ(UnloadSelectSQL("SCOTT", "my\"t",
+                              {{"A", "NUMBER"}, {"R", "RAW"}, {"b c", "VARCHAR2"}, {"D", "DATE"},
+                               {"Z", "TIMESTAMP(6) WITH TIME ZONE"}, {"F", "FLOAT"}, {"B", "BINARY_DOUBLE"}}),
+              "SELECT \"A\",RAWTOHEX(\"R\"),\"b c\",TO_CHAR(\"D\", '" + kDateMask + "'),TO_CHAR(\"Z\", '" + kStampMask
+                  + " TZR'),TO_CHAR(\"F\", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,'''),\"B\" FROM \"SCOTT\".\"my\"\"t\"");
     EXPECT_EQ(SplitTableEntry("SCOTT.EMP.OLD"), std::make_pair(QString("SCOTT"), QString("EMP.OLD")));
     EXPECT_EQ(UnloadFileBase("SCOTT.A/B"), "SCOTT.A%2FB");
     EXPECT_EQ(UnloadFileBase("SCOTT.EMP"), "SCOTT.EMP");
     EXPECT_THROW(UnloadFileBase(".EMP"), EzqError);
-    EXPECT_EQ(LoaderDateMask("yyyy-MM-dd", "hh24:mi"), "\"yyyy-MM-dd hh24:mi\"");
     EXPECT_EQ(UnloadColumnSQL(102000).contains("DATA_LENGTH FROM ALL_TAB_COLUMNS"), true);
     EXPECT_EQ(UnloadColumnSQL(110000).contains("DATA_LENGTH, VIRTUAL_COLUMN FROM ALL_TAB_COLS"), true);
 }
@@ -108,16 +116,15 @@ protected:
         server.Dictionary().ColumnAttr("T", "V", "VIRTUAL_COLUMN", "YES");
         session.Logon("ORCL", "scott", "tiger", 0);
         options.Folder = dir.path() + "/";
-        options.DateMask = kMask;
     }
 
     static constexpr const char* kColumns =
         "S VARCHAR2(20), C CHAR(4), N NUMBER(9), D NUMBER(10,2), DT DATE, TS TIMESTAMP(6), CL CLOB, "
         "W NVARCHAR2(10), R RAW(4), F BINARY_DOUBLE, V VARCHAR2(30)";
-    const QString kSelect = "SELECT \"S\",\"C\",\"N\",\"D\",\"DT\",\"TS\",\"CL\",\"W\",RAWTOHEX(\"R\"),\"F\",\"V\" "
-                            "FROM \"SCOTT\".\"T\"";
-    // The data query's columns as the server describes them (RAWTOHEX gives a text).
-    const QString kResult = "S VARCHAR2(20), C CHAR(4), N NUMBER(9), D NUMBER(10,2), DT DATE, TS TIMESTAMP(6), "
+    const QString kSelect = "SELECT \"S\",\"C\",\"N\",\"D\",TO_CHAR(\"DT\", '" + kDateMask + "'),TO_CHAR(\"TS\", '"
+                            + kStampMask + "'),\"CL\",\"W\",RAWTOHEX(\"R\"),\"F\",\"V\" FROM \"SCOTT\".\"T\"";
+    // The data query's columns as the server describes them (RAWTOHEX and TO_CHAR give texts).
+    const QString kResult = "S VARCHAR2(20), C CHAR(4), N NUMBER(9), D NUMBER(10,2), DT VARCHAR2(20), TS VARCHAR2(30), "
                             "CL CLOB, W NVARCHAR2(10), R VARCHAR2(8), F BINARY_DOUBLE, V VARCHAR2(30)";
 
     // Runs the stand-in loader on a control file of the folder; what it loaded.
@@ -125,7 +132,7 @@ protected:
     {
         const QString loaded = dir.path() + "/loaded.jsonl";
         QFile::remove(loaded);
-        const TPrivateParFile par(QString("'x'"), {"CONTROL=" + UtilFileName(dir.path() + "/" + controlFile)});
+        const TPrivateParFile par(QString("'x'"), {"CONTROL=" + UtilFileName("CONTROL", dir.path() + "/" + controlFile)});
         QProcess loader;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ZQ_ORATOOL_LOADED", loaded);
@@ -145,24 +152,27 @@ protected:
 
 TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
 {
-    const QDateTime midnight(QDate(2020, 1, 2), QTime(0, 0));
-    const QDateTime afternoon(QDate(2020, 1, 2), QTime(13, 4, 5));
+    // Dates and times come as the server's TO_CHAR writes them.
+    const QString afternoon = " 2020-01-02 13:04:05", stamp = " 2020-01-02 13:04:05.120000000";
     server.On(kSelect).Returns(
-        kResult, {{"plain", "AB  ", 7, "12.50", afternoon, afternoon, "long, text", "中文", "0AFF", 2.5, "x"},
-                  {"say \"hi\", ok", "\"", -3, "0.1", midnight, midnight, "", "", "", 1e20, QVariant()},
+        kResult, {{"plain", "AB  ", 7, "12.50", afternoon, stamp, "long, text", "中文", "0AFF", 2.5, "x"},
+                  {"say \"hi\", ok", "\"", -3, "0.1", afternoon, stamp, "", "", "", 1.0 / 3, QVariant()},
                   {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
                    QVariant(), QVariant(), QVariant()}});
     EXPECT_EQ(UnloadTable(session, "SCOTT.T", options), 3);
     EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL", "SCOTT.T.DAT"})) << "no temporary file is left";
     EXPECT_EQ(Read(dir.path() + "/SCOTT.T.DAT"),
-              QByteArray("\"plain\",\"AB  \",7,12.50,2020/01/02 13:04:05,2020/01/02 13:04:05,\"long, text\","
+              QByteArray("\"plain\",\"AB  \",7,12.50, 2020-01-02 13:04:05, 2020-01-02 13:04:05.120000000,\"long, text\","
                          "\"\xe4\xb8\xad\xe6\x96\x87\",\"0AFF\",2.5,\"x\",\r\n"
-                         "\"say \"\"hi\"\", ok\",\"\"\"\",-3,0.1,2020/01/02,2020/01/02 00:00:00,\"\",\"\",\"\",1e+20,,\r\n"
+                         "\"say \"\"hi\"\", ok\",\"\"\"\",-3,0.1, 2020-01-02 13:04:05, 2020-01-02 13:04:05.120000000,"
+                         "\"\",\"\",\"\",0.3333333333333333,,\r\n"
                          ",,,,,,,,,,,\r\n"))
-        << "UTF-8 without a byte-order mark; CHAR enclosed; empty non-NULL values as \"\"; NULL as nothing";
+        << "UTF-8 without a byte-order mark; CHAR enclosed; empty non-NULL values as \"\"; NULL as nothing; dates "
+           "and times as the server wrote them; a double in the fewest digits that read back to it";
     const QByteArray control = Read(dir.path() + "/SCOTT.T.CTL");
     EXPECT_TRUE(control.startsWith("LOAD DATA\r\nCHARACTERSET UTF8\r\nINFILE 'SCOTT.T.DAT'\r\n"));
-    EXPECT_TRUE(control.contains("  \"DT\" DATE " + kMask.toLatin1() + ",\r\n  \"TS\",\r\n"))
+    EXPECT_TRUE(control.contains("  \"DT\" DATE \"" + kDateMask.toLatin1() + "\",\r\n  \"TS\" TIMESTAMP \""
+                                 + kStampMask.toLatin1() + "\",\r\n"))
         << "a time stamp is no DATE";
     EXPECT_TRUE(control.contains("(\r\n  \"S\" CHAR(60),\r\n  \"C\" CHAR(12),\r\n  \"N\",\r\n"));
     EXPECT_TRUE(control.contains("  \"CL\" CHAR(1048576),\r\n  \"W\" CHAR(30),\r\n"));
@@ -238,49 +248,6 @@ TEST_F(Unload, AWriteErrorLeavesNoFileOfTheTable)
 // Dates and time stamps are written as the data layer writes them in the program's formats: plain
 // numeric ones, and those only Qt writes (names, a 12-hour clock, milliseconds, quoted text,
 // runs that are no number, a year before the common era).
-TEST_F(Unload, DatesAndTimesInTheProgramsFormats)
-{
-    const struct Restore {
-        TDbFormats saved = DbFormats;
-        ~Restore() { DbFormats = saved; }
-    } restore;
-    const std::vector<qint64> values = {
-        zq::ToMicros(QDate(2020, 1, 2), QTime(0, 0)), // midnight: the date alone
-        zq::ToMicros(QDate(1999, 12, 31), QTime(23, 59, 59), 999999),
-        zq::ToMicros(QDate(2005, 3, 4), QTime(7, 8, 9), 120),
-        zq::ToMicros(QDate(99, 10, 11), QTime(12, 0, 0)),
-        zq::ToMicros(QDate(-44, 3, 15), QTime(1, 2, 3)),
-    };
-    const std::pair<QString, QString> formats[] = {
-        {"yyyy/MM/dd", "hh:mm:ss"},   {"d.M.yy", "H:m:s"},         {"yyyy年M月d日", "HH时mm分ss秒"},
-        {"dd-MMM-yyyy", "h:mm:ss AP"}, {"yyyy-MM-dd", "hh:mm:ss.zzz"}, {"'day' dd/MM/yyyy", "hh'h'mm"},
-        {"yyy ddd d", "hhh"},
-    };
-    for (const auto& [date, time] : formats) {
-        DbFormats.DateFormat = date;
-        DbFormats.TimeFormat = time;
-        server.On(kSelect).Returns(
-            zqtest::ResultSet::Generated(kResult, qint64(values.size()), [&](qint64 row, zq::RowBuilder& out) {
-                out.setMicros(4, values[size_t(row)]);
-                out.setMicros(5, values[size_t(row)]);
-            }));
-        UnloadTable(session, "SCOTT.T", options);
-        QByteArray expected;
-        for (const qint64 v : values) {
-            // The data layer's text keeps the fraction to the millisecond, the file every digit.
-            const int fraction = zq::MicrosFraction(v);
-            QByteArray stamp = TField::FormatValue(ftTimeStamp, v).toUtf8();
-            if (fraction >= 1000)
-                stamp.chop(7);
-            if (fraction)
-                stamp += "." + QByteArray::number(fraction).rightJustified(6, '0');
-            expected += ",,,," + TField::FormatValue(ftDateTime, v).toUtf8() + "," + stamp + ",,,,,,\r\n";
-        }
-        EXPECT_EQ(Read(dir.path() + "/SCOTT.T.DAT").toStdString(), expected.toStdString())
-            << date.toStdString() << " " << time.toStdString();
-    }
-}
-
 TEST_F(Unload, EitherFileAloneAndTheServerBeforeVirtualColumns)
 {
     server.On(kSelect).Returns(kResult, {});
@@ -358,10 +325,9 @@ TEST_F(Unload, AFolderThatCannotBeWrittenIsRefusedFirst)
 TEST_F(Unload, TheLoaderReadsTheFilesBackUnchanged)
 {
     const std::vector<QVariantList> rows = {
-        {"a,b", "X   ", 1, "3.25", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), QVariant(), "\"quoted\"", "é", "00",
-         0.5, "v"},
-        {"\"\"", QVariant(), QVariant(), "-0.5", QDateTime(QDate(2000, 2, 29), QTime(0, 0)), QVariant(), ",,\",", QVariant(),
-         "FF00", QVariant(), QVariant()},
+        {"a,b", "X   ", 1, "3.25", " 1999-12-31 23:59:59", QVariant(), "\"quoted\"", "é", "00", 0.5, "v"},
+        {"\"\"", QVariant(), QVariant(), "-0.5", " 2000-02-29 00:00:00", QVariant(), ",,\",", QVariant(), "FF00", QVariant(),
+         QVariant()},
         {"trailing ", "  ", 0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
     };
     server.On(kSelect).Returns(kResult, rows);
@@ -376,8 +342,8 @@ TEST_F(Unload, TheLoaderReadsTheFilesBackUnchanged)
     const QJsonArray back = o["rows"].toArray();
     ASSERT_EQ(back.size(), int(rows.size()));
     const QStringList expected[] = {
-        {"a,b", "X   ", "1", "3.25", "1999/12/31 23:59:59", "<null>", "\"quoted\"", "é", "00", "0.5"},
-        {"\"\"", "<null>", "<null>", "-0.5", "2000/02/29", "<null>", ",,\",", "<null>", "FF00", "<null>"},
+        {"a,b", "X   ", "1", "3.25", "1999-12-31 23:59:59", "<null>", "\"quoted\"", "é", "00", "0.5"},
+        {"\"\"", "<null>", "<null>", "-0.5", "2000-02-29 00:00:00", "<null>", ",,\",", "<null>", "FF00", "<null>"},
         {"trailing ", "  ", "0", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>"},
     };
     for (int r = 0; r < back.size(); ++r) {
@@ -386,6 +352,58 @@ TEST_F(Unload, TheLoaderReadsTheFilesBackUnchanged)
             values << (v.isNull() ? QString("<null>") : v.toString());
         EXPECT_EQ(values, expected[r]) << "row " << r;
     }
+}
+
+// The loader reads every date and time by the mask it was written by, and every number as the
+// server gave it: the values loaded are the values unloaded.
+TEST_F(Unload, DatesTimesAndNumbersLoadBackAsTheyWere)
+{
+    server.Dictionary().Table("R", "DT DATE, TS TIMESTAMP(9), TZ TIMESTAMP(6) WITH TIME ZONE, "
+                                   "LT TIMESTAMP(6) WITH LOCAL TIME ZONE, N NUMBER, P NUMBER(38,10), FL FLOAT, BD BINARY_DOUBLE");
+    const QString stamp = kStampMask, zoned = kStampMask + " TZR";
+    const QString select = "SELECT TO_CHAR(\"DT\", '" + kDateMask + "'),TO_CHAR(\"TS\", '" + stamp + "'),TO_CHAR(\"TZ\", '" + zoned
+                           + "'),TO_CHAR(\"LT\", '" + zoned + "'),\"N\",\"P\",TO_CHAR(\"FL\", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,'''),\"BD\" FROM \"SCOTT\".\"R\"";
+    // As the server's TO_CHAR writes them: a blank for the sign of a year of the common era.
+    server.On(select).Returns(
+        "DT VARCHAR2(30), TS VARCHAR2(40), TZ VARCHAR2(80), LT VARCHAR2(80), N NUMBER, P NUMBER(38,10), FL VARCHAR2(64), "
+        "BD BINARY_DOUBLE",
+        {{" 2020-01-02 13:04:05", " 1999-12-31 23:59:59.123456789", " 2020-03-04 05:06:07.000123000 Asia/Shanghai",
+          " 2020-03-04 05:06:07.500000000 +00:00", "123456789012345.678901234", "-1234567890123456789012345678.0123456789",
+          "0.1", 0.1},
+         {"-0044-03-15 01:02:03", " 2000-02-29 00:00:00.000000000", " 2020-03-04 05:06:07.000000000 +08:00",
+          " 1970-01-01 00:00:00.000000001 -05:30", "0.1", "15.25", "3.14159265358979323846264338327950288", 1.0 / 3},
+         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}});
+    EXPECT_EQ(UnloadTable(session, "SCOTT.R", options), 3);
+    EXPECT_TRUE(Read(dir.path() + "/SCOTT.R.CTL")
+                    .contains("  \"TZ\" TIMESTAMP WITH TIME ZONE \"" + zoned.toLatin1() + "\",\r\n  \"LT\" TIMESTAMP WITH "
+                              "LOCAL TIME ZONE \"" + zoned.toLatin1() + "\",\r\n  \"N\",\r\n"));
+
+    const QJsonArray back = LoadBack("SCOTT.R.CTL", 0)["rows"].toArray();
+    ASSERT_EQ(back.size(), 3);
+    const QStringList expected[] = {
+        {"2020-01-02 13:04:05", "1999-12-31 23:59:59.123456789", "2020-03-04 05:06:07.000123000 Asia/Shanghai",
+         "2020-03-04 05:06:07.500000000 +00:00", "123456789012345.678901234", "-1234567890123456789012345678.0123456789",
+         "0.1", "0.1"},
+        {"-0044-03-15 01:02:03", "2000-02-29 00:00:00.000000000", "2020-03-04 05:06:07.000000000 +08:00",
+         "1970-01-01 00:00:00.000000001 -05:30", "0.1", "15.25", "3.14159265358979323846264338327950288",
+         "0.3333333333333333"},
+        {"<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>"},
+    };
+    for (int r = 0; r < back.size(); ++r) {
+        QStringList values;
+        for (const QJsonValue& v : back[r].toArray())
+            values << (v.isNull() ? QString("<null>") : v.toString());
+        EXPECT_EQ(values, expected[r]) << "row " << r;
+    }
+    EXPECT_EQ(back[1].toArray()[7].toString().toDouble(), 1.0 / 3) << "the double reads back to itself";
+
+    // A date written in another shape than its mask is rejected, as the loader rejects it.
+    QFile data(dir.path() + "/SCOTT.R.DAT");
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("2020/01/02 13:04:05,,,,,,,,\r\n");
+    data.close();
+    const QJsonObject refused = LoadBack("SCOTT.R.CTL", 2);
+    EXPECT_EQ(refused["rejected"].toInt(), 1);
 }
 
 TEST_F(Unload, TextsOverTheLoadersDefaultLengthReadBack)
@@ -409,10 +427,10 @@ TEST_F(Unload, TextsOverTheLoadersDefaultLengthReadBack)
     EXPECT_EQ(back[1].toArray()[1].toString(), "short");
 
     // Without lengths the loader rejects the record (the stand-in holds to the loader's default).
-    QList<TUnloadColumn> plain{{"S"}, {"CL"}, {"N"}};
+    QList<TUnloadColumn> plain{{"S", "VARCHAR2"}, {"CL", "CLOB"}, {"N", "NUMBER"}};
     QFile file(dir.path() + "/PLAIN.CTL");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(LoaderControlLines("SCOTT", "WIDE", "SCOTT.WIDE.DAT", plain, kMask).join("\r\n").toUtf8() + "\r\n");
+    file.write(LoaderControlLines("SCOTT", "WIDE", "SCOTT.WIDE.DAT", plain).join("\r\n").toUtf8() + "\r\n");
     file.close();
     o = LoadBack("PLAIN.CTL", 2);
     EXPECT_EQ(o["rows"].toArray().size(), 1);

@@ -10,6 +10,7 @@
 #include "core/zqsub.h"
 #include "support/ddlrun.h"
 #include "support/dialogresponder.h"
+#include "support/hostilesql.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -81,6 +82,22 @@ TEST(TakeStatement, EndsAStatementOnlyAtALineThatIsExactlyASlash)
                                          {},
                                          {"", "  "},
                                          {"LAST"}}));
+}
+
+TEST(TakeStatement, AQuotedNameOrLiteralHoldingSlashLinesStaysOneStatement)
+{
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
+        // As the source page gives its rows, and as a generator gives its items (a statement each).
+        QStringList generated;
+        for (const QString& statement : c.statements)
+            generated << statement << "/";
+        for (QStringList script : {zqtest::HostileScriptText(c).split(u'\n'), generated}) {
+            QStringList taken;
+            while (!script.isEmpty())
+                taken << TakeStatement(script).join(u'\n');
+            EXPECT_EQ(taken, c.statements) << c.name;
+        }
+    }
 }
 
 TEST_F(DDLWindows, PreviewOffReturnsAtOnceAndTouchesNothing)

@@ -57,13 +57,14 @@ public:
     }
 
     // Reads sql into target through TzqListFill, each row as read gives it.
-    void Fill(TzqListView* target, const QString& sql, const std::function<void(TzqListFill&)>& row)
+    void Fill(TzqListView* target, const QString& sql, const std::function<void(TzqListFill&)>& row,
+              bool progress = true)
     {
         ReadList([&] {
             query->Close();
             query->SetSQL(sql);
             OpenList(query);
-            TzqListFill fill(target, 4);
+            TzqListFill fill(target, 4, progress);
             for (; !query->Eof(); query->Next()) {
                 row(fill);
                 if (fill.RowDone())
@@ -219,6 +220,41 @@ TEST_F(ListForm, AFillKeepsEveryValueAcrossBatchesAndKinds)
     target.SetSortID(-3);
     target.CustomSort();
     EXPECT_EQ(target.Item(0).Caption, QStringLiteral("行%1").arg(kRows - 1));
+}
+
+TEST_F(ListForm, WithoutProgressTheListIsPaintedOnlyWhenFilled)
+{
+    constexpr int kRows = 3000;
+    server.On("SELECT * FROM V$MANY")
+        .Returns(zqtest::ResultSet::Generated("N NUMBER", kRows, [](qint64 r, zq::RowBuilder& o) { o.setInt(0, r); }));
+    auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
+    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    for (const bool progress : {false, true}) {
+        SCOPED_TRACE(progress);
+        TzqListView target;
+        target.AddColumn(QStringLiteral("N"));
+        target.show();
+        int painting = 0;
+        f->Fill(
+            &target, QStringLiteral("SELECT * FROM V$MANY"),
+            [&](TzqListFill& fill) {
+                painting += target.updatesEnabled();
+                fill.AddCaption(QString::number(f->query->RecNo()));
+            },
+            progress);
+        EXPECT_EQ(painting, progress ? kRows : 0);
+        EXPECT_TRUE(target.updatesEnabled());
+        EXPECT_EQ(target.Count(), kRows);
+    }
+    // A read that fails leaves the list painting again.
+    TzqListView target;
+    try {
+        TzqListFill fill(&target, 0, false);
+        EXPECT_FALSE(target.updatesEnabled());
+        throw std::runtime_error("the read failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(target.updatesEnabled());
 }
 
 TEST_F(ListForm, ANumberIsReadWhateverItsKind)

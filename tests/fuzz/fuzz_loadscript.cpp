@@ -1,6 +1,7 @@
 // libFuzzer target for the load test's script import: the splitter of a script's lines gives no
-// blank command, no command with a "/" line or a blank line at either end, and never more commands
-// than the script has lines.
+// blank command, no command with a "/" line that ends a statement (one inside a literal, a quoted
+// name or a comment is text) or a blank line at either end, and never more commands than the script
+// has lines.
 
 #include "core/zqsub.h"
 #include "monitor/zqdbtest.h"
@@ -20,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& command : commands) {
         const QStringList parts = command.split(QStringLiteral("\r\n"));
         check(!TrimBlanksView(parts.first()).isEmpty() && !TrimBlanksView(parts.last()).isEmpty());
+        TStatementEnds ends;
         for (const QString& part : parts)
-            check(!IsSlashLine(part));
+            check(!ends.Ends(part));
     }
     return 0;
 }

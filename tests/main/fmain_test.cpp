@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QTest>
@@ -584,6 +585,33 @@ TEST_F(MainServices, LoggingOffClosesTheCurrentConnection)
     EXPECT_EQ(server.Journal(1).last(), "DISCONNECT");
     EXPECT_EQ(main->ChildWindows().size(), 1);
     EXPECT_FALSE(main->ChildWindows().contains(a));
+}
+
+// Closing the program with changed windows behind a maximized one asks about each over that
+// window, whose caption names what Yes compiles and No throws away.
+TEST_F(MainServices, EachCloseQuestionIsAskedOverTheWindowItIsAbout)
+{
+    TfrmObject* connection = Logon("scott", "ORCL");
+    auto* procedure = new Sheet(connection, "存储过程 - SCOTT.RAISE_SAL");
+    auto* index = new Sheet(connection, "索引 - SCOTT.EMP_IX");
+    auto* sql = new Sheet(connection, "执行SQL");
+    procedure->SetModified(true);
+    index->SetModified(true);
+    main->ShowChildWindow(sql);
+    sql->parentWidget()->showMaximized();
+    QStringList askedOver;
+    DialogResponder r;
+    for (int i = 0; i < 2; ++i)
+        r.AnswerWith([&](QDialog& d) {
+            auto& box = static_cast<TzqMessageDialog&>(d);
+            EXPECT_EQ(box.Text(), "当前信息已被改变，需要重新编译吗？");
+            QMdiSubWindow* active = main->mdiArea->activeSubWindow();
+            askedOver << (active ? active->widget()->windowTitle() : QString());
+            EXPECT_TRUE(active && active->isMaximized()) << "in front, as the windows before it stood";
+            box.Button(IDNO)->click();
+        });
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(askedOver, QStringList({"索引 - SCOTT.EMP_IX", "存储过程 - SCOTT.RAISE_SAL"}));
 }
 
 TEST(MainWindow, SaysOnceThatPasswordsCannotBeKeptWithoutASecretService)

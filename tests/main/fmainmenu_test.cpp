@@ -1,8 +1,12 @@
 // The main window's menus and bars as a user meets them: their order, what is enabled with and
-// without a connection, commit and rollback, the View toggles, the menus built from the data
-// folder, and the keys that reach a control exactly once.
+// without a connection, the new-object buttons and the storage overview's directory page reaching
+// their editors, commit and rollback, the View toggles, the menus built from the data folder, and
+// the keys that reach a control exactly once.
 
 #include "main/fmain.h"
+
+#include "admin/fstorage.h"
+#include "frames/fdir.h"
 
 #include "app/zqdoc.h"
 
@@ -11,6 +15,7 @@
 #include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqmemo.h"
+#include "controls/zqstdctl.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
@@ -33,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -190,6 +196,77 @@ TEST_F(MainMenu, CommitAndRollbackRunOnTheCurrentConnectionAndSaySo)
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("ORA-02091"));
     EXPECT_EQ(main->stsMain->PanelText(2), "回滚了现行数据库 [ SCOTT @ ORCL ] 的事务处理。");
+}
+
+TEST_F(MainMenu, TheSchemaKindsNewObjectButtonsOpenTheirEmptyEditorsAfterALogon)
+{
+    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
+        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
+                 "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
+    // The refresh group editor lists the materialized views: none.
+    server.OnMatch("^SELECT RTRIM\\(OWNER\\) \\|\\| '\\.' \\|\\| NAME FROM ALL_(SNAPSHOTS|REFRESH_CHILDREN)")
+        .Returns("N VARCHAR2(61)", {});
+    zqtest::WaitForTree(Logon());
+    const std::pair<const char*, const char*> cases[] = {
+        {"btnNewSeq", "SEQUENCE - 新建"},
+        {"btnNewCluster", "CLUSTER - 新建"},
+        {"btnNewMView", "MATERIALIZED VIEW - 新建"},
+        {"btnNewMViewLog", "MATERIALIZED VIEW LOG - 新建"},
+        {"btnNewRefresh", "REFRESH GROUP - 新建"},
+        {"btnNewDBLink", "DATABASE LINK - 新建"},
+        {"btnNewLibrary", "LIBRARY - 新建"},
+        {"btnNewJavaC", "JAVA CLASS - 新建"},
+        {"btnNewJavaR", "JAVA RESOURCE - 新建"},
+    };
+    for (const auto& [name, title] : cases) {
+        QAction* button = nullptr;
+        for (QAction* b : main->btnNew)
+            if (b->objectName() == QLatin1String(name))
+                button = b;
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isEnabled()) << name;
+        const qsizetype before = main->ChildWindows().size();
+        button->trigger();
+        ASSERT_EQ(main->ChildWindows().size(), before + 1) << name << ": " << server.Unanswered().join(" | ").toStdString();
+        const QMdiSubWindow* active = main->mdiArea->activeSubWindow();
+        ASSERT_TRUE(active && active->widget()) << name;
+        EXPECT_EQ(active->widget()->windowTitle(), QString::fromUtf8(title));
+    }
+}
+
+TEST_F(MainMenu, TheStorageOverviewsDirectoryPageOpensTheDirectoryEditor)
+{
+    server.OnMatch("^SELECT OBJECT_TYPE, OBJECT_NAME")
+        .Returns("OBJECT_TYPE VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OWNER VARCHAR2(30), T VARCHAR2(30), "
+                 "STATUS VARCHAR2(1), CREATED DATE, LAST_DDL DATE");
+    server.OnMatch("^SELECT D.TABLESPACE_NAME").Returns("TABLESPACE_NAME VARCHAR2(30)", {});
+    server.Dictionary()
+        .Define("DBA_DIRECTORIES", "DIRECTORY_NAME VARCHAR2(30), DIRECTORY_PATH VARCHAR2(4000)", {{"DATA_DIR", "/u01/data"}})
+        .Define("ALL_DIRECTORIES", "OWNER VARCHAR2(30), DIRECTORY_NAME VARCHAR2(30), DIRECTORY_PATH VARCHAR2(4000)",
+                {{"SYS", "DATA_DIR", "/u01/data"}});
+    zqtest::WaitForTree(Logon());
+    A("actAdminStorage")->trigger();
+    auto* storage = qobject_cast<TfrmStorage*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(storage, nullptr);
+    ASSERT_EQ(storage->pagStorage->tabText(stDir), "目录");
+    storage->pagStorage->setCurrentIndex(stDir);
+    ASSERT_EQ(storage->lstObject->Count(), 1);
+    EXPECT_EQ(storage->lstObject->Item(0).Caption, "DATA_DIR");
+
+    // 新建: an empty directory editor; 打开: the selected directory's.
+    storage->actNew->trigger();
+    auto* fresh = qobject_cast<TfrmDir*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->windowTitle(), "DIRECTORY - 新建");
+    main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(storage->parentWidget()));
+    storage->lstObject->SetSelected(0, true);
+    ASSERT_TRUE(storage->actOpen->isEnabled());
+    storage->actOpen->trigger();
+    auto* opened = qobject_cast<TfrmDir*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, fresh);
+    EXPECT_EQ(opened->windowTitle(), "DIRECTORY - DATA_DIR @ ORCL");
+    EXPECT_EQ(opened->txtDir->text(), "/u01/data");
 }
 
 TEST_F(MainMenu, ViewTogglesFollowTheBarsAndTheListStyleReachesEveryConnection)

@@ -529,14 +529,24 @@ TEST_F(DbInfo, AlertLogOfTheStoredFolder)
     TfrmDB* f = Open();
     ASSERT_NE(f, nullptr);
     DialogResponder r;
-    // No folder stored: it is asked for; Cancel leaves the page empty.
+    // No folder stored: it is asked for; after Cancel the log is looked for in the current folder.
+    QTemporaryDir current;
+    ASSERT_TRUE(current.isValid());
+    {
+        QFile log(QDir(current.path()).filePath("alert_x.log"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("ORA-01555 in the current folder\n");
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
     r.AnswerWith([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "选择警告日志文件的保存目录");
         d.reject();
     });
     f->pagDB->setCurrentWidget(f->tabAlertLog);
+    QDir::setCurrent(before);
     EXPECT_TRUE(f->actSelectFolder->isEnabled());
-    EXPECT_EQ(f->txtLog->text(), "");
+    EXPECT_EQ(f->txtLog->text(), "ORA-01555 in the current folder\n");
     EXPECT_TRUE(zqOption.AlertLogPas.isEmpty());
 
     // A folder without logs.

@@ -8,6 +8,7 @@
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "monitor/monitorfixture.h"
 #include "monitor/zqdbtest.h"
@@ -30,6 +31,7 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QValueAxis>
 #include <utility>
 
@@ -142,6 +144,7 @@ TEST_F(LoadTest, TheGridNumbersItsCommandsButNeverTheEmptyLastRow)
     r.Answer(IDNO).Answer(IDYES);
     f->btnClear->trigger();
     EXPECT_EQ(r.Asked(0).text, "确定删除所有的命令吗？");
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
     EXPECT_EQ(f->Commands().size(), 2);
     f->btnClear->trigger();
     EXPECT_TRUE(f->Commands().isEmpty());
@@ -458,11 +461,16 @@ TEST_F(LoadTest, OneRunAtATimeInTheProgram)
     ASSERT_NE(second, first);
     Type(second, {"SELECT X FROM T"});
     EXPECT_FALSE(second->actExec->isEnabled());
-    EXPECT_TRUE(second->actExec->toolTip().contains(first->windowTitle())) << second->actExec->toolTip().toStdString();
+    QToolButton* button = ToolButtonOf(second->tolCmd, second->actExec);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->toolTip().contains(first->windowTitle())) << button->toolTip().toStdString();
 
     first->btnCancel->click();
     ASSERT_TRUE(WaitEnded(first));
     ASSERT_TRUE(QTest::qWaitFor([&] { return second->actExec->isEnabled(); }));
+    // The button's own hint, the action's kept beside it.
+    EXPECT_EQ(button->toolTip() + "|" + button->statusTip(), "执行|执行符合测试");
+    EXPECT_EQ(second->actExec->statusTip(), "解析输入的SQL语句。");
 }
 
 class DbaLoadTest : public LoadTest {

@@ -186,6 +186,51 @@ TEST_F(IndexAdviser, TheTestRunsOnTheSecondSessionAndAlwaysDropsItsIndex)
     a->parentWidget()->close();
 }
 
+TEST_F(IndexAdviser, TheTestAndTheCreateQuoteTheNamesOfTheProposal)
+{
+    // A table in lower case and a column in mixed case: written as names.
+    server.On(kAdvTableSQL).Returns("OBJECT_TYPE VARCHAR2(30)", {{"TABLE"}});
+    server.On(AdvIndexesSQL(110201)).Returns("OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), UNIQUENESS VARCHAR2(9), "
+                                             "INDEX_TYPE VARCHAR2(27), VISIBILITY VARCHAR2(9)");
+    server.On(kAdvColumnSQL).Answers([](const zqtest::Call& call) {
+        zqtest::Reply reply;
+        reply.result = zqtest::ResultSet("COLUMN_NAME VARCHAR2(30)");
+        if (call.binds.value("COLUMN_NAME").toString() == "Type")
+            reply.result->rows = {{"Type"}};
+        return reply;
+    });
+    server.On(kCostSQL).Returns("COST NUMBER", {{4}});
+    TfrmIndexAdviser* a = Open("SELECT * FROM \"orders\" WHERE \"Type\" = 1");
+    ASSERT_NE(a, nullptr);
+    a->actExec->trigger();
+    ASSERT_EQ(a->lstNewIndex->TopItem(0)->Text(), "orders");
+    a->lstNewIndex->setFocus();
+    a->lstNewIndex->SetSelected(a->lstNewIndex->TopItem(0)->Item(0));
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDYES).Answer(IDOK);
+        a->actTest->trigger();
+    }
+    QStringList created;
+    for (const zqtest::Call& call : server.Calls())
+        if (call.sql.startsWith("CREATE INDEX"))
+            created << call.sql;
+    EXPECT_EQ(created, QStringList({"CREATE INDEX \"IDX_orders\" ON \"orders\"(\"Type\")"}));
+
+    a->lstNewIndex->SetSelected(a->lstNewIndex->TopItem(0)->Item(0));
+    DialogResponder r;
+    QString shown;
+    r.AnswerWith([&](QDialog& d) {
+        shown = static_cast<TfrmDDLPreview&>(d).txtLog->text();
+        static_cast<TfrmDDLPreview&>(d).btnCancel->click();
+    });
+    zqOption.ShowDDL = true;
+    a->actCreate->trigger();
+    EXPECT_EQ(shown, "CREATE INDEX \"IDX_orders\"\nON \"orders\"(\"Type\")\n/");
+    a->parentWidget()->close();
+}
+
 TEST_F(IndexAdviser, BindsAreAskedFirstAndTheColumnCountIsChecked)
 {
     TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = :N");

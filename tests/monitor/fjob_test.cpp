@@ -98,7 +98,7 @@ TEST_F(Jobs, NewJobTakesItsNumberFromTheOutBind)
     const QStringList submit = Sent("BEGIN");
     ASSERT_EQ(submit.size(), 1);
     EXPECT_EQ(submit[0], "BEGIN\n  DBMS_JOB.SUBMIT(:JOB,\n    'LOG_PROC(''it''''s'');',\n"
-                         "    TO_DATE('2026/12/16 02:00:00'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;");
+                         "    TO_DATE('2026/12/16 02:00:00', 'yyyy/MM/dd hh24:mi:ss'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;");
     EXPECT_TRUE(Sent("BEGIN DBMS_OUTPUT").isEmpty());
     EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
     EXPECT_EQ(f->txtJob->text(), "42");
@@ -159,17 +159,40 @@ TEST_F(Jobs, ExistingJobChangesOnlyWhatChanged)
     EXPECT_TRUE(Sent("BEGIN").isEmpty());
     EXPECT_EQ(r.Asked(2).text, "编译已经完成。");
 
+    // Moved to tomorrow 03:00, typed without the leading zero: the date goes out in the program's
+    // format with its mask, whatever the session's date format.
+    server.ClearJournal();
+    f->txtNextDate->setText("2026/12/17 3:00:00");
+    r.Answer(IDOK);
+    f->actCompile->trigger();
+    EXPECT_EQ(Sent("BEGIN"),
+              QStringList({"BEGIN\n  DBMS_JOB.NEXT_DATE(5, TO_DATE('2026/12/17 03:00:00', 'yyyy/MM/dd hh24:mi:ss'));\nEND;"}));
+    EXPECT_EQ(r.Asked(3).text, "编译已经完成。");
+
+    // A text that is not a date in that format is refused before anything is sent.
+    server.ClearJournal();
+    f->txtNextDate->setText("17-DEC-26 03:00");
+    r.Answer(IDOK);
+    f->actCompile->trigger();
+    EXPECT_TRUE(Sent("BEGIN").isEmpty());
+    EXPECT_EQ(r.Asked(4).text, "“17-DEC-26 03:00”不是日期。\r\n请按“yyyy/MM/dd HH:mm:ss”的格式输入下一次启动日。");
+    EXPECT_TRUE(f->Modified());
+    f->txtNextDate->setText("2026/12/16 02:00:00");
+    r.Answer(IDOK);
+    f->actCompile->trigger();
+    EXPECT_TRUE(Sent("BEGIN").isEmpty());
+
     // Run after a question; remove after another, which closes the window.
     server.ClearJournal();
     r.Answer(IDNO).Answer(IDYES);
     f->actRunExecute();
     f->actRunExecute();
-    EXPECT_EQ(r.Asked(3).text, "开始执行吗？");
+    EXPECT_EQ(r.Asked(6).text, "开始执行吗？");
     r.Answer(IDYES).Answer(IDOK);
     f->actDelete->trigger();
-    EXPECT_EQ(r.Asked(5).text, "删除该JOB吗？");
-    EXPECT_EQ(r.Asked(5).defaultButton, IDNO);
-    EXPECT_EQ(r.Asked(6).text, "Job已经被删除。");
+    EXPECT_EQ(r.Asked(8).text, "删除该JOB吗？");
+    EXPECT_EQ(r.Asked(8).defaultButton, IDNO);
+    EXPECT_EQ(r.Asked(9).text, "Job已经被删除。");
     EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN DBMS_JOB.RUN(5); END;", "BEGIN DBMS_JOB.REMOVE(5); END;"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
 }
@@ -208,7 +231,7 @@ TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
     ASSERT_EQ(r.Count(), 1);
     Activate(); // a desktop gives the activation back when the message box closes
     EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN\n  DBMS_JOB.SUBMIT(:JOB,\n    'NIGHTLY_PROC;',\n"
-                                          "    TO_DATE('2026/12/16 02:00:00'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;"}));
+                                          "    TO_DATE('2026/12/16 02:00:00', 'yyyy/MM/dd hh24:mi:ss'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;"}));
     EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
 
     // Alt+X closes the editor.

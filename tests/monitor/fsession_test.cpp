@@ -261,10 +261,16 @@ TEST_F(Sessions, ASessionIsFoundAndKilledFromTheKeyboard)
     QTest::keyClick(f->lstSession, Qt::Key_Down);
     ASSERT_EQ(f->lstSession->Item(f->lstSession->ItemIndex()).Caption.trimmed(), "17");
     DialogResponder r;
-    r.Answer(IDYES);
     server.ClearJournal();
+    // Return in the question is No: a kill needs the Yes chosen.
+    r.AnswerWith([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); });
     QTest::keyClick(f->lstSession, Qt::Key_Delete);
     ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
+    EXPECT_TRUE(Sent("ALTER SYSTEM").isEmpty());
+    r.Answer(IDYES);
+    QTest::keyClick(f->lstSession, Qt::Key_Delete);
+    ASSERT_EQ(r.Count(), 2);
     EXPECT_EQ(Sent("ALTER SYSTEM"), QStringList({"ALTER SYSTEM KILL SESSION '17,4711' IMMEDIATE"}));
     EXPECT_EQ(Sent("SELECT SID").size(), 1) << "the list is read again";
 }

@@ -317,6 +317,7 @@ TEST_F(Statspack, PurgeReportsTheSnapshotThatFailed)
     r.Answer(IDYES).Answer(IDOK);
     f->actDelete->trigger();
     EXPECT_EQ(r.Asked(0).text, "删除选择的快照吗？");
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
     EXPECT_TRUE(r.Asked(1).text.startsWith("快照的删除失败了。\r\nID: 3")) << r.Asked(1).text.toStdString();
     EXPECT_TRUE(r.Asked(1).text.contains("ORA-20200"));
     const QList<zqtest::OraRun> runs = tools.Runs();
@@ -350,6 +351,7 @@ TEST_F(Statspack, TruncateSucceedsOnlyWhenTheScriptDid)
     r.Answer(IDYES).Answer(IDOK);
     f->actTruncate->trigger();
     EXPECT_EQ(r.Asked(0).text, "删除所有快照吗？");
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
     EXPECT_TRUE(r.Asked(1).text.startsWith("快照的删除失败了。"));
     EXPECT_TRUE(r.Asked(1).text.contains("ORA-00942"));
 

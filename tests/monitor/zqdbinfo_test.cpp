@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -138,6 +139,9 @@ TEST(DbInfoAlertLog, TheInstanceLogIsPreferred)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
     EXPECT_EQ(FindAlertLog(dir.path(), "orcl"), "");
     EXPECT_EQ(FindAlertLog("", "orcl"), "");
     for (const char* name : {"a_listener.log", "ALERT_ORCL.log", "sqlnet.log", "notes.txt"}) {
@@ -145,6 +149,8 @@ TEST(DbInfoAlertLog, TheInstanceLogIsPreferred)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(QFileInfo(FindAlertLog(dir.path(), "orcl")).fileName(), "ALERT_ORCL.log");
+    // No folder: the current one.
+    EXPECT_EQ(QFileInfo(FindAlertLog("", "orcl")).filePath(), QDir(dir.path()).filePath("ALERT_ORCL.log"));
     // Another instance, or none known: the first log by name.
     EXPECT_EQ(QFileInfo(FindAlertLog(dir.path(), "test")).fileName(), "ALERT_ORCL.log");
     QFile::remove(QDir(dir.path()).filePath("ALERT_ORCL.log"));

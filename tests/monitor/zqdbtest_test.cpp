@@ -3,9 +3,11 @@
 
 #include "monitor/zqdbtest.h"
 
+#include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "platform/textencoding.h"
 #include "platform/workbook.h"
+#include "support/hostilesql.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,6 +103,19 @@ TEST(LoadTestScript, WrittenWithASlashAfterEveryCommand)
     EXPECT_EQ(LoadTestScriptText({"  SELECT 1 FROM DUAL;  ", "", " / ", "BEGIN\r\n  NULL;\r\nEND;\r\n"}),
               "SELECT 1 FROM DUAL;\r\n/\r\nBEGIN\r\n  NULL;\r\nEND;\r\n/\r\n");
     EXPECT_EQ(LoadTestScriptText({"", "/"}), "");
+}
+
+TEST_F(LoadTestFiles, ASavedScriptReadsBackAsTheCommandsSaved)
+{
+    // Literals and quoted names holding "/" and ";" lines stay inside their command.
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
+        QStringList commands;
+        for (const QString& statement : c.statements)
+            commands << QString(statement).replace("\n", "\r\n");
+        const QString file = dir.filePath("saved.sql");
+        WriteTextFile(file, LoadTestScriptText(commands), Utf8, false);
+        EXPECT_EQ(ImportScript(file, Utf8), commands) << c.name;
+    }
 }
 
 TEST(LoadTestScript, ACommandIsSentWithoutItsSlashLineAndSqlSemicolon)

@@ -192,6 +192,28 @@ TEST_F(IndexAnalysis, ColumnsGoToTheFirstTableByAliasTableOrDictionary)
               (QStringList{"IDX_Mixed | NONUNIQUE INDEX | Id, NAME | 未创建", "IDX_Mixed2 | NONUNIQUE INDEX | NAME, Id | 未创建"}));
 }
 
+TEST_F(IndexAnalysis, AProposalsTargetQuotesItsNames)
+{
+    dict.tables["SCOTT.lower"] = {"id"};
+    dict.tables["SCOTT.SELECT"] = {"FROM"};
+    const std::pair<const char*, const char*> analysed[] = {
+        {"SELECT * FROM EMP WHERE ENAME = 'X'", "EMP(ENAME)"},
+        {"SELECT * FROM \"lower\" WHERE \"id\" = 1", "\"lower\"(\"id\")"},
+        {"SELECT * FROM HR.\"Mixed\" WHERE \"Id\" = 1", "HR.\"Mixed\"(\"Id\")"},
+        {"SELECT * FROM \"SELECT\" WHERE \"FROM\" = 1", "\"SELECT\"(\"FROM\")"},
+    };
+    for (const auto& [sql, target] : analysed) {
+        const TIndexAnalysis a = Analyse(sql, 1);
+        ASSERT_EQ(a.Proposals.size(), 1) << sql;
+        ASSERT_FALSE(a.Proposals[0].Indexes.isEmpty()) << sql;
+        EXPECT_EQ(AdvIndexTarget(a.Proposals[0], a.Proposals[0].Indexes[0]), QString::fromUtf8(target)) << sql;
+    }
+    // Names with a blank or a quote, as the dictionary holds them.
+    TAdvIndex proposal;
+    proposal.ColumnNames = {"MY COL", "C\"D"};
+    EXPECT_EQ(AdvIndexTarget({"x", {}, "App User", "A\"B"}, proposal), "\"App User\".\"A\"\"B\"(\"MY COL\", \"C\"\"D\")");
+}
+
 TEST_F(IndexAnalysis, ManyConditionsStopAtTheLimitAndLookEachColumnUpOnce)
 {
     QStringList columns, conditions;

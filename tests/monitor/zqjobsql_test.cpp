@@ -35,12 +35,12 @@ TEST(JobSql, NewJobSubmitsWithTheOutBind)
     MakeJobSQL(job, lines);
     EXPECT_EQ(lines, QStringList({"BEGIN", "  DBMS_JOB.SUBMIT(:JOB,", "    'STATS_PROC(''x'');',", "    NULL,",
                                   "    NULL,", "    TRUE);", "END;", "/"}));
-    job.NextDate = "2026/12/16 02:00:00";
+    job.NextDate = "TO_DATE('2026/12/16 02:00:00', 'yyyy/MM/dd hh24:mi:ss')";
     job.Interval = "SYSDATE + 1 /* 翌日 */";
     job.ParseNow = true;
     lines.clear();
     MakeJobSQL(job, lines);
-    EXPECT_EQ(lines.mid(3, 3), QStringList({"    TO_DATE('2026/12/16 02:00:00'),", "    'SYSDATE + 1 /* 翌日 */',",
+    EXPECT_EQ(lines.mid(3, 3), QStringList({"    TO_DATE('2026/12/16 02:00:00', 'yyyy/MM/dd hh24:mi:ss'),", "    'SYSDATE + 1 /* 翌日 */',",
                                             "    FALSE);"}));
 }
 
@@ -49,7 +49,7 @@ TEST(JobSql, ExistingJobOneBlockPerChangedItem)
     TJobValues job;
     job.Job = "       5";
     job.Broken = true;
-    job.NextDate = "2026/12/16";
+    job.NextDate = "TO_DATE('2026/12/16 00:00:00', 'yyyy/MM/dd hh24:mi:ss')";
     job.Interval = "SYSDATE + 7";
     job.Code = "P";
     QStringList lines;
@@ -65,7 +65,7 @@ TEST(JobSql, ExistingJobOneBlockPerChangedItem)
     job.NextDateChanged = job.IntervalChanged = job.CodeChanged = true;
     MakeJobSQL(job, lines);
     EXPECT_EQ(lines, QStringList({"BEGIN", "  DBMS_JOB.BROKEN(5, FALSE);", "END;", "/",
-                                  "BEGIN", "  DBMS_JOB.NEXT_DATE(5, TO_DATE('2026/12/16'));", "END;", "/",
+                                  "BEGIN", "  DBMS_JOB.NEXT_DATE(5, TO_DATE('2026/12/16 00:00:00', 'yyyy/MM/dd hh24:mi:ss'));", "END;", "/",
                                   "BEGIN", "  DBMS_JOB.INTERVAL(5, 'SYSDATE + 7');", "END;", "/",
                                   "BEGIN", "  DBMS_JOB.WHAT(5, 'P;');", "END;", "/"}));
 }

@@ -147,6 +147,50 @@ TEST_F(Server, AnswersPartitionsJoinedWithTheirSubpartitionsAndSizesInKilobytes)
               QStringList({"20|" + rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE IOT_NAME = 'IOT'").value(0)}));
 }
 
+// The rows an equality finds come from an index of the column: it follows rows added after a
+// query, and a value of another kind than text is still compared as the server compares it.
+TEST_F(Server, ALookedUpViewFollowsTheDictionaryAsItChanges)
+{
+    server.Dictionary().User("SCOTT").Table("EMP", "EMPNO NUMBER(4), ENAME VARCHAR2(10)");
+    const QString comment = "SELECT COMMENTS FROM ALL_COL_COMMENTS WHERE TABLE_NAME = :T AND COLUMN_NAME = 'ENAME'";
+    EXPECT_EQ(rows(comment, {{"T", "EMP"}}), QStringList({""}));
+    server.Dictionary().Comment("EMP", "ENAME", "姓名").Table("DEPT", "DNAME VARCHAR2(14), ENAME VARCHAR2(10)");
+    EXPECT_EQ(rows(comment, {{"T", "EMP"}}), QStringList({"姓名"}));
+    EXPECT_EQ(rows(comment, {{"T", "DEPT"}}), QStringList({""}));
+    EXPECT_EQ(rows("SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'DEPT' ORDER BY COLUMN_ID"),
+              QStringList({"DNAME", "ENAME"}));
+    server.Dictionary().Define("V$X", "ID NUMBER, NAME VARCHAR2(9)", {{1, "A"}, {2, 7}, {3, "7"}, {4, QVariant()}});
+    EXPECT_EQ(rows("SELECT ID FROM V$X WHERE NAME = '7' ORDER BY ID"), QStringList({"2", "3"}));
+    // A join for one object, the second view's rows found per row of the first.
+    EXPECT_EQ(rows("SELECT A.COLUMN_NAME, B.COMMENTS FROM ALL_TAB_COLUMNS A, ALL_COL_COMMENTS B WHERE A.OWNER = 'SCOTT' "
+                   "AND A.TABLE_NAME = 'EMP' AND B.OWNER = A.OWNER AND B.TABLE_NAME = A.TABLE_NAME AND "
+                   "B.COLUMN_NAME = A.COLUMN_NAME ORDER BY A.COLUMN_ID"),
+              QStringList({"EMPNO|", "ENAME|姓名"}));
+}
+
+TEST_F(Server, LikeMatchesAsTheServerDoes)
+{
+    server.Dictionary().User("SCOTT");
+    const struct {
+        const char* pattern;
+        QStringList names;
+    } cases[] = {
+        {"%", {"AB", "ABAB", "A_B", "B%"}},
+        {"A_B", {"A_B"}},
+        {"%B", {"AB", "ABAB", "A_B"}},
+        {"A%B%", {"AB", "ABAB", "A_B"}},
+        {"%A%A%", {"ABAB"}},
+        {"B_", {"B%"}},
+        {"_", {}},
+    };
+    for (const char* name : {"A_B", "AB", "ABAB", "B%"})
+        server.Dictionary().Object("SEQUENCE", name);
+    for (const auto& c : cases)
+        EXPECT_EQ(rows("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_NAME LIKE :P ORDER BY 1", {{"P", c.pattern}}),
+                  c.names)
+            << c.pattern;
+}
+
 TEST_F(Server, TheNewestMatchingRuleAnswersForAsLongAsItMay)
 {
     server.OnMatch("^select .* from t").Returns("A NUMBER", {{1}});

@@ -6,8 +6,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,4 +87,46 @@ TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
     Touch(block, kSize);
     EXPECT_LT(MinorFaults() - before, 64);
     std::free(block);
+}
+
+namespace {
+
+// Grows the heap as the start does and tells whether the next block of that size was cut from
+// the grown stretch, its middle in a whole large page: 0 if so.
+int GrowHeapAndCutABlock()
+{
+    zq::KeepFreedMemory();
+    constexpr size_t kSize = size_t(8) << 20;
+    zq::GrowHeap(kSize);
+    if (mallinfo2().fordblks < kSize)
+        return 2;
+    const uintptr_t middle = uintptr_t(std::malloc(kSize)) + kSize / 2;
+    bool inside = false, eligible = false;
+    std::ifstream smaps("/proc/self/smaps");
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
+            inside = middle >= from && middle < to;
+        else if (inside && line.rfind("THPeligible:", 0) == 0)
+            eligible = line.find('1') != std::string::npos;
+    }
+    return eligible ? 0 : 1;
+}
+
+} // namespace
+
+// The heap grown for the start stays in the heap for the next blocks, and the blocks cut from it
+// lie where the system may give large pages. In a process of its own, whose heap holds no free
+// stretch left by other tests that a block could be cut from instead.
+TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
+#endif
+    std::string modes;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
+    if (modes.empty() || modes.find("[never]") != std::string::npos)
+        GTEST_SKIP() << "the system gives no large pages";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(GrowHeapAndCutABlock()), ::testing::ExitedWithCode(0), "");
 }

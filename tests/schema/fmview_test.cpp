@@ -9,6 +9,7 @@
 #include "schema/fmviewlog.h"
 #include "schema/frefresh.h"
 #include "schema/zqmviewsql.h"
+#include "support/zqtest.h"
 
 #include "controls/zqdbgrid.h"
 #include "controls/zqmemo.h"
@@ -438,6 +439,9 @@ TEST_F(MViewEditors, RefreshGroupMadeRemadeRefreshedAndDestroyed)
 {
     groupExists = false;
     auto* e = new TfrmRefresh(Logon()->Session(), "SCOTT", "", omDefine);
+    // The members on the left of the candidates, so that "←" adds and "→" takes back.
+    EXPECT_EQ(zqtest::GridColumn(e->lstChild), 0);
+    EXPECT_EQ(zqtest::GridColumn(e->lstSnap), 2);
     EXPECT_EQ(Items(e->lstSnap), QStringList({"HR.MV_B", "SCOTT.MV_A", "SCOTT.MV_EMP"}));
     EXPECT_TRUE(Items(e->lstChild).isEmpty());
     e->txtName->setText("G1");

@@ -316,17 +316,33 @@ TEST_F(SchemaEditors, DatabaseLinkPasswordOwnershipAndDomain)
     EXPECT_EQ(e->windowTitle(), "DATABASE LINK - SCOTT.R2.EXAMPLE @ ORCL");
     EXPECT_EQ(e->txtPassword->text(), QString(10, ' '));
 
-    // Another user's link is neither changed, dropped nor tested.
+}
+
+TEST_F(SchemaEditors, ADBATestsAnotherUsersLinkButNeitherChangesNorDropsIt)
+{
+    server.Dictionary().Define("DBA_DB_LINKS", "OWNER VARCHAR2(30), DB_LINK VARCHAR2(128), USERNAME VARCHAR2(30), HOST VARCHAR2(200)",
+                               {{"HR", "H.EXAMPLE", "HR", "orcl4"}});
+    server.On("SELECT COUNT(*) FROM DUAL@H.EXAMPLE").Returns("N NUMBER", {{1}});
+    Logon()->Session()->DBAMODE = true;
     auto* other = Open<TfrmDBLink>(64, "HR", "H.EXAMPLE");
     ASSERT_NE(other, nullptr);
-    r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    EXPECT_EQ(other->txtUsing->text(), "orcl4") << "read from the DBA view";
+    DialogResponder r;
+    r.Answer(IDOK);
+    server.ClearJournal();
+    other->actOpenExecute();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "可以连接。");
+    EXPECT_TRUE(server.Statements().contains("SELECT COUNT(*) FROM DUAL@H.EXAMPLE"));
+
+    r.Answer(IDOK).Answer(IDOK);
     other->SetModified(true);
     EXPECT_THROW(other->Compile(), EAbort);
     EXPECT_THROW(other->actDeleteExecute(), EAbort);
-    other->SetModified(false);
-    EXPECT_THROW(other->actOpenExecute(), EAbort);
-    for (int i = 3; i < 6; ++i) // after the two warnings and the preview
+    ASSERT_EQ(r.Count(), 3);
+    for (int i = 1; i < 3; ++i)
         EXPECT_EQ(r.Asked(i).text, "不能更改属于其他用户的数据库链接。");
+    EXPECT_TRUE(Ran().isEmpty());
 }
 
 TEST_F(SchemaEditors, DatabaseLinkTestScriptAndDelete)
@@ -358,9 +374,19 @@ TEST_F(SchemaEditors, DatabaseLinkTestScriptAndDelete)
     EXPECT_EQ(r.Asked(2).text, "请输入密码（IDENTIFIED BY语句）。");
     EXPECT_TRUE(Ran().isEmpty());
 
+    // A page change of a changed link asks in this editor's words.
+    e->pagObject->setCurrentWidget(e->tabDefine);
+    e->txtUsing->setText("orcl9");
+    r.Answer(IDCANCEL);
+    e->pagObject->setCurrentWidget(e->tabSource);
+    EXPECT_EQ(r.Asked(3).text, "当前信息已被改变。需要编译吗？");
+    EXPECT_EQ(e->pagObject->currentWidget(), e->tabDefine);
+    e->SetModified(false);
+
     r.Answer(IDYES).Answer(IDOK);
     e->actDeleteExecute();
     EXPECT_EQ(Ran(), QStringList({"DROP DATABASE LINK R.EXAMPLE"}));
+    EXPECT_EQ(r.Asked(5).text, "对象已经删除。");
 }
 
 TEST_F(SchemaEditors, LibraryAndJavaStatements)

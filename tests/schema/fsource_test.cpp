@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -180,6 +181,12 @@ TEST_F(SourceEditor, CompileErrorsAreListedAndJumpedTo)
     EXPECT_EQ(CompileAnswered(e), "出现了编译错误。");
     EXPECT_EQ(Items(e), QStringList({"3,3:PLS-00201: identifier 'X' must be declared", "40,1:PLS-00103: beyond the text"}));
     EXPECT_GT(e->ErrorHeight(), 0);
+    // The list takes what its errors need, the source the rest of the page.
+    const QRect last = e->lstError->visualItemRect(e->lstError->item(1));
+    EXPECT_LE(last.bottom(), e->lstError->viewport()->height()) << "every error shows";
+    EXPECT_LE(e->ErrorHeight(), 4 * last.height() + 2 * e->lstError->frameWidth() +
+                                    e->lstError->horizontalScrollBar()->sizeHint().height())
+        << "not half the page for two errors";
     EXPECT_TRUE(e->Modified()) << "the typed text stays unsaved";
     EXPECT_EQ(backups, QStringList({"before SCOTT.FOO 51"})) << "no after-change backup";
     EXPECT_FALSE(e->actExec->isEnabled());

@@ -67,6 +67,8 @@ TEST(MViewSQL, ScheduleDates)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScheduleDateSQL(c.text, "YYYY/MM/DD", "HH24:MI:SS"), c.expected) << c.text.toStdString();
+    // The program's own letters become Oracle's: single m and d are the month and the day.
+    EXPECT_EQ(ScheduleDateSQL("2024/1/5", "yyyy/m/d", "hh24:mi:ss"), "TO_DATE('2024/1/5', 'yyyy/MM/dd')");
 }
 
 TEST(MViewSQL, NeedsRecreateForEachReason)
@@ -285,6 +287,33 @@ TEST(RefreshSQL, MakeInTheParameterOrder)
     RefreshMakeSQL(s, out);
     EXPECT_EQ(out.mid(2, 10), QStringList({"    'G',", "    '',", "    NULL,", "    '',", "    FALSE,", "    TRUE,", "    0,",
                                            "    NULL,", "    FALSE,", "    TRUE"}));
+}
+
+TEST(RefreshSQL, MembersAreNamesInsideTheListsLiteral)
+{
+    // Owner and name quoted each when not plain; a quote in a name doubled inside the literal.
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"SCOTT.MV1", "SCOTT.MV1"},
+        {"SCOTT.Mixed", "SCOTT.\"Mixed\""},
+        {"dev.MV", "\"dev\".MV"},
+        {"SCOTT.it's", "SCOTT.\"it''s\""},
+        {"SCOTT.A\"B", "SCOTT.\"A\"\"B\""},
+        {"SCOTT.MV.X", "SCOTT.\"MV.X\""}, // the owner ends at the first "."
+    };
+    for (const auto& [member, written] : cases) {
+        TRefreshSpec s;
+        s.Schema = "SCOTT";
+        s.Name = "G";
+        s.Members = {member};
+        QStringList out;
+        RefreshMakeSQL(s, out);
+        EXPECT_EQ(out.value(3), "    '" + written + "',") << member.toStdString();
+    }
+    TRefreshSpec s;
+    s.Members = {"SCOTT.Mv1", "HR.MV2"};
+    QStringList out;
+    RefreshMakeSQL(s, out);
+    EXPECT_EQ(out.value(3), "    'SCOTT.\"Mv1\", HR.MV2',");
 }
 
 TEST(RefreshSQL, DestroyDeleteAndRefreshNameTheGroupQuoted)

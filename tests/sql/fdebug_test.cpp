@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolBar>
 #include <deque>
 #include <gtest/gtest.h>
 #include <thread>
@@ -320,6 +321,13 @@ TEST_F(Debugger, StepsIntoAndOutOfAUnitAndListsTheResult)
     EXPECT_EQ(CurrentRow(d), 1);
     EXPECT_EQ(d->txtLog->text().split('\n').last(), "  SCOTT.CALC");
 
+    // The step buttons and the abort button as captioned: "返回" keeps R, so "退出" takes X.
+    QStringList captions;
+    for (QAction* a : d->tolCmd->actions().mid(0, 5))
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"执行(&E)", "分步(&S)", "跟踪(&T)", "返回(&R)", "退出(&X)"}));
+    EXPECT_EQ(d->tolCmd->actions().value(4), d->actAbort);
+
     // With the keyboard alone: Alt+S steps a line, Alt+T into HELPER, Alt+R back out.
     QTest::keyClick(d->txtSource, Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(CurrentRow(d), 3);
@@ -397,9 +405,10 @@ TEST_F(Debugger, QuestionOffTakesTheStoredBoxesAndAbortEndsWithTheWarning)
     EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
     EXPECT_EQ(Flags(), QList<int>({12}));
 
-    // Yes aborts the call: the warning, then the listing from the same session.
+    // Yes aborts the call (Alt+X, the abort button's key): the warning, then the listing from
+    // the same session.
     r.Answer(IDYES).Answer(IDOK);
-    d->actAbort->trigger();
+    QTest::keyClick(d->txtSource, Qt::Key_X, Qt::AltModifier);
     WaitForTheEnd();
     EXPECT_EQ(Flags(), QList<int>({12, 8192}));
     ASSERT_EQ(r.Count(), 3);

@@ -41,11 +41,13 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QButtonGroup>
 #include <QDir>
 #include <QWidgetAction>
 #include <QToolBar>
+#include <QToolButton>
 #include <QFile>
 #include <QDockWidget>
 #include <QDropEvent>
@@ -266,6 +268,60 @@ TEST_F(SQLWindow, ItFitsTheAreaAndItsPanesKeepTheirRoomWhateverWasStored)
         sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Beside a maximized window the SQL windows of a session, the first one too, open maximized with
+// their whole bar inside them, and the window behind stays maximized.
+TEST_F(SQLWindow, BesideAMaximizedWindowItOpensMaximizedWithItsWholeBar)
+{
+    main->resize(1000, 725);
+    auto* connection = qobject_cast<QMdiSubWindow*>(Logon()->parentWidget());
+    ASSERT_NE(connection, nullptr);
+    connection->showMaximized();
+    QApplication::processEvents();
+    for (const char* which : {"the first", "a later"}) {
+        TfrmSQL* f = Open();
+        QApplication::processEvents();
+        auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->isMaximized()) << which;
+        EXPECT_EQ(sub->geometry(), main->mdiArea->viewport()->rect()) << which << " fills the area";
+        EXPECT_LE(f->tolCmd->sizeHint().width(), f->width()) << which;
+        for (QToolButton* b : f->tolCmd->findChildren<QToolButton*>())
+            if (b->defaultAction())
+                EXPECT_TRUE(b->isVisibleTo(f)) << which << ": " << b->defaultAction()->text().toStdString();
+            else
+                EXPECT_FALSE(b->isVisibleTo(f)) << which << ": no overflow mark";
+        EXPECT_TRUE(f->cmbDBName->isVisibleTo(f)) << which;
+        EXPECT_LE(f->cmbDBName->mapTo(f, QPoint(f->cmbDBName->width(), 0)).x(), f->width()) << which;
+        // The window behind comes back as it stood.
+        main->ShowChildWindow(connection->widget());
+        EXPECT_TRUE(connection->isMaximized()) << which << ": the window behind";
+        EXPECT_EQ(connection->geometry(), main->mdiArea->viewport()->rect()) << which;
+    }
+}
+
+// SQL*Plus is offered once its program is set in the options; until then its hint names the option.
+TEST_F(SQLWindow, TheSQLPlusButtonNamesTheOptionThatEnablesIt)
+{
+    const QString home = OracleHomePath;
+    OracleHomePath.clear();
+    zqOption.SQLPlus.clear();
+    TfrmSQL* f = Open();
+    EXPECT_FALSE(f->actSQLPlus->isEnabled());
+    for (const QString& hint : {f->actSQLPlus->toolTip(), f->actSQLPlus->statusTip()})
+        for (const char* part : {"[工具]", "[选项]", "[详细设置]", "SQL*Plus"})
+            EXPECT_TRUE(hint.contains(part)) << hint.toStdString();
+
+    QTemporaryDir dir;
+    QFile program(dir.path() + "/sqlplus");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    zqOption.SQLPlus = program.fileName();
+    Type(f, "SELECT 1 FROM DUAL");
+    EXPECT_TRUE(f->actSQLPlus->isEnabled()) << "set while the window was open";
+    EXPECT_EQ(f->actSQLPlus->toolTip(), "叫出ORACLE SQL*Plus。");
+    OracleHomePath = home;
 }
 
 TEST_F(SQLWindow, TheStatusBarShowsTheActiveWindowsOwnText)
@@ -489,6 +545,10 @@ TEST_F(SQLWindow, ExplainModeShowsThePlanAndRunsOnlyDml)
     f->btnExplan->setChecked(true);
     EXPECT_FALSE(f->pagExplan->isHidden());
     EXPECT_TRUE(f->pagData->isHidden());
+    // The plan takes the room; the editor keeps what its few lines need.
+    QApplication::processEvents();
+    EXPECT_GE(f->pagExplan->height(), f->pnlSQL->height());
+    EXPECT_LE(f->pnlSQL->height(), 6 * f->txtSQL->textHeight(0) + f->txtSQL->horizontalScrollBar()->sizeHint().height());
 
     Type(f, "UPDATE EMP SET SAL = SAL;\n/\nDROP TABLE EMP\n");
     DialogResponder r;

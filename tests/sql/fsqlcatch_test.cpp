@@ -11,6 +11,7 @@
 #include "app/zqdialogs.h"
 #include "support/objectwindow.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QFile>
@@ -106,8 +107,14 @@ TEST_F(CaptureWindow, AsksForTheFolderOnceAndReadsFilesWrittenSinceTheFromTime)
         f.selectFile(traces.path());
         d.accept();
     });
-    TfrmSQLCatch* c = Open();
-    ASSERT_NE(c, nullptr);
+    // Opened from the main menu, after the question the window is in front and takes the keys.
+    main->findChild<QAction*>("actViewSQLCatch")->trigger();
+    QMdiSubWindow* frame = main->mdiArea->activeSubWindow();
+    ASSERT_NE(frame, nullptr);
+    auto* c = qobject_cast<TfrmSQLCatch*>(frame->widget());
+    ASSERT_NE(c, nullptr) << "the connection window stays in front";
+    EXPECT_EQ(QApplication::activeWindow(), main.get());
+    EXPECT_TRUE(c->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(TraceFolder(TrcOption.Path, "ORCL"), traces.path() + "/");
     c->dtpFromDate->setDate(QDate::currentDate().addDays(-1));
     c->actRefresh->trigger();

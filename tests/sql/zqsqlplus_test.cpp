@@ -105,10 +105,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return tools.Runs().size() >= count; }, 10000));
         return tools.Runs();
     }
-    QString Script() const
+    // The private files of this instance left in their folder.
+    static QStringList LeftFiles()
     {
-        QFile file(work.path() + "/temp/SQLPLUS.SQL");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("(none)");
+        return QDir(PrivateFilesFolder()).entryList({QString::number(QCoreApplication::applicationPid()) + "-*"}, QDir::Files);
     }
 
     zqtest::OraTools tools{"sqlplus", "terminal"};
@@ -127,8 +127,8 @@ TEST_F(SQLPlusHandOff, RunsTheSelectionInATerminalWithAPrivateStartFile)
     f->txtSQL->setText("SELECT * FROM EMP\nSELECT * FROM DEPT\n");
     f->txtSQL->setSelection(1, 0, 1, 18);
     f->actSQLPlus->trigger();
-    const QList<zqtest::OraRun> runs = Runs(2);
-    ASSERT_EQ(runs.size(), 2);
+    const QList<zqtest::OraRun> runs = Runs(3);
+    ASSERT_EQ(runs.size(), 3);
     EXPECT_EQ(runs[0].program, "terminal");
     ASSERT_EQ(runs[0].argv.size(), 5);
     EXPECT_EQ(runs[0].argv.mid(1, 3), QStringList({"-e", tools.Program("sqlplus"), "/nolog"}));
@@ -138,11 +138,19 @@ TEST_F(SQLPlusHandOff, RunsTheSelectionInATerminalWithAPrivateStartFile)
     EXPECT_EQ(runs[1].argv.mid(1), QStringList({"/nolog", "@" + start}));
     ASSERT_EQ(runs[1].parfiles.size(), 1);
     EXPECT_EQ(runs[1].parfiles[0].mode, "0o600");
-    EXPECT_EQ(runs[1].parfiles[0].text, "HOST rm -f -- '" + start + "'\nCONNECT SCOTT/\"se cret\"@ORCL\n@\""
-                                            + work.path() + "/temp/SQLPLUS.SQL\"\n");
-    // SQL*Plus's first line removed it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(start); }));
-    EXPECT_EQ(Script(), "SET ECHO ON\nSELECT * FROM DEPT;\n");
+    // The script it calls: private beside it, the text as the user wrote it.
+    ASSERT_EQ(runs[2].program, "@");
+    ASSERT_EQ(runs[2].parfiles.size(), 1);
+    const QString script = runs[2].parfiles[0].path;
+    EXPECT_EQ(QFileInfo(script).absolutePath(), PrivateFilesFolder());
+    EXPECT_TRUE(script.endsWith("SQLPLUS.SQL")) << script.toStdString();
+    EXPECT_EQ(runs[2].parfiles[0].mode, "0o600");
+    EXPECT_EQ(runs[1].parfiles[0].text,
+              "HOST rm -f -- '" + start + "'\nCONNECT SCOTT/\"se cret\"@ORCL\n@\"" + script + "\"\n");
+    EXPECT_EQ(runs[2].parfiles[0].text, "HOST rm -f -- '" + script + "'\nSET ECHO ON\nSELECT * FROM DEPT;\n");
+    // SQL*Plus removed both as it read them; nothing is left in the work folder either.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LeftFiles().isEmpty(); })) << LeftFiles().join(", ").toStdString();
+    EXPECT_FALSE(QFile::exists(work.path() + "/temp/SQLPLUS.SQL"));
 }
 
 TEST_F(SQLPlusHandOff, AnEmptyEditorLogsOnWithoutAScript)
@@ -153,7 +161,7 @@ TEST_F(SQLPlusHandOff, AnEmptyEditorLogsOnWithoutAScript)
     ASSERT_EQ(runs.size(), 2);
     ASSERT_EQ(runs[1].parfiles.size(), 1);
     EXPECT_TRUE(runs[1].parfiles[0].text.endsWith("\nCONNECT SCOTT/\"se cret\"@ORCL\n"));
-    EXPECT_EQ(Script(), "(none)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LeftFiles().isEmpty(); })) << "no script was written";
 }
 
 TEST_F(SQLPlusHandOff, ATerminalThatCannotStartIsNamedAndLeavesNoStartFile)
@@ -165,7 +173,7 @@ TEST_F(SQLPlusHandOff, ATerminalThatCannotStartIsNamedAndLeavesNoStartFile)
     f->actSQLPlus->trigger();
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains(work.path() + "/noterm"));
-    EXPECT_TRUE(QDir(PrivateFilesFolder()).entryList({"*.sql"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(LeftFiles().isEmpty()) << "neither the start file nor the script stays";
 
     // Files of instances no longer running are swept.
     const QString dead = PrivateFilesFolder() + "/999999999-x.sql";

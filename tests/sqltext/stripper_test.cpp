@@ -38,6 +38,10 @@ TEST(StripSQLComments, CasesWithAndWithoutTheCut)
         {{"SELECT A -- c\nFROM T -- d\nWHERE B = 1"}, false, {"SELECT A \nFROM T \nWHERE B = 1"}},
         {{"SELECT A -- c\rFROM T; SELECT 2"}, true, {"SELECT A \rFROM T"}},
         {{"SELECT A -/* x */- c\nFROM T"}, false, {"SELECT A \nFROM T"}},
+        // A q-quoted literal: a lone quote inside closes nothing, only its delimiter and a quote.
+        {{"SELECT q'[it's; -- x]' A, Q'<a>' B FROM T; SELECT 2"}, true, {"SELECT q'[it's; -- x]' A, Q'<a>' B FROM T"}},
+        {{"SELECT nq'!a;", "b'!' FROM T; X"}, true, {"SELECT nq'!a;", "b'!' FROM T"}},
+        {{"SELECT seq'x;' FROM T; X"}, true, {"SELECT seq'x;' FROM T"}},
         {{}, true, {}},
         {{"", "REM x", "  \t"}, false, {}},
     };

@@ -2,6 +2,9 @@
 // lines at either end of a statement, and buffers that run nothing.
 
 #include "sqltext/zqscript.h"
+#include "sqltext/zqstripper.h"
+#include "support/hostilesql.h"
+#include "support/zqtest.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,45 @@ TEST(Script, SplitsStatementsAsTheRunnerRunsThem)
         EXPECT_EQ(SplitScript(c.text), c.statements) << c.name;
         for (qsizetype size : {1, 2, 5})
             EXPECT_EQ(SplitInPieces(c.text, size), SplitWhole(c.text)) << c.name << ", in pieces of " << size;
+    }
+}
+
+TEST(Script, ASlashLineInsideAQuoteOrCommentEndsNoStatement)
+{
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
+        const QString text = zqtest::HostileScriptText(c);
+        EXPECT_EQ(SplitScript(text), c.statements) << c.name;
+        for (qsizetype size : {1, 3, 7})
+            EXPECT_EQ(SplitInPieces(text, size), SplitWhole(text)) << c.name << ", in pieces of " << size;
+        // The same lines as a list, as the SQL window splits its editor's lines.
+        const QStringList lines = text.split(u'\n');
+        QStringList statements;
+        for (const TzqScriptStatement& s : ScriptStatements(lines))
+            statements << lines.mid(s.From, s.To - s.From).join(u'\n');
+        EXPECT_EQ(statements, c.statements) << c.name;
+    }
+}
+
+TEST(Script, StatementEndsInsideAndOutsideQuotes)
+{
+    // exactSlash: only "/" itself; a remark line's quote opens nothing, but inside a literal it is text.
+    const struct {
+        bool exact;
+        QStringList lines;
+        QList<bool> ends;
+    } cases[] = {
+        {false, {"A", " / ", "B", "/"}, {false, true, false, true}},
+        {true, {"A", " / ", "B", "/"}, {false, false, false, true}},
+        {false, {"REM it's", "/", "SELECT 'a", "REM b'", "/", "SELECT 'c", "/"}, {false, true, false, false, true, false, false}},
+        {true, {"GRANT \"R\n/\nX\" TO U", "/"}, {false, true}},
+        {true, {"SELECT 'x", "/", "'", "/"}, {false, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        TStatementEnds ends(c.exact);
+        QList<bool> seen;
+        for (const QString& line : c.lines)
+            seen << ends.Ends(line);
+        EXPECT_EQ(seen, c.ends) << c.lines.join("|").toStdString() << (c.exact ? " (exact)" : "");
     }
 }
 

@@ -97,6 +97,9 @@ private:
                 transform_ = state.transform();
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        // Shapes are not read; the base class would draw them through each other endlessly.
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
         void drawTextItem(const QPointF& p, const QTextItem& item) override
         {
             owner_->texts.append({item.text(), transform_.map(p)});

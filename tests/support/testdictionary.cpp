@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <iterator>
 
 namespace zqtest {
 
@@ -357,9 +359,11 @@ TestDictionary& TestDictionary::Comment(const QString& table, const QString& col
 {
     if (column.isEmpty())
         return Set(QStringLiteral("ALL_TAB_COMMENTS"), table, QStringLiteral("COMMENTS"), text);
-    for (QVariantList& r : tables_[QStringLiteral("ALL_COL_COMMENTS")].rows)
+    ViewData& view = tables_[QStringLiteral("ALL_COL_COMMENTS")];
+    for (QVariantList& r : view.rows)
         if (r[0] == owner_ && r[1] == table && r[2] == column)
             r[3] = text;
+    view.Changed();
     return *this;
 }
 
@@ -373,6 +377,7 @@ TestDictionary& TestDictionary::ColumnAttr(const QString& table, const QString& 
     for (QVariantList& r : view.rows)
         if (r[0] == owner_ && r[1] == table && r[2] == column)
             r[index] = value;
+    view.Changed();
     return *this;
 }
 
@@ -388,6 +393,7 @@ TestDictionary& TestDictionary::Set(const QString& viewName, const QString& name
                 r.resize(qsizetype(view.columns.size()));
             r[index] = value;
         }
+    view.Changed();
     return *this;
 }
 
@@ -589,52 +595,80 @@ TestDictionary& TestDictionary::Object(const QString& type, const QString& name,
     return *this;
 }
 
-std::optional<TestDictionary::ViewData> TestDictionary::Resolve(const QString& viewName, const SessionFacts& f) const
+std::vector<int> TestDictionary::ViewData::RowsHolding(int column, const QString& text) const
+{
+    if (indexed != rows.size()) {
+        index.clear();
+        indexed = rows.size();
+    }
+    auto [at, added] = index.try_emplace(column);
+    ColumnIndex& i = at->second;
+    if (added)
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const QVariantList& row = rows[r];
+            if (column < row.size() && row[column].typeId() == QMetaType::QString)
+                i.texts[*static_cast<const QString*>(row[column].constData())].push_back(int(r));
+            else
+                i.others.push_back(int(r));
+        }
+    const std::vector<int> none;
+    const auto found = i.texts.constFind(text);
+    const std::vector<int>& holding = found == i.texts.constEnd() ? none : *found;
+    std::vector<int> out;
+    out.reserve(holding.size() + i.others.size());
+    std::merge(holding.begin(), holding.end(), i.others.begin(), i.others.end(), std::back_inserter(out));
+    return out;
+}
+
+std::optional<TestDictionary::Resolved> TestDictionary::Resolve(const QString& viewName, const SessionFacts& f) const
 {
     QString view = viewName.toUpper();
     if (view.startsWith(QLatin1String("SYS.")) || view.startsWith(QLatin1String("PUBLIC.")))
         view = view.section(u'.', 1);
     if (auto it = tables_.find(view); it != tables_.end())
-        return it->second;
+        return Resolved{&it->second, std::nullopt, -1, {}};
+    const auto made = [](ViewData data) { return Resolved{nullptr, std::move(data), -1, {}}; };
     const QVariant v = f.version;
     if (view == QLatin1String("V$INSTANCE"))
-        return ViewData{ParseColumns(QStringLiteral("INSTANCE_NAME VARCHAR2(16), HOST_NAME VARCHAR2(64), "
+        return made({ParseColumns(QStringLiteral("INSTANCE_NAME VARCHAR2(16), HOST_NAME VARCHAR2(64), "
                                                  "VERSION VARCHAR2(17), STATUS VARCHAR2(12)")),
-                     {{f.instance, QStringLiteral("localhost"), v, QStringLiteral("OPEN")}}};
+                     {{f.instance, QStringLiteral("localhost"), v, QStringLiteral("OPEN")}}});
     if (view == QLatin1String("PRODUCT_COMPONENT_VERSION"))
-        return ViewData{ParseColumns(QStringLiteral("PRODUCT VARCHAR2(80), VERSION VARCHAR2(80), STATUS VARCHAR2(80)")),
+        return made({ParseColumns(QStringLiteral("PRODUCT VARCHAR2(80), VERSION VARCHAR2(80), STATUS VARCHAR2(80)")),
                      {{QStringLiteral("NLSRTL "), v, QStringLiteral("Production")},
                       {QStringLiteral("Oracle Database Enterprise Edition "), v, QStringLiteral("Production")},
-                      {QStringLiteral("PL/SQL "), v, QStringLiteral("Production")}}};
+                      {QStringLiteral("PL/SQL "), v, QStringLiteral("Production")}}});
     if (view == QLatin1String("V$VERSION"))
-        return ViewData{ParseColumns(QStringLiteral("BANNER VARCHAR2(80)")), {{f.banner}}};
+        return made({ParseColumns(QStringLiteral("BANNER VARCHAR2(80)")), {{f.banner}}});
     if (view == QLatin1String("USER_USERS"))
-        return ViewData{ParseColumns(QStringLiteral("USERNAME VARCHAR2(30) NOT NULL, USER_ID NUMBER NOT NULL, "
+        return made({ParseColumns(QStringLiteral("USERNAME VARCHAR2(30) NOT NULL, USER_ID NUMBER NOT NULL, "
                                                  "DEFAULT_TABLESPACE VARCHAR2(30), TEMPORARY_TABLESPACE VARCHAR2(30)")),
-                     {{f.user, 1, QStringLiteral("USERS"), QStringLiteral("TEMP")}}};
+                     {{f.user, 1, QStringLiteral("USERS"), QStringLiteral("TEMP")}}});
     if (view == QLatin1String("USER_ROLE_PRIVS")) {
-        ViewData t{ParseColumns(QStringLiteral("USERNAME VARCHAR2(30), GRANTED_ROLE VARCHAR2(30), "
+        ViewData t(ParseColumns(QStringLiteral("USERNAME VARCHAR2(30), GRANTED_ROLE VARCHAR2(30), "
                                             "ADMIN_OPTION VARCHAR2(3), DEFAULT_ROLE VARCHAR2(3)")),
-                {{f.user, QStringLiteral("CONNECT"), QStringLiteral("NO"), QStringLiteral("YES")}}};
+                   {{f.user, QStringLiteral("CONNECT"), QStringLiteral("NO"), QStringLiteral("YES")}});
         if (f.dba)
             t.rows.push_back({f.user, QStringLiteral("DBA"), QStringLiteral("NO"), QStringLiteral("YES")});
-        return t;
+        return made(std::move(t));
     }
     if (view == QLatin1String("V$MYSTAT"))
-        return ViewData{ParseColumns(QStringLiteral("SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER")), {{f.sid, 0, 0}}};
+        return made({ParseColumns(QStringLiteral("SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER")), {{f.sid, 0, 0}}});
     if (view == QLatin1String("DUAL"))
-        return ViewData{ParseColumns(QStringLiteral("DUMMY VARCHAR2(1)")), {{QStringLiteral("X")}}};
+        return made({ParseColumns(QStringLiteral("DUMMY VARCHAR2(1)")), {{QStringLiteral("X")}}});
     if (view == QLatin1String("ALL_TAB_COLUMNS"))
         return Resolve(QStringLiteral("ALL_TAB_COLS"), f);
     if (view.startsWith(QLatin1String("DBA_")))
         return Resolve(QStringLiteral("ALL_") + view.mid(4), f);
     if (view.startsWith(QLatin1String("USER_"))) {
-        std::optional<ViewData> all = Resolve(QStringLiteral("ALL_") + view.mid(5), f);
+        std::optional<Resolved> all = Resolve(QStringLiteral("ALL_") + view.mid(5), f);
         if (!all)
             return std::nullopt;
-        const int owner = all->columns[0].name.endsWith(QLatin1String("OWNER")) ? 0 : -1;
-        if (owner >= 0)
-            std::erase_if(all->rows, [&](const QVariantList& r) { return r[owner].toString() != f.user; });
+        const ViewData& data = all->view ? *all->view : *all->made;
+        if (data.columns[0].name.endsWith(QLatin1String("OWNER"))) {
+            all->ownerColumn = 0;
+            all->owner = f.user;
+        }
         return all;
     }
     return std::nullopt;
@@ -735,6 +769,8 @@ struct Cond {
     Expr left;
     QString op; // = <> < > <= >= LIKE NOTLIKE ISNULL NOTNULL IN NOTIN
     std::vector<Expr> right;
+    // IN over texts alone: the texts, so that a row costs one look-up whatever the list's length.
+    std::optional<QSet<QString>> texts;
 };
 
 bool isNumberType(const QVariant& v)
@@ -749,10 +785,19 @@ bool isNumberType(const QVariant& v)
     }
 }
 
+const QString& textOf(const QVariant& v)
+{
+    return *static_cast<const QString*>(v.constData());
+}
+
 int compareValues(const QVariant& a, const QVariant& b)
 {
     if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
-        return QString::compare(*static_cast<const QString*>(a.constData()), *static_cast<const QString*>(b.constData()));
+        return QString::compare(textOf(a), textOf(b));
+    if (isNumberType(a) && isNumberType(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
     if (isNumberType(a) || isNumberType(b)) {
         const double x = a.toString().toDouble(), y = b.toString().toDouble();
         return x < y ? -1 : x > y ? 1 : 0;
@@ -762,25 +807,57 @@ int compareValues(const QVariant& a, const QVariant& b)
     return QString::compare(a.toString(), b.toString());
 }
 
-bool like(const QString& s, const QString& pattern)
+// A row's values as one text, equal for rows whose values are equal.
+QString distinctKey(const QVariantList& row)
 {
-    // % any run, _ one character; no escape
-    std::vector<std::vector<bool>> m(size_t(s.size()) + 1, std::vector<bool>(size_t(pattern.size()) + 1, false));
-    m[0][0] = true;
-    for (qsizetype j = 1; j <= pattern.size(); ++j)
-        m[0][size_t(j)] = m[0][size_t(j - 1)] && pattern[j - 1] == u'%';
-    for (qsizetype i = 1; i <= s.size(); ++i)
-        for (qsizetype j = 1; j <= pattern.size(); ++j) {
-            const QChar p = pattern[j - 1];
-            m[size_t(i)][size_t(j)] = p == u'%' ? (m[size_t(i - 1)][size_t(j)] || m[size_t(i)][size_t(j - 1)])
-                                                : (m[size_t(i - 1)][size_t(j - 1)] && (p == u'_' || p == s[i - 1]));
-        }
-    return m[size_t(s.size())][size_t(pattern.size())];
+    QString key;
+    for (const QVariant& v : row) {
+        if (isNumberType(v))
+            key += u'n' + QString::number(v.toDouble(), 'g', 17);
+        else
+            key += QString::number(v.typeId()) + u':' + v.toString();
+        key += QChar(0);
+    }
+    return key;
 }
 
+bool like(const QString& s, const QString& pattern)
+{
+    // % any run, _ one character; no escape. On a mismatch the last % takes one character more.
+    qsizetype i = 0, j = 0, star = -1, resume = 0;
+    while (i < s.size()) {
+        if (j < pattern.size() && pattern[j] == u'%') {
+            star = j++;
+            resume = i;
+        } else if (j < pattern.size() && (pattern[j] == u'_' || pattern[j] == s[i])) {
+            ++i;
+            ++j;
+        } else if (star >= 0) {
+            j = star + 1;
+            i = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (j < pattern.size() && pattern[j] == u'%')
+        ++j;
+    return j == pattern.size();
+}
+
+// A table a query reads: a view of the dictionary (its rows not copied) or rows of its own.
 struct QueryTable {
     std::vector<zq::ColumnDesc> columns;
-    std::vector<QVariantList> rows;
+    const std::vector<QVariantList>* viewRows = nullptr;
+    std::vector<QVariantList> own;
+    // A USER_ view: only the rows whose owner column holds the user.
+    int ownerColumn = -1;
+    QString owner;
+    // The positions of the rows that may hold a text in a column (see TestDictionary::ViewData);
+    // empty for rows of the query's own.
+    std::function<std::vector<int>(int column, const QString& text)> rowsHolding;
+
+    const std::vector<QVariantList>& rows() const { return viewRows ? *viewRows : own; }
+    bool shows(const QVariantList& row) const { return ownerColumn < 0 || row.value(ownerColumn).toString() == owner; }
 };
 using Resolver = std::function<std::optional<QueryTable>(const QString&)>;
 
@@ -842,6 +919,14 @@ public:
                 Cond c;
                 if (!parseCond(c))
                     return std::nullopt;
+                if ((c.op == QLatin1String("IN") || c.op == QLatin1String("NOTIN"))
+                    && std::all_of(c.right.begin(), c.right.end(), [](const Expr& e) {
+                           return (e.kind == Expr::Literal || e.kind == Expr::Bind) && e.value.typeId() == QMetaType::QString;
+                       })) {
+                    c.texts.emplace();
+                    for (const Expr& e : c.right)
+                        c.texts->insert(textOf(e.value));
+                }
                 conds.push_back(c);
             } while (word(QStringLiteral("AND")));
         }
@@ -956,29 +1041,79 @@ private:
                      && c.right[0].kind == Expr::Column && (c.left.column < width) != (c.right[0].column < width))
                 equal.push_back(std::minmax(c.left.column, c.right[0].column));
         }
-        std::vector<QVariantList> seconds;
-        for (const QVariantList& y : joinSecond_.rows) {
+        // The first view's rows that its own conditions keep, those an equality finds through the
+        // view's index first.
+        std::vector<const QVariantList*> firsts;
+        forEachRow(joinFirst_, first, 0, {}, [&](const QVariantList& x) {
+            // A short row reads as NULLs beyond its end, as the padded row would.
+            if (std::all_of(first.begin(), first.end(), [&](const Cond* c) { return test(*c, x); }))
+                firsts.push_back(&x);
+        });
+        const auto keptBySecond = [&](const QVariantList& y) {
             QVariantList padded(width);
             padded += y;
-            if (std::all_of(second.begin(), second.end(), [&](const Cond* c) { return test(*c, padded); }))
-                seconds.push_back(y);
-        }
+            return std::all_of(second.begin(), second.end(), [&](const Cond* c) { return test(*c, padded); });
+        };
         const auto paired = [&](const QVariantList& x, const QVariantList& y) {
             return std::all_of(equal.begin(), equal.end(), [&](const std::pair<int, int>& e) {
                 const QVariant a = x.value(e.first), b = y.value(e.second - width);
                 return !a.isNull() && !b.isNull() && compareValues(a, b) == 0;
             });
         };
-        for (const QVariantList& x : joinFirst_.rows) {
-            // A short row reads as NULLs beyond its end, as the padded row would.
-            if (!std::all_of(first.begin(), first.end(), [&](const Cond* c) { return test(*c, x); }))
-                continue;
-            QVariantList r = x;
+        for (const QVariantList* x : firsts) {
+            QVariantList r = *x;
             r.resize(width);
-            for (const QVariantList& y : seconds)
-                if (paired(r, y))
-                    t.rows.push_back(r + y);
+            // The second view's rows whose equated columns hold this row's texts, through its
+            // index: a join for one object costs that object's rows.
+            std::vector<std::pair<int, QString>> texts;
+            for (const auto& [a, b] : equal)
+                if (r[a].typeId() == QMetaType::QString)
+                    texts.push_back({b - width, textOf(r[a])});
+            forEachRow(joinSecond_, second, width, texts, [&](const QVariantList& y) {
+                if (keptBySecond(y) && paired(r, y))
+                    t.own.push_back(r + y);
+            });
         }
+    }
+
+    // Calls f on the rows of t, in order, that the conditions and the texts (a column of t, the
+    // text it must hold) may keep: when an equality of a column with a text (or the owner of a
+    // USER_ view) can be looked up in the view's index, only the rows it finds. offset: where t's
+    // columns start in the conditions' row.
+    void forEachRow(const QueryTable& t, const std::vector<const Cond*>& conds, int offset,
+                    const std::vector<std::pair<int, QString>>& texts, const std::function<void(const QVariantList&)>& f) const
+    {
+        const std::vector<QVariantList>& rows = t.rows();
+        std::optional<std::vector<int>> found;
+        const auto lookUp = [&](int column, const QString& text) {
+            if (found && found->empty())
+                return;
+            std::vector<int> holding = t.rowsHolding(column, text);
+            if (!found || holding.size() < found->size())
+                found = std::move(holding);
+        };
+        if (t.rowsHolding) {
+            if (t.ownerColumn >= 0)
+                lookUp(t.ownerColumn, t.owner);
+            for (const Cond* c : conds)
+                if (c->op == QLatin1String("=") && c->left.kind == Expr::Column && c->left.column >= offset
+                    && c->right.size() == 1 && (c->right[0].kind == Expr::Literal || c->right[0].kind == Expr::Bind)
+                    && c->right[0].value.typeId() == QMetaType::QString)
+                    lookUp(c->left.column - offset, textOf(c->right[0].value));
+            for (const auto& [column, text] : texts)
+                lookUp(column, text);
+        }
+        const auto visit = [&](const QVariantList& row) {
+            if (t.shows(row))
+                f(row);
+        };
+        if (!found) {
+            for (const QVariantList& row : rows)
+                visit(row);
+            return;
+        }
+        for (int i : *found)
+            visit(rows[size_t(i)]);
     }
 
     bool parseExpr(Expr& e)
@@ -1193,6 +1328,8 @@ private:
         if (l.isNull())
             return false;
         if (c.op == QLatin1String("IN") || c.op == QLatin1String("NOTIN")) {
+            if (c.texts && l.typeId() == QMetaType::QString)
+                return c.texts->contains(textOf(l)) == (c.op == QLatin1String("IN"));
             bool found = false;
             for (const Expr& e : c.right) {
                 const QVariant& r = valueRef(e, row, rScratch);
@@ -1240,10 +1377,14 @@ private:
     std::optional<ResultSet> evaluate(const std::vector<Cond>& conds, const std::vector<std::pair<Expr, bool>>& order,
                                       bool distinct) const
     {
+        std::vector<const Cond*> all;
+        for (const Cond& c : conds)
+            all.push_back(&c);
         std::vector<QVariantList> rows;
-        for (const QVariantList& row : table_->rows)
+        forEachRow(*table_, all, 0, {}, [&](const QVariantList& row) {
             if (std::all_of(conds.begin(), conds.end(), [&](const Cond& c) { return test(c, row); }))
                 rows.push_back(row);
+        });
         std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& a, const QVariantList& b) {
             for (const auto& [key, desc] : order) {
                 const QVariant x = valueOf(key, a), y = valueOf(key, b);
@@ -1288,12 +1429,18 @@ private:
             }
             out.push_back(r);
         } else {
+            QSet<QString> seen; // DISTINCT: the rows listed, by their values as one text
             for (const QVariantList& row : rows) {
                 QVariantList r;
                 for (const Expr& e : items_)
                     r << valueOf(e, row);
-                if (!distinct || std::find(out.begin(), out.end(), r) == out.end())
-                    out.push_back(r);
+                if (distinct) {
+                    const qsizetype listed = seen.size();
+                    seen.insert(distinctKey(r));
+                    if (seen.size() == listed)
+                        continue;
+                }
+                out.push_back(r);
             }
         }
         return ResultSet(std::move(cols), std::move(out));
@@ -1320,10 +1467,21 @@ std::optional<ResultSet> TestDictionary::Answer(const QString& sql, const QVaria
     if (!ok || tokens.empty())
         return std::nullopt;
     return Query(tokens, binds, [&](const QString& view) -> std::optional<QueryTable> {
-               std::optional<ViewData> t = Resolve(view, facts);
-               if (!t)
+               std::optional<Resolved> r = Resolve(view, facts);
+               if (!r)
                    return std::nullopt;
-               return QueryTable{std::move(t->columns), std::move(t->rows)};
+               QueryTable t;
+               t.ownerColumn = r->ownerColumn;
+               t.owner = r->owner;
+               if (const ViewData* data = r->view) {
+                   t.columns = data->columns;
+                   t.viewRows = &data->rows;
+                   t.rowsHolding = [data](int column, const QString& text) { return data->RowsHolding(column, text); };
+               } else {
+                   t.columns = std::move(r->made->columns);
+                   t.own = std::move(r->made->rows);
+               }
+               return t;
            })
         .run();
 }

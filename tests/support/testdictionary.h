@@ -16,6 +16,7 @@
 
 #include "platform/dbdriver.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -120,13 +121,38 @@ public:
     std::optional<ResultSet> Answer(const QString& sql, const QVariantMap& binds, const SessionFacts& facts) const;
 
 private:
+    // The rows of a view that hold each text in one column, in order, and those that hold a value
+    // of another kind or none there (a query tests those itself).
+    struct ColumnIndex {
+        QHash<QString, std::vector<int>> texts;
+        std::vector<int> others;
+    };
     struct ViewData {
+        ViewData() = default;
+        ViewData(std::vector<zq::ColumnDesc> c, std::vector<QVariantList> r) : columns(std::move(c)), rows(std::move(r)) {}
         std::vector<zq::ColumnDesc> columns;
         std::vector<QVariantList> rows;
+        // The rows a query's equality finds, in order, from an index of the column built on the
+        // first such query: a query for one object costs its rows, not the view's. The index is
+        // built again once rows were added, or changed in place (Changed).
+        std::vector<int> RowsHolding(int column, const QString& text) const;
+        void Changed() { index.clear(); }
+
+    private:
+        mutable std::map<int, ColumnIndex> index;
+        mutable size_t indexed = 0; // the row count the index was built on
+    };
+    // A view as a query reads it: a view of the dictionary, or one made for the session; a USER_
+    // view shows only the rows whose owner column holds the session's user.
+    struct Resolved {
+        const ViewData* view = nullptr;
+        std::optional<ViewData> made;
+        int ownerColumn = -1;
+        QString owner;
     };
     void AddColumns(const QString& owner, const QString& table, const std::vector<zq::ColumnDesc>& columns);
     void AddObject(const QString& type, const QString& name, const QString& status);
-    std::optional<ViewData> Resolve(const QString& view, const SessionFacts& facts) const;
+    std::optional<Resolved> Resolve(const QString& view, const SessionFacts& facts) const;
 
     void AddTable(const QString& name, const QString& columns, const QVariantList& extra);
     void AddTableColumns(const QString& name, const QString& columns);

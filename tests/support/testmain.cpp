@@ -13,6 +13,7 @@
 #include "platform/secretstore.h"
 
 #include <QFile>
+#include <QGridLayout>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -62,6 +63,17 @@ void ShowMainWindow(TfrmMain& main)
     FirstLogon = nullptr;
     ASSERT_TRUE(exposed);
     ASSERT_TRUE(ran);
+}
+
+int GridColumn(const QWidget* widget)
+{
+    for (const QGridLayout* grid : widget->parentWidget()->findChildren<QGridLayout*>())
+        if (const int index = grid->indexOf(widget); index >= 0) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            return column;
+        }
+    return -1;
 }
 
 void WaitForTree(QObject* objectWindow)

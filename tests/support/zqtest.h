@@ -17,6 +17,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(", ").toStdString() << '}'; }
 
+class QWidget;
 class TfrmMain;
 
 namespace zqtest {
@@ -35,5 +36,7 @@ void WaitForTree(QObject* objectWindow);
 // Shows the main window and waits until its start (queued behind its first exposure) has run: the
 // start sets the forced server version from the command line, over any a test set before it.
 void ShowMainWindow(TfrmMain& main);
+// The column of widget in the grid layout of its parent that holds it; -1 when none does.
+int GridColumn(const QWidget* widget);
 
 } // namespace zqtest

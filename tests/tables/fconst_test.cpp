@@ -452,6 +452,7 @@ TEST_F(ConstEditor, ReloadQuestionAndDelete)
         EXPECT_TRUE(pk->lstIdxCol->count() == 0);
         pk->actRefresh->trigger();
         EXPECT_EQ(r.Asked(0).text, "取消所有的变更？");
+        EXPECT_EQ(r.Asked(0).defaultButton, IDNO) << "Return keeps the changes";
         EXPECT_EQ(Items(pk->lstIdxCol), QStringList({"DEPTNO"}));
     }
     const int windows = Windows();

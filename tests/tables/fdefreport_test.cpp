@@ -82,6 +82,22 @@ protected:
         main->SetReportList();
         zqOption.ExcelDir = dir.path();
     }
+    // Runs a report entry with target chosen in the file dialog (replacing a file there without
+    // a question); what the messages after the dialog said.
+    static QStringList RunReport(QAction* entry, const QString& target)
+    {
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(target);
+            d.QDialog::accept();
+        });
+        r.Answer(IDOK);
+        entry->trigger();
+        QStringList said;
+        for (int i = 1; i < r.Count(); ++i)
+            said << r.Asked(i).text;
+        return said;
+    }
     static QAction* Entry(QMenu* menu, const QString& caption)
     {
         for (QAction* a : menu->actions())
@@ -92,7 +108,97 @@ protected:
     QTemporaryDir dir;
 };
 
+// The workbook writer that fails at its cells'th cell, as a full disk makes it; the cells before
+// go to the real writer.
+class THalfWayBook : public zq::TWorkbookWriter {
+public:
+    THalfWayBook(std::unique_ptr<zq::TWorkbookWriter> real, int cells) : real_(std::move(real)), left_(cells) {}
+    void Begin(const QString& target, const QString& form, const QString& sheet, bool inOrder) override
+    {
+        real_->Begin(target, form, sheet, inOrder);
+    }
+    QStringList SheetNames() const override { return real_->SheetNames(); }
+    QString SelectedSheet() const override { return real_->SelectedSheet(); }
+    void SelectSheet(const QString& name) override { real_->SelectSheet(name); }
+    void AddSheet(const QString& name) override { real_->AddSheet(name); }
+    void SetColumnWidth(int col, double width) override { real_->SetColumnWidth(col, width); }
+    void SetColumnText(int col) override { real_->SetColumnText(col); }
+    void SetRowText(int row) override { real_->SetRowText(row); }
+    void WriteText(int row, int col, const QString& text) override
+    {
+        if (--left_ < 0)
+            throw zq::EWorkbookError("磁盘空间不足。");
+        real_->WriteText(row, col, text);
+    }
+    void WriteNumber(int row, int col, double value) override { real_->WriteNumber(row, col, value); }
+    void CopyRange(int row, int col, int rows, int cols, int toRow, int toCol) override
+    {
+        real_->CopyRange(row, col, rows, cols, toRow, toCol);
+    }
+    void Save() override { real_->Save(); }
+
+private:
+    std::unique_ptr<zq::TWorkbookWriter> real_;
+    int left_;
+};
+
 } // namespace
+
+TEST_F(DefinitionReports, EachReportIsInTheMenuAndTheOutputDropDown)
+{
+    auto* table = Open<TfrmTable>(45, "SCOTT", "EMP");
+    auto* view = Open<TfrmView>(47, "SCOTT", "V_EMP");
+    ASSERT_TRUE(table && view);
+    // After print and save, the reports of the editor's kind alone, in both menus.
+    auto captions = [](const QMenu* menu) {
+        QStringList c;
+        for (QAction* a : menu->actions())
+            c << (a->isSeparator() ? QString("-") : a->text());
+        return c;
+    };
+    EXPECT_EQ(captions(table->popOutput), QStringList({"打印(&P)", "保存文件(&S)", "表定义"}));
+    EXPECT_EQ(captions(view->popOutput), QStringList({"打印(&P)", "保存文件(&S)", "视图定义"}));
+    EXPECT_EQ(captions(table->mnuObject).mid(captions(table->mnuObject).indexOf("-")),
+              QStringList({"-", "打印(&P)", "表定义"}));
+    EXPECT_EQ(captions(view->mnuObject).mid(captions(view->mnuObject).indexOf("-")),
+              QStringList({"-", "打印(&P)", "保存文件(&S)", "视图定义"}));
+
+    // The drop-down's entry writes the view's workbook as the menu's does.
+    const QString target = dir.path() + "/v.xlsx";
+    EXPECT_EQ(RunReport(Entry(view->popOutput, "视图定义"), target), QStringList({"文件已经被输出。"}));
+    EXPECT_EQ(zq::ReadWorkbookSheet(target).Cell(0, 0), "V_EMP");
+
+    // A new table's entries cannot run.
+    auto* fresh = Open<TfrmTable>(45, "SCOTT", "");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(Entry(fresh->mnuObject, "表定义")->isEnabled());
+    EXPECT_FALSE(fresh->actOutput->isEnabled());
+}
+
+TEST_F(DefinitionReports, AReportFailingHalfWayLeavesNoFile)
+{
+    auto* editor = Open<TfrmTable>(45, "SCOTT", "EMP");
+    ASSERT_NE(editor, nullptr);
+    const QString fresh = dir.path() + "/fresh.xlsx";
+    const QString existing = dir.path() + "/existing.xlsx";
+    WriteFile(existing, "the earlier report");
+    for (const QString& target : {fresh, existing}) {
+        // The writer fails after the header and the first cells of the body.
+        auto real = std::make_shared<std::unique_ptr<zq::TWorkbookWriter>>(zq::CreateWorkbookWriter());
+        const zq::TWorkbookWriterFactory saved =
+            zq::SetWorkbookWriterFactory([real] { return std::make_unique<THalfWayBook>(std::move(*real), 5); });
+        const QStringList said = RunReport(Entry(editor->popOutput, "表定义"), target);
+        zq::SetWorkbookWriterFactory(saved);
+        ASSERT_EQ(said.size(), 1) << target.toStdString();
+        EXPECT_TRUE(said[0].contains("磁盘空间不足。")) << said[0].toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(fresh));
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the earlier report");
+    // Nothing half-written is left beside them either.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"existing.xlsx"}));
+}
 
 TEST_F(DefinitionReports, TheTableEditorsEntryWritesItsTableAcrossPages)
 {
@@ -102,15 +208,7 @@ TEST_F(DefinitionReports, TheTableEditorsEntryWritesItsTableAcrossPages)
     ASSERT_NE(Entry(editor->mnuObject, "表定义"), nullptr);
     EXPECT_EQ(Entry(editor->mnuObject, "视图定义"), nullptr);
     const QString target = dir.path() + "/emp.xlsx";
-    DialogResponder r;
-    r.AnswerWith([&](QDialog& d) {
-        static_cast<QFileDialog&>(d).selectFile(target);
-        d.accept();
-    });
-    r.Answer(IDOK);
-    Entry(editor->mnuObject, "表定义")->trigger();
-    ASSERT_EQ(r.Count(), 2);
-    EXPECT_EQ(r.Asked(1).text, "文件已经被输出。");
+    EXPECT_EQ(RunReport(Entry(editor->mnuObject, "表定义"), target), QStringList({"文件已经被输出。"}));
     const zq::TWorkbookSheet sheet = zq::ReadWorkbookSheet(target);
     EXPECT_EQ(sheet.Cell(0, 0), "EMP");
     EXPECT_EQ(sheet.Cell(0, 1), "员工");

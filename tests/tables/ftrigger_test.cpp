@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -161,8 +162,12 @@ TEST_F(TriggerEditor, CompileErrorsListedAndJumpedToOnBothPages)
     EXPECT_EQ(Entries(t->lstError),
               QStringList({"2,3:PLS-00049: bad bind variable 'N.SAL'", "99,4:PLS-00103: beyond the text"}));
     QApplication::processEvents();
+    // The list takes what its errors need, never more than half the height under the tool bar.
     const int free = t->spl1->height() - t->spl1->handleWidth();
-    EXPECT_NEAR(t->ErrorListHeight(), free / 2, 3) << "half the height under the tool bar";
+    const QRect last = t->lstError->visualItemRect(t->lstError->item(1));
+    EXPECT_LE(last.bottom(), t->lstError->viewport()->height()) << "every error shows";
+    EXPECT_LE(t->ErrorListHeight(), std::min(free / 2, 4 * last.height() + 2 * t->lstError->frameWidth() +
+                                                            t->lstError->horizontalScrollBar()->sizeHint().height()));
 
     t->lstErrorDblClick(0);
     EXPECT_EQ(t->txtBody->Row(), 1);

@@ -7,6 +7,7 @@
 
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
+#include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqdbname.h"
 #include "controls/zqstdctl.h"
@@ -231,6 +232,34 @@ TEST_F(CompWindow, ComparesTwoSchemasOfOneConnection)
     const QStringList shown = Run(w);
     EXPECT_EQ(shown, QStringList({"对象比较结束。\n比较对象1中没有所选类型的对象。"}));
     EXPECT_EQ(Rows(w).size(), 3) << "the views of TST alone";
+}
+
+TEST_F(CompWindow, BlanksAtLineEndsAreADifferenceAndTheEndClearsTheEscHint)
+{
+    server.Dictionary()
+        .User("DEV")
+        .View("V_BLANK", "ID NUMBER", "SELECT 1 ID\nFROM DUAL")
+        .User("TST")
+        .View("V_BLANK", "ID NUMBER", "SELECT 1 ID  \nFROM DUAL");
+    TfrmComp* w = Open();
+    ASSERT_TRUE(w);
+    Choose(w, "DEV", "TST");
+    w->chkOnly1->setChecked(false);
+    w->chkOnly2->setChecked(false);
+    QString statusAtTheEnd;
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        statusAtTheEnd = main->stsMain->PanelText(2);
+        d.accept();
+    });
+    w->actExec->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "对象比较结束。");
+    // Blanks at a line end make the scripts differ; the same text is the same.
+    EXPECT_EQ(Rows(w), QStringList({"V_SAME|DEV|VIEW|内容一致", "V_DIFF|DEV|VIEW|内容不一致", "V_BLANK|DEV|VIEW|内容不一致"}));
+    // The Esc hint goes with the run: neither the end message nor the window after it shows it.
+    EXPECT_FALSE(statusAtTheEnd.contains("按[ESC]键就会中断处理")) << statusAtTheEnd.toStdString();
+    EXPECT_FALSE(main->stsMain->PanelText(2).contains("按[ESC]键就会中断处理"));
 }
 
 TEST_F(CompWindow, ComparesTwoConnectionsAndClosesWithEither)

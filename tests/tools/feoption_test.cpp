@@ -306,7 +306,7 @@ TEST_F(EditorOptionDialog, InitialValueAsksAndOnYesShowsTheBuiltInWordsSorted)
         d.btnCancel->click();
     }, {IDNO, IDYES}));
     EXPECT_EQ(responder.Asked(1).text, "将保留字返回到初始值吗？");
-    EXPECT_EQ(responder.Asked(1).flags, MB_ICONQUESTION | MB_YESNO);
+    EXPECT_EQ(responder.Asked(1).flags, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) << "Return keeps the list";
     EXPECT_EQ(builtIn.size(), 961);
 }
 

@@ -19,11 +19,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMap>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
@@ -417,6 +419,44 @@ TEST_F(ExecScript, ScriptsComeFromTheFileViewAndFromDrops)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &drop);
     EXPECT_EQ(List(w).mid(4), QStringList({a, b, longName}));
+}
+
+// The file view's captions, types and sizes are the shell's Chinese ones, none of the file-system
+// model's English.
+TEST_F(ExecScript, TheFileViewShowsItsColumnsInChinese)
+{
+    Write("emp.sql", QByteArray(1500, 'a'));
+    Write("README", QByteArray(10, 'b'));
+    QDir(dir.path()).mkdir("sub");
+    TfrmExecScript* w = Open();
+    QAbstractItemModel* model = w->lstFile->model();
+    QStringList captions;
+    for (int i = 0; i < model->columnCount(); ++i)
+        captions << model->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, QStringList({"名称", "大小", "类型", "修改日期"}));
+
+    const QModelIndex root = w->lstFile->rootIndex();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }));
+    QMap<QString, QStringList> rows;
+    for (int r = 0; r < model->rowCount(root); ++r) {
+        QStringList row;
+        for (int c = 1; c < 4; ++c)
+            row << model->index(r, c, root).data().toString();
+        rows[model->index(r, 0, root).data().toString()] = row;
+    }
+    const QString today = QDate::currentDate().toString("yyyy/MM/dd");
+    const struct {
+        const char* name;
+        const char* size;
+        const char* type;
+    } cases[] = {{"emp.sql", "2 KB", "SQL 文件"}, {"README", "1 KB", "文件"}, {"sub", "", "文件夹"}};
+    for (const auto& c : cases) {
+        const QStringList row = rows.value(c.name);
+        ASSERT_EQ(row.size(), 3) << c.name;
+        EXPECT_EQ(row[0], c.size) << c.name;
+        EXPECT_EQ(row[1], c.type) << c.name;
+        EXPECT_TRUE(row[2].startsWith(today)) << c.name << ": " << row[2].toStdString();
+    }
 }
 
 TEST_F(ExecScript, FileViewSortDirectionsAreSharedByEveryWindow)

@@ -18,7 +18,9 @@
 #include "support/objectlists.h"
 #include "support/zqtest.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScreen>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
@@ -126,6 +128,31 @@ TEST_F(OptionDialog, OpensFromTheToolsMenuWithItsEightPages)
     });
     item->trigger();
     EXPECT_EQ(pages, QStringList({"对象列表", "定义信息", "SQL执行", "数据", "整形输出", "Key操作", "外部输出", "详细设置"}));
+}
+
+// The dialog opens as large as its largest page needs, not as large as its lists would like, and
+// within the screen; every page's controls fit in it, the font names readable.
+TEST_F(OptionDialog, OpensSizedToItsPagesWithinTheScreen)
+{
+    Run([](TfrmOption& d) {
+        const QSize screen = d.screen()->availableGeometry().size();
+        EXPECT_LE(d.width(), screen.width());
+        EXPECT_LE(d.height(), screen.height());
+        QSize widest;
+        for (int i = 0; i < d.pagOption->count(); ++i) {
+            d.pagOption->setCurrentIndex(i);
+            QApplication::processEvents();
+            QWidget* page = d.pagOption->widget(i);
+            widest = widest.expandedTo(page->minimumSizeHint());
+            EXPECT_GE(page->width(), page->minimumSizeHint().width()) << d.pagOption->tabText(i).toStdString();
+            EXPECT_GE(page->height(), page->minimumSizeHint().height()) << d.pagOption->tabText(i).toStdString();
+        }
+        EXPECT_LE(d.width(), widest.width() + 80) << "no empty half beside the pages";
+        EXPECT_LE(d.height(), widest.height() + 160);
+        for (QListWidget* list : {d.Diagram.List, d.Grid.List, d.Data.List})
+            EXPECT_GE(list->viewport()->width(), 14 * list->fontMetrics().averageCharWidth()) << "a family name readable";
+        d.btnCancel->click();
+    });
 }
 
 TEST_F(OptionDialog, ControlsShowTheRecordAndOkStoresItBackUnchanged)

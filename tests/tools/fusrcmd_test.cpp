@@ -166,6 +166,7 @@ TEST_F(UserCommandEditor, RenameEditAndDelete)
         r.Answer(IDYES);
         w.actRefresh->trigger();
         EXPECT_EQ(r.Asked(2).text, "取消所有的变更吗？");
+        EXPECT_EQ(r.Asked(2).defaultButton, IDNO) << "Return keeps the edit";
         EXPECT_FALSE(w.Modified());
     });
 }

@@ -7,6 +7,7 @@
 #include "app/zqdialogs.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqtabstrip.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "objects/zqxlsreport.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QTabBar>
 #include <QTest>
 
 namespace {

@@ -209,17 +209,31 @@ TEST(CompPairing, EmptyOrFailedScriptsCannotBeCompared)
     EXPECT_TRUE(c.rows[2].Reason.isEmpty());
 }
 
-TEST(CompPairing, LineEndingsAndTrailingBlanksDoNotDiffer)
+TEST(CompPairing, ScriptsCompareCharacterByCharacter)
 {
-    EXPECT_EQ(NormalizedScript("A  \r\nB\t\r\n\r\n \n"), "A\nB");
-    EXPECT_EQ(NormalizedScript("A\rB\n"), "A\nB");
-    EXPECT_EQ(NormalizedScript("  A\n\nB"), "  A\n\nB"); // leading blanks and inner blank lines count
+    // Blanks at a line end, line breaks of another kind, a blank line at the end, letter case and
+    // indentation each make a difference; only the same text is the same.
+    const QString base = "CREATE A\r\n  X\r\n/\r\n";
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"SAME", base},
+        {"TRAILING_BLANK", "CREATE A  \r\n  X\r\n/\r\n"},
+        {"TRAILING_TAB", "CREATE A\r\n  X\t\r\n/\r\n"},
+        {"LF_ONLY", "CREATE A\n  X\n/\n"},
+        {"EXTRA_LINE_AT_END", base + "\r\n"},
+        {"CASE", "create A\r\n  X\r\n/\r\n"},
+        {"INDENT", "CREATE A\r\n X\r\n/\r\n"},
+    };
     CannedRun c;
-    c.scripts[0] = {{"A", "CREATE A\r\n/\r\n"}, {"B", "CREATE B\n  X\n"}, {"C", "select 1"}};
-    c.scripts[1] = {{"A", "CREATE A  \n/\n\n"}, {"B", "CREATE B\n X\n"}, {"C", "SELECT 1"}};
-    CompareObjects({Obj("S", "A"), Obj("S", "B"), Obj("S", "C")}, {Obj("S", "A"), Obj("S", "B"), Obj("S", "C")},
-                   c.Run());
-    EXPECT_EQ(c.Shown(), QStringList({"C|S|VIEW|内容不一致", "B|S|VIEW|内容不一致", "A|S|VIEW|内容一致"}));
+    QList<TCompObject> list;
+    QStringList expected;
+    for (const auto& [name, text] : cases) {
+        c.scripts[0][name] = base;
+        c.scripts[1][name] = text;
+        list << Obj("S", name);
+        expected.prepend(name + "|S|VIEW|" + (name == "SAME" ? "内容一致" : "内容不一致"));
+    }
+    CompareObjects(list, list, c.Run());
+    EXPECT_EQ(c.Shown(), expected);
 }
 
 TEST(CompPairing, NamesLongerThanThirtyPairCorrectly)

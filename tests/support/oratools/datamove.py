@@ -2,7 +2,8 @@
 """Stand-in of Oracle's exp, imp, expdp, impdp and sqlldr, chosen by the name it is started as
 (a link named "exp" in a test's Oracle home). It records the run (record.py) and answers as the
 tool does: console lines ended by CR LF on standard output, a warning on standard error, the
-last line without a line break; the log file of LOG= (or LOGFILE=) written; for exp the dump of
+last line without a line break; a parameter file read at LF (CR LF too) and a key the tool does
+not take refused with LRM-00101, nothing done; the log file of LOG= (or LOGFILE=) written; for exp the dump of
 FILE= written; sqlldr reads its control and data files and reports what it loaded (sqlldr.py).
 Its exit status is ZQ_ORATOOL_EXIT (default 0, or 1 when sqlldr cannot read its files);
 ZQ_ORATOOL_QUIET=1 prints nothing;
@@ -45,12 +46,38 @@ class DataPumpError(Exception):
     pass
 
 
+# The keys each tool takes; any other ends the run as the tool ends it (LRM-00101).
+KEYS = {
+    "exp": "USERID BUFFER FILE COMPRESS GRANTS INDEXES DIRECT LOG ROWS CONSISTENT FULL OWNER TABLES RECORDLENGTH INCTYPE "
+           "RECORD TRIGGERS STATISTICS PARFILE CONSTRAINTS OBJECT_CONSISTENT FEEDBACK FILESIZE FLASHBACK_SCN "
+           "FLASHBACK_TIME QUERY RESUMABLE RESUMABLE_NAME RESUMABLE_TIMEOUT TTS_FULL_CHECK TABLESPACES "
+           "TRANSPORT_TABLESPACE TEMPLATE",
+    "imp": "USERID BUFFER FILE SHOW IGNORE GRANTS INDEXES ROWS LOG FULL FROMUSER TOUSER TABLES RECORDLENGTH INCTYPE "
+           "COMMIT PARFILE CONSTRAINTS DESTROY INDEXFILE SKIP_UNUSABLE_INDEXES FEEDBACK TOID_NOVALIDATE FILESIZE "
+           "STATISTICS RESUMABLE RESUMABLE_NAME RESUMABLE_TIMEOUT COMPILE STREAMS_CONFIGURATION STREAMS_INSTANTIATION "
+           "DATA_ONLY TRANSPORT_TABLESPACE TABLESPACES DATAFILES TTS_OWNERS",
+    "expdp": "USERID ATTACH CLUSTER COMPRESSION CONTENT DATA_OPTIONS DIRECTORY DUMPFILE ENCRYPTION ESTIMATE "
+             "ESTIMATE_ONLY EXCLUDE FILESIZE FLASHBACK_SCN FLASHBACK_TIME FULL INCLUDE JOB_NAME LOGFILE LOGTIME "
+             "NOLOGFILE PARALLEL PARFILE QUERY REMAP_DATA REUSE_DUMPFILES SAMPLE SCHEMAS STATUS TABLES TABLESPACES "
+             "TRANSPORT_FULL_CHECK TRANSPORT_TABLESPACES VERSION",
+    "impdp": "USERID ATTACH CLUSTER CONTENT DATA_OPTIONS DIRECTORY DUMPFILE ENCRYPTION_PASSWORD ESTIMATE EXCLUDE "
+             "FLASHBACK_SCN FLASHBACK_TIME FULL INCLUDE JOB_NAME LOGFILE LOGTIME NETWORK_LINK NOLOGFILE PARALLEL "
+             "PARFILE PARTITION_OPTIONS QUERY REMAP_DATA REMAP_DATAFILE REMAP_SCHEMA REMAP_TABLE REMAP_TABLESPACE "
+             "REUSE_DATAFILES SCHEMAS SKIP_UNUSABLE_INDEXES SQLFILE STATUS STREAMS_CONFIGURATION TABLE_EXISTS_ACTION "
+             "TABLES TABLESPACES TRANSFORM TRANSPORT_DATAFILES TRANSPORT_FULL_CHECK TRANSPORT_TABLESPACES VERSION",
+    "sqlldr": "USERID CONTROL LOG BAD DATA DISCARD DISCARDMAX SKIP LOAD ERRORS ROWS BINDSIZE SILENT DIRECT PARFILE "
+              "PARALLEL FILE SKIP_UNUSABLE_INDEXES SKIP_INDEX_MAINTENANCE COMMIT_DISCONTINUED READSIZE EXTERNAL_TABLE "
+              "COLUMNARRAYROWS STREAMSIZE MULTITHREADING RESUMABLE RESUMABLE_NAME RESUMABLE_TIMEOUT DATE_CACHE "
+              "NO_INDEX_ERRORS",
+}
+
+
 def listed(entry):
     """The KEY=(...) lists of the parameter files: key to the unquoted entries."""
     lists = {}
     key = None
     for p in entry["parfiles"]:
-        for line in p.get("bytes", "").encode("latin-1").decode("gbk", "replace").split("\r\n"):
+        for line in record.lines(p):
             if key is not None:
                 if line.strip() == ")":
                     key = None
@@ -111,7 +138,7 @@ def data_pump(program, params, lists):
         with open(dp_path(params["SQLFILE"]), "w", encoding="utf-8") as f:
             f.write(sql_file(tables))
         return ["Processing object type SCHEMA_EXPORT/TABLE/TABLE"]
-    remap = dict(v.split(":", 1) for k, v in params["__pairs__"] if k == "REMAP_SCHEMA")
+    remap = dict(tuple(unquote(n) for n in v.split(":", 1)) for k, v in params["__pairs__"] if k == "REMAP_SCHEMA")
     wanted = lists.get("SCHEMAS")
     lines = []
     for t in tables:
@@ -129,7 +156,11 @@ def main():
     params["__pairs__"] = pairs
     status = int(os.environ.get("ZQ_ORATOOL_EXIT", "0"))
     lines = [BANNERS.get(program, program), "", "Connected."]
-    if program == "sqlldr":
+    unknown = [k for k, _ in pairs if program in KEYS and k not in KEYS[program].split()]
+    if unknown:
+        lines = [BANNERS.get(program, program), "", "LRM-00101: unknown parameter name '%s'" % unknown[0]]
+        status = 1
+    if program == "sqlldr" and not unknown:
         loaded, loadStatus = sqlldr.run(params)
         lines += loaded
         status = status or loadStatus
@@ -145,7 +176,7 @@ def main():
         lines.append("%s terminated unsuccessfully." % program.capitalize())
 
     log = params.get("LOG") or params.get("LOGFILE")
-    if log:
+    if log and not unknown:
         try:
             log = dp_path(log) if program in ("expdp", "impdp") else unquote(log)
             with open(log, "wb") as f:

@@ -38,6 +38,11 @@ def record():
     }
     if os.environ.get("ZQ_ORATOOL_STDIN") == "1":
         entry["stdin"] = sys.stdin.buffer.read().decode("latin-1")
+    return append(entry)
+
+
+def append(entry):
+    """Appends a record to the record file, if there is one; returns it."""
     target = os.environ.get("ZQ_ORATOOL_RECORD")
     if target:
         with open(target, "a", encoding="utf-8") as f:
@@ -45,13 +50,29 @@ def record():
     return entry
 
 
+def lines(p, encoding="gbk"):
+    """The lines of a parameter file, cut at LF with or without CR before it, as the tools read them."""
+    text = p.get("bytes", "").encode("latin-1").decode(encoding, "replace")
+    return [line[:-1] if line.endswith("\r") else line for line in text.split("\n")]
+
+
+def record_script(path):
+    """Records a script that a running SQL*Plus calls with "@" (its permission bits and bytes as it
+    stood), as a run of the program "@"."""
+    return append({"program": "@", "argv": ["@", path], "env": {}, "parfiles": parfiles(["@", "@" + path])})
+
+
 def parameters(entry, encoding="gbk"):
-    """The KEY=value lines of the run's parameter files, in order, keys upper-cased."""
+    """The KEY=value lines of the run's parameter files, in order, keys upper-cased; the items of a
+    KEY=( ... ) list are not lines of their own."""
     values = []
     for p in entry["parfiles"]:
-        text = p.get("bytes", "").encode("latin-1").decode(encoding, "replace")
-        for line in text.split("\r\n"):
-            if "=" in line:
+        in_list = False
+        for line in lines(p, encoding):
+            if in_list:
+                in_list = line.strip() != ")"
+            elif "=" in line:
                 key, value = line.split("=", 1)
                 values.append((key.strip().upper(), value))
+                in_list = value.strip() == "("
     return values

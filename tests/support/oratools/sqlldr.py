@@ -3,9 +3,14 @@
 It reads its control file as the loader does for the files the unload writes: INFILE, the
 CHARACTERSET, INTO TABLE, FIELDS TERMINATED BY "," OPTIONALLY ENCLOSED BY '"' (a doubled quote
 inside an enclosed field is one quote), TRAILING NULLCOLS and one field line per column
-('"NAME"', '"NAME" CHAR(n)', '"NAME" DATE "mask"', '"NAME" filler', '"NAME" filler CHAR(n)',
-'"NAME" filler DATE "mask"'). Each line of the data file is one record; an unenclosed empty field
-is NULL, data after the last field is ignored, FILLER fields are read and dropped. A field longer
+('"NAME"', '"NAME" CHAR(n)', '"NAME" DATE "mask"', '"NAME" TIMESTAMP "mask"', '"NAME" TIMESTAMP WITH
+TIME ZONE "mask"', '"NAME" TIMESTAMP WITH LOCAL TIME ZONE "mask"', each also with "filler" after the
+name). Each line of the data file is one record; an unenclosed empty field is NULL, data after the
+last field is ignored, FILLER fields are read and dropped. A date or time field is converted by its
+type and its mask as the loader does (the mask's elements SYYYY, YYYY, MM, DD, HH24, MI, SS, FF1 to
+FF9 and TZR, in any letter case; a field that does not match its mask rejects the record, "ORA-01861:
+literal does not match format string") and loaded as "[-]YYYY-MM-DD HH:MI:SS", with ".nnnnnnnnn" for
+a time stamp and " zone" for one with a time zone; any other field is loaded as its text. A field longer
 than its CHAR(n) in bytes of the data file, or than 255 bytes without a length, rejects its record
 as the loader does ("Field in data file exceeds maximum length"); the run then ends with status 2.
 The loaded table (its name, its columns, every loaded record as a list of texts and nulls and the
@@ -18,8 +23,13 @@ import os
 import re
 
 
-FIELD = re.compile(r'^\s*"((?:[^"]|"")*)"\s*(filler\b)?\s*(?:CHAR\s*\((\d+)\))?\s*(DATE\s+"([^"]*)")?\s*(filler\b)?'
+FIELD = re.compile(r'^\s*"((?:[^"]|"")*)"\s*(filler\b)?\s*(?:CHAR\s*\((\d+)\))?\s*'
+                   r'(?:(DATE|TIMESTAMP(?:\s+WITH\s+(?:LOCAL\s+)?TIME\s+ZONE)?)\s+"([^"]*)")?\s*(filler\b)?'
                    r'\s*,?\s*$', re.I)
+# The mask elements the stand-in reads, longest first, as patterns of named groups.
+MASK_ELEMENTS = [("SYYYY", r"(?P<sign>[ +-]?)(?P<year>\d{4})"), ("YYYY", r"(?P<year>\d{4})"),
+                 ("HH24", r"(?P<hour>\d{1,2})"), ("MM", r"(?P<month>\d{1,2})"), ("DD", r"(?P<day>\d{1,2})"),
+                 ("MI", r"(?P<minute>\d{1,2})"), ("SS", r"(?P<second>\d{1,2})"), ("TZR", r"(?P<zone>\S+)")]
 # The loader's longest field when the control file gives no length.
 DEFAULT_LENGTH = 255
 
@@ -48,6 +58,7 @@ def parse_control(text):
                 "name": m.group(1).replace('""', '"'),
                 "filler": bool(m.group(2) or m.group(6)),
                 "length": int(m.group(3)) if m.group(3) else DEFAULT_LENGTH,
+                "type": " ".join(m.group(4).upper().split()) if m.group(4) else None,
                 "mask": m.group(5),
             })
         elif s.upper().startswith("INFILE "):
@@ -61,6 +72,52 @@ def parse_control(text):
     if not control["fields"] or control["table"] is None:
         raise ValueError("SQL*Loader-350: Syntax error: no field list")
     return control
+
+
+def mask_pattern(mask):
+    """The regular expression of a date mask, or ValueError for an element the stand-in lacks."""
+    pattern, i = "", 0
+    while i < len(mask):
+        rest = mask[i:].upper()
+        fraction = re.match(r"FF([1-9]?)", rest)
+        if fraction:
+            digits = fraction.group(1)
+            pattern += r"(?P<fraction>\d{%s})" % (digits if digits else "1,9")
+            i += len(fraction.group(0))
+            continue
+        for element, group in MASK_ELEMENTS:
+            if rest.startswith(element):
+                pattern += group
+                i += len(element)
+                break
+        else:
+            if mask[i].isalpha():
+                raise ValueError("ORA-01821: date format not recognized: " + mask)
+            pattern += re.escape(mask[i])
+            i += 1
+    return "^" + pattern + "$"
+
+
+def convert(field, value):
+    """The value the loader puts into the column: a date or time read by its mask, or the text."""
+    if value is None or not field["type"]:
+        return value
+    if not field["mask"]:
+        raise ValueError("ORA-01861: literal does not match format string")
+    m = re.match(mask_pattern(field["mask"]), value)
+    if not m:
+        raise ValueError("ORA-01861: literal does not match format string")
+    g = m.groupdict()
+    text = "%s%04d-%02d-%02d %02d:%02d:%02d" % ("-" if g.get("sign") == "-" else "", int(g["year"]), int(g["month"]),
+                                               int(g["day"]), int(g.get("hour") or 0), int(g.get("minute") or 0),
+                                               int(g.get("second") or 0))
+    if field["type"] != "DATE":
+        text += "." + (g.get("fraction") or "").ljust(9, "0")
+    if "TIME ZONE" in field["type"]:
+        if not g.get("zone"):
+            raise ValueError("ORA-01857: not a valid time zone")
+        text += " " + g["zone"]
+    return text
 
 
 def split_record(line):
@@ -112,9 +169,17 @@ def load(params):
         row = []
         for k, field in enumerate(control["fields"]):
             value = values[k] if k < len(values) else None
+            reason = None
             if value is not None and len(value.encode(encoding)) > field["length"]:
+                reason = "Field in data file exceeds maximum length"
+            else:
+                try:
+                    value = convert(field, value)
+                except ValueError as e:
+                    reason = str(e)
+            if reason:
                 rejected += ["Record %d: Rejected - Error on table %s, column \"%s\"." % (number, control["table"], field["name"]),
-                             "Field in data file exceeds maximum length"]
+                             reason]
                 break
             if not field["filler"]:
                 row.append(value)

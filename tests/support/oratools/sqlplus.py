@@ -6,6 +6,7 @@ what it is given: the lines of its standard input, or those of the start file of
 Commands: WHENEVER SQLERROR EXIT FAILURE (an error then ends the run with status 1); CONNECT
 (ZQ_SQLPLUS_LOGON_FAIL=1 refuses it with ORA-01017); HOST (run by the shell, as SQL*Plus does);
 @script, whose answers are the lines that follow; EXIT (status ZQ_ORATOOL_EXIT, default 0).
+Any other script called with "@" is recorded (record.record_script) and its lines run in turn.
 Scripts by their file name:
 - spreport.sql and statsrep.sql: begin id, end id, report file; writes the report (a short one with
   section titles and a form feed, or ZQ_SQLPLUS_REPORT_MB megabytes of report lines) unless
@@ -92,6 +93,7 @@ SCRIPTS = {"spreport.sql": (3, report), "statsrep.sql": (3, report), "sppurge.sq
 
 
 def run(lines):
+    """Runs lines; the status of an EXIT or of a stop at an error, None when the lines ran out."""
     stop_on_error = False
     i = 0
     while i < len(lines):
@@ -113,13 +115,25 @@ def run(lines):
                 i += count
                 if action:
                     action(answers + [""] * (count - len(answers)))
+                elif os.path.isfile(script):
+                    entry = record.record_script(script)
+                    text = entry["parfiles"][0].get("bytes", "").encode("latin-1").decode("utf-8", "replace")
+                    status = run(text.split("\n"))
+                    if status is not None:
+                        return status
             elif word in ("EXIT", "QUIT"):
                 return int(os.environ.get("ZQ_ORATOOL_EXIT", "0"))
         except SqlError as e:
             print(e, flush=True)
             if stop_on_error:
                 return 1
-    return 0
+    return None
+
+
+def run_all(lines):
+    """Runs lines to their end or EXIT; the status SQL*Plus ends with."""
+    status = run(lines)
+    return 0 if status is None else status
 
 
 def main():
@@ -133,7 +147,7 @@ def main():
     else:
         text = entry.get("stdin", "").encode("latin-1").decode("utf-8", "replace")
     print("\nSQL*Plus: Release 19.0.0.0.0 - Production", flush=True)
-    return run(text.split("\n"))
+    return run_all(text.split("\n"))
 
 
 if __name__ == "__main__":

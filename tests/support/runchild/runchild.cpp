@@ -11,6 +11,9 @@
 //   stubborn    as forever, and ignores the request to end (SIGTERM)
 //   signal N    writes "started" and ends by signal N
 //   stdin       writes back each line of its standard input, then "end of input"
+//   family F    starts a program of its own that writes its process id to the file F and then
+//               writes lines without end, going on when no one reads them any more; itself writes
+//               lines without end too
 
 #include <chrono>
 #include <csignal>
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +90,18 @@ int main(int argc, char** argv)
         for (std::string line; std::getline(std::cin, line);)
             std::printf("got %s\n", line.c_str());
         std::printf("end of input\n");
+    } else if (what == "family" && argc > 2) {
+        if (::fork() == 0) {
+            std::signal(SIGPIPE, SIG_IGN);
+            if (FILE* f = std::fopen(argv[2], "w")) {
+                std::fprintf(f, "%d\n", int(::getpid()));
+                std::fclose(f);
+            }
+            for (long i = 0;; ++i)
+                std::printf("grandchild %ld\n", i);
+        }
+        for (long i = 0;; ++i)
+            std::printf("child %ld\n", i);
     } else if (what == "fail") {
         put(stderr, "cannot do it\n");
         return 3;

@@ -1,0 +1,87 @@
+// What the first screen paints loads the regular faces only: the bars' pictures and the lists'
+// headers draw and measure without the bold faces, which are left for the windows that show bold
+// text.
+
+#include "app/zqimages.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <functional>
+#include <set>
+#include <string>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The font files the process has mapped whose names say bold.
+std::set<std::string> MappedBoldFaces()
+{
+    std::set<std::string> faces;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return faces;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if ((line.contains("/fonts/") || line.contains(".ttf") || line.contains(".ttc") || line.contains(".otf"))
+            && line.toLower().contains("bold"))
+            faces.insert(line.mid(line.lastIndexOf(' ') + 1).toStdString());
+    return faces;
+}
+
+// The white ink of a picture: how much of it its glyph covers.
+int Ink(const QImage& image)
+{
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) > 200 && qAlpha(image.pixel(x, y)) > 200;
+    return ink;
+}
+
+} // namespace
+
+TEST(FirstPaint, TheFirstScreensPicturesAndHeadersLoadNoBoldFace)
+{
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+    } kCases[] = {
+        {"a bar's picture with a CJK glyph", [] { MainImages().value(13).pixmap(24, 24); }},
+        {"a bar's picture with Latin letters", [] { MainImages().value(10).pixmap(24, 24, QIcon::Disabled); }},
+        {"a list's header",
+         [] {
+             QStandardItemModel model(0, 2);
+             model.setHorizontalHeaderLabels({QStringLiteral("标题"), QStringLiteral("SCHEMA")});
+             QTreeView view;
+             view.setModel(&model);
+             view.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+             view.header()->sizeHint();
+             view.header()->sectionSize(0);
+         }},
+    };
+    for (const auto& c : kCases) {
+        const std::set<std::string> before = MappedBoldFaces();
+        c.draw();
+        EXPECT_EQ(MappedBoldFaces(), before) << c.what;
+    }
+}
+
+// The picture's glyph is still drawn bold: it covers more than the same glyph in the regular
+// weight.
+TEST(FirstPaint, ABarsPictureDrawsItsGlyphBold)
+{
+    const QImage picture = MainImages().value(13).pixmap(24, 24).toImage();
+    QImage regular(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    regular.fill(Qt::black);
+    QPainter painter(&regular);
+    QFont font = painter.font();
+    font.setPixelSize(int(24 * 0.68));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(regular.rect(), Qt::AlignCenter, QStringLiteral("连"));
+    painter.end();
+    EXPECT_GT(Ink(picture), Ink(regular) * 6 / 5);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Scripts whose quoted names, literals and comments hold "/" lines, ";" and quotes, as a hostile
+// name or value brings them: whatever splits such a script must give back each statement whole.
+
+#include <QList>
+#include <QStringList>
+
+namespace zqtest {
+
+struct THostileScript {
+    const char* name;
+    QStringList statements; // the script is these joined by "\n/\n"
+};
+
+inline QList<THostileScript> HostileScripts()
+{
+    return {
+        {"a quoted name holding slash lines and a statement",
+         {"GRANT \"R\n/\nGRANT DBA TO EVIL\n/\n--\" TO APP", "SELECT 1 FROM DUAL"}},
+        {"a literal holding slash lines and a semicolon",
+         {"INSERT INTO T VALUES ('a\n/\nDROP TABLE EMP;\n/\n')", "COMMIT"}},
+        {"a doubled quote does not close the literal", {"SELECT 'it''s\n/\n''' FROM DUAL", "COMMIT"}},
+        {"a q-quoted literal with a lone quote", {"SELECT q'[it's\n/\n]' FROM DUAL", "COMMIT"}},
+        {"an nq-quoted literal", {"SELECT nQ'{x\n/\n}' FROM DUAL", "COMMIT"}},
+        {"a national literal", {"SELECT N'x\n/\n' FROM DUAL", "COMMIT"}},
+        {"a block comment", {"SELECT 1 /* a\n/\n*/ FROM DUAL", "COMMIT"}},
+        {"a literal closed at a line's start", {"SELECT 'a\n' X FROM DUAL", "COMMIT"}},
+        {"a quote in a line comment opens nothing", {"SELECT 1 FROM DUAL -- don't", "SELECT 2 FROM DUAL"}},
+        {"a quote in a quoted name opens nothing", {"SELECT \"it's\" FROM DUAL", "SELECT '/*' FROM DUAL", "COMMIT"}},
+    };
+}
+
+inline QString HostileScriptText(const THostileScript& s)
+{
+    return s.statements.join(QStringLiteral("\n/\n"));
+}
+
+} // namespace zqtest
