@@ -262,6 +262,8 @@ TfrmMain::~TfrmMain()
     if (frmMain == this) {
         frmMain = nullptr;
         SetBeforeDialogHook({});
+        SecretStoreUnavailable = nullptr;
+        zq::RegistryStore::setWriteFailureHandler({});
     }
 }
 
