@@ -14,9 +14,6 @@
 
 namespace {
 
-// The cursor while the database works.
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
-
 // The models alive, for the windows that show them.
 QList<TzqSession*>& Sessions()
 {

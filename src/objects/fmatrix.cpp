@@ -38,7 +38,6 @@
 namespace {
 
 const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\MATRIX");
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 
 QIcon MainImage(int index)
 {
