@@ -238,3 +238,5 @@ void TfrmUserList::actExportExecute(bool dataPump)
     if (!items.isEmpty())
         open(OwnerForm(), 1, items);
 }
+
+#include "moc_fusrlist.cpp"

@@ -435,3 +435,5 @@ void TzqSession::GetDataType(QStringList& ListData, int ObjType)
 }
 
 // ---- object tree and list: controls ----
+
+#include "moc_zqsession.cpp"

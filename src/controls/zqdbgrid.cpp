@@ -957,3 +957,5 @@ void TzqCustomDBGrid::InvalidateIndicator()
 {
     RecordHeader()->viewport()->update();
 }
+
+#include "moc_zqdbgrid.cpp"

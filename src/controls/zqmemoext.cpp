@@ -1036,3 +1036,5 @@ void TEditor::mouseMoveEvent(QMouseEvent* e)
     }
     QsciScintilla::mouseMoveEvent(e);
 }
+
+#include "moc_zqmemoext.cpp"

@@ -291,3 +291,5 @@ void TfrmImpdp::StoreOptions()
     o.ImpdpLogDirObj = cmbImpdpLogDirObj->currentText().trimmed();
     StoreLists(o.UserList, o.TableList);
 }
+
+#include "moc_fimpdp.cpp"

@@ -315,3 +315,5 @@ void TfrmLoader::UnloadTables()
     }
     MsgBox(QStringLiteral("处理已经结束。"), MB_ICONINFORMATION);
 }
+
+#include "moc_floader.cpp"

@@ -686,3 +686,5 @@ void TzqUtilForm::ShowLogPage()
     pagExp->setCurrentWidget(tabLog);
     FLoadingLog = false;
 }
+
+#include "moc_zqutilform.cpp"

@@ -559,3 +559,5 @@ void TfraExplan::lstPlanDblClick()
         // Opening is a convenience: a failure says nothing.
     }
 }
+
+#include "moc_rexplan.cpp"

@@ -1021,3 +1021,5 @@ void TfraStorage::btnFieldClick(TzqStrEdit* keyBox)
     if (!text.isEmpty() && text != keyBox->text())
         keyBox->setText(text);
 }
+
+#include "moc_rstorage.cpp"

@@ -713,3 +713,5 @@ QWidget* TzqObjForm::OpenOrNothing(const std::function<QWidget*()>& create)
         return nullptr;
     }
 }
+
+#include "moc_zqobjform.cpp"

@@ -298,3 +298,5 @@ void TfrmDustBox::actAllPurgeExecute()
     Reload();
     MsgBox(QStringLiteral("对象已经被删除。"), MB_ICONINFORMATION);
 }
+
+#include "moc_fdustbox.cpp"

@@ -533,3 +533,5 @@ void TfrmLogon::chkOSClick()
     }
     actOkUpdate();
 }
+
+#include "moc_flogon.cpp"

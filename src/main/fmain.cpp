@@ -790,3 +790,5 @@ void SaveEditorOptions()
     }
     SaveReservedWords();
 }
+
+#include "moc_fmain.cpp"

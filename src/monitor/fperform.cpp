@@ -954,3 +954,5 @@ void TfrmPerform::AutoSave(QWidget* connection)
     if (zqOption.PerformDialog)
         MsgBox(QStringLiteral("保存成功。"), MB_ICONINFORMATION);
 }
+
+#include "moc_fperform.cpp"

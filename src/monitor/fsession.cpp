@@ -573,3 +573,5 @@ void TfrmSession::SaveFormSettings()
     if (reg.OpenKey(kSessionKey, true))
         reg.WriteInteger(QStringLiteral("ListHeight"), lstSession->height());
 }
+
+#include "moc_fsession.cpp"

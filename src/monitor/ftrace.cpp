@@ -542,3 +542,5 @@ void TfrmTrace::SaveFormSettings()
     if (reg.OpenKey(kLayoutKey, true))
         SaveWindowSize(reg);
 }
+
+#include "moc_ftrace.cpp"

@@ -384,3 +384,5 @@ void TfrmMatrix::SaveFormSettings()
     if (reg.OpenKey(kSettingsKey, true))
         SaveWindowSize(reg);
 }
+
+#include "moc_fmatrix.cpp"

@@ -1088,3 +1088,5 @@ void TfrmObject::ShowObject(bool IsGrep)
     addBatch();
     lstObject->CustomSort();
 }
+
+#include "moc_fobject.cpp"

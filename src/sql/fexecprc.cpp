@@ -717,3 +717,5 @@ void TfrmExecProc::SaveFormSettings()
     SaveWindowSize(reg);
     reg.WriteInteger(QStringLiteral("OutputHeight"), txtOutput->height());
 }
+
+#include "moc_fexecprc.cpp"

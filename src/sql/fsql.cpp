@@ -1248,3 +1248,5 @@ void TfrmSQL::btnDownColumnClick()
     grdColumn->SetRow(row + 1);
     SQLDesign->DesignToSQL();
 }
+
+#include "moc_fsql.cpp"

@@ -277,3 +277,5 @@ bool TfrmSQLCRUD::eventFilter(QObject* watched, QEvent* e)
     }
     return TzqTraceListForm::eventFilter(watched, e);
 }
+
+#include "moc_fsqlcrud.cpp"

@@ -208,3 +208,5 @@ bool TfrmSQLLog::eventFilter(QObject* watched, QEvent* e)
     }
     return QDialog::eventFilter(watched, e);
 }
+
+#include "moc_fsqllog.cpp"

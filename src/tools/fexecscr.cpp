@@ -766,3 +766,5 @@ TfrmExecScript::TStatementResult TfrmExecScript::ExecScriptStatement(const QList
         return srLost;
     return srFailed;
 }
+
+#include "moc_fexecscr.cpp"

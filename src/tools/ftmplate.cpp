@@ -311,3 +311,5 @@ void TfrmTemplate::SaveLayout()
     TCloseKeyAtEnd closer(reg);
     SavePlacement(this, reg, ppState | ppMinimizedFirst | ppPosition | ppSize);
 }
+
+#include "moc_ftmplate.cpp"

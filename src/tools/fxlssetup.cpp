@@ -575,3 +575,5 @@ void TfrmXLSSetup::SaveSetupLayout()
         for (int col = 0; col < 3; ++col)
             reg.WriteInteger(QLatin1String(kGridValueNames[g]) + QString::number(col), grids[g]->ColWidths(col));
 }
+
+#include "moc_fxlssetup.cpp"
