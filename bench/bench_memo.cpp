@@ -77,6 +77,7 @@ public:
                 const double colour = d.Time([&] { d.ed_.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L); });
                 d.Add("colour all of it", colour);
                 d.Add("open and colour", open + colour);
+                QCoreApplication::processEvents();
             },
             [](Drive& d) {
                 d.Add("go to the end and paint", d.Time([&] {
@@ -200,11 +201,15 @@ void run(int megabytes)
     bare.setFont(EditorFont(prop));
     // No change notices: through them the component's accessibility layer counts the text.
     bare.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    // The font's glyphs are drawn once by both, so that neither pays for them in a step the
+    // other then takes for free.
     for (QsciScintilla* ed : {static_cast<QsciScintilla*>(&memo), &bare}) {
         ed->resize(1000, 700);
         ed->show();
+        ed->setText(script(1) + QStringLiteral("abcdefghijklmnopqrstuvwxyz中\n"));
+        ed->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+        ed->viewport()->repaint();
     }
-    QCoreApplication::processEvents();
 
     // Step by step in turn, so that a change in the machine's load falls on both alike.
     Drive ours(memo, text), component(bare, text);
