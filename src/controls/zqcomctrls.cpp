@@ -283,9 +283,6 @@ struct TzqColumnKeys {
     bool exact = false;          // ints: whole numbers compared exactly (times)
     std::vector<qint64> ints;
     std::vector<double> numbers;
-    // The first sixteen key bytes as two numbers, the first byte the most significant: names
-    // often share long beginnings.
-    std::vector<std::pair<quint64, quint64>> prefix;
     std::vector<size_t> offset;  // where each key starts in bytes
     std::string bytes;           // the keys, each ending with a 0 byte (the only 0 in it)
     bool names = false;          // made as plain names (Collation::AppendNameKey)
@@ -303,12 +300,30 @@ struct TzqColumnKeys {
             const qint64 d = Round((numbers[a] - numbers[b]) * 100);
             return d < 0 ? -1 : d > 0 ? 1 : 0;
         }
-        if (prefix[a] != prefix[b])
-            return prefix[a] < prefix[b] ? -1 : 1;
-        if ((prefix[a].second & 0xFF) == 0)
+        const std::pair<quint64, quint64> pa = Prefix(size_t(a)), pb = Prefix(size_t(b));
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        if ((pa.second & 0xFF) == 0)
             return 0; // both keys ended within the prefix
         const int c = std::strcmp(bytes.data() + offset[a] + 16, bytes.data() + offset[b] + 16);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+
+    // The first sixteen bytes of a row's key as two numbers, the first byte the most significant,
+    // 0 past the key's end: names often share long beginnings, and the sort compares these
+    // where they lie side by side.
+    std::pair<quint64, quint64> Prefix(size_t row) const
+    {
+        const char* key = bytes.data() + offset[row];
+        quint8 b[16] = {};
+        for (size_t i = 0; i < 16 && key[i]; ++i) // the key's ending 0 is the only 0 in it
+            b[i] = quint8(key[i]);
+        std::pair<quint64, quint64> p{0, 0};
+        for (size_t i = 0; i < 8; ++i) {
+            p.first = (p.first << 8) | b[i];
+            p.second = (p.second << 8) | b[8 + i];
+        }
+        return p;
     }
 
     // Whether texts, row by row, are given exactly these keys (made as names or not, as kept):
@@ -349,7 +364,7 @@ struct TzqColumnKeys {
     // Order's sort: whole numbers and key beginnings are sorted where they lie side by side.
     std::vector<int> Sorted(bool ascending, const std::vector<int>& kept) const
     {
-        const size_t n = exact ? ints.size() : numeric ? numbers.size() : prefix.size();
+        const size_t n = exact ? ints.size() : numeric ? numbers.size() : offset.size();
         const auto keptAt = [&](size_t i) { return kept.empty() ? i : size_t(kept[i]); };
         std::vector<int> order(n);
         if (exact) {
@@ -391,7 +406,8 @@ struct TzqColumnKeys {
         std::vector<Entry> e(n);
         for (size_t i = 0; i < n; ++i) {
             const size_t at = keptAt(i);
-            e[i] = {prefix[at].first, prefix[at].second, int(i), int(at)};
+            const std::pair<quint64, quint64> p = Prefix(at);
+            e[i] = {p.first, p.second, int(i), int(at)};
         }
         const auto rest = [this](const Entry& a, const Entry& b) {
             if ((a.second & 0xFF) == 0)
@@ -818,7 +834,6 @@ public:
         }
         carried.reset();
         keys->names = names;
-        keys->prefix.reserve(n);
         keys->offset.reserve(n);
         if (names || collation.Bytewise()) {
             // Keys as long as the names (twice) or their ASCII bytes: the room is taken once.
@@ -835,7 +850,6 @@ public:
             if (previous && *previous == t) {
                 // Runs of one text (an owner, a type) share a key.
                 keys->offset.push_back(keys->offset.back());
-                keys->prefix.push_back(keys->prefix.back());
                 continue;
             }
             previous = &t;
@@ -844,14 +858,7 @@ public:
                 collation.AppendNameKey(t, keys->bytes);
             else
                 collation.AppendKey(t, keys->bytes);
-            const auto byteAt = [&](size_t i) { return at + i < keys->bytes.size() ? quint8(keys->bytes[at + i]) : 0; };
-            std::pair<quint64, quint64> p{0, 0};
-            for (size_t i = 0; i < 8; ++i) {
-                p.first = (p.first << 8) | byteAt(i);
-                p.second = (p.second << 8) | byteAt(8 + i);
-            }
             keys->offset.push_back(at);
-            keys->prefix.push_back(p);
         }
         return *keys;
     }
