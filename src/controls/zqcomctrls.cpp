@@ -26,6 +26,7 @@
 #include <limits>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 #include <unicode/ucol.h>
 
@@ -368,12 +369,33 @@ struct TzqColumnKeys {
         const auto keptAt = [&](size_t i) { return kept.empty() ? i : size_t(kept[i]); };
         std::vector<int> order(n);
         if (exact) {
-            std::vector<std::pair<qint64, int>> e(n);
+            // The numbers as unsigned ones in the same order (~ reverses it exactly), sorted by
+            // their bits a few at a time from the lowest: each pass keeps the order of rows whose
+            // bits are equal, so rows of equal numbers keep their present order, and a million
+            // rows take a few passes instead of twenty million comparisons. A pass over bits that
+            // all rows share is left out.
+            std::vector<std::pair<quint64, int>> e(n), moved;
             for (size_t i = 0; i < n; ++i) {
-                const qint64 v = ints[keptAt(i)];
-                e[i] = {ascending ? v : ~v, int(i)}; // ~ reverses the order exactly
+                const quint64 v = quint64(ints[keptAt(i)]) ^ (quint64(1) << 63);
+                e[i] = {ascending ? v : ~v, int(i)};
             }
-            std::sort(e.begin(), e.end());
+            constexpr int kBits = 11;
+            constexpr size_t kBuckets = size_t(1) << kBits;
+            std::vector<size_t> start(kBuckets);
+            for (int shift = 0; shift < 64; shift += kBits) {
+                std::fill(start.begin(), start.end(), 0);
+                for (const auto& x : e)
+                    ++start[(x.first >> shift) & (kBuckets - 1)];
+                if (std::find(start.begin(), start.end(), n) != start.end())
+                    continue;
+                size_t at = 0;
+                for (size_t& bucket : start)
+                    at += std::exchange(bucket, at);
+                moved.resize(n);
+                for (const auto& x : e)
+                    moved[start[(x.first >> shift) & (kBuckets - 1)]++] = x;
+                e.swap(moved);
+            }
             for (size_t i = 0; i < n; ++i)
                 order[i] = e[i].second;
             return order;
