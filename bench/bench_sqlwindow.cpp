@@ -6,8 +6,9 @@
 //     all of it (a run linear in the script's size keeps the rate), and the longest interval
 //     between two turns of the event loop during the run.
 // (b) A query of 1,000,000 rows: the time from Execute to its first screen, the time to scroll to
-//     the last row (every row fetched), the memory the fetched rows hold against their raw size,
-//     and the longest interval between two turns of the event loop in both.
+//     the last row (every row fetched), the memory the fetched rows hold in the data set and the
+//     window together against their raw size (aim: at most 1.5 times), and the longest interval
+//     between two turns of the event loop in both.
 // Usage: bench_sqlwindow [statements] [rows]
 
 #include "benchenv.h"
@@ -205,7 +206,8 @@ int main(int argc, char** argv)
     std::printf("SQL window, a query of %lld rows of 10 columns:\n", rows);
     std::printf("  first screen          %10.1f ms  (longest loop interval %.1f ms)\n", first, firstLoop);
     std::printf("  to the last row       %10.1f ms  (longest loop interval %.1f ms)\n", last, lastLoop);
-    std::printf("  memory per record     %10.1f bytes (raw values %.1f bytes)\n", perRecord, bench::rawBytes(rows));
+    const double raw = bench::rawBytes(rows);
+    std::printf("  memory per record     %10.1f bytes (raw values %.1f bytes: %.2fx)\n", perRecord, raw, perRecord / raw);
     SetDialogRunner(nullptr);
     return 0;
 }
