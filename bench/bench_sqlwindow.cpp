@@ -25,58 +25,14 @@
 #include "sql/fsql.h"
 #include "support/objectlists.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cstdio>
 
 namespace {
-
-// The longest time between two turns of the event loop while it is watched; the time the loop
-// sleeps waiting for events is no wait for the user.
-class LoopWatch {
-public:
-    LoopWatch()
-    {
-        auto* dispatcher = QAbstractEventDispatcher::instance();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Turn(false); });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Turn(true); });
-    }
-    void Start()
-    {
-        longest_ = 0;
-        clock_.start();
-        last_ = 0;
-        sleeping_ = false;
-        on_ = true;
-    }
-    double Stop()
-    {
-        Turn(false);
-        on_ = false;
-        return longest_ / 1e6;
-    }
-
-private:
-    void Turn(bool goesToSleep)
-    {
-        if (!on_)
-            return;
-        const qint64 now = clock_.nsecsElapsed();
-        if (!sleeping_)
-            longest_ = std::max(longest_, now - last_);
-        last_ = now;
-        sleeping_ = goesToSleep;
-    }
-    QElapsedTimer clock_;
-    qint64 last_ = 0, longest_ = 0;
-    bool sleeping_ = false;
-    bool on_ = false;
-};
 
 QString Script(int count)
 {
@@ -154,7 +110,7 @@ int main(int argc, char** argv)
         return IDOK;
     });
 
-    LoopWatch watch;
+    bench::LoopWatch watch;
     std::printf("SQL window, a script of INSERT, UPDATE and PL/SQL block statements (machine load %.1f):\n",
                 bench::loadAverage());
     for (const int n : {count / 10, count}) {
