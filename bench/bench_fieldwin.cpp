@@ -1,5 +1,6 @@
 // The table-columns window over a large schema: one load of an owner's objects into the table
-// list, and of one table's columns into the column list.
+// list, and of one table's columns into the column list; the table list at a tenth of the objects
+// and at all of them, and how its time grows between the two.
 // Usage: bench_fieldwin [objects] [columns] [runs]
 
 #include "main/fmain.h"
@@ -17,12 +18,13 @@
 
 #include <QApplication>
 #include <QListView>
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     bench::Environment env(argc, argv);
-    const int objects = argc > 1 ? atoi(argv[1]) : 100000;
+    const int largest = argc > 1 ? atoi(argv[1]) : 100000;
     const int columns = argc > 2 ? atoi(argv[2]) : 1000;
     const int runs = argc > 3 ? atoi(argv[3]) : 5;
     OciClientVersion = 1902000000;
@@ -30,11 +32,12 @@ int main(int argc, char** argv)
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT");
     zqtest::AnswerEmptyObjectLists(server);
-    server.OnMatch("^SELECT A.OBJECT_NAME, A.OBJECT_TYPE, B.COMMENTS FROM ALL_OBJECTS A").Answers([objects](const zqtest::Call&) {
+    int objects = 0; // the schema's size in this round
+    server.OnMatch("^SELECT A.OBJECT_NAME, A.OBJECT_TYPE, B.COMMENTS FROM ALL_OBJECTS A").Answers([&objects](const zqtest::Call&) {
         zqtest::Reply reply;
         reply.result = zqtest::ResultSet::Generated(
             "OBJECT_NAME VARCHAR2(128), OBJECT_TYPE VARCHAR2(19), COMMENTS VARCHAR2(4000)", objects,
-            [objects](qint64 r, zq::RowBuilder& o) {
+            [objects = objects](qint64 r, zq::RowBuilder& o) {
                 static const char16_t* const kinds[] = {u"TABLE", u"VIEW", u"SYNONYM"};
                 o.setText(0, QStringLiteral("OBJ_%1_DATA").arg((r * 7919) % objects, 6, 10, QLatin1Char('0')));
                 o.setText(1, QString::fromUtf16(kinds[r % 3]));
@@ -65,15 +68,24 @@ int main(int argc, char** argv)
     auto* w = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
     QApplication::processEvents();
     TfrmField* f = TfrmField::ShowWindow(w->Session(), "SCOTT", QString());
-    std::vector<double> tables, cols;
-    for (int run = 0; run < runs; ++run) {
-        tables.push_back(bench::timed([&] { f->LoadTableList(); }));
-        f->lstTable->setCurrentIndex(f->Tables->index(0));
-        cols.push_back(bench::timed([&] { f->LoadColumnList(); }));
+    std::vector<double> listTimes;
+    for (const int size : {std::max(1, largest / 10), largest}) {
+        objects = size;
+        std::vector<double> tables, cols;
+        for (int run = 0; run < runs; ++run) {
+            tables.push_back(bench::timed([&] { f->LoadTableList(); }));
+            f->lstTable->setCurrentIndex(f->Tables->index(0));
+            cols.push_back(bench::timed([&] { f->LoadColumnList(); }));
+        }
+        printf("table-columns window, median (best) of %d runs:\n", runs);
+        printf("  table list, %6d objects   %8.1f ms (%.1f)\n", f->Tables->rowCount(), bench::median(tables),
+               bench::best(tables));
+        printf("  column list, %5d columns   %8.1f ms (%.1f)\n", f->lstColumn->Count(), bench::median(cols),
+               bench::best(cols));
+        listTimes.push_back(bench::median(tables));
     }
-    printf("table-columns window, median (best) of %d runs:\n", runs);
-    printf("  table list, %6d objects   %8.1f ms (%.1f)\n", f->Tables->rowCount(), bench::median(tables), bench::best(tables));
-    printf("  column list, %5d columns   %8.1f ms (%.1f)\n", f->lstColumn->Count(), bench::median(cols), bench::best(cols));
+    printf("table list growth from %d to %d objects (linear: 10x): %.1fx\n", std::max(1, largest / 10), largest,
+           listTimes[1] / listTimes[0]);
     w->parentWidget()->close();
     return 0;
 }

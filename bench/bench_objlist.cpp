@@ -1,8 +1,9 @@
 // The connection window's object list with a large schema: the window lists the objects of a user
-// node from the scripted test server (query, conversion, fill and sort), sorts them by a column
-// header, and lists them again for a find-box text (the pattern bound, the server filtering).
-// Each step prints the median time on the clock, the best, and the median processor time of
-// the process (the window's thread and the database call's together).
+// node from the scripted test server (query, conversion, fill and sort by name, as a list opens),
+// sorts them by a column header, and lists them again for a find-box text (the pattern bound, the
+// server filtering). Each step prints the median time on the clock, the best, and the median
+// processor time of the process (the window's thread and the database call's together), at a
+// tenth of the rows and at all of them, and how the times grow between the two.
 // Usage: bench_objlist [rows] [runs]
 
 #include "main/fmain.h"
@@ -50,7 +51,7 @@ QRegularExpression likePattern(const QString& pattern)
 int main(int argc, char** argv)
 {
     bench::Environment env(argc, argv);
-    const int rows = argc > 1 ? atoi(argv[1]) : 100000;
+    const int largest = argc > 1 ? atoi(argv[1]) : 1000000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
@@ -63,14 +64,18 @@ int main(int argc, char** argv)
         int type;
         qint64 created, changed;
     };
-    auto objects = std::make_shared<std::vector<Object>>();
-    objects->reserve(rows);
-    const qint64 created = zq::ToMicros(QDate(2020, 1, 1), QTime(8, 0));
-    for (int i = 0; i < rows; ++i) {
-        const QByteArray type(types[i % 7]);
-        objects->push_back({"OBJ_" + type.left(3) + '_' + QByteArray::number((i * 7919LL) % rows), i % 7,
-                            created + i * 60000000LL, created + i * 90000000LL});
-    }
+    // The schema of a round.
+    std::shared_ptr<std::vector<Object>> objects;
+    const auto makeSchema = [&](int rows) {
+        objects = std::make_shared<std::vector<Object>>();
+        objects->reserve(rows);
+        const qint64 created = zq::ToMicros(QDate(2020, 1, 1), QTime(8, 0));
+        for (int i = 0; i < rows; ++i) {
+            const QByteArray type(types[i % 7]);
+            objects->push_back({"OBJ_" + type.left(3) + '_' + QByteArray::number((i * 7919LL) % rows), i % 7,
+                                created + i * 60000000LL, created + i * 90000000LL});
+        }
+    };
 
     zqtest::TestServer server;
     server.Dictionary().User("SCOTT");
@@ -113,41 +118,53 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     zqOption.ShowLevel1 = zqOption.Find = zqOption.FindAuto = true;
     zqOption.TreeData = false;
+    makeSchema(std::max(1, largest / 10));
     auto* w = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
     QTreeWidgetItem* scott = w->lstTree->topLevelItem(0)->child(0);
     w->lstTree->setCurrentItem(scott);
     QApplication::processEvents();
 
-    std::vector<double> fillAll, sortByDate, find, fillCpu, sortCpu, findCpu;
     // Each step's time on the clock, and the processor time of all the process's threads.
     const auto step = [](std::vector<double>& wall, std::vector<double>& cpu, const std::function<void()>& f) {
         const double before = bench::processCpuMs();
         wall.push_back(timed(f));
         cpu.push_back(bench::processCpuMs() - before);
     };
-    int shown = 0, found = 0;
-    for (int run = 0; run < runs; ++run) {
-        w->cmbFind->setEditText(QString());
-        step(fillAll, fillCpu, [&] { w->ShowObject(false); });
-        shown = w->lstObject->Count();
-        // Two clicks on the update-time header: newest first.
-        QHeaderView* header = w->lstObject->header();
-        step(sortByDate, sortCpu, [&] {
-            emit header->sectionClicked(5);
-            emit header->sectionClicked(5);
-            QApplication::processEvents();
-        });
-        w->cmbFind->setEditText("PAC_1");
-        step(find, findCpu, [&] { w->ShowObject(false); });
-        found = w->lstObject->Count();
+    std::vector<double> fillTimes, sortTimes, findTimes;
+    for (const int rows : {std::max(1, largest / 10), largest}) {
+        if (int(objects->size()) != rows)
+            makeSchema(rows);
+        std::vector<double> fillAll, sortByDate, find, fillCpu, sortCpu, findCpu;
+        int shown = 0, found = 0;
+        for (int run = 0; run < runs; ++run) {
+            w->cmbFind->setEditText(QString());
+            w->lstObject->SetSortID(1); // by name, as a list opens
+            step(fillAll, fillCpu, [&] { w->ShowObject(false); });
+            shown = w->lstObject->Count();
+            // Two clicks on the update-time header: newest first.
+            QHeaderView* header = w->lstObject->header();
+            step(sortByDate, sortCpu, [&] {
+                emit header->sectionClicked(5);
+                emit header->sectionClicked(5);
+                QApplication::processEvents();
+            });
+            w->cmbFind->setEditText("PAC_1");
+            step(find, findCpu, [&] { w->ShowObject(false); });
+            found = w->lstObject->Count();
+        }
+        printf("connection window object list, %d rows, median (best) of %d runs:\n", shown, runs);
+        printf("  query, fill and sort   %8.1f ms (%.1f; processor %.1f)\n", median(fillAll), bench::best(fillAll),
+               median(fillCpu));
+        printf("  sort by update time    %8.1f ms (%.1f; processor %.1f; two header clicks)\n", median(sortByDate),
+               bench::best(sortByDate), median(sortCpu));
+        printf("  find %%PAC_1%% (%6d)  %8.1f ms (%.1f; processor %.1f)\n", found, median(find), bench::best(find),
+               median(findCpu));
+        fillTimes.push_back(median(fillAll));
+        sortTimes.push_back(median(sortByDate));
+        findTimes.push_back(median(find));
     }
-    printf("connection window object list, %d rows, median (best) of %d runs:\n", shown, runs);
-    printf("  query, fill and sort   %8.1f ms (%.1f; processor %.1f)\n", median(fillAll), bench::best(fillAll),
-           median(fillCpu));
-    printf("  sort by update time    %8.1f ms (%.1f; processor %.1f; two header clicks)\n", median(sortByDate),
-           bench::best(sortByDate), median(sortCpu));
-    printf("  find %%PAC_1%% (%6d)  %8.1f ms (%.1f; processor %.1f)\n", found, median(find), bench::best(find),
-           median(findCpu));
+    printf("growth from %d to %d rows (linear: 10x): fill %.1fx, sort %.1fx, find %.1fx\n", std::max(1, largest / 10),
+           largest, fillTimes[1] / fillTimes[0], sortTimes[1] / sortTimes[0], findTimes[1] / findTimes[0]);
     printf("  peak memory            %8.1f MB\n", bench::peakMemoryMB());
     w->parentWidget()->close();
     return 0;

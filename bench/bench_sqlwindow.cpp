@@ -6,8 +6,9 @@
 //     all of it (a run linear in the script's size keeps the rate), and the longest interval
 //     between two turns of the event loop during the run.
 // (b) A query of 1,000,000 rows: the time from Execute to its first screen, the time to scroll to
-//     the last row (every row fetched), the memory the fetched rows hold against their raw size,
-//     and the longest interval between two turns of the event loop in both.
+//     the last row (every row fetched), the memory the fetched rows hold in the data set and the
+//     window together against their raw size (aim: at most 1.5 times), and the longest interval
+//     between two turns of the event loop in both.
 // Usage: bench_sqlwindow [statements] [rows]
 
 #include "benchenv.h"
@@ -24,58 +25,14 @@
 #include "sql/fsql.h"
 #include "support/objectlists.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cstdio>
 
 namespace {
-
-// The longest time between two turns of the event loop while it is watched; the time the loop
-// sleeps waiting for events is no wait for the user.
-class LoopWatch {
-public:
-    LoopWatch()
-    {
-        auto* dispatcher = QAbstractEventDispatcher::instance();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Turn(false); });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Turn(true); });
-    }
-    void Start()
-    {
-        longest_ = 0;
-        clock_.start();
-        last_ = 0;
-        sleeping_ = false;
-        on_ = true;
-    }
-    double Stop()
-    {
-        Turn(false);
-        on_ = false;
-        return longest_ / 1e6;
-    }
-
-private:
-    void Turn(bool goesToSleep)
-    {
-        if (!on_)
-            return;
-        const qint64 now = clock_.nsecsElapsed();
-        if (!sleeping_)
-            longest_ = std::max(longest_, now - last_);
-        last_ = now;
-        sleeping_ = goesToSleep;
-    }
-    QElapsedTimer clock_;
-    qint64 last_ = 0, longest_ = 0;
-    bool sleeping_ = false;
-    bool on_ = false;
-};
 
 QString Script(int count)
 {
@@ -153,7 +110,7 @@ int main(int argc, char** argv)
         return IDOK;
     });
 
-    LoopWatch watch;
+    bench::LoopWatch watch;
     std::printf("SQL window, a script of INSERT, UPDATE and PL/SQL block statements (machine load %.1f):\n",
                 bench::loadAverage());
     for (const int n : {count / 10, count}) {
@@ -205,7 +162,8 @@ int main(int argc, char** argv)
     std::printf("SQL window, a query of %lld rows of 10 columns:\n", rows);
     std::printf("  first screen          %10.1f ms  (longest loop interval %.1f ms)\n", first, firstLoop);
     std::printf("  to the last row       %10.1f ms  (longest loop interval %.1f ms)\n", last, lastLoop);
-    std::printf("  memory per record     %10.1f bytes (raw values %.1f bytes)\n", perRecord, bench::rawBytes(rows));
+    const double raw = bench::rawBytes(rows);
+    std::printf("  memory per record     %10.1f bytes (raw values %.1f bytes: %.2fx)\n", perRecord, raw, perRecord / raw);
     SetDialogRunner(nullptr);
     return 0;
 }

@@ -2,8 +2,8 @@
 // subpartitions each, read from the scripted test server. Times the load (Init, ShowDefine, Save),
 // one keystroke in the unchanged partition grid, reading the controls into a description (Spec,
 // part of every generator's time), IsCreate, the CREATE clauses and, after renaming 100
-// partitions, the re-create decision and the partition statements; for n/4, n/2 and n, to show
-// how each grows with the partition count.
+// partitions, the re-create decision and the partition statements; for n/10 and n, to show how
+// each grows with the partition count (linear: at most 13 times for ten times the partitions).
 // Usage: bench_storage [partitions] [runs]
 
 #include "main/fmain.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     printf("storage frame of a range/hash partitioned table, 4 subpartitions each, median of %d runs:\n", runs);
     printf("%11s %10s %10s %10s %10s %12s %12s %10s\n", "partitions", "load", "keystroke", "Spec", "IsCreate",
            "CREATE", "IsCreate(*)", "ALTER P(*)");
-    for (const int n : {partitions / 4, partitions / 2, partitions}) {
+    for (const int n : {partitions / 10, partitions}) {
         zqtest::TestServer server;
         server.SetVersion("11.2.0.2.0");
         Serve(server, n);

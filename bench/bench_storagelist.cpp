@@ -1,8 +1,9 @@
 // The storage overview and the user list over large dictionaries from the scripted test server:
 // the tablespace tab with t tablespaces, the data file tab with f files, a switch of the unit, a
 // sort by usage, and the user list with u users. Prints each time, the processor time and the
-// longest gap of the event loop meanwhile. Aim: under 500 ms to fill each list, under 100 ms per
-// re-sort or switch of the unit, no gap over 100 ms.
+// longest gap of the event loop meanwhile, at a tenth of each size and at the full size. Aim:
+// under 500 ms to fill each list, under 100 ms per re-sort or switch of the unit, no gap over
+// 100 ms, and at most 13 times as long at the full size as at the tenth.
 // Usage: bench_storagelist [files] [tablespaces] [users]
 
 #include "admin/fstorage.h"
@@ -49,15 +50,10 @@ void SetText(zq::RowBuilder& o, int column, const char* text)
     o.setUtf8(column, text, qsizetype(std::strlen(text)));
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The storage overview and the user list over dictionaries of the given sizes, from a server of
+// their own; false when a list came short.
+bool Run(qint64 files, qint64 tablespaces, qint64 users)
 {
-    bench::Environment env(argc, argv);
-    const qint64 files = argc > 1 ? QString(argv[1]).toLongLong() : 100000;
-    const qint64 tablespaces = argc > 2 ? QString(argv[2]).toLongLong() : 10000;
-    const qint64 users = argc > 3 ? QString(argv[3]).toLongLong() : 100000;
-
     zqtest::TestServer server;
     zqtest::ServeMonitorLogon(server);
     server.OnMatch("^SELECT D.TABLESPACE_NAME").Returns(zqtest::ResultSet::Generated(
@@ -101,9 +97,6 @@ int main(int argc, char** argv)
             SetText(o, 5, r % 5 ? "OPEN" : "LOCKED");
         }));
 
-    TfrmMain main;
-    main.resize(1000, 700);
-    main.show();
     auto* owner = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
 
     // The longest time between two turns of the event loop.
@@ -141,6 +134,7 @@ int main(int argc, char** argv)
     });
     const int fileRows = f->lstObject->Count();
     f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TfrmUserList* u = nullptr;
     const Step userList = measured([&] { u = TfrmUserList::ShowWindow(owner->Session()); });
 
@@ -154,6 +148,28 @@ int main(int argc, char** argv)
     print("unit to MB", unit);
     print("sort by usage", sort);
     print("user list", userList);
-    std::printf("  peak memory %.1f MB\n", bench::peakMemoryMB());
-    return fileRows == files && u->lstObject->Count() == users ? 0 : 1;
+    const bool complete = fileRows == files && u->lstObject->Count() == users;
+    u->close();
+    owner->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return complete;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::Environment env(argc, argv);
+    const qint64 files = argc > 1 ? QString(argv[1]).toLongLong() : 100000;
+    const qint64 tablespaces = argc > 2 ? QString(argv[2]).toLongLong() : 10000;
+    const qint64 users = argc > 3 ? QString(argv[3]).toLongLong() : 100000;
+
+    TfrmMain main;
+    main.resize(1000, 700);
+    main.show();
+    // A tenth of each first: linear work takes ten times as long at the full size.
+    const bool tenth = Run(files / 10, tablespaces / 10, users / 10);
+    const bool full = Run(files, tablespaces, users);
+    std::printf("peak memory %.1f MB\n", bench::peakMemoryMB());
+    return tenth && full ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // The tablespace editor from the scripted test server: a tablespace of many files opened, its
 // contents page filled with many segments, and a drop of many selected segments (every tenth
 // failing once) walked with one retry pass. Prints the times and the longest gap between two
-// turns of the event loop during the walk.
+// turns of the event loop during the walk, at a tenth of the segments and drops and at the full
+// size: linear work takes at most 13 times as long at the second.
 // Usage: bench_tbs [files] [segments] [drops]
 
 #include "admin/ftbs.h"
@@ -26,16 +27,17 @@
 
 #include <QSet>
 #include <atomic>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 
-int main(int argc, char** argv)
+namespace {
+
+// One editor over a tablespace of the given size, from a server of its own; false when the
+// window did not open or the drop left the wrong number of segments.
+bool Run(int files, qint64 segments, int drops)
 {
-    bench::Environment env(argc, argv);
-    const int files = argc > 1 ? atoi(argv[1]) : 1000;
-    const qint64 segments = argc > 2 ? atoll(argv[2]) : 1000000;
-    const int drops = argc > 3 ? atoi(argv[3]) : 10000;
-    OciClientVersion = 1102000000;
 
     zqtest::TestServer server;
     server.SetVersion("10.2.0.4.0");
@@ -67,7 +69,14 @@ int main(int argc, char** argv)
         .Returns(zqtest::ResultSet::Generated(
             "SEGMENT_NAME VARCHAR2(81), OWNER VARCHAR2(30), SEGMENT_TYPE VARCHAR2(18), BYTES NUMBER", segments,
             [](qint64 r, zq::RowBuilder& out) {
-                out.setText(0, QString(QStringLiteral("T%1")).arg(r, 7, 10, QLatin1Char('0')));
+                // The name's bytes are written in place: the stand-in server's part stays small
+                // beside the window's.
+                char name[16] = "T";
+                const int digits = int(std::to_chars(name + 1, name + sizeof name, r).ptr - name) - 1;
+                const int width = std::max(7, digits);
+                std::memmove(name + 1 + width - digits, name + 1, size_t(digits));
+                std::memset(name + 1, '0', size_t(width - digits));
+                out.setUtf8(0, name, 1 + width);
                 out.setUtf8(1, "SCOTT", 5);
                 out.setUtf8(2, "TABLE", 5);
                 out.setInt(3, 65536 * (r % 50 + 1));
@@ -88,10 +97,6 @@ int main(int argc, char** argv)
         return reply;
     });
 
-    TfrmMain main;
-    main.resize(1000, 700);
-    main.show();
-    QApplication::processEvents();
     auto* conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
     QApplication::processEvents();
 
@@ -101,7 +106,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
     });
     if (!tbs)
-        return 1;
+        return false;
     const double contents = bench::timed([&] {
         tbs->pagObject->setCurrentWidget(tbs->tabContents);
         QApplication::processEvents();
@@ -145,5 +150,24 @@ int main(int argc, char** argv)
     tbs->SetModified(false);
     conn->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return left == segments - selected ? 0 : 1;
+    return left == segments - selected;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::Environment env(argc, argv);
+    const int files = argc > 1 ? atoi(argv[1]) : 1000;
+    const qint64 segments = argc > 2 ? atoll(argv[2]) : 1000000;
+    const int drops = argc > 3 ? atoi(argv[3]) : 10000;
+    OciClientVersion = 1102000000;
+
+    TfrmMain main;
+    main.resize(1000, 700);
+    main.show();
+    QApplication::processEvents();
+    // A tenth of the segments and drops first: linear work takes ten times as long at the full size.
+    const bool tenth = Run(files, segments / 10, drops / 10);
+    return tenth && Run(files, segments, drops) ? 0 : 1;
 }

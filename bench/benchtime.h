@@ -1,6 +1,7 @@
 #pragma once
 // Timing helpers shared by the benchmark programs.
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QCoreApplication>
@@ -16,16 +17,19 @@
 
 namespace bench {
 
-// Notes the first paint of the widget it is installed on.
+// Notes the paints of the widgets it is installed on.
 class PaintWatch : public QObject {
 public:
     bool painted = false;
+    int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint) {
             painted = true;
+            ++count;
+        }
         return false;
     }
 };
@@ -106,6 +110,50 @@ private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 longest_ = 0;
+};
+
+// The longest time between two turns of the event loop while it is watched, also of a loop
+// that leaves timers out (a wait for the database does); the time the loop sleeps waiting for
+// events is no wait for the user.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Turn(false); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Turn(true); });
+    }
+    void Start()
+    {
+        longest_ = 0;
+        clock_.start();
+        last_ = 0;
+        sleeping_ = false;
+        on_ = true;
+    }
+    // Milliseconds.
+    double Stop()
+    {
+        Turn(false);
+        on_ = false;
+        return longest_ / 1e6;
+    }
+
+private:
+    void Turn(bool goesToSleep)
+    {
+        if (!on_)
+            return;
+        const qint64 now = clock_.nsecsElapsed();
+        if (!sleeping_)
+            longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        sleeping_ = goesToSleep;
+    }
+    QElapsedTimer clock_;
+    qint64 last_ = 0, longest_ = 0;
+    bool sleeping_ = false;
+    bool on_ = false;
 };
 
 } // namespace bench

@@ -243,6 +243,9 @@ TfrmTBS::TfrmTBS(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMo
     lstObject->SetReadOnly(true);
     lstObject->SetMultiSelect(true);
     lstObject->SetImages(frmMain->imgMain);
+    lstObject->CellText = [](int subItem, const QVariant& v) {
+        return subItem == 2 && v.typeId() == QMetaType::Double ? QLocale().toString(qint64(v.toDouble())) : v.toString();
+    };
     contents->addWidget(lstObject);
     popOpen = new QAction(frmMain->imgMain.value(17), QStringLiteral("打开(&O)"), lstObject);
     popOpen->setObjectName(QStringLiteral("popOpen"));
@@ -582,13 +585,25 @@ void TfrmTBS::LoadContents()
     } restore;
     OpenQuery(qryContents, {ObjectName()});
     TQueryCloser closer{qryContents};
+    // Owners and kinds are kept once per text and the size as a number (shown in KB by
+    // CellText), so that a tablespace of a million segments makes no string per cell; a kind's
+    // image is looked up when the kind changes from the row before.
     TzqListFill fill(lstObject, 3, zqOption.Progress);
+    TzqListTexts kinds;
+    QString kind;
+    int image = -1;
+    bool known = false;
     for (; !qryContents->Eof(); qryContents->Next()) {
-        const QString type = qryContents->Fields(2)->AsString();
-        fill.AddCaption(qryContents->Fields(0)->AsString(), type == u"ROLLBACK" ? 70 : ObjTypeCode(type));
-        fill.AddValue(0, qryContents->Fields(1)->AsString());
-        fill.AddValue(1, type);
-        fill.AddValue(2, KBText(qryContents->Fields(3)->AsString()));
+        const QString type = ListFieldText(*qryContents, 2, kinds);
+        if (!known || type != kind) {
+            kind = type;
+            image = type == u"ROLLBACK" ? 70 : ObjTypeCode(type);
+            known = true;
+        }
+        fill.AddCaption(*qryContents, 0, image);
+        fill.AddField(0, *qryContents, 1);
+        fill.AddField(1, *qryContents, 2);
+        fill.AddNumber(2, double(Round(ListFieldNumber(*qryContents, 3) / 1024)));
         if (fill.RowDone())
             break; // what was read stays, sorted
     }

@@ -26,6 +26,7 @@
 #include <limits>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 #include <unicode/ucol.h>
 
@@ -283,9 +284,6 @@ struct TzqColumnKeys {
     bool exact = false;          // ints: whole numbers compared exactly (times)
     std::vector<qint64> ints;
     std::vector<double> numbers;
-    // The first sixteen key bytes as two numbers, the first byte the most significant: names
-    // often share long beginnings.
-    std::vector<std::pair<quint64, quint64>> prefix;
     std::vector<size_t> offset;  // where each key starts in bytes
     std::string bytes;           // the keys, each ending with a 0 byte (the only 0 in it)
     bool names = false;          // made as plain names (Collation::AppendNameKey)
@@ -303,12 +301,30 @@ struct TzqColumnKeys {
             const qint64 d = Round((numbers[a] - numbers[b]) * 100);
             return d < 0 ? -1 : d > 0 ? 1 : 0;
         }
-        if (prefix[a] != prefix[b])
-            return prefix[a] < prefix[b] ? -1 : 1;
-        if ((prefix[a].second & 0xFF) == 0)
+        const std::pair<quint64, quint64> pa = Prefix(size_t(a)), pb = Prefix(size_t(b));
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        if ((pa.second & 0xFF) == 0)
             return 0; // both keys ended within the prefix
         const int c = std::strcmp(bytes.data() + offset[a] + 16, bytes.data() + offset[b] + 16);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+
+    // The first sixteen bytes of a row's key as two numbers, the first byte the most significant,
+    // 0 past the key's end: names often share long beginnings, and the sort compares these
+    // where they lie side by side.
+    std::pair<quint64, quint64> Prefix(size_t row) const
+    {
+        const char* key = bytes.data() + offset[row];
+        quint8 b[16] = {};
+        for (size_t i = 0; i < 16 && key[i]; ++i) // the key's ending 0 is the only 0 in it
+            b[i] = quint8(key[i]);
+        std::pair<quint64, quint64> p{0, 0};
+        for (size_t i = 0; i < 8; ++i) {
+            p.first = (p.first << 8) | b[i];
+            p.second = (p.second << 8) | b[8 + i];
+        }
+        return p;
     }
 
     // Whether texts, row by row, are given exactly these keys (made as names or not, as kept):
@@ -349,16 +365,37 @@ struct TzqColumnKeys {
     // Order's sort: whole numbers and key beginnings are sorted where they lie side by side.
     std::vector<int> Sorted(bool ascending, const std::vector<int>& kept) const
     {
-        const size_t n = exact ? ints.size() : numeric ? numbers.size() : prefix.size();
+        const size_t n = exact ? ints.size() : numeric ? numbers.size() : offset.size();
         const auto keptAt = [&](size_t i) { return kept.empty() ? i : size_t(kept[i]); };
         std::vector<int> order(n);
         if (exact) {
-            std::vector<std::pair<qint64, int>> e(n);
+            // The numbers as unsigned ones in the same order (~ reverses it exactly), sorted by
+            // their bits a few at a time from the lowest: each pass keeps the order of rows whose
+            // bits are equal, so rows of equal numbers keep their present order, and a million
+            // rows take a few passes instead of twenty million comparisons. A pass over bits that
+            // all rows share is left out.
+            std::vector<std::pair<quint64, int>> e(n), moved;
             for (size_t i = 0; i < n; ++i) {
-                const qint64 v = ints[keptAt(i)];
-                e[i] = {ascending ? v : ~v, int(i)}; // ~ reverses the order exactly
+                const quint64 v = quint64(ints[keptAt(i)]) ^ (quint64(1) << 63);
+                e[i] = {ascending ? v : ~v, int(i)};
             }
-            std::sort(e.begin(), e.end());
+            constexpr int kBits = 11;
+            constexpr size_t kBuckets = size_t(1) << kBits;
+            std::vector<size_t> start(kBuckets);
+            for (int shift = 0; shift < 64; shift += kBits) {
+                std::fill(start.begin(), start.end(), 0);
+                for (const auto& x : e)
+                    ++start[(x.first >> shift) & (kBuckets - 1)];
+                if (std::find(start.begin(), start.end(), n) != start.end())
+                    continue;
+                size_t at = 0;
+                for (size_t& bucket : start)
+                    at += std::exchange(bucket, at);
+                moved.resize(n);
+                for (const auto& x : e)
+                    moved[start[(x.first >> shift) & (kBuckets - 1)]++] = x;
+                e.swap(moved);
+            }
             for (size_t i = 0; i < n; ++i)
                 order[i] = e[i].second;
             return order;
@@ -391,7 +428,8 @@ struct TzqColumnKeys {
         std::vector<Entry> e(n);
         for (size_t i = 0; i < n; ++i) {
             const size_t at = keptAt(i);
-            e[i] = {prefix[at].first, prefix[at].second, int(i), int(at)};
+            const std::pair<quint64, quint64> p = Prefix(at);
+            e[i] = {p.first, p.second, int(i), int(at)};
         }
         const auto rest = [this](const Entry& a, const Entry& b) {
             if ((a.second & 0xFF) == 0)
@@ -818,7 +856,6 @@ public:
         }
         carried.reset();
         keys->names = names;
-        keys->prefix.reserve(n);
         keys->offset.reserve(n);
         if (names || collation.Bytewise()) {
             // Keys as long as the names (twice) or their ASCII bytes: the room is taken once.
@@ -835,7 +872,6 @@ public:
             if (previous && *previous == t) {
                 // Runs of one text (an owner, a type) share a key.
                 keys->offset.push_back(keys->offset.back());
-                keys->prefix.push_back(keys->prefix.back());
                 continue;
             }
             previous = &t;
@@ -844,14 +880,7 @@ public:
                 collation.AppendNameKey(t, keys->bytes);
             else
                 collation.AppendKey(t, keys->bytes);
-            const auto byteAt = [&](size_t i) { return at + i < keys->bytes.size() ? quint8(keys->bytes[at + i]) : 0; };
-            std::pair<quint64, quint64> p{0, 0};
-            for (size_t i = 0; i < 8; ++i) {
-                p.first = (p.first << 8) | byteAt(i);
-                p.second = (p.second << 8) | byteAt(8 + i);
-            }
             keys->offset.push_back(at);
-            keys->prefix.push_back(p);
         }
         return *keys;
     }

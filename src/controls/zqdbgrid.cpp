@@ -133,6 +133,7 @@ public:
             FollowSource();
     }
 
+    bool Held() const { return held_; }
     int Records() const { return records_; }
     int Items() const { return items_; }
 
@@ -430,6 +431,14 @@ void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
         fetchRunner()(DataSet(), fetch);
     else
         fetch();
+}
+
+void TzqCustomDBGrid::RowsFetched()
+{
+    // Held, the grid shows the same rows until the fetch ends: a repaint at every turn of the
+    // event loop meanwhile would only redraw them.
+    if (!FModel->Held())
+        viewport()->update();
 }
 
 void TzqCustomDBGrid::FollowRecords()

@@ -257,6 +257,7 @@ private:
     void EditingChanged();
     void LayoutChanged();
     void UpdateData();
+    void RowsFetched();
 
     void ApplyOptions();
     void InternalLayout();

@@ -98,7 +98,7 @@ void TGridDataLink::DataEvent(TDataSet& dataSet, TDataEvent event, int info)
         FGrid->DataChanged();
         FModified = false;
         break;
-    case deRowsFetched: FGrid->viewport()->update(); break;
+    case deRowsFetched: FGrid->RowsFetched(); break;
     case deRecordChange:
         FGrid->RecordChanged(info >= 0 && info < dataSet.FieldCount() ? dataSet.Fields(info) : nullptr);
         FModified = false;

@@ -1000,24 +1000,32 @@ void TEditor::paintEvent(QPaintEvent* e)
     QPainter painter(viewport());
     painter.setPen(QPen(ColorToQColor(prop_.RetMarkColor), 1));
     const long lastRow = lines() - 1;
-    const long first = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long first = SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisible);
     const long shown = SendScintilla(SCI_LINESONSCREEN) + 1;
     int left = int(SendScintilla(SCI_GETMARGINLEFT));
     for (int margin = 0; margin < margins(); ++margin)
         left += marginWidth(margin);
-    // Only rows that end in a line break; a wrapped row has its mark after its last part.
+    // Every row is as high as the tallest style.
+    const int h = int(SendScintilla(SCI_TEXTHEIGHT, first));
+    const int u = std::max(2, h / 6);
+    const QRect dirty = e->rect();
+    // Only rows that end in a line break; a wrapped row has its mark after its last part. Only
+    // the rows this paint covers (a key repaints its own row): placing a mark lays its row out.
     for (long row = first, last = 0; row < lastRow && last < shown; ++row) {
         if (!SendScintilla(SCI_GETLINEVISIBLE, row))
             continue;
-        last = SendScintilla(SCI_VISIBLEFROMDOCLINE, row) - SendScintilla(SCI_GETFIRSTVISIBLELINE) + 1;
-        const long end = SendScintilla(SCI_GETLINEENDPOSITION, row);
-        const int x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, end));
-        const int y = int(SendScintilla(SCI_POINTYFROMPOSITION, 0L, end));
-        const int h = int(SendScintilla(SCI_TEXTHEIGHT, row));
-        if (x < left || y > viewport()->height())
+        last = SendScintilla(SCI_VISIBLEFROMDOCLINE, row) - firstVisible + 1;
+        // The row's last part, just above the next row.
+        const int y = int(SendScintilla(SCI_VISIBLEFROMDOCLINE, row + 1) - firstVisible - 1) * h;
+        if (y > dirty.bottom())
+            break;
+        if (y + h <= dirty.top())
+            continue;
+        const int x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, SendScintilla(SCI_GETLINEENDPOSITION, row)));
+        if (x < left)
             continue;
         // A bent arrow: down from the top, then back to the left with its head.
-        const int u = std::max(2, h / 6);
         const QPoint top(x + 3 * u, y + u + u / 2), corner(x + 3 * u, y + 4 * u), tip(x + u, y + 4 * u);
         painter.drawLine(top, corner);
         painter.drawLine(corner, tip);

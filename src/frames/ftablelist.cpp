@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -78,12 +80,86 @@ QVariant TTableListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+namespace {
+
+// Appends a name's units case-folded as QString::compare with Qt::CaseInsensitive folds them at
+// each comparison (the low half of a surrogate pair stands for the whole character's fold), each
+// folded value written as UTF-8 writes a code point: the bytes compared as memcmp compares them,
+// the shorter first where one begins the other, order the names as that comparison does.
+void AppendFoldedName(const QString& name, std::string& out)
+{
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.utf16());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80) {
+            out += char(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+            continue;
+        }
+        char32_t code = c;
+        if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(units[i - 1]))
+            code = QChar::surrogateToUcs4(units[i - 1], c);
+        code = QChar::toCaseFolded(code);
+        if (code < 0x80) {
+            out += char(code);
+        } else if (code < 0x800) {
+            out += char(0xC0 | code >> 6);
+            out += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += char(0xE0 | code >> 12);
+            out += char(0x80 | (code >> 6 & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        } else {
+            out += char(0xF0 | code >> 18);
+            out += char(0x80 | (code >> 12 & 0x3F));
+            out += char(0x80 | (code >> 6 & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
+    }
+}
+
+} // namespace
+
 void TTableListModel::SetItems(std::vector<Item>&& items)
 {
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0; });
+    // The names are folded once rather than at every comparison, which made the sort of a large
+    // schema grow far faster than its read. The same sort over the keys makes the same moves, so
+    // names that differ only in case stay in the order they always had.
+    std::string folded;
+    size_t chars = 0;
+    for (const Item& item : items)
+        chars += size_t(item.Name.size());
+    folded.reserve(chars);
+    std::vector<size_t> ends;
+    ends.reserve(items.size());
+    for (const Item& item : items) {
+        AppendFoldedName(item.Name, folded);
+        ends.push_back(folded.size());
+    }
+    // A key's first eight bytes, the first the most significant, decide most comparisons without
+    // reading the key itself.
+    struct Key {
+        quint64 head;
+        std::string_view name;
+        size_t item;
+    };
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const size_t start = i == 0 ? 0 : ends[i - 1];
+        const std::string_view name = std::string_view(folded).substr(start, ends[i] - start);
+        quint64 head = 0;
+        for (size_t b = 0; b < 8; ++b)
+            head = head << 8 | (b < name.size() ? quint8(name[b]) : 0);
+        keys.push_back({head, name, i});
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return a.head != b.head ? a.head < b.head : a.name < b.name; });
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(items[key.item]));
     beginResetModel();
-    FItems = std::move(items);
+    FItems = std::move(sorted);
     endResetModel();
 }
 

@@ -312,6 +312,8 @@ TADQuery* TzqListForm::CreateListQuery()
     TADQuery* query = CreateQuery();
     query->FetchOptions.RowsetSize = 1000;
     query->FetchOptions.Unidirectional = true;
+    // The next round trip runs off the window's thread while the list takes the one before.
+    query->FetchOptions.ReadAhead = true;
     return query;
 }
 

@@ -533,17 +533,65 @@ QString BoundClause(const QString& kind, const QString& bound)
     return QString();
 }
 
-// The subpartition rows of each partition name, in grid order.
-using TSubRows = QHash<QString, std::vector<int>>;
+// The subpartition rows of each partition name, in grid order. The rows of a partition usually
+// lie together and in the partitions' order: each run of adjacent rows of one partition is looked
+// up by name once and chained to the partition's run before it, and a partition asked for in grid
+// order is found at the run after the last one handed out, without a look-up.
+class TSubRows {
+public:
+    TSubRows() = default;
+    explicit TSubRows(const TStorageGrid& sub)
+    {
+        ends_.reserve(sub.RowCount());
+        for (int row = 1; row < sub.RowCount(); ++row) {
+            if (sub.Null(scPartition, row))
+                continue;
+            if (!runs_.empty() && runs_.back().End == row && sub.Cell(scPartition, row) == runs_.back().Partition) {
+                ++runs_.back().End;
+                continue;
+            }
+            const int run = int(runs_.size());
+            runs_.push_back({sub.Cell(scPartition, row), row, row + 1, -1, false});
+            const auto it = ends_.find(runs_.back().Partition);
+            if (it == ends_.end()) {
+                runs_.back().First = true;
+                ends_.insert(runs_.back().Partition, {run, run});
+            } else {
+                runs_[size_t(it->second)].Next = run;
+                it->second = run;
+            }
+        }
+    }
+    // Calls f with each row of partition, in grid order.
+    template <typename F>
+    void ForEach(const QString& partition, F&& f) const
+    {
+        int run = -1;
+        if (next_ < runs_.size() && runs_[next_].First && runs_[next_].Partition == partition) {
+            run = int(next_);
+        } else {
+            const auto it = ends_.constFind(partition);
+            if (it != ends_.constEnd())
+                run = it->first;
+        }
+        for (; run >= 0; run = runs_[size_t(run)].Next) {
+            for (int row = runs_[size_t(run)].Begin; row < runs_[size_t(run)].End; ++row)
+                f(row);
+            next_ = size_t(run) + 1;
+        }
+    }
 
-TSubRows SubRowsByPartition(const TStorageGrid& sub)
-{
-    TSubRows rows;
-    for (int row = 1; row < sub.RowCount(); ++row)
-        if (!sub.Null(scPartition, row))
-            rows[sub.Cell(scPartition, row)].push_back(row);
-    return rows;
-}
+private:
+    struct Run {
+        QString Partition;
+        int Begin, End; // rows
+        int Next;       // the partition's next run, -1 for none
+        bool First;     // the partition's first run
+    };
+    std::vector<Run> runs_;
+    QHash<QString, std::pair<int, int>> ends_; // a partition's first and last run
+    mutable size_t next_ = 0;                  // the run after the last one handed out
+};
 
 // The subpartition entries of one partition inside "(" and ")"; subKind empty writes no bounds.
 void SubPartitionBlock(const TStorageSpec& spec, const TSubRows& subRows, const QString& partition,
@@ -553,18 +601,15 @@ void SubPartitionBlock(const TStorageSpec& spec, const TSubRows& subRows, const 
         return;
     const TStorageGrid& sub = spec.SubPartitions;
     QStringList entries;
-    const auto it = subRows.constFind(partition);
-    if (it == subRows.constEnd())
-        return;
-    for (int row : *it) {
+    subRows.ForEach(partition, [&](int row) {
         if (sub.Null(scName, row))
-            continue;
+            return;
         QString e = QStringLiteral("            SUBPARTITION ") + Name(sub.Cell(scName, row)) +
                     BoundClause(subKind, sub.Cell(scBound, row));
         if (g.storage && !sub.Null(scTBS, row))
             e += QStringLiteral(" TABLESPACE ") + Name(sub.Cell(scTBS, row));
         entries << e;
-    }
+    });
     if (entries.isEmpty())
         return;
     for (int i = 0; i < entries.size() - 1; ++i)
@@ -582,7 +627,7 @@ void TStorageSpec::GetSourceCreate(QStringList& Source) const
     const TStorageType type = Type();
     // The CACHE box, LOGGING group and row movement beside the method's own clauses.
     const bool cacheLog = g.cacheLog;
-    const TSubRows subRows = IsComposite(type) || IsComposite(BaseMode) ? SubRowsByPartition(SubPartitions) : TSubRows();
+    const TSubRows subRows = IsComposite(type) || IsComposite(BaseMode) ? TSubRows(SubPartitions) : TSubRows();
 
     // Each box of the group that is shown.
     auto cacheLogLines = [&] {
@@ -767,7 +812,7 @@ void TStorageSpec::GetSourceAlterP(QStringList& Source) const
     const QString subKind = SubPartitionKind(type);
     const TStorageGrid& part = Partitions;
     const TStorageGrid& sub = SubPartitions;
-    const TSubRows subRows = IsComposite(type) || type == ptLocal ? SubRowsByPartition(sub) : TSubRows();
+    const TSubRows subRows = IsComposite(type) || type == ptLocal ? TSubRows(sub) : TSubRows();
 
     for (int row = 1; row < part.RowCount(); ++row) {
         if (part.Null(pcName, row))
@@ -809,34 +854,32 @@ void TStorageSpec::GetSourceAlterP(QStringList& Source) const
                     Source << slash;
                 }
             }
-            if (const auto it = subRows.constFind(name); it != subRows.constEnd()) {
-                for (int r : *it) {
-                    if (sub.Null(scName, r))
-                        continue;
-                    const QString subName = sub.Cell(scName, r);
-                    const int subSaved = sub.SavedRowOfTag(sub.Tag(r));
-                    if (subSaved < 0) {
-                        // A subpartition added to a loaded partition.
-                        if (type == ptLocal)
-                            continue;
-                        QString line = head + QStringLiteral(" MODIFY PARTITION ") + Name(name) +
-                                       QStringLiteral(" ADD SUBPARTITION ") + Name(subName) +
-                                       BoundClause(subKind, sub.Cell(scBound, r));
-                        if (physical && !sub.Null(scTBS, r))
-                            line += QStringLiteral(" TABLESPACE ") + Name(sub.Cell(scTBS, r));
-                        Source << line << slash;
-                        continue;
-                    }
-                    if (subName != sub.SavedCell(scName, subSaved))
-                        Source << head + QStringLiteral(" RENAME SUBPARTITION ") +
-                                      Name(sub.SavedCell(scName, subSaved)) + QStringLiteral(" TO ") + Name(subName)
-                               << slash;
-                    if (physical && sub.Cell(scTBS, r) != sub.SavedCell(scTBS, subSaved) && !sub.Null(scTBS, r))
-                        Source << head + relocate + QStringLiteral("SUBPARTITION ") + Name(subName) +
-                                      QStringLiteral(" TABLESPACE ") + Name(sub.Cell(scTBS, r))
-                               << slash;
+            subRows.ForEach(name, [&](int r) {
+                if (sub.Null(scName, r))
+                    return;
+                const QString subName = sub.Cell(scName, r);
+                const int subSaved = sub.SavedRowOfTag(sub.Tag(r));
+                if (subSaved < 0) {
+                    // A subpartition added to a loaded partition.
+                    if (type == ptLocal)
+                        return;
+                    QString line = head + QStringLiteral(" MODIFY PARTITION ") + Name(name) +
+                                   QStringLiteral(" ADD SUBPARTITION ") + Name(subName) +
+                                   BoundClause(subKind, sub.Cell(scBound, r));
+                    if (physical && !sub.Null(scTBS, r))
+                        line += QStringLiteral(" TABLESPACE ") + Name(sub.Cell(scTBS, r));
+                    Source << line << slash;
+                    return;
                 }
-            }
+                if (subName != sub.SavedCell(scName, subSaved))
+                    Source << head + QStringLiteral(" RENAME SUBPARTITION ") +
+                                  Name(sub.SavedCell(scName, subSaved)) + QStringLiteral(" TO ") + Name(subName)
+                           << slash;
+                if (physical && sub.Cell(scTBS, r) != sub.SavedCell(scTBS, subSaved) && !sub.Null(scTBS, r))
+                    Source << head + relocate + QStringLiteral("SUBPARTITION ") + Name(subName) +
+                                  QStringLiteral(" TABLESPACE ") + Name(sub.Cell(scTBS, r))
+                           << slash;
+            });
             continue;
         }
         // A row the user added. A local index takes its partitions from the table: a row typed

@@ -97,6 +97,8 @@ void RecordStore::reset(std::vector<Storage> columns)
     }
     nullBytes_ = int((columns_.size() + 7) / 8);
     rows_.clear();
+    ids_.clear();
+    firstId_ = nextId_;
     idsRise_ = true;
     chunks_.clear();
     fill_ = nullptr;
@@ -173,23 +175,37 @@ void RecordStore::Rows::clear()
     size_ = 0;
 }
 
+void RecordStore::appendRow(const char* data)
+{
+    rows_.push_back(data);
+    if (!ids_.empty())
+        ids_.push_back(nextId_);
+    if (!idsRise_ && !index_.empty())
+        index_.emplace(nextId_, int(rows_.size()) - 1);
+    ++nextId_;
+}
+
+void RecordStore::listIds()
+{
+    if (!ids_.empty() || rows_.empty())
+        return;
+    ids_.resize(rows_.size());
+    for (size_t i = 0; i < ids_.size(); ++i)
+        ids_[i] = firstId_ + quint32(i);
+}
+
 int RecordStore::indexOf(quint32 id) const
 {
+    if (ids_.empty())
+        return id >= firstId_ && id - firstId_ < rows_.size() ? int(id - firstId_) : -1;
     if (idsRise_) {
-        size_t lo = 0, hi = rows_.size();
-        while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            if (rows_[mid].id < id)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo < rows_.size() && rows_[lo].id == id ? int(lo) : -1;
+        const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+        return at != ids_.end() && *at == id ? int(at - ids_.begin()) : -1;
     }
-    if (index_.empty() && !rows_.empty()) {
-        index_.reserve(rows_.size());
-        for (size_t i = 0; i < rows_.size(); ++i)
-            index_.emplace(rows_[i].id, int(i));
+    if (index_.empty()) {
+        index_.reserve(ids_.size());
+        for (size_t i = 0; i < ids_.size(); ++i)
+            index_.emplace(ids_[i], int(i));
     }
     auto it = index_.find(id);
     return it == index_.end() ? -1 : it->second;
@@ -197,12 +213,12 @@ int RecordStore::indexOf(quint32 id) const
 
 bool RecordStore::isNull(int row, int column) const
 {
-    return (quint8(rows_[row].data[column / 8]) >> (column % 8)) & 1;
+    return (quint8(rows_[row][column / 8]) >> (column % 8)) & 1;
 }
 
 const char* RecordStore::slot(int row, int column) const
 {
-    return rows_[row].data + nullBytes_ + slotOf_[column] * 8;
+    return rows_[row] + nullBytes_ + slotOf_[column] * 8;
 }
 
 qint64 RecordStore::intAt(int row, int column) const
@@ -246,7 +262,7 @@ QByteArrayView RecordStore::bytesAt(int row, int column) const
 {
     if (isNull(row, column) || (columns_[column] != Storage::Text && columns_[column] != Storage::Bytes))
         return {};
-    const char* base = rows_[row].data;
+    const char* base = rows_[row];
     const char* ends = base + nullBytes_ + fixedCount_ * 8;
     const int v = slotOf_[column];
     quint32 begin = 0, end;
@@ -288,7 +304,11 @@ void RecordStore::insertRow(int row, const std::vector<QVariant>& values)
 
 void RecordStore::removeRow(int row)
 {
+    listIds();
     rows_.erase(size_t(row));
+    ids_.erase(ids_.begin() + row);
+    if (ids_.empty())
+        firstId_ = nextId_; // rows added later take new ids again
     index_.clear();
 }
 
@@ -296,11 +316,8 @@ void RecordStore::takeRows(RecordStore& from)
 {
     if (from.rows_.empty())
         return;
-    for (size_t r = 0; r < from.rows_.size(); ++r) {
-        rows_.push_back({from.rows_[r].data, nextId_++});
-        if (!idsRise_ && !index_.empty())
-            index_.emplace(rows_.back().id, int(rows_.size()) - 1);
-    }
+    for (size_t r = 0; r < from.rows_.size(); ++r)
+        appendRow(from.rows_[r]);
     // The chunks go with the rows; the one still being filled is held by both stores.
     std::shared_ptr<char[]> filling;
     for (std::shared_ptr<char[]>& c : from.chunks_) {
@@ -314,12 +331,14 @@ void RecordStore::takeRows(RecordStore& from)
     held_ += from.held_;
     from.held_ = 0; // counted here from now on
     from.rows_.clear();
+    from.ids_.clear();
+    from.firstId_ = from.nextId_;
     from.index_.clear();
 }
 
 qint64 RecordStore::bytesHeld() const
 {
-    return held_ + qint64(rows_.capacity() * sizeof(Row));
+    return held_ + qint64(rows_.capacity() * sizeof(Row) + ids_.capacity() * sizeof(quint32));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -467,22 +486,26 @@ const char* RowBuilder::build()
 
 void RowBuilder::append()
 {
-    store_.rows_.push_back({build(), store_.nextId_++});
-    if (!store_.idsRise_ && !store_.index_.empty())
-        store_.index_.emplace(store_.rows_.back().id, int(store_.rows_.size()) - 1);
+    store_.appendRow(build());
 }
 
 void RowBuilder::insertAt(int row)
 {
     const char* data = build();
-    store_.rows_.insert(size_t(row), {data, store_.nextId_++});
-    store_.idsRise_ = store_.idsRise_ && size_t(row) + 1 == store_.rows_.size();
+    if (size_t(row) == store_.rows_.size()) {
+        store_.appendRow(data);
+        return;
+    }
+    store_.listIds();
+    store_.rows_.insert(size_t(row), data);
+    store_.ids_.insert(store_.ids_.begin() + row, store_.nextId_++);
+    store_.idsRise_ = false;
     store_.index_.clear();
 }
 
 void RowBuilder::replace(int row)
 {
-    store_.rows_[row].data = build();
+    store_.rows_[row] = build();
 }
 
 } // namespace zq

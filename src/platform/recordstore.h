@@ -44,7 +44,7 @@ public:
     int size() const { return int(rows_.size()); }
 
     // A row's identity stays while the row lives, whatever is inserted or removed around it.
-    quint32 id(int row) const { return rows_[row].id; }
+    quint32 id(int row) const { return ids_.empty() ? firstId_ + quint32(row) : ids_[size_t(row)]; }
     int indexOf(quint32 id) const; // -1 when no row has it
 
     bool isNull(int row, int column) const;
@@ -68,10 +68,7 @@ public:
 
 private:
     friend class RowBuilder;
-    struct Row {
-        const char* data;
-        quint32 id;
-    };
+    using Row = const char*;
     // The rows in blocks of a fixed size: adding rows never moves the rows held, so the step that
     // takes a fetched rowset costs the same at any size.
     class Rows {
@@ -95,6 +92,9 @@ private:
     };
     char* allocate(qsizetype size);
     const char* slot(int row, int column) const;
+    void appendRow(const char* data);
+    // Writes out the ids of rows that no longer follow from their positions (see ids_).
+    void listIds();
 
     std::vector<Storage> columns_;
     std::vector<int> slotOf_;     // per column: fixed slot or var slot number
@@ -103,6 +103,10 @@ private:
     int varCount_ = 0;
     int nullBytes_ = 0;
     Rows rows_;
+    // The ids of the rows, empty while they are firstId_ and on by one with the positions, as
+    // they are for rows only appended: a fetched result keeps no id per row.
+    std::vector<quint32> ids_;
+    quint32 firstId_ = 1;
     // The ids rise with the rows (no row was inserted between others): indexOf searches them.
     bool idsRise_ = true;
     // A chunk may be shared with the store that filled it (see takeRows).

@@ -1,9 +1,12 @@
 #include "platform/zqdataset.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <utility>
 
 TDbFormats DbFormats;
 
@@ -502,7 +505,12 @@ bool TDataSet::FetchNext()
 {
     if (fetchedAll_ || fetching_)
         return false;
+    // Fetching everything, one call takes many round trips: a call handed to another thread
+    // costs two thread switches, more than a short round trip of the test server or a near one.
+    constexpr int kRowsetsPerCallForAll = 32;
     int want = std::max(1, RowsetSize());
+    if (fetchingAll_)
+        want = int(std::min<qint64>(qint64(want) * kRowsetsPerCallForAll, std::numeric_limits<int>::max()));
     if (RecsMax() >= 0)
         want = std::min(want, RecsMax() - store_.size());
     if (want <= 0) {
@@ -544,6 +552,7 @@ void TDataSet::StopFetching(int firstNew)
 void TDataSet::FetchAll()
 {
     CheckActive();
+    const auto done = qScopeGuard([this, was = std::exchange(fetchingAll_, true)] { fetchingAll_ = was; });
     while (FetchNext()) {
     }
 }

@@ -204,7 +204,8 @@ protected:
     // The fields exist; a data set may adjust them before the first records come.
     virtual void FieldsCreated() {}
     virtual void CloseCursor() = 0;
-    // Appends up to maxRows records through the builder; returns how many came (0 at the end).
+    // Appends up to maxRows records through the builder, in round trips of RowsetSize records;
+    // returns how many came, fewer than maxRows only at the end.
     virtual int FetchRows(zq::RowBuilder& rows, int maxRows) = 0;
     virtual int RowsetSize() const = 0;
     virtual int RecsMax() const = 0; // -1: no limit
@@ -238,6 +239,7 @@ private:
     bool bof_ = true, eof_ = true;
     bool fetchedAll_ = true;
     bool fetching_ = false;
+    bool fetchingAll_ = false;
     bool incomplete_ = false;
     QString incompleteReason_;
     bool modified_ = false;

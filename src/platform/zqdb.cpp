@@ -717,10 +717,7 @@ int TADQuery::FetchRows(zq::RowBuilder& rows, int maxRows)
     if (got < maxRows) { // no round trip ahead, or a shorter one than the rowset is now
         const int rest = maxRows - got;
         if (!connection_ || !connection_->RunsCallsElsewhere())
-            return got + Call([&] {
-                       connection_->CheckAborted(); // a cancel stops the fetch between round trips
-                       return statement_->fetch(rows, rest);
-                   });
+            return got + Call([&] { return FetchTrips(rows, rest); });
         const int now = FetchElsewhere(rows, rest);
         got += now;
         if (now < rest)
@@ -728,6 +725,21 @@ int TADQuery::FetchRows(zq::RowBuilder& rows, int maxRows)
     }
     if (FetchOptions.ReadAhead && connection_ && connection_->RunsCallsElsewhere())
         StartAhead();
+    return got;
+}
+
+int TADQuery::FetchTrips(zq::RowBuilder& rows, int count)
+{
+    const int rowset = std::max(1, FetchOptions.RowsetSize);
+    int got = 0;
+    while (got < count) {
+        connection_->CheckAborted(); // a cancel stops the fetch between round trips
+        const int want = std::min(rowset, count - got);
+        const int now = statement_->fetch(rows, want);
+        got += now;
+        if (now < want)
+            break;
+    }
     return got;
 }
 
@@ -741,10 +753,7 @@ int TADQuery::FetchElsewhere(zq::RowBuilder& rows, int maxRows)
     zq::RowBuilder builder(*fetched_);
     int got = 0;
     try {
-        got = Call([&] {
-            connection_->CheckAborted();
-            return statement_->fetch(builder, maxRows);
-        });
+        got = Call([&] { return FetchTrips(builder, maxRows); });
     } catch (...) {
         rows.takeRows(*fetched_);
         throw;

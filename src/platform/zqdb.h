@@ -298,6 +298,8 @@ private:
     int TakeAhead(zq::RowBuilder& rows);
     void DropAhead();
     int FetchElsewhere(zq::RowBuilder& rows, int maxRows);
+    // Round trips of at most a rowset until count records came or one came short.
+    int FetchTrips(zq::RowBuilder& rows, int count);
     TADPhysCommandKind kind_ = skUnknown;
     qint64 rowsAffected_ = 0;
     QString warning_;

@@ -272,6 +272,26 @@ TEST_F(TBSEditor, CreatesUndoOn102)
               "REUSE AUTOEXTEND ON NEXT 5M MAXSIZE UNLIMITED");
 }
 
+TEST_F(TBSEditor, ContentsSizesShowInKBWithTheLocalesGroupingAndSortAsNumbers)
+{
+    server.SetVersion("10.2.0.4.0");
+    server.On(kTBSContentsSQL).Returns("SEGMENT_NAME VARCHAR2(81), OWNER VARCHAR2(30), SEGMENT_TYPE VARCHAR2(18), "
+                                       "BYTES NUMBER",
+                                       {{"BIG", "SCOTT", "TABLE", qint64(1073741824)},
+                                        {"SMALL", "SCOTT", "TABLE", 524288},
+                                        {"NONE", "SCOTT", "TABLE", QVariant()}});
+    TfrmTBS* t = TBS("USERS");
+    ASSERT_NE(t, nullptr);
+    t->pagObject->setCurrentWidget(t->tabContents);
+    ASSERT_EQ(t->lstObject->Count(), 3);
+    t->lstObject->SetSortID(4); // the size column, ascending
+    t->lstObject->CustomSort();
+    QStringList sizes;
+    for (int i = 0; i < t->lstObject->Count(); ++i)
+        sizes << t->lstObject->Item(i).SubItems.value(2);
+    EXPECT_EQ(sizes, QStringList({"0", "512", QLocale().toString(qint64(1048576))}));
+}
+
 TEST_F(TBSEditor, ContentsPageDropsWithRetryAndKeepsWhatItCannotDrop)
 {
     server.SetVersion("10.2.0.4.0");
@@ -285,6 +305,8 @@ TEST_F(TBSEditor, ContentsPageDropsWithRetryAndKeepsWhatItCannotDrop)
     EXPECT_EQ(names, QStringList({"DEPT", "EMP", "PK_EMP", "SYS_LOB0000012345C00002$$"})) << "sorted by name";
     EXPECT_EQ(t->lstObject->Item(0).ImageIndex, 45);
     EXPECT_EQ(t->lstObject->Item(3).ImageIndex, -1) << "a LOB segment has no kind";
+    EXPECT_EQ(t->lstObject->Item(0).SubItems, QStringList({"SCOTT", "TABLE", "64"}));
+    EXPECT_EQ(t->lstObject->Item(3).SubItems, QStringList({"SCOTT", "LOBSEGMENT", "128"})) << "bytes shown in KB";
     for (int i = 0; i < 4; ++i)
         t->lstObject->SetSelected(i, true);
     // EMP fails once, as while another table still references it; the second pass drops it.

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -284,6 +286,45 @@ TEST(ListView, ColumnsOfWholeNumbersAndValuesPastTheLastColumn)
     EXPECT_FALSE(list.Value(3, 0).isValid());
     list.AddItem("D", {"1"});
     EXPECT_FALSE(list.Value(3, 0).isValid()) << "a row of texts has no values";
+}
+
+TEST(ListView, ManyTimesSortInOrderWithEqualTimesInTheirPresentOrder)
+{
+    // Times all over the range (none, the first and last there are, negative ones) and many
+    // equal ones: each way, the rows in the order of their times, equal times as they stood.
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("时间", 120);
+    list.SetDateOrder(1, true);
+    const qint64 special[] = {TzqValueColumn::NoTime, std::numeric_limits<qint64>::max(), -1, 0, 1, -86400000000LL,
+                              212000000000000000LL};
+    std::mt19937_64 random(84);
+    TzqListRows batch;
+    batch.Width = 1;
+    batch.Columns.resize(1);
+    batch.Columns[0].Kind = TzqValueColumn::Times;
+    std::vector<std::pair<qint64, QString>> rows;
+    for (int i = 0; i < 5000; ++i) {
+        const qint64 v = i % 3 ? qint64(random() % 40) * 60000000LL + special[6] : special[random() % std::size(special)];
+        rows.push_back({v, QString("R%1").arg(i)});
+        batch.Captions.push_back(rows.back().second);
+        batch.Columns[0].Micros.push_back(v);
+    }
+    list.AddRows(std::move(batch));
+    const auto expected = [&] {
+        QStringList captions;
+        for (const auto& row : rows)
+            captions << row.second;
+        return captions;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.SetSortID(2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), expected());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    list.SetSortID(-2);
+    list.CustomSort();
+    EXPECT_EQ(captionsOf(list), expected());
 }
 
 TEST(ListView, AColumnOfNumbersSortsByItsNumbers)

@@ -436,21 +436,36 @@ TEST(DBGridKeys, KeysMoveAsTheirTableSays)
 TEST(DBGridKeys, CtrlEndShowsTheFetchedRowsOnceAtTheEnd)
 {
     // While the fetch to the last record waits (here: a turn of the event loop after it), the
-    // grid lays out no rows; they come in one change, with the last record current.
+    // grid lays out no rows and paints none (the rows shown stay the same); they come in one
+    // change, with the last record current.
     GridWindow w(kEmp, empRows(2000));
     w.q.FetchOptions.RowsetSize = 50;
     w.q.Close();
     w.q.Open();
+    QCoreApplication::processEvents();
     const int before = w.grid->model()->rowCount();
-    int duringWait = -1;
+    struct PaintCount : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    w.grid->viewport()->installEventFilter(&painted);
+    int duringWait = -1, paintsDuringWait = -1;
     TzqCustomDBGrid::SetFetchRunner([&](TDataSet*, const std::function<void()>& fetch) {
+        QCoreApplication::processEvents(); // what the key itself asked for
+        const int paintsBefore = painted.count;
         fetch();
         QCoreApplication::processEvents();
         duringWait = w.grid->model()->rowCount();
+        paintsDuringWait = painted.count - paintsBefore;
     });
     const auto restore = qScopeGuard([] { TzqCustomDBGrid::SetFetchRunner(nullptr); });
     w.key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(duringWait, before);
+    EXPECT_EQ(paintsDuringWait, 0);
     EXPECT_EQ(w.grid->model()->rowCount(), 2000);
     EXPECT_EQ(w.rec(), 1999);
 }

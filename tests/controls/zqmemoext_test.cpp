@@ -161,6 +161,36 @@ TEST(LineEndMarks, ASmallMarkInItsOwnColourAfterEachRowThatEndsInABreak)
     EXPECT_EQ(after(0).first, 0) << "no colour, no mark";
 }
 
+TEST(LineEndMarks, APaintOfOneRowDrawsThatRowsMarkAfterItsLastPart)
+{
+    // A key repaints its own row only: the mark must be placed from what that paint covers, on a
+    // wrapped row after its last part.
+    for (bool wrap : {false, true}) {
+        Editor e(QStringLiteral("abc\n") + QStringLiteral("word ").repeated(wrap ? 60 : 2) + QStringLiteral("\nlast"));
+        TEditorProp p = e.ed.Prop();
+        p.WordWrap = wrap;
+        p.AssignTo(e.ed);
+        e.ed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.ed));
+        ASSERT_EQ(e.ed.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 1L) > 1, wrap);
+        const long end = e.ed.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 1L);
+        const int x = int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, end));
+        const int y = int(e.ed.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, end));
+        const int h = int(e.ed.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 1L));
+        QWidget* view = e.ed.viewport();
+        QImage band(view->width(), h, QImage::Format_RGB32);
+        band.fill(Qt::white);
+        view->render(&band, QPoint(), QRegion(0, y, view->width(), h));
+        int marked = 0;
+        for (int py = 0; py < h; ++py)
+            for (int px = x; px < std::min(x + 3 * h, band.width()); ++px) {
+                const QColor c = band.pixelColor(px, py);
+                marked += c.green() > 90 && c.blue() > 90 && c.red() < 60;
+            }
+        EXPECT_GT(marked, 0) << (wrap ? "wrapped" : "one part");
+    }
+}
+
 TEST(Caret, WithoutNextLineLeftAndRightStopAtTheEndsOfARow)
 {
     Editor e("ab\ncd");

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -38,6 +40,52 @@ TEST(TableListSQL, KindsInOrderAndTheRecycleBinFromVersion10)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TableListSQL(c.t, c.v, c.s, c.ver, c.dba), c.expected);
+}
+
+// The list's order is QString::compare's without case, names equal but for case in the order
+// the sort has always left them.
+TEST(TableListModel, NamesInCaseInsensitiveOrder)
+{
+    const auto sorted = [](const QStringList& names) {
+        std::vector<TTableListModel::Item> items;
+        for (const QString& name : names)
+            items.push_back({name, int(items.size())});
+        TTableListModel model(nullptr);
+        model.SetItems(std::move(items));
+        std::vector<TTableListModel::Item> out;
+        for (int i = 0; i < model.rowCount(); ++i)
+            out.push_back(model.At(i));
+        return out;
+    };
+    QStringList names;
+    for (const TTableListModel::Item& item :
+         sorted({"员工", "EMP10", "emp", "#Z", "EMP_1", "Emp2", "$Y", "EMP", "1T", "部门", "_X", "EMP$", "a", "EMP#", "B", "9T"}))
+        names << item.Name;
+    EXPECT_EQ(names, QStringList({"#Z", "$Y", "1T", "9T", "_X", "a", "B", "emp", "EMP", "EMP#", "EMP$", "EMP10", "Emp2",
+                                  "EMP_1", "员工", "部门"}));
+
+    // Many names of letters whose folding is not plain (Kelvin sign, sharp s, final sigma, dotted
+    // and dotless i, full-width letters, a pair of surrogates and lone halves), with many equal but
+    // for case: the same order, row for row, as a sort by the comparison itself.
+    const QString letters[] = {"A", "a", "K", "k", "Z", "_", "$", "#", "0", "9", "É", "é", "ß", "ẞ", "Σ", "σ", "ς",
+                               "İ", "ı", "i", "I", "\u212A", "员", "ｚ", "Ｚ", "𐐀", "𐐨", QChar(0xD801), QChar(0xDC00)};
+    std::mt19937 random(84);
+    std::vector<TTableListModel::Item> many;
+    QStringList manyNames;
+    for (int i = 0; i < 4000; ++i) {
+        QString name;
+        for (int n = int(random() % 6); n > 0; --n)
+            name += letters[random() % std::size(letters)];
+        manyNames << name;
+        many.push_back({name, i});
+    }
+    std::sort(many.begin(), many.end(), [](const TTableListModel::Item& a, const TTableListModel::Item& b) {
+        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+    });
+    const std::vector<TTableListModel::Item> got = sorted(manyNames);
+    ASSERT_EQ(got.size(), many.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i].TypeCode, many[i].TypeCode) << "row " << i << ": " << got[i].Name.toStdString();
 }
 
 struct Object {

@@ -31,6 +31,7 @@ public:
         if (frmMain->FindWindow<TfrmProbe>(windowTitle(), true))
             Abort();
         query = CreateQuery();
+        listQuery = CreateListQuery();
         list = new TzqListView(this);
         list->AddColumn(QStringLiteral("名"), 80);
         bar = new QToolBar(this);
@@ -56,26 +57,31 @@ public:
         ++reloads;
     }
 
-    // Reads sql into target through TzqListFill, each row as read gives it.
-    void Fill(TzqListView* target, const QString& sql, const std::function<void(TzqListFill&)>& row,
-              bool progress = true)
+    // Reads sql into target through TzqListFill, each row as read gives it; false when the read
+    // was refused.
+    bool Fill(TzqListView* target, const QString& sql, const std::function<void(TzqListFill&)>& row,
+              bool progress = true, TADQuery* from = nullptr)
     {
-        ReadList([&] {
-            query->Close();
-            query->SetSQL(sql);
-            OpenList(query);
-            TzqListFill fill(target, 4, progress);
-            for (; !query->Eof(); query->Next()) {
+        TADQuery* q = from ? from : query;
+        // As the windows do: the rows read before a refusal join the list.
+        TzqListFill fill(target, 4, progress);
+        const bool read = ReadList([&] {
+            q->Close();
+            q->SetSQL(sql);
+            OpenList(q);
+            for (; !q->Eof(); NextList(q)) {
                 row(fill);
                 if (fill.RowDone())
                     break;
             }
-            fill.Finish();
         });
-        query->Close();
+        q->Close();
+        fill.Finish();
+        return read;
     }
 
     TADQuery* query = nullptr;
+    TADQuery* listQuery = nullptr;
     TzqListView* list = nullptr;
     QToolBar* bar = nullptr;
     bool complete = false;
@@ -147,6 +153,30 @@ TEST_F(ListForm, ARefusedReadWarnsAndKeepsWhatWasRead)
     EXPECT_EQ(r.Asked(0).flags & 0xF0, MB_ICONWARNING);
     EXPECT_FALSE(f->complete);
     EXPECT_EQ(f->list->Count(), 2);
+}
+
+TEST_F(ListForm, AListQueryRefusedPartWayKeepsTheRoundTripsBeforeTheRefusal)
+{
+    // Round trips of 1,000 rows, the next one fetched while the list takes the one before: the
+    // refusal comes with the second.
+    server.On("SELECT * FROM V$MANY")
+        .Returns(zqtest::ResultSet::Generated("NAME VARCHAR2(10)", 2500,
+                                              [](qint64 r, zq::RowBuilder& o) { o.setText(0, QString::number(r)); }))
+        .FailsAfterRows(1500, 1031, "ORA-01031: insufficient privileges");
+    auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
+    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    TzqListView target;
+    target.AddColumn(QStringLiteral("名"), 80);
+    DialogResponder r;
+    r.Answer(IDOK);
+    const bool read = f->Fill(
+        &target, QStringLiteral("SELECT * FROM V$MANY"),
+        [&](TzqListFill& fill) { fill.AddCaption(*f->listQuery, 0); }, true, f->listQuery);
+    EXPECT_FALSE(read);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "由于权限不够，无法显示信息。");
+    ASSERT_EQ(target.Count(), 1500);
+    EXPECT_EQ(target.Item(1499).Caption, "1499");
 }
 
 TEST_F(ListForm, TheSizeIsKeptInItsOwnKey)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -194,6 +195,50 @@ TEST(RecordStore, TakesRowsFilledElsewhereWithoutLosingAny)
         EXPECT_EQ(store.microsAt(r, 2), v % 3 ? v : 0) << r;
     }
     EXPECT_EQ(int(ids.size()), store.size());
+}
+
+// A fetched result keeps no id per row: they follow from the positions until an edit. After
+// whatever edit, the id of a row gone (a bookmark to it) finds no row that comes later.
+TEST(RecordStore, AnIdIsNeverGivenTwice)
+{
+    const std::vector<std::pair<const char*, std::function<void(zq::RecordStore&)>>> edits{
+        {"last row removed", [](zq::RecordStore& s) { s.removeRow(s.size() - 1); }},
+        {"every row removed", [](zq::RecordStore& s) { while (s.size() > 0) s.removeRow(0); }},
+        {"cleared", [](zq::RecordStore& s) { s.clear(); }},
+        {"first row removed", [](zq::RecordStore& s) { s.removeRow(0); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        zq::RecordStore store({zq::Storage::Int});
+        zq::RowBuilder rows(store);
+        for (int v = 0; v < 3; ++v) {
+            rows.setInt(0, v);
+            rows.append();
+        }
+        std::vector<quint32> before;
+        for (int r = 0; r < store.size(); ++r)
+            before.push_back(store.id(r));
+        edit(store);
+        std::set<quint32> alive;
+        for (int r = 0; r < store.size(); ++r)
+            alive.insert(store.id(r));
+        // New rows, appended and taken from another store.
+        rows.setInt(0, 10);
+        rows.append();
+        zq::RecordStore other({zq::Storage::Int});
+        zq::RowBuilder more(other);
+        more.setInt(0, 11);
+        more.append();
+        store.takeRows(other);
+        for (const quint32 id : before) {
+            const int at = store.indexOf(id);
+            if (alive.count(id))
+                EXPECT_EQ(store.id(at), id) << what;
+            else
+                EXPECT_EQ(at, -1) << what << ": the id of a row gone finds row " << at;
+        }
+        EXPECT_EQ(store.intAt(store.size() - 1, 0), 11) << what;
+        EXPECT_EQ(store.indexOf(store.id(store.size() - 2)), store.size() - 2) << what;
+    }
 }
 
 // Rows are kept in blocks of 65,536: inserts and removes across block ends keep every row in its
