@@ -397,3 +397,5 @@ void RegisterGrantWindow()
 {
     ShowGrantWindowProc = [](TzqSession* owner) { TfrmGrant::ShowWindow(owner); };
 }
+
+#include "moc_fgrant.cpp"

@@ -183,3 +183,5 @@ void RegisterProfileEditor()
                         [](TzqSession* owner, int, const QString&, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmProfile::GetScript(owner, name, stream); }});
 }
+
+#include "moc_fprofile.cpp"

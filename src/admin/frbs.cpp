@@ -239,3 +239,5 @@ void RegisterRBSEditor()
                         [](TzqSession* owner, int, const QString&, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmRBS::GetScript(owner, name, stream); }});
 }
+
+#include "moc_frbs.cpp"

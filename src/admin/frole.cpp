@@ -220,3 +220,5 @@ void RegisterRoleEditor()
                         [](TzqSession* owner, int, const QString&, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmRole::GetScript(owner, name, stream); }});
 }
+
+#include "moc_frole.cpp"

@@ -418,3 +418,5 @@ void TfrmStorage::SaveFormSettings()
         }
     }
 }
+
+#include "moc_fstorage.cpp"

@@ -706,3 +706,5 @@ void RegisterTBSEditor()
                            const QString&, const QString&) { TfrmTBS::GetScript(owner, name, stream); }});
     RegisterRBSEditor();
 }
+
+#include "moc_ftbs.cpp"

@@ -429,3 +429,5 @@ void RegisterUserEditor()
     RegisterEditor(2, editor);
     RegisterEditor(3, editor);
 }
+
+#include "moc_fuser.cpp"

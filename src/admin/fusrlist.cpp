@@ -19,8 +19,8 @@
 
 namespace {
 
-const int kPageImages[] = {3, 67, 68};
-const int kPageCodes[] = {2, 67, 68};
+const int kUserPageImages[] = {3, 67, 68};
+const int kUserPageCodes[] = {2, 67, 68};
 constexpr int kLockedImage = 123;
 
 } // namespace
@@ -99,7 +99,7 @@ void TfrmUserList::UpdateActions()
         a->setEnabled(users && ver >= 80000);
     actExport->setEnabled(users && bool(Openers().Export));
     actExportdp->setEnabled(users && ver >= 100000 && bool(Openers().ExportDataPump));
-    actNew->setIcon(frmMain->imgMain.value(kPageImages[FPage]));
+    actNew->setIcon(frmMain->imgMain.value(kUserPageImages[FPage]));
 }
 
 void TfrmUserList::Reload()
@@ -132,7 +132,7 @@ void TfrmUserList::Reload()
         TzqListTexts texts;
         for (; !qryObject->Eof(); qryObject->Next()) {
             const QString name = ListFieldText(*qryObject, 0, texts);
-            int image = kPageImages[FPage] == 3 ? 2 : kPageImages[FPage];
+            int image = kUserPageImages[FPage] == 3 ? 2 : kUserPageImages[FPage];
             if (FPage == upUser && ListFieldText(*qryObject, fields - 1, texts) != u"OPEN")
                 image = kLockedImage;
             names << name;
@@ -158,13 +158,13 @@ void TfrmUserList::Reload()
 int TfrmUserList::CodeOf(int row) const
 {
     if (FPage != upUser)
-        return kPageCodes[FPage];
+        return kUserPageCodes[FPage];
     return lstObject->Item(row).ImageIndex == 3 ? 3 : 2;
 }
 
 void TfrmUserList::actNewExecute()
 {
-    OpenObject(OwnerForm(), kPageCodes[FPage], QString(), QString(), omDefine, false, 0);
+    OpenObject(OwnerForm(), kUserPageCodes[FPage], QString(), QString(), omDefine, false, 0);
 }
 
 void TfrmUserList::actOpenExecute()
@@ -188,7 +188,7 @@ void TfrmUserList::actScriptExecute()
         return;
     TWaitCursor wait;
     TListScriptRun run(OwnerForm(), TScriptTarget::Of(ScriptOption, path, false));
-    const QString kind = ObjTypeName(kPageCodes[FPage]);
+    const QString kind = ObjTypeName(kUserPageCodes[FPage]);
     WalkSelected([&](int row) { run.Write(CodeOf(row), kind, lstObject->Item(row).Caption, ScriptOption.Grant); }, true);
     MsgBox(QStringLiteral("脚本已输出。"), MB_ICONINFORMATION);
 }
@@ -238,3 +238,5 @@ void TfrmUserList::actExportExecute(bool dataPump)
     if (!items.isEmpty())
         open(OwnerForm(), 1, items);
 }
+
+#include "moc_fusrlist.cpp"

@@ -224,3 +224,5 @@ void TfraPrivList::RevokeSelected(const QString& grantee)
     MsgBox(QStringLiteral("权限已经被取消。"), MB_ICONINFORMATION);
     LoadObjectPrivileges(grantee);
 }
+
+#include "moc_rprivlist.cpp"

@@ -89,3 +89,5 @@ void TzqAdminListForm::WalkSelected(const std::function<void(int row)>& act, boo
                                  },
                                  false, scroll, false});
 }
+
+#include "moc_zqadmlistform.cpp"

@@ -165,3 +165,5 @@ int TfrmSupport::ShowWindow()
     TfrmSupport window(SupportLines(CurrentSupportFacts()), owner);
     return ExecDialog(&window);
 }
+
+#include "moc_fsupport.cpp"

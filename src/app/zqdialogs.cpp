@@ -452,3 +452,5 @@ void TzqInputDialog::Layout(const QString& caption, const QString& prompt, QWidg
     setFixedSize(X(180), y + 14 + Y(14) + 13);
     centreOnScreen(this);
 }
+
+#include "moc_zqdialogs.cpp"

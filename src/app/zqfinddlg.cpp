@@ -82,3 +82,5 @@ bool TFindDialog::MatchCase() const
 {
     return chkMatchCase->isChecked();
 }
+
+#include "moc_zqfinddlg.cpp"

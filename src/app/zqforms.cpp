@@ -327,3 +327,5 @@ void TzqForm::SwitchPage(int step)
         }
     }
 }
+
+#include "moc_zqforms.cpp"

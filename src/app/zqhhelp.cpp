@@ -250,3 +250,5 @@ bool THTMLHelp::eventFilter(QObject* watched, QEvent* e)
     }
     return QObject::eventFilter(watched, e);
 }
+
+#include "moc_zqhhelp.cpp"

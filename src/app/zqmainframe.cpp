@@ -175,3 +175,5 @@ void ApplyControlFont(QWidget* Control)
         grid->SetGridMode(geAccess);
     }
 }
+
+#include "moc_zqmainframe.cpp"

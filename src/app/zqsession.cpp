@@ -14,9 +14,6 @@
 
 namespace {
 
-// The cursor while the database works.
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
-
 // The models alive, for the windows that show them.
 QList<TzqSession*>& Sessions()
 {
@@ -438,3 +435,5 @@ void TzqSession::GetDataType(QStringList& ListData, int ObjType)
 }
 
 // ---- object tree and list: controls ----
+
+#include "moc_zqsession.cpp"

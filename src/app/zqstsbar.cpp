@@ -27,3 +27,5 @@ QString TzqStatusBar::PanelText(int index) const
 {
     return panels_[index]->text();
 }
+
+#include "moc_zqstsbar.cpp"

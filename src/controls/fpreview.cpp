@@ -144,3 +144,5 @@ bool TfrmPreview::ShowWindow()
     });
     return PrintServices().Exec(&preview) == QDialog::Accepted;
 }
+
+#include "moc_fpreview.cpp"

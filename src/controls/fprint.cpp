@@ -694,3 +694,5 @@ void TfrmPrint::ShowWindow(const QString& Title, const std::function<void()>& Pr
         }
     }
 }
+
+#include "moc_fprint.cpp"

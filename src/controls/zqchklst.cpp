@@ -313,3 +313,5 @@ void TzqCheckListBox::focusInEvent(QFocusEvent* e)
     if (FAutoSave)
         Save();
 }
+
+#include "moc_zqchklst.cpp"

@@ -1994,3 +1994,5 @@ void TzqTreeView::mousePressEvent(QMouseEvent* e)
     if (!indexAt(e->position().toPoint()).isValid())
         selectionModel()->clear();
 }
+
+#include "moc_zqcomctrls.cpp"

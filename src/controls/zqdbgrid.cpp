@@ -966,3 +966,5 @@ void TzqCustomDBGrid::InvalidateIndicator()
 {
     RecordHeader()->viewport()->update();
 }
+
+#include "moc_zqdbgrid.cpp"

@@ -402,3 +402,5 @@ void TzqCustomDBGrid::FocusLeft()
         throw;
     }
 }
+
+#include "moc_zqdbgridedit.cpp"

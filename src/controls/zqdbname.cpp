@@ -68,3 +68,5 @@ QWidget* DBNamePanel(QWidget* parent, const QString& caption, QComboBox* box, co
     layout->addWidget(box);
     return panel;
 }
+
+#include "moc_zqdbname.cpp"

@@ -1088,3 +1088,5 @@ QModelIndex TzqStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers
         return currentIndex();
     return next;
 }
+
+#include "moc_zqgrid.cpp"

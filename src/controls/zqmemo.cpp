@@ -767,3 +767,5 @@ void SaveEditorProp(const TzqMemoProp& prop)
     for (const ColourValue& v : kColourValues)
         reg.WriteInteger(QLatin1String(v.name), prop.*v.field);
 }
+
+#include "moc_zqmemo.cpp"

@@ -1044,3 +1044,5 @@ void TEditor::mouseMoveEvent(QMouseEvent* e)
     }
     QsciScintilla::mouseMoveEvent(e);
 }
+
+#include "moc_zqmemoext.cpp"

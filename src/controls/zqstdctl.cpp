@@ -257,3 +257,5 @@ void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox)
         edit->setText(size.Number);
     unitBox->setCurrentIndex(size.Unit.isEmpty() ? -1 : unitBox->findText(size.Unit));
 }
+
+#include "moc_zqstdctl.cpp"

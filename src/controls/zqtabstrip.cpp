@@ -291,3 +291,5 @@ void TzqTabStrip::changeEvent(QEvent* e)
         Changed();
     }
 }
+
+#include "moc_zqtabstrip.cpp"

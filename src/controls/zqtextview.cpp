@@ -453,3 +453,5 @@ bool TzqTextView::Find(const QString& text, bool forward, bool matchCase)
     SetSelection(hit, {hit.Line, hit.Col + text.size()});
     return true;
 }
+
+#include "moc_zqtextview.cpp"

@@ -2,7 +2,7 @@
 
 namespace {
 
-bool isWordChar(QChar c)
+bool isLexWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
@@ -11,7 +11,7 @@ bool isWordChar(QChar c)
 // followed by a quote); 0 when there is none.
 qsizetype literalPrefix(QStringView s, qsizetype i)
 {
-    if (i > 0 && isWordChar(s[i - 1]))
+    if (i > 0 && isLexWordChar(s[i - 1]))
         return 0;
     qsizetype j = i;
     if (j < s.size() && (s[j] == u'n' || s[j] == u'N'))

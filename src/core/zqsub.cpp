@@ -221,6 +221,11 @@ bool isHexDigit(QChar c)
 
 } // namespace
 
+QString QuoteQualified(const QString& schema, const QString& name)
+{
+    return QuoteName(schema) + QLatin1Char('.') + QuoteName(name);
+}
+
 QString QuoteName(const QString& name)
 {
     const QString trimmed = name.trimmed();

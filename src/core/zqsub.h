@@ -66,6 +66,8 @@ QString QuoteSingle(const QString& s);
 // a bracket, anything beyond A-Z, 0-9, _, $ and # or is a reserved word, or when UseLowerName is
 // on; a name already quoted stays as it is only when the whole of it is one quoted name.
 QString QuoteName(const QString& name);
+// schema.name, each part as QuoteName gives it.
+QString QuoteQualified(const QString& schema, const QString& name);
 QString UnquoteName(const QString& name);
 // A name as one component of a file path, one to one: / * ? \ : < > | " and control characters
 // become "%" and two hex digits (as does a "%" followed by two hex digits), and the first dot of
@@ -118,6 +120,8 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+// The cursor while a statement runs on the server.
+inline constexpr Qt::CursorShape kSQLWait = Qt::BusyCursor;
 
 // One favourite object of the workspace pane: the object, its owner and the connection (user
 // " @ " database) it was added through. ObjectType, ObjectName, Schema and Connect identify an

@@ -1220,3 +1220,5 @@ void TfrmDataGenerate::btnTestClick()
     });
     pagGenerate->setCurrentWidget(tabLog);
 }
+
+#include "moc_fdatagen.cpp"

@@ -160,3 +160,5 @@ void TfrmExp::StoreOptions()
     o.Consistent = chkConsistent->isChecked();
     o.Statics = std::max(0, rdoStatics->checkedId());
 }
+
+#include "moc_fexp.cpp"

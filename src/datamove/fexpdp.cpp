@@ -184,3 +184,5 @@ void TfrmExpdp::StoreOptions()
     StoreContentChecks(o);
     o.ExpdpLogDirObj = cmbExpdpLogDirObj->currentText().trimmed();
 }
+
+#include "moc_fexpdp.cpp"

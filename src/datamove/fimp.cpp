@@ -176,3 +176,5 @@ void TfrmImp::StoreOptions()
     o.Destroy = chkDestroy->isChecked();
     StoreLists(o.UserList, o.TableList);
 }
+
+#include "moc_fimp.cpp"

@@ -25,12 +25,12 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("导入 DataPump - ");
+const QString kImpDPCaption = QStringLiteral("导入 DataPump - ");
 
 TUtilMember ImpdpMember()
 {
     TUtilMember m;
-    m.CaptionPrefix = kCaption;
+    m.CaptionPrefix = kImpDPCaption;
     m.Icon = 125;
     m.LocalFiles = false;
     m.SettingsKey = QStringLiteral("\\GUI\\IMP_DP");
@@ -61,7 +61,7 @@ TfrmImpdp* TfrmImpdp::ShowWindow(TzqSession* AOwner)
 {
     if (!AOwner)
         return nullptr;
-    if (auto* open = frmMain->FindWindow<TfrmImpdp>(kCaption + ConnectionCaption(AOwner), true))
+    if (auto* open = frmMain->FindWindow<TfrmImpdp>(kImpDPCaption + ConnectionCaption(AOwner), true))
         return open;
     return new TfrmImpdp(AOwner);
 }
@@ -291,3 +291,5 @@ void TfrmImpdp::StoreOptions()
     o.ImpdpLogDirObj = cmbImpdpLogDirObj->currentText().trimmed();
     StoreLists(o.UserList, o.TableList);
 }
+
+#include "moc_fimpdp.cpp"

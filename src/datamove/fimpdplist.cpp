@@ -27,3 +27,5 @@ void TfrmImpdpList::ShowWindow(TfrmImpdp* AOwner)
     TfrmImpdpList dialog(AOwner);
     dialog.Run();
 }
+
+#include "moc_fimpdplist.cpp"

@@ -109,3 +109,5 @@ void TfrmImpList::ShowWindow(TfrmImp* AOwner)
     TfrmImpList dialog(AOwner);
     dialog.Run();
 }
+
+#include "moc_fimplist.cpp"

@@ -24,12 +24,12 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("加载 - ");
+const QString kLoaderCaption = QStringLiteral("加载 - ");
 
 TUtilMember LoaderMember()
 {
     TUtilMember m;
-    m.CaptionPrefix = kCaption;
+    m.CaptionPrefix = kLoaderCaption;
     m.Icon = 9;
     m.SettingsKey = QStringLiteral("\\GUI\\LOADER");
     m.ParamFile = QStringLiteral("LOAD.PRM");
@@ -66,7 +66,7 @@ TfrmLoader* TfrmLoader::ShowWindow(TzqSession* AOwner, const QString& Item)
 {
     if (!AOwner)
         return nullptr;
-    if (auto* open = frmMain->FindWindow<TfrmLoader>(kCaption + ConnectionCaption(AOwner), true))
+    if (auto* open = frmMain->FindWindow<TfrmLoader>(kLoaderCaption + ConnectionCaption(AOwner), true))
         return open;
     auto* w = new TfrmLoader(AOwner);
     w->ListTables();
@@ -315,3 +315,5 @@ void TfrmLoader::UnloadTables()
     }
     MsgBox(QStringLiteral("处理已经结束。"), MB_ICONINFORMATION);
 }
+
+#include "moc_floader.cpp"

@@ -18,10 +18,10 @@ const QString kFullWidthChars = QStringLiteral(
     "０１２３４５６７８９玻坡摸佛得特讷勒哥科喝基欺希资雌思日知嗤诗医巫阿安奥哀昂喔翁欧鹅恩儿唉摁衣呀由耶因英乌温蛙窝月威迂腰烟央用外弯往　");
 const QString kDomains[] = {QStringLiteral(".com"), QStringLiteral(".co.jp"), QStringLiteral(".ne.jp"),
                             QStringLiteral(".ac.jp"), QStringLiteral(".jp"), QStringLiteral(".net")};
-const QDate kZeroDate(1899, 12, 30); // the date-time value 0
+const QDate kValueZeroDate(1899, 12, 30); // the date-time value 0
 
 // Whole numbers the short way; the rest in the general form.
-QString NumberText(double v)
+QString ValueNumberText(double v)
 {
     if (v == std::trunc(v) && std::fabs(v) < 1e15)
         return QString::number(qint64(v));
@@ -162,7 +162,7 @@ QVariant TDataGenValues::Value(const TColParams& c, int row)
         const double v = c.NumFrom + double(row) * c.Marume;
         if (!c.StrFull && !c.FlgPrefix && IsNumberType(c.DataType))
             return v;
-        const QString s = NumberText(v);
+        const QString s = ValueNumberText(v);
         if (!c.StrFull && !c.FlgPrefix)
             return s;
         // The prefix and the zero fill in one piece.
@@ -179,7 +179,7 @@ QVariant TDataGenValues::Value(const TColParams& c, int row)
         return text;
     }
     case stSeqDate: {
-        const QDate from = c.DateFrom.isValid() ? c.DateFrom.date() : kZeroDate;
+        const QDate from = c.DateFrom.isValid() ? c.DateFrom.date() : kValueZeroDate;
         return QDateTime(from.addDays(row), QTime(0, 0));
     }
     case stRandNum:
@@ -187,8 +187,8 @@ QVariant TDataGenValues::Value(const TColParams& c, int row)
     case stRandStr:
         return RandomText(c);
     case stRandDate: {
-        const QDateTime from = c.DateFrom.isValid() ? c.DateFrom : QDateTime(kZeroDate, QTime(0, 0));
-        const QDate to = c.DateTo.isValid() ? c.DateTo.date() : kZeroDate;
+        const QDateTime from = c.DateFrom.isValid() ? c.DateFrom : QDateTime(kValueZeroDate, QTime(0, 0));
+        const QDate to = c.DateTo.isValid() ? c.DateTo.date() : kValueZeroDate;
         const qint64 days = std::max<qint64>(from.date().daysTo(to), 0);
         const QDate date = from.date().addDays(qint64(random_.Random(quint64(days))));
         if (c.DateType == 1)
@@ -263,7 +263,7 @@ QVariant TDataGenValues::RandomNumber(const TColParams& c)
         v = double(d) / std::pow(10.0, double(random_.Random(5)));
     }
     v += c.NumFrom;
-    return IsNumberType(c.DataType) ? QVariant(v) : QVariant(NumberText(v));
+    return IsNumberType(c.DataType) ? QVariant(v) : QVariant(ValueNumberText(v));
 }
 
 const TDataGenValues::Rounding& TDataGenValues::RoundingOf(const TColParams& c)
@@ -273,7 +273,7 @@ const TDataGenValues::Rounding& TDataGenValues::RoundingOf(const TColParams& c)
         rounding_.resize(columns_.size());
     Rounding& r = rounding_[index];
     if (r.unit != c.Marume || r.scale != c.Scale) {
-        const QString t = NumberText(c.Marume);
+        const QString t = ValueNumberText(c.Marume);
         const qsizetype dot = t.indexOf(u'.');
         r.unit = c.Marume;
         r.scale = c.Scale;

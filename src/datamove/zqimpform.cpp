@@ -272,3 +272,5 @@ void TzqImportForm::ApplyPick(const QStringList& picked)
     for (const QString& user : owners.Items())
         lstUser->addItem(MappingLine(user, user));
 }
+
+#include "moc_zqimpform.cpp"

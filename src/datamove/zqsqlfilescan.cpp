@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr qsizetype kChunk = 32768;
+constexpr qsizetype kScanChunk = 32768;
 // Two quoted names of 128 characters fit many times; a longer line is no table's name line.
 constexpr qsizetype kMaxLine = 65536;
 const QByteArray kMarker = QByteArrayLiteral("CREATE TABLE ");
@@ -80,7 +80,7 @@ void SortNames(QStringList& names)
 TSqlFileContent ScanProbeSqlFile(const QString& fileName, const std::function<bool()>& stop)
 {
     TSqlFileScanner scanner;
-    const bool complete = ReadInChunks(fileName, kChunk, stop, [&](QByteArrayView bytes) { scanner.Feed(bytes); });
+    const bool complete = ReadInChunks(fileName, kScanChunk, stop, [&](QByteArrayView bytes) { scanner.Feed(bytes); });
     TSqlFileContent content = scanner.Finish();
     content.Complete = complete;
     return content;

@@ -38,12 +38,12 @@
 
 namespace {
 
-QIcon MainImage(int index)
+QIcon UtilityImage(int index)
 {
     return frmMain ? frmMain->imgMain.value(index) : QIcon();
 }
 
-QToolButton* BrowseButton(const char* name, QWidget* parent)
+QToolButton* UtilityBrowseButton(const char* name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -63,8 +63,8 @@ bool TzqUtilForm::IsProgram(const QString& path)
 TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TUtilFields& fields, bool picker)
     : TzqForm(AOwner), FMember(member), FFields(fields)
 {
-    btnExec = NewWindowAction(this, "btnExec", QStringLiteral("执行(&E)"), MainImage(28), QString(), TActionKeys::Mnemonic);
-    btnExit = NewWindowAction(this, "btnExit", QStringLiteral("退出(&X)"), MainImage(42), QString(), TActionKeys::Mnemonic);
+    btnExec = NewWindowAction(this, "btnExec", QStringLiteral("执行(&E)"), UtilityImage(28), QString(), TActionKeys::Mnemonic);
+    btnExit = NewWindowAction(this, "btnExit", QStringLiteral("退出(&X)"), UtilityImage(42), QString(), TActionKeys::Mnemonic);
     tolCmd = NewCommandBar(this, {btnExec, btnExit});
     tolCmd->addSeparator();
     cmbDBName = new TzqDBNameBox(frmMain ? frmMain->cmbDBName : nullptr);
@@ -92,7 +92,7 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
     rdoMode = new QButtonGroup(this);
     txtExpFile = new TzqStrEdit(tabSelect);
     txtExpFile->setObjectName(QStringLiteral("txtExpFile"));
-    btnExpFile = BrowseButton("btnExpFile", tabSelect);
+    btnExpFile = UtilityBrowseButton("btnExpFile", tabSelect);
     fileRow = new QHBoxLayout;
     fileRow->addWidget(Caption(member.FileCaption, txtExpFile, tabSelect));
     fileRow->addWidget(txtExpFile, 1);
@@ -109,10 +109,10 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
         tolInsDel->setObjectName(QStringLiteral("tolInsDel"));
         tolInsDel->setOrientation(Qt::Vertical);
         const bool append = member.SettingsKey.endsWith(QLatin1String("EXPORT_DP")) || member.SettingsKey.endsWith(QLatin1String("LOADER"));
-        AddBarButton(tolInsDel, "btnInsAll", append ? QStringLiteral("全部追加") : QStringLiteral("全部添加"), MainImage(31));
-        AddBarButton(tolInsDel, "btnIns", append ? QStringLiteral("追加") : QStringLiteral("添加"), MainImage(32));
-        AddBarButton(tolInsDel, "btnDel", QStringLiteral("删除"), MainImage(33));
-        AddBarButton(tolInsDel, "btnDelAll", QStringLiteral("全部删除"), MainImage(34));
+        AddBarButton(tolInsDel, "btnInsAll", append ? QStringLiteral("全部追加") : QStringLiteral("全部添加"), UtilityImage(31));
+        AddBarButton(tolInsDel, "btnIns", append ? QStringLiteral("追加") : QStringLiteral("添加"), UtilityImage(32));
+        AddBarButton(tolInsDel, "btnDel", QStringLiteral("删除"), UtilityImage(33));
+        AddBarButton(tolInsDel, "btnDelAll", QStringLiteral("全部删除"), UtilityImage(34));
         for (QListWidget* list : {lstAll, lstSelect}) {
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
             list->setSortingEnabled(true);
@@ -162,10 +162,10 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
     chkLog = NewCheck("chkLog", member.LogCaption, tabOption);
     txtLogFile = new TzqStrEdit(tabOption);
     txtLogFile->setObjectName(QStringLiteral("txtLogFile"));
-    btnLogFile = BrowseButton("btnLogFile", tabOption);
+    btnLogFile = UtilityBrowseButton("btnLogFile", tabOption);
     txtExpPgm = new TzqStrEdit(tabOption);
     txtExpPgm->setObjectName(QStringLiteral("txtExpPgm"));
-    QToolButton* btnExpPgm = BrowseButton("btnExpPgm", tabOption);
+    QToolButton* btnExpPgm = UtilityBrowseButton("btnExpPgm", tabOption);
     txtNLSLANG = new TzqStrEdit(tabOption);
     txtNLSLANG->setObjectName(QStringLiteral("txtNLSLANG"));
 
@@ -686,3 +686,5 @@ void TzqUtilForm::ShowLogPage()
     pagExp->setCurrentWidget(tabLog);
     FLoadingLog = false;
 }
+
+#include "moc_zqutilform.cpp"

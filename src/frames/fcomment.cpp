@@ -449,3 +449,5 @@ void TfrmComment::SaveFormSettings()
     reg.WriteInteger(QStringLiteral("Width"), width());
     reg.WriteInteger(QStringLiteral("Height"), height());
 }
+
+#include "moc_fcomment.cpp"

@@ -290,3 +290,5 @@ TDDLRunResult RunDDLScript(TzqSession* owner, QStringList& script, const TDDLRun
         return drStopped;
     }
 }
+
+#include "moc_fddlexec.cpp"

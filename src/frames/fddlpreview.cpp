@@ -102,3 +102,5 @@ void TfrmDDLPreview::btnSaveClick()
                   GetTextEncoding(), false);
     MsgBox(QStringLiteral("SQL语句的保存已经完成。"), MB_ICONINFORMATION);
 }
+
+#include "moc_fddlpreview.cpp"

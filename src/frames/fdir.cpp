@@ -109,3 +109,5 @@ void RegisterDirectoryEditor()
                         [](TzqSession* owner, int, const QString&, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmDir::GetScript(owner, name, stream); }});
 }
+
+#include "moc_fdir.cpp"

@@ -212,3 +212,5 @@ void TfrmFieldList::SaveSettings()
         return;
     SavePlacement(this, reg, ppState | ppSize);
 }
+
+#include "moc_ffldlist.cpp"

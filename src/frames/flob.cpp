@@ -356,3 +356,5 @@ bool TfrmLob::ShowWindow(TField* AField, QByteArray& value, bool ReadOnly, bool 
         *changed = value != old;
     return true;
 }
+
+#include "moc_flob.cpp"

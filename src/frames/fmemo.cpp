@@ -83,3 +83,5 @@ int TfrmMemo::ShowWindow(QString& AComment)
     dlg->SaveSettings();
     return result;
 }
+
+#include "moc_fmemo.cpp"

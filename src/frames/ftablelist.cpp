@@ -395,3 +395,5 @@ void TfrmTableList::SaveSettings()
     reg.WriteBool(QStringLiteral("ShowView"), btnView->isChecked());
     reg.WriteBool(QStringLiteral("ShowSynonym"), btnSynonym->isChecked());
 }
+
+#include "moc_ftablelist.cpp"

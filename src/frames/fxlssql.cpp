@@ -163,3 +163,5 @@ void TfrmXlsSQL::btnOkClick()
     zqOption.ExcelLeft = cmbColumn->currentIndex();
     accept();
 }
+
+#include "moc_fxlssql.cpp"

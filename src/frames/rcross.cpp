@@ -353,3 +353,5 @@ void TfraCross::focusInEvent(QFocusEvent* e)
     QWidget::focusInEvent(e);
     FrameResize();
 }
+
+#include "moc_rcross.cpp"

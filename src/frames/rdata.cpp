@@ -1092,3 +1092,5 @@ void TfraData::btnExcelClick()
     else
         MsgBox(QStringLiteral("处理已中断：已经输出到文件 %1 / %2 件。").arg(written).arg(total), MB_ICONWARNING);
 }
+
+#include "moc_rdata.cpp"

@@ -456,3 +456,5 @@ void TfraDataPage::MoveConditionArea(QSplitter* target)
     pnlWhere->show();
     btnWhereClick();
 }
+
+#include "moc_rdatapage.cpp"

@@ -30,8 +30,6 @@
 
 namespace {
 
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
-
 // The operation column: red for a full access, white on the highlight when selected.
 class PlanCaptionDelegate : public QStyledItemDelegate {
 public:
@@ -561,3 +559,5 @@ void TfraExplan::lstPlanDblClick()
         // Opening is a convenience: a failure says nothing.
     }
 }
+
+#include "moc_rexplan.cpp"

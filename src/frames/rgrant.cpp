@@ -230,3 +230,5 @@ void TfraGrant::rdoShowModeClick()
         QCoreApplication::sendEvent(form, &reload);
     }
 }
+
+#include "moc_rgrant.cpp"

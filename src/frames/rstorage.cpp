@@ -31,7 +31,6 @@
 
 namespace {
 
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 const QStringList kUnits{QStringLiteral("MB"), QStringLiteral("KB"), QStringLiteral("B")};
 const QStringList kBufferPools{QStringLiteral("KEEP"), QStringLiteral("RECYCLE"), QStringLiteral("DEFAULT")};
 
@@ -73,7 +72,7 @@ TDropDownCombo* nameBox(QWidget* parent)
     return c;
 }
 
-QToolButton* toolButton(QWidget* parent, const QString& hint, int image)
+QToolButton* storageButton(QWidget* parent, const QString& hint, int image)
 {
     auto* b = new QToolButton(parent);
     b->setToolTip(hint);
@@ -293,9 +292,9 @@ void TfraStorage::CreateControls()
         auto* key = new TzqStrEdit(panel);
         key->SetCharCase(ecUpperCase);
         header->addWidget(key, 1);
-        auto* field = toolButton(panel, QStringLiteral("项目一览"), 12);
-        auto* ins = toolButton(panel, QStringLiteral("版本的追加"), 39);
-        auto* del = toolButton(panel, QStringLiteral("版本的删除"), 40);
+        auto* field = storageButton(panel, QStringLiteral("项目一览"), 12);
+        auto* ins = storageButton(panel, QStringLiteral("版本的追加"), 39);
+        auto* del = storageButton(panel, QStringLiteral("版本的删除"), 40);
         header->addWidget(field);
         header->addWidget(ins);
         header->addWidget(del);
@@ -1022,3 +1021,5 @@ void TfraStorage::btnFieldClick(TzqStrEdit* keyBox)
     if (!text.isEmpty() && text != keyBox->text())
         keyBox->setText(text);
 }
+
+#include "moc_rstorage.cpp"

@@ -336,3 +336,5 @@ void TzqListForm::SaveFormSettings()
     if (reg.OpenKey(FKey, true))
         SaveWindowSize(reg);
 }
+
+#include "moc_zqlistform.cpp"

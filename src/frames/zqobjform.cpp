@@ -39,8 +39,6 @@
 
 namespace {
 
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
-
 // Runs fill before a combo box's list opens, by the mouse or by the keys that open it.
 class TDropDownFiller : public QObject {
 public:
@@ -715,3 +713,5 @@ QWidget* TzqObjForm::OpenOrNothing(const std::function<QWidget*()>& create)
         return nullptr;
     }
 }
+
+#include "moc_zqobjform.cpp"

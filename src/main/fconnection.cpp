@@ -256,3 +256,5 @@ void TfrmConnection::Import(TzqListView* AList)
         reg.WriteString(QStringLiteral("Sort"), sort.join(QStringLiteral("\r\n")) + (sort.isEmpty() ? QString() : QStringLiteral("\r\n")));
     reg.CloseKey();
 }
+
+#include "moc_fconnection.cpp"

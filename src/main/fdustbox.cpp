@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kLayoutKey = kRegRoot + QStringLiteral("\\GUI\\DUSTBOX");
+const QString kDustboxLayoutKey = kRegRoot + QStringLiteral("\\GUI\\DUSTBOX");
 
 const QString kDBAQuery = QStringLiteral(
     "SELECT ORIGINAL_NAME, OWNER, OBJECT_NAME, OPERATION, TYPE, TS_NAME, CREATETIME, DROPTIME, PARTITION_NAME, "
@@ -218,14 +218,14 @@ void TfrmDustBox::LoadFormSettings()
 {
     // The frame's size, given to it once the window stands in it.
     TzqRegistry reg;
-    if (reg.OpenKey(kLayoutKey, false))
+    if (reg.OpenKey(kDustboxLayoutKey, false))
         FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), -1), reg.GetInteger(QStringLiteral("Height"), -1));
 }
 
 void TfrmDustBox::SaveFormSettings()
 {
     TzqRegistry reg;
-    if (reg.OpenKey(kLayoutKey, true))
+    if (reg.OpenKey(kDustboxLayoutKey, true))
         SaveWindowSize(reg);
 }
 
@@ -298,3 +298,5 @@ void TfrmDustBox::actAllPurgeExecute()
     Reload();
     MsgBox(QStringLiteral("对象已经被删除。"), MB_ICONINFORMATION);
 }
+
+#include "moc_fdustbox.cpp"

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kDatabaseKey = kRegRoot + QStringLiteral("\\DATABASE");
+const QString kLogonDatabaseKey = kRegRoot + QStringLiteral("\\DATABASE");
 const QString kSizeKey = kRegRoot + QStringLiteral("\\GUI\\LOGON");
 
 // What a saved logon holds besides the user ID and database shown in the list: its item data.
@@ -182,7 +182,7 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
         dialog.chkOS->setChecked(OS);
     } else {
         TzqRegistry reg;
-        if (reg.OpenKey(kDatabaseKey, false)) {
+        if (reg.OpenKey(kLogonDatabaseKey, false)) {
             dialog.txtUserID->setText(reg.GetString(QStringLiteral("UserID"), QString()));
             dialog.cmbDatabase->setEditText(reg.GetString(QStringLiteral("Database"), QString()));
             dialog.chkOS->setChecked(reg.GetString(QStringLiteral("OS"), QStringLiteral("0")) != QLatin1String("0"));
@@ -312,7 +312,7 @@ void TfrmLogon::LoadConnectionList()
 
     TzqRegistry reg;
     QStringList keys, sorted;
-    if (reg.OpenKey(kDatabaseKey, false)) {
+    if (reg.OpenKey(kLogonDatabaseKey, false)) {
         keys = reg.GetKeyNames();
         sorted = reg.ValueExists(QStringLiteral("Sort"))
             ? reg.GetString(QStringLiteral("Sort"), QString()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
@@ -332,7 +332,7 @@ void TfrmLogon::LoadConnectionList()
 
     lstUserID->Clear();
     for (const QString& name : order) {
-        if (!reg.OpenKey(kDatabaseKey + QLatin1Char('\\') + name, false))
+        if (!reg.OpenKey(kLogonDatabaseKey + QLatin1Char('\\') + name, false))
             continue;
         const TzqListItem item = SavedLogonItem(
             reg.GetString(QStringLiteral("UserID"), QString()), reg.GetString(QStringLiteral("Database"), QString()),
@@ -363,7 +363,7 @@ void TfrmLogon::SaveConnectionList(bool AfterLogon)
 {
     TzqRegistry reg;
     reg.Refresh(); // a logon another running copy saved keeps its key
-    if (!reg.OpenKey(kDatabaseKey, true))
+    if (!reg.OpenKey(kLogonDatabaseKey, true))
         return;
     const QString user = txtUserID->text();
     const QString database = cmbDatabase->currentText();
@@ -393,7 +393,7 @@ void TfrmLogon::SaveConnectionList(bool AfterLogon)
         key = QStringLiteral("DB%1").arg(n, 3, 10, QLatin1Char('0'));
     }
     const bool isNew = !reg.KeyExists(key);
-    if (!reg.OpenKey(kDatabaseKey + QLatin1Char('\\') + key, true))
+    if (!reg.OpenKey(kLogonDatabaseKey + QLatin1Char('\\') + key, true))
         return;
     if (isNew) {
         reg.WriteString(QStringLiteral("UserID"), user);
@@ -459,7 +459,7 @@ void TfrmLogon::actDelExecute()
     const int row = SelectedRow();
     if (row < 0)
         return;
-    const QString key = kDatabaseKey + QLatin1Char('\\') + ItemValue(lstUserID->Item(row), kKey).toString();
+    const QString key = kLogonDatabaseKey + QLatin1Char('\\') + ItemValue(lstUserID->Item(row), kKey).toString();
     TzqRegistry reg;
     // The saved password leaves the secret store with its logon.
     if (reg.OpenKey(key, false))
@@ -533,3 +533,5 @@ void TfrmLogon::chkOSClick()
     }
     actOkUpdate();
 }
+
+#include "moc_flogon.cpp"

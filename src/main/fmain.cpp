@@ -262,6 +262,8 @@ TfrmMain::~TfrmMain()
     if (frmMain == this) {
         frmMain = nullptr;
         SetBeforeDialogHook({});
+        SecretStoreUnavailable = nullptr;
+        zq::RegistryStore::setWriteFailureHandler({});
     }
 }
 
@@ -788,3 +790,5 @@ void SaveEditorOptions()
     }
     SaveReservedWords();
 }
+
+#include "moc_fmain.cpp"

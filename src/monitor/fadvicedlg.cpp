@@ -98,3 +98,5 @@ void TAdviceDialog::Run()
     resize(560, 480);
     ExecDialog(this);
 }
+
+#include "moc_fadvicedlg.cpp"

@@ -103,3 +103,5 @@ bool TfrmCacheAdvice::IsCurrentRow(int row) const
 {
     return IsCurrentFactor(grdData->Cells(3, row));
 }
+
+#include "moc_fcacheadvice.cpp"

@@ -980,3 +980,5 @@ void TfrmDB::actSelectFolderExecute()
     if (AskAlertFolder())
         GetAlertLog();
 }
+
+#include "moc_fdb.cpp"

@@ -693,3 +693,5 @@ void TfrmDBTest::mnuOutputExcelClick()
     ExcelWritten(target);
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
 }
+
+#include "moc_fdbtest.cpp"

@@ -674,3 +674,5 @@ void TfrmIndexAdviser::SaveFormSettings()
     if (reg.OpenKey(kKey, true))
         reg.WriteInteger(QStringLiteral("ColCount"), ColCount());
 }
+
+#include "moc_findexadviser.cpp"

@@ -269,3 +269,5 @@ void TfrmJob::UpdateActions()
     actRun->setEnabled(!IsNew() && !Modified());
     actDelete->setEnabled(!IsNew());
 }
+
+#include "moc_fjob.cpp"

@@ -231,3 +231,5 @@ void TfrmJobList::mnuDelClick()
     const TWalkResult result = WalkSelectedRows(lstJob, walk);
     MsgBox(WalkSummary(QStringLiteral("这个Job已经被删除。"), result), MB_ICONINFORMATION);
 }
+
+#include "moc_fjoblist.cpp"

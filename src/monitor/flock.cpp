@@ -248,3 +248,5 @@ void TfrmLock::actSelectFolderExecute()
 {
     AskFolder(TraceFolder(LockAlertPath, DatabaseOf(OwnerForm())));
 }
+
+#include "moc_flock.cpp"

@@ -40,7 +40,7 @@
 namespace {
 
 const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\PERFORM");
-const QString kKind = QStringLiteral("性能信息");
+const QString kPerformKind = QStringLiteral("性能信息");
 
 // The statistics the window explains, with their explanations.
 QHash<QString, QString> ItemDescriptions()
@@ -116,7 +116,7 @@ protected:
     }
 };
 
-QString DatabaseOf(const TzqSession* owner)
+QString PerformDatabaseOf(const TzqSession* owner)
 {
     return owner->dbsMain.Params().Values(QStringLiteral("Database"));
 }
@@ -231,7 +231,7 @@ TfrmPerform* TfrmPerform::ShowWindow(TzqSession* AOwner)
     return new TfrmPerform(AOwner);
 }
 
-TfrmPerform::TfrmPerform(TzqSession* AOwner) : TzqListForm(AOwner, kKind, QStringLiteral("PERFORM"))
+TfrmPerform::TfrmPerform(TzqSession* AOwner) : TzqListForm(AOwner, kPerformKind, QStringLiteral("PERFORM"))
 {
     if (frmMain->FindWindow<TfrmPerform>(windowTitle(), true))
         Abort();
@@ -505,7 +505,7 @@ void TfrmPerform::Fill(int logCount)
 
 QStringList TfrmPerform::HistoryFiles(int logCount, const QString& writing) const
 {
-    QStringList files = PerformHistoryFiles(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()));
+    QStringList files = PerformHistoryFiles(PerformHistoryFolder(DataFolder), Category(), PerformDatabaseOf(OwnerForm()));
     if (!writing.isEmpty() && !files.contains(writing)) {
         files << writing;
         files.sort();
@@ -531,7 +531,7 @@ void TfrmPerform::PrepareList(const QStringList& files)
     for (const TzqListColumn& c : columns)
         list->AddColumn(c.Caption, c.Width, c.Alignment);
     const QString category = Category();
-    const QString database = DatabaseOf(OwnerForm());
+    const QString database = PerformDatabaseOf(OwnerForm());
     for (const QString& file : files)
         list->AddColumn(FileNameToDate(file, category, database), columns.back().Width, Qt::AlignRight);
 }
@@ -819,7 +819,7 @@ void TfrmPerform::SaveExecute(bool autoSave)
     TWaitCursor wait;
     PrepareList({});
     TPage page = Fetch();
-    const QString file = PerformHistoryFile(PerformHistoryFolder(DataFolder), Category(), DatabaseOf(OwnerForm()),
+    const QString file = PerformHistoryFile(PerformHistoryFolder(DataFolder), Category(), PerformDatabaseOf(OwnerForm()),
                                             PerformNow());
     page.saved = QFileInfo(file).fileName();
     // The file is written (and waits for the disk) while the page is worked out again beside it;
@@ -854,7 +854,7 @@ void TfrmPerform::actDeleteExecute()
 {
     const QString folder = PerformHistoryFolder(DataFolder);
     const QString category = Category();
-    const QString database = DatabaseOf(OwnerForm());
+    const QString database = PerformDatabaseOf(OwnerForm());
     const QStringList files = PerformHistoryFiles(folder, category, database);
     QStringList captions;
     for (const QString& file : files)
@@ -934,7 +934,7 @@ void TfrmPerform::AutoSave(QWidget* connection)
             return;
     }
     try {
-        TfrmPerform* f = frmMain->FindWindow<TfrmPerform>(ListCaption(kKind, owner), false);
+        TfrmPerform* f = frmMain->FindWindow<TfrmPerform>(ListCaption(kPerformKind, owner), false);
         if (!f)
             f = new TfrmPerform(owner);
         const QString count = f->txtLogCount->text();
@@ -954,3 +954,5 @@ void TfrmPerform::AutoSave(QWidget* connection)
     if (zqOption.PerformDialog)
         MsgBox(QStringLiteral("保存成功。"), MB_ICONINFORMATION);
 }
+
+#include "moc_fperform.cpp"

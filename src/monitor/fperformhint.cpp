@@ -52,3 +52,5 @@ void TfrmPerformHint::Fill(const QStringList& names, const QList<bool>& child, c
     lstValues->expandAll();
     lstValues->scrollToTop();
 }
+
+#include "moc_fperformhint.cpp"

@@ -43,3 +43,5 @@ bool TfrmPGAAdvice::IsCurrentRow(int row) const
     const qint64 size = grdData->Cells(0, row).trimmed().toLongLong(&ok);
     return ok && size == FCurrentSize;
 }
+
+#include "moc_fpgaadvice.cpp"

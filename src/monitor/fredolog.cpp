@@ -95,3 +95,5 @@ void TfrmRedoLog::btnOKClick()
     OwnerForm->ExecuteSQL(sql);
     accept();
 }
+
+#include "moc_fredolog.cpp"

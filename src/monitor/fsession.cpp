@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\SESSION");
+const QString kSessionKey = kRegRoot + QStringLiteral("\\GUI\\SESSION");
 
 QAction* NewAction(QWidget* owner, const char* name, const QString& caption, const QString& hint, int image)
 {
@@ -562,7 +562,7 @@ void TfrmSession::LoadFormSettings()
 {
     TzqListForm::LoadFormSettings();
     TzqRegistry reg;
-    if (reg.OpenKey(kSettingsKey, false))
+    if (reg.OpenKey(kSessionKey, false))
         FListHeight = reg.GetInteger(QStringLiteral("ListHeight"), -1);
 }
 
@@ -570,6 +570,8 @@ void TfrmSession::SaveFormSettings()
 {
     TzqListForm::SaveFormSettings();
     TzqRegistry reg;
-    if (reg.OpenKey(kSettingsKey, true))
+    if (reg.OpenKey(kSessionKey, true))
         reg.WriteInteger(QStringLiteral("ListHeight"), lstSession->height());
 }
+
+#include "moc_fsession.cpp"

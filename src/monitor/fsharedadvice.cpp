@@ -60,3 +60,5 @@ bool TfrmSharedAdvice::IsCurrentRow(int row) const
 {
     return IsCurrentFactor(grdData->Cells(1, row));
 }
+
+#include "moc_fsharedadvice.cpp"

@@ -47,3 +47,5 @@ bool TfrmStatList::ShowWindow(QWidget* parent, const QStringList& captions, QLis
         marked << (dialog.lstLog->item(i)->checkState() == Qt::Checked);
     return true;
 }
+
+#include "moc_fstatlist.cpp"

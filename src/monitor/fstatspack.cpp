@@ -511,3 +511,5 @@ void TfrmStatsPack::SaveFormSettings()
     for (int i = 0; i < 3; ++i)
         reg.WriteInteger(QStringLiteral("COL%1").arg(i + 1), lstSnapshot->columnWidth(i));
 }
+
+#include "moc_fstatspack.cpp"

@@ -44,7 +44,7 @@ namespace {
 const QString kLayoutKey = kRegRoot + QStringLiteral("\\GUI\\TRACE");
 const QString kNoTraceFile = QStringLiteral("指定跟踪文件不存在。\r\n请输入要跟踪的文件名。");
 
-QString DatabaseOf(const TzqSession* owner)
+QString TraceDatabaseOf(const TzqSession* owner)
 {
     return owner->dbsMain.Params().Values(QStringLiteral("Database"));
 }
@@ -83,7 +83,7 @@ private:
 TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, int SID, int Serial)
 {
     const QString id = QString::number(SID) + QLatin1Char('.') + QString::number(Serial) + QStringLiteral(" @ ") +
-                       DatabaseOf(AOwner);
+                       TraceDatabaseOf(AOwner);
     const QString caption = QStringLiteral("跟踪 - ") + id;
     if (frmMain->FindWindow<TfrmTrace>(caption, true))
         Abort();
@@ -342,7 +342,7 @@ void TfrmTrace::LoadOptions()
 void TfrmTrace::StoreOptions()
 {
     if (OwnerForm())
-        SetDatabaseFolder(TrcOption.Path, DatabaseOf(OwnerForm()), FileFolder(txtTraceFile->text().trimmed()));
+        SetDatabaseFolder(TrcOption.Path, TraceDatabaseOf(OwnerForm()), FileFolder(txtTraceFile->text().trimmed()));
     TrcOption.TKProf = chkTKPROF->isChecked();
     TrcOption.ExplainPlan = chkPlan->isChecked();
     TrcOption.PlanUserID = txtUserID->text();
@@ -465,11 +465,11 @@ void TfrmTrace::ShowTkprof()
             const TADConnection& db = owner->dbsMain;
             options.ExplainLogon = ExplainLogon(
                 db.Params().Values(QStringLiteral("User_Name")), db.Params().Values(QStringLiteral("Password")),
-                DatabaseOf(owner), db.Params().Values(QStringLiteral("AuthMode")),
+                TraceDatabaseOf(owner), db.Params().Values(QStringLiteral("AuthMode")),
                 db.Params().Values(QStringLiteral("OSAuthent")).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0);
         } else {
             options.ExplainLogon = txtUserID->text().trimmed() + QLatin1Char('/') + txtPass->text().trimmed() +
-                                   QLatin1Char('@') + DatabaseOf(owner);
+                                   QLatin1Char('@') + TraceDatabaseOf(owner);
         }
         if (!txtPlanTable->text().trimmed().isEmpty())
             options.PlanTable = PlanTableName(txtPlanTable->text());
@@ -542,3 +542,5 @@ void TfrmTrace::SaveFormSettings()
     if (reg.OpenKey(kLayoutKey, true))
         SaveWindowSize(reg);
 }
+
+#include "moc_ftrace.cpp"

@@ -350,3 +350,5 @@ QStringList TLoadTestRun::ProgressLines(bool showWaits) const
     lines << QStringLiteral("----------------------------");
     return lines;
 }
+
+#include "moc_zqdbtestrun.cpp"

@@ -165,3 +165,5 @@ void TfrmAnalyze::btnOkClick()
         break;
     }
 }
+
+#include "moc_fanalyze.cpp"

@@ -103,3 +103,5 @@ bool TfrmGrep::ShowWindow(QString& GrepWord, int& Mode, bool& CharCase)
     GrepWord = GrepText(dialog.txtGrepWord->text(), CharCase);
     return true;
 }
+
+#include "moc_fgrep.cpp"

@@ -38,7 +38,6 @@
 namespace {
 
 const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\MATRIX");
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 
 QIcon MainImage(int index)
 {
@@ -385,3 +384,5 @@ void TfrmMatrix::SaveFormSettings()
     if (reg.OpenKey(kSettingsKey, true))
         SaveWindowSize(reg);
 }
+
+#include "moc_fmatrix.cpp"

@@ -301,3 +301,5 @@ void TfrmNameTable::SaveFormSettings()
     reg.WriteInteger(QStringLiteral("Width"), window->width());
     reg.WriteInteger(QStringLiteral("Height"), window->height());
 }
+
+#include "moc_fnametbl.cpp"

@@ -33,8 +33,6 @@
 
 namespace {
 
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
-
 // Runs f for one object; a failure with "忽略错误" on while more than one row is selected passes
 // the object over, any other is raised.
 template <typename F>

@@ -50,9 +50,6 @@ namespace {
 const QString kLayoutKey = kRegRoot + QStringLiteral("\\GUI\\OBJECT");
 const int kConnectionImage = 94;
 
-// The cursor while the database works.
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
-
 // Rows per round trip of the object list after its first rowset: a schema of many objects comes
 // in few calls.
 const int kObjectListRowset = 1000;
@@ -1091,3 +1088,5 @@ void TfrmObject::ShowObject(bool IsGrep)
     addBatch();
     lstObject->CustomSort();
 }
+
+#include "moc_fobject.cpp"

@@ -30,8 +30,6 @@
 
 namespace {
 
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
-
 QString MessageOf(const std::exception& e)
 {
     return QString::fromUtf8(e.what());

@@ -77,3 +77,5 @@ void TfrmProject::btnOkClick()
     MsgBox(QStringLiteral("请至少选择一个所属用户。"), MB_ICONWARNING);
     chkUserList->setFocus();
 }
+
+#include "moc_fproject.cpp"

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kBodyColumns = 255; // the width of the body block that is repeated
+constexpr int kReportBodyColumns = 255; // the width of the body block that is repeated
 
 [[noreturn]] void RefuseBeyondSheet(const QString& fileName, const QString& name)
 {
@@ -202,7 +202,7 @@ void WriteListReport(zq::TWorkbookWriter& book, const QString& target, const QSt
         if (top + blocks * blockRows > zq::kSheetRows)
             throw EzqError(QStringLiteral("工作表“%1”的对象太多：报表超出了工作表的%2行。").arg(names[g]).arg(zq::kSheetRows));
         for (int p = 1; !templateFile.isEmpty() && p < (count + def.BodyCount - 1) / def.BodyCount; ++p)
-            book.CopyRange(top, 0, blockRows, kBodyColumns, top + p * blockRows, 0);
+            book.CopyRange(top, 0, blockRows, kReportBodyColumns, top + p * blockRows, 0);
         for (int k = 0; k < count; ++k) {
             const TReportEntry& e = entries[group.Items[k]];
             const bool hasComment = comment && (e.Code == 45 || e.Code == 47 || e.Code == 61);

@@ -113,3 +113,5 @@ void TzqDataSetModel::DataEvent(TDataSet& dataSet, TDataEvent event, int info)
     case deUpdateState: break;
     }
 }
+
+#include "moc_zqdbmodel.cpp"

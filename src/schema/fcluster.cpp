@@ -423,3 +423,5 @@ void TfrmCluster::SaveFormSettings()
     for (int col = 0; col < 3; ++col)
         reg.WriteInteger(QStringLiteral("COL%1").arg(col), grdColumn->ColWidths(col));
 }
+
+#include "moc_fcluster.cpp"

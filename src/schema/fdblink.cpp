@@ -250,3 +250,5 @@ void TfrmDBLink::UpdateActions()
     actOpen->setEnabled(!Modified() && !IsNew());
     chkPublic->setEnabled(IsNew());
 }
+
+#include "moc_fdblink.cpp"

@@ -127,3 +127,5 @@ void TfrmJavaC::MakeCreateSQL(QStringList& Lines)
     spec.Compile = chkCompile->isChecked();
     JavaClassCreateSQL(spec, Lines);
 }
+
+#include "moc_fjavac.cpp"

@@ -41,3 +41,5 @@ void TfrmJavaR::MakeCreateSQL(QStringList& Lines)
 {
     JavaResourceCreateSQL(Spec(), Lines);
 }
+
+#include "moc_fjavar.cpp"

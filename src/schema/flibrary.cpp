@@ -96,3 +96,5 @@ void TfrmLibrary::CheckInput()
     if (OnPage(tabDefine) && txtFileName->IsNull())
         Fail(txtFileName, QStringLiteral("请输入外部文件名。"));
 }
+
+#include "moc_flibrary.cpp"

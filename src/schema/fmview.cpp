@@ -363,3 +363,5 @@ void RegisterMViewEditor()
                         [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmMView::GetScript(owner, schema, name, stream); }});
 }
+
+#include "moc_fmview.cpp"

@@ -300,3 +300,5 @@ void TfrmMViewlog::UpdateActions()
     if (tabLog)
         actDelete->setEnabled(!IsNew() && !OnPage(tabLog));
 }
+
+#include "moc_fmviewlog.cpp"

@@ -306,3 +306,5 @@ void TfrmRefresh::btnDelAllClick()
 {
     MoveItems(lstChild, lstSnap, false);
 }
+
+#include "moc_frefresh.cpp"

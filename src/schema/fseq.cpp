@@ -281,3 +281,5 @@ void TfrmSeq::actIncExecute()
     }
     LoadDefinition();
 }
+
+#include "moc_fseq.cpp"

@@ -432,3 +432,5 @@ void RegisterSourceEditor()
     for (int code : {48, 51, 52, 53, 54, 55, 56})
         RegisterEditor(code, editor);
 }
+
+#include "moc_fsource.cpp"

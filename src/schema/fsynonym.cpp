@@ -229,3 +229,5 @@ void RegisterSynonymEditor()
                         [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmSynonym::GetScript(owner, schema, name, stream); }});
 }
+
+#include "moc_fsynonym.cpp"

@@ -554,3 +554,5 @@ void RegisterViewEditor()
                             TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
                         }});
 }
+
+#include "moc_fview.cpp"

@@ -2,11 +2,6 @@
 
 namespace {
 
-QString Qualified(const QString& schema, const QString& name)
-{
-    return QuoteName(schema) + QLatin1Char('.') + QuoteName(name);
-}
-
 QString SizeLine(const TClusterSpec& spec)
 {
     const QString unit = spec.SizeUnit == u"MB" ? QStringLiteral("M") : spec.SizeUnit == u"KB" ? QStringLiteral("K") : QString();
@@ -115,12 +110,12 @@ void ClusterAlterSQL(const TClusterSpec& spec, QStringList& lines)
     if (spec.CacheChanged)
         clauses << (spec.Cache ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"));
     if (!clauses.isEmpty())
-        lines << QStringLiteral("ALTER CLUSTER ") + Qualified(spec.Schema, spec.Name) << clauses << QStringLiteral("/");
+        lines << QStringLiteral("ALTER CLUSTER ") + QuoteQualified(spec.Schema, spec.Name) << clauses << QStringLiteral("/");
 }
 
 QString ClusterDropStatement(const QString& schema, const QString& name)
 {
-    return QStringLiteral("DROP CLUSTER ") + Qualified(schema, name);
+    return QStringLiteral("DROP CLUSTER ") + QuoteQualified(schema, name);
 }
 
 QString ClusterDeleteStatement(const QString& schema, const QString& name, bool includingTables, bool cascade)

@@ -4,11 +4,6 @@ namespace {
 
 const QString kSlash = QStringLiteral("/");
 
-QString Qualified(const QString& schema, const QString& name)
-{
-    return QuoteName(schema) + QLatin1Char('.') + QuoteName(name);
-}
-
 } // namespace
 
 QString MViewLogQuerySQL(int dbVer, bool dba)
@@ -63,23 +58,23 @@ void MViewLogCreateSQL(const TMViewLogSpec& spec, QStringList& lines)
 void MViewLogAlterSQL(const TMViewLogSpec& spec, QStringList& lines)
 {
     if (!spec.StorageAlter.isEmpty())
-        lines << QStringLiteral("ALTER MATERIALIZED VIEW LOG ON ") + Qualified(spec.Owner, spec.Table) << spec.StorageAlter
+        lines << QStringLiteral("ALTER MATERIALIZED VIEW LOG ON ") + QuoteQualified(spec.Owner, spec.Table) << spec.StorageAlter
               << kSlash;
     lines << spec.StoragePartitions;
 }
 
 QString MViewLogDropStatement(const QString& owner, const QString& table)
 {
-    return QStringLiteral("DROP MATERIALIZED VIEW LOG ON ") + Qualified(owner, table);
+    return QStringLiteral("DROP MATERIALIZED VIEW LOG ON ") + QuoteQualified(owner, table);
 }
 
 QString MViewLogRowsSQL(const QString& owner, const QString& master, const QString& logTable)
 {
-    return QStringLiteral("SELECT B.*, A.DMLTYPE$$, A.SNAPTIME$$, A.M_ROW$$ FROM ") + Qualified(owner, logTable) +
-           QStringLiteral(" A, ") + Qualified(owner, master) + QStringLiteral(" B WHERE A.M_ROW$$ = B.ROWID(+)");
+    return QStringLiteral("SELECT B.*, A.DMLTYPE$$, A.SNAPTIME$$, A.M_ROW$$ FROM ") + QuoteQualified(owner, logTable) +
+           QStringLiteral(" A, ") + QuoteQualified(owner, master) + QStringLiteral(" B WHERE A.M_ROW$$ = B.ROWID(+)");
 }
 
 QString MViewLogTableSQL(const QString& owner, const QString& logTable)
 {
-    return QStringLiteral("SELECT * FROM ") + Qualified(owner, logTable);
+    return QStringLiteral("SELECT * FROM ") + QuoteQualified(owner, logTable);
 }

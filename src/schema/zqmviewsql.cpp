@@ -6,16 +6,11 @@
 
 namespace {
 
-const QString kSlash = QStringLiteral("/");
+const QString kMViewSlash = QStringLiteral("/");
 
 QString VerText(int have, int version, const QString& s1, const QString& s2)
 {
     return have >= version ? s1 : s2;
-}
-
-QString Qualified(const QString& schema, const QString& name)
-{
-    return QuoteName(schema) + QLatin1Char('.') + QuoteName(name);
 }
 
 // "START WITH ... " for a start text, empty when there is none.
@@ -116,7 +111,7 @@ void MViewCreateSQL(const TMViewSpec& spec, QStringList& lines)
         lines << QStringLiteral("FOR UPDATE");
     lines << QStringLiteral("AS");
     lines << spec.Query.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    lines << kSlash;
+    lines << kMViewSlash;
 }
 
 void MViewAlterSQL(const TMViewSpec& spec, QStringList& lines)
@@ -128,23 +123,23 @@ void MViewAlterSQL(const TMViewSpec& spec, QStringList& lines)
     if (spec.OnDemand && !spec.StartDate.trimmed().isEmpty())
         clauses << StartPart(spec) + QStringLiteral("NEXT ") +
                        (spec.NextDate.trimmed().isEmpty() ? QStringLiteral("NULL") : spec.NextDate.trimmed());
-    const QString head = QStringLiteral("ALTER MATERIALIZED VIEW ") + Qualified(spec.Schema, spec.Name);
+    const QString head = QStringLiteral("ALTER MATERIALIZED VIEW ") + QuoteQualified(spec.Schema, spec.Name);
     if (!clauses.isEmpty()) {
         if (spec.HasCompress && spec.CompressChanged && !spec.Compress)
-            lines << head << QStringLiteral("MOVE NOCOMPRESS") << kSlash;
-        lines << head << clauses << kSlash;
+            lines << head << QStringLiteral("MOVE NOCOMPRESS") << kMViewSlash;
+        lines << head << clauses << kMViewSlash;
         if (spec.HasCompress && spec.CompressChanged && spec.Compress)
-            lines << head << QStringLiteral("MOVE COMPRESS") << kSlash;
+            lines << head << QStringLiteral("MOVE COMPRESS") << kMViewSlash;
     }
     lines << spec.StoragePartitions;
 }
 
 QString MViewDropStatement(const QString& schema, const QString& name)
 {
-    return QStringLiteral("DROP MATERIALIZED VIEW ") + Qualified(schema, name);
+    return QStringLiteral("DROP MATERIALIZED VIEW ") + QuoteQualified(schema, name);
 }
 
 QString MViewRefreshSQL(const QString& schema, const QString& name)
 {
-    return QStringLiteral("BEGIN DBMS_MVIEW.REFRESH(") + QuoteSingle(Qualified(schema, name)) + QStringLiteral("); END;");
+    return QStringLiteral("BEGIN DBMS_MVIEW.REFRESH(") + QuoteSingle(QuoteQualified(schema, name)) + QStringLiteral("); END;");
 }

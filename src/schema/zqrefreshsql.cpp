@@ -3,22 +3,17 @@
 namespace {
 
 // Owner and name as the package finds them: each a name, quoted when not plain.
-QString Qualified(const QString& owner, const QString& name)
-{
-    return QuoteName(owner) + QLatin1Char('.') + QuoteName(name);
-}
-
 // The group's name as the package takes it: '"OWNER"."NAME"'.
 QString GroupText(const QString& schema, const QString& name)
 {
-    return QuoteSingle(Qualified(schema, name));
+    return QuoteSingle(QuoteQualified(schema, name));
 }
 
 // A member "OWNER.NAME" of the list, split at the first "." (the dictionary gives the owner first).
 QString MemberText(const QString& member)
 {
     const qsizetype dot = member.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QuoteName(member) : Qualified(member.left(dot), member.mid(dot + 1));
+    return dot < 0 ? QuoteName(member) : QuoteQualified(member.left(dot), member.mid(dot + 1));
 }
 
 } // namespace

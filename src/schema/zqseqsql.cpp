@@ -2,11 +2,6 @@
 
 namespace {
 
-QString Qualified(const QString& schema, const QString& name)
-{
-    return QuoteName(schema) + QLatin1Char('.') + QuoteName(name);
-}
-
 } // namespace
 
 QString SeqQuerySQL()
@@ -85,12 +80,12 @@ void SeqAlterSQL(const TSeqSpec& spec, QStringList& lines)
     if (v.Order != l.Order)
         clauses << (v.Order ? QStringLiteral("ORDER ") : QStringLiteral("NOORDER "));
     if (!clauses.isEmpty())
-        lines << QStringLiteral("ALTER SEQUENCE ") + Qualified(spec.Schema, spec.Name) << clauses << QStringLiteral("/");
+        lines << QStringLiteral("ALTER SEQUENCE ") + QuoteQualified(spec.Schema, spec.Name) << clauses << QStringLiteral("/");
 }
 
 QString SeqDropStatement(const QString& schema, const QString& name)
 {
-    return QStringLiteral("DROP SEQUENCE ") + Qualified(schema, name);
+    return QStringLiteral("DROP SEQUENCE ") + QuoteQualified(schema, name);
 }
 
 bool SeqNeedsRecreate(bool isNew, bool textMode, bool sourcePage, bool lastNoChanged)
@@ -100,10 +95,10 @@ bool SeqNeedsRecreate(bool isNew, bool textMode, bool sourcePage, bool lastNoCha
 
 QString SeqCurrValSQL(const QString& schema, const QString& name)
 {
-    return QStringLiteral("SELECT ") + Qualified(schema, name) + QStringLiteral(".CURRVAL FROM DUAL");
+    return QStringLiteral("SELECT ") + QuoteQualified(schema, name) + QStringLiteral(".CURRVAL FROM DUAL");
 }
 
 QString SeqNextValSQL(const QString& schema, const QString& name)
 {
-    return QStringLiteral("SELECT ") + Qualified(schema, name) + QStringLiteral(".NEXTVAL FROM DUAL");
+    return QStringLiteral("SELECT ") + QuoteQualified(schema, name) + QStringLiteral(".NEXTVAL FROM DUAL");
 }

@@ -851,3 +851,5 @@ void TfrmDebug::SaveFormSettings()
     reg.WriteInteger(QStringLiteral("BottomHeight"), pnlBottom->height());
     reg.WriteInteger(QStringLiteral("LogWidth"), txtLog->width());
 }
+
+#include "moc_fdebug.cpp"

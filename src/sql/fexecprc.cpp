@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECPROC");
+const QString kExecProcKey = kRegRoot + QStringLiteral("\\GUI\\EXECPROC");
 // The two boxes of the debug run's question, kept for the next run and for runs without it.
 const QString kDebugCompile = QStringLiteral("DebugCompile");
 const QString kDebugCompileReferenced = QStringLiteral("DebugCompileReferenced");
@@ -562,7 +562,7 @@ void TfrmExecProc::btnDebugClick()
     bool compile = true, compileReferenced = true;
     {
         TzqRegistry reg;
-        if (reg.OpenKey(kSettingsKey, true)) {
+        if (reg.OpenKey(kExecProcKey, true)) {
             compile = reg.GetBool(kDebugCompile, true);
             compileReferenced = reg.GetBool(kDebugCompileReferenced, true);
         }
@@ -572,7 +572,7 @@ void TfrmExecProc::btnDebugClick()
                                         {{QStringLiteral("进行再编译，生成调试信息"), &compile},
                                          {QStringLiteral("子程序一起编译吗"), &compileReferenced}});
         TzqRegistry reg;
-        if (reg.OpenKey(kSettingsKey, true)) {
+        if (reg.OpenKey(kExecProcKey, true)) {
             reg.WriteBool(kDebugCompile, compile);
             reg.WriteBool(kDebugCompileReferenced, compileReferenced);
         }
@@ -699,7 +699,7 @@ bool TfrmExecProc::CloseQuery()
 void TfrmExecProc::LoadFormSettings()
 {
     TzqRegistry reg;
-    if (!reg.OpenKey(kSettingsKey, true))
+    if (!reg.OpenKey(kExecProcKey, true))
         return;
     // The frame's size, set once the window stands in the main window.
     FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), -1), reg.GetInteger(QStringLiteral("Height"), -1));
@@ -712,8 +712,10 @@ void TfrmExecProc::LoadFormSettings()
 void TfrmExecProc::SaveFormSettings()
 {
     TzqRegistry reg;
-    if (!reg.OpenKey(kSettingsKey, true))
+    if (!reg.OpenKey(kExecProcKey, true))
         return;
     SaveWindowSize(reg);
     reg.WriteInteger(QStringLiteral("OutputHeight"), txtOutput->height());
 }
+
+#include "moc_fexecprc.cpp"

@@ -63,9 +63,8 @@
 
 namespace {
 
-const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECSQL");
+const QString kExecSQLKey = kRegRoot + QStringLiteral("\\GUI\\EXECSQL");
 const QString kFilter = QStringLiteral("SQL文件(*.sql);;文本文件(*.txt);;所有文件(*)");
-const Qt::CursorShape kSQLWait = Qt::BusyCursor;
 // Status texts and Esc are looked at this often while a script runs: with a step of the run
 // (a piece of the editor's rows, a statement) in between, the windows wait well under 100 ms.
 constexpr qint64 kTurnMs = 30;
@@ -441,7 +440,7 @@ void TfrmSQL::LoadFormSettings()
 {
     // A missing key reads as the defaults; opening the window writes nothing.
     TzqRegistry reg;
-    reg.OpenKey(kSettingsKey, false);
+    reg.OpenKey(kExecSQLKey, false);
     FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), -1), reg.GetInteger(QStringLiteral("Height"), -1));
     if (FSavedSize.width() <= 0 || FSavedSize.height() <= 0)
         FSavedSize = QSize(760, 560);
@@ -461,7 +460,7 @@ void TfrmSQL::LoadFormSettings()
 void TfrmSQL::SaveFormSettings()
 {
     TzqRegistry reg;
-    if (!reg.OpenKey(kSettingsKey, true))
+    if (!reg.OpenKey(kExecSQLKey, true))
         return;
     SaveWindowSize(reg);
     reg.WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
@@ -1249,3 +1248,5 @@ void TfrmSQL::btnDownColumnClick()
     grdColumn->SetRow(row + 1);
     SQLDesign->DesignToSQL();
 }
+
+#include "moc_fsql.cpp"

@@ -123,3 +123,5 @@ bool TfrmSQLBldConnect::ShowWindow(TzqSQLDesigner* designer, TzqSQLBuildConnect*
                                                             : jtInner;
     return true;
 }
+
+#include "moc_fsqlbldc.cpp"

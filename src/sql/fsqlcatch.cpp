@@ -313,3 +313,5 @@ void TfrmSQLCatch::SaveFormSettings()
     if (reg.OpenKey(kKey, true))
         reg.WriteInteger(QStringLiteral("ListHeight"), pnlSession->height());
 }
+
+#include "moc_fsqlcatch.cpp"

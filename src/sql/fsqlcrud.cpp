@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString kFolderTitle = QStringLiteral("跟踪文件保存目录的选择");
+const QString kCrudFolderTitle = QStringLiteral("跟踪文件保存目录的选择");
 
 QString PlanSQL(const TzqSession* owner)
 {
@@ -52,7 +52,7 @@ QString PlanSQL(const TzqSession* owner)
 } // namespace
 
 TfrmSQLCRUD::TfrmSQLCRUD(TzqSession* AOwner)
-    : TzqTraceListForm(AOwner, QStringLiteral("表的访问表"), QStringLiteral("SQLCRUD"), kFolderTitle,
+    : TzqTraceListForm(AOwner, QStringLiteral("表的访问表"), QStringLiteral("SQLCRUD"), kCrudFolderTitle,
                        QStringLiteral("输出Excel"))
 {
     if (frmMain->FindWindow<TfrmSQLCRUD>(windowTitle(), true))
@@ -277,3 +277,5 @@ bool TfrmSQLCRUD::eventFilter(QObject* watched, QEvent* e)
     }
     return TzqTraceListForm::eventFilter(watched, e);
 }
+
+#include "moc_fsqlcrud.cpp"

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\SQLLOG");
+const QString kSQLLogKey = kRegRoot + QStringLiteral("\\GUI\\SQLLOG");
 constexpr int kMarked = Qt::UserRole + 1;
 
 } // namespace
@@ -99,7 +99,7 @@ int TfrmSQLLog::ShowWindow(TzqForm* AOwner)
         dialog.setWindowIcon(AOwner->windowIcon());
     {
         TzqRegistry reg;
-        if (reg.OpenKey(kSettingsKey, false))
+        if (reg.OpenKey(kSQLLogKey, false))
             dialog.resize(reg.GetInteger(QStringLiteral("Width"), dialog.width()),
                           reg.GetInteger(QStringLiteral("Height"), dialog.height()));
     }
@@ -108,7 +108,7 @@ int TfrmSQLLog::ShowWindow(TzqForm* AOwner)
     ExecDialog(&dialog);
     {
         TzqRegistry reg;
-        if (reg.OpenKey(kSettingsKey, true) && !dialog.isMaximized() && !dialog.isMinimized()) {
+        if (reg.OpenKey(kSQLLogKey, true) && !dialog.isMaximized() && !dialog.isMinimized()) {
             reg.WriteInteger(QStringLiteral("Width"), dialog.width());
             reg.WriteInteger(QStringLiteral("Height"), dialog.height());
         }
@@ -208,3 +208,5 @@ bool TfrmSQLLog::eventFilter(QObject* watched, QEvent* e)
     }
     return QDialog::eventFilter(watched, e);
 }
+
+#include "moc_fsqllog.cpp"

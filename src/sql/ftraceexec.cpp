@@ -188,3 +188,5 @@ void TfrmTraceExec::btnOkClick()
     MsgBox(start ? QStringLiteral("已经开始跟踪。") : QStringLiteral("跟踪已经停止。"), MB_ICONINFORMATION);
     accept();
 }
+
+#include "moc_ftraceexec.cpp"

@@ -260,3 +260,5 @@ bool TzqTraceListForm::eventFilter(QObject* watched, QEvent* e)
     }
     return TzqListForm::eventFilter(watched, e);
 }
+
+#include "moc_ftracelist.cpp"

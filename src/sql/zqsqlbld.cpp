@@ -985,3 +985,5 @@ void TzqSQLDesigner::SQLToDesign()
         MsgBox(e.message(), MB_ICONWARNING | MB_OK);
     }
 }
+
+#include "moc_zqsqlbld.cpp"

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class Kind { None, Query, Insert, Update, Delete };
+enum class StatementKind { None, Query, Insert, Update, Delete };
 
 // Clauses: 1 select list, 2 SET list, 3 INSERT column list, 4 VALUES list, 5 table list,
 // 6 condition, 7 GROUP BY list, 8 HAVING condition, 9 ORDER BY list.
@@ -24,7 +24,7 @@ constexpr qint64 kMaxIndent = 256;
 constexpr QChar CR = u'\r';
 constexpr QChar LF = u'\n';
 
-bool isDelimiter(QChar c)
+bool isFormatDelimiter(QChar c)
 {
     switch (c.unicode()) {
     case u'\t': case u'\n': case u'\r': case u' ': case u'"': case u'\'': case u'(': case u')':
@@ -104,7 +104,7 @@ private:
     void lineBreakIfMore(qsizetype p);
     void openBlockLine(qsizetype p, QStringView word);
     void newClauseLine();
-    void statementStart(Kind kind, int clause);
+    void statementStart(StatementKind kind, int clause);
     void continuationBreak();
     QString commentLineBreak() const;
     bool outputEndsWith(const char* letters) const;
@@ -155,7 +155,7 @@ private:
     QString m_out;
     QString m_pending;
 
-    Kind m_kind = Kind::None;
+    StatementKind m_kind = StatementKind::None;
     int m_clause = 0;
     qint64 m_width = 0;
     bool m_lineStart = true, m_indentWritten = false, m_joinModifier = false;
@@ -312,7 +312,7 @@ void Formatter::newClauseLine()
     indentation();
 }
 
-void Formatter::statementStart(Kind kind, int clause)
+void Formatter::statementStart(StatementKind kind, int clause)
 {
     flush();
     m_kind = kind;
@@ -424,7 +424,7 @@ qsizetype Formatter::followingWord(qsizetype p, const char* word) const
         return 0;
     const qsizetype start = skipWhitespace(p);
     qsizetype end = start;
-    while (end <= m_n && !isDelimiter(c(end)))
+    while (end <= m_n && !isFormatDelimiter(c(end)))
         ++end;
     if (!sameText(QStringView(m_txt).mid(start - 1, std::max<qsizetype>(end - start, 0)), word))
         return 0;
@@ -439,7 +439,7 @@ QString Formatter::run()
         QChar ch = c(p);
         if (ch == u'\t' && !quoted())
             m_txt[p - 1] = ch = u' ';
-        if (!isDelimiter(ch)) {
+        if (!isFormatDelimiter(ch)) {
             if (m_word.isEmpty())
                 m_wordStart = p;
             m_word = QStringView(m_txt).mid(m_wordStart - 1, p - m_wordStart + 1);
@@ -472,7 +472,7 @@ void Formatter::step(qsizetype p)
 {
     m_pos = p;
     if (quoted()) {
-        if (m_kind != Kind::None) {
+        if (m_kind != StatementKind::None) {
             flush();
             m_out += m_word;
             const QChar d = c(p);
@@ -501,13 +501,13 @@ void Formatter::step(qsizetype p)
             }
         }
     } else {
-        if (m_kind == Kind::None)
+        if (m_kind == StatementKind::None)
             blockRules(p);
         statementRules(p);
-        if (m_kind != Kind::None)
+        if (m_kind != StatementKind::None)
             clauseOutput(p);
     }
-    if (m_kind == Kind::None && !plainOutput(p)) {
+    if (m_kind == StatementKind::None && !plainOutput(p)) {
         consume();
         return;
     }
@@ -674,12 +674,12 @@ void Formatter::statementRules(qsizetype p)
         m_out += padKeyword(w);
         consume();
     };
-    const Kind kind = m_kind;
-    const bool query = kind == Kind::Query;
+    const StatementKind kind = m_kind;
+    const bool query = kind == StatementKind::Query;
 
     if (is("SELECT")) {
         flush();
-        m_kind = Kind::Query;
+        m_kind = StatementKind::Query;
         m_clause = 1;
         if (!(m_lineStart || m_out.isEmpty()))
             lineBreak();
@@ -688,7 +688,7 @@ void Formatter::statementRules(qsizetype p)
         m_lineStart = m_indentWritten = false;
         writePadded();
         m_paren = false;
-    } else if (is("FROM") && (query || kind == Kind::Delete)) {
+    } else if (is("FROM") && (query || kind == StatementKind::Delete)) {
         flush();
         m_clause = 5;
         newClauseLine();
@@ -700,7 +700,7 @@ void Formatter::statementRules(qsizetype p)
         writePadded();
         m_between = false;
         m_pending.clear();
-    } else if (is("AND") || (is("OR") && (query || kind == Kind::Update || kind == Kind::Delete))) {
+    } else if (is("AND") || (is("OR") && (query || kind == StatementKind::Update || kind == StatementKind::Delete))) {
         m_clause = 6;
     } else if ((is("GROUP") || is("ORDER")) && query) {
         flush();
@@ -715,7 +715,7 @@ void Formatter::statementRules(qsizetype p)
         }
         m_out += pad(pair);
         consume();
-    } else if (is("BY") && (query || kind == Kind::Update)) {
+    } else if (is("BY") && (query || kind == StatementKind::Update)) {
         // written with its GROUP or ORDER when it followed it
     } else if (is("HAVING") && query) {
         flush();
@@ -754,7 +754,7 @@ void Formatter::statementRules(qsizetype p)
         writePadded();
     } else if (const qsizetype into = is("INSERT") ? followingWord(p, "INTO") : 0) {
         flush();
-        m_kind = Kind::Insert;
+        m_kind = StatementKind::Insert;
         m_clause = 3;
         lineBreakUnlessLineStart();
         if (!m_indentWritten)
@@ -768,31 +768,31 @@ void Formatter::statementRules(qsizetype p)
         consume();
         m_out += pad(pair);
         m_listParen = false;
-    } else if (is("VALUES") && kind == Kind::Insert) {
-        statementStart(Kind::Insert, 4);
+    } else if (is("VALUES") && kind == StatementKind::Insert) {
+        statementStart(StatementKind::Insert, 4);
         indentation();
         writePadded();
         m_listParen = false;
     } else if (is("UPDATE") && !outputEndsWith("FOR")) {
-        statementStart(Kind::Update, 5);
+        statementStart(StatementKind::Update, 5);
         indentation();
         writePadded();
-    } else if (is("SET") && kind == Kind::Update) {
-        statementStart(Kind::Update, 2);
+    } else if (is("SET") && kind == StatementKind::Update) {
+        statementStart(StatementKind::Update, 2);
         indentation();
         writePadded();
         m_pending.clear();
     } else if (is("DELETE")) {
-        statementStart(Kind::Delete, 5);
+        statementStart(StatementKind::Delete, 5);
         indentation();
         writePadded();
     } else if (is("UNION")) {
-        m_kind = Kind::Query;
+        m_kind = StatementKind::Query;
         m_clause = 1;
         flush();
         newClauseLine();
         writePadded();
-    } else if (is("FOR") && (query || kind == Kind::Update)) {
+    } else if (is("FOR") && (query || kind == StatementKind::Update)) {
         flush();
         lineBreakUnlessLineStart();
         m_lineStart = m_indentWritten = false;
@@ -1159,11 +1159,11 @@ void Formatter::tracking(qsizetype p)
         m_single = !m_single;
     else if (ch == u'"' && !comment && !m_single)
         m_double = !m_double;
-    if (m_kind != Kind::None && !quoted()) {
+    if (m_kind != StatementKind::None && !quoted()) {
         if (ch == u';') {
             flush();
             m_out += u';';
-            m_kind = Kind::None;
+            m_kind = StatementKind::None;
             m_lineStart = m_indentWritten = m_cursor = false;
         } else if (slashAlone(p)) {
             flush();
@@ -1173,10 +1173,10 @@ void Formatter::tracking(qsizetype p)
             lineBreak();
             m_out += u'/';
             m_lineStart = m_indentWritten = false;
-            m_kind = Kind::None;
+            m_kind = StatementKind::None;
         }
     }
-    if (m_kind == Kind::None) {
+    if (m_kind == StatementKind::None) {
         m_lineStart = false;
         if (endsLine(p)) {
             m_lineStart = true;

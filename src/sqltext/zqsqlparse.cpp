@@ -5,7 +5,7 @@ namespace {
 enum class Clause { None, Select, Set, InsertColumns, Values, Tables, Where, GroupBy, Having, OrderBy };
 enum class Quote { Out, Single, Double };
 
-bool isBlank(QChar c)
+bool isParseBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
@@ -101,9 +101,9 @@ QString StatementScanner::range(qsizetype from, qsizetype to) const
 {
     from = std::max<qsizetype>(from, 1);
     to = std::min(to, m_len);
-    while (from <= to && isBlank(at(from)))
+    while (from <= to && isParseBlank(at(from)))
         ++from;
-    while (to >= from && isBlank(at(to)))
+    while (to >= from && isParseBlank(at(to)))
         --to;
     return to < from ? QString() : m_sql.mid(from - 1, to - from + 1);
 }
@@ -282,7 +282,7 @@ qsizetype StatementScanner::onWhitespace(qsizetype p)
         cutToken(p);
         m_tokenStart = p;
     }
-    while (p <= m_len && isBlank(at(p)))
+    while (p <= m_len && isParseBlank(at(p)))
         ++p;
     if (p > m_len) {
         m_ended = true;

@@ -661,3 +661,5 @@ void RegisterConstraintEditor()
                         [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmConst::GetScript(owner, schema, name, stream); }});
 }
+
+#include "moc_fconst.cpp"

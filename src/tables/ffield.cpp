@@ -587,3 +587,5 @@ void TfrmField::SaveFormSettings()
     }
     reg.WriteInteger(QStringLiteral("TableWidth"), std::max(kMinTableWidth, spl1->sizes().value(0)));
 }
+
+#include "moc_ffield.cpp"

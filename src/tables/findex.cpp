@@ -417,3 +417,5 @@ void RegisterIndexEditor()
                         [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                            const QString&, const QString&) { TfrmIndex::GetScript(owner, schema, name, stream); }});
 }
+
+#include "moc_findex.cpp"

@@ -1383,3 +1383,5 @@ void RegisterTableEditor()
     };
     RegisterEditor(45, table);
 }
+
+#include "moc_ftable.cpp"

@@ -490,3 +490,5 @@ void RegisterTriggerEditor()
                     [](TzqSession* owner, int, const QString& schema, const QString& name, QIODevice* stream,
                        const QString&, const QString&) { TfrmTrigger::GetScript(owner, schema, name, stream); }});
 }
+
+#include "moc_ftrigger.cpp"

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString since(int dbVer, int version, const QString& now, const QString& before)
+QString indexSince(int dbVer, int version, const QString& now, const QString& before)
 {
     return dbVer >= version ? now : before;
 }
@@ -22,15 +22,15 @@ bool hasVisibility(int dbVer)
 QString IndexQuerySQL(int dbVer, bool dba)
 {
     return QStringLiteral("SELECT UNIQUENESS, TABLE_TYPE, ") +
-           since(dbVer, 80000, QStringLiteral("INDEX_TYPE, "), QStringLiteral("' ' INDEX_TYPE, ")) +
+           indexSince(dbVer, 80000, QStringLiteral("INDEX_TYPE, "), QStringLiteral("' ' INDEX_TYPE, ")) +
            QStringLiteral("TABLE_OWNER, TABLE_NAME, ") +
            QStringLiteral("PCT_FREE, INI_TRANS, MAX_TRANS, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, ") +
            QStringLiteral("MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, ") +
-           since(dbVer, 70200, QStringLiteral("FREELISTS, FREELIST_GROUPS, "),
+           indexSince(dbVer, 70200, QStringLiteral("FREELISTS, FREELIST_GROUPS, "),
                  QStringLiteral("' ' FREELISTS, ' ' FREELIST_GROUPS, ")) +
-           since(dbVer, 80000, QStringLiteral("BUFFER_POOL, LOGGING, "), QStringLiteral("' ' BUFFER_POOL, ' ' LOGGING, ")) +
-           since(dbVer, 80100, QStringLiteral("DURATION "), QStringLiteral("' ' DURATION ")) + QStringLiteral(", ") +
-           since(dbVer, 110100, QStringLiteral("VISIBILITY "), QStringLiteral("' ' VISIBILITY ")) +
+           indexSince(dbVer, 80000, QStringLiteral("BUFFER_POOL, LOGGING, "), QStringLiteral("' ' BUFFER_POOL, ' ' LOGGING, ")) +
+           indexSince(dbVer, 80100, QStringLiteral("DURATION "), QStringLiteral("' ' DURATION ")) + QStringLiteral(", ") +
+           indexSince(dbVer, 110100, QStringLiteral("VISIBILITY "), QStringLiteral("' ' VISIBILITY ")) +
            (dba ? QStringLiteral("FROM DBA_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME")
                 : QStringLiteral("FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"));
 }

@@ -10,7 +10,7 @@ std::function<QDateTime()> TableCompileClock = [] { return QDateTime::currentDat
 
 namespace {
 
-const QString kSlash = QStringLiteral("/");
+const QString kRebuildSlash = QStringLiteral("/");
 
 QString KindWord(int kind)
 {
@@ -62,12 +62,12 @@ TTableCompileScript TableCompileScript(const TTableCompileInput& in)
                             QStringLiteral(" TO ") + QuoteName(p.Grantee);
             if (p.Grantable)
                 grant += QStringLiteral(" WITH GRANT OPTION");
-            out.Carried << grant << kSlash;
+            out.Carried << grant << kRebuildSlash;
         }
         if (holdRows)
             out.Script << QStringLiteral("CREATE TABLE ") + holding
-                       << QStringLiteral("  AS SELECT * FROM ") + table << kSlash;
-        out.Script << TableDropStatement(in.Schema, in.Name, in.Cascade, in.PurgeTable, in.DBVer) << kSlash;
+                       << QStringLiteral("  AS SELECT * FROM ") + table << kRebuildSlash;
+        out.Script << TableDropStatement(in.Schema, in.Name, in.Cascade, in.PurgeTable, in.DBVer) << kRebuildSlash;
     }
     out.Script << in.Body;
     if (!rebuild)
@@ -87,7 +87,7 @@ TTableCompileScript TableCompileScript(const TTableCompileInput& in)
                        << QStringLiteral("  (") + target.join(QStringLiteral(", ")) + QLatin1Char(')')
                        << QStringLiteral("  SELECT ") + source.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                               holding
-                       << kSlash << QStringLiteral("COMMIT") << kSlash;
+                       << kRebuildSlash << QStringLiteral("COMMIT") << kRebuildSlash;
     }
     out.Script << out.Carried;
     return out;

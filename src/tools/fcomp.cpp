@@ -542,3 +542,5 @@ bool TfrmComp::CloseQuery()
     }
     return TzqForm::CloseQuery();
 }
+
+#include "moc_fcomp.cpp"

@@ -744,3 +744,5 @@ bool TfrmEditorOption::ShowWindow(TEditorProp* EditorProp)
     TfrmEditorOption dialog(frmMain);
     return dialog.EditEditorProp(EditorProp);
 }
+
+#include "moc_feoption.cpp"

@@ -49,7 +49,7 @@
 
 namespace {
 
-const QString kSettingsKey = kRegRoot + QStringLiteral("\\GUI\\EXECSCRIPT");
+const QString kExecScriptKey = kRegRoot + QStringLiteral("\\GUI\\EXECSCRIPT");
 
 // The folder's files as the shell lists them, in the interface's language: its own captions, type
 // names and dates in place of the file-system model's.
@@ -527,7 +527,7 @@ bool TfrmExecScript::eventFilter(QObject* watched, QEvent* e)
 void TfrmExecScript::LoadFormSettings()
 {
     TzqRegistry reg;
-    if (!reg.OpenKey(kSettingsKey, true))
+    if (!reg.OpenKey(kExecScriptKey, true))
         return;
     FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
     resize(FSavedSize);
@@ -540,7 +540,7 @@ void TfrmExecScript::LoadFormSettings()
 void TfrmExecScript::SaveFormSettings()
 {
     TzqRegistry reg;
-    if (!reg.OpenKey(kSettingsKey, true))
+    if (!reg.OpenKey(kExecScriptKey, true))
         return;
     const QWidget* frame = parentWidget();
     if (!frame || !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
@@ -766,3 +766,5 @@ TfrmExecScript::TStatementResult TfrmExecScript::ExecScriptStatement(const QList
         return srLost;
     return srFailed;
 }
+
+#include "moc_fexecscr.cpp"

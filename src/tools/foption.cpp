@@ -1288,3 +1288,5 @@ bool TfrmOption::eventFilter(QObject* watched, QEvent* e)
     }
     return QDialog::eventFilter(watched, e);
 }
+
+#include "moc_foption.cpp"

@@ -125,3 +125,5 @@ QString SampleFileName(int code)
         return QString();
     return QStringLiteral("sample/") + QLatin1String(files[code - 51]);
 }
+
+#include "moc_fsample.cpp"

@@ -326,3 +326,5 @@ void TfrmScriptOption::btnOkClick()
     }
     accept();
 }
+
+#include "moc_fsoption.cpp"

@@ -27,7 +27,7 @@ constexpr int kCategoryImage = 72;
 constexpr int kEntryImage = 93;
 constexpr int kNodeRole = Qt::UserRole;
 
-QIcon Image(int index)
+QIcon TemplateImage(int index)
 {
     return frmMain ? frmMain->imgMain.value(index) : QIcon();
 }
@@ -40,7 +40,7 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
     SetHelpContext(this, 30400);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("SQL 模板"));
-    setWindowIcon(Image(kEntryImage));
+    setWindowIcon(TemplateImage(kEntryImage));
 
     cmbVersion = new TzqComboBox;
     cmbVersion->setObjectName(QStringLiteral("cmbVersion"));
@@ -190,7 +190,7 @@ void TfrmTemplate::BuildTemplateTree()
     lstTemplate->clear();
     const QList<TTemplateNode>& nodes = FTemplate.Nodes();
     const QList<bool> keep = FTemplate.Filter(TrimBlanks(txtFind->text()));
-    const QIcon categoryImage = Image(kCategoryImage), entryImage = Image(kEntryImage);
+    const QIcon categoryImage = TemplateImage(kCategoryImage), entryImage = TemplateImage(kEntryImage);
     QList<QTreeWidgetItem*> top;
     QTreeWidgetItem* category = nullptr;
     QList<QTreeWidgetItem*> children; // of category, added at once
@@ -311,3 +311,5 @@ void TfrmTemplate::SaveLayout()
     TCloseKeyAtEnd closer(reg);
     SavePlacement(this, reg, ppState | ppMinimizedFirst | ppPosition | ppSize);
 }
+
+#include "moc_ftmplate.cpp"

@@ -394,3 +394,5 @@ void TfrmUserCommand::reject()
     if (close)
         QDialog::reject();
 }
+
+#include "moc_fusrcmd.cpp"

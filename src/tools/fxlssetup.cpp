@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kLayoutKey = kRegRoot + QStringLiteral("\\GUI\\XLSSETUP");
+const QString kXlsSetupLayoutKey = kRegRoot + QStringLiteral("\\GUI\\XLSSETUP");
 const char* const kGridValueNames[3] = {"HEADER", "BODY1", "BODY2"};
 
 QString ReportFolder()
@@ -554,7 +554,7 @@ void TfrmXLSSetup::reject()
 void TfrmXLSSetup::LoadSetupLayout()
 {
     TzqRegistry& reg = *AppRegistry;
-    if (!reg.OpenKey(kLayoutKey, false))
+    if (!reg.OpenKey(kXlsSetupLayoutKey, false))
         return;
     TCloseKeyAtEnd closer(reg);
     LoadPlacement(this, reg, ppPosition | ppSize);
@@ -567,7 +567,7 @@ void TfrmXLSSetup::LoadSetupLayout()
 void TfrmXLSSetup::SaveSetupLayout()
 {
     TzqRegistry& reg = *AppRegistry;
-    if (!reg.OpenKey(kLayoutKey, true))
+    if (!reg.OpenKey(kXlsSetupLayoutKey, true))
         return;
     TCloseKeyAtEnd closer(reg);
     SavePlacement(this, reg, ppPosition | ppSize | ppNormalOnly);
@@ -575,3 +575,5 @@ void TfrmXLSSetup::SaveSetupLayout()
         for (int col = 0; col < 3; ++col)
             reg.WriteInteger(QLatin1String(kGridValueNames[g]) + QString::number(col), grids[g]->ColWidths(col));
 }
+
+#include "moc_fxlssetup.cpp"

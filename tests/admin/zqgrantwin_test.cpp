@@ -19,8 +19,8 @@ TGrantMarks Line(Qt::CheckState left, Qt::CheckState right, Qt::CheckState saved
     return {left, right, savedLeft, savedRight, true};
 }
 
-constexpr int kSelect = 7;
-constexpr int kExecute = 2;
+constexpr int kSelectPrivilege = 7;
+constexpr int kExecutePrivilege = 2;
 
 } // namespace
 
@@ -72,8 +72,8 @@ TEST(GrantWindow, StepsForChangedApplicableLines)
     QList<TGrantMarks> lines(kGrantPrivileges);
     for (TGrantMarks& l : lines)
         l.Enabled = true;
-    lines[kSelect] = Line(Qt::Checked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked);
-    lines[kExecute] = Line(Qt::Checked, Qt::Checked, Qt::Unchecked, Qt::Unchecked);
+    lines[kSelectPrivilege] = Line(Qt::Checked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked);
+    lines[kExecutePrivilege] = Line(Qt::Checked, Qt::Checked, Qt::Unchecked, Qt::Unchecked);
     lines[0] = Line(Qt::PartiallyChecked, Qt::Unchecked, Qt::PartiallyChecked, Qt::Unchecked); // untouched
     lines[1] = Line(Qt::Unchecked, Qt::Unchecked, Qt::PartiallyChecked, Qt::Unchecked);
     const QList<TGrantTarget> targets = {{"SCOTT", "EMP", 45}, {"SCOTT", "p", 51}, {"SYS", "DATA_DIR", 72}};
@@ -95,17 +95,17 @@ TEST(GrantWindow, StepsForChangedApplicableLines)
 TEST(GrantWindow, RemovingOnlyTheGrantOption)
 {
     QList<TGrantMarks> lines(kGrantPrivileges);
-    lines[kSelect] = Line(Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked);
+    lines[kSelectPrivilege] = Line(Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked);
     // EMP holds SELECT with the option, DEPT without it: only EMP changes.
-    QList<TGrantTarget> targets = {{"S", "EMP", 45, 1 << kSelect, 1 << kSelect}, {"S", "DEPT", 45, 1 << kSelect, 0}};
+    QList<TGrantTarget> targets = {{"S", "EMP", 45, 1 << kSelectPrivilege, 1 << kSelectPrivilege}, {"S", "DEPT", 45, 1 << kSelectPrivilege, 0}};
     bool optionRemoved = false;
     EXPECT_EQ(SQL(GrantSteps(targets, lines, "APP", &optionRemoved)),
               QStringList({"0: REVOKE SELECT ON S.EMP FROM APP", "0: GRANT SELECT ON S.EMP TO APP"}));
     EXPECT_TRUE(optionRemoved);
 
     // A grayed privilege keeps its place; only the option goes where it was.
-    lines[kSelect] = Line(Qt::PartiallyChecked, Qt::Unchecked, Qt::PartiallyChecked, Qt::PartiallyChecked);
-    targets = {{"S", "EMP", 45, 1 << kSelect, 1 << kSelect}, {"S", "DEPT", 45, 0, 0}};
+    lines[kSelectPrivilege] = Line(Qt::PartiallyChecked, Qt::Unchecked, Qt::PartiallyChecked, Qt::PartiallyChecked);
+    targets = {{"S", "EMP", 45, 1 << kSelectPrivilege, 1 << kSelectPrivilege}, {"S", "DEPT", 45, 0, 0}};
     EXPECT_EQ(SQL(GrantSteps(targets, lines, "APP", &optionRemoved)),
               QStringList({"0: REVOKE SELECT ON S.EMP FROM APP", "0: GRANT SELECT ON S.EMP TO APP"}));
 }

@@ -31,11 +31,6 @@ namespace {
 using zqtest::Call;
 using zqtest::Reply;
 
-QStringList Items(const QListWidget* list)
-{
-    return TzqUtilForm::ListLines(list);
-}
-
 class DataPumpExportWindow : public ShownMainWindow {
 protected:
     void SetUp() override
@@ -109,7 +104,7 @@ TEST_F(DataPumpExportWindow, TheMenuOpensItOnTheUserWithTheSavedDirectories)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "导出 DataPump - SCOTT @ ORCL");
     EXPECT_EQ(w->Mode(), 1);
-    EXPECT_EQ(Items(w->lstSelect), QStringList({"SCOTT"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstSelect), QStringList({"SCOTT"}));
     EXPECT_EQ(w->cmbExpdpDirObj->currentText(), "DUMP_DIR") << "the equal one before the first that contains it";
     EXPECT_EQ(w->cmbExpdpLogDirObj->currentText(), "LOG_DIR") << "the first that contains the saved text";
     EXPECT_EQ(w->txtExpFile->text(), "SCOTT.DMP");
@@ -132,8 +127,8 @@ TEST_F(DataPumpExportWindow, TheConnectionWindowOpensItOnItsSelection)
     TfrmExpdp* w = Find();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Mode(), 2);
-    EXPECT_EQ(Items(w->lstSelect), QStringList({"SCOTT.EMP"}));
-    EXPECT_EQ(Items(w->lstAll), QStringList({"HR.JOBS", "SCOTT.DEPT"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstSelect), QStringList({"SCOTT.EMP"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstAll), QStringList({"HR.JOBS", "SCOTT.DEPT"}));
 }
 
 TEST_F(DataPumpExportWindow, WithoutTheDirectoryViewItOpensAfterTheError)
@@ -146,7 +141,7 @@ TEST_F(DataPumpExportWindow, WithoutTheDirectoryViewItOpensAfterTheError)
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("ORA-00942")) << r.Asked(0).text.toStdString();
     EXPECT_EQ(w->cmbExpdpDirObj->count(), 0);
-    EXPECT_EQ(Items(w->lstSelect), QStringList({"SCOTT"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstSelect), QStringList({"SCOTT"}));
     EXPECT_EQ(Run(w, {IDOK}), QStringList({"请输入目录对象。"}));
 }
 

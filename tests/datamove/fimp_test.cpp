@@ -27,11 +27,6 @@
 
 namespace {
 
-QStringList Items(const QListWidget* list)
-{
-    return TzqUtilForm::ListLines(list);
-}
-
 const QByteArray kDump = QByteArray("\x03\x03iEXPORT:V19.00.00\nDSCOTT\nRUSERS\n8192\n0\n") +
                          "TABLE \"EMP\"\nCREATE TABLE \"EMP\" (\"EMPNO\" NUMBER(4, 0))\nTABLE \"DEPT\"\n"
                          "CONNECT BLAKE\nTABLE \"BONUS\"\nTABLE \"EMP\"\n";
@@ -80,7 +75,7 @@ protected:
         DialogResponder r;
         r.AnswerWith([&](QDialog& d) {
             auto& picker = static_cast<TfrmImpList&>(d);
-            listed = Items(picker.lstObject);
+            listed = TzqUtilForm::ListLines(picker.lstObject);
             for (int i = 0; i < picker.lstObject->count(); ++i)
                 picker.lstObject->item(i)->setSelected(picked.contains(picker.lstObject->item(i)->text()));
             cancel ? picker.btnExit->trigger() : picker.btnSelect->trigger();
@@ -119,13 +114,13 @@ TEST_F(ImportWindow, TheMappingKeepsOneLinePerSourceUser)
     QTest::keyClicks(w->txtFromUser, "scott");
     EXPECT_EQ(w->txtFromUser->text(), "SCOTT");
     w->findChild<QPushButton*>("btnAddUser")->click();
-    EXPECT_EQ(Items(w->lstUser), QStringList({"SCOTT                          → SCOTT"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser), QStringList({"SCOTT                          → SCOTT"}));
     w->cmbToUser->setCurrentIndex(w->cmbToUser->findText("BLAKE"));
     w->cmbToUserChange();
-    EXPECT_EQ(Items(w->lstUser), QStringList({"SCOTT                          → BLAKE"})) << "replaced in place";
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser), QStringList({"SCOTT                          → BLAKE"})) << "replaced in place";
     w->txtFromUser->setText("HR");
     w->findChild<QPushButton*>("btnAddUser")->click();
-    EXPECT_EQ(Items(w->lstUser).size(), 2);
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser).size(), 2);
 
     w->lstUser->setCurrentRow(1);
     w->lstUserClick();
@@ -144,18 +139,18 @@ TEST_F(ImportWindow, TheScanFeedsThePickerAndThePickReplacesTheLists)
     w->lstUser->addItem("HAND-MADE                      → HR");
     EXPECT_EQ(List({"SCOTT.EMP", "BLAKE.BONUS", "BLAKE.EMP"}),
               QStringList({"SCOTT.EMP", "SCOTT.DEPT", "BLAKE.BONUS", "BLAKE.EMP"}));
-    EXPECT_EQ(Items(w->lstUser), QStringList({"BLAKE                          → BLAKE", "SCOTT                          → SCOTT"}));
-    EXPECT_EQ(Items(w->lstTable), QStringList({"BONUS", "EMP"})) << "one EMP";
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser), QStringList({"BLAKE                          → BLAKE", "SCOTT                          → SCOTT"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstTable), QStringList({"BONUS", "EMP"})) << "one EMP";
     EXPECT_EQ(w->FImpBack, w->txtExpFile->text());
 
     // Cancel changes nothing; the same file is not scanned again.
     Write("exp.dmp", kDump + "CONNECT HR\nTABLE JOBS\n");
     EXPECT_EQ(List({"SCOTT.DEPT"}, true).size(), 4);
-    EXPECT_EQ(Items(w->lstTable), QStringList({"BONUS", "EMP"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstTable), QStringList({"BONUS", "EMP"}));
 
     w->SetMode(1);
     EXPECT_EQ(List({"SCOTT"}), QStringList({"SCOTT", "BLAKE"}));
-    EXPECT_EQ(Items(w->lstUser), QStringList({"SCOTT                          → SCOTT"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser), QStringList({"SCOTT                          → SCOTT"}));
 }
 
 TEST_F(ImportWindow, ANewFileIsScannedAndAFileThatIsNoDumpIsNamed)

@@ -33,11 +33,6 @@ namespace {
 using zqtest::Call;
 using zqtest::Reply;
 
-QStringList Items(const QListWidget* list)
-{
-    return TzqUtilForm::ListLines(list);
-}
-
 const QString kAsk = "输出全DB的时候、根据Dump文件的大小\r\n列表显示可能需要数分～数十分的时间。可以吗？";
 
 class DataPumpImportWindow : public ShownMainWindow {
@@ -121,7 +116,7 @@ protected:
         r.AnswerWith([&](QDialog& d) {
             auto& picker = static_cast<TfrmImpdpList&>(d);
             EXPECT_EQ(picker.windowTitle(), "可以导出对象一览");
-            listed = Items(picker.lstObject);
+            listed = TzqUtilForm::ListLines(picker.lstObject);
             for (int i = 0; i < picker.lstObject->count(); ++i)
                 picker.lstObject->item(i)->setSelected(picked.contains(picker.lstObject->item(i)->text()));
             cancel ? picker.btnExit->trigger() : picker.btnSelect->trigger();
@@ -155,8 +150,8 @@ TEST_F(DataPumpImportWindow, OpensInTableModeWithTheActionBoxesDisabled)
     EXPECT_EQ(w->Mode(), 2);
     EXPECT_EQ(w->cmbImpdpDirObj->currentText(), "DUMP_DIR");
     EXPECT_EQ(w->txtExpPgm->text(), tools.Program("impdp"));
-    EXPECT_EQ(Items(w->lstUser), QStringList({MappingLine("SCOTT", "HR")}));
-    EXPECT_EQ(Items(w->lstTable), QStringList({"EMP"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser), QStringList({MappingLine("SCOTT", "HR")}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstTable), QStringList({"EMP"}));
     EXPECT_TRUE(w->chkIgnore->isChecked());
     EXPECT_FALSE(w->chkIgnore->isEnabled());
     EXPECT_FALSE(w->grpIgnore->isEnabled());
@@ -168,7 +163,7 @@ TEST_F(DataPumpImportWindow, OpensInTableModeWithTheActionBoxesDisabled)
 
     // Another mode empties the lists and enables what it allows.
     w->SetMode(0);
-    EXPECT_TRUE(Items(w->lstUser).isEmpty());
+    EXPECT_TRUE(TzqUtilForm::ListLines(w->lstUser).isEmpty());
     EXPECT_TRUE(w->chkIgnore->isEnabled());
     EXPECT_TRUE(w->grpIgnore->isEnabled());
     EXPECT_TRUE(w->chkDestroy->isEnabled());
@@ -193,8 +188,8 @@ TEST_F(DataPumpImportWindow, TheProbeFeedsThePickerAndIsReusedForTheSameDump)
         << "the two EMPs once, sorted";
     EXPECT_EQ(asked, QStringList({kAsk}));
     EXPECT_EQ(Probes(), 1);
-    EXPECT_EQ(Items(w->lstTable), QStringList({"EMP", "JOBS"}));
-    EXPECT_EQ(Items(w->lstUser), QStringList({MappingLine("HR", "HR"), MappingLine("SCOTT", "SCOTT")}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstTable), QStringList({"EMP", "JOBS"}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser), QStringList({MappingLine("HR", "HR"), MappingLine("SCOTT", "SCOTT")}));
     EXPECT_EQ(w->FImpdpBack, dir.path() + "/dump_dir/SCOTT.DMP");
     EXPECT_TRUE(QFile::exists(dir.path() + "/dump_dir/SCOTT.SQL")) << "the probe's file stays";
     EXPECT_TRUE(w->txtLog->text().isEmpty()) << "a probe that worked leaves no output";
@@ -214,7 +209,7 @@ TEST_F(DataPumpImportWindow, TheProbeFeedsThePickerAndIsReusedForTheSameDump)
     EXPECT_EQ(List(w, {"HR"}, {}, &asked), QStringList({"HR", "SCOTT"}));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(Probes(), 1);
-    EXPECT_EQ(Items(w->lstUser), QStringList({MappingLine("HR", "HR")}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser), QStringList({MappingLine("HR", "HR")}));
 
     // Another directory object with a file of the same name is another dump.
     Dump("SCOTT.DMP", {"BLAKE.BONUS"});
@@ -275,7 +270,7 @@ TEST_F(DataPumpImportWindow, AnSqlFileOfAnotherShapeListsNothingAndSaysSo)
     QStringList asked;
     EXPECT_TRUE(List(w, {}, {IDYES, IDOK}, &asked).isEmpty());
     EXPECT_EQ(asked.value(1), "SQL 文件 [ " + dir.path() + "/dump_dir/EMPTY.SQL ] 中没有找到 CREATE TABLE 语句。");
-    EXPECT_TRUE(Items(w->lstUser).isEmpty());
+    EXPECT_TRUE(TzqUtilForm::ListLines(w->lstUser).isEmpty());
 }
 
 TEST_F(DataPumpImportWindow, EachCheckAndTheParameterFileOfARun)
@@ -346,7 +341,7 @@ TEST_F(DataPumpImportWindow, ASchemaExportedAndImportedUnderAnotherName)
     EXPECT_EQ(w->txtFromUser->text(), "SCOTT");
     w->cmbToUser->setCurrentIndex(w->cmbToUser->findText("BLAKE"));
     w->cmbToUserChange();
-    EXPECT_EQ(Items(w->lstUser), QStringList({MappingLine("SCOTT", "BLAKE")}));
+    EXPECT_EQ(TzqUtilForm::ListLines(w->lstUser), QStringList({MappingLine("SCOTT", "BLAKE")}));
     EXPECT_EQ(Run(w), QStringList({"现在开始导入，请确认。", "已经完成导入。"}));
     const QString log = w->txtLog->text();
     EXPECT_TRUE(log.contains(". . imported \"BLAKE\".\"DEPT\"")) << log.toStdString();

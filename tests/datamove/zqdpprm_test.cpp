@@ -30,7 +30,7 @@ TImpdpParams Import(int mode, QStringList mapping = {}, QStringList tables = {})
     return p;
 }
 
-const QString kDump = "DUMPFILE=\"DATA_PUMP_DIR:EXPDPDAT.DMP\"";
+const QString kDumpFile = "DUMPFILE=\"DATA_PUMP_DIR:EXPDPDAT.DMP\"";
 
 } // namespace
 
@@ -50,7 +50,7 @@ TEST(ExpdpParamLines, EachModeEndsTheOptionLines)
         {3, {"USERS"}, {"TABLESPACES=(", "\"USERS\"", ")"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ExpdpParamLines(Export(c.mode, c.items)), QStringList({kDump, "CONTENT=ALL"}) + c.scope)
+        EXPECT_EQ(ExpdpParamLines(Export(c.mode, c.items)), QStringList({kDumpFile, "CONTENT=ALL"}) + c.scope)
             << c.mode << " " << c.items.join(",").toStdString();
 }
 
@@ -61,7 +61,7 @@ TEST(ExpdpParamLines, SwitchesOffExcludeAndTheLogNamesItsDirectory)
     p.LogDirObj = "LOG_DIR";
     p.LogFile = " EXPDP.LOG";
     p.Grants = p.Indexes = p.Rows = p.Constraints = false;
-    EXPECT_EQ(ExpdpParamLines(p), QStringList({kDump, "LOGFILE=\"LOG_DIR: EXPDP.LOG\"", "EXCLUDE=GRANT", "EXCLUDE=INDEX",
+    EXPECT_EQ(ExpdpParamLines(p), QStringList({kDumpFile, "LOGFILE=\"LOG_DIR: EXPDP.LOG\"", "EXCLUDE=GRANT", "EXCLUDE=INDEX",
                                                "CONTENT=METADATA_ONLY", "EXCLUDE=CONSTRAINT", "FULL=Y"}));
     // Without a directory object the names stand alone.
     p.DirObj.clear();
@@ -98,7 +98,7 @@ TEST(ImpdpParamLines, EachModeAndTheBoxesThatGoWithIt)
          {"REUSE_DATAFILES=Y", "REMAP_SCHEMA=\"SCOTT\":\"BLAKE\"", "REMAP_SCHEMA=\"HR\":\"HR\"", "TABLES=(", "\"EMP\",", "\\\"Dept\\\"", ")"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ImpdpParamLines(c.p), QStringList({kDump, "CONTENT=ALL"}) + c.tail) << c.what;
+        EXPECT_EQ(ImpdpParamLines(c.p), QStringList({kDumpFile, "CONTENT=ALL"}) + c.tail) << c.what;
 
     const char* actions[] = {"SKIP", "APPEND", "TRUNCATE", "REPLACE"};
     for (int i = 0; i < 4; ++i) {
@@ -119,7 +119,7 @@ TEST(ImpdpParamLines, LogSwitchesAndSqlFileInThePartsOrder)
     p.InfoDirObj = "SQL_DIR";
     p.IndexFile = "DDL.SQL";
     EXPECT_EQ(ImpdpParamLines(p),
-              QStringList({kDump, "LOGFILE=\"LOG_DIR:IMPDP.LOG\"", "EXCLUDE=GRANT", "EXCLUDE=INDEX", "CONTENT=METADATA_ONLY",
+              QStringList({kDumpFile, "LOGFILE=\"LOG_DIR:IMPDP.LOG\"", "EXCLUDE=GRANT", "EXCLUDE=INDEX", "CONTENT=METADATA_ONLY",
                            "EXCLUDE=CONSTRAINT", "SQLFILE=\"SQL_DIR:DDL.SQL\"", "REUSE_DATAFILES=N", "FULL=Y"}));
     p.IndexFile = "  ";
     EXPECT_TRUE(ImpdpParamLines(p).filter("SQLFILE").isEmpty());

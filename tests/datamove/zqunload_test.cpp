@@ -31,7 +31,7 @@ namespace {
 const QString kDateMask = "SYYYY-MM-DD HH24:MI:SS";
 const QString kStampMask = "SYYYY-MM-DD HH24:MI:SS.FF9";
 
-QByteArray Read(const QString& path)
+QByteArray ReadUnloaded(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -140,7 +140,7 @@ protected:
         loader.start(tools.Program("sqlldr"), {"PARFILE=" + par.FileName()});
         EXPECT_TRUE(loader.waitForFinished(20000));
         EXPECT_EQ(loader.exitCode(), exitCode) << loader.readAllStandardOutput().toStdString();
-        return QJsonDocument::fromJson(Read(loaded)).object();
+        return QJsonDocument::fromJson(ReadUnloaded(loaded)).object();
     }
 
     zqtest::TestServer server;
@@ -161,7 +161,7 @@ TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
                    QVariant(), QVariant(), QVariant()}});
     EXPECT_EQ(UnloadTable(session, "SCOTT.T", options), 3);
     EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL", "SCOTT.T.DAT"})) << "no temporary file is left";
-    EXPECT_EQ(Read(dir.path() + "/SCOTT.T.DAT"),
+    EXPECT_EQ(ReadUnloaded(dir.path() + "/SCOTT.T.DAT"),
               QByteArray("\"plain\",\"AB  \",7,12.50, 2020-01-02 13:04:05, 2020-01-02 13:04:05.120000000,\"long, text\","
                          "\"\xe4\xb8\xad\xe6\x96\x87\",\"0AFF\",2.5,\"x\",\r\n"
                          "\"say \"\"hi\"\", ok\",\"\"\"\",-3,0.1, 2020-01-02 13:04:05, 2020-01-02 13:04:05.120000000,"
@@ -169,7 +169,7 @@ TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
                          ",,,,,,,,,,,\r\n"))
         << "UTF-8 without a byte-order mark; CHAR enclosed; empty non-NULL values as \"\"; NULL as nothing; dates "
            "and times as the server wrote them; a double in the fewest digits that read back to it";
-    const QByteArray control = Read(dir.path() + "/SCOTT.T.CTL");
+    const QByteArray control = ReadUnloaded(dir.path() + "/SCOTT.T.CTL");
     EXPECT_TRUE(control.startsWith("LOAD DATA\r\nCHARACTERSET UTF8\r\nINFILE 'SCOTT.T.DAT'\r\n"));
     EXPECT_TRUE(control.contains("  \"DT\" DATE \"" + kDateMask.toLatin1() + "\",\r\n  \"TS\" TIMESTAMP \""
                                  + kStampMask.toLatin1() + "\",\r\n"))
@@ -192,7 +192,7 @@ TEST_F(Unload, EveryRowOfEveryRoundTripInOrder)
     QByteArray expected;
     for (int row = 0; row < 2345; ++row)
         expected += ",," + QByteArray::number(row) + ",,,,,,,,,\r\n";
-    EXPECT_TRUE(Read(dir.path() + "/SCOTT.T.DAT") == expected);
+    EXPECT_TRUE(ReadUnloaded(dir.path() + "/SCOTT.T.DAT") == expected);
 }
 
 // A data file of many buffers, past the points where the written part is made durable, replaces
@@ -211,7 +211,7 @@ TEST_F(Unload, AFileOfManyBuffersReplacesTheEarlierOne)
     for (int row = 0; row < 45000; ++row)
         expected += ",," + QByteArray::number(row) + ",,,,\"" + text.toLatin1() + "\",,,,,\r\n";
     ASSERT_GT(expected.size(), 16 << 20);
-    EXPECT_TRUE(Read(dir.path() + "/SCOTT.T.DAT") == expected);
+    EXPECT_TRUE(ReadUnloaded(dir.path() + "/SCOTT.T.DAT") == expected);
     EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL", "SCOTT.T.DAT"}));
 }
 
@@ -242,7 +242,7 @@ TEST_F(Unload, AWriteErrorLeavesNoFileOfTheTable)
     EXPECT_TRUE(message.startsWith("无法写入文件 [ " + QDir::toNativeSeparators(dir.path() + "/SCOTT.T.DAT") + " ]："))
         << message.toStdString();
     EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL"}));
-    EXPECT_EQ(Read(dir.path() + "/SCOTT.T.CTL"), "old");
+    EXPECT_EQ(ReadUnloaded(dir.path() + "/SCOTT.T.CTL"), "old");
 }
 
 // Dates and time stamps are written as the data layer writes them in the program's formats: plain
@@ -268,7 +268,7 @@ TEST_F(Unload, EitherFileAloneAndTheServerBeforeVirtualColumns)
     old.Logon("ORCL", "scott", "tiger", 0);
     UnloadTable(old, "SCOTT.T", options);
     EXPECT_TRUE(server.Statements().last().contains("FROM ALL_TAB_COLUMNS"));
-    EXPECT_FALSE(Read(dir.path() + "/SCOTT.T.CTL").contains("filler")) << "no virtual columns before 11.0";
+    EXPECT_FALSE(ReadUnloaded(dir.path() + "/SCOTT.T.CTL").contains("filler")) << "no virtual columns before 11.0";
 }
 
 TEST_F(Unload, AFailureLeavesNoFileOfTheTable)
@@ -286,7 +286,7 @@ TEST_F(Unload, AFailureLeavesNoFileOfTheTable)
             EXPECT_EQ(e.message(), message) << what;
         }
         EXPECT_EQ(Files(dir.path()), QStringList({"SCOTT.T.CTL"})) << what;
-        EXPECT_EQ(Read(dir.path() + "/SCOTT.T.CTL"), "old") << what;
+        EXPECT_EQ(ReadUnloaded(dir.path() + "/SCOTT.T.CTL"), "old") << what;
     };
 
     server.On(kSelect).Returns(zqtest::ResultSet::Generated(kResult, 5000, [](qint64 row, zq::RowBuilder& out) {
@@ -374,7 +374,7 @@ TEST_F(Unload, DatesTimesAndNumbersLoadBackAsTheyWere)
           " 1970-01-01 00:00:00.000000001 -05:30", "0.1", "15.25", "3.14159265358979323846264338327950288", 1.0 / 3},
          {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}});
     EXPECT_EQ(UnloadTable(session, "SCOTT.R", options), 3);
-    EXPECT_TRUE(Read(dir.path() + "/SCOTT.R.CTL")
+    EXPECT_TRUE(ReadUnloaded(dir.path() + "/SCOTT.R.CTL")
                     .contains("  \"TZ\" TIMESTAMP WITH TIME ZONE \"" + zoned.toLatin1() + "\",\r\n  \"LT\" TIMESTAMP WITH "
                               "LOCAL TIME ZONE \"" + zoned.toLatin1() + "\",\r\n  \"N\",\r\n"));
 
@@ -416,7 +416,7 @@ TEST_F(Unload, TextsOverTheLoadersDefaultLengthReadBack)
     server.On("SELECT \"S\",\"CL\",\"N\" FROM \"SCOTT\".\"WIDE\"")
         .Returns("S VARCHAR2(4000), CL CLOB, N NUMBER", {{wide, longText, 1}, {"short", "short", 2}});
     UnloadTable(session, "SCOTT.WIDE", options);
-    const QByteArray control = Read(dir.path() + "/SCOTT.WIDE.CTL");
+    const QByteArray control = ReadUnloaded(dir.path() + "/SCOTT.WIDE.CTL");
     EXPECT_TRUE(control.contains("  \"S\" CHAR(12000),\r\n  \"CL\" CHAR(1600000),\r\n  \"N\"\r\n")) << control.toStdString();
 
     QJsonObject o = LoadBack("SCOTT.WIDE.CTL", 0);

@@ -44,8 +44,8 @@
 namespace {
 
 // Editors that write fixed scripts.
-struct ScriptEditors {
-    ScriptEditors()
+struct ScriptEditorList {
+    ScriptEditorList()
     {
         auto writer = [](const QString& text) {
             return [text](TzqSession*, int, const QString& schema, const QString& name, QIODevice* stream,
@@ -66,7 +66,7 @@ struct ScriptEditors {
         for (const auto& [code, text] : scripts)
             saved.emplace_back(code, RegisterEditor(code, {nullptr, writer(text)}));
     }
-    ~ScriptEditors()
+    ~ScriptEditorList()
     {
         for (auto& [code, editor] : saved)
             RegisterEditor(code, editor);
@@ -74,7 +74,7 @@ struct ScriptEditors {
     std::vector<std::pair<int, TzqEditorClass>> saved;
 };
 
-struct Row {
+struct ScriptRow {
     QString caption;
     int code;
     QString owner;
@@ -126,14 +126,14 @@ protected:
         CopyObjects().clear();
     }
 
-    void Fill(const std::vector<Row>& rows, const QList<int>& selected)
+    void Fill(const std::vector<ScriptRow>& rows, const QList<int>& selected)
     {
         TzqListView* list = w->lstObject;
         list->Clear();
         list->ClearColumns();
         for (const char* c : {"名称", "所有者", "类型"})
             list->AddColumn(c);
-        for (const Row& r : rows)
+        for (const ScriptRow& r : rows)
             list->AddItem(r.caption, {r.owner, r.kind}, r.code);
         for (int row : selected)
             list->SetSelected(row, true);
@@ -187,13 +187,13 @@ protected:
     static QString Grant(const QString& n) { return "GRANT SELECT ON " + n + " TO HR\r\n/\r\n"; }
 
     zqtest::TestServer server;
-    ScriptEditors editors;
+    ScriptEditorList editors;
     std::unique_ptr<TfrmMain> main;
     TfrmObject* w = nullptr;
     QString out;
 };
 
-const std::vector<Row> kObjects{
+const std::vector<ScriptRow> kObjects{
     {"EMP", 45, "SCOTT", "TABLE"},          {"EMP_PK", 46, "SCOTT", "INDEX"},
     {"EMP_IX", 46, "SCOTT", "INDEX"},       {"P", 53, "SCOTT", "PACKAGE"},
     {"P", 54, "SCOTT", "PACKAGE BODY"},     {"EMP.P1", 73, "SCOTT", "TABLE PARTITION"},
@@ -720,7 +720,7 @@ TEST_F(ObjectScripts, AnEditorsRunKeepsTheOldAndTheNewDDL)
 
 TEST_F(ObjectScripts, CopyStopsAtAJavaClassButTheClipboardGetsEveryName)
 {
-    const std::vector<Row> rows{{"EMP", 45, "SCOTT", "TABLE"},
+    const std::vector<ScriptRow> rows{{"EMP", 45, "SCOTT", "TABLE"},
                                 {"com/acme/Main", 49, "SCOTT", "JAVA CLASS"},
                                 {"P1", 51, "SCOTT", "PROCEDURE"}};
     Fill(rows, {0, 1, 2});

@@ -38,7 +38,7 @@
 
 namespace {
 
-struct Row {
+struct ToolRow {
     QString caption;
     int code;
     QStringList subItems;
@@ -64,14 +64,14 @@ protected:
         ScriptOption = TScriptOption();
     }
 
-    void Fill(const std::vector<Row>& rows, QList<int> selected)
+    void Fill(const std::vector<ToolRow>& rows, QList<int> selected)
     {
         TzqListView* list = w->lstObject;
         list->Clear();
         list->ClearColumns();
         for (const char* c : {"名称", "所有者", "类型", "状态"})
             list->AddColumn(c);
-        for (const Row& r : rows)
+        for (const ToolRow& r : rows)
             list->AddItem(r.caption, r.subItems, r.code);
         for (int row : selected)
             list->SetSelected(row, true);
@@ -176,7 +176,7 @@ protected:
     std::map<int, TzqEditorClass> saved;
 };
 
-const std::vector<Row> kThree = {{"EMP", 45, {"SCOTT", "TABLE", " "}},
+const std::vector<ToolRow> kThree = {{"EMP", 45, {"SCOTT", "TABLE", " "}},
                                  {"emp", 45, {"SCOTT", "TABLE", " "}},
                                  {"P1", 51, {"SCOTT", "PROCEDURE", "*"}}};
 
@@ -260,7 +260,7 @@ TEST_F(ObjectTools, ErrorsStopAPerObjectRunUnlessTheCommandIgnoresThem)
     Command("lenient", "ANALYZE TABLE &NAME COMPUTE STATISTICS", false, false, true);
     main->SetCommandList();
     server.On("ANALYZE TABLE B COMPUTE STATISTICS").Fails(942, "table or view does not exist");
-    const std::vector<Row> rows = {{"A", 45, {"SCOTT", "TABLE"}}, {"B", 45, {"SCOTT", "TABLE"}}, {"C", 45, {"SCOTT", "TABLE"}}};
+    const std::vector<ToolRow> rows = {{"A", 45, {"SCOTT", "TABLE"}}, {"B", 45, {"SCOTT", "TABLE"}}, {"C", 45, {"SCOTT", "TABLE"}}};
 
     // Ignored: all three are tried, the failed one stays selected, one message at the end.
     Fill(rows, {0, 1, 2});
@@ -458,7 +458,7 @@ TEST_F(ObjectTools, TheSearchLooksInTheSelectedObjectsWithAndWithoutCase)
     FakeScripts(51, {{"P1", "create procedure p1 as begin find_me; end;"},
                      {"P2", QString("CREATE PROCEDURE P2 AS BEGIN NULL; END;") + QChar(0) + "FIND_ME"},
                      {"P3", "CREATE PROCEDURE P3 AS BEGIN FIND_ME; END;"}});
-    const std::vector<Row> rows = {{"P1", 51, {"SCOTT", "PROCEDURE"}},
+    const std::vector<ToolRow> rows = {{"P1", 51, {"SCOTT", "PROCEDURE"}},
                                    {"P2", 51, {"SCOTT", "PROCEDURE"}},
                                    {"P3", 51, {"SCOTT", "PROCEDURE"}}};
     ScriptOption.Insert = true;
@@ -485,7 +485,7 @@ TEST_F(ObjectTools, TheSearchLooksInTheSelectedObjectsWithAndWithoutCase)
     EXPECT_EQ(w->lstObject->Item(0).SubItems, QStringList({"SCOTT", "PROCEDURE"}));
 
     // Mode 1, case on: only the upper-case text matches.
-    std::vector<Row> withTable = rows;
+    std::vector<ToolRow> withTable = rows;
     withTable.push_back({"T", 45, {"SCOTT", "TABLE"}});
     Fill(withTable, {});
     AnswerGrep(r, "FIND_ME", TfrmGrep::gmListed, true, &preset);

@@ -39,7 +39,7 @@ public:
 const QString kKeyColumns = "^SELECT B.COLUMN_NAME FROM ALL_CONSTRAINTS A, ALL_IND_COLUMNS B";
 const QString kArguments = "^SELECT OBJECT_NAME FROM ALL_ARGUMENTS";
 const QString kSubprograms = "^SELECT SUBPGM.SUBPGM_NAME";
-const QString kObjects = "^SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS";
+const QString kAssistObjects = "^SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS";
 
 class CodeAssistFeed : public ::testing::Test {
 protected:
@@ -211,7 +211,7 @@ TEST_F(CodeAssistFeed, ATableComesBeforeAnAliasOfTheSameName)
 
 TEST_F(CodeAssistFeed, ASchemaListsItsObjectsAndADotAcceptsAndIsTyped)
 {
-    server.OnMatch(kObjects).Returns("OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(19)",
+    server.OnMatch(kAssistObjects).Returns("OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(19)",
                                      {{"EMP", "TABLE"}, {"PKG", "PACKAGE"}, {"DATA_DIR", "DIRECTORY"}});
     TzqMemo* memo = Open("SELECT * FROM hr.");
     Ask(memo);
@@ -352,7 +352,7 @@ TEST_F(CodeAssistFeed, QueryTextsFollowTheServerVersion)
         .Returns("COLUMN_NAME VARCHAR2(30), DATA_TYPE VARCHAR2(30), DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, "
                  "DATA_SCALE NUMBER, CHAR_LENGTH NUMBER, CHAR_USED VARCHAR2(1), VIRTUAL_COLUMN VARCHAR2(3)",
                  {{"ENAME", "VARCHAR2", 10, {}, {}, 10, "B", "NO"}, {"SAL", "NUMBER", 22, 7, 2, 0, {}, "NO"}});
-    server.OnMatch(kObjects).Returns("OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(19)",
+    server.OnMatch(kAssistObjects).Returns("OBJECT_NAME VARCHAR2(30), OBJECT_TYPE VARCHAR2(19)",
                                      {{"EMP", "TABLE"}, {"PKG", "PACKAGE"}});
     for (const auto& c : cases) {
         server.SetVersion(c.version);

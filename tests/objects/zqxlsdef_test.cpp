@@ -50,7 +50,7 @@ TObjectDefinition Table(int columns, const QList<int>& keyKinds)
     return d;
 }
 
-void WriteFile(const QString& file, const QByteArray& text)
+void WriteDefinitionFile(const QString& file, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile f(file);
@@ -176,7 +176,7 @@ TEST_F(DefinitionWorkbook, ATableAcrossPagesOnTheTemplateReadBack)
 {
     MakeTemplate(DataFolder + "xlsdef/def.xlsx");
     // The definition names an .xls template: its .xlsx twin is taken.
-    WriteFile(DataFolder + "xlsdef/表.def", Def("def.xls").toUtf8());
+    WriteDefinitionFile(DataFolder + "xlsdef/表.def", Def("def.xls").toUtf8());
     const TListReportDef def = ReadDefinitionReport("表");
     EXPECT_EQ(def.Type, "TABLE");
     EXPECT_EQ(def.Body2.size(), 1);
@@ -217,7 +217,7 @@ TEST_F(DefinitionWorkbook, RefusalsNameTheirCauseAndWriteNothing)
         {"<ZQDOC ZQDOC-VERSION=\"2\"><XLSDEF BODYCOUNT=\"1\"/></ZQDOC>", "BODYTOP"},
     };
     for (const Case& c : cases) {
-        WriteFile(DataFolder + "xlsdef/bad.def", c.text);
+        WriteDefinitionFile(DataFolder + "xlsdef/bad.def", c.text);
         try {
             ReadDefinitionReport("bad");
             ADD_FAILURE() << c.text.toStdString();
@@ -232,8 +232,8 @@ TEST_F(DefinitionWorkbook, RefusalsNameTheirCauseAndWriteNothing)
     for (const auto& [name, fragment] : std::vector<std::pair<QString, QString>>{{"missing.xlsx", "missing.xlsx"},
                                                                                   {"old.xls", "只能使用 .xlsx"}}) {
         if (name == "old.xls")
-            WriteFile(DataFolder + "xlsdef/old.xls", "binary");
-        WriteFile(DataFolder + "xlsdef/t.def", Def(name).toUtf8());
+            WriteDefinitionFile(DataFolder + "xlsdef/old.xls", "binary");
+        WriteDefinitionFile(DataFolder + "xlsdef/t.def", Def(name).toUtf8());
         try {
             WriteDefinitionWorkbook(ReadDefinitionReport("t"), target, Table(1, {}));
             ADD_FAILURE() << name.toStdString();
@@ -245,6 +245,6 @@ TEST_F(DefinitionWorkbook, RefusalsNameTheirCauseAndWriteNothing)
     // Names of files stay inside the folder; a taken name gets a number.
     for (const char* name : {"../x", "..", "a/b"})
         EXPECT_EQ(QFileInfo(DefinitionTargetFile(dir.path(), name)).absolutePath(), dir.path()) << name;
-    WriteFile(dir.path() + "/T.xlsx", "old");
+    WriteDefinitionFile(dir.path() + "/T.xlsx", "old");
     EXPECT_NE(DefinitionTargetFile(dir.path(), "T"), dir.path() + "/T.xlsx");
 }

@@ -16,7 +16,7 @@
 namespace {
 
 // Records what a report asks of a workbook on a template of one sheet "T".
-class TRecordingBook : public zq::TWorkbookWriter {
+class TReportRecordingBook : public zq::TWorkbookWriter {
 public:
     QStringList calls;
     QStringList sheets{"T"};
@@ -75,7 +75,7 @@ TEST(ListReportLayout, TheBodyBlockIsRepeatedForEveryBodyCountEntries)
     def.BodyCount = 10;
     def.Body = {{rtObjectName, 1, 2}};
     for (const auto& [n, copies] : std::vector<std::pair<int, int>>{{25, 2}, {10, 0}, {11, 1}, {1, 0}}) {
-        TRecordingBook book;
+        TReportRecordingBook book;
         WriteListReport(book, "out.xlsx", "form.xlsx", def, Entries(n), NoFacts);
         QStringList blocks = book.calls.filter(" block ");
         EXPECT_EQ(blocks.size(), copies) << n;
@@ -93,7 +93,7 @@ TEST(ListReportLayout, EntriesOfSeveralRowsAndWideBodiesLandAtTheirOwnRows)
     def.BodyCount = 1;
     def.Header = {{rtSchema, 1, 9}, {rtObjectType, 0, 1}};
     def.Body = {{rtSeq, 1, 1}, {rtObjectName, 3, 8}, {rtSchema, 2, 7}, {rtObject, 1, 3}, {rtCreateDate, 0, 2}};
-    TRecordingBook book;
+    TReportRecordingBook book;
     WriteListReport(book, "out.xlsx", QString(), def, Entries(2, "B"), NoFacts);
     EXPECT_EQ(book.calls, QStringList({"Begin new TABLE.B", "TABLE.B 1,0 1", "TABLE.B 3,7 T00", "TABLE.B 2,6 B",
                                        "TABLE.B 4,0 2", "TABLE.B 6,7 T01", "TABLE.B 5,6 B", "TABLE.B 0,8 B"}));
@@ -111,7 +111,7 @@ TEST(ListReportLayout, GroupsAreSheetsCopiedBeforeTheTemplateSheetWithUniqueName
         order << e.Owner + "." + e.Name;
     // Without regard to case: "A" and "a" are the same owner to the sort, but not to the key.
     EXPECT_EQ(order, QStringList({"A.T1", "a.t2", "A:.X", "B.T", "a.V"}));
-    TRecordingBook book;
+    TReportRecordingBook book;
     book.sheets = QStringList{"TABLE.a", "T"};
     WriteListReport(book, "out.xlsx", "form.xlsx", def, entries, NoFacts);
     // "A:" keeps its colon, escaped by SafeFileName, and is a group of its own; "TABLE.a" is taken

@@ -13,6 +13,16 @@
 #include <string>
 #include <vector>
 
+// The sanitizer's allocator stands in for the C library's: GCC says so with a macro, clang
+// through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_ASAN 1
+#elif defined(__has_feature)
+#define ZQ_ASAN __has_feature(address_sanitizer)
+#else
+#define ZQ_ASAN 0
+#endif
+
 namespace {
 
 long ResidentKb()
@@ -42,7 +52,7 @@ void Touch(char* block, size_t size)
 // goes back to the system when asked.
 TEST(Memory, FreedMemoryIsKeptForReuseAndGivenBackOnRequest)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZQ_ASAN
     GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
 #endif
     zq::KeepFreedMemory();
@@ -63,7 +73,7 @@ TEST(Memory, FreedMemoryIsKeptForReuseAndGivenBackOnRequest)
 // same block on fresh memory faults in every page.
 TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZQ_ASAN
     GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
 #endif
     zq::KeepFreedMemory();
@@ -120,7 +130,7 @@ int GrowHeapAndCutABlock()
 // stretch left by other tests that a block could be cut from instead.
 TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZQ_ASAN
     GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
 #endif
     std::string modes;

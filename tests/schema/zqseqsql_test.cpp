@@ -12,7 +12,7 @@
 
 namespace {
 
-TPrefixRule ScriptRule(int owner)
+TPrefixRule SequenceScriptRule(int owner)
 {
     TPrefixRule rule;
     rule.Script = true;
@@ -21,7 +21,7 @@ TPrefixRule ScriptRule(int owner)
     return rule;
 }
 
-const QString k28 = "9999999999999999999999999999";
+const QString kSequence28 = "9999999999999999999999999999";
 
 } // namespace
 
@@ -31,13 +31,13 @@ TEST(SeqSQL, NoMinAndNoMaxByTheIncrement)
         QString min, max, inc;
         bool noMin, noMax;
     } cases[] = {
-        {"1", k28, "1", true, true},
+        {"1", kSequence28, "1", true, true},
         {"1", "999999999999999999999999999", "1", true, true},
         {"1", "1000", "1", true, false},
-        {"-" + k28, "-1", "-1", true, true},
-        {"-" + k28, "-2", "-1", true, false},
-        {"5", k28, "0", false, false},
-        {"5", k28, "x", false, false},
+        {"-" + kSequence28, "-1", "-1", true, true},
+        {"-" + kSequence28, "-2", "-1", true, false},
+        {"5", kSequence28, "0", false, false},
+        {"5", kSequence28, "x", false, false},
     };
     for (const auto& c : cases) {
         const TSeqValues v = SeqFromDictionary(" 21 ", c.min, c.max, c.inc, "N", "Y", "0");
@@ -62,17 +62,17 @@ TEST(SeqSQL, CreateAlterAndDrop)
     // 28 digits pass unchanged; an explicit maximum and minimum; script prefixes by the option.
     s.Now.LastNo = "1234567890123456789012345678";
     s.Now.NoMax = false;
-    s.Now.Max = k28;
+    s.Now.Max = kSequence28;
     s.Now.NoMin = false;
     s.Now.Min = "-5";
     s.Now.Cache.clear();
     s.Now.Cycle = true;
     for (int owner = 0; owner < 4; ++owner) {
-        s.Prefix = ScriptRule(owner);
+        s.Prefix = SequenceScriptRule(owner);
         out.clear();
         SeqCreateSQL(s, out);
         EXPECT_EQ(out, QStringList({owner == 0 ? "CREATE SEQUENCE SCOTT.S" : "CREATE SEQUENCE S", "INCREMENT BY 1",
-                                    "START WITH 1234567890123456789012345678", "MAXVALUE " + k28, "MINVALUE -5",
+                                    "START WITH 1234567890123456789012345678", "MAXVALUE " + kSequence28, "MINVALUE -5",
                                     "CYCLE ", "NOCACHE", "NOORDER ", "/"}))
             << owner;
     }
@@ -167,7 +167,7 @@ TEST(ClusterSQL, CreateAlterAndDelete)
     s.SizeUnit = "KB";
     s.StorageCreate.clear();
     s.WriteCache = false;
-    s.Prefix = ScriptRule(1);
+    s.Prefix = SequenceScriptRule(1);
     out.clear();
     ClusterCreateSQL(s, out);
     EXPECT_EQ(out, QStringList({"CREATE CLUSTER C", "(", "    \"部门\"" + QString(25, ' ') + "NUMBER,",
@@ -265,7 +265,7 @@ TEST(LibraryAndJavaSQL, Statements)
     LibraryCreateSQL("SCOTT", "LIB1", "/u01/lib/ext.so", false, {}, out);
     EXPECT_EQ(out, QStringList({"CREATE LIBRARY SCOTT.LIB1", "AS '/u01/lib/ext.so'", "/"}));
     out.clear();
-    LibraryCreateSQL("SCOTT", "Lib1", "/u01/o'brien.so", true, ScriptRule(1), out);
+    LibraryCreateSQL("SCOTT", "Lib1", "/u01/o'brien.so", true, SequenceScriptRule(1), out);
     EXPECT_EQ(out, QStringList({"CREATE OR REPLACE LIBRARY \"Lib1\"", "AS '/u01/o''brien.so'", "/"}));
     EXPECT_EQ(LibraryDropStatement("SCOTT", "Lib1"), "DROP LIBRARY SCOTT.\"Lib1\"");
 
@@ -292,7 +292,7 @@ TEST(LibraryAndJavaSQL, Statements)
     JavaResourceCreateSQL(j, out);
     EXPECT_EQ(out[0], "CREATE JAVA RESOURCE NAMED SCOTT.\"Hello\"");
     j.Replace = true;
-    j.Prefix = ScriptRule(1);
+    j.Prefix = SequenceScriptRule(1);
     out.clear();
     JavaResourceCreateSQL(j, out);
     EXPECT_EQ(out[0], "CREATE OR REPLACE JAVA RESOURCE NAMED \"Hello\"");

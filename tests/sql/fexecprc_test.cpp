@@ -40,13 +40,13 @@ using zqtest::Reply;
 
 namespace {
 
-const QString kArgColumns = "POSITION NUMBER, SEQUENCE NUMBER, ARGUMENT_NAME VARCHAR2(30), DATA_TYPE VARCHAR2(30), "
+const QString kProcArgColumns = "POSITION NUMBER, SEQUENCE NUMBER, ARGUMENT_NAME VARCHAR2(30), DATA_TYPE VARCHAR2(30), "
                             "DEFAULT_VALUE VARCHAR2(100), IN_OUT VARCHAR2(9), DATA_LEVEL NUMBER, DATA_LENGTH NUMBER, "
                             "DATA_PRECISION NUMBER, DATA_SCALE NUMBER, TYPE_OWNER VARCHAR2(30), TYPE_NAME VARCHAR2(30), "
                             "TYPE_SUBNAME VARCHAR2(30), CHAR_USED VARCHAR2(1)";
 
 // An argument row: position, name, type, direction, level, type owner and name.
-QVariantList Arg(int position, const QString& name, const QString& type, const QString& inOut, int level = 0,
+QVariantList ProcArg(int position, const QString& name, const QString& type, const QString& inOut, int level = 0,
                  const QString& typeOwner = {}, const QString& typeName = {})
 {
     return {position, position + 1, name.isEmpty() ? QVariant() : QVariant(name), type, QVariant(), inOut, level,
@@ -90,7 +90,7 @@ protected:
                                     : c.binds["NAME"].toString();
             Reply r;
             const auto it = programs.find(key);
-            r.result = zqtest::ResultSet(kArgColumns, it == programs.end() ? std::vector<QVariantList>() : it->second);
+            r.result = zqtest::ResultSet(kProcArgColumns, it == programs.end() ? std::vector<QVariantList>() : it->second);
             return r;
         });
     }
@@ -206,8 +206,8 @@ TEST_F(ExecProc, PackageWithTwoOverloadsOfOneName)
     server.On("SELECT OBJECT_NAME, OVERLOAD FROM ALL_ARGUMENTS WHERE OWNER = :OWNER AND PACKAGE_NAME = :PACKAGE GROUP BY "
               "OBJECT_NAME, OVERLOAD ORDER BY OBJECT_NAME, TO_NUMBER(OVERLOAD)")
         .Returns("OBJECT_NAME VARCHAR2(30), OVERLOAD VARCHAR2(40)", {{"CALC", "1"}, {"CALC", "2"}, {"RUN", QVariant()}});
-    Arguments({{"CALC/1", {Arg(1, "S", "VARCHAR2", "IN")}},
-               {"CALC/2", {Arg(1, "A", "NUMBER", "IN"), Arg(2, "B", "PL/SQL BOOLEAN", "OUT")}}});
+    Arguments({{"CALC/1", {ProcArg(1, "S", "VARCHAR2", "IN")}},
+               {"CALC/2", {ProcArg(1, "A", "NUMBER", "IN"), ProcArg(2, "B", "PL/SQL BOOLEAN", "OUT")}}});
     TfrmExecProc* f = Open("PKG's", 53); // a quote in the name travels as a bound value
     ASSERT_FALSE(f->pnlObj->isHidden());
     ASSERT_EQ(f->cmbObj->count(), 3);
@@ -242,8 +242,8 @@ TEST_F(ExecProc, PackageWithTwoOverloadsOfOneName)
 TEST_F(ExecProc, FunctionReturningANestedTableRunsAsAQuery)
 {
     Logon();
-    Arguments({{"GET_ROWS", {Arg(0, "", "TABLE", "OUT", 0, "SCOTT", "ROWS_T"), Arg(1, "ID", "RECORD", "OUT", 1),
-                             Arg(1, "N", "NUMBER", "IN")}}});
+    Arguments({{"GET_ROWS", {ProcArg(0, "", "TABLE", "OUT", 0, "SCOTT", "ROWS_T"), ProcArg(1, "ID", "RECORD", "OUT", 1),
+                             ProcArg(1, "N", "NUMBER", "IN")}}});
     TfrmExecProc* f = Open("GET_ROWS", 52);
     ASSERT_EQ(f->lstParam->TopCount(), 2);
     EXPECT_EQ(f->lstParam->TopItem(0)->Count(), 0) << "a nested table shows no element";
@@ -263,8 +263,8 @@ TEST_F(ExecProc, FunctionReturningANestedTableRunsAsAQuery)
 TEST_F(ExecProc, CharBooleanAndNullOutValues)
 {
     Logon();
-    Arguments({{"OUTS", {Arg(1, "C", "CHAR", "OUT"), Arg(2, "B", "PL/SQL BOOLEAN", "OUT"), Arg(3, "N", "NUMBER", "OUT"),
-                         Arg(4, "D", "DATE", "IN/OUT")}}});
+    Arguments({{"OUTS", {ProcArg(1, "C", "CHAR", "OUT"), ProcArg(2, "B", "PL/SQL BOOLEAN", "OUT"), ProcArg(3, "N", "NUMBER", "OUT"),
+                         ProcArg(4, "D", "DATE", "IN/OUT")}}});
     TfrmExecProc* f = Open("OUTS", 51);
     Type(f, "D", "2024/03/05");
     server.OnMatch("OUTS").SetsOut("0", "AB   ").SetsOut("2", QVariant());
@@ -282,7 +282,7 @@ TEST_F(ExecProc, CharBooleanAndNullOutValues)
 TEST_F(ExecProc, VarrayValuesArriveAsBinds)
 {
     Logon();
-    Arguments({{"TAKE", {Arg(1, "L", "VARRAY", "IN", 0, "SCOTT", "NAMES_T"), Arg(1, "", "VARCHAR2", "IN", 1)}}});
+    Arguments({{"TAKE", {ProcArg(1, "L", "VARRAY", "IN", 0, "SCOTT", "NAMES_T"), ProcArg(1, "", "VARCHAR2", "IN", 1)}}});
     server.On("SELECT UPPER_BOUND, ELEM_TYPE_NAME FROM ALL_COLL_TYPES WHERE OWNER = :OWNER AND TYPE_NAME = :NAME")
         .Returns("UPPER_BOUND NUMBER, ELEM_TYPE_NAME VARCHAR2(30)", {{3, "VARCHAR2"}});
     TfrmExecProc* f = Open("TAKE", 51);
@@ -305,7 +305,7 @@ TEST_F(ExecProc, VarrayValuesArriveAsBinds)
 TEST_F(ExecProc, ErrorsShowTheBoxThenTheListing)
 {
     Logon();
-    Arguments({{"FAILS", {Arg(1, "N", "NUMBER", "IN/OUT")}}});
+    Arguments({{"FAILS", {ProcArg(1, "N", "NUMBER", "IN/OUT")}}});
     TfrmExecProc* f = Open("FAILS", 51);
     Type(f, "N", "abc");
     server.OnMatch("FAILS").Fails(6502, "PL/SQL: numeric or value error");
@@ -319,7 +319,7 @@ TEST_F(ExecProc, ErrorsShowTheBoxThenTheListing)
 TEST_F(ExecProc, DateThatIsNoDateStopsBeforeAnythingRuns)
 {
     Logon();
-    Arguments({{"AT", {Arg(1, "D", "DATE", "IN")}}});
+    Arguments({{"AT", {ProcArg(1, "D", "DATE", "IN")}}});
     TfrmExecProc* f = Open("AT", 51);
     const QString before = f->txtOutput->toPlainText();
     Type(f, "D", "tomorrow");
@@ -364,7 +364,7 @@ TEST_F(ExecProc, EscBreaksARunningCall)
 TEST_F(ExecProc, KeyboardAloneTypesValuesAndRuns)
 {
     Logon();
-    Arguments({{"SETUP", {Arg(1, "A", "NUMBER", "IN"), Arg(2, "B", "VARCHAR2", "IN"), Arg(3, "C", "VARCHAR2", "OUT")}}});
+    Arguments({{"SETUP", {ProcArg(1, "A", "NUMBER", "IN"), ProcArg(2, "B", "VARCHAR2", "IN"), ProcArg(3, "C", "VARCHAR2", "OUT")}}});
     TfrmExecProc* f = Open("SETUP", 51);
     f->lstParam->setFocus();
     QTest::keyClick(f->lstParam, Qt::Key_Down);
@@ -528,8 +528,8 @@ TEST_F(ExecProc, ThroughTheOracleDriver)
         ~Restore() { OciDllPath = path; }
     } restore{savedPath};
     Logon();
-    Arguments({{"CALC", {Arg(0, "", "VARCHAR2", "OUT"), Arg(1, "A", "NUMBER", "IN"), Arg(2, "B", "PL/SQL BOOLEAN", "OUT"),
-                         Arg(3, "D", "DATE", "IN/OUT")}}});
+    Arguments({{"CALC", {ProcArg(0, "", "VARCHAR2", "OUT"), ProcArg(1, "A", "NUMBER", "IN"), ProcArg(2, "B", "PL/SQL BOOLEAN", "OUT"),
+                         ProcArg(3, "D", "DATE", "IN/OUT")}}});
     TfrmExecProc* f = Open("CALC", 52);
     Type(f, "A", "2.5");
     Type(f, "D", "2024/03/05 10:20:30");
@@ -558,8 +558,8 @@ TEST_F(ExecProc, ThroughTheOracleDriver)
 TEST_F(ExecProc, NoValueEditorOnRecordAndObjectRows)
 {
     Logon();
-    Arguments({{"MIX", {Arg(1, "R", "PL/SQL RECORD", "IN"), Arg(1, "F", "NUMBER", "IN", 1),
-                        Arg(2, "O", "OBJECT", "IN", 0, "SCOTT", "POINT"), Arg(3, "N", "NUMBER", "IN")}}});
+    Arguments({{"MIX", {ProcArg(1, "R", "PL/SQL RECORD", "IN"), ProcArg(1, "F", "NUMBER", "IN", 1),
+                        ProcArg(2, "O", "OBJECT", "IN", 0, "SCOTT", "POINT"), ProcArg(3, "N", "NUMBER", "IN")}}});
     server.OnMatch("FROM ALL_ARGUMENTS A INNER JOIN ALL_TYPES")
         .Returns("ATTR_NAME VARCHAR2(30), ATTR_TYPE_NAME VARCHAR2(30), LENGTH NUMBER, PRECISION NUMBER, SCALE NUMBER, "
                  "CHAR_USED VARCHAR2(1)",

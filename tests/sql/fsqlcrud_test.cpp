@@ -20,7 +20,7 @@ using zqtest::ObjectWindowTest;
 
 namespace {
 
-const QString kSep = QStringLiteral("=====================");
+const QString kCrudSep = QStringLiteral("=====================");
 const QString kPlanColumns = QStringLiteral(
     "LVL NUMBER, OPERATION VARCHAR2(30), OPTIONS VARCHAR2(30), OBJECT_OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), "
     "COST NUMBER, BYTES NUMBER, OPTIMIZER VARCHAR2(30)");
@@ -33,7 +33,7 @@ QStringList Trace(const QStringList& statements)
 {
     QStringList lines{QStringLiteral("*** ") + QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz")};
     for (const QString& sql : statements)
-        lines << kSep << QStringLiteral("PARSING IN CURSOR #77 len=1") << sql << QStringLiteral("END OF STMT")
+        lines << kCrudSep << QStringLiteral("PARSING IN CURSOR #77 len=1") << sql << QStringLiteral("END OF STMT")
               << QStringLiteral("EXEC #77:c=1,e=1,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=1");
     return lines;
 }

@@ -17,11 +17,11 @@ using zqtest::ObjectWindowTest;
 
 namespace {
 
-const QString kUserSessions = QStringLiteral(
+const QString kTraceUserSessions = QStringLiteral(
     "SELECT SID, STATUS, USERNAME, SCHEMANAME, OSUSER, MACHINE, PROGRAM, SERIAL#, COMMAND FROM V$SESSION WHERE TYPE = 'USER'");
 const QString kBgSessions = QStringLiteral(
     "SELECT SID, STATUS, USERNAME, SCHEMANAME, OSUSER, MACHINE, PROGRAM, SERIAL#, COMMAND FROM V$SESSION WHERE TYPE = 'BACKGROUND'");
-const QString kSessionColumns = QStringLiteral(
+const QString kTraceSessionColumns = QStringLiteral(
     "SID NUMBER, STATUS VARCHAR2(8), USERNAME VARCHAR2(30), SCHEMANAME VARCHAR2(30), OSUSER VARCHAR2(30), "
     "MACHINE VARCHAR2(64), PROGRAM VARCHAR2(64), SERIAL# NUMBER, COMMAND NUMBER");
 const QString kSqlTrace = QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sql_trace'");
@@ -33,11 +33,11 @@ protected:
     void SetUp() override
     {
         ObjectWindowTest::SetUp();
-        server.On(kUserSessions)
-            .Returns(kSessionColumns, {{101, "ACTIVE", "SCOTT", "SCOTT", "ann", "pc1", "C:\\bin\\app.exe", 7, 3},
+        server.On(kTraceUserSessions)
+            .Returns(kTraceSessionColumns, {{101, "ACTIVE", "SCOTT", "SCOTT", "ann", "pc1", "C:\\bin\\app.exe", 7, 3},
                                        {12, "INACTIVE", "HR", "HR", "bob", "pc2", "sqlplus@pc2 (TNS V1-V3)", 4321, 0},
                                        {130, "ACTIVE", "APP", "APP", "cid", "pc3", "JDBC Thin Client", 99, 0}});
-        server.On(kBgSessions).Returns(kSessionColumns, {{1, "ACTIVE", "", "SYS", "oracle", "db", "oracle@db (PMON)", 1, 0}});
+        server.On(kBgSessions).Returns(kTraceSessionColumns, {{1, "ACTIVE", "", "SYS", "oracle", "db", "oracle@db (PMON)", 1, 0}});
         SqlTrace("FALSE");
     }
     TzqSession* Session() const { return TzqSession::Of(w); }
@@ -152,7 +152,7 @@ TEST_F(TraceSwitch, TheInstanceChoiceFollowsSqlTraceTheModeAndTheRelease)
 TEST_F(TraceSwitch, OneFilterButtonStaysDownAndRefusedViewsWarn)
 {
     server.On("SELECT SID, STATUS, USERNAME, SCHEMANAME, OSUSER, MACHINE, PROGRAM, SERIAL#, COMMAND FROM V$SESSION")
-        .Returns(kSessionColumns, {{1, "ACTIVE", "", "SYS", "oracle", "db", "oracle@db (PMON)", 1, 0},
+        .Returns(kTraceSessionColumns, {{1, "ACTIVE", "", "SYS", "oracle", "db", "oracle@db (PMON)", 1, 0},
                                    {12, "INACTIVE", "HR", "HR", "bob", "pc2", "sqlplus", 4321, 0}});
     Run(1, [&](TfrmTraceExec& d) {
         d.btnBG->trigger(); // both down: every session

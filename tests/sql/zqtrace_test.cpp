@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kSep = QStringLiteral("=====================");
+const QString kTraceSep = QStringLiteral("=====================");
 
 class TraceFiles : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ QStringList Trace9i()
     return {QStringLiteral("/u01/app/oracle/admin/ORCL/udump/orcl_ora_1234.trc"),
             QStringLiteral("Oracle9i Enterprise Edition Release 9.2.0.8.0 - Production"),
             QStringLiteral("*** SESSION ID:(12.345) 2009-05-01 10:00:00.000"),
-            kSep,
+            kTraceSep,
             QStringLiteral("PARSING IN CURSOR #1 len=22 dep=0 uid=59 oct=3 lid=59 tim=100 hv=1 ad='6a'"),
             QStringLiteral("SELECT * FROM EMP"),
             QStringLiteral("WHERE EMPNO = 1"),
@@ -67,7 +67,7 @@ QStringList Trace19c(const char* day)
             QStringLiteral("*** ") + d + QStringLiteral("T09:15:01.123456+08:00"),
             QStringLiteral("*** SESSION ID:(271.40211) ") + d + QStringLiteral("T09:15:01.123500+08:00"),
             QStringLiteral("*** CLIENT ID:() ") + d + QStringLiteral("T09:15:01.123511+08:00"),
-            kSep,
+            kTraceSep,
             QStringLiteral("PARSING IN CURSOR #140234567 len=30 dep=0 uid=107 oct=3 lid=107 tim=1 hv=2 ad='7f' sqlid='abc'"),
             QStringLiteral("SELECT ENAME FROM EMP WHERE ROWNUM < 2"),
             QStringLiteral("END OF STMT"),
@@ -77,7 +77,7 @@ QStringList Trace19c(const char* day)
             QStringLiteral("FETCH #140234567:c=5,e=6,p=7,cr=8,cu=9,mis=0,r=1,dep=0,og=1,plh=1,tim=5"),
             QStringLiteral("FETCH #140999999:c=500,e=600,p=700,cr=800,cu=900,mis=0,r=100,dep=0,og=1,plh=1,tim=6"),
             QStringLiteral("STAT #140234567 id=1 cnt=1 pid=0 pos=1 obj=0 op='COUNT STOPKEY (cr=8 pr=7 pw=0 time=5 us)'"),
-            kSep,
+            kTraceSep,
             QStringLiteral("PARSING IN CURSOR #140888 len=17 dep=0 uid=107 oct=47 lid=107 tim=7 hv=3 ad='7e' sqlid='def'"),
             QStringLiteral("BEGIN NULL; END;"),
             QStringLiteral("END OF STMT"),
@@ -216,21 +216,21 @@ TEST_F(TraceFiles, TimeLinesSwitchTakingOnAndOffAndBlocksHideTheirOwnTimeLines)
     const QStringList lines = {
         QStringLiteral("Trace file /x/a.trc"),
         QStringLiteral("*** 2020-01-01 08:00:00.000"),
-        kSep, QStringLiteral("PARSING IN CURSOR #1 len=1"), QStringLiteral("EARLY"), QStringLiteral("END OF STMT"),
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #1 len=1"), QStringLiteral("EARLY"), QStringLiteral("END OF STMT"),
         QStringLiteral("*** 2020-01-01 12:00:00.000"),
-        kSep, QStringLiteral("PARSING IN CURSOR #2 len=1"), QStringLiteral("LATE"), QStringLiteral("END OF STMT"),
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #2 len=1"), QStringLiteral("LATE"), QStringLiteral("END OF STMT"),
         // inside the block the time line is not read (Taking stays on); a session line is
         QStringLiteral("*** 2020-01-01 07:00:00.000"),
         QStringLiteral("*** SESSION ID:(99.1) 2020-01-01 07:00:00.000"),
         QStringLiteral("EXEC #2:c=1,e=1,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=1"),
-        kSep, QStringLiteral("PARSING IN CURSOR #3 len=1"), QStringLiteral("AFTER"), QStringLiteral("END OF STMT"),
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #3 len=1"), QStringLiteral("AFTER"), QStringLiteral("END OF STMT"),
         // a lone separator swallows the line after it, here a time line that would stop Taking
-        kSep, QStringLiteral("*** 2020-01-01 06:00:00.000"),
-        kSep, QStringLiteral("PARSING IN CURSOR #4 len=1"), QStringLiteral("STILL"), QStringLiteral("END OF STMT"),
+        kTraceSep, QStringLiteral("*** 2020-01-01 06:00:00.000"),
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #4 len=1"), QStringLiteral("STILL"), QStringLiteral("END OF STMT"),
         // after a lone separator and the line it swallows, the walk reads lines again
-        kSep, QStringLiteral("XCTEND rlbk=0"),
+        kTraceSep, QStringLiteral("XCTEND rlbk=0"),
         QStringLiteral("*** 2020-01-01 06:00:00.000"),
-        kSep, QStringLiteral("PARSING IN CURSOR #5 len=1"), QStringLiteral("OFF"), QStringLiteral("END OF STMT")};
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #5 len=1"), QStringLiteral("OFF"), QStringLiteral("END OF STMT")};
     const QString file = Write("switch.trc", lines);
     TTraceList list;
     ParseTraceFile(file, list, true, From("2020-01-01T10:00:00"));
@@ -251,7 +251,7 @@ TEST_F(TraceFiles, TimeLinesSwitchTakingOnAndOffAndBlocksHideTheirOwnTimeLines)
 
 TEST_F(TraceFiles, NothingWithoutAPathLineOrATimeLine)
 {
-    const QStringList lines = {QStringLiteral("Dump file x"), kSep, QStringLiteral("PARSING IN CURSOR #1 len=1"),
+    const QStringList lines = {QStringLiteral("Dump file x"), kTraceSep, QStringLiteral("PARSING IN CURSOR #1 len=1"),
                                QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("END OF STMT")};
     TTraceList list;
     ParseTraceFile(Write("none.trc", lines), list, true, QDateTime());
@@ -270,10 +270,10 @@ TEST_F(TraceFiles, MergeSumsTwoSessionsAndFilesIntoOneItem)
     const QStringList shared = {
         QStringLiteral("/u01/orcl_s000_77.trc"),
         QStringLiteral("*** SESSION ID:(20.5) 2022-06-01 10:00:00.000"),
-        kSep, QStringLiteral("PARSING IN CURSOR #3 len=1"), QStringLiteral("UPDATE T SET A = 1"), QStringLiteral("END OF STMT"),
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #3 len=1"), QStringLiteral("UPDATE T SET A = 1"), QStringLiteral("END OF STMT"),
         QStringLiteral("EXEC #3:c=100,e=100,p=1,cr=1,cu=1,mis=0,r=1,dep=0,og=1,tim=1"),
         QStringLiteral("*** SESSION ID:(21.6) 2022-06-01 10:00:01.000"),
-        kSep, QStringLiteral("PARSING IN CURSOR #3 len=1"), QStringLiteral("UPDATE T SET A = 1"), QStringLiteral("END OF STMT"),
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #3 len=1"), QStringLiteral("UPDATE T SET A = 1"), QStringLiteral("END OF STMT"),
         QStringLiteral("EXEC #3:c=300,e=300,p=3,cr=3,cu=3,mis=0,r=3,dep=0,og=1,tim=2"),
         QStringLiteral("PARSE #3:c=0,e=0,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=2")};
     const QString a = Write("s000.trc", shared);
@@ -299,12 +299,12 @@ TEST_F(TraceFiles, BrokenBlocksAndUnreadableFiles)
 {
     const QStringList lines = {
         QStringLiteral("/u01/x.trc"),
-        kSep, QStringLiteral("PARSING IN CURSOR #1 len=1"), QString(), QString(), QStringLiteral("SELECT"),
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #1 len=1"), QString(), QString(), QStringLiteral("SELECT"),
         QString(), QStringLiteral("1"), QStringLiteral("END OF STMT"),
         QStringLiteral("PARSE #1:c=1,e=1,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=1"),
         QStringLiteral("FETCH #1:c=1,e=1,p=0,cr=0,cu=0,mis=0,r=5,dep=0,og=1,tim=1"),
         QStringLiteral("\x01\x02 binary \xff"),
-        kSep, QStringLiteral("PARSING IN CURSOR #2 len=1"), QStringLiteral("SELECT 2"),
+        kTraceSep, QStringLiteral("PARSING IN CURSOR #2 len=1"), QStringLiteral("SELECT 2"),
         QStringLiteral("EXEC #2:c=1,e=1,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=1")};
     TTraceList list;
     ParseTraceFile(Write("broken.trc", lines), list, true, QDateTime());
@@ -327,7 +327,7 @@ TEST_F(TraceFiles, BrokenBlocksAndUnreadableFiles)
 TEST_F(TraceFiles, EncodingFollowsTheByteOrderMarkElseTheLegacyCodePage)
 {
     const QString sql = QStringLiteral("SELECT '中文' FROM DUAL");
-    const QStringList lines = {QStringLiteral("/u01/x.trc"), kSep, QStringLiteral("PARSING IN CURSOR #1 len=1"), sql,
+    const QStringList lines = {QStringLiteral("/u01/x.trc"), kTraceSep, QStringLiteral("PARSING IN CURSOR #1 len=1"), sql,
                                QStringLiteral("END OF STMT"),
                                QStringLiteral("EXEC #1:c=7,e=1,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=1")};
     struct Case {
@@ -349,7 +349,7 @@ TEST_F(TraceFiles, EncodingFollowsTheByteOrderMarkElseTheLegacyCodePage)
 TEST_F(TraceFiles, WindowsLineEndsAndLinesLongerThanABlock)
 {
     const QString longText = QString(3 << 20, QLatin1Char('x'));
-    const QStringList lines = {QStringLiteral("/u01/x.trc\r"), kSep + QStringLiteral("\r"),
+    const QStringList lines = {QStringLiteral("/u01/x.trc\r"), kTraceSep + QStringLiteral("\r"),
                                QStringLiteral("PARSING IN CURSOR #1 len=1\r"), longText + QStringLiteral("\r"),
                                QStringLiteral("END OF STMT\r"),
                                QStringLiteral("EXEC #1:c=7,e=1,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=1\r")};

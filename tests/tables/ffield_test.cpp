@@ -22,7 +22,7 @@
 
 namespace {
 
-struct TColumn {
+struct TFieldColumn {
     QString Name, Type;
     bool Virtual = false;
     QString Comment = {};
@@ -70,7 +70,7 @@ protected:
         });
         server.On(FieldColumnSQL(w->Session()->DBVer)).Answers([this](const zqtest::Call& call) {
             std::vector<QVariantList> rows;
-            for (const TColumn& c : columns[Key(call)])
+            for (const TFieldColumn& c : columns[Key(call)])
                 rows.push_back({c.Name, c.Type, 22, c.Type == "VARCHAR2" ? QVariant() : QVariant(10), QVariant(), 20,
                                 c.Type == "VARCHAR2" ? "B" : "", c.Virtual ? "YES" : "NO", c.Comment});
             return Result("COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(128), DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, "
@@ -127,7 +127,7 @@ protected:
 
     std::map<QString, std::vector<std::pair<QString, QString>>> objects;
     std::map<QString, std::pair<QString, QString>> synonyms;
-    std::map<QString, std::vector<TColumn>> columns;
+    std::map<QString, std::vector<TFieldColumn>> columns;
     std::map<QString, QStringList> keys;
 };
 

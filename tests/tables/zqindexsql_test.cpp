@@ -60,7 +60,7 @@ TEST(IndexSQL, ExpressionsJoinTheNonBlankLines)
 
 namespace {
 
-TIndexSpec Spec()
+TIndexSpec IndexSpec()
 {
     TIndexSpec s;
     s.Schema = "SCOTT";
@@ -76,7 +76,7 @@ TIndexSpec Spec()
 
 TEST(IndexSQL, CreateByKind)
 {
-    TIndexSpec s = Spec();
+    TIndexSpec s = IndexSpec();
     s.Unique = true;
     s.Reverse = true;
     s.StorageCreate = {"PCTFREE 10", "TABLESPACE USERS"};
@@ -86,7 +86,7 @@ TEST(IndexSQL, CreateByKind)
                                 "PCTFREE 10", "TABLESPACE USERS", "VISIBLE", "/"}));
 
     // Cluster: no UNIQUE or BITMAP, no column line; before 11g no visibility.
-    s = Spec();
+    s = IndexSpec();
     s.Kind = ikCluster;
     s.Unique = s.Bitmap = true;
     s.TableName = "EMP_DEPT";
@@ -96,7 +96,7 @@ TEST(IndexSQL, CreateByKind)
     EXPECT_EQ(out, QStringList({"CREATE INDEX SCOTT.EMP_IX", "ON CLUSTER SCOTT.EMP_DEPT", "/"}));
 
     // Function-based, bitmap, in script text where the table's owner is the index's own schema.
-    s = Spec();
+    s = IndexSpec();
     s.Kind = ikFunction;
     s.Bitmap = true;
     s.Visible = false;
@@ -115,7 +115,7 @@ TEST(IndexSQL, CreateByKind)
 TEST(IndexSQL, AlterOnlyWhatChanged)
 {
     // Unchanged on 11g: nothing, so the editor says that nothing changed.
-    TIndexSpec s = Spec();
+    TIndexSpec s = IndexSpec();
     QStringList out;
     IndexAlterSQL(s, out);
     EXPECT_TRUE(out.isEmpty());

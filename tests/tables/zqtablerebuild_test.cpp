@@ -32,7 +32,7 @@ TTableCompileInput Rebuild()
     return in;
 }
 
-const QStringList kCarried{"CREATE INDEX SCOTT.EMP_IX ON SCOTT.EMP (FULL_NAME)",
+const QStringList kRebuildCarried{"CREATE INDEX SCOTT.EMP_IX ON SCOTT.EMP (FULL_NAME)",
                            "/",
                            "CREATE OR REPLACE TRIGGER SCOTT.EMP_BIU",
                            "BEGIN NULL; END;",
@@ -58,9 +58,9 @@ TEST(TableCompile, TheRecreateInItsOrder)
                            "/"};
     const QStringList copyBack{"INSERT INTO SCOTT.EMP", "  (ID, FULL_NAME)",
                                "  SELECT ID, NAME FROM SCOTT.EMP_1231235958", "/", "COMMIT", "/"};
-    EXPECT_EQ(s.Script, head + Rebuild().Body + copyBack + kCarried)
+    EXPECT_EQ(s.Script, head + Rebuild().Body + copyBack + kRebuildCarried)
         << "a renamed column comes from its old name, a dropped one stays out, an added one takes its default";
-    EXPECT_EQ(s.Carried, kCarried);
+    EXPECT_EQ(s.Carried, kRebuildCarried);
 }
 
 TEST(TableCompile, FormsByPageAndFlags)
@@ -72,13 +72,13 @@ TEST(TableCompile, FormsByPageAndFlags)
     plain.Cascade = false;
     plain.DBVer = 90201;
     EXPECT_EQ(TableCompileScript(plain).Script,
-              QStringList({"DROP TABLE SCOTT.EMP", "/"}) + plain.Body + kCarried);
+              QStringList({"DROP TABLE SCOTT.EMP", "/"}) + plain.Body + kRebuildCarried);
 
     // A LONG column: the rows are lost, what belongs to the table comes back.
     TTableCompileInput longTable = Rebuild();
     longTable.Long = true;
     EXPECT_EQ(TableCompileScript(longTable).Script,
-              QStringList({"DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS PURGE", "/"}) + longTable.Body + kCarried);
+              QStringList({"DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS PURGE", "/"}) + longTable.Body + kRebuildCarried);
 
     // The source page: the typed text after the copy and the drop, no copy back.
     TTableCompileInput source = Rebuild();
@@ -88,7 +88,7 @@ TEST(TableCompile, FormsByPageAndFlags)
     EXPECT_EQ(sourceScript.mid(0, 7), QStringList({"CREATE TABLE SCOTT.EMP_1231235958", "  AS SELECT * FROM SCOTT.EMP",
                                                    "/", "DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS PURGE", "/",
                                                    "CREATE TABLE SCOTT.EMP (ID NUMBER)", "/"}));
-    EXPECT_EQ(sourceScript.mid(7), kCarried);
+    EXPECT_EQ(sourceScript.mid(7), kRebuildCarried);
 
     // The storage page copies back like the define page.
     TTableCompileInput storage = Rebuild();

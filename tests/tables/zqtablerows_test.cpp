@@ -25,7 +25,7 @@ QString Row(const TInsertWriter& w, const QVariantList& values)
     return out;
 }
 
-QByteArray Read(const QString& file)
+QByteArray ReadWritten(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -169,14 +169,14 @@ TEST(DataFile, ANewFileReplacesTheOldOnlyWhenComplete)
         sink->Write("第一\r\n");
         sink->Commit();
     }
-    EXPECT_EQ(Read(file), QString("第一\r\n").toUtf8());
+    EXPECT_EQ(ReadWritten(file), QString("第一\r\n").toUtf8());
     {
         auto sink = FileSink({file, false, {}}, utf8);
         sink->Write(QString(100000, 'x'));
-        EXPECT_EQ(Read(file), QString("第一\r\n").toUtf8()) << "the old file stays while the new one is written";
+        EXPECT_EQ(ReadWritten(file), QString("第一\r\n").toUtf8()) << "the old file stays while the new one is written";
         // Dropped without Commit, as when reading the rows fails.
     }
-    EXPECT_EQ(Read(file), QString("第一\r\n").toUtf8());
+    EXPECT_EQ(ReadWritten(file), QString("第一\r\n").toUtf8());
     EXPECT_EQ(QDir(dir.filePath("S/DATA")).entryList(QDir::Files), QStringList{"T.SQL"}) << "no temporary file is left";
 }
 
@@ -194,7 +194,7 @@ TEST(DataFile, AnAppendedFileGetsWholeTablesOnly)
         auto sink = FileSink({file, true, {}}, enc);
         sink->Write("INSERT C\r\n"); // fails before its end: nothing of it is added
     }
-    EXPECT_EQ(Read(file), enc.encode("INSERT A\r\nINSERT B\r\n"));
+    EXPECT_EQ(ReadWritten(file), enc.encode("INSERT A\r\nINSERT B\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"_DATA.SQL"});
 }
 
