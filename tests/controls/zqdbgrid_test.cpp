@@ -444,14 +444,7 @@ TEST(DBGridKeys, CtrlEndShowsTheFetchedRowsOnceAtTheEnd)
     w.q.Open();
     QCoreApplication::processEvents();
     const int before = w.grid->model()->rowCount();
-    struct PaintCount : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } painted;
+    zqtest::PaintCount painted;
     w.grid->viewport()->installEventFilter(&painted);
     int duringWait = -1, paintsDuringWait = -1;
     TzqCustomDBGrid::SetFetchRunner([&](TDataSet*, const std::function<void()>& fetch) {

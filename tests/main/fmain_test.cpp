@@ -221,14 +221,7 @@ TEST(MainWindow, AHistoryIndexThatCannotBeWrittenIsReported)
 TEST(MainWindow, TheFirstLogonWaitsUntilTheWholeWindowHasPainted)
 {
     // The last of the window's parts to paint in its first pass.
-    struct PaintCount : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } painted;
+    zqtest::PaintCount painted;
     int paintsAtLogon = -1, logons = 0;
     FirstLogon = [&](const TCommandLine&) {
         paintsAtLogon = painted.count;

@@ -2,6 +2,7 @@
 // Every test runs with its own settings file, machine settings file, data and documents folders
 // and an in-memory secret store; the listener in testmain sets them up before each test.
 
+#include <QEvent>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,16 @@ class QWidget;
 class TfrmMain;
 
 namespace zqtest {
+
+// Counts the paints of the object it is installed on as an event filter.
+struct PaintCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 // The folder of the running test's files.
 QString TestDir();
