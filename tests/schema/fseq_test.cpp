@@ -297,7 +297,9 @@ TEST_F(SchemaEditors, DatabaseLinkPasswordOwnershipAndDomain)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         TfrmDDLExec* w = TfrmDDLExec::Instance();
-        if (!w || !w->txtLog->text().contains("脚本运行结束。"))
+        // The log's last lines are written (and the events turned) before the run has ended: a
+        // close before its button says 退出 would ask whether to stop it.
+        if (!w || !w->txtLog->text().contains("脚本运行结束。") || w->btnCancel->text() != "退出(&X)")
             return;
         watch.stop();
         runLog = w->txtLog->text();
