@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -76,7 +77,9 @@ public:
         });
         connections_ << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
             // The hidden grid's headers would hold a section per record for nothing.
-            if (!grid_->isHidden() && !held_)
+            // A fetch that holds the grid briefly shows its records at its end; one that goes
+            // on is followed at each turn, so that its end does not take millions at once.
+            if (!grid_->isHidden() && (!held_ || heldClock_.hasExpired(kHeldBriefMs)))
                 FollowSource();
         });
         connections_ << connect(source, &QAbstractItemModel::dataChanged, this,
@@ -109,6 +112,8 @@ public:
             return;
         const int records = RecordsOfSource();
         if (records > records_) {
+            if (held_ && heldFrom_ < 0)
+                heldFrom_ = firstEmpty_ ? 0 : records_;
             if (grid_->Transposed())
                 beginInsertColumns({}, records_, records - 1);
             else
@@ -125,15 +130,20 @@ public:
         }
     }
 
-    // Held, the records fetched meanwhile wait for the end of the fetch.
+    // Held by a fetch, the grid takes the records fetched after the first kHeldBriefMs at each
+    // turn of the event loop, and the view is laid out again without repainting the rows it
+    // shows (TakeHeldFrom).
     void Hold(bool held)
     {
         held_ = held;
+        heldClock_.start();
         if (!held && !grid_->isHidden())
             FollowSource();
     }
 
     bool Held() const { return held_; }
+    // The first record added while held since the last call; -1 for none.
+    int TakeHeldFrom() { return std::exchange(heldFrom_, -1); }
     int Records() const { return records_; }
     int Items() const { return items_; }
 
@@ -206,6 +216,9 @@ private:
     int items_ = 0;
     bool firstEmpty_ = true;
     bool held_ = false;
+    int heldFrom_ = -1;
+    QElapsedTimer heldClock_;
+    static constexpr qint64 kHeldBriefMs = 300;
 };
 
 // Paints the data cells through the grid.
@@ -418,9 +431,9 @@ void TzqCustomDBGrid::EnableControls()
 
 void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
 {
-    // One change for the views at the end rather than one per round trip, nor one per turn of
-    // the event loop while the fetch waits: each would lay out the grid's rows and repaint it,
-    // though the rows shown stay the same until the end.
+    // One change for the views at the end rather than one per round trip; a fetch that goes on
+    // is followed by the grid at each turn of the event loop while it waits, repainting only when
+    // the records reach the rows it shows.
     DataSet()->DisableControls();
     FModel->Hold(true);
     const auto enable = qScopeGuard([this] {
@@ -431,6 +444,22 @@ void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
         fetchRunner()(DataSet(), fetch);
     else
         fetch();
+}
+
+void TzqCustomDBGrid::doItemsLayout()
+{
+    // Records a held fetch adds below the last one shown change only the scroll bars: the rows
+    // shown stay as they are.
+    const int from = FModel->TakeHeldFrom();
+    if (from >= 0) {
+        const QRect v = viewport()->rect();
+        const int last = FTransposed ? columnAt(v.right()) : rowAt(v.bottom());
+        if (last >= 0 && last < from) {
+            updateGeometries();
+            return;
+        }
+    }
+    QTableView::doItemsLayout();
 }
 
 void TzqCustomDBGrid::RowsFetched()

@@ -220,10 +220,12 @@ public:
     // which lets the windows paint and Esc break it meanwhile. Without it the fetch runs directly.
     using TFetchRunner = std::function<void(TDataSet* dataSet, const std::function<void()>& fetch)>;
     static void SetFetchRunner(TFetchRunner runner);
-    // Runs fetch through the fetch runner with the views told once at the end.
+    // Runs fetch through the fetch runner with the views told once at the end (the grid itself
+    // follows a fetch that goes on, see doItemsLayout).
     void FetchQuietly(const std::function<void()>& fetch);
 
 protected:
+    void doItemsLayout() override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
