@@ -8,6 +8,9 @@
 // Aim: the program within 1.25 times that window under an X server and 1.5 times offscreen, in
 // time and processor time.
 // Usage: bench_startup [path-to-zq12] [runs]
+// Under an X server, run it in a session bus as a desktop has one (xvfb-run -a dbus-run-session --
+// bench_startup ...): without a bus every start forks a bus launcher, whose cost grows with the
+// size of the process that forks.
 
 #include <QApplication>
 #include <QElapsedTimer>
