@@ -15,6 +15,7 @@
 #include "monitor/fstatlist.h"
 #include "monitor/zqperfhist.h"
 #include "platform/workbook.h"
+#include "platform/zqmemory.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -669,6 +670,16 @@ TfrmPerform::TPage TfrmPerform::Fetch()
                 out.keys.EndRow();
                 if (rows.Count() == 1) // the columns know their kinds from the first row
                     rows.Reserve(room);
+                else if (rows.Count() >= kAtOnce && (rows.Count() == rows.Captions.capacity() || out.keys.NearlyFull())) {
+                    // Full: the room doubles on other threads (a copy of millions of values each
+                    // time), the window painting meanwhile.
+                    const size_t more = 2 * rows.Count();
+                    std::vector<std::function<void()>> parts = rows.ReserveParts(more);
+                    parts.push_back([&] { out.keys.Reserve(more, 2 * out.keys.Bytes()); });
+                    std::atomic<bool> stop = false;
+                    if (!RunAside(parts, stop))
+                        Abort();
+                }
             }
         }
     });
@@ -687,8 +698,24 @@ bool TfrmPerform::Show(TPage page, const QStringList& files)
     // The columns read for the same keys before are taken again while their files are unchanged;
     // the others are read side by side, each file's lines joining their rows through the keys'
     // one table.
+    const bool small = n * size_t(files.size() + 1) < kAtOnce;
+    std::atomic<bool> stop = false;
+    const auto aside = [&](const std::vector<std::function<void()>>& tasks) {
+        if (small)
+            std::for_each(tasks.begin(), tasks.end(), [](const std::function<void()>& task) { task(); });
+        else if (!RunAside(tasks, stop))
+            Abort(); // Esc: the page stays empty
+    };
     std::shared_ptr<THistory>& kept = FHistory[Category()];
-    if (!kept || !(kept->keys == page.keys)) {
+    bool same = false;
+    if (kept)
+        aside({[&] { same = kept->keys == page.keys; }});
+    // The keys and columns that go are freed on another thread.
+    if (same) {
+        zq::FreeAside(std::move(page.keys));
+    } else {
+        if (kept)
+            zq::FreeAside(std::move(kept));
         kept = std::make_shared<THistory>();
         kept->keys = std::move(page.keys);
     }
@@ -709,15 +736,8 @@ bool TfrmPerform::Show(TPage page, const QStringList& files)
                 break;
             }
     }
+    zq::FreeAside(std::move(cache.files));
     cache.files.clear();
-    const bool small = n * size_t(files.size() + 1) < kAtOnce;
-    std::atomic<bool> stop = false;
-    const auto aside = [&](const std::vector<std::function<void()>>& tasks) {
-        if (small)
-            std::for_each(tasks.begin(), tasks.end(), [](const std::function<void()>& task) { task(); });
-        else if (!RunAside(tasks, stop))
-            Abort(); // Esc: the page stays empty
-    };
     if (!cache.keys.Indexed() && !files.isEmpty())
         aside({[&] { cache.keys.Index(); }});
     // Each file's column: kept, known from the save that has just written it (the current

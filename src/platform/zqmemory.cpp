@@ -1,5 +1,7 @@
 #include "platform/zqmemory.h"
 
+#include <QThreadPool>
+
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -84,6 +86,11 @@ void MakeRoom(size_t bytes, size_t present)
     for (std::thread& helper : helpers)
         helper.join();
     std::free(block);
+}
+
+void ReleaseAside(std::shared_ptr<void> owned)
+{
+    QThreadPool::globalInstance()->start([owned = std::move(owned)]() mutable { owned.reset(); });
 }
 
 } // namespace zq
