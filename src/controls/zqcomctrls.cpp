@@ -565,7 +565,7 @@ public:
     // values of many rows are freed on another thread.
     void clear()
     {
-        if (rows_.size() >= kAsideRows)
+        if (rows() >= kAsideRows)
             zq::FreeAside(std::move(chunks_));
         chunks_.clear();
         rows_.clear();
@@ -697,7 +697,8 @@ private:
         bool taken = false; // a batch's own values: nothing is added to it
     };
     static constexpr size_t kChunkValues = 16384;
-    static constexpr size_t kAsideRows = 65536;
+    // From here on the values take longer to free than a turn of the event loop may.
+    static constexpr size_t kAsideRows = size_t(1) << 20;
 
     const Chunk& chunkOf(size_t row) const { return chunks_[size_t(rowAt(row).chunk)]; }
     Chunk& chunkOf(size_t row) { return chunks_[size_t(rowAt(row).chunk)]; }

@@ -93,6 +93,10 @@ QHash<QString, QString> ItemDescriptions()
 // The values of a page done at once on this thread: for fewer, threads and the event loop would
 // cost more than the work.
 constexpr size_t kAtOnce = 65536;
+// The rows whose room grows on this thread: the copy of more would stop the window for longer
+// than a turn of the event loop may, and memory taken on other threads is not the freed memory
+// this thread keeps for reuse.
+constexpr size_t kGrowHere = size_t(1) << 20;
 
 const char* const kIoNames[] = {"logical reads",        "buffer busy waits",     "db block changes",
                                 "physical reads",       "physical writes",       "physical reads direct",
@@ -668,11 +672,12 @@ TfrmPerform::TPage TfrmPerform::Fetch()
                 for (int i = 0; i <= 3; ++i)
                     AppendKeyField(out.keys, *qryStat, i);
                 out.keys.EndRow();
-                if (rows.Count() == 1) // the columns know their kinds from the first row
+                if (rows.Count() == 1) { // the columns know their kinds from the first row
                     rows.Reserve(room);
-                else if (rows.Count() >= kAtOnce && (rows.Count() == rows.Captions.capacity() || out.keys.NearlyFull())) {
-                    // Full: the room doubles on other threads (a copy of millions of values each
-                    // time), the window painting meanwhile.
+                } else if (rows.Count() >= kGrowHere
+                           && (rows.Count() == rows.Captions.capacity() || out.keys.NearlyFull())) {
+                    // Full: the room doubles on other threads (a copy of millions of values), the
+                    // window painting meanwhile.
                     const size_t more = 2 * rows.Count();
                     std::vector<std::function<void()>> parts = rows.ReserveParts(more);
                     parts.push_back([&] { out.keys.Reserve(more, 2 * out.keys.Bytes()); });
