@@ -539,6 +539,10 @@ void TfrmPerform::PrepareList(const QStringList& files)
     const QString database = PerformDatabaseOf(OwnerForm());
     for (const QString& file : files)
         list->AddColumn(FileNameToDate(file, category, database), columns.back().Width, Qt::AlignRight);
+    // Many rows are freed on another thread; the rows read next take their memory again.
+    std::atomic<bool> stop = false;
+    if (zq::FreeingAside() && !RunAside({[] { zq::WaitFreedAside(); }}, stop))
+        Abort();
 }
 
 TfrmPerform::TPage TfrmPerform::Fetch()

@@ -41,4 +41,10 @@ void FreeAside(T&& value)
     ReleaseAside(std::make_shared<std::decay_t<T>>(std::forward<T>(value)));
 }
 
+// Something given to FreeAside has not gone yet.
+bool FreeingAside();
+// Waits until all that FreeAside was given has gone: a thread about to take as much memory again
+// (a list read again) then reuses it, neither faulting in fresh pages nor holding both at once.
+void WaitFreedAside();
+
 } // namespace zq
