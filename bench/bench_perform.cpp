@@ -96,7 +96,10 @@ int main(int argc, char** argv)
     f->chkInc->blockSignals(false);
     const double increments = step(1, [&] { f->Reload(); });
     const double save = step(2, [&] { f->SaveExecute(true); });
+    // The list laid out (the tree view's own pass over every row, which no turn of the event loop
+    // interrupts) and painted.
     now = 3;
+    const double layout = bench::timed([&] { f->lstSegStat->doItemsLayout(); });
     QCoreApplication::processEvents();
     gaps[3] = std::max(gaps[3], clock.elapsed());
     const qint64 longest = *std::max_element(std::begin(gaps), std::end(gaps));
@@ -104,8 +107,8 @@ int main(int argc, char** argv)
     std::printf("  fill with history   %10.1f ms  (processor %8.1f ms)\n  again, increments   %10.1f ms  (processor %8.1f ms)\n"
                 "  save (and reload)   %10.1f ms  (processor %8.1f ms)\n",
                 fill, cpu[0], increments, cpu[1], save, cpu[2]);
-    std::printf("  longest event-loop gap %lld ms (fill %lld, increments %lld, save %lld, shown after %lld), peak memory "
-                "%.1f MB\n",
-                longest, gaps[0], gaps[1], gaps[2], gaps[3], bench::peakMemoryMB());
+    std::printf("  longest event-loop gap %lld ms (fill %lld, increments %lld, save %lld, shown after %lld of which the "
+                "list's layout %.0f), peak memory %.1f MB\n",
+                longest, gaps[0], gaps[1], gaps[2], gaps[3], layout, bench::peakMemoryMB());
     return 0;
 }

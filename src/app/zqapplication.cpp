@@ -141,12 +141,21 @@ private:
 
 } // namespace
 
+static bool InputHeld();
+
 TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     zq::KeepFreedMemory();
     idle_.setSingleShot(true);
     idle_.setInterval(30000);
-    connect(&idle_, &QTimer::timeout, this, [] { zq::GiveBackFreedMemory(); });
+    // Not while a long piece of work turns the event loop: it would stop for the trim, and fault
+    // in again the memory the work takes next.
+    connect(&idle_, &QTimer::timeout, this, [this] {
+        if (InputHeld())
+            idle_.start();
+        else
+            zq::GiveBackFreedMemory();
+    });
     idle_.start();
     setStyle(new TzqStyle);
     setApplicationName(QStringLiteral("ZQ12"));
@@ -292,6 +301,12 @@ public:
         }
     }
 };
+
+// A long piece of work holds the input while it turns the event loop.
+static bool InputHeld()
+{
+    return !TzqInputFilter::Instance().holds.empty();
+}
 
 TzqInputHold::TzqInputHold(std::function<void()> onEscape, bool deferCloses)
     : onEscape_(std::move(onEscape)), deferCloses_(deferCloses)

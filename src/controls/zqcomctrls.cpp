@@ -511,34 +511,36 @@ private:
 // The rows of a list in the order they were kept. A batch of TzqListRows is taken whole as a
 // chunk, its captions, images and sub-item values side by side or by column: a million rows
 // cost no allocation, item or move each, and a sort moves only the rows' places. A row added as
-// an item, or read whole, has its item in the pool (which then holds its caption).
+// an item, or read whole, has its item in the pool (which then holds its caption). The rows of
+// the first batch taken into an empty list have no places of their own until one of them changes
+// (an item, a removal, a sort): millions of rows are shown without a pass over them.
 class TzqRowValues {
 public:
-    size_t rows() const { return rows_.size(); }
+    size_t rows() const { return plain_ + rows_.size(); }
     // The row's sub-item values; 0 for a row added as texts.
-    int count(size_t row) const { return rows_[row].count; }
+    int count(size_t row) const { return rowAt(row).count; }
     // The row's item in the pool; -1 none.
-    int item(size_t row) const { return rows_[row].item; }
-    void setItem(size_t row, int item) { rows_[row].item = item; }
+    int item(size_t row) const { return rowAt(row).item; }
+    void setItem(size_t row, int item) { rowRef(row).item = item; }
     // The caption and image of a row without an item.
-    QString& caption(size_t row) { return chunkOf(row).captions[size_t(rows_[row].index)]; }
-    const QString& caption(size_t row) const { return chunkOf(row).captions[size_t(rows_[row].index)]; }
+    QString& caption(size_t row) { return chunkOf(row).captions[size_t(rowAt(row).index)]; }
+    const QString& caption(size_t row) const { return chunkOf(row).captions[size_t(rowAt(row).index)]; }
     int image(size_t row) const
     {
         const Chunk& c = chunkOf(row);
-        const size_t i = size_t(rows_[row].index);
+        const size_t i = size_t(rowAt(row).index);
         return i < c.images.size() ? c.images[i] : -1;
     }
     QVariant at(size_t row, int i) const
     {
-        const Row& r = rows_[row];
+        const Row r = rowAt(row);
         const Chunk& c = chunks_[size_t(r.chunk)];
         return c.columns.empty() ? *value(r, i) : c.columns[size_t(i)].Value(size_t(r.index));
     }
     // The value's microseconds when the rows were given a column of times: NoTime for none.
     bool timeAt(size_t row, int i, qint64& micros) const
     {
-        const Row& r = rows_[row];
+        const Row r = rowAt(row);
         const Chunk& c = chunks_[size_t(r.chunk)];
         if (c.columns.empty() || c.columns[size_t(i)].Kind != TzqValueColumn::Times)
             return false;
@@ -548,7 +550,7 @@ public:
     // The value's number when the rows were given a column of numbers (Doubles): NaN for none.
     bool numberAt(size_t row, int i, double& number) const
     {
-        const Row& r = rows_[row];
+        const Row r = rowAt(row);
         if (r.chunk < 0)
             return false;
         const Chunk& c = chunks_[size_t(r.chunk)];
@@ -559,11 +561,15 @@ public:
     }
 
     // The table of rows keeps its room: a list filled again with as many rows (a refresh) takes
-    // it without fresh memory, whose first touch costs more than the rows' addition itself.
+    // it without fresh memory, whose first touch costs more than the rows' addition itself. The
+    // values of many rows are freed on another thread.
     void clear()
     {
+        if (rows() >= kAsideRows)
+            zq::FreeAside(std::move(chunks_));
         chunks_.clear();
         rows_.clear();
+        plain_ = 0;
     }
     // rows rows whose items are the pool's from first on.
     void addItems(int first, size_t rows)
@@ -575,7 +581,7 @@ public:
     // The row's values go; its caption stays.
     void forget(size_t row)
     {
-        Row& r = rows_[row];
+        Row& r = rowRef(row);
         if (r.count > 0 && chunks_[size_t(r.chunk)].columns.empty())
             for (int i = 0; i < r.count; ++i)
                 *value(r, i) = QVariant();
@@ -637,18 +643,25 @@ public:
             c.columns = std::move(batch.Columns);
         }
         const int chunk = int(chunks_.size()) - 1;
+        if (chunk == 0 && rows_.empty()) {
+            plain_ = rows;
+            plainWidth_ = int(c.width);
+            return;
+        }
         reserve(rows_.size() + rows);
         for (size_t r = 0; r < rows; ++r)
             rows_.push_back({chunk, int(r), int(c.width), -1});
     }
     void erase(size_t row)
     {
+        placeAll();
         forget(row);
         rows_.erase(rows_.begin() + qsizetype(row));
     }
     // The row at from takes the place of the one at to, whose values go; from is left empty.
     void move(size_t from, size_t to)
     {
+        placeAll();
         forget(to);
         rows_[to] = rows_[from];
         rows_[from] = Row();
@@ -656,12 +669,17 @@ public:
     // Rows past n go.
     void truncate(size_t n)
     {
+        placeAll();
         for (size_t row = n; row < rows_.size(); ++row)
             forget(row);
         rows_.resize(n);
     }
     // order[new position] = old row, as TzqColumnKeys::Permute.
-    void permute(const std::vector<int>& order) { TzqColumnKeys::Permute(rows_, order); }
+    void permute(const std::vector<int>& order)
+    {
+        placeAll();
+        TzqColumnKeys::Permute(rows_, order);
+    }
 
 private:
     struct Row {
@@ -679,9 +697,30 @@ private:
         bool taken = false; // a batch's own values: nothing is added to it
     };
     static constexpr size_t kChunkValues = 16384;
+    // From here on the values take longer to free than a turn of the event loop may.
+    static constexpr size_t kAsideRows = size_t(1) << 20;
 
-    const Chunk& chunkOf(size_t row) const { return chunks_[size_t(rows_[row].chunk)]; }
-    Chunk& chunkOf(size_t row) { return chunks_[size_t(rows_[row].chunk)]; }
+    const Chunk& chunkOf(size_t row) const { return chunks_[size_t(rowAt(row).chunk)]; }
+    Chunk& chunkOf(size_t row) { return chunks_[size_t(rowAt(row).chunk)]; }
+    Row rowAt(size_t row) const { return row < plain_ ? Row{0, int(row), plainWidth_, -1} : rows_[row - plain_]; }
+    Row& rowRef(size_t row)
+    {
+        placeAll();
+        return rows_[row];
+    }
+    // The first batch's rows take their places in the table.
+    void placeAll()
+    {
+        if (plain_ == 0)
+            return;
+        std::vector<Row> all;
+        all.reserve(std::max(rows(), rows_.capacity()));
+        for (size_t r = 0; r < plain_; ++r)
+            all.push_back({0, int(r), plainWidth_, -1});
+        all.insert(all.end(), rows_.begin(), rows_.end());
+        rows_.swap(all);
+        plain_ = 0;
+    }
     const QVariant* value(const Row& r, int i) const
     {
         const Chunk& c = chunks_[size_t(r.chunk)];
@@ -694,7 +733,9 @@ private:
     }
 
     std::vector<Chunk> chunks_;
-    std::vector<Row> rows_;
+    std::vector<Row> rows_; // after the first batch's plain_ rows
+    size_t plain_ = 0;
+    int plainWidth_ = 0;
 };
 
 // The rows and columns of a TzqListView.

@@ -115,11 +115,23 @@ struct TzqValueColumn {
         std::vector<qint32>().swap(Places);
         Texts.reset();
     }
-    // Room for rows texts in all (Utf8Texts), as long as those so far.
+    // Room for rows values in all; texts (Utf8Texts) as long as those so far.
     void Reserve(size_t rows)
     {
-        Ends.reserve(rows);
-        Utf8.reserve(rows * (Utf8.size() / std::max<size_t>(Ends.size(), 1) + 1));
+        switch (Kind) {
+        case SharedTexts:
+            return Places.reserve(rows);
+        case Times:
+        case Integers:
+            return Micros.reserve(rows);
+        case Doubles:
+            return Numbers.reserve(rows);
+        case Utf8Texts:
+            Ends.reserve(rows);
+            return Utf8.reserve(rows * (Utf8.size() / std::max<size_t>(Ends.size(), 1) + 1));
+        default:
+            return Values.reserve(rows);
+        }
     }
     // The values so far become variants, so that a value of another kind can join the column.
     void ToVariants()
@@ -219,22 +231,21 @@ struct TzqListRows {
     // Room for rows rows in all.
     void Reserve(size_t rows)
     {
-        Captions.reserve(rows);
-        Images.reserve(rows);
+        for (const std::function<void()>& part : ReserveParts(rows))
+            part();
+    }
+    // Reserve's steps, one for each block of values, to be run side by side: rows read whole
+    // whose number is not known beforehand grow their room on other threads, where the copy of
+    // millions of values does not stop the window's painting.
+    std::vector<std::function<void()>> ReserveParts(size_t rows)
+    {
+        std::vector<std::function<void()>> parts{[this, rows] { Captions.reserve(rows); },
+                                                 [this, rows] { Images.reserve(rows); }};
         if (Columns.empty())
-            Values.reserve(rows * size_t(Width));
-        for (TzqValueColumn& c : Columns) {
-            if (c.Kind == TzqValueColumn::SharedTexts)
-                c.Places.reserve(rows);
-            else if (c.Kind == TzqValueColumn::Times || c.Kind == TzqValueColumn::Integers)
-                c.Micros.reserve(rows);
-            else if (c.Kind == TzqValueColumn::Doubles)
-                c.Numbers.reserve(rows);
-            else if (c.Kind == TzqValueColumn::Utf8Texts)
-                c.Reserve(rows);
-            else
-                c.Values.reserve(rows);
-        }
+            parts.push_back([this, rows] { Values.reserve(rows * size_t(Width)); });
+        for (TzqValueColumn& c : Columns)
+            parts.push_back([&c, rows] { c.Reserve(rows); });
+        return parts;
     }
 };
 

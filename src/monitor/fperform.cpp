@@ -15,6 +15,7 @@
 #include "monitor/fstatlist.h"
 #include "monitor/zqperfhist.h"
 #include "platform/workbook.h"
+#include "platform/zqmemory.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -92,6 +93,10 @@ QHash<QString, QString> ItemDescriptions()
 // The values of a page done at once on this thread: for fewer, threads and the event loop would
 // cost more than the work.
 constexpr size_t kAtOnce = 65536;
+// The rows whose room grows on this thread: the copy of more would stop the window for longer
+// than a turn of the event loop may, and memory taken on other threads is not the freed memory
+// this thread keeps for reuse.
+constexpr size_t kGrowHere = size_t(1) << 20;
 
 const char* const kIoNames[] = {"logical reads",        "buffer busy waits",     "db block changes",
                                 "physical reads",       "physical writes",       "physical reads direct",
@@ -534,6 +539,10 @@ void TfrmPerform::PrepareList(const QStringList& files)
     const QString database = PerformDatabaseOf(OwnerForm());
     for (const QString& file : files)
         list->AddColumn(FileNameToDate(file, category, database), columns.back().Width, Qt::AlignRight);
+    // Many rows are freed on another thread; the rows read next take their memory again.
+    std::atomic<bool> stop = false;
+    if (zq::FreeingAside() && !RunAside({[] { zq::WaitFreedAside(); }}, stop))
+        Abort();
 }
 
 TfrmPerform::TPage TfrmPerform::Fetch()
@@ -667,8 +676,19 @@ TfrmPerform::TPage TfrmPerform::Fetch()
                 for (int i = 0; i <= 3; ++i)
                     AppendKeyField(out.keys, *qryStat, i);
                 out.keys.EndRow();
-                if (rows.Count() == 1) // the columns know their kinds from the first row
+                if (rows.Count() == 1) { // the columns know their kinds from the first row
                     rows.Reserve(room);
+                } else if (rows.Count() >= kGrowHere
+                           && (rows.Count() == rows.Captions.capacity() || out.keys.NearlyFull())) {
+                    // Full: the room doubles on other threads (a copy of millions of values), the
+                    // window painting meanwhile.
+                    const size_t more = 2 * rows.Count();
+                    std::vector<std::function<void()>> parts = rows.ReserveParts(more);
+                    parts.push_back([&] { out.keys.Reserve(more, 2 * out.keys.Bytes()); });
+                    std::atomic<bool> stop = false;
+                    if (!RunAside(parts, stop))
+                        Abort();
+                }
             }
         }
     });
@@ -687,8 +707,24 @@ bool TfrmPerform::Show(TPage page, const QStringList& files)
     // The columns read for the same keys before are taken again while their files are unchanged;
     // the others are read side by side, each file's lines joining their rows through the keys'
     // one table.
+    const bool small = n * size_t(files.size() + 1) < kAtOnce;
+    std::atomic<bool> stop = false;
+    const auto aside = [&](const std::vector<std::function<void()>>& tasks) {
+        if (small)
+            std::for_each(tasks.begin(), tasks.end(), [](const std::function<void()>& task) { task(); });
+        else if (!RunAside(tasks, stop))
+            Abort(); // Esc: the page stays empty
+    };
     std::shared_ptr<THistory>& kept = FHistory[Category()];
-    if (!kept || !(kept->keys == page.keys)) {
+    bool same = false;
+    if (kept)
+        aside({[&] { same = kept->keys == page.keys; }});
+    // The keys and columns that go are freed on another thread.
+    if (same) {
+        zq::FreeAside(std::move(page.keys));
+    } else {
+        if (kept)
+            zq::FreeAside(std::move(kept));
         kept = std::make_shared<THistory>();
         kept->keys = std::move(page.keys);
     }
@@ -709,15 +745,8 @@ bool TfrmPerform::Show(TPage page, const QStringList& files)
                 break;
             }
     }
+    zq::FreeAside(std::move(cache.files));
     cache.files.clear();
-    const bool small = n * size_t(files.size() + 1) < kAtOnce;
-    std::atomic<bool> stop = false;
-    const auto aside = [&](const std::vector<std::function<void()>>& tasks) {
-        if (small)
-            std::for_each(tasks.begin(), tasks.end(), [](const std::function<void()>& task) { task(); });
-        else if (!RunAside(tasks, stop))
-            Abort(); // Esc: the page stays empty
-    };
     if (!cache.keys.Indexed() && !files.isEmpty())
         aside({[&] { cache.keys.Index(); }});
     // Each file's column: kept, known from the save that has just written it (the current

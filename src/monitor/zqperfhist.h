@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -39,14 +40,16 @@ public:
     // Appends text to the key of the row being added; EndRow closes that key.
     void Append(QByteArrayView utf8)
     {
-        if (bytes_.size() + utf8.size() > bytes_.capacity() && bytes_.size() >= kSmall && bytes_.capacity() < kMapped)
-            bytes_.reserve(kMapped);
+        if (bytes_.size() + utf8.size() > bytes_.capacity() && bytes_.size() >= kSmall)
+            bytes_.reserve(std::max(kMapped, 2 * bytes_.capacity()));
         bytes_.append(utf8);
     }
     void EndRow() { ends_.push_back(size_t(bytes_.size())); }
     size_t Count() const { return ends_.size(); }
     // The bytes of all keys.
     size_t Bytes() const { return size_t(bytes_.size()); }
+    // The room of the bytes is about to run out: a Reserve beforehand spares Append its copy.
+    bool NearlyFull() const { return bytes_.capacity() - bytes_.size() < kSmall; }
     QByteArrayView Key(size_t row) const;
     // Builds the table over the rows added so far; a key that repeats finds its last row.
     void Index();
@@ -64,8 +67,9 @@ private:
         qint32 row = -1; // -1: empty
     };
     // The keys of a large page take a block of their own from the system early: it then grows by
-    // moving pages (a QByteArray reallocates), not by a copy of tens of megabytes into fresh memory
-    // that stalls the window. Pages not yet written take no memory.
+    // moving pages (a QByteArray reserves by reallocating; an append that overflows would copy),
+    // not by a copy of hundreds of megabytes into fresh memory that stalls the window. Pages not
+    // yet written take no memory.
     static constexpr qsizetype kSmall = qsizetype(1) << 20, kMapped = qsizetype(64) << 20;
     QByteArray bytes_;
     std::vector<size_t> ends_;

@@ -1,12 +1,16 @@
 #include "platform/zqmemory.h"
 
+#include <QThreadPool>
+
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -84,6 +88,49 @@ void MakeRoom(size_t bytes, size_t present)
     for (std::thread& helper : helpers)
         helper.join();
     std::free(block);
+}
+
+namespace {
+
+// What FreeAside was given and has not freed yet.
+struct TAside {
+    std::mutex lock;
+    std::condition_variable gone;
+    int pending = 0;
+};
+
+TAside& Aside()
+{
+    static TAside aside;
+    return aside;
+}
+
+} // namespace
+
+void ReleaseAside(std::shared_ptr<void> owned)
+{
+    {
+        const std::lock_guard<std::mutex> guard(Aside().lock);
+        ++Aside().pending;
+    }
+    QThreadPool::globalInstance()->start([owned = std::move(owned)]() mutable {
+        owned.reset();
+        const std::lock_guard<std::mutex> guard(Aside().lock);
+        if (--Aside().pending == 0)
+            Aside().gone.notify_all();
+    });
+}
+
+bool FreeingAside()
+{
+    const std::lock_guard<std::mutex> guard(Aside().lock);
+    return Aside().pending > 0;
+}
+
+void WaitFreedAside()
+{
+    std::unique_lock<std::mutex> guard(Aside().lock);
+    Aside().gone.wait(guard, [] { return Aside().pending == 0; });
 }
 
 } // namespace zq

@@ -6,6 +6,8 @@
 // the program has been left alone for a while.
 
 #include <cstddef>
+#include <memory>
+#include <type_traits>
 
 namespace zq {
 
@@ -27,5 +29,22 @@ void GrowHeap(size_t bytes);
 // microseconds, so a block of tens of megabytes filled at once (a view laying out a million rows)
 // spends most of its time there; here the pages are prepared side by side on a few threads.
 void MakeRoom(size_t bytes, size_t present);
+
+// Lets the last reference to owned go on a thread of the pool.
+void ReleaseAside(std::shared_ptr<void> owned);
+
+// Lets value go on a thread of the pool: a million rows' texts and blocks take longer to free than
+// a turn of the event loop may, and nothing waits for them.
+template <typename T>
+void FreeAside(T&& value)
+{
+    ReleaseAside(std::make_shared<std::decay_t<T>>(std::forward<T>(value)));
+}
+
+// Something given to FreeAside has not gone yet.
+bool FreeingAside();
+// Waits until all that FreeAside was given has gone: a thread about to take as much memory again
+// (a list read again) then reuses it, neither faulting in fresh pages nor holding both at once.
+void WaitFreedAside();
 
 } // namespace zq

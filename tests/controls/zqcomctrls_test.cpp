@@ -255,6 +255,45 @@ TEST(ListView, BatchesOfRowsSideBySideJoinTheList)
     EXPECT_EQ(list.Item(1).SubItems, QStringList({"SCOTT", "20"}));
 }
 
+TEST(ListView, TheFirstBatchOfAnEmptyListKeepsItsRowsThroughLaterChanges)
+{
+    // The first batch into an empty list, then rows as items and a second batch after it; each
+    // change to a row of the first batch (an item set, a removal, a clear) keeps every row's own
+    // caption and values.
+    TzqListView list;
+    list.AddColumn("名称", 120);
+    list.AddColumn("值", 80, Qt::AlignRight);
+    const auto batchOf = [](const QStringList& captions, std::vector<qint64> values) {
+        TzqListRows batch;
+        batch.Captions.assign(captions.begin(), captions.end());
+        batch.Columns.resize(1);
+        batch.Columns[0].Kind = TzqValueColumn::Integers;
+        batch.Columns[0].Micros = std::move(values);
+        batch.Width = 1;
+        return batch;
+    };
+    list.AddRows(batchOf({"A", "B", "C"}, {1, 2, 3}));
+    list.AddItem("X", {"9"});
+    list.AddRows(batchOf({"D"}, {4}));
+    ASSERT_EQ(captionsOf(list), QStringList({"A", "B", "C", "X", "D"}));
+    EXPECT_EQ(list.Value(1, 0).toLongLong(), 2);
+    EXPECT_EQ(list.Item(3).SubItems, QStringList({"9"}));
+    EXPECT_EQ(list.Value(4, 0).toLongLong(), 4);
+
+    list.SetItem(1, TzqListItem{"Y", {"8"}});
+    list.DeleteItem(0);
+    ASSERT_EQ(captionsOf(list), QStringList({"Y", "C", "X", "D"}));
+    EXPECT_EQ(list.Item(0).SubItems, QStringList({"8"}));
+    EXPECT_EQ(list.Value(1, 0).toLongLong(), 3);
+    EXPECT_EQ(list.Value(3, 0).toLongLong(), 4);
+
+    list.Clear();
+    list.AddRows(batchOf({"E", "F"}, {5, 6}));
+    list.DeleteItems({0});
+    ASSERT_EQ(captionsOf(list), QStringList({"F"}));
+    EXPECT_EQ(list.Value(0, 0).toLongLong(), 6);
+}
+
 TEST(ListView, ColumnsOfWholeNumbersAndValuesPastTheLastColumn)
 {
     // A column of whole numbers shows their digits and sorts them as numbers; a row's values

@@ -6,11 +6,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // The sanitizer's allocator stands in for the C library's: GCC says so with a macro, clang
@@ -139,4 +143,31 @@ TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
         GTEST_SKIP() << "the system gives no large pages";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(GrowHeapAndCutABlock()), ::testing::ExitedWithCode(0), "");
+}
+
+// What is freed aside goes on another thread, and a wait for it ends once it has gone.
+TEST(Memory, FreedAsideGoesOnAnotherThreadAndCanBeWaitedFor)
+{
+    struct Slow {
+        std::atomic<bool>* gone;
+        std::thread::id* on;
+        ~Slow()
+        {
+            if (!gone)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            *on = std::this_thread::get_id();
+            *gone = true;
+        }
+        Slow(std::atomic<bool>* g, std::thread::id* o) : gone(g), on(o) {}
+        Slow(Slow&& other) noexcept : gone(std::exchange(other.gone, nullptr)), on(other.on) {}
+    };
+    std::atomic<bool> gone = false;
+    std::thread::id on;
+    zq::FreeAside(Slow(&gone, &on));
+    EXPECT_TRUE(zq::FreeingAside());
+    zq::WaitFreedAside();
+    EXPECT_TRUE(gone);
+    EXPECT_NE(on, std::this_thread::get_id());
+    EXPECT_FALSE(zq::FreeingAside());
 }
