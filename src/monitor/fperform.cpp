@@ -644,11 +644,12 @@ TfrmPerform::TPage TfrmPerform::Fetch()
                                      pattern(cmbSchema), pattern(cmbObjectName), pattern(cmbTableSpace)}
                              .join(QLatin1Char('\n'));
             // The same query as the page's last one gives about as many rows: their room is taken
-            // at once instead of growing by copies.
+            // at once instead of growing by copies, with an eighth more, so that as many rows as
+            // last time do not find it full at their end and double it.
             const std::shared_ptr<THistory> last = FHistory.value(Category());
-            const size_t room = last && last->source == out.source ? last->keys.Count() : 0;
+            const size_t room = last && last->source == out.source ? last->keys.Count() + last->keys.Count() / 8 : 0;
             if (room)
-                out.keys.Reserve(room, last->keys.Bytes());
+                out.keys.Reserve(room, last->keys.Bytes() + last->keys.Bytes() / 8);
             OpenList(qryStat);
             // The list's Clear and the open have taken their time: the windows paint before the
             // rows are read, not 50 ms into them.
