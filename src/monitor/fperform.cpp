@@ -725,7 +725,7 @@ bool TfrmPerform::Show(TPage page, const QStringList& files)
         zq::FreeAside(std::move(page.keys));
     } else {
         if (kept)
-            zq::FreeAside(std::move(kept));
+            zq::ReleaseAside(std::move(kept));
         kept = std::make_shared<THistory>();
         kept->keys = std::move(page.keys);
     }
