@@ -980,10 +980,17 @@ public:
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(count()); }
-    int columnCount(const QModelIndex& parent = {}) const override
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : shownColumns(); }
+    // The view asks for every row's index when it lays out: without the base's two virtual
+    // calls for the bounds.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : std::max(1, int(columns.size()));
+        return !parent.isValid() && row >= 0 && size_t(row) < count() && column >= 0 && column < shownColumns()
+                   ? createIndex(row, column)
+                   : QModelIndex();
     }
+    // A list without columns still shows its captions.
+    int shownColumns() const { return std::max(1, int(columns.size())); }
 
     // The text of a cell where the row keeps it, else made into scratch.
     const QString& textRef(size_t row, int column, QString& scratch) const

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,11 @@ namespace {
 
 // The allocator's own limit on blocks mapped on their own.
 constexpr int kMappedBlocks = 65536;
+// Freed memory at the top of the heap beyond this goes back to the system at once.
+constexpr int kKeptFreed = 256 << 20;
+// The blocks the allocator maps on their own, and x86-64's large page.
+constexpr size_t kMappedFrom = size_t(32) << 20;
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
 
 // A block from the heap however large (above the threshold a block is mapped on its own and
 // unmapped when freed): freed, it stays in the heap whole for the blocks that come next.
@@ -31,12 +38,22 @@ char* HeapBlock(size_t bytes)
     return block;
 }
 
+void AskLargePages(void* block, size_t bytes)
+{
+    // The whole large pages inside the block: those nothing has touched yet are faulted in whole
+    // when first written.
+    const uintptr_t from = (uintptr_t(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (uintptr_t(block) + bytes) & ~(kLargePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 void KeepFreedMemory()
 {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, int(kMappedFrom));
+    mallopt(M_TRIM_THRESHOLD, kKeptFreed);
 }
 
 void GiveBackFreedMemory()
@@ -46,15 +63,10 @@ void GiveBackFreedMemory()
 
 void GrowHeap(size_t bytes)
 {
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
     char* block = HeapBlock(bytes + kLargePage);
     if (!block)
         return;
-    // The whole large pages inside the block; nothing has touched them yet, so each is faulted
-    // in whole when the first block reaches it.
-    const uintptr_t from = (uintptr_t(block) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t to = (uintptr_t(block) + bytes + kLargePage) & ~(kLargePage - 1);
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    AskLargePages(block, bytes + kLargePage);
     std::free(block);
 }
 
@@ -87,7 +99,13 @@ void MakeRoom(size_t bytes, size_t present)
     prepare(bound(0), bound(1));
     for (std::thread& helper : helpers)
         helper.join();
+    // A stretch larger than the heap keeps would go straight back to the system when freed, its
+    // prepared pages with it (ten million rows lay out in half a gigabyte).
+    if (bytes >= size_t(kKeptFreed))
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
     std::free(block);
+    if (bytes >= size_t(kKeptFreed))
+        mallopt(M_TRIM_THRESHOLD, kKeptFreed);
 }
 
 namespace {
@@ -134,3 +152,24 @@ void WaitFreedAside()
 }
 
 } // namespace zq
+
+#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+// Every block the program's containers take through new. One of tens of megabytes (a column of
+// ten million values) is mapped afresh each time and faulted in page by page, which on a virtual
+// machine costs more than filling it: in large pages it takes 512 times fewer faults. The
+// sanitizers' allocator keeps its own.
+void* operator new(std::size_t bytes)
+{
+    for (;;) {
+        if (void* block = std::malloc(bytes ? bytes : 1)) {
+            if (bytes >= zq::kMappedFrom)
+                zq::AskLargePages(block, bytes);
+            return block;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+#endif

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -74,7 +75,8 @@ TEST(Memory, FreedMemoryIsKeptForReuseAndGivenBackOnRequest)
 }
 
 // Room made for a block leaves its pages present: filling it faults in next to nothing, where the
-// same block on fresh memory faults in every page.
+// same block on fresh memory faults in every page. Also for a block larger than the free memory
+// the heap keeps (ten million rows laid out), whose room must not go back to the system at once.
 TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
 {
 #if ZQ_ASAN
@@ -82,28 +84,49 @@ TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
 #endif
     zq::KeepFreedMemory();
     zq::GiveBackFreedMemory();
-    constexpr size_t kSize = size_t(24) << 20;
-    const auto faultsFilling = [&] {
-        char* block = static_cast<char*>(std::malloc(kSize));
+    const auto faultsFilling = [&](size_t size) {
+        char* block = static_cast<char*>(std::malloc(size));
         const long before = MinorFaults();
-        Touch(block, kSize);
+        Touch(block, size);
         const long faults = MinorFaults() - before;
         std::free(block);
         zq::GiveBackFreedMemory();
         return faults;
     };
-    if (faultsFilling() < long(kSize / 4096 / 2))
+    if (faultsFilling(size_t(24) << 20) < long((size_t(24) << 20) / 4096 / 2))
         GTEST_SKIP() << "the system maps fresh memory in huge pages: there is nothing to prepare";
 
-    zq::MakeRoom(size_t(40) << 20, kSize);
-    char* block = static_cast<char*>(std::malloc(kSize));
-    const long before = MinorFaults();
-    Touch(block, kSize);
-    EXPECT_LT(MinorFaults() - before, 64);
-    std::free(block);
+    for (const size_t size : {size_t(24) << 20, size_t(300) << 20}) {
+        zq::MakeRoom(size + (size_t(16) << 20), size);
+        EXPECT_LT(faultsFilling(size), 64) << (size >> 20) << " MiB";
+    }
 }
 
 namespace {
+
+// Whether the system may give large pages where address lies.
+bool LargePagesAllowedAt(uintptr_t address)
+{
+    bool inside = false, eligible = false;
+    std::ifstream smaps("/proc/self/smaps");
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
+            inside = address >= from && address < to;
+        else if (inside && line.rfind("THPeligible:", 0) == 0)
+            eligible = line.find('1') != std::string::npos;
+    }
+    return eligible;
+}
+
+// The system's large-page mode: "always", "madvise" (where asked for) or "never".
+std::string LargePageMode()
+{
+    std::string modes;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
+    const size_t from = modes.find('['), to = modes.find(']');
+    return from < to && to != std::string::npos ? modes.substr(from + 1, to - from - 1) : "never";
+}
 
 // Grows the heap as the start does and tells whether the next block of that size was cut from
 // the grown stretch, its middle in a whole large page: 0 if so.
@@ -114,17 +137,7 @@ int GrowHeapAndCutABlock()
     zq::GrowHeap(kSize);
     if (mallinfo2().fordblks < kSize)
         return 2;
-    const uintptr_t middle = uintptr_t(std::malloc(kSize)) + kSize / 2;
-    bool inside = false, eligible = false;
-    std::ifstream smaps("/proc/self/smaps");
-    for (std::string line; std::getline(smaps, line);) {
-        unsigned long from = 0, to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
-            inside = middle >= from && middle < to;
-        else if (inside && line.rfind("THPeligible:", 0) == 0)
-            eligible = line.find('1') != std::string::npos;
-    }
-    return eligible ? 0 : 1;
+    return LargePagesAllowedAt(uintptr_t(std::malloc(kSize)) + kSize / 2) ? 0 : 1;
 }
 
 } // namespace
@@ -137,12 +150,26 @@ TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
 #if ZQ_ASAN
     GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
 #endif
-    std::string modes;
-    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-    if (modes.empty() || modes.find("[never]") != std::string::npos)
+    if (LargePageMode() == "never")
         GTEST_SKIP() << "the system gives no large pages";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(GrowHeapAndCutABlock()), ::testing::ExitedWithCode(0), "");
+}
+
+// A block of tens of megabytes taken through new (a column of millions of values) lies where the
+// system may give large pages.
+TEST(Memory, LargeBlocksFromNewAskForLargePages)
+{
+#if ZQ_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
+#endif
+    if (LargePageMode() != "madvise")
+        GTEST_SKIP() << "large pages are not given on request here";
+    constexpr size_t kLarge = size_t(64) << 20;
+    const std::unique_ptr<char[]> large(new char[kLarge]);
+    EXPECT_TRUE(LargePagesAllowedAt(uintptr_t(large.get()) + kLarge / 2));
+    const std::vector<int64_t> column(size_t(8) << 20);
+    EXPECT_TRUE(LargePagesAllowedAt(uintptr_t(column.data()) + column.size() * sizeof(int64_t) / 2));
 }
 
 // What is freed aside goes on another thread, and a wait for it ends once it has gone.
