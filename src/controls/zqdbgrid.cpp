@@ -2,6 +2,7 @@
 
 #include "controls/zqdbgridpriv.h"
 #include "platform/zqdbmodel.h"
+#include "platform/zqmemory.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 
 namespace zqdbgrid {
 
@@ -114,6 +116,7 @@ public:
         if (records > records_) {
             if (held_ && heldFrom_ < 0)
                 heldFrom_ = firstEmpty_ ? 0 : records_;
+            MakeHeaderRoom(records);
             if (grid_->Transposed())
                 beginInsertColumns({}, records_, records - 1);
             else
@@ -202,6 +205,28 @@ private:
         return std::max(n, 1);
     }
 
+    // The record header keeps a list of 8 bytes per section whose room doubles as it fills. At
+    // millions of records each move to a larger room would fault in tens of megabytes at once, on
+    // a virtual machine a stall of tens of milliseconds: the larger room is made ready on other
+    // threads while the records come, and left free for the list just before it moves.
+    void MakeHeaderRoom(int records)
+    {
+        constexpr size_t kBytesPerSection = 8, kListHead = 64, kManySections = 65536, kSlack = size_t(1) << 20;
+        if (size_t(records) < kManySections)
+            return;
+        const size_t bytes = size_t(records) * kBytesPerSection + kListHead;
+        if (bytes > headerRoom_) { // the list moves with these records
+            const size_t room = std::bit_ceil(bytes);
+            const bool ready = roomAhead_.Size() >= room;
+            roomAhead_.Free();
+            if (!ready)
+                zq::MakeRoom(room + kSlack, bytes);
+            headerRoom_ = room;
+        } else if (bytes > headerRoom_ / 4 * 3 && roomAhead_.Size() == 0) {
+            roomAhead_.Make(2 * headerRoom_ + kSlack, headerRoom_);
+        }
+    }
+
     void RecordsChanged(int first, int last)
     {
         if (items_ <= 0 || last < first)
@@ -217,6 +242,8 @@ private:
     bool firstEmpty_ = true;
     bool held_ = false;
     int heldFrom_ = -1;
+    size_t headerRoom_ = 0; // the record header's list has room for as many bytes
+    zq::RoomAhead roomAhead_;
     QElapsedTimer heldClock_;
     static constexpr qint64 kHeldBriefMs = 300;
 };

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -58,14 +59,14 @@ void GrowHeap(size_t bytes)
     std::free(block);
 }
 
-void MakeRoom(size_t bytes, size_t present)
+namespace {
+
+// Puts the first present bytes of a block of the heap in memory, on a few threads.
+void PreparePages(char* block, size_t bytes, size_t present)
 {
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
 #endif
-    char* block = HeapBlock(bytes);
-    if (!block)
-        return;
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
     const uintptr_t last = (uintptr_t(block) + std::min(bytes, present)) & ~(page - 1);
@@ -87,7 +88,36 @@ void MakeRoom(size_t bytes, size_t present)
     prepare(bound(0), bound(1));
     for (std::thread& helper : helpers)
         helper.join();
+}
+
+} // namespace
+
+void MakeRoom(size_t bytes, size_t present)
+{
+    char* block = HeapBlock(bytes);
+    if (!block)
+        return;
+    PreparePages(block, bytes, present);
     std::free(block);
+}
+
+void RoomAhead::Make(size_t bytes, size_t present)
+{
+    Free();
+    block_ = HeapBlock(bytes);
+    if (!block_)
+        return;
+    bytes_ = bytes;
+    prepared_ = std::async(std::launch::async, [block = block_, bytes, present] { PreparePages(block, bytes, present); });
+}
+
+void RoomAhead::Free()
+{
+    if (!block_)
+        return;
+    prepared_.wait();
+    std::free(std::exchange(block_, nullptr));
+    bytes_ = 0;
 }
 
 namespace {
