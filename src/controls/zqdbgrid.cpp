@@ -79,10 +79,18 @@ public:
         });
         connections_ << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
             // The hidden grid's headers would hold a section per record for nothing.
-            // A fetch that holds the grid briefly shows its records at its end; one that goes
-            // on is followed at each turn, so that its end does not take millions at once.
-            if (!grid_->isHidden() && (!held_ || heldClock_.hasExpired(kHeldBriefMs)))
+            if (grid_->isHidden())
+                return;
+            // A fetch that holds the grid briefly shows its records at its end; one that goes on
+            // is followed a few times a second, so that its end does not take millions at once.
+            // Not at every turn: after each change the record header goes over all its sections.
+            if (!held_) {
                 FollowSource();
+            } else if (heldClock_.hasExpired(followAfterMs_)) {
+                FollowSource();
+                heldClock_.start();
+                followAfterMs_ = kFollowEveryMs;
+            }
         });
         connections_ << connect(source, &QAbstractItemModel::dataChanged, this,
                                 [this](const QModelIndex& from, const QModelIndex& to) {
@@ -133,15 +141,18 @@ public:
         }
     }
 
-    // Held by a fetch, the grid takes the records fetched after the first kHeldBriefMs at each
-    // turn of the event loop, and the view is laid out again without repainting the rows it
-    // shows (TakeHeldFrom).
+    // Held by a fetch, the grid takes the records fetched after the first kHeldBriefMs every
+    // kFollowEveryMs, and the view is laid out again without repainting the rows it shows
+    // (TakeHeldFrom).
     void Hold(bool held)
     {
         held_ = held;
         heldClock_.start();
+        followAfterMs_ = kHeldBriefMs;
         if (!held && !grid_->isHidden())
             FollowSource();
+        if (!held)
+            roomAhead_.Free(); // for the heap's next blocks
     }
 
     bool Held() const { return held_; }
@@ -207,8 +218,9 @@ private:
 
     // The record header keeps a list of 8 bytes per section whose room doubles as it fills. At
     // millions of records each move to a larger room would fault in tens of megabytes at once, on
-    // a virtual machine a stall of tens of milliseconds: the larger room is made ready on other
-    // threads while the records come, and left free for the list just before it moves.
+    // a virtual machine a stall of tens of milliseconds: while a fetch goes on, the larger room is
+    // made ready on other threads as the records come, and left free for the list just before it
+    // moves.
     void MakeHeaderRoom(int records)
     {
         constexpr size_t kBytesPerSection = 8, kListHead = 64, kManySections = 65536, kSlack = size_t(1) << 20;
@@ -222,7 +234,7 @@ private:
             if (!ready)
                 zq::MakeRoom(room + kSlack, bytes);
             headerRoom_ = room;
-        } else if (bytes > headerRoom_ / 4 * 3 && roomAhead_.Size() == 0) {
+        } else if (held_ && bytes > headerRoom_ / 4 * 3 && roomAhead_.Size() == 0) {
             roomAhead_.Make(2 * headerRoom_ + kSlack, headerRoom_);
         }
     }
@@ -245,7 +257,8 @@ private:
     size_t headerRoom_ = 0; // the record header's list has room for as many bytes
     zq::RoomAhead roomAhead_;
     QElapsedTimer heldClock_;
-    static constexpr qint64 kHeldBriefMs = 300;
+    qint64 followAfterMs_ = 0; // since heldClock_ started
+    static constexpr qint64 kHeldBriefMs = 300, kFollowEveryMs = 100;
 };
 
 // Paints the data cells through the grid.
