@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -50,18 +51,6 @@ void Touch(char* block, size_t size)
         static_cast<volatile char*>(block)[i] = 1;
 }
 
-// The pages faulted in filling a block of fresh memory (given back to the system after).
-long FaultsFillingAFreshBlock(size_t size)
-{
-    char* block = static_cast<char*>(std::malloc(size));
-    const long before = MinorFaults();
-    Touch(block, size);
-    const long faults = MinorFaults() - before;
-    std::free(block);
-    zq::GiveBackFreedMemory();
-    return faults;
-}
-
 } // namespace
 
 // A large block freed stays with the process for the next one (no pages to fault in again), and
@@ -86,7 +75,9 @@ TEST(Memory, FreedMemoryIsKeptForReuseAndGivenBackOnRequest)
 }
 
 // Room made for a block leaves its pages present: filling it faults in next to nothing, where the
-// same block on fresh memory faults in every page.
+// same block on fresh memory faults in every page. Room made ahead is taken from the heap at once
+// and prepared on other threads, and is there for the block once freed; made again, it lets the
+// first stretch go.
 TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
 {
 #if ZQ_ASAN
@@ -94,45 +85,37 @@ TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
 #endif
     zq::KeepFreedMemory();
     zq::GiveBackFreedMemory();
-    constexpr size_t kSize = size_t(24) << 20;
-    if (FaultsFillingAFreshBlock(kSize) < long(kSize / 4096 / 2))
+    constexpr size_t kSize = size_t(24) << 20, kRoom = size_t(40) << 20;
+    const auto faultsFilling = [&] {
+        char* block = static_cast<char*>(std::malloc(kSize));
+        const long before = MinorFaults();
+        Touch(block, kSize);
+        const long faults = MinorFaults() - before;
+        std::free(block);
+        zq::GiveBackFreedMemory();
+        return faults;
+    };
+    if (faultsFilling() < long(kSize / 4096 / 2))
         GTEST_SKIP() << "the system maps fresh memory in huge pages: there is nothing to prepare";
 
-    zq::MakeRoom(size_t(40) << 20, kSize);
-    char* block = static_cast<char*>(std::malloc(kSize));
-    const long before = MinorFaults();
-    Touch(block, kSize);
-    EXPECT_LT(MinorFaults() - before, 64);
-    std::free(block);
-}
-
-// Room made ahead is taken from the heap at once and prepared on other threads: once freed, the
-// block it was made for fills without faulting in its pages. Made again, it lets the first go.
-TEST(Memory, RoomMadeAheadIsInMemoryOnceFreed)
-{
-#if ZQ_ASAN
-    GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
-#endif
-    zq::KeepFreedMemory();
-    zq::GiveBackFreedMemory();
-    constexpr size_t kSize = size_t(24) << 20;
-    if (FaultsFillingAFreshBlock(kSize) < long(kSize / 4096 / 2))
-        GTEST_SKIP() << "the system maps fresh memory in huge pages: there is nothing to prepare";
-
-    zq::RoomAhead room;
-    EXPECT_EQ(room.Size(), 0u);
-    room.Make(size_t(8) << 20, size_t(8) << 20);
-    room.Make(size_t(40) << 20, kSize);
-    EXPECT_EQ(room.Size(), size_t(40) << 20);
-    room.Free();
-    EXPECT_EQ(room.Size(), 0u);
-    room.Free(); // nothing held: nothing to do
-
-    char* block = static_cast<char*>(std::malloc(kSize));
-    const long before = MinorFaults();
-    Touch(block, kSize);
-    EXPECT_LT(MinorFaults() - before, 64);
-    std::free(block);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"at once", [&] { zq::MakeRoom(kRoom, kSize); }},
+        {"ahead",
+         [&] {
+             zq::RoomAhead room;
+             EXPECT_EQ(room.Size(), 0u);
+             room.Make(size_t(8) << 20, size_t(8) << 20);
+             room.Make(kRoom, kSize);
+             EXPECT_EQ(room.Size(), kRoom);
+             room.Free();
+             EXPECT_EQ(room.Size(), 0u);
+         }},
+    };
+    for (const auto& [name, makeRoom] : ways) {
+        SCOPED_TRACE(name);
+        makeRoom();
+        EXPECT_LT(faultsFilling(), 64);
+    }
 }
 
 namespace {
