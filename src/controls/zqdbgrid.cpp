@@ -152,7 +152,7 @@ public:
         if (!held && !grid_->isHidden())
             FollowSource();
         if (!held)
-            roomAhead_.Free(); // for the heap's next blocks
+            roomAhead_.Free(); // the fetch is over: the stretch goes back to the heap's other blocks
     }
 
     bool Held() const { return held_; }
