@@ -315,6 +315,9 @@ void TzqDbWait::Run(const std::function<void()>& call)
         // and Esc is heard between two of them, as during a slow one.
         TzqInputHold turn([this] { Cancel(); }, true);
         QCoreApplication::processEvents(flags);
+        // What the turn's events asked to repaint (a scroll, the rows taken) is painted now, not
+        // at the next turn: the requests are posted, and a turn delivers only what came before it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         lastTurn_ = std::chrono::steady_clock::now();
     }
 }

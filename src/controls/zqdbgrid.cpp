@@ -2,6 +2,7 @@
 
 #include "controls/zqdbgridpriv.h"
 #include "platform/zqdbmodel.h"
+#include "platform/zqmemory.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 
 namespace zqdbgrid {
 
@@ -77,10 +79,18 @@ public:
         });
         connections_ << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
             // The hidden grid's headers would hold a section per record for nothing.
-            // A fetch that holds the grid briefly shows its records at its end; one that goes
-            // on is followed at each turn, so that its end does not take millions at once.
-            if (!grid_->isHidden() && (!held_ || heldClock_.hasExpired(kHeldBriefMs)))
+            if (grid_->isHidden())
+                return;
+            // A fetch that holds the grid briefly shows its records at its end; one that goes on
+            // is followed a few times a second, so that its end does not take millions at once.
+            // Not at every turn: after each change the record header goes over all its sections.
+            if (!held_) {
                 FollowSource();
+            } else if (heldClock_.hasExpired(followAfterMs_)) {
+                FollowSource();
+                heldClock_.start();
+                followAfterMs_ = kFollowEveryMs;
+            }
         });
         connections_ << connect(source, &QAbstractItemModel::dataChanged, this,
                                 [this](const QModelIndex& from, const QModelIndex& to) {
@@ -114,6 +124,7 @@ public:
         if (records > records_) {
             if (held_ && heldFrom_ < 0)
                 heldFrom_ = firstEmpty_ ? 0 : records_;
+            MakeHeaderRoom(records);
             if (grid_->Transposed())
                 beginInsertColumns({}, records_, records - 1);
             else
@@ -130,15 +141,18 @@ public:
         }
     }
 
-    // Held by a fetch, the grid takes the records fetched after the first kHeldBriefMs at each
-    // turn of the event loop, and the view is laid out again without repainting the rows it
-    // shows (TakeHeldFrom).
+    // Held by a fetch, the grid takes the records fetched after the first kHeldBriefMs every
+    // kFollowEveryMs, and the view is laid out again without repainting the rows it shows
+    // (TakeHeldFrom).
     void Hold(bool held)
     {
         held_ = held;
         heldClock_.start();
+        followAfterMs_ = kHeldBriefMs;
         if (!held && !grid_->isHidden())
             FollowSource();
+        if (!held)
+            roomAhead_.Free(); // the fetch is over: the stretch goes back to the heap's other blocks
     }
 
     bool Held() const { return held_; }
@@ -202,6 +216,29 @@ private:
         return std::max(n, 1);
     }
 
+    // The record header keeps a list of 8 bytes per section whose room doubles as it fills. At
+    // millions of records each move to a larger room would fault in tens of megabytes at once, on
+    // a virtual machine a stall of tens of milliseconds: while a fetch goes on, the larger room is
+    // made ready on other threads as the records come, and left free for the list just before it
+    // moves.
+    void MakeHeaderRoom(int records)
+    {
+        constexpr size_t kBytesPerSection = 8, kListHead = 64, kManySections = 65536, kSlack = size_t(1) << 20;
+        if (size_t(records) < kManySections)
+            return;
+        const size_t bytes = size_t(records) * kBytesPerSection + kListHead;
+        if (bytes > headerRoom_) { // the list moves with these records
+            const size_t room = std::bit_ceil(bytes);
+            const bool ready = roomAhead_.Size() >= room;
+            roomAhead_.Free();
+            if (!ready)
+                zq::MakeRoom(room + kSlack, bytes);
+            headerRoom_ = room;
+        } else if (held_ && bytes > headerRoom_ / 4 * 3 && roomAhead_.Size() == 0) {
+            roomAhead_.Make(2 * headerRoom_ + kSlack, headerRoom_);
+        }
+    }
+
     void RecordsChanged(int first, int last)
     {
         if (items_ <= 0 || last < first)
@@ -217,8 +254,11 @@ private:
     bool firstEmpty_ = true;
     bool held_ = false;
     int heldFrom_ = -1;
+    size_t headerRoom_ = 0; // the record header's list has room for as many bytes
+    zq::RoomAhead roomAhead_;
     QElapsedTimer heldClock_;
-    static constexpr qint64 kHeldBriefMs = 300;
+    qint64 followAfterMs_ = 0; // since heldClock_ started
+    static constexpr qint64 kHeldBriefMs = 300, kFollowEveryMs = 100;
 };
 
 // Paints the data cells through the grid.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -70,14 +71,14 @@ void GrowHeap(size_t bytes)
     std::free(block);
 }
 
-void MakeRoom(size_t bytes, size_t present)
+namespace {
+
+// Puts the first present bytes of a block of the heap in memory, on a few threads.
+void PreparePages(char* block, size_t bytes, size_t present)
 {
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
 #endif
-    char* block = HeapBlock(bytes);
-    if (!block)
-        return;
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
     const uintptr_t last = (uintptr_t(block) + std::min(bytes, present)) & ~(page - 1);
@@ -99,6 +100,11 @@ void MakeRoom(size_t bytes, size_t present)
     prepare(bound(0), bound(1));
     for (std::thread& helper : helpers)
         helper.join();
+}
+
+// Frees a stretch of the heap whose pages were prepared, leaving it in the heap for the next block.
+void FreeRoom(char* block, size_t bytes)
+{
     // A stretch larger than the heap keeps would go straight back to the system when freed, its
     // prepared pages with it (ten million rows lay out in half a gigabyte).
     if (bytes >= size_t(kKeptFreed))
@@ -106,6 +112,35 @@ void MakeRoom(size_t bytes, size_t present)
     std::free(block);
     if (bytes >= size_t(kKeptFreed))
         mallopt(M_TRIM_THRESHOLD, kKeptFreed);
+}
+
+} // namespace
+
+void MakeRoom(size_t bytes, size_t present)
+{
+    char* block = HeapBlock(bytes);
+    if (!block)
+        return;
+    PreparePages(block, bytes, present);
+    FreeRoom(block, bytes);
+}
+
+void RoomAhead::Make(size_t bytes, size_t present)
+{
+    Free();
+    block_ = HeapBlock(bytes);
+    if (!block_)
+        return;
+    bytes_ = bytes;
+    prepared_ = std::async(std::launch::async, [block = block_, bytes, present] { PreparePages(block, bytes, present); });
+}
+
+void RoomAhead::Free()
+{
+    if (!block_)
+        return;
+    prepared_.wait();
+    FreeRoom(std::exchange(block_, nullptr), std::exchange(bytes_, 0));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // the program has been left alone for a while.
 
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <type_traits>
 
@@ -29,6 +30,27 @@ void GrowHeap(size_t bytes);
 // microseconds, so a block of tens of megabytes filled at once (a view laying out a million rows)
 // spends most of its time there; here the pages are prepared side by side on a few threads.
 void MakeRoom(size_t bytes, size_t present);
+
+// Room for a large block that this thread takes later, as MakeRoom leaves, but made while the thread
+// goes on: the stretch is taken from the heap at once and its pages are prepared on other threads.
+// Free, just before the block is taken, waits for them if need be and leaves the stretch free for
+// it. One stretch at a time; a stretch not freed goes with the room.
+class RoomAhead {
+public:
+    RoomAhead() = default;
+    RoomAhead(const RoomAhead&) = delete;
+    RoomAhead& operator=(const RoomAhead&) = delete;
+    ~RoomAhead() { Free(); }
+
+    void Make(size_t bytes, size_t present); // frees the stretch made before
+    size_t Size() const { return bytes_; }   // of the stretch held; 0 for none
+    void Free();
+
+private:
+    char* block_ = nullptr;
+    size_t bytes_ = 0;
+    std::future<void> prepared_;
+};
 
 // Lets the last reference to owned go on a thread of the pool.
 void ReleaseAside(std::shared_ptr<void> owned);

@@ -26,9 +26,15 @@ namespace {
 class Canvas : public QWidget {
 public:
     std::atomic<int> paints = 0;
+    std::function<void()> painted;
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        if (painted)
+            painted();
+    }
 };
 
 class DbWaitTest : public ::testing::Test {
@@ -119,6 +125,36 @@ TEST_F(DbWaitTest, TheWindowPaintsWhileTheCallRunsAndTimersWait)
     EXPECT_FALSE(firedDuringCall) << "what a timer starts could use the same session";
     QTest::qWait(5);
     EXPECT_TRUE(timerFired);
+}
+
+// A repaint asked for by an event of a turn between short calls (a scroll, rows taken) is painted
+// in that turn, not a call later.
+TEST_F(DbWaitTest, ARepaintAskedForInATurnBetweenShortCallsIsPaintedInThatTurn)
+{
+    QApplication::processEvents();
+    std::atomic<int> calls = 0;
+    int askedAt = -1, paintedAt = -1;
+    canvas->painted = [&] {
+        if (askedAt >= 0 && paintedAt < 0)
+            paintedAt = calls;
+    };
+    QMetaObject::invokeMethod(
+        canvas,
+        [&] {
+            askedAt = calls;
+            canvas->update();
+        },
+        Qt::QueuedConnection);
+    DbWait(
+        db,
+        [&] {
+            for (int i = 0; i < 4; ++i)
+                db.CallRunner()->Run([&] { ++calls; });
+        },
+        std::chrono::milliseconds(0)); // a turn after every call
+    canvas->painted = nullptr;
+    EXPECT_EQ(askedAt, 1) << "the first turn comes after the first call";
+    EXPECT_EQ(paintedAt, askedAt);
 }
 
 TEST_F(DbWaitTest, EscDuringAFetchKeepsTheRowsShown)

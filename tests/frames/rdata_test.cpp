@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -29,6 +30,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,6 +153,33 @@ TEST_F(DataFrame, TheHiddenGridTakesTheFetchedRecordsWhenShown)
     f->btnGridTypeClick();
     EXPECT_EQ(f->grdData2->model()->columnCount(), 250);
     EXPECT_EQ(f->grdData2->model()->index(0, 249).data().toString(), "250");
+}
+
+TEST_F(DataFrame, ALongFetchToTheLastRecordIsFollowedByTheGridAFewTimesASecond)
+{
+    // Round trips of a few milliseconds each: the fetch lasts well past its first moments.
+    server.On("SELECT N FROM T").Returns(zqtest::ResultSet::Generated("N NUMBER(9)", 6000, [](qint64 r, zq::RowBuilder& o) {
+        if (r % 100 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        o.setInt(0, r + 1);
+    }));
+    TfraData* f = Host(dokSQL)->frame;
+    Show(f, "SELECT N FROM T");
+    f->qryData->FetchOptions.RowsetSize = 10;
+    QElapsedTimer clock;
+    std::vector<qint64> steps; // when the grid took new records before the fetch ended
+    QObject::connect(f->grdData1->model(), &QAbstractItemModel::rowsInserted, f, [&] {
+        if (f->qryData->RecordCount() < 6000)
+            steps.push_back(clock.elapsed());
+    });
+    clock.start();
+    f->btnLastClick();
+    ASSERT_FALSE(steps.empty()) << "the grid did not follow the fetch";
+    EXPECT_GE(steps.front(), 300) << "a brief fetch shows its records at its end";
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_GE(steps[i] - steps[i - 1], 100) << "the grid took new records at every turn";
+    EXPECT_EQ(f->grdData1->model()->rowCount(), 6000);
+    EXPECT_EQ(f->qryData->RecNo(), 6000);
 }
 
 TEST_F(DataFrame, ObjectEditorsApplyTheirOwnRowLimit)

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,8 @@ TEST(Memory, FreedMemoryIsKeptForReuseAndGivenBackOnRequest)
 // Room made for a block leaves its pages present: filling it faults in next to nothing, where the
 // same block on fresh memory faults in every page. Also for a block larger than the free memory
 // the heap keeps (ten million rows laid out), whose room must not go back to the system at once.
+// Room made ahead is taken from the heap at once and prepared on other threads, and is there for
+// the block once freed; made again, it lets the first stretch go.
 TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
 {
 #if ZQ_ASAN
@@ -93,12 +97,28 @@ TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
         zq::GiveBackFreedMemory();
         return faults;
     };
-    if (faultsFilling(size_t(24) << 20) < long((size_t(24) << 20) / 4096 / 2))
+    constexpr size_t kSize = size_t(24) << 20, kRoom = size_t(40) << 20, kLarge = size_t(300) << 20;
+    if (faultsFilling(kSize) < long(kSize / 4096 / 2))
         GTEST_SKIP() << "the system maps fresh memory in huge pages: there is nothing to prepare";
 
-    for (const size_t size : {size_t(24) << 20, size_t(300) << 20}) {
-        zq::MakeRoom(size + (size_t(16) << 20), size);
-        EXPECT_LT(faultsFilling(size), 64) << (size >> 20) << " MiB";
+    const std::tuple<const char*, size_t, std::function<void()>> ways[] = {
+        {"at once", kSize, [&] { zq::MakeRoom(kRoom, kSize); }},
+        {"at once, beyond what the heap keeps", kLarge, [&] { zq::MakeRoom(kLarge + kRoom, kLarge); }},
+        {"ahead", kSize,
+         [&] {
+             zq::RoomAhead room;
+             EXPECT_EQ(room.Size(), 0u);
+             room.Make(size_t(8) << 20, size_t(8) << 20);
+             room.Make(kRoom, kSize);
+             EXPECT_EQ(room.Size(), kRoom);
+             room.Free();
+             EXPECT_EQ(room.Size(), 0u);
+         }},
+    };
+    for (const auto& [name, size, makeRoom] : ways) {
+        SCOPED_TRACE(name);
+        makeRoom();
+        EXPECT_LT(faultsFilling(size), 64);
     }
 }
 
