@@ -55,6 +55,10 @@ void KeepFreedMemory()
 {
     mallopt(M_MMAP_THRESHOLD, int(kMappedFrom));
     mallopt(M_TRIM_THRESHOLD, kKeptFreed);
+    // Small blocks freed are merged with their neighbours at once, by the thread that frees them,
+    // instead of waiting in the allocator's fast lists until the next large block merges them all:
+    // a million texts freed aside would otherwise make the window's next large block wait 80 ms.
+    mallopt(M_MXFAST, 0);
 }
 
 void GiveBackFreedMemory()

@@ -12,8 +12,8 @@
 
 namespace zq {
 
-// Blocks under 32 MiB come from the heap and up to 256 MiB of freed memory stays there for reuse.
-// Called once, before the windows start.
+// Blocks under 32 MiB come from the heap and up to 256 MiB of freed memory stays there for reuse;
+// small blocks freed are merged at once. Called once, before the windows start.
 void KeepFreedMemory();
 
 // Hands the freed memory the process holds back to the system.

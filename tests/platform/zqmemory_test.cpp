@@ -76,6 +76,22 @@ TEST(Memory, FreedMemoryIsKeptForReuseAndGivenBackOnRequest)
     EXPECT_LT(ResidentKb(), resident - 16 * 1024);
 }
 
+// Small blocks freed (a million texts let go on another thread) are merged at once, leaving none
+// in the allocator's fast lists for the window's next large block to merge.
+TEST(Memory, SmallBlocksFreedAreMergedAtOnce)
+{
+#if ZQ_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
+#endif
+    zq::KeepFreedMemory();
+    std::vector<void*> blocks(10000);
+    for (void*& block : blocks)
+        block = std::malloc(48);
+    for (void* block : blocks)
+        std::free(block);
+    EXPECT_EQ(mallinfo2().smblks, 0u);
+}
+
 // Room made for a block leaves its pages present: filling it faults in next to nothing, where the
 // same block on fresh memory faults in every page. Also for a block larger than the free memory
 // the heap keeps (ten million rows laid out), whose room must not go back to the system at once.
