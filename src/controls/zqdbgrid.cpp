@@ -472,8 +472,8 @@ void TzqCustomDBGrid::EnableControls()
 void TzqCustomDBGrid::FetchQuietly(const std::function<void()>& fetch)
 {
     // One change for the views at the end rather than one per round trip; a fetch that goes on
-    // is followed by the grid at each turn of the event loop while it waits, repainting only when
-    // the records reach the rows it shows.
+    // is followed by the grid a few times a second while it waits, repainting only when the
+    // records reach the rows it shows.
     DataSet()->DisableControls();
     FModel->Hold(true);
     const auto enable = qScopeGuard([this] {

@@ -3,7 +3,8 @@
 // unloaded: each frees and takes tens of megabytes. Memory the allocator hands back to the system
 // must be faulted in page by page when it is taken again, which costs more than the work itself
 // on some machines; so freed memory is kept for reuse while the user works, and given back once
-// the program has been left alone for a while.
+// the program has been left alone for a while. The unit also replaces operator new, so that a
+// block of tens of megabytes taken through it is asked for in large pages.
 
 #include <cstddef>
 #include <future>
