@@ -465,15 +465,7 @@ void TfrmComp::actExcelExecute()
 {
     if (lstComp->Count() == 0)
         return;
-    const QString target = AskExcelFile(this, QStringLiteral("OBJECTCOMP"));
-    if (target.isEmpty())
-        return;
-    {
-        TWaitCursor wait(Qt::BusyCursor);
-        const auto restore = qScopeGuard([] {
-            if (frmMain)
-                frmMain->SetDefMessage();
-        });
+    ExcelOutput(this, QStringLiteral("OBJECTCOMP"), QStringLiteral("已经输出到文件。"), [this](const QString& target) {
         QStringList captions;
         for (int c = 0; c < lstComp->ColumnCount(); ++c)
             captions << lstComp->Column(c).Caption;
@@ -482,9 +474,7 @@ void TfrmComp::actExcelExecute()
         for (int r = 0; r < lstComp->Count(); ++r)
             rows << (QStringList{lstComp->Item(r).Caption} + lstComp->Item(r).SubItems);
         WriteCompWorkbook(target, captions, rows);
-    }
-    ExcelWritten(target);
-    MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+    });
 }
 
 void TfrmComp::actCopyExecute()
