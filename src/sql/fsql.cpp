@@ -228,14 +228,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     splParam->setChildrenCollapsible(false);
     txtSQL = new TzqMemo(splParam);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
-    grdParam = new TzqStringGrid(splParam);
-    grdParam->setObjectName(QStringLiteral("grdParam"));
-    grdParam->SetColCount(2);
-    grdParam->SetRowCount(2);
-    grdParam->SetFixedRows(1);
-    grdParam->SetFixedCols(0);
-    grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
-    grdParam->SetOptions(grdParam->Options() | goEditing | goTabs);
+    grdParam = NewBindGrid(splParam);
     grdParam->hide();
     splBuild->addWidget(pnlBuild);
     splBuild->addWidget(splParam);
