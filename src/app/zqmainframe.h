@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <functional>
 
+class QAbstractItemModel;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -62,6 +63,16 @@ public:
 
     // The model of the connection window selected in the connection list; none when none is.
     TzqSession* CurrentSession() const;
+    // The connection list: one entry per connection window in logon order, its text
+    // user " @ " database and its data the model (a QObject*). The connection boxes copy it and
+    // follow its rows.
+    const QAbstractItemModel* Connections() const;
+    // The connection joins the list under text and becomes the current one.
+    void AddConnection(const QString& text, TzqSession* session);
+    // The connection leaves the list and the last one becomes current; false when it was not in it.
+    bool RemoveConnection(const TzqSession* session);
+    // The entry of the connection text becomes the current one; none when no entry has it.
+    void SelectConnection(const QString& text);
     // The child windows in the order they were created.
     QList<QWidget*> ChildWindows() const;
     // Brings a child window to the front and activates it.
@@ -114,8 +125,7 @@ public:
     QList<QIcon> imgMain;
     QMdiArea* mdiArea = nullptr;
     TzqStatusBar* stsMain = nullptr;
-    // The connection list: one entry per connection window, its text user " @ " database and its
-    // data the window.
+    // The connection list (see Connections).
     QComboBox* cmbDBName = nullptr;
     QToolBar* tolTask = nullptr;
     // "窗体(&W)": arranging the child windows and the list of them. The active connection window

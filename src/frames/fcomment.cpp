@@ -159,7 +159,7 @@ void TCommentModel::Append(std::vector<TCommentRow>&& rows)
 
 // ---- the window ----
 
-TfrmComment::TfrmComment(QObject* AOwner, std::vector<TCommentProgram> Programs)
+TfrmComment::TfrmComment(TzqSession* AOwner, std::vector<TCommentProgram> Programs)
     : TzqForm(AOwner), FProgramList(std::move(Programs))
 {
     setObjectName(QStringLiteral("frmComment"));

@@ -943,9 +943,8 @@ void TfrmPerform::SaveFormSettings()
     reg.WriteBool(QStringLiteral("Inc"), chkInc->isChecked());
 }
 
-void TfrmPerform::AutoSave(QWidget* connection)
+void TfrmPerform::AutoSave(TzqSession* owner)
 {
-    TzqSession* owner = TzqSession::Of(connection);
     if (!owner || !AutoSaveDue(zqOption.PerformMode == pmSave, owner->DBAMODE, PerformNow(), LastAutoSave,
                                zqOption.PerformDay))
         return;

@@ -7,7 +7,7 @@ namespace {
 
 TfrmObject* WindowOf(TzqSession* owner)
 {
-    return qobject_cast<TfrmObject*>(owner ? owner->Window() : nullptr);
+    return owner ? dynamic_cast<TfrmObject*>(owner->View()) : nullptr;
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "core/zqsub.h"
 #include "frames/rexplan.h"
 #include "app/zqsession.h"
-#include "objects/fobject.h"
+#include "app/zqconnview.h"
 #include "app/zqdictquery.h"
 #include "platform/zqdb.h"
 #include "sql/fsqlbldc.h"
@@ -158,7 +158,7 @@ struct TfrmSQL::TRun {
     bool MoreFollow() const { return end < lines.size() - 1; }
 };
 
-TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AOwner) : frmMain)
+TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? AOwner : frmMain->CurrentSession())
 {
     setObjectName(QStringLiteral("frmSQL"));
     const QList<QIcon>& images = frmMain->imgMain;
@@ -392,7 +392,7 @@ void TfrmSQL::cmbDBNameSelect()
     const int index = cmbDBName->currentIndex();
     if (index < 0)
         return;
-    auto* connection = TzqSession::Of(cmbDBName->itemData(index).value<QWidget*>());
+    auto* connection = qobject_cast<TzqSession*>(cmbDBName->itemData(index).value<QObject*>());
     if (!connection)
         return;
     // Every query of the window follows; what they showed is closed.
@@ -410,10 +410,7 @@ void TfrmSQL::cmbDBNameSelect()
 void TfrmSQL::DBChange()
 {
     const QString text = cmbDBName->currentText();
-    cmbDBName->clear();
-    const QComboBox* list = frmMain->cmbDBName;
-    for (int i = 0; i < list->count(); ++i)
-        cmbDBName->addItem(list->itemText(i), list->itemData(i));
+    CopyConnections(frmMain->Connections(), cmbDBName);
     if (text.isEmpty())
         return;
     const int index = cmbDBName->findText(text, Qt::MatchFixedString);
@@ -1164,8 +1161,8 @@ bool TfrmSQL::SQLDesignDragOver(QObject* source) const
 {
     if (!source)
         return false;
-    const auto* window = qobject_cast<TfrmObject*>(OwnerForm() ? OwnerForm()->Window() : nullptr);
-    return source == frmMain->lstWorkSpace || (window && source == window->lstObject);
+    const TzqConnectionView* connection = OwnerForm() ? OwnerForm()->View() : nullptr;
+    return source == frmMain->lstWorkSpace || (connection && connection->IsObjectList(source));
 }
 
 void TfrmSQL::SQLDesignDragDrop(QObject* source)

@@ -20,7 +20,7 @@
 #include "frames/rgrant.h"
 #include "frames/rstorage.h"
 #include "app/zqsession.h"
-#include "objects/fobject.h"
+#include "app/zqconnview.h"
 #include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "frames/fddlexec.h"
@@ -725,9 +725,8 @@ void TfrmTable::WriteRows(TScriptSink& script, const QString& target)
         }
         const TInsertWriter writer(hasVirtual ? target + QLatin1Char('(') + columnList + QLatin1Char(')') : target,
                                    std::move(columns), {zqOption.DateFormat, zqOption.TimeOracle});
-        const auto* window = qobject_cast<TfrmObject*>(OwnerForm()->Window());
-        const QAction* byUser = window ? window->btnTree1 : nullptr;
-        const TDataFile file = TableDataFile(ScriptOption, byUser && byUser->isChecked(), Schema(), ObjectName());
+        const TzqConnectionView* connection = OwnerForm()->View();
+        const TDataFile file = TableDataFile(ScriptOption, connection && connection->TreeByUser(), Schema(), ObjectName());
         std::unique_ptr<TScriptSink> dataFile;
         if (!file.File.isEmpty() || !file.Error.isEmpty())
             dataFile = FileSink(file, GetTextEncoding());

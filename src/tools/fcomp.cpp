@@ -114,7 +114,7 @@ TfrmComp::TfrmComp(TzqSession* AOwner) : TzqForm(AOwner), FOwnerForm2(AOwner)
         auto* box = new QGroupBox(caption, pnlComp);
         box->setObjectName(QLatin1String(group));
         auto* grid = new QGridLayout(box);
-        db = new TzqDBNameBox(frmMain->cmbDBName, box);
+        db = new TzqDBNameBox(frmMain->Connections(), box);
         db->setObjectName(QStringLiteral("cmbDBName%1").arg(n));
         db->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         schema = new TzqComboBox(box);
@@ -221,9 +221,8 @@ TfrmComp::TfrmComp(TzqSession* AOwner) : TzqForm(AOwner), FOwnerForm2(AOwner)
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
         SetChildFrameSize(parentWidget(), FSavedSize);
 
-    QWidget* connection = AOwner ? AOwner->Window() : nullptr;
-    cmbDBName1->Fill(connection);
-    cmbDBName2->Fill(connection);
+    cmbDBName1->Fill(AOwner);
+    cmbDBName2->Fill(AOwner);
     cmbSchema1->setEditText(kAllOwners);
     cmbSchema2->setEditText(kAllOwners);
     UpdateActions();
@@ -244,7 +243,7 @@ QList<int> TfrmComp::CheckedKinds() const
 
 void TfrmComp::cmbDBName1Change()
 {
-    if (TzqSession* session = TzqSession::Of(cmbDBName1->Connection())) {
+    if (TzqSession* session = qobject_cast<TzqSession*>(cmbDBName1->Connection())) {
         SetOwnerForm(session);
         cmbSchema1->setEditText(kAllOwners);
     }
@@ -252,7 +251,7 @@ void TfrmComp::cmbDBName1Change()
 
 void TfrmComp::cmbDBName2Change()
 {
-    if (TzqSession* session = TzqSession::Of(cmbDBName2->Connection())) {
+    if (TzqSession* session = qobject_cast<TzqSession*>(cmbDBName2->Connection())) {
         FOwnerForm2 = session;
         cmbSchema2->setEditText(kAllOwners);
     }
