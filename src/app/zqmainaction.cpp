@@ -69,7 +69,8 @@ QStringList MainActionProblems(const QList<TzqMainActionPlace>& order, const QLi
         ordered.sort();
         if (!d.Places.isEmpty() && places != ordered)
             problems << QStringLiteral("%1: declared in %2 but ordered in %3")
-                            .arg(d.Name, d.Places.join(QLatin1Char(',')), ordered.join(QLatin1Char(',')));
+                            .arg(d.Name, d.Places.join(QLatin1Char(',')),
+                                 ordered.isEmpty() ? QStringLiteral("none") : ordered.join(QLatin1Char(',')));
     }
     return problems;
 }

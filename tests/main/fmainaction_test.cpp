@@ -58,6 +58,9 @@ TEST(MainActionTables, AMisspeltMissingOrMisplacedActionIsReported)
          {"actB: declared in mnuX,pnlX but ordered in mnuX"}},
         {"declared nowhere the order puts it", [](auto&, auto& d) { d[0].Places = {"mnuY"}; },
          {"actA: declared in mnuY but ordered in mnuX,pnlX"}},
+        {"declared but never ordered",
+         [handler](auto&, auto& d) { d.append({.Name = "actC", .Places = {"mnuX"}, .Handler = handler}); },
+         {"actC: declared in mnuX but ordered in none"}},
     };
     for (const Case& c : cases) {
         QList<TzqMainActionPlace> o = goodOrder;
