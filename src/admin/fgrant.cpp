@@ -393,7 +393,7 @@ void TfrmGrant::SaveFormSettings()
 
 void RegisterGrantWindow()
 {
-    ShowGrantWindowProc = [](TzqSession* owner) { TfrmGrant::ShowWindow(owner); };
+    Openers().GrantWindow = [](TzqSession* owner) { TfrmGrant::ShowWindow(owner); };
 }
 
 #include "moc_fgrant.cpp"

@@ -16,26 +16,6 @@
 
 TzqMainFrame* frmMain = nullptr;
 
-namespace {
-
-QHash<QString, std::function<void()>>& Handlers()
-{
-    static QHash<QString, std::function<void()>> handlers;
-    return handlers;
-}
-
-} // namespace
-
-void RegisterMainAction(const QString& name, std::function<void()> handler)
-{
-    Handlers().insert(name, std::move(handler));
-}
-
-const QHash<QString, std::function<void()>>& MainActionHandlers()
-{
-    return Handlers();
-}
-
 TzqMainFrame::TzqMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;

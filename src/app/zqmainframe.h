@@ -11,7 +11,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QToolBar>
-#include <functional>
 
 class QAbstractItemModel;
 class QAction;
@@ -38,13 +37,6 @@ public:
 // one, and the shared macro list; a text view the editor font; a string grid the Access-like
 // editing mode. Other controls are left alone.
 void ApplyControlFont(QWidget* Control);
-
-// The handlers of the main window's actions that the windows' folders bring: each folder registers
-// the actions of its windows by name ("actViewSQL") at start-up, before the main window exists;
-// the main window connects them when it builds its menus. An action without a handler stays
-// disabled.
-void RegisterMainAction(const QString& name, std::function<void()> handler);
-const QHash<QString, std::function<void()>>& MainActionHandlers();
 
 // The task bar: a tool bar whose colour (its background and its buttons' face) comes from the
 // palette of its class. A palette set on the bar itself would give every new task button a
@@ -93,8 +85,7 @@ public:
     // button belongs to its window and goes with it; its click shows the window.
     QAction* AddTaskButton(QWidget* window, const QString& caption);
     // An action of the main window by its object name ("actViewSQL", "actEditCopy"); none when
-    // there is none. The actions of windows still to come exist and stay disabled until their
-    // handler is connected.
+    // there is none. The windows' actions come from their folders' declarations (app/zqmainaction).
     QAction* Action(const QString& name) const;
     // Every action of the main window's menus and bars, the built-from-files items left out.
     QList<QAction*> Actions() const { return FActions.values(); }

@@ -1,6 +1,6 @@
 #include "objects/zqregister.h"
 
-#include "frames/fddlexec.h"
+#include "app/zqopeners.h"
 #include "objects/fobject.h"
 
 namespace {
@@ -14,11 +14,11 @@ TfrmObject* WindowOf(TzqSession* owner)
 
 void RegisterObjectWindows()
 {
-    SaveBeforeSourceProc = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
+    Openers().SaveBeforeSource = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
         if (TfrmObject* window = WindowOf(owner))
             window->SaveBeforeSource(schema, name, type);
     };
-    SaveAfterSourceProc = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
+    Openers().SaveAfterSource = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
         if (TfrmObject* window = WindowOf(owner))
             window->SaveAfterSource(schema, name, type);
     };

@@ -632,7 +632,7 @@ void TfrmTable::UpdateActions()
     if (!actCompile || !grdColumn)
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
-    actDataGenerate->setEnabled(!IsNew() && ShowDataGenerateProc != nullptr);
+    actDataGenerate->setEnabled(!IsNew() && Openers().DataGenerate != nullptr);
     actPrint->setEnabled(!IsNew() && !Modified());
     const int row = grdColumn->Row();
     const int rows = grdColumn->RowCount();
@@ -1340,8 +1340,8 @@ void TfrmTable::mnuConstDisableClick()
 
 void TfrmTable::actDataGenerateExecute()
 {
-    if (!IsNew() && ShowDataGenerateProc)
-        ShowDataGenerateProc(OwnerForm(), Schema(), ObjectName());
+    if (!IsNew() && Openers().DataGenerate)
+        Openers().DataGenerate(OwnerForm(), Schema(), ObjectName());
 }
 
 void TfrmTable::SetReportList()
