@@ -3,9 +3,13 @@
 #include "controls/zqgrid.h"
 #include "core/zqclient.h"
 #include "core/zqrunner.h"
+#include "controls/zqstdctl.h"
 #include "core/zqsub.h"
+#include "frames/fmemo.h"
 #include "platform/zqdb.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QStringDecoder>
 
 namespace {
@@ -16,6 +20,51 @@ QString Field(TADQuery* q, int i)
 }
 
 } // namespace
+
+TColumnPageTop NewCommentRow(QWidget* parent, const QMargins& margins,
+                          const std::function<void(QWidget* panel, QHBoxLayout* row)>& lead)
+{
+    TColumnPageTop r;
+    r.Panel = new QWidget(parent);
+    r.Panel->setObjectName(QStringLiteral("pnlFieldTop"));
+    auto* row = new QHBoxLayout(r.Panel);
+    row->setContentsMargins(margins);
+    if (lead)
+        lead(r.Panel, row);
+    row->addWidget(new QLabel(QStringLiteral("注释"), r.Panel));
+    r.Comment = new TzqStrEdit(r.Panel);
+    r.Comment->setObjectName(QStringLiteral("txtComment"));
+    row->addWidget(r.Comment, 1);
+    return r;
+}
+
+TzqStringGrid* NewColumnGrid(QWidget* parent, int commentWidth)
+{
+    auto* grid = new TzqStringGrid(parent);
+    grid->setObjectName(QStringLiteral("grdColumn"));
+    grid->SetColCount(6);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetRowCount(2);
+    grid->SetHeader({QStringLiteral("项目名"), QStringLiteral("类型"), QStringLiteral("长度"), QStringLiteral("必须"),
+                     QStringLiteral("缺省值"), QStringLiteral("注释")});
+    const int widths[] = {180, 100, 100, 60, 100, commentWidth};
+    for (int col = 0; col < 6; ++col)
+        grid->SetColWidths(col, widths[col]);
+    grid->SetDefaultRowHeight(18);
+    grid->SetOptions(goTabs | goColSizing);
+    grid->SetGridMode(geAccess);
+    grid->SetEditStyles(5, geEllipsis);
+    return grid;
+}
+
+std::optional<QString> MemoCellText(TzqStringGrid* grid, int col, int row)
+{
+    QString text = grid->Cells(col, row);
+    if (TfrmMemo::ShowWindow(text) != 1 || text == grid->Cells(col, row))
+        return std::nullopt;
+    return text;
+}
 
 QString DecodeLong(const QVariant& value, qint64 clientVersion)
 {
