@@ -8,8 +8,7 @@
 //
 //   TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, "锁定信息", "LOCK")
 //   {
-//       if (frmMain->FindWindow<TfrmLock>(windowTitle(), true))
-//           Abort();                          // one window per caption
+//       AbortIfOpen<TfrmLock>(windowTitle());  // one window per caption
 //       ... controls; place pnlDBName in the tool row ...
 //       Start(AOwner, 6, tolCmd);             // last: joins the main window, reads the list
 //   }

@@ -38,8 +38,7 @@ TfrmLock* TfrmLock::ShowWindow(TzqSession* AOwner)
 
 TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("锁定信息"), QStringLiteral("LOCK"))
 {
-    if (frmMain->FindWindow<TfrmLock>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmLock>(windowTitle());
     setObjectName(QStringLiteral("frmLock"));
     SetHelpContext(this, 41100);
     qryLock = CreateQuery();

@@ -61,8 +61,7 @@ TfrmSession* TfrmSession::ShowWindow(TzqSession* AOwner)
 
 TfrmSession::TfrmSession(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("会话信息"), QStringLiteral("SESSION"))
 {
-    if (frmMain->FindWindow<TfrmSession>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmSession>(windowTitle());
     setObjectName(QStringLiteral("frmSession"));
     SetHelpContext(this, 40900);
     qrySession = CreateQuery();
