@@ -119,8 +119,7 @@ TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("锁
     const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
     connect(btnRollback, &QAction::triggered, this, guarded([this] { Reload(); }));
     connect(btnExit, &QAction::triggered, this, &QWidget::close);
-    for (QAction* b : {btnUser, btnBG})
-        connect(b, &QAction::triggered, this, [this, b] { Guarded([&] { btnUserClick(b); }); });
+    ConnectSessionKinds(btnUser, btnBG);
     connect(btnDeadLock, &QAction::triggered, this, guarded([this] {
                 pnlDeadLock->setVisible(btnDeadLock->isChecked());
                 if (btnDeadLock->isChecked())
@@ -135,13 +134,6 @@ TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("锁
     actTraceView->setEnabled(false);
 
     Start(AOwner, 6, tolCmd);
-}
-
-void TfrmLock::btnUserClick(QAction* clicked)
-{
-    if (!btnUser->isChecked() && !btnBG->isChecked())
-        clicked->setChecked(true);
-    Reload();
 }
 
 void TfrmLock::Reload()

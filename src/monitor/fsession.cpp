@@ -206,8 +206,7 @@ TfrmSession::TfrmSession(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(btnFind, &QToolButton::clicked, this, guarded([this] { Reload(); }));
     connect(txtFind, &QLineEdit::returnPressed, this, guarded([this] { Reload(); }));
-    for (QAction* b : {btnUser, btnBG})
-        connect(b, &QAction::triggered, this, [this, b] { Guarded([&] { btnUserClick(b); }); });
+    ConnectSessionKinds(btnUser, btnBG);
     for (QAction* b : {btnLock, btnSys, btnPublic})
         connect(b, &QAction::triggered, this, guarded([this] {
                     if (lstSession->ItemIndex() >= 0 && pagSession->currentWidget() == tabAccess)
@@ -268,13 +267,6 @@ void TfrmSession::UpdateActions()
     const bool selected = SelectedSession(sid, serial);
     for (QAction* a : {actKill, actTraceOn, actTraceOff, actTraceView})
         a->setEnabled(selected);
-}
-
-void TfrmSession::btnUserClick(QAction* clicked)
-{
-    if (!btnUser->isChecked() && !btnBG->isChecked())
-        clicked->setChecked(true);
-    Reload();
 }
 
 void TfrmSession::Reload()
