@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QStringDecoder>
 
 namespace {
@@ -21,21 +22,25 @@ QString Field(TADQuery* q, int i)
 
 } // namespace
 
-TColumnPageTop NewCommentRow(QWidget* parent, const QMargins& margins,
-                          const std::function<void(QWidget* panel, QHBoxLayout* row)>& lead)
+TColumnPageTop NewColumnPageTop(QWidget* tab, const QMargins& margins,
+                                const std::function<void(QWidget* panel, QHBoxLayout* row)>& lead)
 {
-    TColumnPageTop r;
-    r.Panel = new QWidget(parent);
-    r.Panel->setObjectName(QStringLiteral("pnlFieldTop"));
-    auto* row = new QHBoxLayout(r.Panel);
+    TColumnPageTop top;
+    top.Page = new QVBoxLayout(tab);
+    top.Page->setContentsMargins(0, 0, 0, 0);
+    top.Page->setSpacing(0);
+    top.Panel = new QWidget(tab);
+    top.Panel->setObjectName(QStringLiteral("pnlFieldTop"));
+    auto* row = new QHBoxLayout(top.Panel);
     row->setContentsMargins(margins);
     if (lead)
-        lead(r.Panel, row);
-    row->addWidget(new QLabel(QStringLiteral("注释"), r.Panel));
-    r.Comment = new TzqStrEdit(r.Panel);
-    r.Comment->setObjectName(QStringLiteral("txtComment"));
-    row->addWidget(r.Comment, 1);
-    return r;
+        lead(top.Panel, row);
+    row->addWidget(new QLabel(QStringLiteral("注释"), top.Panel));
+    top.Comment = new TzqStrEdit(top.Panel);
+    top.Comment->setObjectName(QStringLiteral("txtComment"));
+    row->addWidget(top.Comment, 1);
+    top.Page->addWidget(top.Panel);
+    return top;
 }
 
 TzqStringGrid* NewColumnGrid(QWidget* parent, int commentWidth)

@@ -11,19 +11,22 @@
 #include <optional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QWidget;
 class TADQuery;
 class TzqStrEdit;
 class TzqStringGrid;
 
-// The row above the grid (pnlFieldTop): what lead puts into the panel first (nothing when lead is
-// empty), then "注释" and the comment box (txtComment), which takes the rest of the width.
+// The definition page's layout (Page, no margins or spacing) with its first row (pnlFieldTop):
+// what lead puts into the panel first (nothing when lead is empty), then "注释" and the comment box
+// (txtComment), which takes the rest of the width. The editor adds what goes under it to Page.
 struct TColumnPageTop {
+    QVBoxLayout* Page = nullptr;
     QWidget* Panel = nullptr;
     TzqStrEdit* Comment = nullptr;
 };
-TColumnPageTop NewCommentRow(QWidget* parent, const QMargins& margins,
-                          const std::function<void(QWidget* panel, QHBoxLayout* row)>& lead = {});
+TColumnPageTop NewColumnPageTop(QWidget* tab, const QMargins& margins,
+                                const std::function<void(QWidget* panel, QHBoxLayout* row)>& lead = {});
 
 // The column grid (grdColumn): a header row over six columns (name, type, size, NOT NULL,
 // default, comment; the comment commentWidth wide), one empty row, rows 18 pixels high, moved

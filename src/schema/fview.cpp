@@ -115,19 +115,15 @@ TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& Obj
 
 void TfrmView::CreateDefinePage()
 {
-    auto* page = new QVBoxLayout(tabDefine);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    const TColumnPageTop top = NewCommentRow(tabDefine, QMargins(4, 2, 4, 2));
+    const TColumnPageTop top = NewColumnPageTop(tabDefine, QMargins(4, 2, 4, 2));
     pnlFieldTop = top.Panel;
     txtComment = top.Comment;
     WatchChanges(txtComment);
-    page->addWidget(pnlFieldTop);
 
     grdColumn = NewColumnGrid(tabDefine, 117);
     grdColumn->horizontalHeader()->setStretchLastSection(true);
     grdColumn->SetEditStyles(3, geViewCheckBox);
-    page->addWidget(grdColumn, 1);
+    top.Page->addWidget(grdColumn, 1);
     // Only the comments are typed.
     connect(grdColumn, &TzqStringGrid::OnSelectCell, this, [this](int col, int, bool&) {
         if (col == 5) {

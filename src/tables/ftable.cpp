@@ -123,11 +123,7 @@ TfrmTable::TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& O
 
 void TfrmTable::CreateDefinePage()
 {
-    auto* page = new QVBoxLayout(tabDefine);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    const TColumnPageTop top = NewCommentRow(tabDefine, QMargins(2, 2, 2, 2), [this](QWidget* panel, QHBoxLayout* row) {
+    const TColumnPageTop top = NewColumnPageTop(tabDefine, QMargins(2, 2, 2, 2), [this](QWidget* panel, QHBoxLayout* row) {
         auto* tolColumn = new QToolBar(panel);
         tolColumn->setObjectName(QStringLiteral("tolColumn"));
         tolColumn->setIconSize(QSize(16, 16));
@@ -152,12 +148,11 @@ void TfrmTable::CreateDefinePage()
     pnlFieldTop = top.Panel;
     txtComment = top.Comment;
     WatchChanges(txtComment);
-    page->addWidget(pnlFieldTop);
 
     spl1 = new QSplitter(Qt::Vertical, tabDefine);
     spl1->setObjectName(QStringLiteral("spl1"));
     spl1->setChildrenCollapsible(false);
-    page->addWidget(spl1, 1);
+    top.Page->addWidget(spl1, 1);
 
     grdColumn = NewColumnGrid(spl1, 107);
     grdColumn->SetOptions(grdColumn->Options() | goEditing);
