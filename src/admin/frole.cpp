@@ -33,7 +33,8 @@ TObjEditorKind RoleKind()
 } // namespace
 
 TfrmRole::TfrmRole(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMode, TSourceMode mode)
-    : TzqObjForm(AOwner, RoleKind(), QString(), ObjectName, mode, &FindOpen<TfrmRole>)
+    : TzqGranteeForm(AOwner, RoleKind(), ObjectName, mode, &FindOpen<TfrmRole>, QStringLiteral("角色"),
+                     QStringLiteral("被授予该角色的用户和角色将失去它，角色的对象权限也将丢失。"))
 {
     setObjectName(QStringLiteral("frmRole"));
     SetHelpContext(this, 40400);
@@ -66,14 +67,7 @@ TfrmRole::TfrmRole(TzqSession* AOwner, const QString& ObjectName, TOpenMode Open
     auth->addStretch();
     page->addWidget(grpAuth);
 
-    fraPriv = new TfraPrivList(this, QStringLiteral("系统权限 / Admin Option"), QStringLiteral("取消对象权限吗？"),
-                               tabDefine);
-    chkRole = fraPriv->chkRole;
-    chkSys = fraPriv->chkSys;
-    connect(fraPriv, &TfraPrivList::Changed, this, [this] { SetModified(true); });
-    connect(fraPriv->popRevoke, &QAction::triggered, this,
-            [this] { Guarded([this] { fraPriv->RevokeSelected(this->ObjectName()); }); });
-    page->addWidget(fraPriv, 1);
+    AddPrivList(page, QStringLiteral("系统权限 / Admin Option"), QStringLiteral("取消对象权限吗？"));
     resize(780, 500);
 
     Start(OpenMode);
@@ -114,20 +108,14 @@ void TfrmRole::rdoClick()
 
 void TfrmRole::ReadDefinition()
 {
-    {
-        OpenQuery(qryUser, {ObjectName()});
-        TQueryCloser closer{qryUser};
-        if (qryUser->Eof())
-            NotFound();
-        txtPassword1->setText(kPasswordBlank);
-        txtPassword2->setText(kPasswordBlank);
-        const QString required = qryUser->Fields(0)->AsString();
+    ReadGrantee([this](TADQuery* row) {
+        const QString required = row->Fields(0)->AsString();
         (required == u"YES"        ? rdoPassYes
          : required == u"EXTERNAL" ? rdoExternally
          : required == u"GLOBAL"   ? rdoGlobally
                                    : rdoPassNo)
             ->setChecked(true);
-    }
+    });
     rdoClick();
     fraPriv->LoadGrants(ObjectName());
     fraPriv->LoadObjectPrivileges(ObjectName());
@@ -135,12 +123,8 @@ void TfrmRole::ReadDefinition()
 
 void TfrmRole::SaveControls()
 {
-    FSavedAuth = Auth();
-    for (TzqRadioButton* r : {rdoPassNo, rdoPassYes, rdoExternally, rdoGlobally})
-        r->Save();
-    txtPassword1->Save();
-    txtPassword2->Save();
-    fraPriv->Save();
+    TzqGranteeForm::SaveControls();
+    rdoPassNo->Save();
 }
 
 TRoleSpec TfrmRole::Spec() const
@@ -154,11 +138,6 @@ TRoleSpec TfrmRole::Spec() const
     return role;
 }
 
-bool TfrmRole::NeedsRecreate()
-{
-    return IsNew() || SourceMode == smText || OnPage(tabSource);
-}
-
 void TfrmRole::MakeCreateSQL(QStringList& Lines)
 {
     RoleCreateSQL(Spec(), Lines);
@@ -169,46 +148,12 @@ void TfrmRole::MakeAlterSQL(QStringList& Lines)
     RoleAlterSQL(Spec(), Lines);
 }
 
-void TfrmRole::MakeDropSQL(QStringList& Lines)
-{
-    Lines << QStringLiteral("DROP ROLE ") + QuoteName(ObjectName()) << QStringLiteral("/");
-}
-
-QString TfrmRole::DeleteSQL() const
-{
-    return QStringLiteral("DROP ROLE ") + QuoteName(ObjectName());
-}
-
 void TfrmRole::CheckInput()
 {
     // An existing password role has its password typed again before any change.
     if (!OnPage(tabDefine) || !rdoPassYes->isChecked())
         return;
-    if (txtPassword1->IsNull())
-        Fail(txtPassword1, QStringLiteral("请输入密码。"));
-    if (txtPassword2->IsNull())
-        Fail(txtPassword2, QStringLiteral("请输入密码。"));
-    if (txtPassword1->text() != txtPassword2->text())
-        Fail(txtPassword2, QStringLiteral("密码不一致。"));
-    if (!PasswordQuotable(txtPassword1->text()))
-        Fail(txtPassword1, QStringLiteral("密码不能包含双引号（\"）。"));
-}
-
-void TfrmRole::CheckScript(const QStringList& script)
-{
-    if (!OnPage(tabSource))
-        return;
-    // The placeholder would become the password.
-    if (HasEmptyPassword(script)) {
-        MsgBox(QStringLiteral("请输入密码（IDENTIFIED BY语句）。"), MB_ICONWARNING);
-        LoadDefinition();
-        Abort();
-    }
-    // The source page re-creates the role: what the DROP takes with it is said first.
-    if (MsgBox(QStringLiteral("从源代码创建将先删除角色 ") + ObjectName() +
-                   QStringLiteral("，再按源代码重新创建。\r\n被授予该角色的用户和角色将失去它，角色的对象权限也将丢失。\r\n要继续吗？"),
-               MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        Abort();
+    CheckPasswords(true, true);
 }
 
 void RegisterRoleEditor()

@@ -67,8 +67,7 @@ TfrmStorage* TfrmStorage::ShowWindow(TzqSession* AOwner)
 TfrmStorage::TfrmStorage(TzqSession* AOwner)
     : TzqAdminListForm(AOwner, QStringLiteral("表空间信息"), QStringLiteral("STORAGE"))
 {
-    if (frmMain->FindWindow<TfrmStorage>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmStorage>(windowTitle());
     setObjectName(QStringLiteral("frmStorage"));
     SetHelpContext(this, 40500);
     qryObject = CreateListQuery();

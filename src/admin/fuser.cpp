@@ -38,8 +38,10 @@ enum { qcTablespace, qcQuota, qcUsed };
 } // namespace
 
 TfrmUser::TfrmUser(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMode, TSourceMode mode)
-    : TzqObjForm(AOwner, UserKind(), QString(), ObjectName, mode, &FindOpen<TfrmUser>)
+    : TzqGranteeForm(AOwner, UserKind(), ObjectName, mode, &FindOpen<TfrmUser>, QStringLiteral("用户"),
+                     QStringLiteral("用户被授予的对象权限将会丢失。"))
 {
+    FSavedAuth = akPassword;
     setObjectName(QStringLiteral("frmUser"));
     SetHelpContext(this, 40200);
     auto* page = new QVBoxLayout(tabDefine);
@@ -150,14 +152,7 @@ TfrmUser::TfrmUser(TzqSession* AOwner, const QString& ObjectName, TOpenMode Open
     });
     top->addWidget(grdTBS, 1);
 
-    fraPriv = new TfraPrivList(this, QStringLiteral("系统权限/ Admin Option"), QStringLiteral("取消对象的权限吗？"),
-                               tabDefine);
-    chkRole = fraPriv->chkRole;
-    chkSys = fraPriv->chkSys;
-    connect(fraPriv, &TfraPrivList::Changed, this, [this] { SetModified(true); });
-    connect(fraPriv->popRevoke, &QAction::triggered, this,
-            [this] { Guarded([this] { fraPriv->RevokeSelected(this->ObjectName()); }); });
-    page->addWidget(fraPriv, 1);
+    AddPrivList(page, QStringLiteral("系统权限/ Admin Option"), QStringLiteral("取消对象的权限吗？"));
     resize(860, 560);
 
     Start(OpenMode);
@@ -219,28 +214,22 @@ void TfrmUser::rdoClick()
 
 void TfrmUser::ReadDefinition()
 {
-    {
-        OpenQuery(qryUser, {ObjectName()});
-        TQueryCloser closer{qryUser};
-        if (qryUser->Eof())
-            NotFound();
-        txtPassword1->setText(kPasswordBlank);
-        txtPassword2->setText(kPasswordBlank);
+    ReadGrantee([this](TADQuery* row) {
         bool ok = false;
-        FUserID = qryUser->Fields(0)->AsString().toInt(&ok);
+        FUserID = row->Fields(0)->AsString().toInt(&ok);
         if (!ok)
             FUserID = -1;
-        cmbDefault->setEditText(qryUser->Fields(1)->AsString());
-        cmbTemporary->setEditText(qryUser->Fields(2)->AsString());
-        cmbProfile->setEditText(qryUser->Fields(3)->AsString());
-        const QString password = qryUser->Fields(4)->AsString();
+        cmbDefault->setEditText(row->Fields(1)->AsString());
+        cmbTemporary->setEditText(row->Fields(2)->AsString());
+        cmbProfile->setEditText(row->Fields(3)->AsString());
+        const QString password = row->Fields(4)->AsString();
         (password == u"EXTERNAL" ? rdoExternally : password == u"GLOBAL" ? rdoGlobally : rdoPassYes)->setChecked(true);
-        txtExternalName->setText(qryUser->Fields(5)->AsString());
-        const QString status = qryUser->Fields(6)->AsString();
+        txtExternalName->setText(row->Fields(5)->AsString());
+        const QString status = row->Fields(6)->AsString();
         chkLock->setChecked(status.contains(QStringLiteral("LOCKED")));
         chkPass->setChecked(status.contains(QStringLiteral("EXPIRED")));
         chkPass->setEnabled(!chkPass->isChecked());
-    }
+    });
     rdoClick();
     fraPriv->LoadGrants(ObjectName());
     {
@@ -286,17 +275,13 @@ void TfrmUser::SaveControls()
     } else {
         FQuota = !grdTBS->Cells(qcTablespace, 1).isEmpty();
     }
-    FSavedAuth = Auth();
-    for (TzqRadioButton* r : {rdoPassYes, rdoExternally, rdoGlobally})
-        r->Save();
-    for (TzqStrEdit* e : {txtPassword1, txtPassword2, txtExternalName})
-        e->Save();
+    TzqGranteeForm::SaveControls();
+    txtExternalName->Save();
     chkLock->Save();
     chkPass->Save();
     grdTBS->Save();
     for (TzqComboBox* b : {cmbDefault, cmbTemporary, cmbProfile})
         b->Save();
-    fraPriv->Save();
 }
 
 TUserSpec TfrmUser::Spec() const
@@ -325,11 +310,6 @@ TUserSpec TfrmUser::Spec() const
     return user;
 }
 
-bool TfrmUser::NeedsRecreate()
-{
-    return IsNew() || SourceMode == smText || OnPage(tabSource);
-}
-
 void TfrmUser::MakeCreateSQL(QStringList& Lines)
 {
     UserCreateSQL(Spec(), Lines);
@@ -340,14 +320,9 @@ void TfrmUser::MakeAlterSQL(QStringList& Lines)
     UserAlterSQL(Spec(), Lines);
 }
 
-void TfrmUser::MakeDropSQL(QStringList& Lines)
-{
-    Lines << QStringLiteral("DROP USER ") + QuoteName(ObjectName()) << QStringLiteral("/");
-}
-
 QString TfrmUser::DeleteSQL() const
 {
-    return QStringLiteral("DROP USER ") + QuoteName(ObjectName()) + (FCascade ? QStringLiteral(" CASCADE") : QString());
+    return TzqGranteeForm::DeleteSQL() + (FCascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 TCheckList TfrmUser::DeleteChecks()
@@ -367,16 +342,7 @@ void TfrmUser::CheckInput()
     if (!OnPage(tabDefine))
         return;
     if (rdoPassYes->isChecked()) {
-        const bool check1 = IsNew() || txtPassword1->IsChanged();
-        const bool check2 = IsNew() || txtPassword2->IsChanged();
-        if (check1 && txtPassword1->IsNull())
-            Fail(txtPassword1, QStringLiteral("请输入密码。"));
-        if (check2 && txtPassword2->IsNull())
-            Fail(txtPassword2, QStringLiteral("请输入密码。"));
-        if ((check1 || check2) && txtPassword1->text() != txtPassword2->text())
-            Fail(txtPassword2, QStringLiteral("密码不一致。"));
-        if ((check1 || check2) && !PasswordQuotable(txtPassword1->text()))
-            Fail(txtPassword1, QStringLiteral("密码不能包含双引号（\"）。"));
+        CheckPasswords(IsNew() || txtPassword1->IsChanged(), IsNew() || txtPassword2->IsChanged());
     } else if (rdoGlobally->isChecked()) {
         if (txtExternalName->IsNull())
             Fail(txtExternalName, QStringLiteral("请输入外部名称。"));
@@ -400,22 +366,6 @@ void TfrmUser::CheckInput()
             }
         }
     }
-}
-
-void TfrmUser::CheckScript(const QStringList& script)
-{
-    if (!OnPage(tabSource))
-        return;
-    if (HasEmptyPassword(script)) {
-        MsgBox(QStringLiteral("请输入密码（IDENTIFIED BY语句）。"), MB_ICONWARNING);
-        LoadDefinition();
-        Abort();
-    }
-    // The source page re-creates the user: what the DROP takes with it is said first.
-    if (MsgBox(QStringLiteral("从源代码创建将先删除用户 ") + ObjectName() +
-                   QStringLiteral("，再按源代码重新创建。\r\n用户被授予的对象权限将会丢失。\r\n要继续吗？"),
-               MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        Abort();
 }
 
 void RegisterUserEditor()

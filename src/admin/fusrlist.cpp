@@ -33,8 +33,7 @@ TfrmUserList* TfrmUserList::ShowWindow(TzqSession* AOwner)
 TfrmUserList::TfrmUserList(TzqSession* AOwner)
     : TzqAdminListForm(AOwner, QStringLiteral("用户信息"), QStringLiteral("USERLIST"))
 {
-    if (frmMain->FindWindow<TfrmUserList>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmUserList>(windowTitle());
     setObjectName(QStringLiteral("frmUserList"));
     SetHelpContext(this, 40100);
     qryObject = CreateListQuery();

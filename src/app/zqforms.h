@@ -122,6 +122,14 @@ protected:
     // UseLowerName, finds the page control that Ctrl+PgUp and Ctrl+PgDn switch, restores the
     // settings and puts the window into the main window, shown unless it only produces text.
     void Loaded();
+    // One window of class T per caption: an open one is brought to the front and the opening
+    // ends with the silent abort.
+    template <class T>
+    static void AbortIfOpen(const QString& caption)
+    {
+        if (frmMain->FindWindow<T>(caption, true))
+            Abort();
+    }
 
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

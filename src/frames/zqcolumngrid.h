@@ -1,14 +1,41 @@
 #pragma once
-// The column grid that the table and view editors share: a dictionary column row turned into the
-// grid's cells (name, type, size, NOT NULL, default, comment).
+// The column grid that the table and view editors share: the definition page's comment row and
+// grid, and a dictionary column row turned into the grid's cells (name, type, size, NOT NULL,
+// default, comment).
 
 #include <QList>
+#include <QMargins>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
+class QHBoxLayout;
+class QVBoxLayout;
+class QWidget;
 class TADQuery;
+class TzqStrEdit;
 class TzqStringGrid;
+
+// The definition page's layout (Page, no margins or spacing) with its first row (pnlFieldTop):
+// what lead puts into the panel first (nothing when lead is empty), then "注释" and the comment box
+// (txtComment), which takes the rest of the width. The editor adds what goes under it to Page.
+struct TColumnPageTop {
+    QVBoxLayout* Page = nullptr;
+    QWidget* Panel = nullptr;
+    TzqStrEdit* Comment = nullptr;
+};
+TColumnPageTop NewColumnPageTop(QWidget* tab, const QMargins& margins,
+                                const std::function<void(QWidget* panel, QHBoxLayout* row)>& lead = {});
+
+// The column grid (grdColumn): a header row over six columns (name, type, size, NOT NULL,
+// default, comment; the comment commentWidth wide), one empty row, rows 18 pixels high, moved
+// through by Tab, the comment cell with its ellipsis button. What may be typed is the editor's.
+TzqStringGrid* NewColumnGrid(QWidget* parent, int commentWidth);
+
+// The text of a cell edited in the memo dialog; nothing when the dialog is cancelled or the text
+// stays as it was.
+std::optional<QString> MemoCellText(TzqStringGrid* grid, int col, int row);
 
 // A LONG value of the dictionary: clients before 10 deliver it as bytes of UTF-16 big-endian;
 // text is taken as it is.

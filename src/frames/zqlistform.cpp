@@ -13,6 +13,7 @@
 #include "platform/zqdataset.h"
 #include "platform/zqdb.h"
 
+#include <QAction>
 #include <QMdiSubWindow>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -257,6 +258,18 @@ void TzqListForm::DBChange()
     }
     if (qobject_cast<TzqSession*>(cmbDBName->Connection()) != OwnerForm())
         cmbDBNameChange();
+}
+
+void TzqListForm::ConnectSessionKinds(QAction* user, QAction* background)
+{
+    for (QAction* clicked : {user, background})
+        connect(clicked, &QAction::triggered, this, [this, user, background, clicked] {
+            Guarded([&] {
+                if (!user->isChecked() && !background->isChecked())
+                    clicked->setChecked(true);
+                Reload();
+            });
+        });
 }
 
 void TzqListForm::UpdateCaption()

@@ -8,8 +8,7 @@
 //
 //   TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, "锁定信息", "LOCK")
 //   {
-//       if (frmMain->FindWindow<TfrmLock>(windowTitle(), true))
-//           Abort();                          // one window per caption
+//       AbortIfOpen<TfrmLock>(windowTitle());  // one window per caption
 //       ... controls; place pnlDBName in the tool row ...
 //       Start(AOwner, 6, tolCmd);             // last: joins the main window, reads the list
 //   }
@@ -124,6 +123,9 @@ protected:
     virtual void ConnectionChanged() { Reload(); }
     // The caption and task caption from the current connection.
     void UpdateCaption();
+    // The check buttons that show the user and the background sessions: one of them always stays
+    // down (a click that would leave both up is undone), and every click reads the list again.
+    void ConnectSessionKinds(QAction* user, QAction* background);
     // Runs read inside a wait on the connection's main session. A server error (no right to read
     // a view) ends it with "由于权限不够，无法显示信息。" as a warning and false: what read put
     // aside stays for the caller to show. Other errors and the silent abort (Esc) propagate.

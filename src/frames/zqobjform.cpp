@@ -326,6 +326,28 @@ QWidget* TzqObjForm::DesignPage() const
     return tabSource;
 }
 
+QWidget* TzqObjForm::ModePage(TOpenMode mode, QWidget* data) const
+{
+    QWidget* page = nullptr;
+    switch (mode) {
+    case omSource:
+        page = tabSource;
+        break;
+    case omData:
+        page = data;
+        break;
+    case omCross:
+        page = tabCross;
+        break;
+    case omGrant:
+        page = tabGrant;
+        break;
+    default:
+        break;
+    }
+    return page ? page : tabDefine;
+}
+
 void TzqObjForm::Start(TOpenMode mode)
 {
     const bool window = SourceMode == smShow;

@@ -181,6 +181,9 @@ protected:
     virtual QWidget* StartPage(TOpenMode mode) const;
     // The page active in the form's design.
     virtual QWidget* DesignPage() const;
+    // An existing object's page for an open mode: the source, data (the editor's data page, if
+    // any), the dependencies or the grants page where the editor has it, else the definition.
+    QWidget* ModePage(TOpenMode mode, QWidget* data = nullptr) const;
     // Empties the controls the load fills.
     virtual void ResetControls() {}
     // Reads an existing object into the controls; NotFound when the dictionary has no row.

@@ -61,8 +61,7 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
     if (!AOwner)
         throw EzqError(QStringLiteral("没有连接。"));
     const QString caption = QStringLiteral("回收站 - ") + ConnectionOf(AOwner);
-    if (frmMain->FindWindow<TfrmDustBox>(caption, true))
-        Abort();
+    AbortIfOpen<TfrmDustBox>(caption);
     setObjectName(QStringLiteral("frmDustBox"));
     SetHelpContext(this, 51500);
     setWindowTitle(caption);

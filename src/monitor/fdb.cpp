@@ -120,8 +120,7 @@ TfrmDB* TfrmDB::ShowWindow(TzqSession* AOwner)
 
 TfrmDB::TfrmDB(TzqSession* AOwner) : TzqListForm(AOwner, kKind, QStringLiteral("DB"))
 {
-    if (frmMain->FindWindow<TfrmDB>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmDB>(windowTitle());
     setObjectName(QStringLiteral("frmDB"));
     SetHelpContext(this, 41200);
     qryParameter = CreateQuery();

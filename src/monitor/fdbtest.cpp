@@ -49,8 +49,7 @@ TfrmDBTest* TfrmDBTest::ShowWindow(TzqSession* AOwner)
 
 TfrmDBTest::TfrmDBTest(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("DB负荷测试"), QStringLiteral("DBTEST"))
 {
-    if (frmMain->FindWindow<TfrmDBTest>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmDBTest>(windowTitle());
     setObjectName(QStringLiteral("frmDBTest"));
     SetHelpContext(this, 30100);
     qryStat = CreateQuery();

@@ -38,8 +38,7 @@ TfrmLock* TfrmLock::ShowWindow(TzqSession* AOwner)
 
 TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("锁定信息"), QStringLiteral("LOCK"))
 {
-    if (frmMain->FindWindow<TfrmLock>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmLock>(windowTitle());
     setObjectName(QStringLiteral("frmLock"));
     SetHelpContext(this, 41100);
     qryLock = CreateQuery();
@@ -120,8 +119,7 @@ TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("锁
     const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
     connect(btnRollback, &QAction::triggered, this, guarded([this] { Reload(); }));
     connect(btnExit, &QAction::triggered, this, &QWidget::close);
-    for (QAction* b : {btnUser, btnBG})
-        connect(b, &QAction::triggered, this, [this, b] { Guarded([&] { btnUserClick(b); }); });
+    ConnectSessionKinds(btnUser, btnBG);
     connect(btnDeadLock, &QAction::triggered, this, guarded([this] {
                 pnlDeadLock->setVisible(btnDeadLock->isChecked());
                 if (btnDeadLock->isChecked())
@@ -136,13 +134,6 @@ TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("锁
     actTraceView->setEnabled(false);
 
     Start(AOwner, 6, tolCmd);
-}
-
-void TfrmLock::btnUserClick(QAction* clicked)
-{
-    if (!btnUser->isChecked() && !btnBG->isChecked())
-        clicked->setChecked(true);
-    Reload();
 }
 
 void TfrmLock::Reload()

@@ -42,7 +42,6 @@ private:
     // silent abort when the user cancels.
     QString AlertFolder();
     QString AskFolder(const QString& start);
-    void btnUserClick(QAction* clicked);
 
     TADQuery* qryLock = nullptr;
 };

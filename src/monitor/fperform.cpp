@@ -238,8 +238,7 @@ TfrmPerform* TfrmPerform::ShowWindow(TzqSession* AOwner)
 
 TfrmPerform::TfrmPerform(TzqSession* AOwner) : TzqListForm(AOwner, kPerformKind, QStringLiteral("PERFORM"))
 {
-    if (frmMain->FindWindow<TfrmPerform>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmPerform>(windowTitle());
     setObjectName(QStringLiteral("frmPerform"));
     SetHelpContext(this, 51000);
     qryStat = CreateQuery();

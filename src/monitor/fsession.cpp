@@ -61,8 +61,7 @@ TfrmSession* TfrmSession::ShowWindow(TzqSession* AOwner)
 
 TfrmSession::TfrmSession(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("会话信息"), QStringLiteral("SESSION"))
 {
-    if (frmMain->FindWindow<TfrmSession>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmSession>(windowTitle());
     setObjectName(QStringLiteral("frmSession"));
     SetHelpContext(this, 40900);
     qrySession = CreateQuery();
@@ -207,8 +206,7 @@ TfrmSession::TfrmSession(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(btnFind, &QToolButton::clicked, this, guarded([this] { Reload(); }));
     connect(txtFind, &QLineEdit::returnPressed, this, guarded([this] { Reload(); }));
-    for (QAction* b : {btnUser, btnBG})
-        connect(b, &QAction::triggered, this, [this, b] { Guarded([&] { btnUserClick(b); }); });
+    ConnectSessionKinds(btnUser, btnBG);
     for (QAction* b : {btnLock, btnSys, btnPublic})
         connect(b, &QAction::triggered, this, guarded([this] {
                     if (lstSession->ItemIndex() >= 0 && pagSession->currentWidget() == tabAccess)
@@ -269,13 +267,6 @@ void TfrmSession::UpdateActions()
     const bool selected = SelectedSession(sid, serial);
     for (QAction* a : {actKill, actTraceOn, actTraceOff, actTraceView})
         a->setEnabled(selected);
-}
-
-void TfrmSession::btnUserClick(QAction* clicked)
-{
-    if (!btnUser->isChecked() && !btnBG->isChecked())
-        clicked->setChecked(true);
-    Reload();
 }
 
 void TfrmSession::Reload()

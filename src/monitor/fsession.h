@@ -70,7 +70,6 @@ private:
     void ShowAccessObjects();
     void OpenAccessObject();
     void UpdateActions();
-    void btnUserClick(QAction* clicked);
     // The selected session's SID and serial number; false with none selected.
     bool SelectedSession(int& sid, int& serial) const;
     // Runs a statement of kill or trace; after "insufficient privileges", and a Yes to the

@@ -61,8 +61,7 @@ TfrmStatsPack* TfrmStatsPack::ShowWindow(TzqSession* AOwner)
 
 TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("STATSPACK"), QStringLiteral("STATSPACK"))
 {
-    if (frmMain->FindWindow<TfrmStatsPack>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmStatsPack>(windowTitle());
     setObjectName(QStringLiteral("frmStatsPack"));
 
     const auto action = [this](const char* name, const QString& caption, const QString& hint, int image) {

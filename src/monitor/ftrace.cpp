@@ -85,8 +85,7 @@ TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, int SID, int Serial)
     const QString id = QString::number(SID) + QLatin1Char('.') + QString::number(Serial) + QStringLiteral(" @ ") +
                        TraceDatabaseOf(AOwner);
     const QString caption = QStringLiteral("跟踪 - ") + id;
-    if (frmMain->FindWindow<TfrmTrace>(caption, true))
-        Abort();
+    AbortIfOpen<TfrmTrace>(caption);
     auto* f = new TfrmTrace(AOwner, caption, id);
     if (TzqConnectionView* connection = AOwner->View())
         f->txtTraceFile->setText(connection->GetTraceFileName(SID, Serial));
@@ -97,8 +96,7 @@ TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, int SID, int Serial)
 TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, const QString& FileName)
 {
     const QString caption = QStringLiteral("跟踪 - ") + FileName;
-    if (frmMain->FindWindow<TfrmTrace>(caption, true))
-        Abort();
+    AbortIfOpen<TfrmTrace>(caption);
     auto* f = new TfrmTrace(AOwner, caption, AOwner->ConnectionText());
     f->txtTraceFile->setText(FileName);
     f->OpenOnLog();

@@ -145,18 +145,7 @@ void TfrmMView::GetScript(TzqSession* AOwner, const QString& Schema, const QStri
 
 QWidget* TfrmMView::StartPage(TOpenMode mode) const
 {
-    if (ObjectName().isEmpty())
-        return tabDefine;
-    switch (mode) {
-    case omSource:
-        return tabSource;
-    case omData:
-        return tabData;
-    case omGrant:
-        return tabGrant;
-    default:
-        return tabDefine;
-    }
+    return ObjectName().isEmpty() ? tabDefine : ModePage(mode, tabData);
 }
 
 void TfrmMView::PrepareQueries()

@@ -125,18 +125,7 @@ void TfrmSeq::GetScript(TzqSession* AOwner, const QString& Schema, const QString
 
 QWidget* TfrmSeq::StartPage(TOpenMode mode) const
 {
-    if (ObjectName().isEmpty())
-        return tabDefine;
-    switch (mode) {
-    case omSource:
-        return tabSource;
-    case omCross:
-        return tabCross;
-    case omGrant:
-        return tabGrant;
-    default:
-        return tabDefine;
-    }
+    return ObjectName().isEmpty() ? tabDefine : ModePage(mode);
 }
 
 void TfrmSeq::PrepareQueries()

@@ -14,7 +14,6 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
-#include "frames/fmemo.h"
 #include "frames/rcross.h"
 #include "frames/rdatapage.h"
 #include "frames/rexplan.h"
@@ -29,9 +28,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
@@ -118,38 +115,15 @@ TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& Obj
 
 void TfrmView::CreateDefinePage()
 {
-    auto* page = new QVBoxLayout(tabDefine);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    pnlFieldTop = new QWidget(tabDefine);
-    pnlFieldTop->setObjectName(QStringLiteral("pnlFieldTop"));
-    auto* top = new QHBoxLayout(pnlFieldTop);
-    top->setContentsMargins(4, 2, 4, 2);
-    top->addWidget(new QLabel(QStringLiteral("注释"), pnlFieldTop));
-    txtComment = new TzqStrEdit(pnlFieldTop);
-    txtComment->setObjectName(QStringLiteral("txtComment"));
-    top->addWidget(txtComment, 1);
+    const TColumnPageTop top = NewColumnPageTop(tabDefine, QMargins(4, 2, 4, 2));
+    pnlFieldTop = top.Panel;
+    txtComment = top.Comment;
     WatchChanges(txtComment);
-    page->addWidget(pnlFieldTop);
 
-    grdColumn = new TzqStringGrid(tabDefine);
-    grdColumn->setObjectName(QStringLiteral("grdColumn"));
-    grdColumn->SetColCount(6);
-    grdColumn->SetFixedCols(0);
-    grdColumn->SetFixedRows(1);
-    grdColumn->SetRowCount(2);
-    grdColumn->SetHeader({QStringLiteral("项目名"), QStringLiteral("类型"), QStringLiteral("长度"), QStringLiteral("必须"),
-                          QStringLiteral("缺省值"), QStringLiteral("注释")});
-    const int widths[] = {180, 100, 100, 60, 100, 117};
-    for (int col = 0; col < 6; ++col)
-        grdColumn->SetColWidths(col, widths[col]);
+    grdColumn = NewColumnGrid(tabDefine, 117);
     grdColumn->horizontalHeader()->setStretchLastSection(true);
-    grdColumn->SetDefaultRowHeight(18);
-    grdColumn->SetOptions(goTabs | goColSizing);
-    grdColumn->SetGridMode(geAccess);
     grdColumn->SetEditStyles(3, geViewCheckBox);
-    grdColumn->SetEditStyles(5, geEllipsis);
-    page->addWidget(grdColumn, 1);
+    top.Page->addWidget(grdColumn, 1);
     // Only the comments are typed.
     connect(grdColumn, &TzqStringGrid::OnSelectCell, this, [this](int col, int, bool&) {
         if (col == 5) {
@@ -195,20 +169,7 @@ void TfrmView::GetScript(TzqSession* AOwner, const QString& Schema, const QStrin
 
 QWidget* TfrmView::StartPage(TOpenMode mode) const
 {
-    if (ObjectName().isEmpty())
-        return tabSource;
-    switch (mode) {
-    case omSource:
-        return tabSource;
-    case omData:
-        return tabData;
-    case omCross:
-        return tabCross;
-    case omGrant:
-        return tabGrant;
-    default:
-        return tabDefine;
-    }
+    return ObjectName().isEmpty() ? tabSource : ModePage(mode, tabData);
 }
 
 void TfrmView::PrepareQueries()
@@ -460,10 +421,10 @@ void TfrmView::grdColumnEditButtonClick()
     const int col = grdColumn->Col(), row = grdColumn->Row();
     if (col != 5 || grdColumn->Cells(0, row).isEmpty())
         return;
-    QString text = grdColumn->Cells(col, row);
-    if (TfrmMemo::ShowWindow(text) != 1 || text == grdColumn->Cells(col, row))
+    const std::optional<QString> text = MemoCellText(grdColumn, col, row);
+    if (!text)
         return;
-    grdColumn->SetCells(col, row, text);
+    grdColumn->SetCells(col, row, *text);
     // A comment changed through the dialog is a change like a typed one.
     SetModified(Modified() || grdColumn->IsChanged());
 }

@@ -65,8 +65,7 @@ TfrmExecProc* TfrmExecProc::ShowWindow(TzqSession* AOwner, const QString& Schema
                                        int ObjectType)
 {
     const QString caption = WindowCaption(AOwner, Schema, ObjectName);
-    if (frmMain->FindWindow<TfrmExecProc>(caption, true))
-        Abort();
+    AbortIfOpen<TfrmExecProc>(caption);
     return new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, caption);
 }
 

@@ -60,8 +60,7 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner)
     : TzqTraceListForm(AOwner, QStringLiteral("SQL捕捉"), QStringLiteral("SQLCATCH"), kFolderTitle,
                        QStringLiteral("导出到Excel"))
 {
-    if (frmMain->FindWindow<TfrmSQLCatch>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmSQLCatch>(windowTitle());
     setObjectName(QStringLiteral("frmSQLCatch"));
     const QList<QIcon> images = frmMain->imgMain;
     actIndexAdviser = NewWindowAction(this, "actIndexAdviser", QStringLiteral("索引顾问(&I)"), images.value(120));

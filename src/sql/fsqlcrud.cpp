@@ -55,8 +55,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TzqSession* AOwner)
     : TzqTraceListForm(AOwner, QStringLiteral("表的访问表"), QStringLiteral("SQLCRUD"), kCrudFolderTitle,
                        QStringLiteral("输出Excel"))
 {
-    if (frmMain->FindWindow<TfrmSQLCRUD>(windowTitle(), true))
-        Abort();
+    AbortIfOpen<TfrmSQLCRUD>(windowTitle());
     setObjectName(QStringLiteral("frmSQLCRUD"));
 
     QHBoxLayout* top = NewFromRow(this, QStringLiteral("指定跟踪文件的更新时间"));

@@ -5,6 +5,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "app/zqmainframe.h"
+#include "app/zqplacement.h"
 #include "app/zqsession.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
@@ -549,15 +550,14 @@ void TfrmField::LoadFormSettings()
 {
     TzqRegistry reg;
     int tableWidth = kDefaultTableWidth;
-    int state = 0;
+    bool maximized = false;
     if (reg.OpenKey(kFieldKey, false)) {
-        state = reg.GetInteger(QStringLiteral("WindowState"), 0);
-        resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+        // The size first: a window that opens maximised comes back to it when restored.
+        LoadPlacement(this, reg, ppSize);
+        maximized = LoadPlacement(this, reg, ppState);
         tableWidth = reg.GetInteger(QStringLiteral("TableWidth"), kDefaultTableWidth);
     }
-    if (state == 2) {
-        setWindowState(Qt::WindowMaximized);
-    } else {
+    if (!maximized) {
         // At the mouse, less the caption's height, and whole on its screen.
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
         QPoint at = QCursor::pos() - QPoint(caption, caption);
@@ -577,14 +577,7 @@ void TfrmField::SaveFormSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kFieldKey, true))
         return;
-    const bool maximized = windowState() & Qt::WindowMaximized;
-    reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
-    if (!maximized) {
-        reg.WriteInteger(QStringLiteral("Left"), x());
-        reg.WriteInteger(QStringLiteral("Top"), y());
-        reg.WriteInteger(QStringLiteral("Width"), width());
-        reg.WriteInteger(QStringLiteral("Height"), height());
-    }
+    SavePlacement(this, reg, ppState | ppPosition | ppSize);
     reg.WriteInteger(QStringLiteral("TableWidth"), std::max(kMinTableWidth, spl1->sizes().value(0)));
 }
 

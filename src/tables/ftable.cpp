@@ -24,7 +24,6 @@
 #include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "frames/fddlexec.h"
-#include "frames/fmemo.h"
 #include "tables/fconst.h"
 #include "tables/findex.h"
 #include "tables/ftrigger.h"
@@ -43,7 +42,6 @@
 #include <QHBoxLayout>
 #include <QSet>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -125,64 +123,42 @@ TfrmTable::TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& O
 
 void TfrmTable::CreateDefinePage()
 {
-    auto* page = new QVBoxLayout(tabDefine);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    pnlFieldTop = new QWidget(tabDefine);
-    pnlFieldTop->setObjectName(QStringLiteral("pnlFieldTop"));
-    auto* top = new QHBoxLayout(pnlFieldTop);
-    top->setContentsMargins(2, 2, 2, 2);
-    auto* tolColumn = new QToolBar(pnlFieldTop);
-    tolColumn->setObjectName(QStringLiteral("tolColumn"));
-    tolColumn->setIconSize(QSize(16, 16));
-    auto button = [&](const char* name, const QString& hint, int img) {
-        auto* b = new QToolButton(tolColumn);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        b->setIcon(frmMain->imgMain.value(img));
-        tolColumn->addWidget(b);
-        return b;
-    };
-    btnColInsert = button("btnColInsert", QStringLiteral("添加列"), 39);
-    btnColDelete = button("btnColDelete", QStringLiteral("删除列"), 40);
-    tolColumn->addAction(actColUp);
-    tolColumn->addAction(actColDown);
-    if (QWidget* b = tolColumn->widgetForAction(actColUp))
-        b->setObjectName(QStringLiteral("btnColUp"));
-    if (QWidget* b = tolColumn->widgetForAction(actColDown))
-        b->setObjectName(QStringLiteral("btnColDown"));
-    top->addWidget(tolColumn);
-    top->addWidget(new QLabel(QStringLiteral("注释"), pnlFieldTop));
-    txtComment = new TzqStrEdit(pnlFieldTop);
-    txtComment->setObjectName(QStringLiteral("txtComment"));
-    top->addWidget(txtComment, 1);
+    const TColumnPageTop top = NewColumnPageTop(tabDefine, QMargins(2, 2, 2, 2), [this](QWidget* panel, QHBoxLayout* row) {
+        auto* tolColumn = new QToolBar(panel);
+        tolColumn->setObjectName(QStringLiteral("tolColumn"));
+        tolColumn->setIconSize(QSize(16, 16));
+        auto button = [&](const char* name, const QString& hint, int img) {
+            auto* b = new QToolButton(tolColumn);
+            b->setObjectName(QLatin1String(name));
+            b->setToolTip(hint);
+            b->setIcon(frmMain->imgMain.value(img));
+            tolColumn->addWidget(b);
+            return b;
+        };
+        btnColInsert = button("btnColInsert", QStringLiteral("添加列"), 39);
+        btnColDelete = button("btnColDelete", QStringLiteral("删除列"), 40);
+        tolColumn->addAction(actColUp);
+        tolColumn->addAction(actColDown);
+        if (QWidget* b = tolColumn->widgetForAction(actColUp))
+            b->setObjectName(QStringLiteral("btnColUp"));
+        if (QWidget* b = tolColumn->widgetForAction(actColDown))
+            b->setObjectName(QStringLiteral("btnColDown"));
+        row->addWidget(tolColumn);
+    });
+    pnlFieldTop = top.Panel;
+    txtComment = top.Comment;
     WatchChanges(txtComment);
-    page->addWidget(pnlFieldTop);
 
     spl1 = new QSplitter(Qt::Vertical, tabDefine);
     spl1->setObjectName(QStringLiteral("spl1"));
     spl1->setChildrenCollapsible(false);
-    page->addWidget(spl1, 1);
+    top.Page->addWidget(spl1, 1);
 
-    grdColumn = new TzqStringGrid(spl1);
-    grdColumn->setObjectName(QStringLiteral("grdColumn"));
-    grdColumn->SetColCount(6);
-    grdColumn->SetFixedCols(0);
-    grdColumn->SetFixedRows(1);
-    grdColumn->SetRowCount(2);
-    grdColumn->SetHeader({QStringLiteral("项目名"), QStringLiteral("类型"), QStringLiteral("长度"), QStringLiteral("必须"),
-                          QStringLiteral("缺省值"), QStringLiteral("注释")});
-    const int widths[] = {180, 100, 100, 60, 100, 107};
-    for (int col = 0; col < 6; ++col)
-        grdColumn->SetColWidths(col, widths[col]);
-    grdColumn->SetDefaultRowHeight(18);
-    grdColumn->SetOptions(goEditing | goTabs | goColSizing);
-    grdColumn->SetGridMode(geAccess);
+    grdColumn = NewColumnGrid(spl1, 107);
+    grdColumn->SetOptions(grdColumn->Options() | goEditing);
     grdColumn->SetEditStyles(1, gePickList);
     grdColumn->SetEditStyles(3, geCheckBox);
     grdColumn->SetEditStyles(4, geEllipsis);
-    grdColumn->SetEditStyles(5, geEllipsis);
     FColumnViewport = grdColumn->viewport();
     FColumnViewport->installEventFilter(this);
     connect(grdColumn, &TzqStringGrid::OnSetEditText, this,
@@ -288,20 +264,7 @@ void TfrmTable::CreateFramePages()
 QWidget* TfrmTable::StartPage(TOpenMode mode) const
 {
     // A new table starts on its definition, the only page it has.
-    if (ObjectName().isEmpty())
-        return tabDefine;
-    switch (mode) {
-    case omData:
-        return tabData;
-    case omSource:
-        return tabSource;
-    case omCross:
-        return tabCross;
-    case omGrant:
-        return tabGrant;
-    default:
-        return tabDefine;
-    }
+    return ObjectName().isEmpty() ? tabDefine : ModePage(mode, tabData);
 }
 
 void TfrmTable::PrepareQueries()
@@ -1194,11 +1157,10 @@ void TfrmTable::grdColumnEditButtonClick()
     const int row = grdColumn->Row();
     if (col != 4 && col != 5)
         return;
-    QString text = grdColumn->Cells(col, row);
-    if (TfrmMemo::ShowWindow(text) != 1 || text == grdColumn->Cells(col, row))
-        return;
-    grdColumn->SetEditText(col, row, text);
-    SetModified(true);
+    if (const std::optional<QString> text = MemoCellText(grdColumn, col, row)) {
+        grdColumn->SetEditText(col, row, *text);
+        SetModified(true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

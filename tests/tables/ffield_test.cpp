@@ -8,6 +8,7 @@
 #include "app/zqsession.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
+#include "core/zqreg.h"
 #include "frames/ftablelist.h"
 #include "sqltext/zqformat.h"
 #include "support/objectwindow.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QListView>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolButton>
 #include <map>
 
@@ -303,4 +305,44 @@ TEST_F(FieldWindow, TheMainActionOpensItAndTheKeyboardCopiesASelect)
     QTest::keyClick(f->popField, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Clip() != "untouched"; }));
     EXPECT_EQ(Clip(), FormatSQL("SELECT * FROM EMP"));
+}
+
+TEST_F(FieldWindow, ItsPlacementAndTableWidthComeBackFromTheSettingsKey)
+{
+    const QString key = kRegRoot + "\\GUI\\FIELD";
+    const auto write = [&](const std::map<QString, int>& values) {
+        TzqRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(key, true));
+        for (const auto& [name, value] : values)
+            reg.WriteInteger(name, value);
+    };
+    const auto read = [&](const QString& name) {
+        TzqRegistry reg;
+        return reg.OpenKey(key, false) ? reg.GetInteger(name, -1) : -1;
+    };
+
+    // A normal window takes the stored size and list width, and stores where it stands.
+    write({{"WindowState", 0}, {"Width", 640}, {"Height", 480}, {"TableWidth", 200}});
+    TfrmField* f = Show("SCOTT", "EMP");
+    EXPECT_FALSE(f->isMaximized());
+    EXPECT_EQ(f->size(), QSize(640, 480));
+    f->resize(700, 500);
+    f->move(30, 40);
+    const int tableWidth = f->spl1->sizes().value(0);
+    delete f;
+    EXPECT_EQ(read("WindowState"), 0);
+    EXPECT_EQ(read("Left"), 30);
+    EXPECT_EQ(read("Top"), 40);
+    EXPECT_EQ(read("Width"), 700);
+    EXPECT_EQ(read("Height"), 500);
+    EXPECT_EQ(read("TableWidth"), tableWidth);
+
+    // A window stored maximised opens maximised and keeps the bounds of its normal state.
+    write({{"WindowState", 2}});
+    f = Show("SCOTT", "EMP");
+    EXPECT_TRUE(f->isMaximized());
+    delete f;
+    EXPECT_EQ(read("WindowState"), 2);
+    EXPECT_EQ(read("Width"), 700);
+    EXPECT_EQ(read("Left"), 30);
 }
