@@ -127,6 +127,17 @@ public:
     void actEditFindNextExecute(TFindDialog* Sender);
     void dlgReplaceReplace(bool all);
 
+    // The widgets that the windows reach only through the main frame's services.
+    using TzqMainFrame::actDBLogon;
+    using TzqMainFrame::hlpMain;
+    using TzqMainFrame::lstWorkSpace;
+    using TzqMainFrame::mdiArea;
+    using TzqMainFrame::mnuCommandMenu;
+    using TzqMainFrame::mnuReportMenu;
+    using TzqMainFrame::mnuWindow;
+    using TzqMainFrame::popEditor;
+    using TzqMainFrame::stsMain;
+    using TzqMainFrame::tolTask;
     QAction* actDBLogoff = nullptr;
     // The 22 new-object buttons of pnlNewObj ("btnNewTable" ...), each holding its type code.
     QList<QAction*> btnNew;
