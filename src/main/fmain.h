@@ -127,7 +127,8 @@ public:
     void actEditFindNextExecute(TFindDialog* Sender);
     void dlgReplaceReplace(bool all);
 
-    // The widgets that the windows reach only through the main frame's services.
+    // The main window's widgets: open to its own units and its tests; the other windows reach
+    // them only through the main frame's services.
     using TzqMainFrame::actDBLogon;
     using TzqMainFrame::hlpMain;
     using TzqMainFrame::lstWorkSpace;
@@ -138,6 +139,7 @@ public:
     using TzqMainFrame::popEditor;
     using TzqMainFrame::stsMain;
     using TzqMainFrame::tolTask;
+
     QAction* actDBLogoff = nullptr;
     // The 22 new-object buttons of pnlNewObj ("btnNewTable" ...), each holding its type code.
     QList<QAction*> btnNew;
