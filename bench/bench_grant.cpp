@@ -26,7 +26,7 @@ namespace {
 
 class Host : public TzqForm {
 public:
-    explicit Host(TfrmObject* owner) : TzqForm(owner)
+    explicit Host(TfrmObject* owner) : TzqForm(owner->Session())
     {
         SetObjType(45);
         fraGrant = new TfraGrant(this);

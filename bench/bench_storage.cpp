@@ -31,7 +31,7 @@ using bench::timed;
 
 class TableEditor : public TzqForm {
 public:
-    explicit TableEditor(QWidget* owner) : TzqForm(owner)
+    explicit TableEditor(TzqSession* owner) : TzqForm(owner)
     {
         SetObjType(45);
         auto* layout = new QVBoxLayout(this);
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         std::vector<double> spec, load, isCreate, create, isCreateRenamed, alterP, keystroke;
         int lines = 0, statements = 0;
         for (int run = 0; run < runs; ++run) {
-            auto* editor = new TableEditor(conn);
+            auto* editor = new TableEditor(conn->Session());
             TfraStorage* f = editor->fraStorage;
             load.push_back(timed([&] {
                 f->Init("SCOTT", "SALES");

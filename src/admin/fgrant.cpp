@@ -13,7 +13,7 @@
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
-#include "objects/fobject.h"
+#include "app/zqconnview.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -180,14 +180,12 @@ void TfrmGrant::LoadGrantees()
 
 void TfrmGrant::ReadSelection()
 {
-    auto* window = qobject_cast<TfrmObject*>(OwnerForm() ? OwnerForm()->Window() : nullptr);
-    if (!window)
+    const TzqConnectionView* connection = OwnerForm() ? OwnerForm()->View() : nullptr;
+    if (!connection)
         return;
     FItems.clear();
-    for (int row : window->lstObject->SelectedRows()) {
-        const TzqListItem& item = window->lstObject->Item(row);
-        FItems.push_back({item.SubItems.value(0), item.Caption, item.ImageIndex});
-    }
+    for (const TzqSelectedObject& object : connection->SelectedObjects())
+        FItems.push_back({object.Owner, object.Name, object.ImageIndex});
 }
 
 QString TfrmGrant::Grantee() const
@@ -393,7 +391,7 @@ void TfrmGrant::SaveFormSettings()
 
 void RegisterGrantWindow()
 {
-    ShowGrantWindowProc = [](TzqSession* owner) { TfrmGrant::ShowWindow(owner); };
+    Openers().GrantWindow = [](TzqSession* owner) { TfrmGrant::ShowWindow(owner); };
 }
 
 #include "moc_fgrant.cpp"

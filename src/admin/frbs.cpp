@@ -210,11 +210,8 @@ void TfrmRBS::CheckScript(const QStringList& script)
 {
     Q_UNUSED(script);
     // A re-create drops the segment first: never without the user's word.
-    if (!IsNew() && NeedsRecreate() &&
-        MsgBox(QStringLiteral("这项更改需要先删除回滚段 ") + ObjectName() +
-                   QStringLiteral("（先设为OFFLINE），再重新创建。\r\n要继续吗？"),
-               MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        Abort();
+    ConfirmRecreate(QStringLiteral("这项更改需要先删除回滚段 ") + ObjectName() +
+                    QStringLiteral("（先设为OFFLINE），再重新创建。\r\n要继续吗？"));
 }
 
 void TfrmRBS::UpdateActions()

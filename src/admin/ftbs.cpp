@@ -553,11 +553,8 @@ void TfrmTBS::CheckScript(const QStringList& script)
 {
     Q_UNUSED(script);
     // A re-create drops the tablespace first: never without the user's word.
-    if (!IsNew() && NeedsRecreate() &&
-        MsgBox(QStringLiteral("这项更改需要先删除表空间 ") + ObjectName() +
-                   QStringLiteral("，再重新创建。\r\n表空间中有对象时删除将失败，后面的创建也不会执行。\r\n要继续吗？"),
-               MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        Abort();
+    ConfirmRecreate(QStringLiteral("这项更改需要先删除表空间 ") + ObjectName() +
+                    QStringLiteral("，再重新创建。\r\n表空间中有对象时删除将失败，后面的创建也不会执行。\r\n要继续吗？"));
 }
 
 void TfrmTBS::UpdateActions()

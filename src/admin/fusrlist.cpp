@@ -10,7 +10,7 @@
 #include "controls/zqcomctrls.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
-#include "objects/fobject.h"
+#include "app/zqconnview.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -212,8 +212,8 @@ void TfrmUserList::actDeleteExecute()
     };
     const TWalkResult result = WalkSelectedRows(lstObject, walk);
     MsgBox(WalkSummary(QStringLiteral("对象已经被删除。"), result), MB_ICONINFORMATION);
-    if (auto* window = qobject_cast<TfrmObject*>(OwnerForm()->Window()))
-        window->ShowTree();
+    if (TzqConnectionView* connection = OwnerForm()->View())
+        connection->ShowTree();
 }
 
 void TfrmUserList::actAccountExecute(TUserAccountChange change)

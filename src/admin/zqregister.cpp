@@ -7,7 +7,7 @@
 #include "admin/fusrlist.h"
 #include "admin/ftbs.h"
 #include "admin/fuser.h"
-#include "app/zqmainframe.h"
+#include "app/zqmainaction.h"
 
 void RegisterAdminWindows()
 {
@@ -16,12 +16,10 @@ void RegisterAdminWindows()
     RegisterProfileEditor();
     RegisterTBSEditor();
     RegisterGrantWindow();
-    RegisterMainAction(QStringLiteral("actAdminStorage"), [] {
-        if (TzqSession* current = frmMain->CurrentSession())
-            TfrmStorage::ShowWindow(current);
-    });
-    RegisterMainAction(QStringLiteral("actAdminUser"), [] {
-        if (TzqSession* current = frmMain->CurrentSession())
-            TfrmUserList::ShowWindow(current);
-    });
+    DeclareMainAction({.Name = "actAdminUser", .Caption = "用户信息(&U)", .Hint = "用户信息|打开用户信息画面。", .Image = 3,
+                       .Places = {"mnuAdmin", "pnlAdmin"},
+                       .Handler = OnCurrentSession([](TzqSession* current) { TfrmUserList::ShowWindow(current); })});
+    DeclareMainAction({.Name = "actAdminStorage", .Caption = "表空间信息(&T)", .Hint = "表空间信息|打开表空间信息画面。",
+                       .Image = 69, .Places = {"mnuAdmin", "pnlAdmin"},
+                       .Handler = OnCurrentSession([](TzqSession* current) { TfrmStorage::ShowWindow(current); })});
 }

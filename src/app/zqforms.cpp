@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
@@ -50,17 +49,10 @@ public:
 
 } // namespace
 
-TzqForm::TzqForm(QObject* AOwner)
+TzqForm::TzqForm(TzqSession* AOwner)
 {
     FUseLowerName = zqOption.UseLowerName;
-    if (auto* session = qobject_cast<TzqSession*>(AOwner))
-        SetOwnerForm(session);
-    else if (TzqSession* shown = TzqSession::Of(AOwner))
-        SetOwnerForm(shown);
-    else if (AOwner && AOwner == frmMain)
-        SetOwnerForm(frmMain->CurrentSession());
-    else if (auto* form = qobject_cast<TzqForm*>(AOwner))
-        SetOwnerForm(form->OwnerForm());
+    SetOwnerForm(AOwner);
 
     // Ctrl+PgUp and Ctrl+PgDn switch the pages wherever the focus is in the window, and no control
     // of the window sees them.
@@ -297,10 +289,8 @@ void TzqForm::MergeFormMenu(bool active)
 void TzqForm::FormActivate()
 {
     MergeFormMenu(true);
-    if (FOwnerForm) {
-        QComboBox* list = frmMain->cmbDBName;
-        list->setCurrentIndex(list->findText(FOwnerForm->ConnectionText(), Qt::MatchFixedString));
-    }
+    if (FOwnerForm)
+        frmMain->SelectConnection(FOwnerForm->ConnectionText());
     if (FTaskButton)
         FTaskButton->setChecked(true);
     // The status bar shows this window's own text, not what the window before it left there.

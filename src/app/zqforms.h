@@ -1,11 +1,11 @@
 #pragma once
 // The base of every child window of the main window except the connection windows: the object
 // editors, the SQL window, the monitors, the utility front ends and the tool windows. It binds a
-// window to its connection window (whose main session runs all its queries), gives it a task-bar
+// window to its connection's model (whose main session runs all its queries), gives it a task-bar
 // button and an icon, asks about unsaved changes when it closes, and offers the hooks where each
 // window restores and stores its settings and answers the two application messages.
 //
-//   TfrmSeq::TfrmSeq(QWidget* owner, const QString& schema, const QString& name)
+//   TfrmSeq::TfrmSeq(TzqSession* owner, const QString& schema, const QString& name)
 //       : TzqForm(owner)
 //   {
 //       ... controls, qrySeq = CreateQuery() ...
@@ -46,10 +46,10 @@ void AllowLowerCaseNames(QWidget* window);
 class TzqForm : public QWidget, public TCloseQuery {
     Q_OBJECT
 public:
-    // AOwner: the model of a connection, a connection window (its model is the owner), the main
-    // window (the current connection becomes the owner, none when there is none) or another
-    // TzqForm (its owner is taken).
-    explicit TzqForm(QObject* AOwner);
+    // AOwner: the model of the window's connection; none for a window of no connection. A window
+    // opened from the main window passes frmMain->CurrentSession(), one opened from another
+    // window that window's OwnerForm().
+    explicit TzqForm(TzqSession* AOwner);
     ~TzqForm() override;
 
     TSourceMode SourceMode = smShow;

@@ -19,26 +19,6 @@
 
 TzqMainFrame* frmMain = nullptr;
 
-namespace {
-
-QHash<QString, std::function<void()>>& Handlers()
-{
-    static QHash<QString, std::function<void()>> handlers;
-    return handlers;
-}
-
-} // namespace
-
-void RegisterMainAction(const QString& name, std::function<void()> handler)
-{
-    Handlers().insert(name, std::move(handler));
-}
-
-const QHash<QString, std::function<void()>>& MainActionHandlers()
-{
-    return Handlers();
-}
-
 TzqMainFrame::TzqMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
@@ -54,7 +34,35 @@ TzqSession* TzqMainFrame::CurrentSession() const
 {
     if (!cmbDBName || cmbDBName->currentIndex() < 0)
         return nullptr;
-    return TzqSession::Of(cmbDBName->currentData().value<QWidget*>());
+    return qobject_cast<TzqSession*>(cmbDBName->currentData().value<QObject*>());
+}
+
+const QAbstractItemModel* TzqMainFrame::Connections() const
+{
+    return cmbDBName->model();
+}
+
+void TzqMainFrame::AddConnection(const QString& text, TzqSession* session)
+{
+    cmbDBName->addItem(text, QVariant::fromValue<QObject*>(session));
+    cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
+}
+
+bool TzqMainFrame::RemoveConnection(const TzqSession* session)
+{
+    for (int i = cmbDBName->count() - 1; i >= 0; --i) {
+        if (cmbDBName->itemData(i).value<QObject*>() == session) {
+            cmbDBName->removeItem(i);
+            cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TzqMainFrame::SelectConnection(const QString& text)
+{
+    cmbDBName->setCurrentIndex(cmbDBName->findText(text, Qt::MatchFixedString));
 }
 
 QAction* TzqMainFrame::Action(const QString& name) const

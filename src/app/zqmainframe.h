@@ -11,8 +11,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QToolBar>
-#include <functional>
 
+class QAbstractItemModel;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -39,13 +39,6 @@ public:
 // editing mode. Other controls are left alone.
 void ApplyControlFont(QWidget* Control);
 
-// The handlers of the main window's actions that the windows' folders bring: each folder registers
-// the actions of its windows by name ("actViewSQL") at start-up, before the main window exists;
-// the main window connects them when it builds its menus. An action without a handler stays
-// disabled.
-void RegisterMainAction(const QString& name, std::function<void()> handler);
-const QHash<QString, std::function<void()>>& MainActionHandlers();
-
 // The task bar: a tool bar whose colour (its background and its buttons' face) comes from the
 // palette of its class. A palette set on the bar itself would give every new task button a
 // palette of its own, and the style's picture cache would keep the pictures of each of them.
@@ -63,6 +56,16 @@ public:
 
     // The model of the connection window selected in the connection list; none when none is.
     TzqSession* CurrentSession() const;
+    // The connection list: one entry per connection window in logon order, its text
+    // user " @ " database and its data the model (a QObject*). The connection boxes copy it and
+    // follow its rows.
+    const QAbstractItemModel* Connections() const;
+    // The connection joins the list under text and becomes the current one.
+    void AddConnection(const QString& text, TzqSession* session);
+    // The connection leaves the list and the last one becomes current; false when it was not in it.
+    bool RemoveConnection(const TzqSession* session);
+    // The entry of the connection text becomes the current one; none when no entry has it.
+    void SelectConnection(const QString& text);
     // The child windows in the order they were created.
     QList<QWidget*> ChildWindows() const;
     // Brings a child window to the front and activates it.
@@ -111,8 +114,7 @@ public:
     // button belongs to its window and goes with it; its click shows the window.
     QAction* AddTaskButton(QWidget* window, const QString& caption);
     // An action of the main window by its object name ("actViewSQL", "actEditCopy"); none when
-    // there is none. The actions of windows still to come exist and stay disabled until their
-    // handler is connected.
+    // there is none. The windows' actions come from their folders' declarations (app/zqmainaction).
     QAction* Action(const QString& name) const;
     // Every action of the main window's menus and bars, the built-from-files items left out.
     QList<QAction*> Actions() const { return FActions.values(); }
@@ -141,8 +143,7 @@ public:
 
     // The main images; object type codes index them.
     QList<QIcon> imgMain;
-    // The connection list: one entry per connection window, its text user " @ " database and its
-    // data the window.
+    // The connection list (see Connections).
     QComboBox* cmbDBName = nullptr;
     // The code editor settings every code editor copies.
     TzqMemoProp prpEditor;

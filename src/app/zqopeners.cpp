@@ -5,6 +5,3 @@ TzqOpeners& Openers()
     static TzqOpeners openers;
     return openers;
 }
-
-TDataGenerateProc ShowDataGenerateProc;
-TGrantWindowProc ShowGrantWindowProc;

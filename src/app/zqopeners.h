@@ -60,16 +60,16 @@ struct TzqOpeners {
     // (the load test's import): false when the file cannot be read. Set by the SQL folder.
     std::function<bool(const QString& fileName, QStringList& statements)> TraceStatements =
         [](const QString&, QStringList&) { return false; };
+    // The test-data generator for one table or view (datamove/fdatagen sets it); while none is set
+    // the editors' "生成(&W)" stays disabled.
+    std::function<void(TzqSession* owner, const QString& schema, const QString& name)> DataGenerate;
+    // The grant window of a connection over its object list's selection (admin/fgrant sets it);
+    // while none is set the object list's "权限(&G)" stays disabled.
+    std::function<void(TzqSession* owner)> GrantWindow;
+    // The backups of the object's DDL before and after a change, kept by the connection window
+    // (objects/ sets them); while none is set they do nothing. Their options are off by default.
+    std::function<void(TzqSession* owner, const QString& schema, const QString& name, int objType)> SaveBeforeSource;
+    std::function<void(TzqSession* owner, const QString& schema, const QString& name, int objType)> SaveAfterSource;
 };
 
 TzqOpeners& Openers();
-
-// The test-data generator for one table or view (datamove/fdatagen sets it); while none is set the
-// editors' "生成(&W)" stays disabled.
-using TDataGenerateProc = std::function<void(TzqSession* owner, const QString& schema, const QString& name)>;
-extern TDataGenerateProc ShowDataGenerateProc;
-
-// The grant window of a connection over its object list's selection (admin/fgrant sets it); while
-// none is set the object list's "权限(&G)" stays disabled.
-using TGrantWindowProc = std::function<void(TzqSession* owner)>;
-extern TGrantWindowProc ShowGrantWindowProc;

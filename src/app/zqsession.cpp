@@ -1,4 +1,5 @@
 #include "app/zqsession.h"
+#include "app/zqconnview.h"
 
 #include "app/zqdbwait.h"
 #include "core/zqclient.h"
@@ -13,13 +14,6 @@
 #include <limits>
 
 namespace {
-
-// The models alive, for the windows that show them.
-QList<TzqSession*>& Sessions()
-{
-    static QList<TzqSession*> sessions;
-    return sessions;
-}
 
 QString AuthModeOf(int mode)
 {
@@ -79,20 +73,13 @@ bool ParseServerVersion(const QString& text, int& ver, int& verEx)
 
 TzqSession::TzqSession() : qryExec(&dbsMain), qryExecBG(&dbsBG), qrySQL1(&dbsBG), qrySQL2(&dbsBG)
 {
-    Sessions().append(this);
 }
 
-TzqSession::~TzqSession()
-{
-    Sessions().removeOne(this);
-}
+TzqSession::~TzqSession() = default;
 
-TzqSession* TzqSession::Of(const QObject* window)
+QWidget* TzqSession::DialogParent() const
 {
-    for (TzqSession* session : Sessions())
-        if (window && static_cast<const QObject*>(session->FWindow.data()) == window)
-            return session;
-    return nullptr;
+    return FView ? FView->DialogParent() : nullptr;
 }
 
 QString TzqSession::Logon(const QString& SID, const QString& UserID, const QString& Password, int Mode)

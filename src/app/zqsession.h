@@ -7,10 +7,10 @@
 #include "platform/zqdb.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
-#include <QWidget>
+class QWidget;
+class TzqConnectionView;
 
 // Reads a server version text of five or more dot-separated parts: "10.2.0.4.0" gives ver 100200
 // (major*10000 + minor*100 + release) and verEx 10020004 (with the patch level, major*1000000 ...).
@@ -87,11 +87,12 @@ public:
     // The text of this connection in the main window's connection list: user " @ " database.
     QString ConnectionText() const;
 
-    // The connection window that shows this logon; none for a model of its own (tests, tools).
-    QWidget* Window() const { return FWindow; }
-    void SetWindow(QWidget* window) { FWindow = window; }
-    // The model a connection window shows; none for any other widget.
-    static TzqSession* Of(const QObject* window);
+    // The connection window that shows this logon and owns the model; none for a model of its own
+    // (tests, tools).
+    TzqConnectionView* View() const { return FView; }
+    void SetView(TzqConnectionView* view) { FView = view; }
+    // The widget the connection's dialogs are parented on; none without a view.
+    QWidget* DialogParent() const;
 
 private:
     void ReadServerFacts();
@@ -100,5 +101,5 @@ private:
     void FillList(QStringList& ListData, F&& f);
     void AddRows(QStringList& ListData, const QString& SQLText);
 
-    QPointer<QWidget> FWindow;
+    TzqConnectionView* FView = nullptr;
 };

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
-TzqDBNameBox::TzqDBNameBox(const QComboBox* source, QWidget* parent) : QComboBox(parent), source_(source)
+TzqDBNameBox::TzqDBNameBox(const QAbstractItemModel* source, QWidget* parent) : QComboBox(parent), source_(source)
 {
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -14,22 +14,29 @@ TzqDBNameBox::TzqDBNameBox(const QComboBox* source, QWidget* parent) : QComboBox
     });
 }
 
-void TzqDBNameBox::Take()
+void CopyConnections(const QAbstractItemModel* source, QComboBox* box)
 {
-    clear();
-    if (!source_)
+    box->clear();
+    if (!source)
         return;
-    for (int i = 0; i < source_->count(); ++i)
-        addItem(source_->itemText(i), source_->itemData(i));
+    for (int i = 0; i < source->rowCount(); ++i) {
+        const QModelIndex row = source->index(i, 0);
+        box->addItem(row.data(Qt::DisplayRole).toString(), row.data(Qt::UserRole));
+    }
 }
 
-void TzqDBNameBox::Fill(const QWidget* connection)
+void TzqDBNameBox::Take()
+{
+    CopyConnections(source_, this);
+}
+
+void TzqDBNameBox::Fill(const QObject* connection)
 {
     const QSignalBlocker block(this);
     Take();
     int found = -1;
     for (int i = 0; i < count() && found < 0; ++i)
-        if (itemData(i).value<QWidget*>() == connection)
+        if (itemData(i).value<QObject*>() == connection)
             found = i;
     setCurrentIndex(found);
 }
@@ -37,12 +44,12 @@ void TzqDBNameBox::Fill(const QWidget* connection)
 bool TzqDBNameBox::Refill()
 {
     const QSignalBlocker block(this);
-    const QWidget* connection = Connection();
+    const QObject* connection = Connection();
     const QString text = currentIndex() >= 0 ? currentText() : QString();
     Take();
     int found = -1;
     for (int i = 0; i < count() && found < 0; ++i)
-        if (connection && itemData(i).value<QWidget*>() == connection)
+        if (connection && itemData(i).value<QObject*>() == connection)
             found = i;
     if (found < 0 && !text.isEmpty())
         found = findText(text, Qt::MatchExactly);
@@ -50,9 +57,9 @@ bool TzqDBNameBox::Refill()
     return found >= 0;
 }
 
-QWidget* TzqDBNameBox::Connection() const
+QObject* TzqDBNameBox::Connection() const
 {
-    return currentIndex() >= 0 ? currentData().value<QWidget*>() : nullptr;
+    return currentIndex() >= 0 ? currentData().value<QObject*>() : nullptr;
 }
 
 QWidget* DBNamePanel(QWidget* parent, const QString& caption, QComboBox* box, const QMargins& margins)

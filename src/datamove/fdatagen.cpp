@@ -51,7 +51,7 @@ QList<QIcon> MainImages()
 } // namespace
 
 TfrmDataGenerate::TfrmDataGenerate(TzqSession* AOwner, const QString& Schema, const QString& ObjectName)
-    : QDialog(AOwner ? AOwner->Window() : nullptr), FOwner(AOwner)
+    : QDialog(AOwner ? AOwner->DialogParent() : nullptr), FOwner(AOwner)
 {
     setObjectName(QStringLiteral("frmDataGenerate"));
     setWindowTitle(QStringLiteral("数据生成工具"));

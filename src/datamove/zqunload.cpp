@@ -36,17 +36,7 @@ QString Quoted(const QString& name)
 
 bool IsCharacterKind(TFieldType type)
 {
-    switch (type) {
-    case ftString:
-    case ftWideString:
-    case ftFixedChar:
-    case ftFixedWideChar:
-    case ftMemo:
-    case ftWideMemo:
-    case ftFmtMemo:
-    case ftOraClob: return true;
-    default: return false;
-    }
+    return IsTextFieldType(type) || type == ftOraClob;
 }
 
 // Writes a file through a temporary one beside it; the target is replaced only by Commit. The

@@ -67,7 +67,7 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
     btnExit = NewWindowAction(this, "btnExit", QStringLiteral("退出(&X)"), UtilityImage(42), QString(), TActionKeys::Mnemonic);
     tolCmd = NewCommandBar(this, {btnExec, btnExit});
     tolCmd->addSeparator();
-    cmbDBName = new TzqDBNameBox(frmMain ? frmMain->cmbDBName : nullptr);
+    cmbDBName = new TzqDBNameBox(frmMain ? frmMain->Connections() : nullptr);
     cmbDBName->setMinimumWidth(200);
     cmbDBName->setFocusPolicy(Qt::ClickFocus);
     QWidget* pnlName = DBNamePanel(this, QStringLiteral("数据库"), cmbDBName, QMargins(4, 0, 0, 0));
@@ -339,7 +339,7 @@ void TzqUtilForm::Open(TzqSession* AOwner)
         SetChildFrameSize(frame, frame->size() + FSavedSize - size());
     SetButtonMinimumWidth(tolCmd, 78);
 
-    cmbDBName->Fill(AOwner->Window());
+    cmbDBName->Fill(AOwner);
     SetOwnerForm(AOwner);
 }
 
@@ -488,7 +488,7 @@ bool TzqUtilForm::eventFilter(QObject* watched, QEvent* event)
 
 void TzqUtilForm::cmbDBNameChange()
 {
-    if (TzqSession* session = TzqSession::Of(cmbDBName->Connection())) {
+    if (TzqSession* session = qobject_cast<TzqSession*>(cmbDBName->Connection())) {
         SetOwnerForm(session);
         ConnectionChanged();
     }

@@ -19,7 +19,6 @@
 #include "platform/zqdb.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -160,7 +159,7 @@ void TCommentModel::Append(std::vector<TCommentRow>&& rows)
 
 // ---- the window ----
 
-TfrmComment::TfrmComment(QObject* AOwner, std::vector<TCommentProgram> Programs)
+TfrmComment::TfrmComment(TzqSession* AOwner, std::vector<TCommentProgram> Programs)
     : TzqForm(AOwner), FProgramList(std::move(Programs))
 {
     setObjectName(QStringLiteral("frmComment"));
@@ -370,31 +369,18 @@ void TfrmComment::mnuSourceClick()
 
 void TfrmComment::actExcelExecute()
 {
-    const QString target = AskExcelFile(this, QStringLiteral("COMMENT"));
-    if (target.isEmpty())
-        return;
-    {
-        TWaitCursor wait(Qt::BusyCursor);
-        const auto restore = qScopeGuard([] {
-            if (frmMain)
-                frmMain->SetDefMessage();
-        });
-        std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
-        book->Begin(target, QString(), QString(), true);
-        book->SetColumnWidth(3, 100);
+    WorkbookOutput(this, QStringLiteral("COMMENT"), QStringLiteral("已经输出到文件。"), [this](zq::TWorkbookWriter& book) {
+        book.SetColumnWidth(3, 100);
         const int rows = FModel->RowCount();
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < 4; ++c) {
                 const QString text = FModel->Cell(c, r);
                 if (c == 2 && r > 0)
-                    WriteExcelValue(*book, r, c, text);
+                    WriteExcelValue(book, r, c, text);
                 else if (!text.isEmpty())
-                    book->WriteText(r, c, ExcelCell(text));
+                    book.WriteText(r, c, ExcelCell(text));
             }
-        book->Save();
-    }
-    ExcelWritten(target);
-    MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+    });
 }
 
 void TfrmComment::actCopyExecute()
@@ -403,30 +389,19 @@ void TfrmComment::actCopyExecute()
     if (!AskPasteSeparator(QStringLiteral("用逗号区分开(未被核对时，用横线区分开）"), comma))
         return;
     const QString sep = comma ? QStringLiteral(",") : QStringLiteral("\t");
-    const auto restore = qScopeGuard([] {
-        if (frmMain)
-            frmMain->SetDefMessage();
-    });
-    QApplication::clipboard()->clear();
-    QString text;
-    const int rows = FModel->RowCount();
-    for (int r = 1; r < rows; ++r) {
-        // Esc and the progress every 1024 rows: each look at the queue costs an event round.
-        if ((r & 1023) == 1) {
-            if (EscPressed())
-                break;
-            if (frmMain)
-                frmMain->SetLoopMessage(r, rows - 1);
-        }
-        for (int c = 0; c < 4; ++c) {
-            if (c > 0)
-                text += sep;
-            text += ExcelCell(FModel->Cell(c, r));
-        }
-        text += QStringLiteral("\r\n");
-    }
-    QApplication::clipboard()->setText(text);
-    MsgBox(QStringLiteral("已经输出到剪贴板。"), MB_ICONINFORMATION);
+    // The model's first row is the header.
+    LinesToClipboard(
+        FModel->RowCount() - 1,
+        [&](int i) {
+            QString line;
+            for (int c = 0; c < 4; ++c) {
+                if (c > 0)
+                    line += sep;
+                line += ExcelCell(FModel->Cell(c, i + 1));
+            }
+            return line + QStringLiteral("\r\n");
+        },
+        QStringLiteral("已经输出到剪贴板。"));
 }
 
 void TfrmComment::LoadFormSettings()

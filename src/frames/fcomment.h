@@ -65,7 +65,7 @@ class TfrmComment : public TzqForm {
 public:
     // AOwner: the connection; Programs (the object list's selected rows, in list order) are
     // checked. The list is a copy: refreshing or closing the object list leaves this window whole.
-    TfrmComment(QObject* AOwner, std::vector<TCommentProgram> Programs);
+    TfrmComment(TzqSession* AOwner, std::vector<TCommentProgram> Programs);
 
     // Reads the programs again and lists their comment lines; Esc stops between programs.
     void Reload() override;

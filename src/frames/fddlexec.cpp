@@ -2,6 +2,7 @@
 
 #include "app/zqhhelp.h"
 #include "app/zqmainframe.h"
+#include "app/zqopeners.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqplacement.h"
@@ -22,9 +23,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-TSourceBackup SaveBeforeSourceProc;
-TSourceBackup SaveAfterSourceProc;
 
 namespace {
 
@@ -268,8 +266,8 @@ TDDLRunResult RunDDLScript(TzqSession* owner, QStringList& script, const TDDLRun
     try {
         if (!TfrmDDLPreview::ShowWindow(script, run.Schema, run.ObjName))
             return drCancelled;
-        if (run.ObjType != 0 && !run.IsNew && SaveBeforeSourceProc)
-            SaveBeforeSourceProc(owner, run.Schema, run.ObjName, run.ObjType);
+        if (run.ObjType != 0 && !run.IsNew && Openers().SaveBeforeSource)
+            Openers().SaveBeforeSource(owner, run.Schema, run.ObjName, run.ObjType);
         int failed = 0;
         try {
             failed = TfrmDDLExec::ShowWindow(owner, script, run.LockErrorStop, run.MustSucceed);
@@ -280,8 +278,8 @@ TDDLRunResult RunDDLScript(TzqSession* owner, QStringList& script, const TDDLRun
         TfrmDDLExec::WaitProc();
         if (failures)
             *failures = failed;
-        if (run.ObjType != 0 && SaveAfterSourceProc)
-            SaveAfterSourceProc(owner, run.Schema, run.ObjName, run.ObjType);
+        if (run.ObjType != 0 && Openers().SaveAfterSource)
+            Openers().SaveAfterSource(owner, run.Schema, run.ObjName, run.ObjType);
         if (run.AfterRun)
             run.AfterRun();
         return drDone;

@@ -91,12 +91,6 @@ struct TDDLRun {
     std::function<void()> AfterRun;
 };
 
-// The backups of the object's DDL before and after a change. They do nothing until the source
-// backups of the connection window are set here; their options are off by default.
-using TSourceBackup = std::function<void(TzqSession* owner, const QString& schema, const QString& name, int objType)>;
-extern TSourceBackup SaveBeforeSourceProc;
-extern TSourceBackup SaveAfterSourceProc;
-
 enum TDDLRunResult {
     drCancelled, // the preview was cancelled: nothing ran
     drStopped,   // the run stopped at an error, or another error ended it

@@ -37,7 +37,7 @@ QToolButton* toolButton(QWidget* parent, const QString& hint, int image)
 
 } // namespace
 
-TfrmFieldList::TfrmFieldList(TzqSession* AOwner) : QDialog(AOwner ? AOwner->Window() : nullptr), FOwner(AOwner)
+TfrmFieldList::TfrmFieldList(TzqSession* AOwner) : QDialog(AOwner ? AOwner->DialogParent() : nullptr), FOwner(AOwner)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(420, 320);
@@ -124,7 +124,7 @@ void TfrmFieldList::ShowWindow(TzqSession* AOwner, const QString& Schema, const 
         dialog->setWindowIcon(frmMain->imgMain.value(12));
     // At the connection window's client origin, one caption height to the right.
     const int caption = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    if (QWidget* window = AOwner->Window())
+    if (QWidget* window = AOwner->DialogParent())
         dialog->move(window->mapToGlobal(QPoint(caption, 0)));
 
     dialog->LoadColumns(Schema, TableName, FieldList);

@@ -165,7 +165,7 @@ void TTableListModel::SetItems(std::vector<Item>&& items)
 
 // ---- the dialog ----
 
-TfrmTableList::TfrmTableList(TzqSession* AOwner) : QDialog(AOwner ? AOwner->Window() : nullptr), FOwner(AOwner)
+TfrmTableList::TfrmTableList(TzqSession* AOwner) : QDialog(AOwner ? AOwner->DialogParent() : nullptr), FOwner(AOwner)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);

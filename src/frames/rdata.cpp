@@ -218,6 +218,19 @@ bool ShowBindNames(TzqStringGrid* grid, const TADParams& params)
     return changed;
 }
 
+TzqStringGrid* NewBindGrid(QWidget* parent)
+{
+    auto* grid = new TzqStringGrid(parent);
+    grid->setObjectName(QStringLiteral("grdParam"));
+    grid->SetColCount(2);
+    grid->SetRowCount(2);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(0);
+    grid->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
+    grid->SetOptions(grid->Options() | goEditing | goTabs);
+    return grid;
+}
+
 void BindGridValues(const TzqStringGrid* grid, TADParams& params)
 {
     for (int r = 1; r <= params.Count(); ++r) {

@@ -31,6 +31,8 @@ bool ShowBindNames(TzqStringGrid* grid, const TADParams& params);
 // Binds the grid's values to the parameters in order: in-out wide strings (plain strings for
 // clients before 9.0) of at least 255 characters.
 void BindGridValues(const TzqStringGrid* grid, TADParams& params);
+// A new bind grid ("grdParam"): its header row and one empty row to edit.
+TzqStringGrid* NewBindGrid(QWidget* parent);
 
 // The kinds of window the frame treats differently.
 enum TDataOwnerKind { dokOther, dokTable, dokView, dokMView, dokSQL };

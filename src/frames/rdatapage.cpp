@@ -151,13 +151,7 @@ TfraDataPage::TfraDataPage(const TDataPageKind& kind, TzqObjForm* host, TzqStrin
     grdWhere->SetDefaultRowHeight(18);
     grdWhere->SetGridMode(geAccess);
     grdWhere->SetOptions(goTabs | goColSizing);
-    grdParam = new TzqStringGrid(spl2);
-    grdParam->setObjectName(QStringLiteral("grdParam"));
-    grdParam->SetColCount(2);
-    grdParam->SetFixedRows(1);
-    grdParam->SetFixedCols(0);
-    grdParam->SetRowCount(2);
-    grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
+    grdParam = NewBindGrid(spl2);
     grdParam->SetDefaultRowHeight(18);
     grdParam->SetOptions(goTabs | goColSizing | goEditing);
     grdParam->hide();

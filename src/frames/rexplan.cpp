@@ -490,32 +490,22 @@ void TfraExplan::btnCopyClick()
 
 void TfraExplan::btnExcelClick()
 {
-    const QString target = AskExcelFile(this, QStringLiteral("EXECUTEPLAN"));
-    if (target.isEmpty())
-        return;
-    {
-        TWaitCursor wait(kSQLWait);
-        const auto restore = qScopeGuard([] {
-            if (frmMain)
-                frmMain->SetDefMessage();
-        });
-        std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
-        book->Begin(target, QString(), QString(), true);
-        book->SetColumnWidth(0, 50);
-        book->SetColumnWidth(1, 50);
-        for (int k = 0; k < lstPlan->SectionCount(); ++k)
-            book->WriteText(0, k, ExcelCell(lstPlan->model()->headerData(k, Qt::Horizontal).toString()));
-        const QList<TzqTreeNode*> nodes = TreeNodes(lstPlan);
-        for (int i = 0; i < nodes.size(); ++i) {
-            const TzqTreeNode* n = nodes[i];
-            book->WriteText(i + 1, 0, ExcelCell(PlanOutputCaption(n->Text(), n->Level())));
-            for (int k = 0; k < n->SubItems().size() && k + 1 < lstPlan->SectionCount(); ++k)
-                WriteExcelValue(*book, i + 1, k + 1, n->SubItems()[k]);
-        }
-        book->Save();
-    }
-    ExcelWritten(target);
-    MsgBox(QStringLiteral("文件已经输出。"), MB_ICONINFORMATION);
+    WorkbookOutput(
+        this, QStringLiteral("EXECUTEPLAN"), QStringLiteral("文件已经输出。"),
+        [this](zq::TWorkbookWriter& book) {
+            book.SetColumnWidth(0, 50);
+            book.SetColumnWidth(1, 50);
+            for (int k = 0; k < lstPlan->SectionCount(); ++k)
+                book.WriteText(0, k, ExcelCell(lstPlan->model()->headerData(k, Qt::Horizontal).toString()));
+            const QList<TzqTreeNode*> nodes = TreeNodes(lstPlan);
+            for (int i = 0; i < nodes.size(); ++i) {
+                const TzqTreeNode* n = nodes[i];
+                book.WriteText(i + 1, 0, ExcelCell(PlanOutputCaption(n->Text(), n->Level())));
+                for (int k = 0; k < n->SubItems().size() && k + 1 < lstPlan->SectionCount(); ++k)
+                    WriteExcelValue(book, i + 1, k + 1, n->SubItems()[k]);
+            }
+        },
+        kSQLWait);
 }
 
 void TfraExplan::lstPlanDblClick()

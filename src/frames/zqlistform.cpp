@@ -220,7 +220,7 @@ TzqListForm::TzqListForm(TzqSession* AOwner, const QString& kind, const QString&
     if (!AOwner)
         throw EzqError(QStringLiteral("没有连接。"));
     setWindowTitle(ListCaption(kind, AOwner));
-    cmbDBName = new TzqDBNameBox(frmMain->cmbDBName);
+    cmbDBName = new TzqDBNameBox(frmMain->Connections());
     cmbDBName->setMinimumWidth(200);
     pnlDBName = DBNamePanel(this, QStringLiteral("\u3000数据库"), cmbDBName, QMargins(4, 0, 4, 0));
     connect(cmbDBName, &TzqDBNameBox::ConnectionChanged, this, [this] { Guarded([this] { cmbDBNameChange(); }); });
@@ -236,13 +236,13 @@ void TzqListForm::Start(TzqSession* AOwner, int image, QToolBar* commandBar)
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
         SetChildFrameSize(parentWidget(), FSavedSize);
-    cmbDBName->Fill(AOwner->Window());
+    cmbDBName->Fill(AOwner);
     ConnectionChanged();
 }
 
 void TzqListForm::cmbDBNameChange()
 {
-    TzqSession* form = TzqSession::Of(cmbDBName->Connection());
+    TzqSession* form = qobject_cast<TzqSession*>(cmbDBName->Connection());
     if (!form)
         return;
     SetOwnerForm(form);
@@ -255,7 +255,7 @@ void TzqListForm::DBChange()
         close();
         return;
     }
-    if (TzqSession::Of(cmbDBName->Connection()) != OwnerForm())
+    if (qobject_cast<TzqSession*>(cmbDBName->Connection()) != OwnerForm())
         cmbDBNameChange();
 }
 

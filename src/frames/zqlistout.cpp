@@ -101,28 +101,69 @@ void ListToClipboard(TzqListView* list, const QString& done, const QString& ques
     if (!AskPasteSeparator(QStringLiteral("用逗号区分开(未被核对时，用横线区分开)"), comma, question))
         return;
     const QString sep = comma ? QStringLiteral(",") : QStringLiteral("\t");
+    const int columns = list->ColumnCount();
+    LinesToClipboard(
+        list->Count(),
+        [&](int r) {
+            const TzqListItem& item = list->Item(r);
+            QStringList values{item.Caption};
+            for (int c = 1; c < columns; ++c)
+                values << item.SubItems.value(c - 1);
+            return ClipboardLine(values, sep);
+        },
+        done);
+}
+
+void LinesToClipboard(int count, const std::function<QString(int)>& line, const QString& done)
+{
     const auto restore = qScopeGuard([] {
         if (frmMain)
             frmMain->SetDefMessage();
     });
     QApplication::clipboard()->clear();
     QString text;
-    const int rows = list->Count();
-    const int columns = list->ColumnCount();
-    for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < count; ++i) {
         // Esc and the progress every 1024 rows: each look at the queue costs an event round.
-        if ((r & 1023) == 0) {
+        if ((i & 1023) == 0) {
             if (EscPressed())
                 break;
             if (frmMain)
-                frmMain->SetLoopMessage(r + 1, rows);
+                frmMain->SetLoopMessage(i + 1, count);
         }
-        const TzqListItem& item = list->Item(r);
-        QStringList values{item.Caption};
-        for (int c = 1; c < columns; ++c)
-            values << item.SubItems.value(c - 1);
-        text += ClipboardLine(values, sep);
+        text += line(i);
     }
     QApplication::clipboard()->setText(text);
     MsgBox(done, MB_ICONINFORMATION);
+}
+
+void ExcelOutput(QWidget* parent, const QString& baseName, const QString& done,
+                 const std::function<void(const QString& target)>& write, Qt::CursorShape cursor)
+{
+    const QString target = AskExcelFile(parent, baseName);
+    if (target.isEmpty())
+        return;
+    {
+        TWaitCursor wait(cursor);
+        const auto restore = qScopeGuard([] {
+            if (frmMain)
+                frmMain->SetDefMessage();
+        });
+        write(target);
+    }
+    ExcelWritten(target);
+    MsgBox(done, MB_ICONINFORMATION);
+}
+
+void WorkbookOutput(QWidget* parent, const QString& baseName, const QString& done,
+                    const std::function<void(zq::TWorkbookWriter& book)>& write, Qt::CursorShape cursor)
+{
+    ExcelOutput(
+        parent, baseName, done,
+        [&](const QString& target) {
+            std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
+            book->Begin(target, QString(), QString(), true);
+            write(*book);
+            book->Save();
+        },
+        cursor);
 }

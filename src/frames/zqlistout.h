@@ -3,6 +3,9 @@
 // before a clipboard output, and the save dialog and cells of an Excel output.
 
 #include <QString>
+#include <qnamespace.h>
+
+#include <functional>
 
 class QAction;
 class TzqListView;
@@ -29,12 +32,24 @@ QString ClipboardLine(const QStringList& values, const QString& sep);
 // gathered is copied.
 void ListToClipboard(TzqListView* list, const QString& done,
                      const QString& question = QStringLiteral("将结果复制到剪贴板上吗？"));
+// count lines to the clipboard, line(i) each (with its line end), the progress shown every 1024
+// rows; Esc ends the gathering early and what was gathered is copied. Then the message done; the
+// resting status text comes back after it.
+void LinesToClipboard(int count, const std::function<QString(int)>& line, const QString& done);
 
 // The workbook an Excel output writes: a save dialog proposing a free name of baseName in the
 // option ExcelDir. Empty when cancelled; otherwise its folder exists.
 QString AskExcelFile(QWidget* parent, const QString& baseName);
 // After a workbook was written: its folder becomes the option ExcelDir.
 void ExcelWritten(const QString& target);
+// An Excel output: the save dialog (AskExcelFile), then write(target) under the cursor, the
+// resting status text back after it, the folder kept (ExcelWritten) and the message done.
+// Nothing when the dialog is cancelled.
+void ExcelOutput(QWidget* parent, const QString& baseName, const QString& done,
+                 const std::function<void(const QString& target)>& write, Qt::CursorShape cursor = Qt::BusyCursor);
+// The same for a plain workbook: begun in order on the file, filled by write, saved.
+void WorkbookOutput(QWidget* parent, const QString& baseName, const QString& done,
+                    const std::function<void(zq::TWorkbookWriter& book)>& write, Qt::CursorShape cursor = Qt::BusyCursor);
 // A cell's text with CR LF as one blank.
 QString ExcelCell(const QString& text);
 // A number a cell holds exactly (at most 15 digits) as a number, any other text as text.

@@ -545,6 +545,12 @@ void TzqObjForm::Compile()
     RunDDLScript(OwnerForm(), script, run);
 }
 
+void TzqObjForm::ConfirmRecreate(const QString& question)
+{
+    if (!IsNew() && NeedsRecreate() && MsgBox(question, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        Abort();
+}
+
 void TzqObjForm::AppendHeldGrants(const QString& schema, const QString& name, QStringList& Lines) const
 {
     TADQuery* q = OwnerForm()->OpenSQL(CarriedGrantsSQL(OwnerForm()->DBAMODE), {schema, name});

@@ -199,6 +199,9 @@ protected:
         Q_UNUSED(Lines);
         Q_UNUSED(recreated);
     }
+    // Before a change that drops the existing object and creates it again: asks question, No the
+    // default, and ends the compile silently unless the answer is Yes.
+    void ConfirmRecreate(const QString& question);
     // The GRANT lines of the privileges held now on schema.name, to be given again after a re-create.
     void AppendHeldGrants(const QString& schema, const QString& name, QStringList& Lines) const;
     // The statement Delete runs.

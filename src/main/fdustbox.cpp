@@ -82,7 +82,7 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
         if (QWidget* button = tolCmd->widgetForAction(a))
             button->setMinimumWidth(78);
 
-    cmbDBName = new TzqDBNameBox(frmMain->cmbDBName);
+    cmbDBName = new TzqDBNameBox(frmMain->Connections());
     cmbDBName->setMinimumWidth(200);
     QWidget* pnlName = DBNamePanel(this, QStringLiteral("数据库"), cmbDBName, QMargins(4, 2, 4, 2));
     static_cast<QHBoxLayout*>(pnlName->layout())->addStretch();
@@ -133,13 +133,13 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
         SetChildFrameSize(parentWidget(), FSavedSize);
-    cmbDBName->Fill(AOwner ? AOwner->Window() : nullptr);
+    cmbDBName->Fill(AOwner);
     cmbDBNameChange();
 }
 
 void TfrmDustBox::cmbDBNameChange()
 {
-    auto* form = TzqSession::Of(cmbDBName->Connection());
+    auto* form = qobject_cast<TzqSession*>(cmbDBName->Connection());
     if (!form)
         return;
     SetOwnerForm(form);
@@ -210,7 +210,7 @@ void TfrmDustBox::DBChange()
         close();
         return;
     }
-    if (TzqSession::Of(cmbDBName->Connection()) != OwnerForm())
+    if (qobject_cast<TzqSession*>(cmbDBName->Connection()) != OwnerForm())
         cmbDBNameChange();
 }
 

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -51,6 +53,23 @@ QString OSText(bool on)
 bool SameText(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Logs on with the dialog's entries, then stores the logon in the connection list. True when it
+// succeeded, false when it was aborted; empty when it failed: the error is shown and the caller
+// opens the dialog again.
+std::optional<bool> TryLogon(TfrmLogon& dialog, const std::function<void()>& logon)
+{
+    try {
+        logon();
+        dialog.SaveConnectionList(true);
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -202,15 +221,8 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
     const QString password = dialog.txtPassword->text();
     const int mode = dialog.cmbMode->currentIndex();
     const bool os = dialog.chkOS->isChecked();
-    try {
-        new TfrmObject(database, user, password, mode);
-        dialog.SaveConnectionList(true);
-        return true;
-    } catch (const EAbort&) {
-        return false;
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
+    if (const std::optional<bool> done = TryLogon(dialog, [&] { new TfrmObject(database, user, password, mode); }))
+        return *done;
     return ShowWindow(database, user, password, mode, os, false);
 }
 
@@ -228,20 +240,16 @@ bool TfrmLogon::ShowWindow(TADConnection& DB, bool AutoConnect)
     if (!AutoConnect && ExecDialog(&dialog) != QDialog::Accepted)
         return false;
     dialog.SaveSize();
-    try {
+    const std::optional<bool> done = TryLogon(dialog, [&] {
         DB.Params().SetValues(QStringLiteral("Database"), dialog.cmbDatabase->currentText());
         DB.Params().SetValues(QStringLiteral("User_Name"), dialog.txtUserID->text());
         DB.Params().SetValues(QStringLiteral("Password"), dialog.txtPassword->text());
         DB.Params().SetValues(QStringLiteral("AuthMode"), QStringLiteral("SysDBA"));
         const TzqDbWait logon(DB);
         DB.Open();
-        dialog.SaveConnectionList(true);
-        return true;
-    } catch (const EAbort&) {
-        return false;
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
+    });
+    if (done)
+        return *done;
     return ShowWindow(DB, false);
 }
 

@@ -353,9 +353,8 @@ void TfrmMain::FormPaint()
 
 TfrmObject* TfrmMain::CurrentForm() const
 {
-    if (cmbDBName->currentIndex() < 0)
-        return nullptr;
-    return qobject_cast<TfrmObject*>(cmbDBName->currentData().value<QWidget*>());
+    TzqSession* current = CurrentSession();
+    return current ? dynamic_cast<TfrmObject*>(current->View()) : nullptr;
 }
 
 TfrmObject* TfrmMain::GetDBForm(const QString& ServerName) const
@@ -531,7 +530,7 @@ void TfrmMain::actDBLogoffExecute()
     TfrmObject* current = CurrentForm();
     if (!current)
         return;
-    TfrmPerform::AutoSave(current);
+    TfrmPerform::AutoSave(current->Session());
     try {
         ShowChildWindow(current);
         current->parentWidget()->close();
@@ -573,7 +572,7 @@ bool TfrmMain::FormCloseQuery()
     }
 
     if (TfrmObject* current = CurrentForm())
-        TfrmPerform::AutoSave(current); // its Cancel ends the close with every window open
+        TfrmPerform::AutoSave(current->Session()); // its Cancel ends the close with every window open
 
     // The connection windows close, the last opened first, without asking again; each closes the
     // windows it owns.

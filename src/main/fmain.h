@@ -20,6 +20,7 @@ class QDockWidget;
 class QToolBar;
 class QMimeData;
 struct TzqListItem;
+struct TzqMainActionPlace;
 class TEditor;
 class TfrmObject;
 class TFindDialog;
@@ -50,6 +51,10 @@ void SaveEditorOptions();
 // The web addresses of the Help menu's home pages: product home, feature page, FAQ. An empty
 // address gives no menu item.
 extern QStringList HomePageAddresses;
+
+// Where the actions the windows' folders declare (app/zqmainaction) stand in the main window's
+// menus and bars, and in which order.
+const QList<TzqMainActionPlace>& MainActionOrder();
 
 // The first logon, run on the first paint: the program entry sets it to the logon dialog's
 // (TfrmLogon::FirstLogon), so that a main window of a test opens no dialog by itself.
@@ -181,8 +186,10 @@ private:
     void CreateMenus();
     void CreateEditActions();
     void CreateWorkSpace();
-    QAction* NewAction(const char* name, const QString& caption, const QString& hint, int image = -1,
+    QAction* NewAction(const QString& name, const QString& caption, const QString& hint, int image = -1,
                        const QKeySequence& shortcut = QKeySequence());
+    // Appends the windows' actions of the menu or bar place in their order (MainActionOrder).
+    void AddWindowActions(QWidget* place);
     // Connects the action's handler; actions without one stay disabled.
     void OnExecute(QAction* action, std::function<void()> handler);
     // Enabled when on and the action has a handler.

@@ -1,10 +1,12 @@
-// The main window's menus, tool bars and actions as one table: File, View, Administration, Tools,
-// Window and Help, and the holders of the object list's keys. The windows' folders bring the
-// handlers of their actions (RegisterMainAction); what the main window's own actions do is in fmainrun.
+// The main window's menus, tool bars and actions: File, View, Administration, Tools, Window and
+// Help, and the holders of the object list's keys. The windows' folders declare their actions whole
+// (app/zqmainaction); here is only where they stand. What the main window's own actions do is in
+// fmainrun.
 
 #include "main/fmain.h"
 
 #include "app/fsupport.h"
+#include "app/zqmainaction.h"
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqprocess.h"
@@ -31,11 +33,34 @@ QStringList HomePageAddresses = {QStringLiteral("https://zequora.example/"),
                                  QStringLiteral("https://zequora.example/features/"),
                                  QStringLiteral("https://zequora.example/faq/")};
 
-QAction* TfrmMain::NewAction(const char* name, const QString& caption, const QString& hint, int image,
+const QList<TzqMainActionPlace>& MainActionOrder()
+{
+    static const QList<TzqMainActionPlace> order = {
+        {"mnuDisplay", {"actViewSQL", "actViewScript", "actViewField", "actViewTemplate"}},
+        {"pnlTool", {"actViewSQL", "actViewScript", "actViewField"}},
+        {"popEditor", {"actViewField", "actViewTemplate"}},
+        {"mnuAdmin",
+         {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminJob", "actAdminDatabase",
+          "actAdminPerform", "actAdminDustBox", "-", "actAdminExport", "actAdminExportdp", "actAdminImport",
+          "actAdminImportdp", "actAdminLoad", "actAdminStatsPack"}},
+        {"pnlAdmin",
+         {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase", "actAdminPerform",
+          "actAdminDustBox"}},
+        {"mnuCommandMenu", {"actToolCommandSetup"}},
+        {"mnuReportMenu", {"actToolReportSetup"}},
+        {"mnuTool",
+         {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD", "actToolDBTest", "-", "actToolOption",
+          "actToolEditorOption", "actToolScriptOption"}},
+        {"pnlTool2", {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"}},
+    };
+    return order;
+}
+
+QAction* TfrmMain::NewAction(const QString& name, const QString& caption, const QString& hint, int image,
                              const QKeySequence& shortcut)
 {
     auto* a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
+    a->setObjectName(name);
     if (!hint.isEmpty()) {
         const int bar = int(hint.indexOf(QLatin1Char('|')));
         a->setToolTip(bar >= 0 ? hint.left(bar) : hint);
@@ -60,6 +85,31 @@ void TfrmMain::Enable(QAction* action, bool on)
 {
     if (action)
         action->setEnabled(on && action->property("zqRuns").toBool());
+}
+
+// An action is made from its declaration where the order first names it; a name nobody declared is
+// passed over (the order's test fails on it).
+void TfrmMain::AddWindowActions(QWidget* place)
+{
+    for (const TzqMainActionPlace& entries : MainActionOrder()) {
+        if (entries.Place != place->objectName())
+            continue;
+        for (const QString& name : entries.Names) {
+            QAction* a = Action(name);
+            if (name == QLatin1String("-")) {
+                a = new QAction(place);
+                a->setSeparator(true);
+            } else if (!a) {
+                const TzqMainActionDef* d = MainActionDef(name);
+                if (!d)
+                    continue;
+                a = NewAction(d->Name, d->Caption, d->Hint, d->Image, d->Shortcut);
+                if (d->Handler)
+                    OnExecute(a, d->Handler);
+            }
+            place->addAction(a);
+        }
+    }
 }
 
 void TfrmMain::CreateMenus()
@@ -98,16 +148,8 @@ void TfrmMain::CreateMenus()
     CreateEditActions();
 
     // View.
-    QAction* actViewSQL = NewAction("actViewSQL", QStringLiteral("执行SQL(&S)"), QStringLiteral("SQL执行|打开SQL执行画面。"),
-                                    10, QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction* actViewScript =
-        NewAction("actViewScript", QStringLiteral("执行脚本"), QStringLiteral("脚本执行|打开脚本执行画面。"), 11);
-    QAction* actViewField = NewAction("actViewField", QStringLiteral("表・列"), QStringLiteral("表・列|打开表和列的画面。"), 12,
-                                      QKeySequence(Qt::CTRL | Qt::Key_T));
-    QAction* actViewTemplate = NewAction("actViewTemplate", QStringLiteral("SQL模板"), QStringLiteral("SQL模板|打开SQL模板画面。"),
-                                         -1, QKeySequence(Qt::CTRL | Qt::Key_J));
     mnuDisplay = addMenu(bar, "mnuDisplay", QStringLiteral("显示(&V)"));
-    mnuDisplay->addActions({actViewSQL, actViewScript, actViewField, actViewTemplate});
+    AddWindowActions(mnuDisplay);
     mnuDisplay->addSeparator();
     mnuToolbar = addMenu(mnuDisplay, "mnuToolbar", QStringLiteral("工具栏"));
     struct BarItem {
@@ -153,49 +195,13 @@ void TfrmMain::CreateMenus()
     addItem(mnuDisplay, "mnuReload", QStringLiteral("更新最新信息(&R)"), &TfrmMain::mnuReloadClick)->setShortcut(Qt::Key_F5);
     connect(mnuDisplay, &QMenu::aboutToShow, this, [this] { mnuDisplayClick(); });
     bar->addMenu(mnuDisplay);
-    pnlTool->addActions({actViewSQL, actViewScript, actViewField});
-    popEditor->addActions({actViewField, actViewTemplate});
+    AddWindowActions(pnlTool);
+    AddWindowActions(popEditor);
 
     // Administration: each window comes with its own subsystem.
-    struct Def {
-        const char* name;
-        const char* caption;
-        const char* hint;
-        int image;
-    };
-    static const Def kAdmin[] = {
-        {"actAdminUser", "用户信息(&U)", "用户信息|打开用户信息画面。", 3},
-        {"actAdminStorage", "表空间信息(&T)", "表空间信息|打开表空间信息画面。", 69},
-        {"actAdminSession", "会话信息(&S)", "会话信息|打开会话信息画面。", 5},
-        {"actAdminLock", "锁定信息(&L)", "锁定信息|打开锁定信息画面。", 6},
-        {"actAdminJob", "工作信息(&J)", "工作信息|打开工作信息画面。", 97},
-        {"actAdminDatabase", "数据库信息(&D)", "数据库信息|打开数据库信息画面。", 1},
-        {"actAdminPerform", "性能信息(&Q)", "性能信息|打开性能信息画面。", 107},
-        {"actAdminDustBox", "回收站(&R)", "回收站|打开回收站画面。", 111},
-        {nullptr, nullptr, nullptr, -1},
-        {"actAdminExport", "导出(&E)", "导出|打开导出操作画面。", 7},
-        {"actAdminExportdp", "导出 DataPump(&F)", "导出 DataPump|打开 DataPump 导出操作画面。", 124},
-        {"actAdminImport", "导入(&I)", "导入|打开导入操作画面。", 8},
-        {"actAdminImportdp", "导入 DataPump(&J)", "导入 DataPump|打开 DataPump 导入操作画面。", 125},
-        {"actAdminLoad", "加载(&O)", "加载|打开 SQL*Loader 操作画面。", 9},
-        {"actAdminStatsPack", "STATSPACK(&P)", "STATSPACK|打开 STATSPACK 画面。", 116},
-    };
-    // New actions of a table appended to a menu (a row without a name is a separator), and the
-    // named ones on a bar.
-    auto fill = [this](QMenu* menu, const auto& defs, QToolBar* toolBar, std::initializer_list<const char*> onBar) {
-        for (const Def& d : defs) {
-            if (!d.name)
-                menu->addSeparator();
-            else
-                menu->addAction(NewAction(d.name, QString::fromUtf8(d.caption), QString::fromUtf8(d.hint), d.image));
-        }
-        for (const char* name : onBar)
-            toolBar->addAction(Action(QLatin1String(name)));
-    };
     mnuAdmin = addMenu(bar, "mnuAdmin", QStringLiteral("管理(&A)"));
-    fill(mnuAdmin, kAdmin, pnlAdmin,
-         {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase", "actAdminPerform",
-          "actAdminDustBox"});
+    AddWindowActions(mnuAdmin);
+    AddWindowActions(pnlAdmin);
     bar->addMenu(mnuAdmin);
 
     // Tools.
@@ -203,28 +209,16 @@ void TfrmMain::CreateMenus()
     mnuCommandMenu = addMenu(mnuTool, "mnuCommandMenu", QStringLiteral("用户定义命令"));
     QAction* mnuTB1 = mnuCommandMenu->addSeparator();
     mnuTB1->setObjectName(QStringLiteral("mnuTB1"));
-    mnuCommandMenu->addAction(NewAction("actToolCommandSetup", QStringLiteral("用户定义命令登录(&M)"),
-                                        QStringLiteral("用户定义命令登录|编辑用户定义命令。")));
+    AddWindowActions(mnuCommandMenu);
     mnuReportMenu = addMenu(mnuTool, "mnuReportMenu", QStringLiteral("报表输出"));
     QAction* mnuTB2 = mnuReportMenu->addSeparator();
     mnuTB2->setObjectName(QStringLiteral("mnuTB2"));
-    mnuReportMenu->addAction(
-        NewAction("actToolReportSetup", QStringLiteral("报表定义登录(&R)"), QStringLiteral("报表定义登录|编辑报表定义。")));
+    AddWindowActions(mnuReportMenu);
     connect(mnuReportMenu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
     mnuTool->addMenu(mnuCommandMenu);
     mnuTool->addMenu(mnuReportMenu);
-    static const Def kTools[] = {
-        {"actViewComp", "对象比较(&C)", "对象比较|打开对象比较画面。", 119},
-        {"actToolIndexAdviser", "索引顾问(&I)", "索引顾问|打开索引顾问画面。", 120},
-        {"actViewSQLCatch", "SQL捕捉(&T)", "SQL捕捉|打开SQL捕捉画面。", 105},
-        {"actViewSQLCRUD", "表的访问表(&A)", "表的访问表|打开表的访问表画面。", 106},
-        {"actToolDBTest", "DB负荷测试(&D)", "DB负荷测试|打开DB负荷测试画面。", -1},
-        {nullptr, nullptr, nullptr, -1},
-        {"actToolOption", "选项(&P)...", "选项|更改选项。", -1},
-        {"actToolEditorOption", "编辑器选项(&E)...", "编辑器选项|更改编辑器的设定。", -1},
-        {"actToolScriptOption", "脚本输出选项(&S)...", "脚本输出选项|更改脚本输出的设定。", -1},
-    };
-    fill(mnuTool, kTools, pnlTool2, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
+    AddWindowActions(mnuTool);
+    AddWindowActions(pnlTool2);
     bar->addMenu(mnuTool);
 
     // Window.
@@ -261,6 +255,12 @@ void TfrmMain::CreateMenus()
     mnuHelp->addSeparator();
     mnuHelpHomePage = addMenu(mnuHelp, "mnuHelpHomePage", QStringLiteral("打开主页"));
     mnuHelp->addMenu(mnuHelpHomePage);
+    struct Def {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        int image;
+    };
     static const Def kHomePages[] = {
         {"actHelpHomePageTop", "Zequora 主页(&P)", "Zequora 主页|打开 Zequora 的主页。", -1},
         {"actHelpHomePageTech", "Zequora 方便机能介绍(&T)", "Zequora 方便机能介绍|打开方便机能介绍的主页。", -1},
@@ -302,11 +302,6 @@ void TfrmMain::CreateMenus()
         a->setProperty("category", QStringLiteral("对象列表"));
     }
     Action(QStringLiteral("actDelete"))->setShortcut(Qt::Key_Delete);
-
-    // The windows' folders bring the handlers of their actions.
-    for (auto it = MainActionHandlers().cbegin(); it != MainActionHandlers().cend(); ++it)
-        if (QAction* action = Action(it.key()))
-            OnExecute(action, it.value());
 
     // The update handlers run at idle, when the focus moves and before a key is matched.
     auto* idle = new QTimer(this);

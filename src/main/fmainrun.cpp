@@ -116,11 +116,20 @@ void TfrmMain::mnuStsbarClick()
 
 namespace {
 
-void SetListStyle(const QList<QWidget*>& children, TViewStyle style)
+// The connection windows, newest first.
+QList<TfrmObject*> ConnectionsNewestFirst(const QList<QWidget*>& children)
 {
+    QList<TfrmObject*> connections;
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (auto* connection = qobject_cast<TfrmObject*>(*it))
-            connection->lstObject->SetViewStyle(style);
+            connections << connection;
+    return connections;
+}
+
+void SetListStyle(const QList<QWidget*>& children, TViewStyle style)
+{
+    for (TfrmObject* connection : ConnectionsNewestFirst(children))
+        connection->lstObject->SetViewStyle(style);
 }
 
 } // namespace
@@ -216,6 +225,19 @@ void FillFileMenu(QMenu* menu, const QList<Item>& entries, const std::function<v
     }
 }
 
+// An entry of a file menu runs in the current connection window. Its errors are dropped: they
+// were reported where it ran.
+void RunInCurrentForm(const TfrmMain& main, const std::function<void(TfrmObject&)>& run)
+{
+    if (main.cmbDBName->currentIndex() < 0)
+        return;
+    try {
+        if (TfrmObject* current = main.CurrentForm())
+            run(*current);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 void TfrmMain::SetCommandList()
@@ -230,22 +252,13 @@ void TfrmMain::SetCommandList()
                                        item->setProperty("zqRuns", true);
                                        connect(item, &QAction::triggered, this, [this, item] { mnuUserCommandClick(item); });
                                    });
-    const QList<QWidget*> children = ChildWindows();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* connection = qobject_cast<TfrmObject*>(*it))
-            connection->SetCommandList();
+    for (TfrmObject* connection : ConnectionsNewestFirst(ChildWindows()))
+        connection->SetCommandList();
 }
 
 void TfrmMain::mnuUserCommandClick(QAction* item)
 {
-    if (cmbDBName->currentIndex() < 0)
-        return;
-    try {
-        if (TfrmObject* current = CurrentForm())
-            current->UserCommandClick(item);
-    } catch (...) {
-        // Dropped: the command's own errors were reported where it ran.
-    }
+    RunInCurrentForm(*this, [item](TfrmObject& current) { current.UserCommandClick(item); });
 }
 
 void TfrmMain::SetReportList()
@@ -260,22 +273,13 @@ void TfrmMain::SetReportList()
                                   Enable(item, false);
                                   connect(item, &QAction::triggered, this, [this, item] { mnuReportClick(item); });
                               });
-    const QList<QWidget*> children = ChildWindows();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* connection = qobject_cast<TfrmObject*>(*it))
-            connection->SetReportList();
+    for (TfrmObject* connection : ConnectionsNewestFirst(ChildWindows()))
+        connection->SetReportList();
 }
 
 void TfrmMain::mnuReportClick(QAction* item)
 {
-    if (cmbDBName->currentIndex() < 0)
-        return;
-    try {
-        if (TfrmObject* current = CurrentForm())
-            current->ReportClick(item);
-    } catch (...) {
-        // Dropped: the report's own errors were reported where it ran.
-    }
+    RunInCurrentForm(*this, [item](TfrmObject& current) { current.ReportClick(item); });
 }
 
 void TfrmMain::SetHomePage()

@@ -1,6 +1,7 @@
 #include "main/zqregister.h"
 
 #include "admin/zqregister.h"
+#include "app/zqmainaction.h"
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "datamove/zqregister.h"
@@ -31,16 +32,15 @@ void RegisterWindows()
         return TfrmLogon::ShowWindow(database, user, QString(), 0, false, false);
     };
     Openers().SysdbaLogon = [](TADConnection& db, bool autoConnect) { return TfrmLogon::ShowWindow(db, autoConnect); };
-    RegisterMainAction(QStringLiteral("actAdminDustBox"), [] {
-        if (TzqSession* current = frmMain->CurrentSession())
-            TfrmDustBox::ShowWindow(current);
-    });
+    DeclareMainAction({.Name = "actAdminDustBox", .Caption = "回收站(&R)", .Hint = "回收站|打开回收站画面。", .Image = 111,
+                       .Places = {"mnuAdmin", "pnlAdmin"},
+                       .Handler = OnCurrentSession([](TzqSession* current) { TfrmDustBox::ShowWindow(current); })});
     // The table-columns window opens on what the code editor or the object list has selected.
-    RegisterMainAction(QStringLiteral("actViewField"), [] {
-        if (TzqSession* current = frmMain->CurrentSession()) {
-            QString schema, table;
-            static_cast<const TfrmMain*>(frmMain)->ViewFieldTarget(schema, table);
-            TfrmField::ShowWindow(current, schema, table);
-        }
-    });
+    DeclareMainAction({.Name = "actViewField", .Caption = "表・列", .Hint = "表・列|打开表和列的画面。", .Image = 12,
+                       .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_T), .Places = {"mnuDisplay", "pnlTool", "popEditor"},
+                       .Handler = OnCurrentSession([](TzqSession* current) {
+                           QString schema, table;
+                           static_cast<const TfrmMain*>(frmMain)->ViewFieldTarget(schema, table);
+                           TfrmField::ShowWindow(current, schema, table);
+                       })});
 }

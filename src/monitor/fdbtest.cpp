@@ -671,25 +671,18 @@ void TfrmDBTest::mnuOutputScriptClick()
 
 void TfrmDBTest::mnuOutputExcelClick()
 {
-    const QString target = AskExcelFile(this, QStringLiteral("DBTEST"));
-    if (target.isEmpty())
-        return;
-    {
-        TWaitCursor wait;
-        const auto restore = qScopeGuard([] { frmMain->SetDefMessage(); });
-        QStringList captions;
-        for (int c = 0; c < lstStat->ColumnCount(); ++c)
-            captions << lstStat->Column(c).Caption;
-        QList<QStringList> rows;
-        for (int i = 0; i < lstStat->Count(); ++i)
-            rows << (QStringList{lstStat->Item(i).Caption} + lstStat->Item(i).SubItems);
-        std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
-        book->Begin(target, QString(), QString(), true);
-        WriteLoadTestWorkbook(*book, FRun->Points(), StatsApply(), captions, rows);
-        book->Save();
-    }
-    ExcelWritten(target);
-    MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+    WorkbookOutput(
+        this, QStringLiteral("DBTEST"), QStringLiteral("已经输出到文件。"),
+        [this](zq::TWorkbookWriter& book) {
+            QStringList captions;
+            for (int c = 0; c < lstStat->ColumnCount(); ++c)
+                captions << lstStat->Column(c).Caption;
+            QList<QStringList> rows;
+            for (int i = 0; i < lstStat->Count(); ++i)
+                rows << (QStringList{lstStat->Item(i).Caption} + lstStat->Item(i).SubItems);
+            WriteLoadTestWorkbook(book, FRun->Points(), StatsApply(), captions, rows);
+        },
+        Qt::WaitCursor);
 }
 
 #include "moc_fdbtest.cpp"

@@ -101,14 +101,7 @@ TfrmIndexAdviser::TfrmIndexAdviser(TzqSession* AOwner)
     txtSQL = new TzqMemo(this);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
     ConnectCodeAssist(txtSQL, this);
-    grdParam = new TzqStringGrid(this);
-    grdParam->setObjectName(QStringLiteral("grdParam"));
-    grdParam->SetColCount(2);
-    grdParam->SetRowCount(2);
-    grdParam->SetFixedRows(1);
-    grdParam->SetFixedCols(0);
-    grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
-    grdParam->SetOptions(grdParam->Options() | goEditing | goTabs);
+    grdParam = NewBindGrid(this);
     splParam = new QSplitter(Qt::Horizontal, this);
     splParam->addWidget(txtSQL);
     splParam->addWidget(grdParam);

@@ -904,29 +904,22 @@ void TfrmPerform::actExcelExecute()
                          : page == tabSGASTAT ? QStringLiteral("SGASTAT")
                          : page == tabPGAStat ? QStringLiteral("PGASTAT")
                                               : QStringLiteral("SEGSTAT");
-    const QString target = AskExcelFile(this, stem);
-    if (target.isEmpty())
-        return;
-    {
-        TWaitCursor wait;
-        const auto restore = qScopeGuard([] { frmMain->SetDefMessage(); });
-        TzqListView* list = CurrentList();
-        // The PGA page's first column carries only the mark.
-        const int skip = page == tabPGAStat ? 1 : 0;
-        std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
-        book->Begin(target, QString(), QString(), true);
-        for (int c = skip; c < list->ColumnCount(); ++c)
-            book->WriteText(0, c - skip, ExcelCell(list->Column(c).Caption));
-        for (int r = 0; r < list->Count(); ++r) {
-            const TzqListItem& item = list->Item(r);
-            const QStringList cells = QStringList{item.Caption} + item.SubItems;
+    WorkbookOutput(
+        this, stem, QStringLiteral("已经输出到文件。"),
+        [&](zq::TWorkbookWriter& book) {
+            TzqListView* list = CurrentList();
+            // The PGA page's first column carries only the mark.
+            const int skip = page == tabPGAStat ? 1 : 0;
             for (int c = skip; c < list->ColumnCount(); ++c)
-                WriteExcelValue(*book, r + 1, c - skip, cells.value(c));
-        }
-        book->Save();
-    }
-    ExcelWritten(target);
-    MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+                book.WriteText(0, c - skip, ExcelCell(list->Column(c).Caption));
+            for (int r = 0; r < list->Count(); ++r) {
+                const TzqListItem& item = list->Item(r);
+                const QStringList cells = QStringList{item.Caption} + item.SubItems;
+                for (int c = skip; c < list->ColumnCount(); ++c)
+                    WriteExcelValue(book, r + 1, c - skip, cells.value(c));
+            }
+        },
+        Qt::WaitCursor);
 }
 
 void TfrmPerform::LoadFormSettings()
@@ -949,9 +942,8 @@ void TfrmPerform::SaveFormSettings()
     reg.WriteBool(QStringLiteral("Inc"), chkInc->isChecked());
 }
 
-void TfrmPerform::AutoSave(QWidget* connection)
+void TfrmPerform::AutoSave(TzqSession* owner)
 {
-    TzqSession* owner = TzqSession::Of(connection);
     if (!owner || !AutoSaveDue(zqOption.PerformMode == pmSave, owner->DBAMODE, PerformNow(), LastAutoSave,
                                zqOption.PerformDay))
         return;

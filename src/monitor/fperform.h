@@ -25,10 +25,10 @@ class TfrmPerform : public TzqListForm {
     Q_OBJECT
 public:
     static TfrmPerform* ShowWindow(TzqSession* AOwner);
-    // Saves the four pages of the connection (a connection window) when the options ask for it
-    // and the interval has passed; Cancel in its question is the silent abort that ends the
-    // log-off or the exit. Errors of the saves are dropped.
-    static void AutoSave(QWidget* connection);
+    // Saves the four pages of the connection owner when the options ask for it and the interval
+    // has passed; Cancel in its question is the silent abort that ends the log-off or the exit.
+    // Errors of the saves are dropped.
+    static void AutoSave(TzqSession* owner);
 
     // The page shown, with its history columns.
     void Reload() override;

@@ -208,7 +208,7 @@ TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLi
         const TToken phrase = StatsPackPhraseAt(line, col);
         return std::pair{phrase.Start, phrase.Length};
     });
-    FIndex = AOwner->Window();
+    FIndex = AOwner;
     FIsCreate = true;
     UpdateActions();
 }
@@ -219,7 +219,7 @@ void TfrmStatsPack::ConnectionChanged()
     if (!FIsCreate)
         return;
     const auto revert = [this] {
-        SetOwnerForm(TzqSession::Of(FIndex));
+        SetOwnerForm(FIndex);
         cmbDBName->Fill(FIndex);
         UpdateCaption();
     };
@@ -244,7 +244,7 @@ void TfrmStatsPack::ConnectionChanged()
             return;
         }
     }
-    FIndex = cmbDBName->Connection();
+    FIndex = qobject_cast<TzqSession*>(cmbDBName->Connection());
     UpdateCaption();
 }
 

@@ -84,6 +84,6 @@ private:
     TSQLPlusResult RunScript(const QString& script, const QStringList& answers, bool stopOnError);
 
     bool FIsCreate = false;
-    QPointer<QWidget> FIndex; // the connection window of the last accepted connection
+    QPointer<TzqSession> FIndex; // the last accepted connection
     QString FSQLPlus;
 };

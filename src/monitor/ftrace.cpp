@@ -12,7 +12,7 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "monitor/zqtkprof.h"
-#include "objects/fobject.h"
+#include "app/zqconnview.h"
 #include "objects/zqusercmd.h"
 
 #include <QAction>
@@ -88,7 +88,7 @@ TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, int SID, int Serial)
     if (frmMain->FindWindow<TfrmTrace>(caption, true))
         Abort();
     auto* f = new TfrmTrace(AOwner, caption, id);
-    if (auto* connection = qobject_cast<TfrmObject*>(AOwner->Window()))
+    if (TzqConnectionView* connection = AOwner->View())
         f->txtTraceFile->setText(connection->GetTraceFileName(SID, Serial));
     f->OpenOnLog();
     return f;

@@ -71,7 +71,7 @@ TfrmMatrix* TfrmMatrix::ShowWindow(TfrmObject* AOwner)
     return w;
 }
 
-TfrmMatrix::TfrmMatrix(TfrmObject* AOwner) : TzqForm(AOwner)
+TfrmMatrix::TfrmMatrix(TfrmObject* AOwner) : TzqForm(AOwner->Session())
 {
     setObjectName(QStringLiteral("frmMatrix"));
     setWindowTitle(QStringLiteral("矩阵表"));
@@ -156,7 +156,7 @@ void TfrmMatrix::pagMatrixChange()
 void TfrmMatrix::Reload()
 {
     TzqSession* owner = OwnerForm();
-    auto* window = qobject_cast<TfrmObject*>(owner ? owner->Window() : nullptr);
+    auto* window = owner ? dynamic_cast<TfrmObject*>(owner->View()) : nullptr;
     if (!window)
         return;
     const QString user = owner->dbsMain.Params().Values(QStringLiteral("User_Name"));

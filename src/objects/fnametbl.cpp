@@ -4,6 +4,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
+#include "controls/zqdbname.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
@@ -134,10 +135,9 @@ TfrmNameTable::TfrmNameTable(TzqSession* AOwner) : TzqForm(AOwner)
             beforeClose(d);
     };
 
-    for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
-        cmbDBName->addItem(frmMain->cmbDBName->itemText(i), frmMain->cmbDBName->itemData(i));
+    CopyConnections(frmMain->Connections(), cmbDBName);
     // Connection windows come and go through the main window's list.
-    QAbstractItemModel* connections = frmMain->cmbDBName->model();
+    const QAbstractItemModel* connections = frmMain->Connections();
     connect(connections, &QAbstractItemModel::rowsInserted, this, [this] { Guarded([this] { DBChange(); }); });
     connect(connections, &QAbstractItemModel::rowsRemoved, this, [this] { Guarded([this] { DBChange(); }); });
 
@@ -191,7 +191,7 @@ void TfrmNameTable::cmbDBNameSelect()
 {
     if (cmbDBName->currentIndex() < 0)
         return;
-    auto* connection = TzqSession::Of(cmbDBName->currentData().value<QWidget*>());
+    auto* connection = qobject_cast<TzqSession*>(cmbDBName->currentData().value<QObject*>());
     if (!connection)
         return;
     fraData->qryData->Close();
@@ -266,9 +266,7 @@ void TfrmNameTable::DBChange()
     const QString selected = cmbDBName->currentText();
     {
         const QSignalBlocker block(cmbDBName);
-        cmbDBName->clear();
-        for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
-            cmbDBName->addItem(frmMain->cmbDBName->itemText(i), frmMain->cmbDBName->itemData(i));
+        CopyConnections(frmMain->Connections(), cmbDBName);
         cmbDBName->setCurrentIndex(cmbDBName->findText(selected, Qt::MatchFixedString));
     }
     if (cmbDBName->count() == 0 || cmbDBName->currentIndex() < 0) {

@@ -192,7 +192,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
 
     // The main session. A failure here leaves the constructor, and with it every trace of the window.
     const QString user = FSession->Logon(SID, UserID, Password, Mode);
-    FSession->SetWindow(this);
+    FSession->SetView(this);
 
     // The window joins the main window.
     FSub = frmMain->AddChildWindow(this);
@@ -205,8 +205,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
         else if (window)
             FormDeactivate();
     });
-    frmMain->cmbDBName->addItem(user + QStringLiteral(" @ ") + SID, QVariant::fromValue<QWidget*>(this));
-    frmMain->cmbDBName->setCurrentIndex(frmMain->cmbDBName->count() - 1);
+    frmMain->AddConnection(user + QStringLiteral(" @ ") + SID, FSession.get());
     FSub->show();
     frmMain->cmbDBNameChange();
     SendToChildWindows(WM_DBCHANGE);
@@ -269,8 +268,7 @@ void TfrmObject::SendToChildWindows(QEvent::Type type)
 
 void TfrmObject::FormActivate()
 {
-    QComboBox* list = frmMain->cmbDBName;
-    list->setCurrentIndex(list->findText(FSession->ConnectionText(), Qt::MatchFixedString));
+    frmMain->SelectConnection(FSession->ConnectionText());
     if (FTaskButton)
         FTaskButton->setChecked(true);
     frmMain->MergeChildMenu(mnuObject, true);
@@ -361,15 +359,8 @@ void TfrmObject::FormClose()
 
     FSession->Logoff();
 
-    QComboBox* list = frmMain->cmbDBName;
-    for (int i = list->count() - 1; i >= 0; --i) {
-        if (list->itemData(i).value<QWidget*>() == this) {
-            list->removeItem(i);
-            list->setCurrentIndex(list->count() - 1);
-            frmMain->cmbDBNameChange();
-            break;
-        }
-    }
+    if (frmMain->RemoveConnection(FSession.get()))
+        frmMain->cmbDBNameChange();
 
     // The window leaves the main window at once and goes when control returns to the event loop.
     delete FTaskButton;
@@ -933,6 +924,34 @@ void TfrmObject::BuildTree()
         lstTree->setCurrentItem(selected);
         lstTree->scrollToItem(selected, QAbstractItemView::PositionAtTop);
     }
+}
+
+QList<TzqSelectedObject> TfrmObject::SelectedObjects() const
+{
+    QList<TzqSelectedObject> objects;
+    for (int row : lstObject->SelectedRows()) {
+        const TzqListItem& item = lstObject->Item(row);
+        objects.append({item.SubItems.value(0), item.Caption, item.ImageIndex});
+    }
+    return objects;
+}
+
+bool TfrmObject::TreeByUser() const
+{
+    return btnTree1->isChecked();
+}
+
+bool TfrmObject::IsObjectList(const QObject* source) const
+{
+    return source == lstObject;
+}
+
+void TfrmObject::ApplyOptions(bool treeSortChanged)
+{
+    if (treeSortChanged)
+        (zqOption.TreeSort == 0 ? btnTree1 : btnTree2)->trigger();
+    pnlFind->setVisible(zqOption.Find);
+    lstObject->viewport()->update();
 }
 
 void TfrmObject::ShowTree()

@@ -1,9 +1,11 @@
 #pragma once
-// The connection window: one per logon. It owns the three sessions of that logon, reads the facts
-// about the server that every window of the connection consults, runs SQL for every other window
-// and stands in the main window's connection list and task bar. Its left panel holds the object
-// tree, its client panel the object list.
+// The connection window: one per logon. It owns the model of that logon (TzqSession: the sessions,
+// the server facts and the SQL helpers every window of the connection uses), shows it, and stands
+// in the main window's connection list and task bar. Its left panel holds the object tree, its
+// client panel the object list. The connection's other windows hold the model and reach this
+// window only through what it implements of TzqConnectionView.
 
+#include "app/zqconnview.h"
 #include "app/zqmainframe.h"
 #include "app/zqsession.h"
 #include "objects/zqobjaction.h"
@@ -39,7 +41,7 @@ struct TCopyObjectList {
 // window closes.
 QList<TCopyObjectList>& CopyObjects();
 
-class TfrmObject : public QWidget, public TCloseQuery {
+class TfrmObject : public QWidget, public TCloseQuery, public TzqConnectionView {
     Q_OBJECT
     // First, so that it goes last: the window's queries use its sessions.
     std::unique_ptr<TzqSession> FSession;
@@ -67,7 +69,7 @@ public:
 
     // The object tree of users and kinds, by the tree mode (option TreeSort) and Disp; the list
     // then shows the objects of the node it selects.
-    void ShowTree();
+    void ShowTree() override;
     // The objects of the selected tree node. IsGrep lists every name whatever the find box holds
     // and leaves its history alone.
     void ShowObject(bool IsGrep);
@@ -158,7 +160,14 @@ public:
     void UserCommandClick(QObject* Sender);
     // The server's trace file of the session SID, Serial: the trace folder of the options, the
     // file name by the server's version and ".trc" (no process part when the session is gone).
-    QString GetTraceFileName(int SID, int Serial);
+    QString GetTraceFileName(int SID, int Serial) override;
+
+    // What the connection's other windows read of this one.
+    QWidget* DialogParent() override { return this; }
+    QList<TzqSelectedObject> SelectedObjects() const override;
+    bool TreeByUser() const override;
+    bool IsObjectList(const QObject* source) const override;
+    void ApplyOptions(bool treeSortChanged) override;
 
     // The object-list tools.
     void actSynonymExecute();

@@ -13,6 +13,7 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "app/zqdispatch.h"
+#include "app/zqmainaction.h"
 #include "objects/zqusercmd.h"
 #include "app/zqopeners.h"
 #include "objects/fgrep.h"
@@ -75,8 +76,8 @@ void TfrmObject::ConnectToolActions()
                 (Openers().*opener)(FSession.get(), 0, QString());
         });
     }
-    if (ShowGrantWindowProc)
-        OnExecute(Action(QStringLiteral("actGrant")), [this] { ShowGrantWindowProc(FSession.get()); });
+    if (Openers().GrantWindow)
+        OnExecute(Action(QStringLiteral("actGrant")), [this] { Openers().GrantWindow(FSession.get()); });
     if (Openers().Load)
         OnExecute(Action(QStringLiteral("actLoad")), [this] {
             const QString items = SelectedListText();
@@ -92,14 +93,12 @@ void TfrmObject::ConnectToolActions()
                                                                 {"actUser", "actAdminUser"},
                                                                 {"actJob", "actAdminJob"},
                                                                 {"actDatabase", "actAdminDatabase"}};
-    for (const auto& [own, main] : adminActions) {
-        const QString mainName = QLatin1String(main);
-        if (MainActionHandlers().contains(mainName))
-            OnExecute(Action(QLatin1String(own)), [this, mainName] {
+    for (const auto& [own, main] : adminActions)
+        if (const TzqMainActionDef* declared = MainActionDef(QLatin1String(main)); declared && declared->Handler)
+            OnExecute(Action(QLatin1String(own)), [this, handler = declared->Handler] {
                 FormActivate();
-                MainActionHandlers().value(mainName)();
+                handler();
             });
-    }
 }
 
 // ---- user commands ----

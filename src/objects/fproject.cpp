@@ -47,7 +47,7 @@ bool TfrmProject::ShowWindow(TzqSession* AOwner)
     QStringList users;
     AOwner->GetUser(users, true);
 
-    TfrmProject dialog(AOwner->Window());
+    TfrmProject dialog(AOwner->DialogParent());
     for (const QString& user : users) {
         auto* item = new QListWidgetItem(user, dialog.chkUserList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

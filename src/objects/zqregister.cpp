@@ -1,24 +1,24 @@
 #include "objects/zqregister.h"
 
-#include "frames/fddlexec.h"
+#include "app/zqopeners.h"
 #include "objects/fobject.h"
 
 namespace {
 
 TfrmObject* WindowOf(TzqSession* owner)
 {
-    return qobject_cast<TfrmObject*>(owner ? owner->Window() : nullptr);
+    return owner ? dynamic_cast<TfrmObject*>(owner->View()) : nullptr;
 }
 
 } // namespace
 
 void RegisterObjectWindows()
 {
-    SaveBeforeSourceProc = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
+    Openers().SaveBeforeSource = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
         if (TfrmObject* window = WindowOf(owner))
             window->SaveBeforeSource(schema, name, type);
     };
-    SaveAfterSourceProc = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
+    Openers().SaveAfterSource = [](TzqSession* owner, const QString& schema, const QString& name, int type) {
         if (TfrmObject* window = WindowOf(owner))
             window->SaveAfterSource(schema, name, type);
     };

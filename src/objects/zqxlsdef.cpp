@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
@@ -216,19 +215,8 @@ void RunDefinitionReport(QWidget* window, const QString& report, const QString& 
         MsgBox(QStringLiteral("不能识别指定文件的格式。"), MB_ICONERROR);
         return;
     }
-    const QString target = AskExcelFile(window, SafeFileName(objectName));
-    if (target.isEmpty())
-        return;
-    const auto restore = qScopeGuard([] {
-        if (frmMain)
-            frmMain->SetDefMessage();
-    });
-    {
-        TWaitCursor wait(Qt::BusyCursor);
-        WriteDefinitionWorkbook(def, target, describe(def));
-    }
-    ExcelWritten(target);
-    MsgBox(QStringLiteral("文件已经被输出。"), MB_ICONINFORMATION);
+    ExcelOutput(window, SafeFileName(objectName), QStringLiteral("文件已经被输出。"),
+                [&](const QString& target) { WriteDefinitionWorkbook(def, target, describe(def)); });
 }
 
 QString DependencyTreeText(const TzqTreeView* tree)

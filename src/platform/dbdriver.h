@@ -22,6 +22,22 @@ enum TFieldType {
     ftFixedWideChar, ftWideMemo, ftOraTimeStamp, ftOraInterval, ftLongWord
 };
 
+// The character types but a CLOB: the fixed and varying strings, narrow or wide, and the long
+// texts.
+inline bool IsTextFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo: return true;
+    default: return false;
+    }
+}
+
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 enum TADAuthMode { amNormal, amSysDBA, amSysOper };

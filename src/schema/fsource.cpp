@@ -280,8 +280,8 @@ void TfrmSource::Compile()
         Fail(cmbSchema, QStringLiteral("请输入schema名。"));
     const QString schema = Schema();
     const QString name = ObjectName();
-    if (!IsNew() && SaveBeforeSourceProc)
-        SaveBeforeSourceProc(OwnerForm(), schema, name, ObjType());
+    if (!IsNew() && Openers().SaveBeforeSource)
+        Openers().SaveBeforeSource(OwnerForm(), schema, name, ObjType());
     try {
         // The text as typed, without bind parsing (":NEW" stays text). A unit the server created
         // with compilation errors is no failure: its errors are listed below.
@@ -315,8 +315,8 @@ void TfrmSource::Compile()
             return;
         }
         MsgBox(QStringLiteral("编译已经正常结束。"), MB_ICONINFORMATION);
-        if (SaveAfterSourceProc)
-            SaveAfterSourceProc(OwnerForm(), schema, name, ObjType());
+        if (Openers().SaveAfterSource)
+            Openers().SaveAfterSource(OwnerForm(), schema, name, ObjType());
         SetModified(false);
     } catch (const EAbort&) {
     } catch (...) {

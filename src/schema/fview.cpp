@@ -88,8 +88,8 @@ TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& Obj
     connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
     connect(actDataGenerate, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (!IsNew() && ShowDataGenerateProc)
-                ShowDataGenerateProc(OwnerForm(), this->Schema(), this->ObjectName());
+            if (!IsNew() && Openers().DataGenerate)
+                Openers().DataGenerate(OwnerForm(), this->Schema(), this->ObjectName());
         });
     });
 
@@ -434,7 +434,7 @@ void TfrmView::UpdateActions()
     if (!actCompile || !actDataGenerate)
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
-    actDataGenerate->setEnabled(!IsNew() && ShowDataGenerateProc != nullptr);
+    actDataGenerate->setEnabled(!IsNew() && Openers().DataGenerate != nullptr);
     actPrint->setEnabled(!Modified() && !IsNew());
 }
 

@@ -19,7 +19,7 @@
 #include "core/zqsub.h"
 #include "frames/rexplan.h"
 #include "app/zqsession.h"
-#include "objects/fobject.h"
+#include "app/zqconnview.h"
 #include "app/zqdictquery.h"
 #include "platform/zqdb.h"
 #include "sql/fsqlbldc.h"
@@ -154,7 +154,7 @@ struct TfrmSQL::TRun {
     bool MoreFollow() const { return end < lines.size() - 1; }
 };
 
-TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AOwner) : frmMain)
+TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? AOwner : frmMain->CurrentSession())
 {
     setObjectName(QStringLiteral("frmSQL"));
     const QList<QIcon>& images = frmMain->imgMain;
@@ -224,14 +224,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? static_cast<QObject*>(AO
     splParam->setChildrenCollapsible(false);
     txtSQL = new TzqMemo(splParam);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
-    grdParam = new TzqStringGrid(splParam);
-    grdParam->setObjectName(QStringLiteral("grdParam"));
-    grdParam->SetColCount(2);
-    grdParam->SetRowCount(2);
-    grdParam->SetFixedRows(1);
-    grdParam->SetFixedCols(0);
-    grdParam->SetHeader({QStringLiteral("绑定参数名"), QStringLiteral("值")});
-    grdParam->SetOptions(grdParam->Options() | goEditing | goTabs);
+    grdParam = NewBindGrid(splParam);
     grdParam->hide();
     splBuild->addWidget(pnlBuild);
     splBuild->addWidget(splParam);
@@ -389,7 +382,7 @@ void TfrmSQL::cmbDBNameSelect()
     const int index = cmbDBName->currentIndex();
     if (index < 0)
         return;
-    auto* connection = TzqSession::Of(cmbDBName->itemData(index).value<QWidget*>());
+    auto* connection = qobject_cast<TzqSession*>(cmbDBName->itemData(index).value<QObject*>());
     if (!connection)
         return;
     // Every query of the window follows; what they showed is closed.
@@ -407,10 +400,7 @@ void TfrmSQL::cmbDBNameSelect()
 void TfrmSQL::DBChange()
 {
     const QString text = cmbDBName->currentText();
-    cmbDBName->clear();
-    const QComboBox* list = frmMain->cmbDBName;
-    for (int i = 0; i < list->count(); ++i)
-        cmbDBName->addItem(list->itemText(i), list->itemData(i));
+    CopyConnections(frmMain->Connections(), cmbDBName);
     if (text.isEmpty())
         return;
     const int index = cmbDBName->findText(text, Qt::MatchFixedString);
@@ -1161,8 +1151,8 @@ bool TfrmSQL::SQLDesignDragOver(QObject* source) const
 {
     if (!source)
         return false;
-    const auto* window = qobject_cast<TfrmObject*>(OwnerForm() ? OwnerForm()->Window() : nullptr);
-    return frmMain->IsWorkSpace(source) || (window && source == window->lstObject);
+    const TzqConnectionView* connection = OwnerForm() ? OwnerForm()->View() : nullptr;
+    return frmMain->IsWorkSpace(source) || (connection && connection->IsObjectList(source));
 }
 
 void TfrmSQL::SQLDesignDragDrop(QObject* source)

@@ -33,7 +33,7 @@ class QToolButton;
 class TfrmSQL : public TzqForm, public TDataFrameOwner {
     Q_OBJECT
 public:
-    // A new window bound to AOwner (the current connection window when none is given).
+    // A new window bound to AOwner (the current connection when none is given).
     explicit TfrmSQL(TzqSession* AOwner);
     ~TfrmSQL() override;
     // A new window for AOwner with text in its editor, run at once; in explain mode (the plan

@@ -9,7 +9,7 @@
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
-#include "objects/fobject.h"
+#include "app/zqconnview.h"
 #include "objects/zqusercmd.h"
 #include "sql/ftraceexec.h"
 #include "sql/ftracelist.h"
@@ -204,7 +204,7 @@ void TfrmSQLCatch::ReadTraceFiles()
     // Each session's trace file, from the connection window that knows how the server names it.
     // A session whose file the server does not tell (no right to V$PROCESS) keeps none: it is
     // then neither marked nor read by itself, and the other files are read all the same.
-    auto* connection = qobject_cast<TfrmObject*>(OwnerForm()->Window());
+    TzqConnectionView* connection = OwnerForm()->View();
     for (int i = 0; i < lstSession->Count(); ++i) {
         TzqListItem item = lstSession->Item(i);
         item.SubItems = item.SubItems.mid(0, 6);

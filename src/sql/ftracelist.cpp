@@ -27,7 +27,6 @@
 #include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace {
 
@@ -97,30 +96,17 @@ void AbortTraceRead()
 
 void ListToWorkbook(QWidget* parent, TzqListView* list, const QString& baseName)
 {
-    const QString target = AskExcelFile(parent, baseName);
-    if (target.isEmpty())
-        return;
-    {
-        TWaitCursor wait(Qt::BusyCursor);
-        const auto restore = qScopeGuard([] {
-            if (frmMain)
-                frmMain->SetDefMessage();
-        });
-        std::unique_ptr<zq::TWorkbookWriter> book = zq::CreateWorkbookWriter();
-        book->Begin(target, QString(), QString(), true);
+    WorkbookOutput(parent, baseName, QStringLiteral("已经输出到文件。"), [list](zq::TWorkbookWriter& book) {
         const int columns = list->ColumnCount();
         for (int c = 0; c < columns; ++c)
-            book->WriteText(0, c, list->Column(c).Caption);
+            book.WriteText(0, c, list->Column(c).Caption);
         for (int r = 0; r < list->Count(); ++r) {
             const TzqListItem& item = list->Item(r);
-            WriteExcelValue(*book, r + 1, 0, item.Caption);
+            WriteExcelValue(book, r + 1, 0, item.Caption);
             for (int c = 1; c < columns; ++c)
-                WriteExcelValue(*book, r + 1, c, item.SubItems.value(c - 1));
+                WriteExcelValue(book, r + 1, c, item.SubItems.value(c - 1));
         }
-        book->Save();
-    }
-    ExcelWritten(target);
-    MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+    });
 }
 
 

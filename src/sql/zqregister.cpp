@@ -1,6 +1,6 @@
 #include "sql/zqregister.h"
 
-#include "app/zqmainframe.h"
+#include "app/zqmainaction.h"
 #include "app/zqopeners.h"
 #include "sql/fexecprc.h"
 #include "sql/fsql.h"
@@ -28,16 +28,13 @@ void RegisterSQLWindows()
     Openers().SQLWindow = [](TzqSession* owner, const QString& text, bool explain) {
         TfrmSQL::RunText(owner, text, explain);
     };
-    RegisterMainAction(QStringLiteral("actViewSQL"), [] {
-        if (TzqSession* current = frmMain->CurrentSession())
-            new TfrmSQL(current);
-    });
-    RegisterMainAction(QStringLiteral("actViewSQLCatch"), [] {
-        if (TzqSession* current = frmMain->CurrentSession())
-            new TfrmSQLCatch(current);
-    });
-    RegisterMainAction(QStringLiteral("actViewSQLCRUD"), [] {
-        if (TzqSession* current = frmMain->CurrentSession())
-            new TfrmSQLCRUD(current);
-    });
+    DeclareMainAction({.Name = "actViewSQL", .Caption = "执行SQL(&S)", .Hint = "SQL执行|打开SQL执行画面。", .Image = 10,
+                       .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_S), .Places = {"mnuDisplay", "pnlTool"},
+                       .Handler = OnCurrentSession([](TzqSession* current) { new TfrmSQL(current); })});
+    DeclareMainAction({.Name = "actViewSQLCatch", .Caption = "SQL捕捉(&T)", .Hint = "SQL捕捉|打开SQL捕捉画面。",
+                       .Image = 105, .Places = {"mnuTool", "pnlTool2"},
+                       .Handler = OnCurrentSession([](TzqSession* current) { new TfrmSQLCatch(current); })});
+    DeclareMainAction({.Name = "actViewSQLCRUD", .Caption = "表的访问表(&A)", .Hint = "表的访问表|打开表的访问表画面。",
+                       .Image = 106, .Places = {"mnuTool", "pnlTool2"},
+                       .Handler = OnCurrentSession([](TzqSession* current) { new TfrmSQLCRUD(current); })});
 }

@@ -20,7 +20,7 @@
 #include "frames/rgrant.h"
 #include "frames/rstorage.h"
 #include "app/zqsession.h"
-#include "objects/fobject.h"
+#include "app/zqconnview.h"
 #include "app/zqdispatch.h"
 #include "platform/zqdb.h"
 #include "frames/fddlexec.h"
@@ -632,7 +632,7 @@ void TfrmTable::UpdateActions()
     if (!actCompile || !grdColumn)
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
-    actDataGenerate->setEnabled(!IsNew() && ShowDataGenerateProc != nullptr);
+    actDataGenerate->setEnabled(!IsNew() && Openers().DataGenerate != nullptr);
     actPrint->setEnabled(!IsNew() && !Modified());
     const int row = grdColumn->Row();
     const int rows = grdColumn->RowCount();
@@ -725,9 +725,8 @@ void TfrmTable::WriteRows(TScriptSink& script, const QString& target)
         }
         const TInsertWriter writer(hasVirtual ? target + QLatin1Char('(') + columnList + QLatin1Char(')') : target,
                                    std::move(columns), {zqOption.DateFormat, zqOption.TimeOracle});
-        const auto* window = qobject_cast<TfrmObject*>(OwnerForm()->Window());
-        const QAction* byUser = window ? window->btnTree1 : nullptr;
-        const TDataFile file = TableDataFile(ScriptOption, byUser && byUser->isChecked(), Schema(), ObjectName());
+        const TzqConnectionView* connection = OwnerForm()->View();
+        const TDataFile file = TableDataFile(ScriptOption, connection && connection->TreeByUser(), Schema(), ObjectName());
         std::unique_ptr<TScriptSink> dataFile;
         if (!file.File.isEmpty() || !file.Error.isEmpty())
             dataFile = FileSink(file, GetTextEncoding());
@@ -1341,8 +1340,8 @@ void TfrmTable::mnuConstDisableClick()
 
 void TfrmTable::actDataGenerateExecute()
 {
-    if (!IsNew() && ShowDataGenerateProc)
-        ShowDataGenerateProc(OwnerForm(), Schema(), ObjectName());
+    if (!IsNew() && Openers().DataGenerate)
+        Openers().DataGenerate(OwnerForm(), Schema(), ObjectName());
 }
 
 void TfrmTable::SetReportList()

@@ -5,6 +5,7 @@
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "app/zqopeners.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
@@ -459,8 +460,8 @@ void TfrmTrigger::Compile()
     // The text typed on the source page runs as it stands.
     if (!OnPage(tabSource) && !TfrmDDLPreview::ShowWindow(script, Schema(), ObjectName()))
         return;
-    if (!IsNew() && SaveBeforeSourceProc)
-        SaveBeforeSourceProc(OwnerForm(), Schema(), ObjectName(), kTriggerType);
+    if (!IsNew() && Openers().SaveBeforeSource)
+        Openers().SaveBeforeSource(OwnerForm(), Schema(), ObjectName(), kTriggerType);
     try {
         OwnerForm()->ExecuteSQL(script, false);
     } catch (...) {
@@ -475,8 +476,8 @@ void TfrmTrigger::Compile()
         return;
     }
     MsgBox(QStringLiteral("编译已经正常结束。"), MB_ICONINFORMATION);
-    if (SaveAfterSourceProc)
-        SaveAfterSourceProc(OwnerForm(), Schema(), ObjectName(), kTriggerType);
+    if (Openers().SaveAfterSource)
+        Openers().SaveAfterSource(OwnerForm(), Schema(), ObjectName(), kTriggerType);
     SetIsNew(false);
     LoadDefinition();
 }

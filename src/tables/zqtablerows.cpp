@@ -60,17 +60,11 @@ QString TInsertWriter::ValueText(int column, const QVariant& v) const
     if (v.isNull())
         return QStringLiteral("null");
     const TInsertColumn& c = FColumns[column];
-    switch (c.Type) {
-    case ftString:
-    case ftWideString:
-    case ftFixedChar:
-    case ftFixedWideChar:
-    case ftMemo:
-    case ftWideMemo:
-    case ftFmtMemo: {
+    if (IsTextFieldType(c.Type)) {
         const QString text = v.toString();
         return text.isEmpty() ? QStringLiteral("' '") : QuoteSingle(text);
     }
+    switch (c.Type) {
     case ftDate:
         return Quoted(DateTimeOf(v).date().toString(DbFormats.DateFormat), FFormats.DateFormat, "to_date");
     case ftTime:

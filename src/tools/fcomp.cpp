@@ -113,7 +113,7 @@ TfrmComp::TfrmComp(TzqSession* AOwner) : TzqForm(AOwner), FOwnerForm2(AOwner)
         auto* box = new QGroupBox(caption, pnlComp);
         box->setObjectName(QLatin1String(group));
         auto* grid = new QGridLayout(box);
-        db = new TzqDBNameBox(frmMain->cmbDBName, box);
+        db = new TzqDBNameBox(frmMain->Connections(), box);
         db->setObjectName(QStringLiteral("cmbDBName%1").arg(n));
         db->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         schema = new TzqComboBox(box);
@@ -220,9 +220,8 @@ TfrmComp::TfrmComp(TzqSession* AOwner) : TzqForm(AOwner), FOwnerForm2(AOwner)
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
         SetChildFrameSize(parentWidget(), FSavedSize);
 
-    QWidget* connection = AOwner ? AOwner->Window() : nullptr;
-    cmbDBName1->Fill(connection);
-    cmbDBName2->Fill(connection);
+    cmbDBName1->Fill(AOwner);
+    cmbDBName2->Fill(AOwner);
     cmbSchema1->setEditText(kAllOwners);
     cmbSchema2->setEditText(kAllOwners);
     UpdateActions();
@@ -243,7 +242,7 @@ QList<int> TfrmComp::CheckedKinds() const
 
 void TfrmComp::cmbDBName1Change()
 {
-    if (TzqSession* session = TzqSession::Of(cmbDBName1->Connection())) {
+    if (TzqSession* session = qobject_cast<TzqSession*>(cmbDBName1->Connection())) {
         SetOwnerForm(session);
         cmbSchema1->setEditText(kAllOwners);
     }
@@ -251,7 +250,7 @@ void TfrmComp::cmbDBName1Change()
 
 void TfrmComp::cmbDBName2Change()
 {
-    if (TzqSession* session = TzqSession::Of(cmbDBName2->Connection())) {
+    if (TzqSession* session = qobject_cast<TzqSession*>(cmbDBName2->Connection())) {
         FOwnerForm2 = session;
         cmbSchema2->setEditText(kAllOwners);
     }
@@ -463,15 +462,7 @@ void TfrmComp::actExcelExecute()
 {
     if (lstComp->Count() == 0)
         return;
-    const QString target = AskExcelFile(this, QStringLiteral("OBJECTCOMP"));
-    if (target.isEmpty())
-        return;
-    {
-        TWaitCursor wait(Qt::BusyCursor);
-        const auto restore = qScopeGuard([] {
-            if (frmMain)
-                frmMain->SetDefMessage();
-        });
+    ExcelOutput(this, QStringLiteral("OBJECTCOMP"), QStringLiteral("已经输出到文件。"), [this](const QString& target) {
         QStringList captions;
         for (int c = 0; c < lstComp->ColumnCount(); ++c)
             captions << lstComp->Column(c).Caption;
@@ -480,9 +471,7 @@ void TfrmComp::actExcelExecute()
         for (int r = 0; r < lstComp->Count(); ++r)
             rows << (QStringList{lstComp->Item(r).Caption} + lstComp->Item(r).SubItems);
         WriteCompWorkbook(target, captions, rows);
-    }
-    ExcelWritten(target);
-    MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+    });
 }
 
 void TfrmComp::actCopyExecute()

@@ -148,7 +148,7 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     tolOption->setObjectName(QStringLiteral("tolOption"));
     tolOption->addActions({actUp, actDown, actDelete});
 
-    cmbDBName = new TzqDBNameBox(frmMain->cmbDBName);
+    cmbDBName = new TzqDBNameBox(frmMain->Connections());
     cmbDBName->setMinimumWidth(200);
     QWidget* pnlName = DBNamePanel(this, QStringLiteral("\u3000数据库"), cmbDBName, QMargins());
     pnlName->setObjectName(QStringLiteral("pnlName"));
@@ -287,7 +287,7 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
 
     ApplyControlFont(txtLog);
     txtLog->MakePlainLog();
-    cmbDBName->Fill(AOwner ? AOwner->Window() : nullptr);
+    cmbDBName->Fill(AOwner);
     cmbDBNameChange();
     if (zqOption.ScrExecDir.isEmpty() || !SetFolder(zqOption.ScrExecDir))
         SetFolder(QDir::homePath());
@@ -312,7 +312,7 @@ int TfrmExecScript::RunMark(const QListWidgetItem* item)
 
 void TfrmExecScript::cmbDBNameChange()
 {
-    auto* form = TzqSession::Of(cmbDBName->Connection());
+    auto* form = qobject_cast<TzqSession*>(cmbDBName->Connection());
     if (!form)
         return;
     SetOwnerForm(form);
@@ -327,7 +327,7 @@ void TfrmExecScript::DBChange()
         close();
         return;
     }
-    if (TzqSession::Of(cmbDBName->Connection()) != OwnerForm())
+    if (qobject_cast<TzqSession*>(cmbDBName->Connection()) != OwnerForm())
         cmbDBNameChange();
 }
 

@@ -3,6 +3,7 @@
 #include "app/zqhhelp.h"
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
+#include "app/zqconnview.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "controls/zqcomctrls.h"
@@ -12,7 +13,6 @@
 #include "core/zqeditopt.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
-#include "objects/fobject.h"
 #include "sqltext/zqformat.h"
 
 #include <QAction>
@@ -1091,13 +1091,8 @@ void TfrmOption::StoreOptions()
     if (frmMain) {
         const QList<QWidget*> children = frmMain->ChildWindows();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            auto* form = qobject_cast<TfrmObject*>(*it);
-            if (!form)
-                continue;
-            if (o.TreeSort != oldTreeSort)
-                (o.TreeSort == 0 ? form->btnTree1 : form->btnTree2)->trigger();
-            form->pnlFind->setVisible(o.Find);
-            form->lstObject->viewport()->update();
+            if (auto* connection = dynamic_cast<TzqConnectionView*>(*it))
+                connection->ApplyOptions(o.TreeSort != oldTreeSort);
         }
     }
 

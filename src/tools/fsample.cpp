@@ -23,7 +23,7 @@ const QString kSampleKey = kRegRoot + QStringLiteral("\\GUI\\SAMPLE");
 } // namespace
 
 TfrmSample::TfrmSample(TzqForm* AOwner, QPointer<QWidget>* Window)
-    : TzqForm(AOwner), FOwner(AOwner), FWindow(Window)
+    : TzqForm(AOwner ? AOwner->OwnerForm() : nullptr), FOwner(AOwner), FWindow(Window)
 {
     setObjectName(QStringLiteral("frmSample"));
     setParent(AOwner, Qt::Window | Qt::WindowStaysOnTopHint);

@@ -40,7 +40,7 @@ QPushButton* Button(const char* name, const QString& caption, QWidget* parent)
 
 bool TfrmScriptOption::ShowWindow(TzqSession* AOwner, QString& ScriptPath, QString& NameTable)
 {
-    TfrmScriptOption dialog(AOwner, AOwner->Window());
+    TfrmScriptOption dialog(AOwner, AOwner->DialogParent());
     dialog.setWindowTitle(QStringLiteral("脚本输出"));
     dialog.btnOk->setText(QStringLiteral("开始"));
     dialog.LoadControls();

@@ -1,5 +1,6 @@
 #include "tools/zqregister.h"
 
+#include "app/zqmainaction.h"
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "controls/zqmemo.h"
@@ -23,22 +24,28 @@ void RegisterToolWindows()
     Openers().Sample = [](TzqForm* owner, QPointer<QWidget>* window, int objectType) {
         TfrmSample::ShowWindow(owner, window, objectType);
     };
-    RegisterMainAction(QStringLiteral("actViewScript"), [] {
-        if (TzqSession* current = frmMain->CurrentSession())
-            TfrmExecScript::ShowWindow(current);
-    });
-    RegisterMainAction(QStringLiteral("actViewComp"), [] {
-        if (TzqSession* current = frmMain->CurrentSession())
-            TfrmComp::ShowWindow(current);
-    });
-    RegisterMainAction(QStringLiteral("actViewTemplate"), [] {
-        // The text selected in the code editor that has the focus is what to look for.
-        const auto* memo = qobject_cast<const TzqMemo*>(QApplication::focusWidget());
-        TfrmTemplate::ShowWindow(memo ? memo->SelText() : QString());
-    });
-    RegisterMainAction(QStringLiteral("actToolCommandSetup"), [] { TfrmUserCommand::ShowWindow(); });
-    RegisterMainAction(QStringLiteral("actToolReportSetup"), [] { TfrmXLSSetup::ShowWindow(); });
-    RegisterMainAction(QStringLiteral("actToolOption"), [] { TfrmOption::ShowWindow(); });
-    RegisterMainAction(QStringLiteral("actToolScriptOption"), [] { TfrmScriptOption::ShowWindow(); });
-    RegisterMainAction(QStringLiteral("actToolEditorOption"), [] { TfrmEditorOption::ShowWindow(&frmMain->prpEditor); });
+    DeclareMainAction({.Name = "actViewScript", .Caption = "执行脚本", .Hint = "脚本执行|打开脚本执行画面。", .Image = 11,
+                       .Places = {"mnuDisplay", "pnlTool"},
+                       .Handler = OnCurrentSession([](TzqSession* current) { TfrmExecScript::ShowWindow(current); })});
+    DeclareMainAction({.Name = "actViewTemplate", .Caption = "SQL模板", .Hint = "SQL模板|打开SQL模板画面。",
+                       .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_J), .Places = {"mnuDisplay", "popEditor"}, .Handler = [] {
+                           // The text selected in the code editor that has the focus is what to look for.
+                           const auto* memo = qobject_cast<const TzqMemo*>(QApplication::focusWidget());
+                           TfrmTemplate::ShowWindow(memo ? memo->SelText() : QString());
+                       }});
+    DeclareMainAction({.Name = "actViewComp", .Caption = "对象比较(&C)", .Hint = "对象比较|打开对象比较画面。", .Image = 119,
+                       .Places = {"mnuTool", "pnlTool2"},
+                       .Handler = OnCurrentSession([](TzqSession* current) { TfrmComp::ShowWindow(current); })});
+    DeclareMainAction({.Name = "actToolCommandSetup", .Caption = "用户定义命令登录(&M)",
+                       .Hint = "用户定义命令登录|编辑用户定义命令。", .Places = {"mnuCommandMenu"},
+                       .Handler = [] { TfrmUserCommand::ShowWindow(); }});
+    DeclareMainAction({.Name = "actToolReportSetup", .Caption = "报表定义登录(&R)", .Hint = "报表定义登录|编辑报表定义。",
+                       .Places = {"mnuReportMenu"}, .Handler = [] { TfrmXLSSetup::ShowWindow(); }});
+    DeclareMainAction({.Name = "actToolOption", .Caption = "选项(&P)...", .Hint = "选项|更改选项。", .Places = {"mnuTool"},
+                       .Handler = [] { TfrmOption::ShowWindow(); }});
+    DeclareMainAction({.Name = "actToolEditorOption", .Caption = "编辑器选项(&E)...", .Hint = "编辑器选项|更改编辑器的设定。",
+                       .Places = {"mnuTool"}, .Handler = [] { TfrmEditorOption::ShowWindow(&frmMain->prpEditor); }});
+    DeclareMainAction({.Name = "actToolScriptOption", .Caption = "脚本输出选项(&S)...",
+                       .Hint = "脚本输出选项|更改脚本输出的设定。", .Places = {"mnuTool"},
+                       .Handler = [] { TfrmScriptOption::ShowWindow(); }});
 }

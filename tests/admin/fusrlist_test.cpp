@@ -135,6 +135,7 @@ TEST_F(UserList, DropsWithCascadeWhereOffered)
     }
     EXPECT_EQ(Sent("DROP"), QStringList({"DROP USER APP_1 CASCADE", "DROP USER APPX1 CASCADE"}));
     EXPECT_EQ(Column(f->lstObject, -1), QStringList({"Scott"}));
+    EXPECT_EQ(Sent("SELECT USERNAME FROM ALL_USERS").size(), 1) << "the connection window's tree is read again";
 
     f->pagUsrList->setCurrentIndex(upRole);
     SelectAll(f->lstObject);

@@ -30,7 +30,7 @@ namespace {
 // tells it.
 class TestForm : public TzqForm {
 public:
-    explicit TestForm(QWidget* owner, int pages = 0, bool taskButton = true) : TzqForm(owner)
+    explicit TestForm(TzqSession* owner, int pages = 0, bool taskButton = true) : TzqForm(owner)
     {
         auto* layout = new QVBoxLayout(this);
         txtName = new TzqStrEdit(this);
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(ChildWindow, TheTaskCaptionShowsTwelveCharactersAndTheHintFollowsTheCaption)
 {
-    TestForm form(main.get());
+    TestForm form(main->CurrentSession());
     const struct {
         QString caption, shown;
     } cases[] = {{"123456789012", "123456789012"}, {"1234567890123", "123456789012…"}, {"表 - EMP", "表 - EMP"}};
@@ -96,25 +96,25 @@ TEST_F(ChildWindow, TheTaskCaptionShowsTwelveCharactersAndTheHintFollowsTheCapti
     EXPECT_EQ(form.TaskButton()->toolTip(), "表 - SCOTT.DEPT @ ORCL");
     EXPECT_EQ(form.TaskCaption(), "表 - EMP") << "the caption changes the hint, not the text";
 
-    TestForm without(main.get(), 0, false);
+    TestForm without(main->CurrentSession(), 0, false);
     without.SetTaskCaption("SQL");
     EXPECT_EQ(without.TaskCaption(), "");
 }
 
 TEST_F(ChildWindow, TheOwnerComesFromTheCreatorAndCarriesTheQueries)
 {
-    TestForm lonely(main.get());
+    TestForm lonely(main->CurrentSession());
     EXPECT_EQ(lonely.OwnerForm(), nullptr) << "no connection window is current";
     EXPECT_EQ(lonely.query->Connection(), nullptr);
 
     auto* first = new TfrmObject("ORCL", "scott", "tiger", 0);
     auto* second = new TfrmObject("TEST", "hr", "hr", 0);
-    TestForm fromMain(main.get());
+    TestForm fromMain(main->CurrentSession());
     EXPECT_EQ(fromMain.OwnerForm(), second->Session());
-    TestForm fromConnection(first);
+    TestForm fromConnection(first->Session());
     EXPECT_EQ(fromConnection.OwnerForm(), first->Session());
     EXPECT_EQ(fromConnection.query->Connection(), &first->Session()->dbsMain);
-    TestForm fromForm(&fromConnection);
+    TestForm fromForm(fromConnection.OwnerForm());
     EXPECT_EQ(fromForm.OwnerForm(), first->Session());
 
     fromConnection.query->SetSQL("SELECT USERNAME FROM USER_USERS");
@@ -129,7 +129,7 @@ TEST_F(ChildWindow, TheOwnerComesFromTheCreatorAndCarriesTheQueries)
 TEST_F(ChildWindow, ActivatingAWindowSelectsItsConnectionWithoutSwitchingWindows)
 {
     auto* first = new TfrmObject("ORCL", "scott", "tiger", 0);
-    auto* form = new TestForm(first);
+    auto* form = new TestForm(first->Session());
     auto* second = new TfrmObject("TEST", "hr", "hr", 0);
     ASSERT_EQ(main->CurrentForm(), second);
 
@@ -160,7 +160,7 @@ TEST_F(ChildWindow, TheCloseQuestionAppliesCompilesOrKeepsTheChanges)
         {IDCANCEL, true, false, 0},
     };
     for (const auto& c : cases) {
-        auto* form = new TestForm(main.get());
+        auto* form = new TestForm(main->CurrentSession());
         QPointer<QWidget> sub = form->parentWidget();
         form->SetModified(true);
         form->compileSucceeds = c.compileSucceeds;
@@ -189,7 +189,7 @@ TEST_F(ChildWindow, TheCloseQuestionAppliesCompilesOrKeepsTheChanges)
 
 TEST_F(ChildWindow, AnUnchangedWindowClosesWithoutAQuestionAndStoresItsSettings)
 {
-    auto* form = new TestForm(main.get());
+    auto* form = new TestForm(main->CurrentSession());
     form->SetObjType(45);
     EXPECT_EQ(form->ObjType(), 45);
     EXPECT_TRUE(form->CloseQuery());
@@ -202,7 +202,7 @@ TEST_F(ChildWindow, AnUnchangedWindowClosesWithoutAQuestionAndStoresItsSettings)
 
 TEST_F(ChildWindow, AFailingCompileKeepsTheWindowOpenAndShowsTheError)
 {
-    auto* form = new TestForm(main.get());
+    auto* form = new TestForm(main->CurrentSession());
     form->SetModified(true);
     form->compileThrows = true;
     DialogResponder r;
@@ -215,7 +215,7 @@ TEST_F(ChildWindow, AFailingCompileKeepsTheWindowOpenAndShowsTheError)
 
 TEST_F(ChildWindow, CtrlPageKeysSwitchPagesAndNeverReachTheControls)
 {
-    auto* form = new TestForm(main.get(), 3);
+    auto* form = new TestForm(main->CurrentSession(), 3);
     main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(form->parentWidget()));
     form->txtName->setFocus();
     QTest::keyClick(form->txtName, Qt::Key_PageDown, Qt::ControlModifier);
@@ -228,7 +228,7 @@ TEST_F(ChildWindow, CtrlPageKeysSwitchPagesAndNeverReachTheControls)
 
     // Without pages to switch the key goes nowhere.
     for (int pages : {0, 1}) {
-        auto* plain = new TestForm(main.get(), pages);
+        auto* plain = new TestForm(main->CurrentSession(), pages);
         main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(plain->parentWidget()));
         plain->txtName->setFocus();
         int seen = 0;
@@ -253,7 +253,7 @@ TEST_F(ChildWindow, WithLowerCaseNamesTheNameFieldsTakeWhatIsTyped)
 {
     for (const bool lower : {false, true}) {
         zqOption.UseLowerName = lower;
-        TestForm form(main.get());
+        TestForm form(main->CurrentSession());
         EXPECT_EQ(form.UseLowerName(), lower);
         QTest::keyClicks(form.txtName, "emp");
         EXPECT_EQ(form.txtName->text(), lower ? "emp" : "EMP");
@@ -262,7 +262,7 @@ TEST_F(ChildWindow, WithLowerCaseNamesTheNameFieldsTakeWhatIsTyped)
 
 TEST_F(ChildWindow, ApplicationMessagesReachTheHooks)
 {
-    TestForm form(main.get());
+    TestForm form(main->CurrentSession());
     QEvent reload(WM_RELOAD);
     QCoreApplication::sendEvent(&form, &reload);
     EXPECT_EQ(form.reloaded, 1);
@@ -273,7 +273,7 @@ TEST_F(ChildWindow, ApplicationMessagesReachTheHooks)
 TEST_F(ChildWindow, TheSchemaPrefixFollowsTheScriptOptionInScripts)
 {
     auto* connection = new TfrmObject("ORCL", "scott", "tiger", 0);
-    TestForm form(connection);
+    TestForm form(connection->Session());
     const struct {
         TSourceMode mode;
         int owner;
@@ -303,16 +303,16 @@ TEST_F(ChildWindow, TheSchemaPrefixFollowsTheScriptOptionInScripts)
 
 TEST_F(ChildWindow, ANewWindowComesInFrontAndOneWhoseLoadFailsLeavesNothingBehind)
 {
-    auto* first = new TestForm(main.get());
+    auto* first = new TestForm(main->CurrentSession());
     first->setWindowTitle("first");
-    auto* second = new TestForm(main.get());
+    auto* second = new TestForm(main->CurrentSession());
     ASSERT_EQ(main->mdiArea->activeSubWindow(), second->parentWidget());
     first->TaskButton()->trigger();
     ASSERT_EQ(main->mdiArea->activeSubWindow(), first->parentWidget());
 
     // Loaded, then the load fails: the error goes to the caller, the page and its button go.
     struct Failing : TzqForm {
-        explicit Failing(QWidget* owner) : TzqForm(owner)
+        explicit Failing(TzqSession* owner) : TzqForm(owner)
         {
             CreateTaskButton();
             SetTaskCaption("failing");
@@ -322,7 +322,7 @@ TEST_F(ChildWindow, ANewWindowComesInFrontAndOneWhoseLoadFailsLeavesNothingBehin
     };
     const qsizetype pages = main->mdiArea->subWindowList().size();
     const qsizetype buttons = main->tolTask->actions().size();
-    EXPECT_THROW(new Failing(main.get()), EzqError);
+    EXPECT_THROW(new Failing(main->CurrentSession()), EzqError);
     EXPECT_EQ(main->mdiArea->subWindowList().size(), pages);
     EXPECT_EQ(main->tolTask->actions().size(), buttons);
     FreeClosed();
@@ -339,7 +339,7 @@ TEST_F(ChildWindow, AWindowsMenuAndActivationListenersFollowTheActiveWindowUntil
 {
     // A window with its own menu that hears every activation; destroyed says its own part is gone.
     struct Listening : TestForm {
-        Listening(QWidget* owner, QList<QWidget*>* heard, bool* destroyed, bool* late)
+        Listening(TzqSession* owner, QList<QWidget*>* heard, bool* destroyed, bool* late)
             : TestForm(owner), destroyed(destroyed)
         {
             menu = new QMenu("测试(&T)", this);
@@ -356,8 +356,8 @@ TEST_F(ChildWindow, AWindowsMenuAndActivationListenersFollowTheActiveWindowUntil
     };
     QList<QWidget*> heard;
     bool destroyed = false, late = false;
-    auto* other = new TestForm(main.get());
-    auto* listening = new Listening(main.get(), &heard, &destroyed, &late);
+    auto* other = new TestForm(main->CurrentSession());
+    auto* listening = new Listening(main->CurrentSession(), &heard, &destroyed, &late);
     const auto menus = [this] { return main->menuBar()->actions(); };
     const auto sub = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
 
@@ -384,9 +384,9 @@ TEST_F(ChildWindow, AWindowsMenuAndActivationListenersFollowTheActiveWindowUntil
 
 TEST_F(ChildWindow, TheTaskBarPopUpClosesTheWindowOfTheButtonUnderTheMouse)
 {
-    auto* first = new TestForm(main.get());
+    auto* first = new TestForm(main->CurrentSession());
     first->setWindowTitle("first");
-    auto* second = new TestForm(main.get());
+    auto* second = new TestForm(main->CurrentSession());
     second->setWindowTitle("second");
     ASSERT_EQ(main->mdiArea->activeSubWindow(), second->parentWidget());
 
@@ -407,7 +407,7 @@ TEST_F(ChildWindow, CodeEditorsAnywhereInTheWindowGetTheSharedSetUp)
     main->prpEditor.FontSize = 15;
     class SourceForm : public TzqForm {
     public:
-        explicit SourceForm(QWidget* owner) : TzqForm(owner)
+        explicit SourceForm(TzqSession* owner) : TzqForm(owner)
         {
             auto* layout = new QVBoxLayout(this);
             auto* tabs = new QTabWidget(this);
@@ -418,7 +418,7 @@ TEST_F(ChildWindow, CodeEditorsAnywhereInTheWindowGetTheSharedSetUp)
         }
         TzqMemo* txtSource;
     };
-    auto* form = new SourceForm(main.get());
+    auto* form = new SourceForm(main->CurrentSession());
     EXPECT_EQ(form->txtSource->Prop().FontSize, 15) << "an editor on a page";
     EXPECT_EQ(form->txtSource->MacroList(), &SharedMacroList());
     EXPECT_TRUE(form->txtSource->OnCodeAssist) << "completion answers the editor's request";

@@ -11,15 +11,15 @@ namespace {
 
 class DBNameBox : public ::testing::Test {
 protected:
-    void Add(const QString& text, QWidget* connection) { source.addItem(text, QVariant::fromValue(connection)); }
-    void Remove(QWidget* connection)
+    void Add(const QString& text, QObject* connection) { source.addItem(text, QVariant::fromValue(connection)); }
+    void Remove(QObject* connection)
     {
         source.removeItem(source.findData(QVariant::fromValue(connection)));
     }
 
     QComboBox source;
-    QWidget scott1, system, scott2;
-    TzqDBNameBox box{&source};
+    QObject scott1, system, scott2;
+    TzqDBNameBox box{source.model()};
 };
 
 TEST_F(DBNameBox, FillSelectsTheWindowsOwnConnection)
@@ -47,7 +47,7 @@ TEST_F(DBNameBox, TheUsersChoiceIsTold)
     QSignalSpy changed(&box, &TzqDBNameBox::ConnectionChanged);
     box.setCurrentIndex(1);
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed[0][0].value<QWidget*>(), &system);
+    EXPECT_EQ(changed[0][0].value<QObject*>(), &system);
 }
 
 TEST_F(DBNameBox, RefillKeepsTheEntryWhileItLasts)
@@ -58,7 +58,7 @@ TEST_F(DBNameBox, RefillKeepsTheEntryWhileItLasts)
     QSignalSpy changed(&box, &TzqDBNameBox::ConnectionChanged);
 
     // A connection came before it in the list.
-    source.insertItem(0, "SCOTT @ TEST", QVariant::fromValue(&scott2));
+    source.insertItem(0, "SCOTT @ TEST", QVariant::fromValue<QObject*>(&scott2));
     EXPECT_TRUE(box.Refill());
     EXPECT_EQ(box.count(), 3);
     EXPECT_EQ(box.currentText(), "SYSTEM @ ORCL");

@@ -4,6 +4,7 @@
 #include "framefixture.h"
 
 #include "app/zqdialogs.h"
+#include "app/zqopeners.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"
@@ -337,10 +338,10 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
     zqOption.CloseDDL = true;
     TfrmObject* owner = Logon();
     QStringList backups;
-    SaveBeforeSourceProc = [&](TzqSession*, const QString& s, const QString& n, int t) {
+    Openers().SaveBeforeSource = [&](TzqSession*, const QString& s, const QString& n, int t) {
         backups << QString("before %1.%2 %3").arg(s, n).arg(t);
     };
-    SaveAfterSourceProc = [&](TzqSession*, const QString& s, const QString& n, int t) {
+    Openers().SaveAfterSource = [&](TzqSession*, const QString& s, const QString& n, int t) {
         backups << QString("after %1.%2 %3").arg(s, n).arg(t);
     };
     int after = 0;
@@ -385,7 +386,7 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
     EXPECT_EQ(RunDDLScript(owner->Session(), cancelled, run), drCancelled);
     EXPECT_EQ(Ran().size(), ran);
     EXPECT_EQ(after, 2);
-    SaveBeforeSourceProc = nullptr;
-    SaveAfterSourceProc = nullptr;
+    Openers().SaveBeforeSource = nullptr;
+    Openers().SaveAfterSource = nullptr;
     EXPECT_EQ(server.Unanswered(), QStringList());
 }

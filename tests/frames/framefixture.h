@@ -74,7 +74,7 @@ inline void AnswerFileDialog(DialogResponder& r, const QString& file, QString* p
 template <class Frame>
 class FrameHost : public TzqForm {
 public:
-    FrameHost(TfrmObject* owner, int objType) : TzqForm(owner)
+    FrameHost(TfrmObject* owner, int objType) : TzqForm(owner->Session())
     {
         SetObjType(objType);
         frame = new Frame(this);

@@ -39,7 +39,7 @@ namespace {
 // An owner of each kind, with the row-limit box and the column grid of the object editors.
 class DataHost : public TzqForm, public TDataFrameOwner {
 public:
-    DataHost(TfrmObject* owner, TDataOwnerKind kind) : TzqForm(owner), kind(kind)
+    DataHost(TfrmObject* owner, TDataOwnerKind kind) : TzqForm(owner->Session()), kind(kind)
     {
         txtRecord = new TzqNumEdit(this);
         grdColumn = new TzqStringGrid(this);

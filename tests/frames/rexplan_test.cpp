@@ -223,7 +223,7 @@ TEST_F(ExplainFrame, YesToTheMessageCreatesThePlanTableOnTheSecondSession)
                                    "ROLLBACK WORK TO SV1"}));
     const QStringList created = server.Statements(2);
     ASSERT_EQ(created.size(), 1);
-    EXPECT_EQ(created[0], PlanTableScript("MY_PLAN", TzqSession::Of(Logon())->DBVer));
+    EXPECT_EQ(created[0], PlanTableScript("MY_PLAN", Logon()->Session()->DBVer));
 
     // A refused creation shows the server's message.
     server.OnMatch("^CREATE TABLE MY_PLAN").Fails(1031, "ORA-01031: insufficient privileges");

@@ -108,24 +108,24 @@ TEST_F(ListForm, TheWindowFollowsItsConnectionAndEndsWithIt)
 {
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
     auto* system = new TfrmObject("TEST", "system", "manager", 0);
-    QPointer<TfrmProbe> f = new TfrmProbe(TzqSession::Of(scott));
+    QPointer<TfrmProbe> f = new TfrmProbe(scott->Session());
     EXPECT_EQ(f->windowTitle(), "探测 - SCOTT @ ORCL");
     EXPECT_EQ(f->TaskCaption(), "SCOTT @ ORCL");
     EXPECT_EQ(f->list->Count(), 3);
     EXPECT_TRUE(f->complete);
-    EXPECT_EQ(f->OwnerForm(), TzqSession::Of(scott));
+    EXPECT_EQ(f->OwnerForm(), scott->Session());
     for (QAction* a : f->bar->actions())
         EXPECT_GE(f->bar->widgetForAction(a)->minimumWidth(), 78);
 
     // A second opening for the same connection brings the first forward.
-    EXPECT_THROW(new TfrmProbe(TzqSession::Of(scott)), EAbort);
+    EXPECT_THROW(new TfrmProbe(scott->Session()), EAbort);
 
     // The box re-points every query and reads again on the chosen connection.
     const int index = f->cmbDBName->findText("SYSTEM @ TEST");
     ASSERT_GE(index, 0);
     server.ClearJournal();
     f->cmbDBName->setCurrentIndex(index);
-    EXPECT_EQ(f->OwnerForm(), TzqSession::Of(system));
+    EXPECT_EQ(f->OwnerForm(), system->Session());
     EXPECT_EQ(f->windowTitle(), "探测 - SYSTEM @ TEST");
     ASSERT_EQ(server.Calls().size(), 1u);
     EXPECT_EQ(server.Calls()[0].session, 2) << "on SYSTEM's session";
@@ -147,7 +147,7 @@ TEST_F(ListForm, ARefusedReadWarnsAndKeepsWhatWasRead)
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
     DialogResponder r;
     r.Answer(IDOK);
-    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    auto* f = new TfrmProbe(scott->Session());
     ASSERT_EQ(r.Count(), 1);
     EXPECT_EQ(r.Asked(0).text, "由于权限不够，无法显示信息。");
     EXPECT_EQ(r.Asked(0).flags & 0xF0, MB_ICONWARNING);
@@ -164,7 +164,7 @@ TEST_F(ListForm, AListQueryRefusedPartWayKeepsTheRoundTripsBeforeTheRefusal)
                                               [](qint64 r, zq::RowBuilder& o) { o.setText(0, QString::number(r)); }))
         .FailsAfterRows(1500, 1031, "ORA-01031: insufficient privileges");
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
-    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    auto* f = new TfrmProbe(scott->Session());
     TzqListView target;
     target.AddColumn(QStringLiteral("名"), 80);
     DialogResponder r;
@@ -182,7 +182,7 @@ TEST_F(ListForm, AListQueryRefusedPartWayKeepsTheRoundTripsBeforeTheRefusal)
 TEST_F(ListForm, TheSizeIsKeptInItsOwnKey)
 {
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
-    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    auto* f = new TfrmProbe(scott->Session());
     f->parentWidget()->resize(432, 321);
     f->close();
     QCoreApplication::processEvents();
@@ -190,7 +190,7 @@ TEST_F(ListForm, TheSizeIsKeptInItsOwnKey)
     ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\PROBE", false));
     EXPECT_EQ(reg.GetInteger("Width", 0), 432);
     EXPECT_EQ(reg.GetInteger("Height", 0), 321);
-    auto* again = new TfrmProbe(TzqSession::Of(scott));
+    auto* again = new TfrmProbe(scott->Session());
     EXPECT_EQ(again->parentWidget()->size(), QSize(432, 321));
 }
 
@@ -217,7 +217,7 @@ TEST_F(ListForm, AFillKeepsEveryValueAcrossBatchesAndKinds)
                                                   o.setText(3, QStringLiteral("%1.5").arg(r));
                                               }));
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
-    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    auto* f = new TfrmProbe(scott->Session());
     TzqListView target;
     for (int c = 0; c < 5; ++c)
         target.AddColumn(QString::number(c), 50, c == 2 ? Qt::AlignRight : Qt::AlignLeft);
@@ -258,7 +258,7 @@ TEST_F(ListForm, WithoutProgressTheListIsPaintedOnlyWhenFilled)
     server.On("SELECT * FROM V$MANY")
         .Returns(zqtest::ResultSet::Generated("N NUMBER", kRows, [](qint64 r, zq::RowBuilder& o) { o.setInt(0, r); }));
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
-    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    auto* f = new TfrmProbe(scott->Session());
     for (const bool progress : {false, true}) {
         SCOPED_TRACE(progress);
         TzqListView target;
@@ -298,7 +298,7 @@ TEST_F(ListForm, ANumberIsReadWhateverItsKind)
                   {"+3", 1, 1.0, "-2.5e1"},
                   {"1.5x", 1, 1.0, " 42 "}});
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
-    auto* f = new TfrmProbe(TzqSession::Of(scott));
+    auto* f = new TfrmProbe(scott->Session());
     TzqListView target;
     std::vector<std::array<double, 4>> read;
     f->Fill(&target, QStringLiteral("SELECT * FROM V$NUMBERS"), [&](TzqListFill& fill) {

@@ -472,7 +472,7 @@ protected:
 
 class Sheet : public TzqForm {
 public:
-    Sheet(QWidget* owner, const QString& caption) : TzqForm(owner)
+    Sheet(TzqSession* owner, const QString& caption) : TzqForm(owner)
     {
         setWindowTitle(caption);
         Loaded();
@@ -523,9 +523,9 @@ TEST_F(MainServices, TheRestingMessageCountsTheObjectsOfTheCurrentList)
 
 TEST_F(MainServices, FindWindowFindsTheNewestWindowOfTheExactCaption)
 {
-    auto* older = new Sheet(main.get(), "表 - SCOTT.EMP @ ORCL");
-    auto* newer = new SpecialSheet(main.get(), "表 - SCOTT.EMP @ ORCL");
-    new Sheet(main.get(), "视图 - SCOTT.V @ ORCL");
+    auto* older = new Sheet(main->CurrentSession(), "表 - SCOTT.EMP @ ORCL");
+    auto* newer = new SpecialSheet(main->CurrentSession(), "表 - SCOTT.EMP @ ORCL");
+    new Sheet(main->CurrentSession(), "视图 - SCOTT.V @ ORCL");
     EXPECT_EQ(main->FindWindow<Sheet>("表 - SCOTT.EMP @ ORCL", false), newer) << "derived classes count";
     EXPECT_EQ(main->FindWindow<SpecialSheet>("表 - SCOTT.EMP @ ORCL", false), newer);
     EXPECT_EQ(main->FindWindow<Sheet>("表 - scott.emp @ orcl", false), nullptr) << "letter case counts";
@@ -585,9 +585,9 @@ TEST_F(MainServices, LoggingOffClosesTheCurrentConnection)
 TEST_F(MainServices, EachCloseQuestionIsAskedOverTheWindowItIsAbout)
 {
     TfrmObject* connection = Logon("scott", "ORCL");
-    auto* procedure = new Sheet(connection, "存储过程 - SCOTT.RAISE_SAL");
-    auto* index = new Sheet(connection, "索引 - SCOTT.EMP_IX");
-    auto* sql = new Sheet(connection, "执行SQL");
+    auto* procedure = new Sheet(connection->Session(), "存储过程 - SCOTT.RAISE_SAL");
+    auto* index = new Sheet(connection->Session(), "索引 - SCOTT.EMP_IX");
+    auto* sql = new Sheet(connection->Session(), "执行SQL");
     procedure->SetModified(true);
     index->SetModified(true);
     main->ShowChildWindow(sql);

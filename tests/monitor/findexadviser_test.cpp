@@ -68,7 +68,7 @@ protected:
             return reply;
         });
     }
-    TzqSession* Session() const { return TzqSession::Of(w); }
+    TzqSession* Session() const { return w->Session(); }
     TfrmIndexAdviser* Open(const QString& sql)
     {
         TfrmIndexAdviser* a = nullptr;

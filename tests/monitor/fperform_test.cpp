@@ -332,13 +332,13 @@ TEST_F(Perform, TheAutomaticSaveAtLogOff)
     zqOption.PerformDialog = true;
     DialogResponder r;
     r.Answer(IDCANCEL);
-    EXPECT_THROW(TfrmPerform::AutoSave(connection), EAbort);
+    EXPECT_THROW(TfrmPerform::AutoSave(connection->Session()), EAbort);
     EXPECT_EQ(r.Asked(0).text, "性能信息的自动保存设置为有效。。\r\n保存当前的性能信息吗？？");
     EXPECT_TRUE(QDir(stat).entryList(QDir::Files).isEmpty());
 
     // Without the question: four files, one per page.
     zqOption.PerformDialog = false;
-    TfrmPerform::AutoSave(connection);
+    TfrmPerform::AutoSave(connection->Session());
     EXPECT_EQ(QDir(stat).entryList(QDir::Files),
               QStringList({"PGASTATORCL202405011345.log", "SEGSTALORCL202405011345.log", "SGASTATORCL202405011345.log",
                            "SYSSTATORCL202405011345.log"}));
@@ -347,7 +347,7 @@ TEST_F(Perform, TheAutomaticSaveAtLogOff)
     EXPECT_EQ(LastAutoSave, clock);
 
     // Not due again within the interval; due after it, with its question.
-    TfrmPerform::AutoSave(connection);
+    TfrmPerform::AutoSave(connection->Session());
     EXPECT_EQ(QDir(stat).entryList(QDir::Files).size(), 4);
     clock = clock.addDays(31);
     zqOption.PerformDialog = true;

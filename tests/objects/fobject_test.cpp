@@ -63,7 +63,7 @@ protected:
 // life.
 class Editor : public TzqForm {
 public:
-    explicit Editor(QWidget* owner, int* saved = nullptr) : TzqForm(owner), saved(saved)
+    explicit Editor(TzqSession* owner, int* saved = nullptr) : TzqForm(owner), saved(saved)
     {
         CreateTaskButton();
         setWindowTitle("编辑");
@@ -479,7 +479,7 @@ TEST_F(ConnectionWindow, ClosingStoresTheLayoutAndFilterAndLeavesTheMainWindow)
     EXPECT_FALSE(TaskButtons()[0]->isChecked()) << "one task button is down: the newest window's";
 
     int saved = 0;
-    new Editor(first, &saved);
+    new Editor(first->Session(), &saved);
     first->Disp = 1;
     ASSERT_TRUE(first->parentWidget()->close());
     FreeClosed();
@@ -518,7 +518,7 @@ TEST_F(ConnectionWindow, TheWindowLayoutComesBackAtTheNextLogon)
 TEST_F(ConnectionWindow, AnUnsavedChildWindowCanKeepItsConnectionOpen)
 {
     TfrmObject* w = Logon();
-    Editor* editor = new Editor(w);
+    Editor* editor = new Editor(w->Session());
     editor->SetModified(true);
     {
         DialogResponder r;
@@ -542,7 +542,7 @@ TEST_F(ConnectionWindow, AnUnsavedChildWindowCanKeepItsConnectionOpen)
 TEST_F(ConnectionWindow, ConnectionsAddedAndClosedAreToldToEveryChildWindow)
 {
     TfrmObject* first = Logon();
-    Editor* editor = new Editor(first);
+    Editor* editor = new Editor(first->Session());
     EXPECT_EQ(editor->OwnerForm(), first->Session());
     const int before = editor->dbChanges;
     TfrmObject* second = Logon("hr", "TEST");
@@ -554,7 +554,7 @@ TEST_F(ConnectionWindow, ConnectionsAddedAndClosedAreToldToEveryChildWindow)
 TEST_F(ConnectionWindow, ShuttingDownAsksEveryWindowOnceAndClosesTheConnections)
 {
     TfrmObject* w = Logon();
-    Editor* editor = new Editor(w);
+    Editor* editor = new Editor(w->Session());
     editor->SetModified(true);
     {
         DialogResponder r;

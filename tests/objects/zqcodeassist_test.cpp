@@ -25,7 +25,7 @@ namespace {
 // A child window of a connection with one code editor.
 class SqlEditor : public TzqForm {
 public:
-    explicit SqlEditor(QWidget* owner) : TzqForm(owner)
+    explicit SqlEditor(TzqSession* owner) : TzqForm(owner)
     {
         auto* layout = new QVBoxLayout(this);
         txtSQL = new TzqMemo(this);
@@ -71,7 +71,7 @@ protected:
     TzqMemo* Open(const QString& text, const QString& user = "scott")
     {
         connection = new TfrmObject("ORCL", user, "tiger", 0);
-        editor = new SqlEditor(connection);
+        editor = new SqlEditor(connection->Session());
         TzqMemo* memo = editor->txtSQL;
         memo->setText(text);
         memo->SetRowCol(memo->lines() - 1, memo->RowLength(memo->lines() - 1));

@@ -104,6 +104,18 @@ TEST(SqlText, OnlySingleTableQueriesHaveAnUpdateTable)
         EXPECT_EQ(UpdateTableOf(sql), table) << sql.toStdString();
 }
 
+TEST(FieldTypes, TextTypesAreTheStringsAndLongTextsButNoLobOrBinary)
+{
+    const std::vector<std::pair<TFieldType, bool>> cases{
+        {ftString, true},     {ftWideString, true}, {ftFixedChar, true}, {ftFixedWideChar, true},
+        {ftMemo, true},       {ftWideMemo, true},   {ftFmtMemo, true},   {ftOraClob, false},
+        {ftOraBlob, false},   {ftBlob, false},      {ftBytes, false},    {ftInteger, false},
+        {ftDateTime, false},  {ftFMTBcd, false},    {ftUnknown, false},
+    };
+    for (const auto& [type, text] : cases)
+        EXPECT_EQ(IsTextFieldType(type), text) << int(type);
+}
+
 TEST(RecordStore, KeepsEveryKindOfValueAndNull)
 {
     using zq::Storage;

@@ -6,6 +6,7 @@
 #include "schema/fsource.h"
 #include "tools/fsample.h"
 
+#include "app/zqopeners.h"
 #include "controls/fprint.h"
 #include "controls/zqchklst.h"
 #include "controls/zqcomctrls.h"
@@ -50,19 +51,19 @@ protected:
         Stored("JAVA SOURCE", "com/acme/Hello", "public class Hello {\n}");
         Stored("TYPE", "T", "TYPE t AS OBJECT (x NUMBER);");
         EditorTest::SetUp();
-        savedBefore = SaveBeforeSourceProc;
-        savedAfter = SaveAfterSourceProc;
-        SaveBeforeSourceProc = [this](TzqSession*, const QString& s, const QString& n, int t) {
+        savedBefore = Openers().SaveBeforeSource;
+        savedAfter = Openers().SaveAfterSource;
+        Openers().SaveBeforeSource = [this](TzqSession*, const QString& s, const QString& n, int t) {
             backups << QString("before %1.%2 %3").arg(s, n).arg(t);
         };
-        SaveAfterSourceProc = [this](TzqSession*, const QString& s, const QString& n, int t) {
+        Openers().SaveAfterSource = [this](TzqSession*, const QString& s, const QString& n, int t) {
             backups << QString("after %1.%2 %3").arg(s, n).arg(t);
         };
     }
     void TearDown() override
     {
-        SaveBeforeSourceProc = savedBefore;
-        SaveAfterSourceProc = savedAfter;
+        Openers().SaveBeforeSource = savedBefore;
+        Openers().SaveAfterSource = savedAfter;
         EditorTest::TearDown();
     }
     // The unit's rows in ALL_SOURCE: one per line, each but the last ending in a line feed.
@@ -96,7 +97,7 @@ protected:
     }
 
     QStringList backups;
-    TSourceBackup savedBefore, savedAfter;
+    decltype(TzqOpeners::SaveBeforeSource) savedBefore, savedAfter;
 };
 
 } // namespace

@@ -1140,7 +1140,7 @@ TEST_F(QueryBuilder, TypedStatementsAreReadBackWhenTheDesignIsShown)
 TEST_F(QueryBuilder, TablesAndViewsDraggedFromTheObjectListsAreAdded)
 {
     TfrmSQL* f = OpenBuilder();
-    auto* owner = qobject_cast<TfrmObject*>(f->OwnerForm()->Window());
+    auto* owner = dynamic_cast<TfrmObject*>(f->OwnerForm()->View());
     owner->lstObject->Clear();
     owner->lstObject->AddItem("EMP", {"SCOTT"}, 45);
     owner->lstObject->AddItem("PK_EMP", {"SCOTT"}, 46);

@@ -68,7 +68,7 @@ protected:
     TfrmSQLCatch* Open()
     {
         TfrmSQLCatch* c = nullptr;
-        Guarded([&] { c = new TfrmSQLCatch(TzqSession::Of(w)); });
+        Guarded([&] { c = new TfrmSQLCatch(w->Session()); });
         return c;
     }
     QStringList Rows(TfrmSQLCatch* c) const
@@ -93,7 +93,7 @@ TEST_F(CaptureWindow, AsksForTheFolderOnceAndReadsFilesWrittenSinceTheFromTime)
         TfrmSQLCatch* c = Open();
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(r.Asked(0).caption, QStringLiteral("选择跟踪文件的保存目录"));
-        EXPECT_EQ(c->windowTitle(), QStringLiteral("SQL捕捉 - ") + TzqSession::Of(w)->ConnectionText());
+        EXPECT_EQ(c->windowTitle(), QStringLiteral("SQL捕捉 - ") + w->Session()->ConnectionText());
         EXPECT_TRUE(TrcOption.Path.isEmpty());
         c->parentWidget()->close();
     }

@@ -86,7 +86,7 @@ protected:
     TfrmSQLCRUD* Open()
     {
         TfrmSQLCRUD* c = nullptr;
-        Guarded([&] { c = new TfrmSQLCRUD(TzqSession::Of(w)); });
+        Guarded([&] { c = new TfrmSQLCRUD(w->Session()); });
         if (c)
             c->dtpFromDate->setDate(QDate::currentDate().addDays(-1));
         return c;

@@ -40,7 +40,7 @@ protected:
         server.On(kBgSessions).Returns(kTraceSessionColumns, {{1, "ACTIVE", "", "SYS", "oracle", "db", "oracle@db (PMON)", 1, 0}});
         SqlTrace("FALSE");
     }
-    TzqSession* Session() const { return TzqSession::Of(w); }
+    TzqSession* Session() const { return w->Session(); }
     void SqlTrace(const char* value) { server.On(kSqlTrace).Returns("VALUE VARCHAR2(10)", {{value}}); }
 
     // Opens the dialog in mode and runs act on it while it is shown.

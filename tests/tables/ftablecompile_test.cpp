@@ -712,14 +712,14 @@ TEST_F(TableChange, TheGeneratorWaitsForItsWindow)
     QApplication::processEvents();
     EXPECT_TRUE(t->actDataGenerate->isEnabled()) << "the generator is registered";
     struct Reset {
-        TDataGenerateProc saved = ShowDataGenerateProc;
-        ~Reset() { ShowDataGenerateProc = saved; }
+        decltype(TzqOpeners::DataGenerate) saved = Openers().DataGenerate;
+        ~Reset() { Openers().DataGenerate = saved; }
     } reset;
-    ShowDataGenerateProc = nullptr;
+    Openers().DataGenerate = nullptr;
     t->LoadDefinition();
     EXPECT_FALSE(t->actDataGenerate->isEnabled()) << "no generator window";
     QStringList called;
-    ShowDataGenerateProc = [&called](TzqSession*, const QString& schema, const QString& name) {
+    Openers().DataGenerate = [&called](TzqSession*, const QString& schema, const QString& name) {
         called << schema + "." + name;
     };
     t->LoadDefinition();
