@@ -20,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
@@ -159,8 +157,8 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
         });
     };
     read();
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this, read](QMdiSubWindow* sub) {
-        if (sub && sub->widget() == this)
+    frmMain->OnChildWindowActivated(this, [this, read](QWidget* window) {
+        if (window == this)
             read();
     });
 }

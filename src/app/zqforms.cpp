@@ -14,10 +14,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QSet>
 #include <QShortcut>
@@ -69,9 +67,9 @@ TzqForm::~TzqForm()
 {
     MergeFormMenu(false);
     if (FSub && LiveFrames().contains(FSub)) {
-        frmMain->mdiArea->disconnect(this);
+        frmMain->DropChildWindowActivated(this);
         if (FSub->mdiArea())
-            frmMain->mdiArea->removeSubWindow(FSub);
+            frmMain->RemoveChildWindow(FSub);
         FSub->deleteLater();
     }
     // Frames and controls of the window may use its queries while they close: they go before the
@@ -103,11 +101,9 @@ void TzqForm::Loaded()
     LoadFormSettings();
 
     FSub = new TzqFormFrame(this);
-    frmMain->mdiArea->addSubWindow(FSub);
-    FMenuBar = frmMain->menuBar();
-    FWindowMenu = frmMain->mnuWindow;
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub && sub == FSub)
+    frmMain->AddChildWindow(FSub);
+    frmMain->OnChildWindowActivated(this, [this](QWidget* window) {
+        if (window == this)
             FormActivate();
         else
             MergeFormMenu(false);
@@ -128,7 +124,7 @@ void TzqForm::Loaded()
             if (bars > width())
                 sub->resize(sub->width() + bars - width(), sub->height());
         }
-        FitChildWindow(sub, frmMain->mdiArea->contentsRect().size());
+        frmMain->FitIntoArea(sub);
     });
 }
 
@@ -269,7 +265,7 @@ void TzqForm::closeEvent(QCloseEvent* e)
     // Whether its frame or the window itself was closed, the window leaves the main window at once
     // and is freed when control returns to the event loop.
     if (FSub) {
-        frmMain->mdiArea->removeSubWindow(FSub);
+        frmMain->RemoveChildWindow(FSub);
         FSub->deleteLater();
     }
 }
@@ -278,19 +274,16 @@ void TzqForm::SetFormMenu(QMenu* menu)
 {
     MergeFormMenu(false);
     FFormMenu = menu;
-    if (FSub && frmMain->mdiArea->activeSubWindow() == FSub)
+    if (FSub && frmMain->ActiveChildWindow() == this)
         MergeFormMenu(true);
 }
 
 void TzqForm::MergeFormMenu(bool active)
 {
-    if (!FFormMenu || !FMenuBar || !FWindowMenu)
+    // A main window that is going (frmMain is cleared first) has no menu bar to change.
+    if (!FFormMenu || !FSub || !frmMain)
         return;
-    const bool shown = FMenuBar->actions().contains(FFormMenu->menuAction());
-    if (active && !shown)
-        FMenuBar->insertMenu(FWindowMenu->menuAction(), FFormMenu);
-    else if (!active && shown)
-        FMenuBar->removeAction(FFormMenu->menuAction());
+    frmMain->MergeChildMenu(FFormMenu, active);
 }
 
 void TzqForm::FormActivate()

@@ -26,7 +26,6 @@
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class QMdiSubWindow;
 class QTabWidget;
 class TADQuery;
@@ -148,9 +147,5 @@ private:
     QTabWidget* FPageControl = nullptr;
     QMdiSubWindow* FSub = nullptr;
     QPointer<QMenu> FFormMenu;
-    // Kept from the start: the main window may be half destroyed when its last child window is
-    // deactivated.
-    QPointer<QMenuBar> FMenuBar;
-    QPointer<QMenu> FWindowMenu;
     std::vector<std::unique_ptr<TADQuery>> FQueries;
 };

@@ -1,7 +1,9 @@
 #include "app/zqmainframe.h"
 
+#include "app/zqplacement.h"
 #include "app/zqsession.h"
 #include "app/zqstsbar.h"
+#include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "controls/zqtextview.h"
 
@@ -12,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 TzqMainFrame* frmMain = nullptr;
@@ -106,6 +109,88 @@ QList<QWidget*> TzqMainFrame::ChildWindows() const
     return children;
 }
 
+QMdiSubWindow* TzqMainFrame::AddChildWindow(QWidget* window)
+{
+    return mdiArea->addSubWindow(window);
+}
+
+void TzqMainFrame::RemoveChildWindow(QMdiSubWindow* sub)
+{
+    mdiArea->removeSubWindow(sub);
+}
+
+void TzqMainFrame::FitIntoArea(QWidget* sub)
+{
+    FitChildWindow(sub, mdiArea->contentsRect().size());
+}
+
+QWidget* TzqMainFrame::ActiveChildWindow() const
+{
+    const QMdiSubWindow* sub = mdiArea->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+QWidget* TzqMainFrame::CurrentChildWindow() const
+{
+    const QMdiSubWindow* sub = mdiArea->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+void TzqMainFrame::OnChildWindowActivated(QObject* context, std::function<void(QWidget*)> slot)
+{
+    // Straight on the area's signal, so that the windows hear it in the order they subscribed.
+    connect(mdiArea, &QMdiArea::subWindowActivated, context,
+            [slot = std::move(slot)](QMdiSubWindow* sub) { slot(sub ? sub->widget() : nullptr); });
+}
+
+void TzqMainFrame::DropChildWindowActivated(QObject* context)
+{
+    mdiArea->disconnect(context);
+}
+
+void TzqMainFrame::MergeChildMenu(QMenu* menu, bool merged)
+{
+    QMenuBar* bar = menuBar();
+    const bool shown = bar->actions().contains(menu->menuAction());
+    if (merged && !shown)
+        bar->insertMenu(mnuWindow->menuAction(), menu);
+    else if (!merged && shown)
+        bar->removeAction(menu->menuAction());
+}
+
+namespace {
+
+// The items of a menu built from files: its fixed entries follow the first separator.
+QList<QAction*> ItemsOf(const QMenu* menu)
+{
+    QList<QAction*> items;
+    if (!menu)
+        return items;
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator())
+            break;
+        items << item;
+    }
+    return items;
+}
+
+} // namespace
+
+QList<QAction*> TzqMainFrame::ReportMenuItems() const
+{
+    return ItemsOf(mnuReportMenu);
+}
+
+QList<QAction*> TzqMainFrame::CommandMenuItems() const
+{
+    return ItemsOf(mnuCommandMenu);
+}
+
+bool TzqMainFrame::IsWorkSpace(const QObject* source) const
+{
+    return source && source == lstWorkSpace;
+}
+
 void TzqMainFrame::ShowChildWindow(QWidget* window)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
@@ -135,10 +220,16 @@ void TzqMainFrame::SetLoopMessage(int NowCount, int MaxCount)
         text = QStringLiteral("%1件正在处理... 按[ESC]键中断处理。").arg(NowCount);
     else
         text = QStringLiteral("%1 / %2 按下 [ESC]键就会中断处理").arg(NowCount).arg(MaxCount);
-    stsMain->SetPanelText(2, text);
-    FLoopMessage = true;
     // The loop that calls this lets no events run: paint now.
-    stsMain->repaint();
+    ShowStatusText(2, text, true);
+    FLoopMessage = true;
+}
+
+void TzqMainFrame::ShowStatusText(int panel, const QString& text, bool paintNow)
+{
+    stsMain->SetPanelText(panel, text);
+    if (paintNow)
+        stsMain->repaint();
 }
 
 TzqTaskBar::TzqTaskBar(const QString& title, const QColor& colour, QWidget* parent) : QToolBar(title, parent)

@@ -17,6 +17,7 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class THTMLHelp;
 class TzqListView;
@@ -69,6 +70,31 @@ public:
     QList<QWidget*> ChildWindows() const;
     // Brings a child window to the front and activates it.
     void ShowChildWindow(QWidget* window);
+    // Puts a child window (or the sub-window frame around it) into the area; the sub-window that
+    // holds it.
+    QMdiSubWindow* AddChildWindow(QWidget* window);
+    // Takes a child window's sub-window out of the area at once.
+    void RemoveChildWindow(QMdiSubWindow* sub);
+    // Fits a child window's sub-window into the area, however small the main window is.
+    void FitIntoArea(QWidget* sub);
+    // The child window that is active; none when none is (a dialog or another program in front).
+    QWidget* ActiveChildWindow() const;
+    // The child window that was active last, also while the program itself is not active.
+    QWidget* CurrentChildWindow() const;
+    // Calls slot with the child window that became active (none when none is) as long as context
+    // lives, or until DropChildWindowActivated(context): a window that is half destroyed hears no
+    // more.
+    void OnChildWindowActivated(QObject* context, std::function<void(QWidget*)> slot);
+    void DropChildWindowActivated(QObject* context);
+    // A child window's own menu, shown in the menu bar before "窗体(&W)" while the window is the
+    // active one (merged) and taken out again after.
+    void MergeChildMenu(QMenu* menu, bool merged);
+    // The report items of the report menu and the command items of the user-command menu, built
+    // from their files; the menus' fixed entries left out.
+    QList<QAction*> ReportMenuItems() const;
+    QList<QAction*> CommandMenuItems() const;
+    // Whether a drag comes from the workspace pane.
+    bool IsWorkSpace(const QObject* source) const;
     // The newest child window of class T (or a class derived from it) whose caption equals
     // ACaption exactly; with ShowWindow it is brought to the front first. Openers call it with the
     // caption of the window they are about to create and abort silently when one is found.
@@ -76,6 +102,9 @@ public:
     T* FindWindow(const QString& ACaption, bool ShowWindow);
     // The progress text of a long loop, painted at once.
     void SetLoopMessage(int NowCount, int MaxCount);
+    // A text in a panel of the status bar, painted at once with paintNow (for a loop that lets no
+    // events run).
+    void ShowStatusText(int panel, const QString& text, bool paintNow = false);
     // A status text of the child window that holds from: shown while that window is the active
     // one (or when no child window is), and again whenever it becomes active (SetDefMessage).
     void SetStatusText(QWidget* from, const QString& text);
@@ -114,26 +143,28 @@ public:
 
     // The main images; object type codes index them.
     QList<QIcon> imgMain;
-    QMdiArea* mdiArea = nullptr;
-    TzqStatusBar* stsMain = nullptr;
     // The connection list (see Connections).
     QComboBox* cmbDBName = nullptr;
+    // The code editor settings every code editor copies.
+    TzqMemoProp prpEditor;
+
+protected:
+    // The main window's widgets: the windows reach them only through the services above.
+    friend void ApplyControlFont(QWidget* Control);
+    QMdiArea* mdiArea = nullptr;
+    TzqStatusBar* stsMain = nullptr;
     QToolBar* tolTask = nullptr;
-    // "窗体(&W)": arranging the child windows and the list of them. The active connection window
-    // puts its menu before it.
+    // "窗体(&W)": arranging the child windows and the list of them. The active child window puts
+    // its own menu before it.
     QMenu* mnuWindow = nullptr;
     QMenu* mnuCommandMenu = nullptr;
     QMenu* mnuReportMenu = nullptr;
     // The code editors' pop-up menu.
     QMenu* popEditor = nullptr;
-    // The code editor settings every code editor copies.
-    TzqMemoProp prpEditor;
     // The help: F1 and the help buttons of every window.
     THTMLHelp* hlpMain = nullptr;
     QAction* actDBLogon = nullptr;
     TzqListView* lstWorkSpace = nullptr;
-
-protected:
     QHash<QString, QAction*> FActions;
     QActionGroup* taskButtons_ = nullptr;
     bool FLoopMessage = false; // panel 2 holds the Esc hint of a running task

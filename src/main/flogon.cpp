@@ -1,6 +1,7 @@
 #include "main/flogon.h"
 
 #include "main/fconnection.h"
+#include "main/fmain.h"
 #include "app/zqhhelp.h"
 #include "core/zqclient.h"
 
@@ -255,7 +256,7 @@ bool TfrmLogon::ShowWindow(TADConnection& DB, bool AutoConnect)
 void TfrmLogon::FirstLogon(const TCommandLine& commandLine)
 {
     if (commandLine.User.isEmpty()) {
-        frmMain->actDBLogon->trigger();
+        MainForm()->actDBLogon->trigger();
         return;
     }
     // The main window finishes painting before the logon holds the user interface.

@@ -132,6 +132,19 @@ public:
     void actEditFindNextExecute(TFindDialog* Sender);
     void dlgReplaceReplace(bool all);
 
+    // The main window's widgets: open to its own units and its tests; the other windows reach
+    // them only through the main frame's services.
+    using TzqMainFrame::actDBLogon;
+    using TzqMainFrame::hlpMain;
+    using TzqMainFrame::lstWorkSpace;
+    using TzqMainFrame::mdiArea;
+    using TzqMainFrame::mnuCommandMenu;
+    using TzqMainFrame::mnuReportMenu;
+    using TzqMainFrame::mnuWindow;
+    using TzqMainFrame::popEditor;
+    using TzqMainFrame::stsMain;
+    using TzqMainFrame::tolTask;
+
     QAction* actDBLogoff = nullptr;
     // The 22 new-object buttons of pnlNewObj ("btnNewTable" ...), each holding its type code.
     QList<QAction*> btnNew;

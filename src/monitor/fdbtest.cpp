@@ -28,8 +28,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -126,7 +124,7 @@ TfrmDBTest::TfrmDBTest(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral(
             if (auto* window = qobject_cast<TfrmDBTest*>(w))
                 window->UpdateActions();
     });
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmDBTest::UpdateActions);
+    frmMain->OnChildWindowActivated(this, [this](QWidget*) { UpdateActions(); });
 
     Start(AOwner, 1, tolCmd);
     UpdateActions();

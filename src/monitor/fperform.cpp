@@ -4,7 +4,6 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
-#include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
@@ -829,7 +828,7 @@ bool TfrmPerform::Show(TPage page, const QStringList& files)
             unreadable << read[f].name;
     }
     if (!unreadable.isEmpty())
-        frmMain->stsMain->SetPanelText(0, QStringLiteral("不能读取文件：") + unreadable.join(QStringLiteral(", ")));
+        frmMain->ShowStatusText(0, QStringLiteral("不能读取文件：") + unreadable.join(QStringLiteral(", ")));
     if (!written)
         return false;
     list->AddRows(std::move(rows));

@@ -25,10 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolBar>
@@ -67,10 +64,8 @@ TfrmMatrix* TfrmMatrix::ShowWindow(TfrmObject* AOwner)
     if (QWidget* frame = w->parentWidget(); frame && w->FSavedSize.isValid())
         SetChildFrameSize(frame, w->FSavedSize);
     if (frmMain) {
-        w->FMenuBar = frmMain->menuBar();
-        connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, w,
-                [w](QMdiSubWindow* sub) { w->MergeMenu(sub && sub->widget() == w); });
-        if (frmMain->mdiArea->activeSubWindow() && frmMain->mdiArea->activeSubWindow()->widget() == w)
+        frmMain->OnChildWindowActivated(w, [w](QWidget* window) { w->MergeMenu(window == w); });
+        if (frmMain->ActiveChildWindow() == w)
             w->MergeMenu(true);
     }
     return w;
@@ -295,13 +290,8 @@ void TfrmMatrix::DrawHeader(int col, int row, QPainter* painter, const QRect& re
 
 void TfrmMatrix::MergeMenu(bool active)
 {
-    if (!FMenuBar || !frmMain)
-        return;
-    const bool shown = FMenuBar->actions().contains(mnuObject->menuAction());
-    if (active && !shown)
-        FMenuBar->insertMenu(frmMain->mnuWindow->menuAction(), mnuObject);
-    else if (!active && shown)
-        FMenuBar->removeAction(mnuObject->menuAction());
+    if (frmMain)
+        frmMain->MergeChildMenu(mnuObject, active);
 }
 
 void TfrmMatrix::actExcelExecute()

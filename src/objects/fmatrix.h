@@ -6,11 +6,9 @@
 #include "app/zqforms.h"
 #include "objects/zqmatrix.h"
 
-#include <QPointer>
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class QTabWidget;
 class QToolBar;
 class TzqStringGrid;
@@ -59,5 +57,4 @@ private:
 
     TMatrixTable FTable;
     QSize FSavedSize;
-    QPointer<QMenuBar> FMenuBar;
 };

@@ -9,7 +9,6 @@
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqreg.h"
-#include "app/zqstsbar.h"
 #include "app/zqapplication.h"
 #include "app/zqplacement.h"
 #include "core/zqsub.h"
@@ -26,7 +25,6 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QToolBar>
@@ -35,7 +33,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QtNumeric>
@@ -176,11 +173,11 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
         ~RestoreStatus()
         {
             // A failed logon leaves no connecting text behind.
-            frmMain->stsMain->SetPanelText(2, QString());
+            frmMain->ShowStatusText(2, QString());
             frmMain->SetDefMessage();
         }
     } restoreStatus;
-    frmMain->stsMain->SetPanelText(2, QStringLiteral("数据库连接中．．．"));
+    frmMain->ShowStatusText(2, QStringLiteral("数据库连接中．．．"));
     setWindowTitle(QStringLiteral("对象列表 - ") + UserID + QStringLiteral(" @ ") + SID);
     setWindowIcon(frmMain->imgMain.value(kConnectionImage));
 
@@ -198,14 +195,14 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     FSession->SetView(this);
 
     // The window joins the main window.
-    FSub = frmMain->mdiArea->addSubWindow(this);
+    FSub = frmMain->AddChildWindow(this);
     FSub->setAttribute(Qt::WA_DeleteOnClose);
     FSub->resize(720, 460);
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    frmMain->OnChildWindowActivated(this, [this](QWidget* window) {
         // No active window (a dialog in front) keeps the menu; another window takes it away.
-        if (sub && sub == FSub)
+        if (window == this)
             Guarded([this] { FormActivate(); });
-        else if (sub)
+        else if (window)
             FormDeactivate();
     });
     frmMain->AddConnection(user + QStringLiteral(" @ ") + SID, FSession.get());
@@ -243,7 +240,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     // lays out the new task button first.
     QTimer::singleShot(0, this, [this] {
         if (FSub && frmMain)
-            FitChildWindow(FSub, frmMain->mdiArea->contentsRect().size());
+            frmMain->FitIntoArea(FSub);
     });
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
         if (FTaskButton)
@@ -274,9 +271,7 @@ void TfrmObject::FormActivate()
     frmMain->SelectConnection(FSession->ConnectionText());
     if (FTaskButton)
         FTaskButton->setChecked(true);
-    QMenuBar* bar = frmMain->menuBar();
-    if (!bar->actions().contains(mnuObject->menuAction()))
-        bar->insertMenu(frmMain->mnuWindow->menuAction(), mnuObject);
+    frmMain->MergeChildMenu(mnuObject, true);
     mnuObjectClick();
     // The object counts, not what the window before it left in the status bar.
     frmMain->SetDefMessage();
@@ -284,7 +279,7 @@ void TfrmObject::FormActivate()
 
 void TfrmObject::FormDeactivate()
 {
-    frmMain->menuBar()->removeAction(mnuObject->menuAction());
+    frmMain->MergeChildMenu(mnuObject, false);
 }
 
 void TfrmObject::LoadWindowState()
@@ -343,7 +338,7 @@ void TfrmObject::FormClose()
     // A closed window lists nothing more.
     FTreeChangeAttached = false;
     FTreeChangeTimer->stop();
-    frmMain->stsMain->SetPanelText(2, QString());
+    frmMain->ShowStatusText(2, QString());
     FormDeactivate();
     SaveWindowState();
     if (lstObject->ColumnCount() > 0)
@@ -371,7 +366,7 @@ void TfrmObject::FormClose()
     delete FTaskButton;
     FTaskButton = nullptr;
     FSub->hide();
-    frmMain->mdiArea->removeSubWindow(FSub);
+    frmMain->RemoveChildWindow(FSub);
     FSub->deleteLater();
     SendToChildWindows(WM_DBCHANGE);
     frmMain->ShowWorkSpace(this);

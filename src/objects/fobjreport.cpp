@@ -35,11 +35,9 @@ void TfrmObject::SetReportList()
 {
     QMenu* menu = Action(QStringLiteral("mnuReport"))->menu();
     menu->clear();
-    if (!frmMain || !frmMain->mnuReportMenu)
+    if (!frmMain)
         return;
-    for (QAction* item : frmMain->mnuReportMenu->actions()) {
-        if (item->isSeparator())
-            break;
+    for (QAction* item : frmMain->ReportMenuItems()) {
         auto* copy = new QAction(item->text(), menu);
         // The key shows here but is the main window's: bound twice it would run neither.
         copy->setShortcut(item->shortcut());

@@ -23,8 +23,6 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -110,9 +108,7 @@ void TfrmObject::SetCommandList()
     QMenu* mnuCommand = Action(QStringLiteral("mnuCommand"))->menu();
     qDeleteAll(mnuCommand->actions());
     mnuCommand->clear();
-    for (QAction* from : frmMain->mnuCommandMenu->actions()) {
-        if (from->isSeparator())
-            break; // the menu's fixed entries follow
+    for (QAction* from : frmMain->CommandMenuItems()) {
         auto* item = new QAction(from->text(), mnuCommand);
         item->setProperty("zqCommand", from->property("zqCommand"));
         // The key shows here but is the main window's: bound twice it would run neither.
@@ -274,7 +270,7 @@ void TfrmObject::actCrossExecute()
 
 void TfrmObject::actGrepExecute()
 {
-    if (!FSub || frmMain->mdiArea->currentSubWindow() != FSub)
+    if (!FSub || frmMain->CurrentChildWindow() != this)
         return;
     QString word = cmbFind->currentText();
     int mode = lstObject->SelCount() > 0 ? TfrmGrep::gmSelected : TfrmGrep::gmListed;

@@ -181,11 +181,9 @@ void WriteDefinitionWorkbook(const TListReportDef& def, const QString& target, c
 void AddDefinitionReportEntries(const QList<QMenu*>& menus, TzqRepData kind, bool enabled,
                                 const std::function<void(const QString& report)>& run)
 {
-    if (!frmMain || !frmMain->mnuReportMenu)
+    if (!frmMain)
         return;
-    for (QAction* item : frmMain->mnuReportMenu->actions()) {
-        if (item->isSeparator())
-            break;
+    for (QAction* item : frmMain->ReportMenuItems()) {
         const QVariant property = item->property("zqReportName");
         const QString report = property.isValid() ? property.toString() : item->text();
         TListReportDef def;

@@ -7,7 +7,6 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqprocess.h"
-#include "app/zqstsbar.h"
 #include "controls/zqdbname.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
@@ -43,10 +42,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -294,12 +290,11 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? AOwner : frmMain->Curren
     cmbDBNameSelect();
     Loaded();
     SetChildFrameSize(parentWidget(), FSavedSize);
-    FMenuBar = frmMain->menuBar();
-    connect(frmMain->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        MergeMenu(sub && sub->widget() == this);
+    frmMain->OnChildWindowActivated(this, [this](QWidget* window) {
+        MergeMenu(window == this);
         actSQLPlusUpdate();
     });
-    MergeMenu(frmMain->mdiArea->activeSubWindow() && frmMain->mdiArea->activeSubWindow()->widget() == this);
+    MergeMenu(frmMain->ActiveChildWindow() == this);
     UpdateActions();
     txtSQL->setFocus();
 }
@@ -325,13 +320,8 @@ TfrmSQL* TfrmSQL::RunText(TzqSession* AOwner, const QString& text, bool Explain)
 
 void TfrmSQL::MergeMenu(bool active)
 {
-    if (!FMenuBar || !frmMain || !frmMain->mnuWindow)
-        return;
-    const bool shown = FMenuBar->actions().contains(mnuSQL->menuAction());
-    if (active && !shown)
-        FMenuBar->insertMenu(frmMain->mnuWindow->menuAction(), mnuSQL);
-    else if (!active && shown)
-        FMenuBar->removeAction(mnuSQL->menuAction());
+    if (frmMain)
+        frmMain->MergeChildMenu(mnuSQL, active);
 }
 
 void TfrmSQL::actSQLPlusExecute()
@@ -1162,7 +1152,7 @@ bool TfrmSQL::SQLDesignDragOver(QObject* source) const
     if (!source)
         return false;
     const TzqConnectionView* connection = OwnerForm() ? OwnerForm()->View() : nullptr;
-    return source == frmMain->lstWorkSpace || (connection && connection->IsObjectList(source));
+    return frmMain->IsWorkSpace(source) || (connection && connection->IsObjectList(source));
 }
 
 void TfrmSQL::SQLDesignDragDrop(QObject* source)
@@ -1170,7 +1160,7 @@ void TfrmSQL::SQLDesignDragDrop(QObject* source)
     if (!SQLDesignDragOver(source))
         return;
     const auto* list = static_cast<const TzqListView*>(source);
-    const bool workspace = source == frmMain->lstWorkSpace;
+    const bool workspace = frmMain->IsWorkSpace(source);
     QStringList names;
     for (int row : list->SelectedRows()) {
         const TzqListItem& item = list->Item(row);

@@ -17,7 +17,6 @@
 
 class QComboBox;
 class QMenu;
-class QMenuBar;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -174,5 +173,4 @@ private:
     int FBuildHeight = 0;
     int FDesignHeight = 0;
     QSize FSavedSize;
-    QPointer<QMenuBar> FMenuBar;
 };

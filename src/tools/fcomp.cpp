@@ -7,7 +7,6 @@
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
 #include "app/zqmainframe.h"
-#include "app/zqstsbar.h"
 #include "controls/zqcomctrls.h"
 #include "controls/zqdbname.h"
 #include "controls/zqstdctl.h"
@@ -384,8 +383,7 @@ void TfrmComp::CompareObjects()
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
     TWaitCursor cursor(Qt::BusyCursor);
-    frmMain->stsMain->SetPanelText(2, QStringLiteral(" 正在比较... 按[ESC]键就会中断处理"));
-    frmMain->stsMain->repaint();
+    frmMain->ShowStatusText(2, QStringLiteral(" 正在比较... 按[ESC]键就会中断处理"), true);
     TzqDbWait wait1(session1->dbsMain);
     std::optional<TzqDbWait> wait2;
     if (session2 != session1)

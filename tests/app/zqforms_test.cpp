@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -331,6 +333,53 @@ TEST_F(ChildWindow, ANewWindowComesInFrontAndOneWhoseLoadFailsLeavesNothingBehin
     second->parentWidget()->close();
     FreeClosed();
     EXPECT_EQ(main->ChildWindows(), QList<QWidget*>({first}));
+}
+
+TEST_F(ChildWindow, AWindowsMenuAndActivationListenersFollowTheActiveWindowUntilItGoes)
+{
+    // A window with its own menu that hears every activation; destroyed says its own part is gone.
+    struct Listening : TestForm {
+        Listening(TzqSession* owner, QList<QWidget*>* heard, bool* destroyed, bool* late)
+            : TestForm(owner), destroyed(destroyed)
+        {
+            menu = new QMenu("测试(&T)", this);
+            SetFormMenu(menu);
+            frmMain->OnChildWindowActivated(this, [heard, destroyed, late](QWidget* window) {
+                if (*destroyed)
+                    *late = true;
+                *heard << window;
+            });
+        }
+        ~Listening() override { *destroyed = true; }
+        QMenu* menu = nullptr;
+        bool* destroyed;
+    };
+    QList<QWidget*> heard;
+    bool destroyed = false, late = false;
+    auto* other = new TestForm(main->CurrentSession());
+    auto* listening = new Listening(main->CurrentSession(), &heard, &destroyed, &late);
+    const auto menus = [this] { return main->menuBar()->actions(); };
+    const auto sub = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+
+    main->ShowChildWindow(listening);
+    ASSERT_EQ(main->ActiveChildWindow(), listening);
+    EXPECT_EQ(menus().indexOf(listening->menu->menuAction()) + 1, menus().indexOf(main->mnuWindow->menuAction()))
+        << "the window's menu stands just before the window menu";
+
+    heard.clear();
+    main->ShowChildWindow(other);
+    EXPECT_EQ(heard, QList<QWidget*>({other})) << "the window itself, not its frame";
+    EXPECT_FALSE(menus().contains(listening->menu->menuAction())) << "another window takes the menu away";
+    EXPECT_EQ(main->ActiveChildWindow(), other);
+    main->mdiArea->setActiveSubWindow(sub(listening));
+    EXPECT_EQ(menus().indexOf(listening->menu->menuAction()) + 1, menus().indexOf(main->mnuWindow->menuAction()));
+
+    // Its going makes the other window active; the half-destroyed window hears nothing of that.
+    delete listening;
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(main->ActiveChildWindow(), other);
+    EXPECT_EQ(main->ChildWindows(), QList<QWidget*>({other}));
 }
 
 TEST_F(ChildWindow, TheTaskBarPopUpClosesTheWindowOfTheButtonUnderTheMouse)

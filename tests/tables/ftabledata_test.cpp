@@ -177,7 +177,7 @@ TEST_F(TableData, BindGridInTwoPhases)
     EXPECT_EQ(queries.size(), 1) << "a new parameter stops the query";
     EXPECT_FALSE(page->grdParam->isHidden());
     EXPECT_EQ(page->grdParam->Cols(0), QStringList({"绑定参数名", "X"}));
-    EXPECT_EQ(frmMain->stsMain->PanelText(2), "请输入绑定参数值。");
+    EXPECT_EQ(main->stsMain->PanelText(2), "请输入绑定参数值。");
 
     page->grdParam->SetCells(1, 1, "7");
     Enter(page->cmbWhere->lineEdit());
