@@ -13,7 +13,7 @@
 #include "app/zqapplication.h"
 #include "app/zqplacement.h"
 #include "core/zqsub.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqeditcmd.h"
 #include "app/zqdispatch.h"

@@ -6,7 +6,7 @@
 #include "app/zqforms.h"
 #include "app/zqmainframe.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"

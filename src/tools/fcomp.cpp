@@ -8,7 +8,7 @@
 #include "app/zqdispatch.h"
 #include "app/zqmainframe.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbname.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"

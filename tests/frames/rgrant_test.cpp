@@ -5,7 +5,6 @@
 
 #include "app/zqforms.h"
 #include "controls/zqchklst.h"
-#include "controls/zqcomctrls.h"
 #include "app/zqdialogs.h"
 #include "support/dialogresponder.h"
 

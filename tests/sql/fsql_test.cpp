@@ -7,7 +7,7 @@
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "core/zqclient.h"
