@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QtNumeric>

@@ -5,6 +5,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
+#include "controls/zqlistview.h"
 #include "controls/zqtreeview.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"

@@ -4,6 +4,7 @@
 
 #include "app/zqdialogs.h"
 #include "core/zqsub.h"
+#include "controls/zqlistview.h"
 #include "controls/zqtreeview.h"
 #include "frames/rcross.h"
 #include "frames/zqexplansql.h"

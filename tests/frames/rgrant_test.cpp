@@ -5,6 +5,7 @@
 
 #include "app/zqforms.h"
 #include "controls/zqchklst.h"
+#include "controls/zqlistview.h"
 #include "app/zqdialogs.h"
 #include "support/dialogresponder.h"
 

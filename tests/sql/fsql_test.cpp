@@ -8,6 +8,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
 #include "controls/zqlistview.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "core/zqclient.h"
