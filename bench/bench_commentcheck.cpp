@@ -3,7 +3,7 @@
 // Usage: bench_commentcheck [programs] [lines] [runs]
 
 #include "main/fmain.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "frames/fcomment.h"

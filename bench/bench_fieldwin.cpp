@@ -4,7 +4,7 @@
 // Usage: bench_fieldwin [objects] [columns] [runs]
 
 #include "main/fmain.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqclient.h"
 #include "frames/ftablelist.h"
 #include "objects/fobject.h"

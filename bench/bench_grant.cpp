@@ -8,7 +8,7 @@
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "frames/rgrant.h"
 #include "objects/fobject.h"
 #include "support/testserver.h"

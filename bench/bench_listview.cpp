@@ -2,7 +2,7 @@
 // peak memory. Aim: each sort under a second at 1,000,000 rows.
 // Usage: bench_listview [rows] [runs]
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"

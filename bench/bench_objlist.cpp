@@ -11,7 +11,7 @@
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "platform/recordstore.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "objects/fobject.h"
 #include "support/testserver.h"
 

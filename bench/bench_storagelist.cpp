@@ -8,7 +8,6 @@
 
 #include "admin/fstorage.h"
 #include "admin/fusrlist.h"
-#include "controls/zqcomctrls.h"
 #include "main/fmain.h"
 #include "objects/fobject.h"
 #include "support/monitorserver.h"

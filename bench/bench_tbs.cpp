@@ -8,7 +8,7 @@
 #include "admin/ftbs.h"
 #include "admin/zqtbssql.h"
 #include "app/zqdispatch.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "main/fmain.h"

@@ -5,7 +5,7 @@
 // and the time to the filled list.
 // Usage: bench_tracecapture [total MB] [files] [distinct statements]   (default 1024 200 50000)
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "sql/zqtrace.h"
 #include "benchenv.h"
 #include "benchtime.h"

@@ -9,7 +9,7 @@
 #include "app/zqhhelp.h"
 #include "app/zqopeners.h"
 #include "controls/zqchklst.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"

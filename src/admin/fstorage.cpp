@@ -8,7 +8,7 @@
 #include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
 #include "app/zqopeners.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistrows.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"

@@ -8,7 +8,7 @@
 #include "app/zqhhelp.h"
 #include "app/zqmainframe.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"

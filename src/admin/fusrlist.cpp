@@ -7,7 +7,7 @@
 #include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
 #include "app/zqopeners.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistrows.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "app/zqconnview.h"

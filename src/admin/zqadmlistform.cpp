@@ -2,7 +2,7 @@
 
 #include "frames/zqwalkrows.h"
 #include "app/zqapplication.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqtoolbar.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "app/zqplacement.h"
 #include "app/zqsession.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqtextview.h"
 

@@ -1,6 +1,6 @@
 #include "controls/zqeditcmd.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbgrid.h"
 #include "controls/zqmemo.h"
 

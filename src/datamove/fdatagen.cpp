@@ -7,7 +7,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqplacement.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"

@@ -4,7 +4,6 @@
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
 #include "controls/zqmemo.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqclient.h"

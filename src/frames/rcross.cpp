@@ -3,7 +3,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqforms.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "core/zqclient.h"
 #include "core/zqdepsql.h"
 #include "core/zqoption.h"

@@ -3,7 +3,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqforms.h"
 #include "controls/zqchklst.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqclient.h"
 #include "frames/zqgrantsql.h"
 #include "app/zqsession.h"

@@ -4,7 +4,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"

@@ -5,7 +5,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbname.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqreg.h"

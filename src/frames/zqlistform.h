@@ -21,7 +21,7 @@
 //   }
 
 #include "app/zqforms.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 
 #include <QColor>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "app/zqapplication.h"
 #include "app/zqmainframe.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/flob.h"

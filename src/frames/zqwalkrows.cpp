@@ -2,7 +2,7 @@
 
 #include "app/zqapplication.h"
 #include "app/zqmainframe.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>

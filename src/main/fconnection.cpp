@@ -3,7 +3,7 @@
 #include "main/flogon.h"
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 

@@ -6,7 +6,7 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbname.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqreg.h"

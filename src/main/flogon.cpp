@@ -10,7 +10,7 @@
 #include "core/zqreg.h"
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"

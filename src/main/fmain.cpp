@@ -14,7 +14,7 @@
 #include "core/zqsub.h"
 #include "app/zqapplication.h"
 #include "app/zqplacement.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "core/zqeditopt.h"
 #include "sqltext/zqreserved.h"

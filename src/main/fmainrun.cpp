@@ -10,7 +10,7 @@
 #include "app/zqdoc.h"
 #include "app/zqforms.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqmemo.h"
 #include "core/zqoption.h"
 

@@ -8,7 +8,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqmemo.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"

@@ -4,7 +4,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "frames/zqwalkrows.h"

@@ -3,7 +3,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "monitor/ftrace.h"

@@ -4,7 +4,7 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"

@@ -2,7 +2,7 @@
 
 #include "app/zqdialogs.h"
 #include "app/zqmainframe.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"

@@ -4,7 +4,7 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqprocess.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbname.h"
 #include "controls/zqmemoext.h"
 #include "controls/zqtextview.h"

@@ -1,6 +1,6 @@
 #include "monitor/zqsessionsql.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistrows.h"
 #include "core/zqsub.h"
 
 #include <QStringList>

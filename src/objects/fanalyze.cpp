@@ -4,7 +4,6 @@
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
 #include "controls/zqdbgrid.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"

@@ -5,7 +5,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqclient.h"

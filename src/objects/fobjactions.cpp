@@ -8,7 +8,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
 #include "controls/fprint.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqmask.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"

@@ -12,7 +12,7 @@
 #include "app/zqapplication.h"
 #include "app/zqplacement.h"
 #include "core/zqsub.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqeditcmd.h"
 #include "app/zqdispatch.h"
@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QtNumeric>

@@ -7,7 +7,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdoc.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/zqlistout.h"

@@ -9,7 +9,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqdbwait.h"
 #include "app/zqdoc.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "app/zqdispatch.h"

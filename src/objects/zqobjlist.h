@@ -4,7 +4,7 @@
 // that the window only applies the results to its controls.
 
 #include "core/zqoption.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistrows.h"
 #include "objects/zqobjsql.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 #include "app/zqdoc.h"
 #include "app/zqmainframe.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/rcross.h"

@@ -4,7 +4,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"

@@ -8,7 +8,7 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqclient.h"

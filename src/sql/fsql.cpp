@@ -27,7 +27,7 @@
 #include "sql/zqsqlbld.h"
 #include "sql/zqsqlplus.h"
 #include "frames/ftablelist.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "sqltext/zqscript.h"
 #include "sqltext/zqstripper.h"
 

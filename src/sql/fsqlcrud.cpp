@@ -5,7 +5,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqtoolbar.h"
 #include "frames/rexplan.h"
 #include "core/zqoption.h"

@@ -7,7 +7,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqopeners.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "frames/zqlistout.h"
 #include "sql/zqtracesess.h"
 

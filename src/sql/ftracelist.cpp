@@ -6,7 +6,7 @@
 #include "app/zqopeners.h"
 #include "controls/zqtoolbar.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "frames/zqlistout.h"

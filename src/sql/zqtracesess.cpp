@@ -1,6 +1,6 @@
 #include "sql/zqtracesess.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "platform/zqdb.h"
 
 #include <QAction>

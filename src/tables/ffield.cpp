@@ -7,7 +7,7 @@
 #include "app/zqmainframe.h"
 #include "app/zqplacement.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"

@@ -7,7 +7,7 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "controls/fprint.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"

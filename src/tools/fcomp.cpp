@@ -7,7 +7,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
 #include "app/zqmainframe.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbname.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"

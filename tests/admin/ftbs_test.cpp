@@ -6,7 +6,7 @@
 #include "admin/frbs.h"
 #include "admin/ftbs.h"
 #include "admin/zqtbssql.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"

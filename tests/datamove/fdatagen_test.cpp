@@ -3,7 +3,7 @@
 // for several kinds and the rules found again the next time the window opens.
 
 #include "app/zqopeners.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"

@@ -5,7 +5,7 @@
 
 #include "editorfixture.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqmemo.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"

@@ -3,7 +3,7 @@
 #include "framefixture.h"
 
 #include "app/zqforms.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "core/zqdepsql.h"
 #include "app/zqdispatch.h"
 

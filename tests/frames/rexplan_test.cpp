@@ -4,7 +4,8 @@
 
 #include "app/zqdialogs.h"
 #include "core/zqsub.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
+#include "controls/zqtreeview.h"
 #include "frames/rcross.h"
 #include "frames/zqexplansql.h"
 #include "app/zqdispatch.h"

@@ -5,7 +5,7 @@
 
 #include "app/zqforms.h"
 #include "controls/zqchklst.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "app/zqdialogs.h"
 #include "support/dialogresponder.h"
 

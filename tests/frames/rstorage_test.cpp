@@ -7,7 +7,7 @@
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqforms.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"

@@ -7,7 +7,7 @@
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqplacement.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbname.h"
 #include "core/zqreg.h"
 #include "objects/fobject.h"

@@ -2,7 +2,7 @@
 // retry passes while errors are ignored, the first failure raised otherwise, and the summary; over
 // a list, done rows taken off the selection (and the list) as listeners are told.
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqsub.h"
 #include "frames/zqwalkrows.h"
 

@@ -6,7 +6,7 @@
 #include "main/flogon.h"
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"
 #include "support/dialogresponder.h"

@@ -5,7 +5,7 @@
 
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbname.h"
 #include "core/zqclient.h"
 #include "core/zqreg.h"

@@ -3,7 +3,7 @@
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "core/zqreg.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"
 #include "platform/secretstore.h"

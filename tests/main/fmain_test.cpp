@@ -6,7 +6,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "objects/fobject.h"
 #include "support/testserver.h"
 #include "app/zqdialogs.h"

@@ -5,7 +5,7 @@
 
 #include "app/zqdialogs.h"
 #include "app/zqfinddlg.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbgrid.h"
 #include "controls/zqeditcmd.h"
 #include "controls/zqmemo.h"

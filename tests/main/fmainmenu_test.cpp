@@ -13,7 +13,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqprocess.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"

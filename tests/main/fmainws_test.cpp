@@ -4,7 +4,7 @@
 #include "main/fmain.h"
 
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"

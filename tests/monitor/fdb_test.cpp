@@ -9,6 +9,7 @@
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "controls/zqtreeview.h"
 #include "core/zqoption.h"
 #include "monitor/fcacheadvice.h"
 #include "monitor/fperformhint.h"

@@ -6,7 +6,7 @@
 
 #include "monitor/findexadviser.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqmemo.h"
 #include "core/zqsqllog.h"
 #include "monitor/zqindexadv.h"

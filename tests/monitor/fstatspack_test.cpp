@@ -5,7 +5,6 @@
 #include "monitor/fstatspack.h"
 
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
 #include "controls/zqdbname.h"
 #include "controls/zqtextview.h"
 #include "controls/zqmemoext.h"

@@ -2,7 +2,7 @@
 // A connection on the scripted test server with the main window shown, for the monitor windows.
 
 #include "app/shownmain.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "objects/fobject.h"
 #include "support/monitorserver.h"
 #include "support/zqtest.h"

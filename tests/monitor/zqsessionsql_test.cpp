@@ -2,7 +2,7 @@
 
 #include "monitor/zqsessionsql.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistrows.h"
 
 #include <gtest/gtest.h>
 

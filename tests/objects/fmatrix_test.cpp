@@ -6,7 +6,6 @@
 
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"

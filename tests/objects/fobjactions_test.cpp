@@ -6,7 +6,7 @@
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"

@@ -13,7 +13,7 @@
 #include "core/zqrunner.h"
 #include "app/zqstsbar.h"
 #include "controls/zqchklst.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "app/zqdispatch.h"
 #include "support/dialogresponder.h"
 #include "support/testserver.h"

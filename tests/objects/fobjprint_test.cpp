@@ -7,7 +7,7 @@
 #include "app/zqdialogs.h"
 #include "controls/fpreview.h"
 #include "controls/fprint.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"

@@ -4,7 +4,6 @@
 
 #include "main/fmain.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"

@@ -6,11 +6,13 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "app/zqdispatch.h"
+#include "controls/zqlistview.h"
 #include "platform/zqdataset.h"
 #include "platform/zqdb.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <utility>
 

@@ -11,7 +11,7 @@
 #include "schema/flibrary.h"
 #include "schema/fseq.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"

@@ -9,7 +9,7 @@
 #include "app/zqopeners.h"
 #include "controls/fprint.h"
 #include "controls/zqchklst.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"

@@ -9,7 +9,6 @@
 #include "app/zqdialogs.h"
 #include "app/zqsession.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"

@@ -3,7 +3,7 @@
 // adds, the options fresh and the Excel folder a temporary one.
 
 #include "main/fmain.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "objects/fobject.h"

@@ -7,8 +7,6 @@
 
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
-#include "main/fmain.h"
-#include "main/zqregister.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 
@@ -18,6 +16,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+
+// The programs of a whole folder link every window and register them as the program does; the
+// programs of window-free units link no window.
+#ifdef ZQ_TEST_WINDOWS
+#include "main/fmain.h"
+#include "main/zqregister.h"
+#endif
 
 namespace {
 
@@ -53,6 +58,7 @@ QString TestDir()
     return g_dir->path();
 }
 
+#ifdef ZQ_TEST_WINDOWS
 void ShowMainWindow(TfrmMain& main)
 {
     bool started = false;
@@ -64,6 +70,7 @@ void ShowMainWindow(TfrmMain& main)
     ASSERT_TRUE(exposed);
     ASSERT_TRUE(ran);
 }
+#endif
 
 int GridColumn(const QWidget* widget)
 {
@@ -114,7 +121,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     TzqApplication app(argc, argv);
     InstallDialogGuard();
+#ifdef ZQ_TEST_WINDOWS
     RegisterWindows();
+#endif
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }

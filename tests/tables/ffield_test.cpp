@@ -6,7 +6,7 @@
 
 #include "app/zqdialogs.h"
 #include "app/zqsession.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistrows.h"
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"
 #include "frames/ftablelist.h"

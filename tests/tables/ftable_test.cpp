@@ -6,7 +6,7 @@
 #include "frames/editorfixture.h"
 #include "tables/ftable.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqdepsql.h"

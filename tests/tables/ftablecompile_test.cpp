@@ -8,7 +8,7 @@
 #include "tables/ftable.h"
 #include "tables/zqtablerebuild.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "core/zqreg.h"

@@ -8,7 +8,7 @@
 #include "tables/ftable.h"
 #include "tables/zqtabledef.h"
 
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqstdctl.h"
 #include "frames/rcross.h"

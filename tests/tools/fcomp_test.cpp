@@ -8,7 +8,7 @@
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
 #include "app/zqstsbar.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqlistview.h"
 #include "controls/zqdbname.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"

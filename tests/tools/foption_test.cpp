@@ -6,7 +6,7 @@
 
 #include "app/shownmain.h"
 #include "app/zqdialogs.h"
-#include "controls/zqcomctrls.h"
+#include "controls/zqtreeview.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqdatetime.h"

@@ -1,5 +1,4 @@
-#include "controls/zqcomctrls.h"
-#include "controls/zqgrid.h"
+#include "controls/zqlistview.h"
 #include "core/zqsub.h"
 
 #include <QApplication>
@@ -8,7 +7,6 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -613,99 +611,6 @@ TEST(ListView, CaptionEditPassesThroughOnEdited)
     EXPECT_EQ(QApplication::focusWidget(), &f.list);
 }
 
-namespace {
-
-struct TreeFixture {
-    TzqTreeView tree;
-    TzqTreeNode* a;
-    TzqTreeNode* b;
-    TzqTreeNode* grandchild;
-    TzqTreeNode* laterSibling;
-
-    TreeFixture()
-    {
-        tree.AddSection("名称", 150);
-        tree.AddSection("类型", 80);
-        tree.AddSection("COST", 60, Qt::AlignRight);
-        a = tree.AddChild(nullptr, "A");
-        b = tree.AddChild(a, "B");
-        grandchild = tree.AddChild(b, "target");
-        laterSibling = tree.AddChild(a, "Target");
-        tree.AddChild(nullptr, "Z");
-        tree.resize(400, 300);
-        tree.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    }
-};
-
-} // namespace
-
-TEST(TreeView, FindNameSearchesDepthFirst)
-{
-    TreeFixture f;
-    EXPECT_EQ(f.a->FindName("TARGET", true), f.grandchild) << "a grandchild before a later sibling of its parent";
-    EXPECT_EQ(f.a->FindName("TARGET", false), f.laterSibling);
-    EXPECT_EQ(f.a->FindName("nothing", true), nullptr);
-    EXPECT_EQ(f.grandchild->Level(), 2);
-    EXPECT_EQ(f.laterSibling->Index(), 1);
-
-    int payload = 0;
-    f.grandchild->Data = QVariant::fromValue(static_cast<void*>(&payload));
-    f.laterSibling->Data = QStringList{"EMP", "DEPT"};
-    EXPECT_EQ(f.a->FindData(QVariant::fromValue(static_cast<void*>(&payload)), true), f.grandchild);
-    EXPECT_EQ(f.a->FindData(QStringList{"EMP", "DEPT"}, false), f.laterSibling);
-    EXPECT_EQ(f.a->FindData(QVariant::fromValue(static_cast<void*>(&payload)), false), nullptr);
-}
-
-TEST(TreeView, ShowsAsManySubItemsAsThereAreSections)
-{
-    TreeFixture f;
-    f.tree.expandAll();
-    f.b->SetSubItems({"TABLE", "12", "extra", "more"});
-    f.grandchild->AddSubItem("INDEX");
-    QList<std::pair<QString, int>> drawn;
-    QObject::connect(&f.tree, &TzqTreeView::OnCustomDrawSubItem,
-                     [&](TzqTreeView*, TzqTreeNode* node, int index, QStyleOptionViewItem& option, QPainter*,
-                         bool& defaultDraw) {
-                         drawn.append({node->Text(), index});
-                         option.font.setBold(true);
-                     });
-    f.tree.grab();
-    std::sort(drawn.begin(), drawn.end());
-    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
-    EXPECT_EQ(drawn, (QList<std::pair<QString, int>>{{"B", 0}, {"B", 1}, {"target", 0}}));
-    EXPECT_EQ(f.tree.model()->columnCount(), 3);
-    EXPECT_EQ(f.tree.model()->index(0, 2, f.tree.model()->index(0, 0)).data().toString(), "12");
-}
-
-TEST(TreeView, ClickSelectsTheNodeUnderThePointerOrNone)
-{
-    TreeFixture f;
-    const QRect zRow = f.tree.visualRect(f.tree.model()->index(1, 0));
-    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, zRow.center());
-    ASSERT_NE(f.tree.Selected(), nullptr);
-    EXPECT_EQ(f.tree.Selected()->Text(), "Z");
-    EXPECT_EQ(f.tree.NodeAt(zRow.center()), f.tree.Selected());
-
-    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, QPoint(zRow.center().x(), zRow.bottom() + 40));
-    EXPECT_EQ(f.tree.Selected(), nullptr);
-}
-
-TEST(TreeView, ReportsScrolling)
-{
-    TreeFixture f;
-    for (int i = 0; i < 200; ++i)
-        f.tree.AddChild(nullptr, QString::number(i));
-    QSignalSpy scrolled(&f.tree, &TzqTreeView::OnScroll);
-    QTest::keyClick(&f.tree, Qt::Key_End);
-    EXPECT_GE(scrolled.count(), 1);
-
-    f.tree.DeleteNode(f.a);
-    EXPECT_EQ(f.tree.TopItem(0)->Text(), "Z");
-    f.tree.Clear();
-    EXPECT_EQ(f.tree.TopCount(), 0);
-}
-
 TEST(ListView, ViewStylesShowOnlyCaptionsAndKeepTheColumnWidths)
 {
     TzqListView list;
@@ -726,95 +631,4 @@ TEST(ListView, ViewStylesShowOnlyCaptionsAndKeepTheColumnWidths)
     EXPECT_FALSE(list.isColumnHidden(1));
     EXPECT_EQ(list.header()->sectionSize(1), 90);
     EXPECT_EQ(list.Column(2).Width, 70);
-}
-
-TEST(TreeView, AnUpdateBracketShowsItsNodesOnceAtTheEnd)
-{
-    TreeFixture f;
-    QAbstractItemModel* model = f.tree.model();
-    int resets = 0, inserts = 0;
-    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
-    f.tree.BeginUpdate();
-    f.tree.Clear();
-    TzqTreeNode* root = f.tree.AddChild(nullptr, "CONSTRAINT");
-    f.tree.AddChild(root, "CK_A")->SetSubItems({"CHECK"});
-    f.tree.AddChild(root, "FK_B");
-    f.tree.InsertChild(root, 0, "PK")->SetImageIndex(66);
-    f.tree.BeginUpdate(); // brackets nest
-    f.tree.DeleteNode(root->Item(2));
-    f.tree.EndUpdate();
-    EXPECT_EQ(resets, 0);
-    f.tree.EndUpdate();
-    EXPECT_EQ(resets, 1);
-    EXPECT_EQ(inserts, 0);
-    ASSERT_EQ(model->rowCount(), 1);
-    const QModelIndex parent = model->index(0, 0);
-    ASSERT_EQ(model->rowCount(parent), 2);
-    EXPECT_EQ(model->index(0, 0, parent).data().toString(), "PK");
-    EXPECT_EQ(model->index(1, 0, parent).data().toString(), "CK_A");
-    EXPECT_EQ(model->index(1, 1, parent).data().toString(), "CHECK");
-
-    // Outside a bracket each insert is told, at its place.
-    f.tree.InsertChild(root, 1, "UK");
-    EXPECT_EQ(inserts, 1);
-    EXPECT_EQ(model->index(1, 0, parent).data().toString(), "UK");
-}
-
-// A list, a tree and a grid with a narrow column holding a long text, shown at a width: the
-// column widens into the free width and no further.
-TEST(ColumnFit, CutColumnsWidenIntoTheFreeWidthOnly)
-{
-    const QString program = QStringLiteral("C:\\Program Files\\Oracle Client\\bin\\sqlplus.exe (TNS V1-V3)");
-    TzqListView list;
-    list.AddColumn(QStringLiteral("SID"), 40);
-    list.AddColumn(QStringLiteral("执行程序"), 60);
-    list.AddColumn(QStringLiteral("状态"), 60);
-    list.AddItem(QStringLiteral("12"), {program, QStringLiteral("ACTIVE")});
-    TzqTreeView tree;
-    tree.AddSection(QStringLiteral("名称"), 40);
-    tree.AddSection(QStringLiteral("类型"), 60);
-    tree.AddSection(QStringLiteral("状态"), 60);
-    TzqTreeNode* node = tree.AddChild(nullptr, QStringLiteral("EMP"));
-    node->SetSubItems({program, QStringLiteral("ACTIVE")});
-    TzqStringGrid grid;
-    grid.SetColCount(3);
-    grid.SetFixedCols(0);
-    grid.SetRowCount(2);
-    grid.SetFixedRows(1);
-    grid.SetHeader({QStringLiteral("名称"), QStringLiteral("已经使用(M)"), QStringLiteral("状态")});
-    for (int c = 0; c < 3; ++c)
-        grid.SetColWidths(c, c == 0 ? 40 : 60);
-    grid.SetCells(1, 1, program);
-    const struct {
-        QAbstractItemView* view;
-        QHeaderView* header;
-    } views[] = {{&list, list.header()}, {&tree, tree.header()}, {&grid, grid.horizontalHeader()}};
-    for (const auto& v : views) {
-        SCOPED_TRACE(v.view->metaObject()->className());
-        const int wide = v.view->fontMetrics().horizontalAdvance(program);
-        // Too narrow for the text: the column takes the free width, the columns fill the view.
-        v.view->resize(300, 200);
-        v.view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.view));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return v.header->sectionSize(1) > 60; }));
-        EXPECT_LT(v.header->sectionSize(1), wide);
-        EXPECT_EQ(v.header->length(), v.view->viewport()->width());
-        // Wide enough: the whole text shows, and room stays free.
-        v.view->resize(wide + 400, 200);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return v.header->sectionSize(1) >= wide; }));
-        EXPECT_LT(v.header->length(), v.view->viewport()->width());
-        v.view->hide();
-    }
-
-    // A column the user narrowed keeps its width when rows come.
-    list.resize(list.fontMetrics().horizontalAdvance(program) + 400, 200);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    QTest::mousePress(list.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    list.header()->resizeSection(1, 80);
-    QTest::mouseRelease(list.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    list.AddItem(QStringLiteral("13"), {program + program, QStringLiteral("INACTIVE")});
-    QTest::qWait(20);
-    EXPECT_EQ(list.header()->sectionSize(1), 80);
 }
