@@ -143,14 +143,14 @@ public:
 
     // The main images; object type codes index them.
     QList<QIcon> imgMain;
-    // The connection list (see Connections).
-    QComboBox* cmbDBName = nullptr;
     // The code editor settings every code editor copies.
     TzqMemoProp prpEditor;
 
 protected:
     // The main window's widgets: the windows reach them only through the services above.
     friend void ApplyControlFont(QWidget* Control);
+    // The connection list (see Connections).
+    QComboBox* cmbDBName = nullptr;
     QMdiArea* mdiArea = nullptr;
     TzqStatusBar* stsMain = nullptr;
     QToolBar* tolTask = nullptr;

@@ -361,11 +361,20 @@ TfrmObject* TfrmMain::GetDBForm(const QString& ServerName) const
 {
     if (TfrmObject* current = CurrentForm(); current && current->Session()->ConnectionText() == ServerName)
         return current;
-    const QList<QWidget*> children = ChildWindows();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* connection = qobject_cast<TfrmObject*>(*it); connection && connection->Session()->ConnectionText() == ServerName)
+    for (TfrmObject* connection : ConnectionWindows())
+        if (connection->Session()->ConnectionText() == ServerName)
             return connection;
     return nullptr;
+}
+
+QList<TfrmObject*> TfrmMain::ConnectionWindows() const
+{
+    const QList<QWidget*> children = ChildWindows();
+    QList<TfrmObject*> connections;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* connection = qobject_cast<TfrmObject*>(*it))
+            connections << connection;
+    return connections;
 }
 
 void TfrmMain::SetDefMessage()
@@ -576,24 +585,20 @@ bool TfrmMain::FormCloseQuery()
 
     // The connection windows close, the last opened first, without asking again; each closes the
     // windows it owns.
-    const QList<QWidget*> created = ChildWindows();
-    for (auto it = created.rbegin(); it != created.rend(); ++it)
-        if (auto* connection = qobject_cast<TfrmObject*>(*it))
-            connection->FormClose();
+    for (TfrmObject* connection : ConnectionWindows())
+        connection->FormClose();
     return true;
 }
 
 void TfrmMain::WindowSystemLost() noexcept
 {
     const TDeferRegistryWrites once;
-    const QList<QWidget*> created = ChildWindows();
-    for (auto it = created.rbegin(); it != created.rend(); ++it)
-        if (auto* connection = qobject_cast<TfrmObject*>(*it)) {
-            try {
-                connection->FormClose();
-            } catch (...) {
-            }
+    for (TfrmObject* connection : ConnectionWindows()) {
+        try {
+            connection->FormClose();
+        } catch (...) {
         }
+    }
     try {
         FormClose();
     } catch (...) {

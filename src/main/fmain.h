@@ -76,6 +76,8 @@ public:
     // The connection window whose user " @ " database equals ServerName exactly: the current one
     // when it matches, otherwise the newest.
     TfrmObject* GetDBForm(const QString& ServerName) const;
+    // The connection windows, newest first.
+    QList<TfrmObject*> ConnectionWindows() const;
     void SetDefMessage() override;
     void cmbDBNameChange() override;
 
@@ -135,6 +137,7 @@ public:
     // The main window's widgets: open to its own units and its tests; the other windows reach
     // them only through the main frame's services.
     using TzqMainFrame::actDBLogon;
+    using TzqMainFrame::cmbDBName;
     using TzqMainFrame::hlpMain;
     using TzqMainFrame::lstWorkSpace;
     using TzqMainFrame::mdiArea;

@@ -114,36 +114,18 @@ void TfrmMain::mnuStsbarClick()
     stsMain->setVisible(show);
 }
 
-namespace {
-
-// The connection windows, newest first.
-QList<TfrmObject*> ConnectionsNewestFirst(const QList<QWidget*>& children)
-{
-    QList<TfrmObject*> connections;
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* connection = qobject_cast<TfrmObject*>(*it))
-            connections << connection;
-    return connections;
-}
-
-void SetListStyle(const QList<QWidget*>& children, TViewStyle style)
-{
-    for (TfrmObject* connection : ConnectionsNewestFirst(children))
-        connection->lstObject->SetViewStyle(style);
-}
-
-} // namespace
-
 void TfrmMain::mnuDispListClick()
 {
     findChild<QAction*>(QStringLiteral("mnuDispList"))->setChecked(true);
-    SetListStyle(ChildWindows(), vsList);
+    for (TfrmObject* connection : ConnectionWindows())
+        connection->lstObject->SetViewStyle(vsList);
 }
 
 void TfrmMain::mnuDispReportClick()
 {
     findChild<QAction*>(QStringLiteral("mnuDispReport"))->setChecked(true);
-    SetListStyle(ChildWindows(), vsReport);
+    for (TfrmObject* connection : ConnectionWindows())
+        connection->lstObject->SetViewStyle(vsReport);
 }
 
 void TfrmMain::mnuReloadClick()
@@ -252,7 +234,7 @@ void TfrmMain::SetCommandList()
                                        item->setProperty("zqRuns", true);
                                        connect(item, &QAction::triggered, this, [this, item] { mnuUserCommandClick(item); });
                                    });
-    for (TfrmObject* connection : ConnectionsNewestFirst(ChildWindows()))
+    for (TfrmObject* connection : ConnectionWindows())
         connection->SetCommandList();
 }
 
@@ -273,7 +255,7 @@ void TfrmMain::SetReportList()
                                   Enable(item, false);
                                   connect(item, &QAction::triggered, this, [this, item] { mnuReportClick(item); });
                               });
-    for (TfrmObject* connection : ConnectionsNewestFirst(ChildWindows()))
+    for (TfrmObject* connection : ConnectionWindows())
         connection->SetReportList();
 }
 
