@@ -17,6 +17,7 @@
 #include "frames/rstorage.h"
 #include "app/zqsession.h"
 #include "app/zqdispatch.h"
+#include "app/zqopeners.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -704,6 +705,27 @@ void TzqObjForm::UpdateActions()
         actSave->setEnabled(idle);
         actPrint->setEnabled(false);
     }
+    if (actDataGenerate)
+        actDataGenerate->setEnabled(!IsNew() && Openers().DataGenerate != nullptr);
+}
+
+void TzqObjForm::AddDataGenerateAction()
+{
+    actDataGenerate = NewAction("actDataGenerate", QStringLiteral("生成(&W)"),
+                                QStringLiteral("自动生成表数据。|自动生成表数据。"), 103);
+    connect(actDataGenerate, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (!IsNew() && Openers().DataGenerate)
+                Openers().DataGenerate(OwnerForm(), Schema(), ObjectName());
+        });
+    });
+    tolCmd->insertAction(actOutput, actDataGenerate);
+    const std::pair<QAction*, const char*> buttons[] = {{actCompile, "btnCompile"}, {actDataGenerate, "btnDataGenerate"},
+                                                        {actOutput, "btnOutput"},   {actDelete, "btnDelete"},
+                                                        {actRefresh, "btnRollback"}, {actExit, "btnExit"}};
+    for (const auto& [action, name] : buttons)
+        if (QWidget* button = tolCmd->widgetForAction(action))
+            button->setObjectName(QLatin1String(name));
 }
 
 bool TzqObjForm::OpenSettingsKey(TzqRegistry& reg) const

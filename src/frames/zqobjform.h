@@ -145,6 +145,7 @@ public:
     QAction* actOutput = nullptr; // editors with output
     QAction* actPrint = nullptr;
     QAction* actSave = nullptr;
+    QAction* actDataGenerate = nullptr; // editors of rows (AddDataGenerateAction)
     QMenu* popOutput = nullptr;   // the output button's drop-down
     QMenu* mnuObject = nullptr; // "KIND(&O)", in the main menu bar while the window is active
     TADQuery* qrySQL = nullptr;
@@ -240,6 +241,10 @@ protected:
     void AddMenuAction(QAction* action);
     // An action of the window with its caption's letter as Alt key and an image of the main list.
     QAction* NewAction(const char* objName, const QString& caption, const QString& hint, int image);
+    // "生成(&W)" of an editor of rows (table, view): a tool button before the output button that
+    // opens the test-data generator on the object. UpdateActions enables it for an existing object
+    // while the generator is there. The editor places it in its object menu.
+    void AddDataGenerateAction();
     // The lines of the code editor.
     QStringList SourceLines() const;
     // Adds the page "空间信息" with the storage frame (tabStorage, fraStorage).

@@ -1,6 +1,5 @@
 #include "schema/fview.h"
 
-#include "app/zqopeners.h"
 
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
@@ -73,22 +72,8 @@ TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& Obj
     SetHint(actOutput, QStringLiteral("对象信息输出到外部。|对象信息输出到外部。"));
     SetHint(actPrint, QStringLiteral("打印|打印对象信息。"));
     SetHint(actSave, QStringLiteral("保存文件|保存对象信息到文件。"));
-    actDataGenerate = NewAction("actDataGenerate", QStringLiteral("生成(&W)"), QString(), 103);
-    SetHint(actDataGenerate, QStringLiteral("自动生成表数据。|自动生成表数据。"));
-    tolCmd->insertAction(actOutput, actDataGenerate);
-    const std::pair<QAction*, const char*> buttons[] = {{actCompile, "btnCompile"}, {actDataGenerate, "btnDataGenerate"},
-                                                        {actOutput, "btnOutput"},   {actDelete, "btnDelete"},
-                                                        {actRefresh, "btnRollback"}, {actExit, "btnExit"}};
-    for (const auto& [action, name] : buttons)
-        if (QWidget* button = tolCmd->widgetForAction(action))
-            button->setObjectName(QLatin1String(name));
+    AddDataGenerateAction();
     connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
-    connect(actDataGenerate, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            if (!IsNew() && Openers().DataGenerate)
-                Openers().DataGenerate(OwnerForm(), this->Schema(), this->ObjectName());
-        });
-    });
 
     // "VIEW(&O)": compile, delete, generate, then print and save.
     mnuObject->clear();
@@ -395,7 +380,6 @@ void TfrmView::UpdateActions()
     if (!actCompile || !actDataGenerate)
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
-    actDataGenerate->setEnabled(!IsNew() && Openers().DataGenerate != nullptr);
     actPrint->setEnabled(!Modified() && !IsNew());
 }
 

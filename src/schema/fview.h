@@ -42,7 +42,6 @@ public:
 
     QString CopySchema, CopyView;
 
-    QAction* actDataGenerate = nullptr;
     QWidget* pnlFieldTop = nullptr;
     TzqStrEdit* txtComment = nullptr;
     TzqStringGrid* grdColumn = nullptr;

@@ -1,6 +1,5 @@
 #include "tables/ftable.h"
 
-#include "app/zqopeners.h"
 
 #include "app/zqhhelp.h"
 #include "app/zqapplication.h"
@@ -87,19 +86,9 @@ TfrmTable::TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& O
     SetHint(actPrint, QStringLiteral("打印|打印对象信息。"));
     SetHint(actSave, QStringLiteral("保存文件|保存对象信息到文件。"));
     SetHint(actExit, QStringLiteral("关闭当前画面。|关闭当前画面。"));
-    // As on the other tool buttons, the caption's letter works with Alt.
-    actDataGenerate = newAction("actDataGenerate", QStringLiteral("生成(&W)"),
-                                QStringLiteral("自动生成表数据。|自动生成表数据。"), 103, TActionKeys::Mnemonic);
-    connect(actDataGenerate, &QAction::triggered, this, [this] { Guarded([this] { actDataGenerateExecute(); }); });
     actColUp = newAction("actColUp", QStringLiteral("向上移动"), QStringLiteral("向上移动|向上移动"), 35, TActionKeys::Window);
     actColDown = newAction("actColDown", QStringLiteral("向下移动"), QStringLiteral("向下移动|向下移动"), 36, TActionKeys::Window);
-    tolCmd->insertAction(actOutput, actDataGenerate);
-    const std::pair<QAction*, const char*> buttons[] = {{actCompile, "btnCompile"}, {actDataGenerate, "btnDataGenerate"},
-                                                        {actOutput, "btnOutput"},   {actDelete, "btnDelete"},
-                                                        {actRefresh, "btnRollback"}, {actExit, "btnExit"}};
-    for (const auto& [action, name] : buttons)
-        if (QWidget* button = tolCmd->widgetForAction(action))
-            button->setObjectName(QLatin1String(name));
+    AddDataGenerateAction();
 
     // "TABLE(&O)": compile, delete, generate, then print.
     mnuObject->clear();
@@ -595,7 +584,6 @@ void TfrmTable::UpdateActions()
     if (!actCompile || !grdColumn)
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
-    actDataGenerate->setEnabled(!IsNew() && Openers().DataGenerate != nullptr);
     actPrint->setEnabled(!IsNew() && !Modified());
     const int row = grdColumn->Row();
     const int rows = grdColumn->RowCount();
@@ -1298,12 +1286,6 @@ void TfrmTable::mnuConstEnableClick()
 void TfrmTable::mnuConstDisableClick()
 {
     RunTreeAction(tvDisable);
-}
-
-void TfrmTable::actDataGenerateExecute()
-{
-    if (!IsNew() && Openers().DataGenerate)
-        Openers().DataGenerate(OwnerForm(), Schema(), ObjectName());
 }
 
 void TfrmTable::SetReportList()

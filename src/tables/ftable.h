@@ -85,7 +85,6 @@ public:
     void mnuConstDeleteClick();
     void mnuConstEnableClick();
     void mnuConstDisableClick();
-    void actDataGenerateExecute();
 
     // Fields beyond the controls.
     QStringList FPrimary;   // the primary key's columns as the dictionary spells them
@@ -98,7 +97,6 @@ public:
     int DefTopRecord = 0;
 
     // Actions beyond the common ones.
-    QAction* actDataGenerate = nullptr;
     QAction* actColUp = nullptr;
     QAction* actColDown = nullptr;
     QToolButton* btnColInsert = nullptr;
