@@ -7,7 +7,6 @@
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
 #include "app/zqhhelp.h"
-#include "app/zqopeners.h"
 #include "controls/zqlistrows.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
@@ -309,18 +308,9 @@ void TfrmStorage::actOpenExecute()
 
 void TfrmStorage::actScriptExecute()
 {
-    if (lstObject->SelCount() == 0)
-        return;
-    QString path;
-    QString nameTable;
-    if (!Openers().ScriptOptions(OwnerForm(), path, nameTable))
-        return;
-    TWaitCursor wait;
-    TListScriptRun run(OwnerForm(), TScriptTarget::Of(ScriptOption, path, false));
     // A file's script is its tablespace's, which lands in the folder itself.
     const QString kind = FPage == stFile ? QString() : ObjTypeName(kPageCodes[FPage]);
-    WalkSelected([&](int row) { run.Write(kPageCodes[FPage], kind, TablespaceOf(row), false); }, true);
-    MsgBox(QStringLiteral("脚本已输出。"), MB_ICONINFORMATION);
+    WriteSelectedScripts([&](TListScriptRun& run, int row) { run.Write(kPageCodes[FPage], kind, TablespaceOf(row), false); });
 }
 
 void TfrmStorage::actOnlineExecute(bool online)

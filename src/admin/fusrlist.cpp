@@ -179,17 +179,10 @@ void TfrmUserList::actOpenExecute()
 
 void TfrmUserList::actScriptExecute()
 {
-    if (lstObject->SelCount() == 0)
-        return;
-    QString path;
-    QString nameTable;
-    if (!Openers().ScriptOptions(OwnerForm(), path, nameTable))
-        return;
-    TWaitCursor wait;
-    TListScriptRun run(OwnerForm(), TScriptTarget::Of(ScriptOption, path, false));
     const QString kind = ObjTypeName(kUserPageCodes[FPage]);
-    WalkSelected([&](int row) { run.Write(CodeOf(row), kind, lstObject->Item(row).Caption, ScriptOption.Grant); }, true);
-    MsgBox(QStringLiteral("脚本已输出。"), MB_ICONINFORMATION);
+    WriteSelectedScripts([&](TListScriptRun& run, int row) {
+        run.Write(CodeOf(row), kind, lstObject->Item(row).Caption, ScriptOption.Grant);
+    });
 }
 
 void TfrmUserList::actDeleteExecute()

@@ -1,5 +1,9 @@
 #include "admin/zqadmlistform.h"
 
+#include "admin/zqadmlistsql.h"
+#include "app/zqdialogs.h"
+#include "app/zqopeners.h"
+#include "core/zqoption.h"
 #include "frames/zqwalkrows.h"
 #include "app/zqapplication.h"
 #include "controls/zqlistview.h"
@@ -88,6 +92,20 @@ void TzqAdminListForm::WalkSelected(const std::function<void(int row)>& act, boo
                                      return true;
                                  },
                                  false, scroll, false});
+}
+
+void TzqAdminListForm::WriteSelectedScripts(const std::function<void(TListScriptRun& run, int row)>& write)
+{
+    if (lstObject->SelCount() == 0)
+        return;
+    QString path;
+    QString nameTable;
+    if (!Openers().ScriptOptions(OwnerForm(), path, nameTable))
+        return;
+    TWaitCursor wait;
+    TListScriptRun run(OwnerForm(), TScriptTarget::Of(ScriptOption, path, false));
+    WalkSelected([&](int row) { write(run, row); }, true);
+    MsgBox(QStringLiteral("脚本已输出。"), MB_ICONINFORMATION);
 }
 
 #include "moc_zqadmlistform.cpp"

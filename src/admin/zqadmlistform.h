@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class TListScriptRun;
+
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -41,6 +43,8 @@ protected:
     virtual void UpdateActions() = 0;
     // Runs act on each selected row (the walk of frames/zqwalkrows), deselecting it when done.
     void WalkSelected(const std::function<void(int row)>& act, bool scroll);
+    // "脚本输出(&S)": after the script options, write puts each selected row's script into the run.
+    void WriteSelectedScripts(const std::function<void(TListScriptRun& run, int row)>& write);
     // f, an error going to the application's error box.
     static std::function<void()> Guard(std::function<void()> f);
 
