@@ -145,9 +145,7 @@ void TfrmLock::Reload()
     UpdateCaption();
     std::vector<TzqListItem> items;
     ReadList([&] {
-        TADQuery* q = owner->OpenSQL(kInstanceNameSQL);
-        const QString instance = q->Eof() ? QString() : q->Fields(0)->AsString();
-        q->Close();
+        const QString instance = InstanceName(owner);
         qryLock->Close();
         qryLock->SetSQL(LockListSQL(btnUser->isChecked(), btnBG->isChecked()));
         OpenList(qryLock);

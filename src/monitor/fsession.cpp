@@ -281,9 +281,7 @@ void TfrmSession::Reload()
 
     std::vector<TzqListItem> items;
     ReadList([&] {
-        TADQuery* q = owner->OpenSQL(kInstanceNameSQL);
-        const QString instance = q->Eof() ? QString() : q->Fields(0)->AsString();
-        q->Close();
+        const QString instance = InstanceName(owner);
         qrySession->Close();
         qrySession->SetSQL(SessionListSQL(btnUser->isChecked(), btnBG->isChecked()));
         OpenList(qrySession);

@@ -1,5 +1,6 @@
 #include "monitor/zqsessionsql.h"
 
+#include "app/zqsession.h"
 #include "controls/zqlistrows.h"
 #include "core/zqsub.h"
 
@@ -57,7 +58,13 @@ const QString kSQLTextSQL = QStringLiteral(
 const QString kAccessObjectIdSQL =
     QStringLiteral("SELECT OBJECT_ID FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME AND OBJECT_TYPE = :TYPE");
 const QString kTableLockSQL = QStringLiteral("SELECT ID1 FROM V$LOCK WHERE SID = :SID AND TYPE = 'TM'");
-const QString kInstanceNameSQL = QStringLiteral("SELECT INSTANCE_NAME FROM V$INSTANCE");
+QString InstanceName(TzqSession* session)
+{
+    TADQuery* q = session->OpenSQL(QStringLiteral("SELECT INSTANCE_NAME FROM V$INSTANCE"));
+    const QString instance = q->Eof() ? QString() : q->Fields(0)->AsString();
+    q->Close();
+    return instance;
+}
 
 QString SessionCommandName(int code)
 {

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+class TzqSession;
+
 struct TzqListItem;
 
 // The name of a V$SESSION.COMMAND code: empty for 0, the code's digits for a code without a name.
@@ -24,7 +26,8 @@ extern const QString kSQLTextSQL;
 QString SessionAccessSQL(int dbVer, bool sys, bool publicObjects);
 extern const QString kAccessObjectIdSQL;
 extern const QString kTableLockSQL;
-extern const QString kInstanceNameSQL;
+// The name of the instance session is connected to; empty when the server gives none.
+QString InstanceName(TzqSession* session);
 
 // Ends a session: the SID and serial number as one literal, " IMMEDIATE" from 8.1.
 QString KillSessionSQL(int dbVer, int sid, int serial);
