@@ -306,9 +306,7 @@ void TfrmGrant::Compile()
                != IDYES)
         Abort();
     {
-        struct Restore {
-            ~Restore() { frmMain->SetDefMessage(); }
-        } restore;
+        const TRestoreDefMessage restore;
         int target = -1;
         for (const TGrantStep& step : steps) {
             if (step.Target != target) {

@@ -205,9 +205,7 @@ void TfrmStorage::Reload()
     FLocale = QLocale();
 
     frmMain->SetLoopMessage(0, 0);
-    struct Restore {
-        ~Restore() { frmMain->SetDefMessage(); }
-    } restore;
+    const TRestoreDefMessage restore;
     // The sizes stay numbers (the unit is applied when a cell is painted), the texts are kept by
     // column; the rows join the list in batches while the event loop turns, shown as they come
     // with the option Progress, else all at the end.

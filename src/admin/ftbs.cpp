@@ -577,9 +577,7 @@ void TfrmTBS::LoadContents()
     TWaitCursor wait(Qt::BusyCursor);
     lstObject->Clear();
     frmMain->SetLoopMessage(0, 0);
-    struct Restore {
-        ~Restore() { frmMain->SetDefMessage(); }
-    } restore;
+    const TRestoreDefMessage restore;
     OpenQuery(qryContents, {ObjectName()});
     TQueryCloser closer{qryContents};
     // Owners and kinds are kept once per text and the size as a number (shown in KB by

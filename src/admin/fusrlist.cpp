@@ -114,9 +114,7 @@ void TfrmUserList::Reload()
         lstObject->AddColumn(QString::fromUtf8(c.Name), c.Size, c.Align);
 
     frmMain->SetLoopMessage(0, 0);
-    struct Restore {
-        ~Restore() { frmMain->SetDefMessage(); }
-    } restore;
+    const TRestoreDefMessage restore;
     // The values stay by column (the list makes texts for the rows it shows) and join the list in
     // batches while the event loop turns, shown as they come with the option Progress, else all at
     // the end; Esc ends the reading with the rows read so far.

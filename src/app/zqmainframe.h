@@ -172,6 +172,15 @@ protected:
 
 extern TzqMainFrame* frmMain;
 
+// Puts the resting status text back when it goes out of scope, so a loop's progress text ends
+// with the loop however the loop ends.
+struct TRestoreDefMessage {
+    TRestoreDefMessage() = default;
+    TRestoreDefMessage(const TRestoreDefMessage&) = delete;
+    TRestoreDefMessage& operator=(const TRestoreDefMessage&) = delete;
+    ~TRestoreDefMessage() { frmMain->SetDefMessage(); }
+};
+
 template <class T>
 T* TzqMainFrame::FindWindow(const QString& ACaption, bool ShowWindow)
 {

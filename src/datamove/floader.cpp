@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -307,7 +306,7 @@ void TfrmLoader::UnloadTables()
         CheckUnloadFolder(options.Folder);
         TWaitCursor wait(Qt::BusyCursor);
         // The count in the status bar goes whichever way the loop ends.
-        const auto restore = qScopeGuard([] { frmMain->SetDefMessage(); });
+        const TRestoreDefMessage restore;
         for (int i = 0; i < tables.size(); ++i) {
             frmMain->SetLoopMessage(i + 1, int(tables.size()));
             UnloadTable(*OwnerForm(), tables[i], options);

@@ -194,9 +194,7 @@ void TfrmLock::ShowDeadLockData()
     if (!dir.isReadable())
         throw EzqError(QStringLiteral("不能读取文件夹。\r\n") + folder);
     std::vector<TDeadLockItem> found;
-    struct Restore {
-        ~Restore() { frmMain->SetDefMessage(); }
-    } restore;
+    const TRestoreDefMessage restore;
     frmMain->SetLoopMessage(0, 0);
     lstDeadLock->Clear();
     const QStringList files = dir.entryList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden | QDir::System);

@@ -413,9 +413,7 @@ void TfrmStatsPack::actPurgeExecute()
     TSQLPlusResult lastFailure;
     {
         TWaitCursor wait;
-        struct Restore {
-            ~Restore() { frmMain->SetDefMessage(); }
-        } restore;
+        const TRestoreDefMessage restore;
         for (qsizetype i = 0; i < ids.size(); ++i) {
             if (EscPressed())
                 Abort();

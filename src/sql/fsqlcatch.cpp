@@ -219,7 +219,7 @@ void TfrmSQLCatch::ReadTraceFiles()
     }
 
     TWaitCursor cursor(Qt::BusyCursor);
-    const auto restore = qScopeGuard([] { frmMain->SetDefMessage(); });
+    const TRestoreDefMessage restore;
     frmMain->SetLoopMessage(0, 0);
     lstTrace->Clear();
     UpdateActions();
