@@ -123,7 +123,7 @@ public:
     void mnuStsbarClick();
     void mnuDispListClick();
     void mnuDispReportClick();
-    void mnuReloadClick();
+    void mnuReloadClick() override;
     // The owner and table actViewField opens: from the focused code editor's selection or the
     // focused list's selected row, else the current user's schema and no table.
     void ViewFieldTarget(QString& Schema, QString& Table) const;
