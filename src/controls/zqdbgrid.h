@@ -33,7 +33,6 @@
 #include "platform/zqdataset.h"
 
 #include <QFont>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QTableView>
 #include <functional>
@@ -164,11 +163,7 @@ public:
 
     bool EditorMode() const;
     void SetEditorMode(bool value);
-    TDBGridInplaceEdit* InplaceEditor() const { return FEditor; }
-    // The text the cell editor shows for the current cell.
-    QString GetEditText() const;
-    const QString& EditText() const { return FEditText; }
-    void SetEditText(const QString& text);
+    TDBGridInplaceEdit* InplaceEditor() const { return FEditor.Edit(); }
     // Whether the current cell may be changed; puts the data set into edit mode when it may.
     bool CanEditModify();
 
@@ -247,6 +242,7 @@ private:
     friend class TBookmarkList;
     friend class TGridDataLink;
     friend class TDBGridInplaceEdit;
+    friend class TGridEditor;
     friend class TzqDBGridModel;
     friend class TzqDBGridDelegate;
     friend class TzqDBGridIndicator;
@@ -302,17 +298,8 @@ private:
     QScopeGuard<std::function<void()>> KeyStateScope(Qt::KeyboardModifiers shift, bool tab);
     void FocusLeft();
 
-    // The cell editor.
-    void ShowEditor();
-    void HideEditor();
-    // force: also over text typed and not yet written to the field.
-    void RefreshEditor(bool selectAll, bool force = false);
-    void PlaceEditor();
-    bool CanShowEditor() const;
+    // Whether the current cell's field may change at all.
     bool CanModifyQuery() const;
-    int EditLimit() const;
-    TDBGridInplaceEdit::TEditStyle EditStyle(const TColumn* column) const;
-    void EditButtonClick();
 
     TADConnection* Connection() const;
 
@@ -364,9 +351,7 @@ private:
     int FColEnd = 0;
     int FSelRow = -1;
     QPoint FSelectedCell;
-    QString FEditText;
-    QPointer<TDBGridInplaceEdit> FEditor;
-    bool FEditorShown = false;
+    TGridEditor FEditor;
     std::vector<int> FFieldOrder;
     // The keyboard state of the key or mouse action that runs.
     bool FInAction = false;

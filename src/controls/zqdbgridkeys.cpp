@@ -170,7 +170,7 @@ void TzqCustomDBGrid::MoveCol(int rawCol, int direction)
                 return;
         }
         if (!(FOptions & dgAlwaysShowEditor))
-            HideEditor();
+            FEditor.Hide();
         FCol = rawCol;
         UpdateActive();
         if (OnColEnter)
@@ -309,7 +309,7 @@ void TzqCustomDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
             FDataLink.Reset();
             ClearSelection();
             if (!(FOptions & dgAlwaysShowEditor))
-                HideEditor();
+                FEditor.Hide();
         }
         break;
     case Qt::Key_F2:
@@ -425,10 +425,10 @@ void TzqCustomDBGrid::keyPressEvent(QKeyEvent* e)
     // A typed character opens the editor and goes into it.
     if (!e->text().isEmpty() && e->text().at(0).isPrint() && !(mods & Qt::ControlModifier) &&
         (FOptions & dgEditing)) {
-        ShowEditor();
+        FEditor.Show();
         if (EditorMode()) {
-            FEditor->setFocus();
-            QCoreApplication::sendEvent(FEditor, e);
+            FEditor.Edit()->setFocus();
+            QCoreApplication::sendEvent(FEditor.Edit(), e);
             return;
         }
     }
@@ -446,7 +446,7 @@ void TzqCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     const bool onIndicator = FIndicatorOffset > 0 && col < FIndicatorOffset;
     if (button == Qt::RightButton && FBookmarks.Count() > 0 && onIndicator)
         return;
-    if (FAcquireFocus && !hasFocus() && !(FEditor && FEditor->hasFocus()))
+    if (FAcquireFocus && !hasFocus() && !FEditor.HasFocus())
         setFocus(Qt::MouseFocusReason);
     if (!onCell)
         return;
@@ -486,9 +486,9 @@ void TzqCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     InvalidateGrid();
     if ((button == Qt::LeftButton && notedCol == FCol && notedRow == ds->RecNo() - 1) ||
         (FOptions & dgAlwaysShowEditor))
-        ShowEditor();
+        FEditor.Show();
     else
-        RefreshEditor(false);
+        FEditor.Refresh(false);
 }
 
 void TzqCustomDBGrid::mousePressEvent(QMouseEvent* e)
@@ -544,9 +544,9 @@ void TzqCustomDBGrid::focusInEvent(QFocusEvent* e)
 {
     QTableView::focusInEvent(e);
     if (FOptions & dgAlwaysShowEditor)
-        ShowEditor();
+        FEditor.Show();
     if (EditorMode())
-        FEditor->setFocus();
+        FEditor.Edit()->setFocus();
 }
 
 void TzqCustomDBGrid::focusOutEvent(QFocusEvent* e)
@@ -565,11 +565,11 @@ void TzqCustomDBGrid::changeEvent(QEvent* e)
 void TzqCustomDBGrid::resizeEvent(QResizeEvent* e)
 {
     QTableView::resizeEvent(e);
-    PlaceEditor();
+    FEditor.Place();
 }
 
 void TzqCustomDBGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
-    PlaceEditor();
+    FEditor.Place();
 }
