@@ -21,12 +21,14 @@
 // auto-commit when the option UpdateToCommit is on, and back to what it was afterwards.
 //
 // The parts have units of their own: the columns (zqdbgridcols), the selected records
-// (zqdbgridsel), the link to the data set (zqdbgridlink) and the cell editor with the grid's side
-// of it (zqdbgridedit); the view's painting, its keys and mouse, and its edit commands are
-// defined in zqdbgridpaint, zqdbgridkeys and zqdbgridcmd. This header declares them all.
+// (zqdbgridsel), the link to the data set (zqdbgridlink), the cell editor with the grid's side
+// of it (zqdbgridedit) and the keyboard state of an action with the keys and mouse (zqdbgridkeys);
+// the view's painting and its edit commands are defined in zqdbgridpaint and zqdbgridcmd. This
+// header declares them all.
 
 #include "controls/zqdbgridcols.h"
 #include "controls/zqdbgridedit.h"
+#include "controls/zqdbgridkeys.h"
 #include "controls/zqdbgridlink.h"
 #include "controls/zqdbgridsel.h"
 #include "core/zqeditopt.h"
@@ -293,9 +295,6 @@ private:
     void MoveTo(int row);
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int col, int row, bool onCell);
     bool ConfirmDelete();
-    Qt::KeyboardModifiers KeyState() const;
-    // Notes the keyboard state of a key or mouse action until the guard ends.
-    QScopeGuard<std::function<void()>> KeyStateScope(Qt::KeyboardModifiers shift, bool tab);
     void FocusLeft();
 
     // Whether the current cell's field may change at all.
@@ -353,10 +352,7 @@ private:
     QPoint FSelectedCell;
     TGridEditor FEditor;
     std::vector<int> FFieldOrder;
-    // The keyboard state of the key or mouse action that runs.
-    bool FInAction = false;
-    Qt::KeyboardModifiers FShift;
-    bool FTabKey = false;
+    TGridKeyState FKeyState;
     int FWheelDelta = 0;
     int FDefaultColWidth = 64;
 };

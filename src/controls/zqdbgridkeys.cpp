@@ -9,6 +9,28 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
+// TGridKeyState
+
+QScopeGuard<std::function<void()>> TGridKeyState::Scope(Qt::KeyboardModifiers shift, bool tab)
+{
+    const bool inAction = FInAction, savedTab = FTabKey;
+    const Qt::KeyboardModifiers savedShift = FShift;
+    FInAction = true;
+    FShift = shift;
+    FTabKey = tab;
+    return QScopeGuard<std::function<void()>>([this, inAction, savedShift, savedTab] {
+        FInAction = inAction;
+        FShift = savedShift;
+        FTabKey = savedTab;
+    });
+}
+
+Qt::KeyboardModifiers TGridKeyState::Modifiers() const
+{
+    return FInAction ? FShift : QGuiApplication::keyboardModifiers();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Navigation
 
 bool TzqCustomDBGrid::LinkEof() const
@@ -129,25 +151,6 @@ bool TzqCustomDBGrid::TabStop(int dataCol) const
     return c->Showing() && !c->ReadOnly() && f && !f->ReadOnly();
 }
 
-QScopeGuard<std::function<void()>> TzqCustomDBGrid::KeyStateScope(Qt::KeyboardModifiers shift, bool tab)
-{
-    const bool inAction = FInAction, savedTab = FTabKey;
-    const Qt::KeyboardModifiers savedShift = FShift;
-    FInAction = true;
-    FShift = shift;
-    FTabKey = tab;
-    return QScopeGuard<std::function<void()>>([this, inAction, savedShift, savedTab] {
-        FInAction = inAction;
-        FShift = savedShift;
-        FTabKey = savedTab;
-    });
-}
-
-Qt::KeyboardModifiers TzqCustomDBGrid::KeyState() const
-{
-    return FInAction ? FShift : QGuiApplication::keyboardModifiers();
-}
-
 void TzqCustomDBGrid::MoveCol(int rawCol, int direction)
 {
     FDataLink.UpdateData();
@@ -176,8 +179,8 @@ void TzqCustomDBGrid::MoveCol(int rawCol, int direction)
         if (OnColEnter)
             OnColEnter();
     }
-    const Qt::KeyboardModifiers shift = KeyState();
-    if (!(shift & Qt::ShiftModifier) || FTabKey)
+    const Qt::KeyboardModifiers shift = FKeyState.Modifiers();
+    if (!(shift & Qt::ShiftModifier) || FKeyState.Tab())
         FColStart = FCol - 1;
     FColEnd = FCol - 1;
     CopyWhole() = shift & Qt::ControlModifier;
@@ -210,7 +213,7 @@ void TzqCustomDBGrid::DeleteRecords()
 void TzqCustomDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
 {
     TAutoCommitScope autoCommit(this);
-    const auto restore = KeyStateScope(shift, key == Qt::Key_Tab);
+    const auto restore = FKeyState.Scope(shift, key == Qt::Key_Tab);
     if (!FDataLink.Active())
         return;
     TDataSet* ds = DataSet();
@@ -441,7 +444,7 @@ void TzqCustomDBGrid::keyPressEvent(QKeyEvent* e)
 void TzqCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int col, int row, bool onCell)
 {
     TAutoCommitScope autoCommit(this);
-    const auto restore = KeyStateScope(shift, false);
+    const auto restore = FKeyState.Scope(shift, false);
 
     const bool onIndicator = FIndicatorOffset > 0 && col < FIndicatorOffset;
     if (button == Qt::RightButton && FBookmarks.Count() > 0 && onIndicator)
