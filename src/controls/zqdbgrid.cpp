@@ -359,7 +359,7 @@ void TzqCustomDBGrid::SetFetchRunner(TFetchRunner runner)
 }
 
 TzqCustomDBGrid::TzqCustomDBGrid(bool transposed, QWidget* parent)
-    : QTableView(parent), FTransposed(transposed), FDataLink(this), FColumns(this), FBookmarks(this)
+    : QTableView(parent), FTransposed(transposed), FDataLink(this), FColumns(this), FBookmarks(this), FEditor(this)
 {
     FModel = new TzqDBGridModel(this);
     if (transposed) {
@@ -539,7 +539,7 @@ void TzqCustomDBGrid::SetDataSet(TDataSet* dataSet)
     if (dataSet == DataSet())
         return;
     FBookmarks.Clear();
-    HideEditor();
+    FEditor.Hide();
     FModel->SetSource(nullptr);
     FDataLink.SetDataSet(nullptr);
     FSourceModel.reset();
@@ -583,15 +583,15 @@ void TzqCustomDBGrid::SetOptions(TDBGridOptions value)
                    dgAlwaysShowSelection))
         LayoutChanged();
     if ((FOptions & dgAlwaysShowEditor) && FDataLink.Active())
-        ShowEditor();
+        FEditor.Show();
     else if (!(FOptions & dgEditing))
-        HideEditor();
+        FEditor.Hide();
 }
 
 void TzqCustomDBGrid::SetReadOnly(bool value)
 {
     FReadOnly = value;
-    RefreshEditor(false);
+    FEditor.Refresh(false);
     viewport()->update();
 }
 
@@ -668,7 +668,7 @@ void TzqCustomDBGrid::SetDefaultColWidth(int width)
         for (int i = 0; i < horizontalHeader()->count(); ++i)
             horizontalHeader()->resizeSection(i, width);
         FSizing = false;
-        PlaceEditor();
+        FEditor.Place();
     }
 }
 
@@ -917,7 +917,7 @@ void TzqCustomDBGrid::ColumnSized(int logical, int size)
     FSizing = true;
     FVisibleColumns[size_t(logical)]->SetWidth(size);
     FSizing = false;
-    PlaceEditor();
+    FEditor.Place();
 }
 
 void TzqCustomDBGrid::RecordColumnSized(int logical, int size)
@@ -931,8 +931,8 @@ void TzqCustomDBGrid::RecordColumnSized(int logical, int size)
         SetDefaultColWidth(size);
     }
     if (FOptions & dgAlwaysShowEditor) {
-        HideEditor();
-        ShowEditor();
+        FEditor.Hide();
+        FEditor.Show();
     }
 }
 
@@ -957,13 +957,13 @@ void TzqCustomDBGrid::ItemDragged(int from, int to)
 void TzqCustomDBGrid::LinkActive(bool active)
 {
     if (!active)
-        HideEditor();
+        FEditor.Hide();
     FBookmarks.LinkActive(active);
     FSelecting = false;
     FSelectionAnchor.clear();
     LayoutChanged();
     if (active && (FOptions & dgAlwaysShowEditor))
-        ShowEditor();
+        FEditor.Show();
 }
 
 void TzqCustomDBGrid::DataChanged()
@@ -979,10 +979,10 @@ void TzqCustomDBGrid::RecordChanged(TField* field)
     if (ds && ds->Active())
         InvalidateRow(ds->RecNo() - 1);
     if (!field || field == SelectedField())
-        if (GetEditText() != FEditText) {
-            RefreshEditor(false, true);
-            if (FEditor)
-                FEditor->deselect();
+        if (FEditor.CellText() != FEditor.Text()) {
+            FEditor.Refresh(false, true);
+            if (FEditor.Edit())
+                FEditor.Edit()->deselect();
         }
 }
 
@@ -994,7 +994,7 @@ void TzqCustomDBGrid::EditingChanged()
 void TzqCustomDBGrid::UpdateData()
 {
     if (TField* f = SelectedField())
-        f->SetAsString(FEditText);
+        f->SetAsString(FEditor.Text());
 }
 
 void TzqCustomDBGrid::UpdateActive()
@@ -1008,8 +1008,8 @@ void TzqCustomDBGrid::UpdateActive()
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         scrollTo(index);
     }
-    RefreshEditor(true);
-    PlaceEditor();
+    FEditor.Refresh(true);
+    FEditor.Place();
     InvalidateIndicator();
 }
 

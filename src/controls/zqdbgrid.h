@@ -21,19 +21,20 @@
 // auto-commit when the option UpdateToCommit is on, and back to what it was afterwards.
 //
 // The parts have units of their own: the columns (zqdbgridcols), the selected records
-// (zqdbgridsel), the link to the data set (zqdbgridlink) and the cell editor with the grid's side
-// of it (zqdbgridedit); the view's painting, its keys and mouse, and its edit commands are
-// defined in zqdbgridpaint, zqdbgridkeys and zqdbgridcmd. This header declares them all.
+// (zqdbgridsel), the link to the data set (zqdbgridlink), the cell editor with the grid's side
+// of it (zqdbgridedit) and the keyboard state of an action with the keys and mouse (zqdbgridkeys);
+// the view's painting and its edit commands are defined in zqdbgridpaint and zqdbgridcmd. This
+// header declares them all.
 
 #include "controls/zqdbgridcols.h"
 #include "controls/zqdbgridedit.h"
+#include "controls/zqdbgridkeys.h"
 #include "controls/zqdbgridlink.h"
 #include "controls/zqdbgridsel.h"
 #include "core/zqeditopt.h"
 #include "platform/zqdataset.h"
 
 #include <QFont>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QTableView>
 #include <functional>
@@ -164,11 +165,7 @@ public:
 
     bool EditorMode() const;
     void SetEditorMode(bool value);
-    TDBGridInplaceEdit* InplaceEditor() const { return FEditor; }
-    // The text the cell editor shows for the current cell.
-    QString GetEditText() const;
-    const QString& EditText() const { return FEditText; }
-    void SetEditText(const QString& text);
+    TDBGridInplaceEdit* InplaceEditor() const { return FEditor.Edit(); }
     // Whether the current cell may be changed; puts the data set into edit mode when it may.
     bool CanEditModify();
 
@@ -247,6 +244,7 @@ private:
     friend class TBookmarkList;
     friend class TGridDataLink;
     friend class TDBGridInplaceEdit;
+    friend class TGridEditor;
     friend class TzqDBGridModel;
     friend class TzqDBGridDelegate;
     friend class TzqDBGridIndicator;
@@ -297,22 +295,10 @@ private:
     void MoveTo(int row);
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int col, int row, bool onCell);
     bool ConfirmDelete();
-    Qt::KeyboardModifiers KeyState() const;
-    // Notes the keyboard state of a key or mouse action until the guard ends.
-    QScopeGuard<std::function<void()>> KeyStateScope(Qt::KeyboardModifiers shift, bool tab);
     void FocusLeft();
 
-    // The cell editor.
-    void ShowEditor();
-    void HideEditor();
-    // force: also over text typed and not yet written to the field.
-    void RefreshEditor(bool selectAll, bool force = false);
-    void PlaceEditor();
-    bool CanShowEditor() const;
+    // Whether the current cell's field may change at all.
     bool CanModifyQuery() const;
-    int EditLimit() const;
-    TDBGridInplaceEdit::TEditStyle EditStyle(const TColumn* column) const;
-    void EditButtonClick();
 
     TADConnection* Connection() const;
 
@@ -364,14 +350,9 @@ private:
     int FColEnd = 0;
     int FSelRow = -1;
     QPoint FSelectedCell;
-    QString FEditText;
-    QPointer<TDBGridInplaceEdit> FEditor;
-    bool FEditorShown = false;
+    TGridEditor FEditor;
     std::vector<int> FFieldOrder;
-    // The keyboard state of the key or mouse action that runs.
-    bool FInAction = false;
-    Qt::KeyboardModifiers FShift;
-    bool FTabKey = false;
+    TGridKeyState FKeyState;
     int FWheelDelta = 0;
     int FDefaultColWidth = 64;
 };

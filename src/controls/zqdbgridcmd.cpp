@@ -105,16 +105,16 @@ void TzqCustomDBGrid::CopyToClipboard()
 
 void TzqCustomDBGrid::PasteFromClipboard()
 {
-    ShowEditor();
+    FEditor.Show();
     if (EditorMode())
-        FEditor->PasteFromClipboard();
+        FEditor.Edit()->PasteFromClipboard();
 }
 
 void TzqCustomDBGrid::ClearSelected()
 {
-    ShowEditor();
+    FEditor.Show();
     if (EditorMode())
-        FEditor->ClearSelected();
+        FEditor.Edit()->ClearSelected();
 }
 
 QList<QStringList> ParseGridPaste(const QString& input, bool* lastEnded)
@@ -188,7 +188,7 @@ void TzqCustomDBGrid::PasteRecords(const QString& text)
     TWaitCursor wait;
     TAutoCommitScope autoCommit(this);
     // Text typed into the cell before stays; the editor's unchanged text is no value.
-    if (FDataLink.IsModified() && FEditText != GetEditText())
+    if (FDataLink.IsModified() && FEditor.Text() != FEditor.CellText())
         FDataLink.UpdateData();
     else
         FDataLink.Reset();

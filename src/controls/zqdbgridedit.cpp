@@ -40,6 +40,21 @@ bool isStringType(TFieldType t)
     return t == ftString || t == ftWideString || t == ftFixedChar || t == ftFixedWideChar;
 }
 
+// The button a column's cells show in the editor.
+TDBGridInplaceEdit::TEditStyle editStyle(const TColumn* column)
+{
+    if (!column)
+        return TDBGridInplaceEdit::esSimple;
+    switch (column->ButtonStyle()) {
+    case cbsEllipsis: return TDBGridInplaceEdit::esEllipsis;
+    case cbsNone: return TDBGridInplaceEdit::esSimple;
+    case cbsAuto: break;
+    }
+    // The data layer has no lookup fields and no nested data-set fields: a pick list or nothing.
+    return !column->PickList().isEmpty() && !column->ReadOnly() ? TDBGridInplaceEdit::esPickList
+                                                                : TDBGridInplaceEdit::esSimple;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -56,11 +71,11 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TzqCustomDBGrid* grid) : QLineEdit(grid->
             try {
                 allowed = FGrid->CanEditModify();
             } catch (...) {
-                setText(FGrid->FEditText);
+                setText(FGrid->FEditor.Text());
                 throw;
             }
             if (!allowed) {
-                setText(FGrid->FEditText);
+                setText(FGrid->FEditor.Text());
                 return;
             }
             if (this->text() != text) { // a record inserted into an empty result showed itself
@@ -68,7 +83,7 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TzqCustomDBGrid* grid) : QLineEdit(grid->
                 setCursorPosition(caret);
             }
         }
-        FGrid->SetEditText(text);
+        FGrid->FEditor.SetText(text);
     });
 }
 
@@ -91,7 +106,10 @@ void TDBGridInplaceEdit::SetEditStyle(TEditStyle style)
         return;
     FButton = addAction(TzqDropDownList::ButtonIcon(this, style == esEllipsis), QLineEdit::TrailingPosition);
     if (style == esEllipsis)
-        connect(FButton, &QAction::triggered, this, [this] { FGrid->EditButtonClick(); });
+        connect(FButton, &QAction::triggered, this, [this] {
+            if (FGrid->OnEditButtonClick)
+                FGrid->OnEditButtonClick();
+        });
     else
         connect(FButton, &QAction::triggered, this, &TDBGridInplaceEdit::DropDown);
 }
@@ -122,7 +140,7 @@ void TDBGridInplaceEdit::PasteFromClipboard()
     const QString text = QGuiApplication::clipboard()->text();
     if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n'))) {
         paste();
-        FGrid->SetEditText(this->text());
+        FGrid->FEditor.SetText(this->text());
         return;
     }
     FGrid->PasteRecords(text);
@@ -134,7 +152,7 @@ void TDBGridInplaceEdit::ClearSelected()
         return;
     if (FGrid->SelectedRows().Count() == 0) {
         del();
-        FGrid->SetEditText(text());
+        FGrid->FEditor.SetText(text());
         return;
     }
     TWaitCursor wait;
@@ -213,7 +231,7 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (FGrid->FDataLink.IsModified())
-        FGrid->SetEditText(text());
+        FGrid->FEditor.SetText(text());
     int gridKey = key;
     Qt::KeyboardModifiers gridMods = mods;
     if (key == Qt::Key_Backtab) {
@@ -224,50 +242,125 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* e)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The cell editor
+// TGridEditor
 
-bool TzqCustomDBGrid::CanShowEditor() const
+bool TGridEditor::CanShow() const
 {
-    return (FOptions & dgEditing) && !(FOptions & dgRowSelect) && FDataLink.Active() && FLayoutLock == 0 &&
-           SelectedIndex() >= 0 && SelectedIndex() < int(FVisibleColumns.size());
+    const TzqCustomDBGrid& g = *FGrid;
+    return (g.FOptions & dgEditing) && !(g.FOptions & dgRowSelect) && g.FDataLink.Active() && g.FLayoutLock == 0 &&
+           g.SelectedIndex() >= 0 && g.SelectedIndex() < int(g.FVisibleColumns.size());
 }
+
+bool TGridEditor::Shown() const
+{
+    return FShown && FEdit && FEdit->isVisible();
+}
+
+void TGridEditor::Show()
+{
+    if (!CanShow())
+        return;
+    if (!FEdit)
+        FEdit = new TDBGridInplaceEdit(FGrid);
+    const bool hadFocus = FGrid->hasFocus();
+    FShown = true;
+    Refresh(true);
+    Place();
+    if (hadFocus)
+        FEdit->setFocus();
+}
+
+void TGridEditor::Hide()
+{
+    FShown = false;
+    if (FEdit && FEdit->isVisible()) {
+        const bool hadFocus = FEdit->hasFocus();
+        FEdit->hide();
+        if (hadFocus)
+            FGrid->setFocus();
+    }
+}
+
+int TGridEditor::Limit() const
+{
+    const TField* f = FGrid->SelectedField();
+    return f && isStringType(f->DataType()) && f->Size() > 0 ? f->Size() : std::numeric_limits<int>::max();
+}
+
+QString TGridEditor::CellText() const
+{
+    const TField* f = FGrid->FDataLink.Active() ? FGrid->SelectedField() : nullptr;
+    if (!f || FGrid->DataSet()->RecordCount() == 0 || f->IsNull())
+        return {};
+    if (f->DataType() == ftBlob) {
+        // The start of the value, as the hexadecimal digits of its UTF-16LE bytes.
+        const QString text = QString::fromLatin1(f->AsBytes()).left(100);
+        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+        for (int i = 0; i < text.size(); ++i)
+            qToLittleEndian<quint16>(text[i].unicode(), bytes.data() + 2 * i);
+        return QString::fromLatin1(bytes.toHex().toUpper());
+    }
+    return f->AsString();
+}
+
+void TGridEditor::Refresh(bool selectAll, bool force)
+{
+    const QString text = CellText();
+    if (!force && FGrid->FDataLink.IsModified() && FEdit)
+        return; // the typed text stays until it is written or given up
+    FText = text;
+    if (!FEdit || !FShown)
+        return;
+    FEdit->setMaxLength(Limit());
+    FEdit->setText(text);
+    FEdit->setReadOnly(!FGrid->CanModifyQuery());
+    const int i = FGrid->SelectedIndex();
+    const TColumn* c = i >= 0 && i < int(FGrid->FVisibleColumns.size()) ? FGrid->FVisibleColumns[size_t(i)] : nullptr;
+    if (c) {
+        FEdit->setFont(c->Font());
+        FEdit->setAlignment(zqdbgrid::qalign(c->Alignment()) | Qt::AlignVCenter);
+    }
+    FEdit->SetEditStyle(editStyle(c));
+    if (selectAll)
+        FEdit->selectAll();
+}
+
+void TGridEditor::Place()
+{
+    if (!FEdit)
+        return;
+    if (!FShown || !CanShow()) {
+        if (FEdit->isVisible())
+            FEdit->hide();
+        return;
+    }
+    const QRect r = FGrid->visualRect(FGrid->currentIndex());
+    if (!r.isValid()) {
+        FEdit->hide();
+        return;
+    }
+    FEdit->setGeometry(r.adjusted(1, 1, -1, -1));
+    if (!FEdit->isVisible()) {
+        FEdit->show();
+        if (FGrid->hasFocus())
+            FEdit->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid's side of the cell editor
 
 bool TzqCustomDBGrid::EditorMode() const
 {
-    return FEditorShown && FEditor && FEditor->isVisible();
+    return FEditor.Shown();
 }
 
 void TzqCustomDBGrid::SetEditorMode(bool value)
 {
     if (value)
-        ShowEditor();
+        FEditor.Show();
     else if (!(FOptions & dgAlwaysShowEditor))
-        HideEditor();
-}
-
-void TzqCustomDBGrid::ShowEditor()
-{
-    if (!CanShowEditor())
-        return;
-    if (!FEditor)
-        FEditor = new TDBGridInplaceEdit(this);
-    const bool hadFocus = hasFocus();
-    FEditorShown = true;
-    RefreshEditor(true);
-    PlaceEditor();
-    if (hadFocus)
-        FEditor->setFocus();
-}
-
-void TzqCustomDBGrid::HideEditor()
-{
-    FEditorShown = false;
-    if (FEditor && FEditor->isVisible()) {
-        const bool hadFocus = FEditor->hasFocus();
-        FEditor->hide();
-        if (hadFocus)
-            setFocus();
-    }
+        FEditor.Hide();
 }
 
 bool TzqCustomDBGrid::CanModifyQuery() const
@@ -291,98 +384,6 @@ bool TzqCustomDBGrid::CanEditModify()
         return false;
     FDataLink.Modified();
     return true;
-}
-
-TDBGridInplaceEdit::TEditStyle TzqCustomDBGrid::EditStyle(const TColumn* column) const
-{
-    if (!column)
-        return TDBGridInplaceEdit::esSimple;
-    switch (column->ButtonStyle()) {
-    case cbsEllipsis: return TDBGridInplaceEdit::esEllipsis;
-    case cbsNone: return TDBGridInplaceEdit::esSimple;
-    case cbsAuto: break;
-    }
-    // The data layer has no lookup fields and no nested data-set fields: a pick list or nothing.
-    return !column->PickList().isEmpty() && !column->ReadOnly() ? TDBGridInplaceEdit::esPickList
-                                                                : TDBGridInplaceEdit::esSimple;
-}
-
-void TzqCustomDBGrid::EditButtonClick()
-{
-    if (OnEditButtonClick)
-        OnEditButtonClick();
-}
-
-int TzqCustomDBGrid::EditLimit() const
-{
-    const TField* f = SelectedField();
-    return f && isStringType(f->DataType()) && f->Size() > 0 ? f->Size() : std::numeric_limits<int>::max();
-}
-
-QString TzqCustomDBGrid::GetEditText() const
-{
-    const TField* f = FDataLink.Active() ? SelectedField() : nullptr;
-    if (!f || DataSet()->RecordCount() == 0 || f->IsNull())
-        return {};
-    if (f->DataType() == ftBlob) {
-        // The start of the value, as the hexadecimal digits of its UTF-16LE bytes.
-        const QString text = QString::fromLatin1(f->AsBytes()).left(100);
-        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-        for (int i = 0; i < text.size(); ++i)
-            qToLittleEndian<quint16>(text[i].unicode(), bytes.data() + 2 * i);
-        return QString::fromLatin1(bytes.toHex().toUpper());
-    }
-    return f->AsString();
-}
-
-void TzqCustomDBGrid::SetEditText(const QString& text)
-{
-    FEditText = text;
-}
-
-void TzqCustomDBGrid::RefreshEditor(bool selectAll, bool force)
-{
-    const QString text = GetEditText();
-    if (!force && FDataLink.IsModified() && FEditor)
-        return; // the typed text stays until it is written or given up
-    FEditText = text;
-    if (!FEditor || !FEditorShown)
-        return;
-    FEditor->setMaxLength(EditLimit());
-    FEditor->setText(text);
-    FEditor->setReadOnly(!CanModifyQuery());
-    const TColumn* c = SelectedIndex() >= 0 && SelectedIndex() < int(FVisibleColumns.size())
-                           ? FVisibleColumns[size_t(SelectedIndex())]
-                           : nullptr;
-    if (c) {
-        FEditor->setFont(c->Font());
-        FEditor->setAlignment(zqdbgrid::qalign(c->Alignment()) | Qt::AlignVCenter);
-    }
-    FEditor->SetEditStyle(EditStyle(c));
-    if (selectAll)
-        FEditor->selectAll();
-}
-
-void TzqCustomDBGrid::PlaceEditor()
-{
-    if (!FEditor)
-        return;
-    if (!FEditorShown || !CanShowEditor()) {
-        if (FEditor->isVisible())
-            FEditor->hide();
-        return;
-    }
-    const QRect r = visualRect(currentIndex());
-    if (!r.isValid()) {
-        FEditor->hide();
-        return;
-    }
-    FEditor->setGeometry(r.adjusted(1, 1, -1, -1));
-    if (!FEditor->isVisible()) {
-        FEditor->show();
-        if (hasFocus())
-            FEditor->setFocus();
-    }
 }
 
 void TzqCustomDBGrid::FocusLeft()

@@ -4,7 +4,9 @@
 #include "controls/zqgrid.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
+class TColumn;
 class TzqCustomDBGrid;
 
 // The cell editor: an edit over the current cell, shown all the time with dgAlwaysShowEditor.
@@ -41,4 +43,37 @@ private:
     TEditStyle FStyle = esSimple;
     QAction* FButton = nullptr;
     TzqDropDownList* FList = nullptr;
+};
+
+// The grid's side of its cell editor: whether it shows, where, and the text it holds for the
+// current cell. The edit itself is made the first time it shows.
+class TGridEditor {
+public:
+    explicit TGridEditor(TzqCustomDBGrid* grid) : FGrid(grid) {}
+
+    // The edit; null before it first showed.
+    TDBGridInplaceEdit* Edit() const { return FEdit; }
+    bool Shown() const;
+    bool HasFocus() const { return FEdit && FEdit->hasFocus(); }
+    bool CanShow() const;
+    void Show();
+    void Hide();
+    // force: also over text typed and not yet written to the field.
+    void Refresh(bool selectAll, bool force = false);
+    // Puts the edit over the current cell, or hides it where it may not show.
+    void Place();
+
+    // The text of the current cell as the editor shows it.
+    QString CellText() const;
+    // The text the editor holds: the cell's, or what was typed.
+    const QString& Text() const { return FText; }
+    void SetText(const QString& text) { FText = text; }
+
+private:
+    int Limit() const;
+
+    TzqCustomDBGrid* FGrid;
+    QString FText;
+    QPointer<TDBGridInplaceEdit> FEdit;
+    bool FShown = false;
 };

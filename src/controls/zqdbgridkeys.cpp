@@ -9,6 +9,28 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
+// TGridKeyState
+
+QScopeGuard<std::function<void()>> TGridKeyState::Scope(Qt::KeyboardModifiers shift, bool tab)
+{
+    const bool inAction = FInAction, savedTab = FTabKey;
+    const Qt::KeyboardModifiers savedShift = FShift;
+    FInAction = true;
+    FShift = shift;
+    FTabKey = tab;
+    return QScopeGuard<std::function<void()>>([this, inAction, savedShift, savedTab] {
+        FInAction = inAction;
+        FShift = savedShift;
+        FTabKey = savedTab;
+    });
+}
+
+Qt::KeyboardModifiers TGridKeyState::Modifiers() const
+{
+    return FInAction ? FShift : QGuiApplication::keyboardModifiers();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Navigation
 
 bool TzqCustomDBGrid::LinkEof() const
@@ -129,25 +151,6 @@ bool TzqCustomDBGrid::TabStop(int dataCol) const
     return c->Showing() && !c->ReadOnly() && f && !f->ReadOnly();
 }
 
-QScopeGuard<std::function<void()>> TzqCustomDBGrid::KeyStateScope(Qt::KeyboardModifiers shift, bool tab)
-{
-    const bool inAction = FInAction, savedTab = FTabKey;
-    const Qt::KeyboardModifiers savedShift = FShift;
-    FInAction = true;
-    FShift = shift;
-    FTabKey = tab;
-    return QScopeGuard<std::function<void()>>([this, inAction, savedShift, savedTab] {
-        FInAction = inAction;
-        FShift = savedShift;
-        FTabKey = savedTab;
-    });
-}
-
-Qt::KeyboardModifiers TzqCustomDBGrid::KeyState() const
-{
-    return FInAction ? FShift : QGuiApplication::keyboardModifiers();
-}
-
 void TzqCustomDBGrid::MoveCol(int rawCol, int direction)
 {
     FDataLink.UpdateData();
@@ -170,14 +173,14 @@ void TzqCustomDBGrid::MoveCol(int rawCol, int direction)
                 return;
         }
         if (!(FOptions & dgAlwaysShowEditor))
-            HideEditor();
+            FEditor.Hide();
         FCol = rawCol;
         UpdateActive();
         if (OnColEnter)
             OnColEnter();
     }
-    const Qt::KeyboardModifiers shift = KeyState();
-    if (!(shift & Qt::ShiftModifier) || FTabKey)
+    const Qt::KeyboardModifiers shift = FKeyState.Modifiers();
+    if (!(shift & Qt::ShiftModifier) || FKeyState.Tab())
         FColStart = FCol - 1;
     FColEnd = FCol - 1;
     CopyWhole() = shift & Qt::ControlModifier;
@@ -210,7 +213,7 @@ void TzqCustomDBGrid::DeleteRecords()
 void TzqCustomDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
 {
     TAutoCommitScope autoCommit(this);
-    const auto restore = KeyStateScope(shift, key == Qt::Key_Tab);
+    const auto restore = FKeyState.Scope(shift, key == Qt::Key_Tab);
     if (!FDataLink.Active())
         return;
     TDataSet* ds = DataSet();
@@ -309,7 +312,7 @@ void TzqCustomDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift)
             FDataLink.Reset();
             ClearSelection();
             if (!(FOptions & dgAlwaysShowEditor))
-                HideEditor();
+                FEditor.Hide();
         }
         break;
     case Qt::Key_F2:
@@ -425,10 +428,10 @@ void TzqCustomDBGrid::keyPressEvent(QKeyEvent* e)
     // A typed character opens the editor and goes into it.
     if (!e->text().isEmpty() && e->text().at(0).isPrint() && !(mods & Qt::ControlModifier) &&
         (FOptions & dgEditing)) {
-        ShowEditor();
+        FEditor.Show();
         if (EditorMode()) {
-            FEditor->setFocus();
-            QCoreApplication::sendEvent(FEditor, e);
+            FEditor.Edit()->setFocus();
+            QCoreApplication::sendEvent(FEditor.Edit(), e);
             return;
         }
     }
@@ -441,12 +444,12 @@ void TzqCustomDBGrid::keyPressEvent(QKeyEvent* e)
 void TzqCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int col, int row, bool onCell)
 {
     TAutoCommitScope autoCommit(this);
-    const auto restore = KeyStateScope(shift, false);
+    const auto restore = FKeyState.Scope(shift, false);
 
     const bool onIndicator = FIndicatorOffset > 0 && col < FIndicatorOffset;
     if (button == Qt::RightButton && FBookmarks.Count() > 0 && onIndicator)
         return;
-    if (FAcquireFocus && !hasFocus() && !(FEditor && FEditor->hasFocus()))
+    if (FAcquireFocus && !hasFocus() && !FEditor.HasFocus())
         setFocus(Qt::MouseFocusReason);
     if (!onCell)
         return;
@@ -486,9 +489,9 @@ void TzqCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     InvalidateGrid();
     if ((button == Qt::LeftButton && notedCol == FCol && notedRow == ds->RecNo() - 1) ||
         (FOptions & dgAlwaysShowEditor))
-        ShowEditor();
+        FEditor.Show();
     else
-        RefreshEditor(false);
+        FEditor.Refresh(false);
 }
 
 void TzqCustomDBGrid::mousePressEvent(QMouseEvent* e)
@@ -544,9 +547,9 @@ void TzqCustomDBGrid::focusInEvent(QFocusEvent* e)
 {
     QTableView::focusInEvent(e);
     if (FOptions & dgAlwaysShowEditor)
-        ShowEditor();
+        FEditor.Show();
     if (EditorMode())
-        FEditor->setFocus();
+        FEditor.Edit()->setFocus();
 }
 
 void TzqCustomDBGrid::focusOutEvent(QFocusEvent* e)
@@ -565,11 +568,11 @@ void TzqCustomDBGrid::changeEvent(QEvent* e)
 void TzqCustomDBGrid::resizeEvent(QResizeEvent* e)
 {
     QTableView::resizeEvent(e);
-    PlaceEditor();
+    FEditor.Place();
 }
 
 void TzqCustomDBGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
-    PlaceEditor();
+    FEditor.Place();
 }

@@ -36,7 +36,7 @@ bool TzqCustomDBGrid::HighlightCell(int dataCol, int row) const
         return false;
     if (!(FOptions & dgRowSelect) && dataCol != SelectedIndex())
         return false;
-    return ((FOptions & dgAlwaysShowSelection) || hasFocus() || (FEditor && FEditor->hasFocus())) &&
+    return ((FOptions & dgAlwaysShowSelection) || hasFocus() || FEditor.HasFocus()) &&
            (FUpdateLock == 0 || (FOptions & dgRowSelect));
 }
 
