@@ -1,6 +1,7 @@
 #include "admin/zqgranteeform.h"
 
 #include "admin/rprivlist.h"
+#include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/zqstdctl.h"
 #include "core/zqsub.h"
