@@ -18,6 +18,8 @@
 #include <vector>
 
 class QMimeData;
+class QPainter;
+class QRect;
 class TADConnection;
 class TDataSet;
 
