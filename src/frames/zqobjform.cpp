@@ -4,6 +4,7 @@
 
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
+#include "controls/fprint.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
@@ -204,9 +205,9 @@ void TzqObjForm::CreateControls()
     tolCmd = NewCommandBar(this, {actCompile});
     if (FKind.HasOutput) {
         actOutput = newAction("actOutput", QStringLiteral("输出(&P)"), QString(), 36);
-        // Printing comes with the print dialog: present and disabled until then.
         actPrint = newAction("actPrint", QStringLiteral("打印(&P)"), QString(), 98);
         actSave = newAction("actSave", QStringLiteral("保存文件(&S)"), QString(), 18);
+        connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
         connect(actSave, &QAction::triggered, this, [this] { Guarded([this] { actSaveExecute(); }); });
         popOutput = new QMenu(this);
         popOutput->setObjectName(QStringLiteral("popOutput"));
@@ -639,6 +640,23 @@ void TzqObjForm::actDeleteExecute()
     close();
 }
 
+void TzqObjForm::actPrintExecute()
+{
+    if (Modified() || IsNew())
+        return;
+    TfrmPrint::ShowWindow(Schema() + QLatin1Char('.') + ObjectName(), [this] { PrintDefinition(); });
+}
+
+void TzqObjForm::PrintDefinition()
+{
+    const QString title = Schema() + QLatin1Char('.') + ObjectName();
+    TfrmPrint::Record([this, &title] {
+        QStringList lines;
+        MakeFileSQL(lines);
+        TfrmPrint::PrintSource(title, lines, true);
+    });
+}
+
 void TzqObjForm::actSaveExecute()
 {
     QFileDialog dialog(this, QStringLiteral("保存文件"));
@@ -703,7 +721,7 @@ void TzqObjForm::UpdateActions()
         const bool idle = !Modified() && !IsNew();
         actOutput->setEnabled(idle);
         actSave->setEnabled(idle);
-        actPrint->setEnabled(false);
+        actPrint->setEnabled(idle);
     }
     if (actDataGenerate)
         actDataGenerate->setEnabled(!IsNew() && Openers().DataGenerate != nullptr);

@@ -124,6 +124,10 @@ public:
     void LoadFormSettings() override;
     void SaveFormSettings() override;
     virtual void actDeleteExecute();
+    // The print dialog over PrintDefinition, for an object that is neither new nor changed.
+    void actPrintExecute();
+    // Records the definition as saved to a file (MakeFileSQL), titled schema "." name.
+    void PrintDefinition();
     void actSaveExecute();
 
     // The code editor of the source page: the comment check jumps to a line in it.
@@ -212,7 +216,7 @@ protected:
     virtual QString DeleteSQL() const = 0;
     // Option check boxes of the delete question; DeleteSQL reads their variables.
     virtual TCheckList DeleteChecks() { return {}; }
-    // What "保存文件(&S)" writes.
+    // What "保存文件(&S)" writes and "打印(&P)" prints.
     virtual void MakeFileSQL(QStringList& Lines) { MakeCreateSQL(Lines); }
     // The control being edited delivers its value.
     virtual void CommitActiveControl() {}

@@ -5,7 +5,6 @@
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
-#include "controls/fprint.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"
@@ -74,7 +73,6 @@ TfrmSource::TfrmSource(TzqSession* AOwner, const QString& Schema, const QString&
     AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
     AddTabPage(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
 
-    connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
     actExec = NewAction("actExec", QStringLiteral("执行(&E)"), QString(), 28);
     connect(actExec, &QAction::triggered, this, [this] { Guarded([this] { actExecExecute(); }); });
     tolCmd->insertAction(actOutput, actExec);
@@ -399,21 +397,12 @@ void TfrmSource::UpdateActions()
     if (!actExec)
         return;
     actCompile->setEnabled(true);
-    actPrint->setEnabled(!Modified() && !IsNew());
     actExec->setEnabled(!Modified() && !IsNew() && lstError->count() == 0 && ObjType() >= 51 && ObjType() <= 54);
 }
 
 void TfrmSource::actExecExecute()
 {
     Openers().ExecProc(OwnerForm(), ObjType(), Schema(), ObjectName());
-}
-
-void TfrmSource::actPrintExecute()
-{
-    const QString title = Schema() + QLatin1Char('.') + ObjectName();
-    TfrmPrint::ShowWindow(title, [this, title] {
-        TfrmPrint::Record([this, title] { TfrmPrint::PrintSource(title, SourceLines(), true); });
-    });
 }
 
 void TfrmSource::actSampleExecute()

@@ -34,8 +34,6 @@ public:
     // rename inside it.
     void txtNameExit(bool schemaBox);
     void actExecExecute();
-    // The editor's text on paper, titled schema.name.
-    void actPrintExecute();
     void actSampleExecute();
     // The height of the error list; 0 while it is hidden.
     int ErrorHeight() const;

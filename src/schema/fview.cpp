@@ -5,7 +5,6 @@
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
 #include "app/zqhhelp.h"
-#include "controls/fprint.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
@@ -73,7 +72,6 @@ TfrmView::TfrmView(TzqSession* AOwner, const QString& Schema, const QString& Obj
     SetHint(actPrint, QStringLiteral("打印|打印对象信息。"));
     SetHint(actSave, QStringLiteral("保存文件|保存对象信息到文件。"));
     AddDataGenerateAction();
-    connect(actPrint, &QAction::triggered, this, [this] { Guarded([this] { actPrintExecute(); }); });
 
     // "VIEW(&O)": compile, delete, generate, then print and save.
     mnuObject->clear();
@@ -278,15 +276,10 @@ void TfrmView::MakeCreateSQL(QStringList& Lines)
     ViewCreateSQL(spec, Lines);
 }
 
-void TfrmView::MakeTextSQL(QStringList& Lines)
+void TfrmView::MakeFileSQL(QStringList& Lines)
 {
     const TModeSwitch mode(this, smText);
     MakeCreateSQL(Lines);
-}
-
-void TfrmView::MakeFileSQL(QStringList& Lines)
-{
-    MakeTextSQL(Lines);
 }
 
 QString TfrmView::DeleteSQL() const
@@ -380,24 +373,6 @@ void TfrmView::UpdateActions()
     if (!actCompile || !actDataGenerate)
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
-    actPrint->setEnabled(!Modified() && !IsNew());
-}
-
-void TfrmView::actPrintExecute()
-{
-    if (Modified() || IsNew())
-        return;
-    TfrmPrint::ShowWindow(Schema() + QLatin1Char('.') + ObjectName(), [this] { PrintDefinition(); });
-}
-
-void TfrmView::PrintDefinition()
-{
-    const QString title = Schema() + QLatin1Char('.') + ObjectName();
-    TfrmPrint::Record([this, title] {
-        QStringList lines;
-        MakeTextSQL(lines);
-        TfrmPrint::PrintSource(title, lines, true);
-    });
 }
 
 void TfrmView::grdColumnEditButtonClick()

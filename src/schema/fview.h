@@ -33,9 +33,6 @@ public:
     // The load of the page shown; the data and explain pages then query the view.
     void LoadDefinition() override;
     void Reload() override;
-    void actPrintExecute();
-    // The print procedure: the script as text mode writes it.
-    void PrintDefinition();
 
     // The report entries of the view's menu.
     void SetReportList();
@@ -57,6 +54,7 @@ protected:
     void PrepareQueries() override;
     void ReadDefinition() override;
     void MakeCreateSQL(QStringList& Lines) override;
+    // The generation in text mode, whatever the window shows.
     void MakeFileSQL(QStringList& Lines) override;
     QString DeleteSQL() const override;
     void CommitActiveControl() override;
@@ -70,8 +68,6 @@ private:
     void ScriptTriggers(QStringList& lines, QStringList& failed);
     void txtNameExit(bool schemaBox);
     void grdColumnEditButtonClick();
-    // The generation in text mode, whatever the window shows.
-    void MakeTextSQL(QStringList& Lines);
 
     QString FEnterText; // the name or schema box's text when it got the focus
 };

@@ -5,7 +5,6 @@
 #include "app/zqapplication.h"
 #include "app/zqdbwait.h"
 #include "app/zqdialogs.h"
-#include "controls/fprint.h"
 #include "controls/zqtreeview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
@@ -95,12 +94,6 @@ TfrmTable::TfrmTable(TzqSession* AOwner, const QString& Schema, const QString& O
     mnuObject->addActions({actCompile, actDelete, actDataGenerate});
     mnuObject->addSeparator();
     mnuObject->addAction(actPrint);
-
-    connect(actPrint, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            TfrmPrint::ShowWindow(this->Schema() + QLatin1Char('.') + this->ObjectName(), [this] { PrintDefinition(); });
-        });
-    });
 
     CreateDefinePage();
     CreateFramePages();
@@ -584,20 +577,10 @@ void TfrmTable::UpdateActions()
     if (!actCompile || !grdColumn)
         return;
     actDelete->setEnabled(!IsNew() && !OnPage(tabData));
-    actPrint->setEnabled(!IsNew() && !Modified());
     const int row = grdColumn->Row();
     const int rows = grdColumn->RowCount();
     actColUp->setEnabled(row > 1 && row < rows - 1);
     actColDown->setEnabled(row < rows - 2);
-}
-
-void TfrmTable::PrintDefinition()
-{
-    TfrmPrint::Record([this] {
-        QStringList lines;
-        MakeCreateSQL(lines);
-        TfrmPrint::PrintSource(Schema() + QLatin1Char('.') + ObjectName(), lines, true);
-    });
 }
 
 void TfrmTable::GetScript(TzqSession* AOwner, const QString& Schema, const QString& ObjectName, QIODevice* Stream,

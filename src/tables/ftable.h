@@ -48,7 +48,6 @@ public:
 
     // The print callback of the print dialog: the CREATE script as the window describes the table,
     // under the title schema.name.
-    void PrintDefinition();
 
     // The report entries of the table's menu.
     void SetReportList();

@@ -5,6 +5,10 @@
 #include "frames/editorfixture.h"
 #include "tables/findex.h"
 
+#include "controls/fprint.h"
+#include "controls/zqprinter.h"
+#include "support/pagetext.h"
+
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqrunner.h"
@@ -18,6 +22,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QMdiSubWindow>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -123,7 +128,7 @@ TEST_F(IndexEditor, LoadsEachKindOfIndex)
     EXPECT_FALSE(ix->Modified());
     EXPECT_FALSE(ix->actCompile->isEnabled());
     EXPECT_TRUE(ix->actSave->isEnabled());
-    EXPECT_FALSE(ix->actPrint->isEnabled()) << "printing comes with the print dialog";
+    EXPECT_TRUE(ix->actPrint->isEnabled()) << "the definition prints";
 
     TfrmIndex* bm = Index("EMP_BM");
     ASSERT_NE(bm, nullptr);
@@ -430,4 +435,49 @@ TEST_F(IndexEditor, MenuInTheMenuBarAndUserListsOnDemand)
     ASSERT_TRUE(ix->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(menuTitles().contains("INDEX(&O)"));
+}
+
+TEST_F(IndexEditor, PrintsItsDefinitionFromTheMenuBar)
+{
+    zqOption.ShowStorageSource = false;
+    TfrmIndex* ix = Index("EMP_IX");
+    ASSERT_NE(ix, nullptr);
+
+    // 打印 of the window's menu, as it stands in the main window's menu bar.
+    QAction* print = nullptr;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->text() == "INDEX(&O)")
+            for (QAction* item : a->menu()->actions())
+                if (item->text() == "打印(&P)")
+                    print = item;
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(ix->popOutput->actions().contains(print)) << "and in the output button's list";
+    const QList<QStringList> pages = zqtest::PreviewedPages([print] { print->trigger(); });
+    EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.EMP_IX", "CREATE INDEX SCOTT.EMP_IX", "ON SCOTT.EMP", "(ENAME, JOB)",
+                                          "/", "1"}}));
+
+    // Through the printer's dialog to the PDF printer.
+    const QString pdf = zqtest::TestDir() + "/index.pdf";
+    const auto previousFile = PrintServices().PdfFileName;
+    PrintServices().PdfFileName = [&](QWidget*, const QString&) { return pdf; };
+    zqPrinter().SetPrinterIndex(int(TzqPrinter::PrinterNames().size()) - 1);
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnOk->click(); });
+        print->trigger();
+    }
+    PrintServices().PdfFileName = previousFile;
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")), 1);
+
+    // Nothing to print while changed, nor for a new index.
+    ix->chkReverse->click();
+    EXPECT_TRUE(ix->Modified());
+    EXPECT_FALSE(print->isEnabled());
+    Logon();
+    main->btnNewClick(46);
+    auto* fresh = dynamic_cast<TfrmIndex*>(main->ChildWindows().last());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->actPrint->isEnabled());
 }
