@@ -94,7 +94,7 @@ int main(int argc, char** argv)
 
     QWidget host;
     host.resize(1200, 700);
-    auto* frame = new TfraData(&host);
+    auto* frame = new TfraData(nullptr, &host);
     frame->resize(host.size());
     frame->qryData->SetConnection(&db);
     host.show();

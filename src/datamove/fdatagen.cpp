@@ -93,7 +93,7 @@ TfrmDataGenerate::TfrmDataGenerate(TzqSession* AOwner, const QString& Schema, co
     pagGenerate->addTab(tabLog, QStringLiteral(" 结果"));
     auto* log = new QVBoxLayout(tabLog);
     log->setContentsMargins(0, 0, 0, 0);
-    fraData = new TfraData(tabLog);
+    fraData = new TfraData(nullptr, tabLog);
     fraData->qryData->FetchOptions.RowsetSize = 100;
     for (QAction* a : {fraData->btnUpdate, fraData->btnExcel, fraData->btnCopy, fraData->btnIns, fraData->btnDel})
         a->setVisible(false);

@@ -47,7 +47,7 @@ TfrmDir::TfrmDir(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMo
     tabGrant->setObjectName(QStringLiteral("tabGrant"));
     auto* grantLayout = new QVBoxLayout(tabGrant);
     grantLayout->setContentsMargins(0, 0, 0, 0);
-    fraGrant = new TfraGrant(tabGrant);
+    fraGrant = new TfraGrant(this, tabGrant);
     fraGrant->grpGrantOption->setTitle(QStringLiteral("已选用户的权限/ GRANT OPTION "));
     fraGrant->rdoShowMode->setTitle(QStringLiteral(" 显示对象"));
     fraGrant->rdoShowGranted->setText(QStringLiteral("只显示已授权的用户"));

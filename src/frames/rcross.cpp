@@ -84,7 +84,8 @@ QStringList TreeLines(const TzqTreeView* tree)
     return lines;
 }
 
-TfraCross::TfraCross(QWidget* AOwner) : QWidget(AOwner)
+TfraCross::TfraCross(TzqForm* AOwner, QWidget* parent)
+    : QWidget(parent ? parent : AOwner), FHolder(AOwner)
 {
     setObjectName(QStringLiteral("fraCross"));
     setFocusPolicy(Qt::StrongFocus);
@@ -179,14 +180,6 @@ TfraCross::TfraCross(QWidget* AOwner) : QWidget(AOwner)
     FrameResize();
 }
 
-TzqForm* TfraCross::Holder() const
-{
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* form = qobject_cast<TzqForm*>(w))
-            return form;
-    return nullptr;
-}
-
 bool TfraCross::KindShown(int code) const
 {
     const QAction* button = FKindButton.value(code);
@@ -202,9 +195,8 @@ TzqTreeNode* TfraCross::AddNode(TzqTreeView* tree, TzqTreeNode* parent, const QS
 
 void TfraCross::ShowData(const QString& Schema, const QString& ObjName)
 {
-    TzqForm* form = Holder();
-    if (form && form->OwnerForm())
-        ShowData(form->OwnerForm(), form->ObjType(), Schema, ObjName);
+    if (FHolder && FHolder->OwnerForm())
+        ShowData(FHolder->OwnerForm(), FHolder->ObjType(), Schema, ObjName);
 }
 
 void TfraCross::ShowData(TzqSession* session, int objType, const QString& Schema, const QString& ObjName)

@@ -26,8 +26,9 @@ QList<TzqTreeNode*> TreeNodes(const TzqTreeView* tree);
 class TfraCross : public QWidget {
     Q_OBJECT
 public:
-    // AOwner: the editor (a TzqForm) or a page of it.
-    explicit TfraCross(QWidget* AOwner);
+    // AOwner: the window whose connection the frame queries; parent: where it stands (AOwner
+    // when none).
+    explicit TfraCross(TzqForm* AOwner, QWidget* parent = nullptr);
 
     // Rebuilds both trees for Schema.ObjName of the editor's object type. Nothing happens outside
     // an editor. Dictionary errors propagate; the trees keep what was added before.
@@ -60,7 +61,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 
 private:
-    TzqForm* Holder() const;
+    TzqForm* const FHolder;
     bool KindShown(int code) const;
     void AddReferences(TzqTreeNode* Parent, const QString& Owner, const QString& Name, int Code);
     void AddReferencedBy(TzqTreeNode* Parent, const QString& Owner, const QString& Name, int Code);

@@ -65,7 +65,8 @@ void ApplyDataGridFont(TzqCustomDBGrid* grid)
 
 } // namespace
 
-TfraData::TfraData(QWidget* AOwner) : QWidget(AOwner)
+TfraData::TfraData(TzqForm* AOwner, QWidget* parent, TDataFrameOwner* dataOwner)
+    : QWidget(parent ? parent : AOwner), FHolder(AOwner), FDataOwner(dataOwner)
 {
     setObjectName(QStringLiteral("fraData"));
     auto* layout = new QHBoxLayout(this);
@@ -174,8 +175,8 @@ TfraData::TfraData(QWidget* AOwner) : QWidget(AOwner)
     connect(mnuMax, &QAction::triggered, this, guarded([this] { Aggregate(QStringLiteral("MAX")); }));
     connect(mnuMin, &QAction::triggered, this, guarded([this] { Aggregate(QStringLiteral("MIN")); }));
 
-    if (TzqForm* form = Holder())
-        qryData = form->CreateQuery();
+    if (FHolder)
+        qryData = FHolder->CreateQuery();
     else {
         FOwnQuery = std::make_unique<TADQuery>();
         qryData = FOwnQuery.get();
@@ -246,25 +247,9 @@ void BindGridValues(const TzqStringGrid* grid, TADParams& params)
     }
 }
 
-TzqForm* TfraData::Holder() const
-{
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* form = qobject_cast<TzqForm*>(w))
-            return form;
-    return nullptr;
-}
-
-TDataFrameOwner* TfraData::Owner() const
-{
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* owner = dynamic_cast<TDataFrameOwner*>(w))
-            return owner;
-    return nullptr;
-}
-
 TDataOwnerKind TfraData::OwnerKind() const
 {
-    const TDataFrameOwner* o = Owner();
+    const TDataFrameOwner* o = FDataOwner;
     return o ? o->DataOwnerKind() : dokOther;
 }
 
@@ -305,7 +290,7 @@ void TfraData::Open()
     const TDataOwnerKind kind = OwnerKind();
     if (kind == dokTable || kind == dokView || kind == dokMView) {
         // The box's number, never its text; empty is no limit.
-        const TzqNumEdit* box = Owner()->RecordLimitBox();
+        const TzqNumEdit* box = FDataOwner->RecordLimitBox();
         if (box && !box->IsNull()) {
             const QString base = qryData->SQL();
             qryData->SetSQL(RowLimitQueryText(base, std::max(box->ValueInt(), 0)));
@@ -678,8 +663,7 @@ void TfraData::EditLob(TField* field)
             // The dictionary is only asked for the type; CLOB stands when it cannot say.
         }
     }
-    const TzqForm* form = Holder();
-    const int version = form && form->OwnerForm() ? form->OwnerForm()->DBVer : 0;
+    const int version = FHolder && FHolder->OwnerForm() ? FHolder->OwnerForm()->DBVer : 0;
     const bool isLong = version < 100000 && dataType == QLatin1String("LONG");
     QByteArray value;
     bool changed = false;
@@ -745,9 +729,9 @@ void TfraData::WriteLob(TField* field, const QString& dataType, const QByteArray
         throw;
     }
     connection->Commit();
-    if (TzqForm* form = Holder()) {
+    if (FHolder) {
         QEvent reload(WM_RELOAD);
-        QCoreApplication::sendEvent(form, &reload);
+        QCoreApplication::sendEvent(FHolder, &reload);
     }
 }
 
@@ -801,7 +785,7 @@ QString TfraData::TitleOf(int fieldIndex, bool comment) const
     const TField* f = qryData->Fields(fieldIndex);
     if (!comment)
         return f->DisplayLabel();
-    const TDataFrameOwner* owner = Owner();
+    const TDataFrameOwner* owner = FDataOwner;
     const TzqStringGrid* grid = owner && (owner->DataOwnerKind() == dokTable || owner->DataOwnerKind() == dokView)
                                     ? owner->ColumnGrid()
                                     : nullptr;
@@ -1062,12 +1046,12 @@ void TfraData::btnExcelClick()
             frmMain->SetDefMessage();
     });
     if (!qryData->Active() || zqOption.ExcelRefresh) {
-        TDataFrameOwner* owner = Owner();
+        TDataFrameOwner* owner = FDataOwner;
         if (owner && owner->DataOwnerKind() == dokSQL)
             owner->ExecuteQuery();
-        else if (TzqForm* form = Holder()) {
+        else if (FHolder) {
             QEvent reload(WM_RELOAD);
-            QCoreApplication::sendEvent(form, &reload);
+            QCoreApplication::sendEvent(FHolder, &reload);
         }
         if (!qryData->Active()) {
             MsgBox(QStringLiteral("SQL 结果未返回。"), MB_ICONWARNING);

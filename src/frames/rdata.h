@@ -55,7 +55,10 @@ public:
 class TfraData : public QWidget {
     Q_OBJECT
 public:
-    explicit TfraData(QWidget* AOwner);
+    // AOwner: the window whose connection the frame queries (none: a query of its own, given its
+    // connection by the caller); parent: where it stands (AOwner when none); dataOwner: the
+    // window or page whose data the frame shows, none for plain results.
+    TfraData(TzqForm* AOwner, QWidget* parent = nullptr, TDataFrameOwner* dataOwner = nullptr);
     ~TfraData() override;
 
     // Writing the query text drops the sort.
@@ -142,8 +145,8 @@ public:
     TRow* SelectedRow = nullptr;
 
 private:
-    TDataFrameOwner* Owner() const;
-    TzqForm* Holder() const;
+    TzqForm* const FHolder;
+    TDataFrameOwner* const FDataOwner;
     void DrawCell(TzqCustomDBGrid* grid, QPainter* painter, const QRect& rect, TColumn* column);
     void MarkEditButtons();
     void ApplyColumnWidths();

@@ -161,7 +161,7 @@ TfraDataPage::TfraDataPage(const TDataPageKind& kind, TzqObjForm* host, TzqStrin
     spl2->setStretchFactor(1, 1);
     whereLayout->addWidget(spl2, 1);
 
-    fraData = new TfraData(splWhere);
+    fraData = new TfraData(FHost, splWhere, this);
     fraData->setObjectName(QStringLiteral("fraData"));
     splWhere->addWidget(pnlWhere);
     splWhere->addWidget(fraData);

@@ -97,7 +97,8 @@ QHash<QString, quint64> ReadStatistics(TzqSession* owner)
 
 } // namespace
 
-TfraExplan::TfraExplan(QWidget* AOwner) : QWidget(AOwner)
+TfraExplan::TfraExplan(TzqForm* AOwner, QWidget* parent)
+    : QWidget(parent ? parent : AOwner), FHolder(AOwner)
 {
     setObjectName(QStringLiteral("fraExplan"));
     auto* layout = new QHBoxLayout(this);
@@ -161,14 +162,9 @@ TfraExplan::TfraExplan(QWidget* AOwner) : QWidget(AOwner)
     spl1->setSizes({176, 300});
     spl1->setStretchFactor(1, 1);
 
-    if (TzqForm* form = [this] {
-            for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-                if (auto* f = qobject_cast<TzqForm*>(w))
-                    return f;
-            return static_cast<TzqForm*>(nullptr);
-        }()) {
-        qryData = form->CreateQuery();
-        qryPlan = form->CreateQuery();
+    if (FHolder) {
+        qryData = FHolder->CreateQuery();
+        qryPlan = FHolder->CreateQuery();
     } else {
         FOwnData = std::make_unique<TADQuery>();
         FOwnPlan = std::make_unique<TADQuery>();
@@ -190,13 +186,9 @@ TfraExplan::TfraExplan(QWidget* AOwner) : QWidget(AOwner)
 
 TzqSession* TfraExplan::GetOwnerForm() const
 {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* form = qobject_cast<TzqForm*>(w)) {
-            if (form->OwnerForm())
-                return form->OwnerForm();
-            break;
-        }
-    Abort();
+    if (!FHolder || !FHolder->OwnerForm())
+        Abort();
+    return FHolder->OwnerForm();
 }
 
 void TfraExplan::SetSQL(const QString& Value)

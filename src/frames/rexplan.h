@@ -15,6 +15,7 @@ class QHeaderView;
 class QSplitter;
 class QToolBar;
 class TADQuery;
+class TzqForm;
 class TzqSession;
 class TzqListView;
 class TzqTreeNode;
@@ -29,8 +30,9 @@ void OfferPlanTableScript(TzqSession& session, const QString& message);
 class TfraExplan : public QWidget {
     Q_OBJECT
 public:
-    // AOwner: the window (a TzqForm) that holds the frame, or a page of it.
-    explicit TfraExplan(QWidget* AOwner);
+    // AOwner: the window whose connection the frame queries; parent: where it stands (AOwner
+    // when none).
+    explicit TfraExplan(TzqForm* AOwner, QWidget* parent = nullptr);
 
     // The statement. Parameters are not created for a CREATE statement, so ":name" in it stays text.
     void SetSQL(const QString& Value);
@@ -75,8 +77,10 @@ public:
     TADQuery* qryPlan;    // the plan query
 
 private:
+    // The connection of the window holding the frame; a silent abort without one.
     TzqSession* GetOwnerForm() const;
 
+    TzqForm* const FHolder;
     QString FSQL;
     std::unique_ptr<TADQuery> FOwnData;
     std::unique_ptr<TADQuery> FOwnPlan;

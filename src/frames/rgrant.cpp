@@ -27,7 +27,8 @@ constexpr int kHeldAtLoad = 1;
 
 } // namespace
 
-TfraGrant::TfraGrant(QWidget* AOwner) : QWidget(AOwner)
+TfraGrant::TfraGrant(TzqForm* AOwner, QWidget* parent)
+    : QWidget(parent ? parent : AOwner), FHolder(AOwner)
 {
     setObjectName(QStringLiteral("fraGrant"));
     rdoShowMode = new QGroupBox(QStringLiteral(" 显示对象 "), this);
@@ -73,14 +74,6 @@ TfraGrant::TfraGrant(QWidget* AOwner) : QWidget(AOwner)
     connect(rdoShowAll, &QRadioButton::toggled, this, &TfraGrant::rdoShowModeClick);
 }
 
-TzqForm* TfraGrant::Holder() const
-{
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* form = qobject_cast<TzqForm*>(w))
-            return form;
-    return nullptr;
-}
-
 void TfraGrant::BuildColumns(int objType)
 {
     FObjType = objType;
@@ -93,10 +86,9 @@ void TfraGrant::BuildColumns(int objType)
 
 void TfraGrant::ShowData(const QString& Schema, const QString& ObjName)
 {
-    TzqForm* form = Holder();
-    if (!form || !form->OwnerForm())
+    if (!FHolder || !FHolder->OwnerForm())
         return;
-    FOwnerForm = form->OwnerForm();
+    FOwnerForm = FHolder->OwnerForm();
     FSchema = Schema;
     FObjName = ObjName;
     if (FObjType == 0)
@@ -210,8 +202,8 @@ void TfraGrant::lstGrantSelectItem(bool selected)
 
 void TfraGrant::chkGrantClick(int index)
 {
-    if (TzqForm* form = Holder())
-        form->SetModified(true);
+    if (FHolder)
+        FHolder->SetModified(true);
     const Qt::CheckState left = chkGrant->StateL(index), right = chkGrant->StateR(index);
     for (int row : lstGrant->SelectedRows()) {
         TzqListItem item = lstGrant->Item(row);
@@ -225,9 +217,9 @@ void TfraGrant::chkGrantClick(int index)
 
 void TfraGrant::rdoShowModeClick()
 {
-    if (TzqForm* form = Holder()) {
+    if (FHolder) {
         QEvent reload(WM_RELOAD);
-        QCoreApplication::sendEvent(form, &reload);
+        QCoreApplication::sendEvent(FHolder, &reload);
     }
 }
 

@@ -19,8 +19,9 @@ class TzqListView;
 class TfraGrant : public QWidget {
     Q_OBJECT
 public:
-    // AOwner: the editor (a TzqForm) or a page of it.
-    explicit TfraGrant(QWidget* AOwner);
+    // AOwner: the window whose connection the frame queries; parent: where it stands (AOwner
+    // when none).
+    explicit TfraGrant(TzqForm* AOwner, QWidget* parent = nullptr);
 
     // Loads the grantees and their privileges on Schema.ObjName as the base of the changes. The
     // first call builds the privilege columns for the editor's object type. Nothing happens
@@ -39,7 +40,7 @@ public:
     TzqListView* lstGrant;
 
 private:
-    TzqForm* Holder() const;
+    TzqForm* const FHolder;
     void BuildColumns(int objType);
     void lstGrantSelectItem(bool selected);
     void chkGrantClick(int index);

@@ -53,7 +53,7 @@ TfrmJava::TfrmJava(TzqSession* AOwner, const TObjEditorKind& kind, const QString
         OwnerForm()->GetDirectory(directories);
         return directories;
     });
-    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
+    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(this, tabGrant));
     fraGrant->setObjectName(QStringLiteral("fraGrant"));
     mnuObject->setTitle(kind.Word + QStringLiteral("(&O)"));
     resize(640, 400);

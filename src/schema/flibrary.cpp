@@ -41,7 +41,7 @@ TfrmLibrary::TfrmLibrary(TzqSession* AOwner, const QString& Schema, const QStrin
     label->setBuddy(txtFileName);
     form->addRow(label, txtFileName);
     WatchChanges(txtFileName);
-    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
+    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(this, tabGrant));
     fraGrant->setObjectName(QStringLiteral("fraGrant"));
     mnuObject->setTitle(QStringLiteral("LIBRARY(&O)"));
     resize(640, 400);

@@ -50,7 +50,7 @@ TfrmMView::TfrmMView(TzqSession* AOwner, const QString& Schema, const QString& O
     AddTabPage(tabData, "tabData", QStringLiteral("数据"))
         ->addWidget(fraDataPage = new TfraDataPage(MViewDataPageKind(), this, nullptr, tabData));
     AddStoragePage();
-    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
+    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(this, tabGrant));
     fraGrant->setObjectName(QStringLiteral("fraGrant"));
     if (DefTopRecord > 0)
         fraDataPage->txtRecord->setText(QString::number(DefTopRecord));

@@ -98,8 +98,8 @@ TfrmSeq::TfrmSeq(TzqSession* AOwner, const QString& Schema, const QString& Objec
     connect(chkNoMin, &QCheckBox::clicked, this, [this] { LimitClick(); });
     connect(chkNomax, &QCheckBox::clicked, this, [this] { LimitClick(); });
 
-    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
-    AddTabPage(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
+    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(this, tabGrant));
+    AddTabPage(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(this, tabCross));
     fraGrant->setObjectName(QStringLiteral("fraGrant"));
     fraCross->setObjectName(QStringLiteral("fraCross"));
 

@@ -70,8 +70,8 @@ TfrmSource::TfrmSource(TzqSession* AOwner, const QString& Schema, const QString&
     sourceLayout->addWidget(spl1);
     connect(lstError, &QListWidget::itemActivated, this, [this] { Guarded([this] { lstErrorDblClick(); }); });
 
-    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
-    AddTabPage(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
+    AddTabPage(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(this, tabGrant));
+    AddTabPage(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(this, tabCross));
 
     actExec = NewAction("actExec", QStringLiteral("执行(&E)"), QString(), 28);
     connect(actExec, &QAction::triggered, this, [this] { Guarded([this] { actExecExecute(); }); });

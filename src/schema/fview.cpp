@@ -132,13 +132,13 @@ void TfrmView::CreatePages()
     splExplan = new QSplitter(Qt::Vertical, tabExplan);
     splExplan->setObjectName(QStringLiteral("splExplan"));
     splExplan->setChildrenCollapsible(false);
-    fraExplan = new TfraExplan(splExplan);
+    fraExplan = new TfraExplan(this, splExplan);
     splExplan->addWidget(fraExplan);
     explain->addWidget(splExplan);
     fraExplan->btnStat->setChecked(false);
     fraExplan->btnStatClick();
-    page(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
-    page(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
+    page(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(this, tabGrant));
+    page(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(this, tabCross));
     fraGrant->setObjectName(QStringLiteral("fraGrant"));
     fraCross->setObjectName(QStringLiteral("fraCross"));
 }

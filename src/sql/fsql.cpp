@@ -235,7 +235,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? AOwner : frmMain->Curren
     tabData = new QWidget;
     (new QVBoxLayout(tabData))->setContentsMargins(0, 0, 0, 0);
     pagData->addTab(tabData, QStringLiteral("结果"));
-    fraData = new TfraData(tabData);
+    fraData = new TfraData(this, tabData, this);
     tabData->layout()->addWidget(fraData);
     fraData->SetTableName(QStringLiteral("SQL"));
     splSQL->addWidget(pagData);
@@ -244,7 +244,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? AOwner : frmMain->Curren
     tabExplan = new QWidget;
     (new QVBoxLayout(tabExplan))->setContentsMargins(0, 0, 0, 0);
     pagExplan->addTab(tabExplan, QStringLiteral("执行计划"));
-    fraExplan = new TfraExplan(tabExplan);
+    fraExplan = new TfraExplan(this, tabExplan);
     tabExplan->layout()->addWidget(fraExplan);
     pagExplan->hide();
     splSQL->addWidget(pagExplan);
@@ -800,7 +800,7 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
             auto* tab = new QWidget;
             (new QVBoxLayout(tab))->setContentsMargins(0, 0, 0, 0);
             pagData->addTab(tab, QStringLiteral("结果") + QString::number(FTab + 1));
-            frame = new TfraData(tab);
+            frame = new TfraData(this, tab, this);
             frame->setObjectName(QStringLiteral("fraData") + QString::number(FTab));
             tab->layout()->addWidget(frame);
             frame->SetTableName(QStringLiteral("SQL"));

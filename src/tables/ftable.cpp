@@ -236,8 +236,8 @@ void TfrmTable::CreateFramePages()
     if (DefTopRecord > 0)
         fraDataPage->txtRecord->setText(QString::number(DefTopRecord));
     page(tabStorage, "tabStorage", QStringLiteral("空间信息"))->addWidget(fraStorage = new TfraStorage(this, tabStorage));
-    page(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(tabGrant));
-    page(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(tabCross));
+    page(tabGrant, "tabGrant", QStringLiteral("权限"))->addWidget(fraGrant = new TfraGrant(this, tabGrant));
+    page(tabCross, "tabCross", QStringLiteral("相关"))->addWidget(fraCross = new TfraCross(this, tabCross));
     fraStorage->setObjectName(QStringLiteral("fraStorage"));
     fraGrant->setObjectName(QStringLiteral("fraGrant"));
     fraCross->setObjectName(QStringLiteral("fraCross"));

@@ -60,7 +60,7 @@ TfrmTrigger::TfrmTrigger(TzqSession* AOwner, const QString& Schema, const QStrin
     tabCross->setObjectName(QStringLiteral("tabCross"));
     auto* crossLayout = new QVBoxLayout(tabCross);
     crossLayout->setContentsMargins(0, 0, 0, 0);
-    fraCross = new TfraCross(tabCross);
+    fraCross = new TfraCross(this, tabCross);
     crossLayout->addWidget(fraCross);
     pagObject->addTab(tabCross, QStringLiteral("相关"));
 

@@ -62,10 +62,12 @@ TEST(FirstPaint, TheFirstScreensPicturesAndHeadersLoadNoBoldFace)
              view.header()->sectionSize(0);
          }},
     };
+    // A face stays mapped once loaded: with one mapped before, no case could show a load. The
+    // suite runs in a process of its own and this test first in it.
+    ASSERT_EQ(MappedBoldFaces(), std::set<std::string>()) << "a bold face was loaded before the first screen";
     for (const auto& c : kCases) {
-        const std::set<std::string> before = MappedBoldFaces();
         c.draw();
-        EXPECT_EQ(MappedBoldFaces(), before) << c.what;
+        EXPECT_EQ(MappedBoldFaces(), std::set<std::string>()) << c.what;
     }
 }
 

@@ -45,7 +45,7 @@ public:
         grdColumn = new TzqStringGrid(this);
         grdColumn->SetColCount(6);
         grdColumn->SetRowCount(1);
-        frame = new TfraData(this);
+        frame = new TfraData(this, nullptr, this);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(txtRecord);
         layout->addWidget(frame);
@@ -911,3 +911,16 @@ TEST_F(DataLob, ReadOnlyOutsideTheTableEditorAndLoadFromAFile)
 }
 
 } // namespace
+
+// A frame made before it stands in its window queries that window's connection all the same.
+TEST_F(DataFrame, AFrameMadeBeforeItIsPlacedQueriesItsWindowsConnection)
+{
+    DataHost* host = Host(dokSQL);
+    auto* loose = new QWidget;
+    auto* f = new TfraData(host, loose, host);
+    EXPECT_EQ(f->qryData->Connection(), &Logon()->Session()->dbsMain);
+    Show(f, "SELECT * FROM SCOTT.EMP");
+    EXPECT_EQ(f->qryData->RecordCount(), 3);
+    f->setParent(host);
+    delete loose;
+}
