@@ -23,7 +23,7 @@ struct TzqListItem {
     QStringList SubItems;
     int ImageIndex = -1;  // into the view's images; -1 none
     bool Checked = false; // shown when the view has check boxes
-    QVariant Data;        // free for the window
+    QVariant Data{};      // free for the window
 };
 
 // A row whose sub-items are typed values (as a query returns them): they become text only when a

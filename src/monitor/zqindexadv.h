@@ -34,7 +34,7 @@ struct TAdvIndex {
 struct TAdvTable {
     QString Text;
     QList<TAdvIndex> Indexes;
-    QString Owner, Table; // as the dictionary names them; Owner empty when the statement had none
+    QString Owner{}, Table{}; // as the dictionary names them; Owner empty when the statement had none
 };
 
 // What follows ON in the CREATE INDEX of a proposal: the table and the bracketed columns, every

@@ -103,7 +103,7 @@ private:
         int Frame;
         QString Name;
         int Ret = -1;
-        QString Text;
+        QString Text{};
     };
     void ReadFrameValues(std::vector<TValue>& values);
     void LoadFormSettings();

@@ -149,8 +149,8 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner)
         KeepOneFilterDown(clicked, other);
         Guarded([this] { Reload(); });
     };
-    connect(btnUser, &QAction::triggered, this, [=] { filter(btnUser, btnBG); });
-    connect(btnBG, &QAction::triggered, this, [=] { filter(btnBG, btnUser); });
+    connect(btnUser, &QAction::triggered, this, [this, filter] { filter(btnUser, btnBG); });
+    connect(btnBG, &QAction::triggered, this, [this, filter] { filter(btnBG, btnUser); });
     StartTraceList(AOwner, 105);
 }
 

@@ -238,8 +238,9 @@ TEST(ZQDocReader, ThePlainReaderReadsWhatTheParserReads)
         ParsedLines(doc.documentElement(), 0, parsed);
         WriteFile(path, c.text);
         EXPECT_EQ(Lines(ReadZQDocNodes(path, kZQDocVersionMissingRefused)), parsed) << what;
-        if (c.plain)
+        if (c.plain) {
             EXPECT_EQ(Lines(plain), parsed) << what;
+        }
     }
 }
 

@@ -150,8 +150,9 @@ TEST(TextFile, FindsForwardFromAPlaceAndBackwardBeforeIt)
         TzqTextPos hit;
         const bool found = file->Find("ORA-", c.from, c.forward, c.matchCase, &hit);
         EXPECT_EQ(found, c.found) << c.from.Line << ":" << c.from.Col << (c.forward ? " forward" : " backward");
-        if (found && c.found)
+        if (found && c.found) {
             EXPECT_EQ(hit, c.hit) << c.from.Line << ":" << c.from.Col;
+        }
     }
 }
 

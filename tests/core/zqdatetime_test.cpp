@@ -85,8 +85,9 @@ TEST_F(DateTimeFormat, TypedDatesReadInTheProcessFormats)
     for (const auto& c : cases) {
         QDateTime value;
         EXPECT_EQ(TryStrToDateTime(c.text, value), c.value.isValid()) << c.text;
-        if (c.value.isValid())
+        if (c.value.isValid()) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

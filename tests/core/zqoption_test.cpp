@@ -612,8 +612,9 @@ TEST(Option, APasswordThatCouldNotBeReadIsLeftAloneAtTheSave)
 
     LoadFresh();
     for (const PasswordEntry& p : kPasswords) {
-        if (p.field != &ImpOption.Pass)
+        if (p.field != &ImpOption.Pass) {
             EXPECT_EQ(*p.field, QString("kept-%1").arg(p.key)) << p.key;
+        }
     }
     EXPECT_EQ(ImpOption.Pass, "typed anew");
 }

@@ -182,8 +182,9 @@ TEST(FloatToStr, FifteenDigitsInTheGeneralForm)
         // rounding, and both must give the rounding's digits.
         const QString decimal = QStringLiteral("%1e%2").arg(seed % 100000000000000000ull >> (seed % 40)).arg(int(seed % 661) - 330);
         const double parsed = decimal.toDouble();
-        if (std::isfinite(parsed))
+        if (std::isfinite(parsed)) {
             ASSERT_EQ(FloatToStr(parsed), FloatToStrByStrings(parsed)) << decimal.toStdString();
+        }
     }
 }
 

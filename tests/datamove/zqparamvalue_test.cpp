@@ -182,7 +182,7 @@ TEST(ParamValues, EveryFieldOfEveryWriterRefusedOrOneParameter)
 
 TEST(ParamValues, ANumberIsDigitsAloneAndAFolderMustExist)
 {
-    for (const QString& number : {"0", "65536", "1.5"})
+    for (const QString& number : {QStringLiteral("0"), QStringLiteral("65536"), QStringLiteral("1.5")})
         EXPECT_TRUE(LoadParamLines([&] { TLoadParams p = Load(); p.Rows = number; return p; }()).contains("ROWS=" + number));
 
     QTemporaryDir dir;

@@ -178,8 +178,9 @@ TEST_F(Unload, EveryKindIsWrittenSoThatItReadsBack)
     EXPECT_TRUE(control.contains("  \"CL\" CHAR(1048576),\r\n  \"W\" CHAR(30),\r\n"));
     EXPECT_TRUE(control.endsWith("  \"R\" CHAR(8),\r\n  \"F\",\r\n  \"V\" filler CHAR(90) \r\n)\r\n"));
     for (const zqtest::Call& call : server.Calls())
-        if (call.sql.contains("ALL_TAB_COLS"))
+        if (call.sql.contains("ALL_TAB_COLS")) {
             EXPECT_EQ(call.binds, QVariantMap({{"OWNER", "SCOTT"}, {"NAME", "T"}}));
+        }
 }
 
 // The rows of many round trips, each line once and in order, also across a round trip's end.

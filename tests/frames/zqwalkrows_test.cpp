@@ -133,8 +133,9 @@ TEST(WalkSelectedRows, DoneRowsLeaveTheSelectionOrTheList)
         QList<int> done = c.selected;
         done.removeIf([&](int row) { return c.kinds.count(row) && c.kinds.at(row) != "fail-once"; });
         EXPECT_EQ(deselected, done) << c.selected.size();
-        if (!c.raises)
+        if (!c.raises) {
             EXPECT_EQ(r.Done, done.size());
+        }
         EXPECT_EQ(list.SelectedRows(), c.staySelected);
         EXPECT_EQ(list.Count(), c.count);
     }

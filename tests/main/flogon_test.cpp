@@ -183,8 +183,9 @@ TEST_F(LogonDialog, TheNextOpeningOffersTheLastLogonWithItsSavedPasswordHiddenFr
         for (int column = 0; column < shown->columnCount(); ++column)
             EXPECT_NE(shown->index(0, column).data().toString(), "tiger") << "no column shows the password";
         for (QWidget* w : d.findChildren<QWidget*>()) {
-            if (auto* label = qobject_cast<QLabel*>(w))
+            if (auto* label = qobject_cast<QLabel*>(w)) {
                 EXPECT_FALSE(label->text().contains("tiger"));
+            }
         }
         EXPECT_EQ(d.txtPassword->echoMode(), QLineEdit::Password);
         d.btnCancel->click();

@@ -626,7 +626,7 @@ TEST_F(ObjectList, RenameOwnTableInPlace)
     QTest::keyClick(editor, Qt::Key_Return);
     // The edit ends, the rename runs, then the error shows: a loaded machine takes longer than a
     // fixed pause.
-    QTest::qWaitFor([&] { return r.Count() > 0; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() > 0; }, 2000));
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("ORA-00955")) << r.Asked(0).text.toStdString();
     EXPECT_EQ(w->lstObject->Item(0).Caption, "EMP_OLD");

@@ -225,8 +225,9 @@ TEST(ScriptNameTable, RegistrationAndNamesInStatements)
     for (const Case& c : cases) {
         QString sql;
         EXPECT_EQ(NameTableSQLName(c.text, sql), c.valid) << c.text.toStdString();
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(sql, c.sql) << c.text.toStdString();
+        }
     }
     EXPECT_EQ(ScriptNameQuerySQL("SCOTT.NAMES"),
               "SELECT SCRIPT_NAME FROM SCOTT.NAMES WHERE OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME AND "

@@ -79,8 +79,9 @@ TEST(ListReportLayout, TheBodyBlockIsRepeatedForEveryBodyCountEntries)
         WriteListReport(book, "out.xlsx", "form.xlsx", def, Entries(n), NoFacts);
         QStringList blocks = book.calls.filter(" block ");
         EXPECT_EQ(blocks.size(), copies) << n;
-        if (copies == 2)
+        if (copies == 2) {
             EXPECT_EQ(blocks, QStringList({"TABLE.A block 3,0 10x255 to 13,0", "TABLE.A block 3,0 10x255 to 23,0"}));
+        }
         // Every block is copied before the first value.
         EXPECT_LT(book.calls.lastIndexOf(QRegularExpression(".* block .*")), book.calls.indexOf(QRegularExpression(".* 3,1 T00")));
     }

@@ -83,8 +83,9 @@ TEST(ViewSQL, ColumnListWrapsPast70)
             EXPECT_LE(list[i].size() - QString("COLUMN_01,").size(), 70);
             EXPECT_TRUE(list[i].endsWith(","));
         }
-        if (i > 0)
+        if (i > 0) {
             EXPECT_TRUE(list[i].startsWith("    C"));
+        }
     }
     EXPECT_TRUE(list.last().endsWith("COLUMN_30)"));
     EXPECT_EQ(list.join("").count("COLUMN_"), 30);

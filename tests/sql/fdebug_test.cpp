@@ -176,7 +176,7 @@ protected:
     {
         // A run left waiting ends with the server's timeout; its end closes the debugger.
         if (f)
-            QTest::qWaitFor([this] { return f->ExecStatus != esRunning && !f->Debugger(); }, 20000);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return f->ExecStatus != esRunning && !f->Debugger(); }, 20000));
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TfrmDebug*>(w))
                 delete w;

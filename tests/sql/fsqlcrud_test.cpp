@@ -133,8 +133,9 @@ TEST_F(AccessMatrix, ExplainsEachDistinctStatementInsideASavepoint)
                                  "EMP|||*||UPDATE EMP SET SAL = 0 WHERE DEPTNO IN (SELECT DEPTNO FROM DEPT)",
                                  "|||||BEGIN P; END;"}));
     for (int i = 0; i < c->lstCRUD->Count(); ++i)
-        if (c->lstCRUD->Item(i).Caption.isEmpty())
+        if (c->lstCRUD->Item(i).Caption.isEmpty()) {
             EXPECT_TRUE(c->lstCRUD->Item(i).Data.toString().contains("ORA-00905"));
+        }
 
     const QString target = dir.path() + "/m.xlsx";
     QString proposed;

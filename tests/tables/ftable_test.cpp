@@ -233,8 +233,9 @@ TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
 
     // Names reach the dictionary only as values.
     for (const zqtest::Call& call : server.Calls())
-        if (call.sql.contains("ALL_TABLES") || call.sql.contains("ALL_CONSTRAINTS"))
+        if (call.sql.contains("ALL_TABLES") || call.sql.contains("ALL_CONSTRAINTS")) {
             EXPECT_FALSE(call.sql.contains("'SCOTT'") || call.sql.contains("'EMP'")) << call.sql.toStdString();
+        }
 }
 
 TEST_F(TableEditor, KindsOfTables)

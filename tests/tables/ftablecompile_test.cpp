@@ -665,8 +665,9 @@ TEST_F(TableChange, TheTreeMenuByVersion)
             r.Answer(IDOK);
         (t->*c.action)();
         EXPECT_EQ(Sent(), QStringList({c.sql}));
-        if (c.done)
+        if (c.done) {
             EXPECT_EQ(r.Asked(1).text, c.done);
+        }
         EXPECT_FALSE(server.Statements().filter("ALL_CONSTRAINTS").isEmpty()) << "the tree is read again";
         EXPECT_FALSE(t->Modified());
     }
