@@ -92,9 +92,9 @@ void TfraGrant::ShowData(const QString& Schema, const QString& ObjName)
     FSchema = Schema;
     FObjName = ObjName;
     if (FObjType == 0)
-        BuildColumns(form->ObjType());
+        BuildColumns(FHolder->ObjType());
     if (!qryGrant)
-        qryGrant = form->CreateQuery();
+        qryGrant = FHolder->CreateQuery();
 
     const int k = int(FPrivileges.size());
     std::vector<TzqListItem> rows;

@@ -453,7 +453,7 @@ TEST_F(IndexEditor, PrintsItsDefinitionFromTheMenuBar)
     ASSERT_NE(print, nullptr);
     EXPECT_TRUE(ix->popOutput->actions().contains(print)) << "and in the output button's list";
     const QList<QStringList> pages = zqtest::PreviewedPages([print] { print->trigger(); });
-    EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.EMP_IX", "CREATE INDEX SCOTT.EMP_IX", "ON SCOTT.EMP", "(ENAME, JOB)",
+    EXPECT_EQ(pages, QList<QStringList>({{"SCOTT.EMP_IX", "CREATE INDEX SCOTT.EMP_IX", "ON SCOTT.EMP", "(ENAME, JOB)", "VISIBLE",
                                           "/", "1"}}));
 
     // Through the printer's dialog to the PDF printer.
