@@ -110,8 +110,14 @@ std::pair<qsizetype, qsizetype> StatementRange(qsizetype count, const std::funct
     qsizetype first = 0;
     while (first < count && IsRemarkLine(line(first)))
         ++first;
-    // A trailing remark line goes only when it neither stands in nor opens anything.
-    qsizetype end = first;
+    qsizetype end = count;
+    while (end > first && IsRemarkLine(line(end - 1)))
+        --end;
+    if (end == count)
+        return {first, end};
+    // A trailing remark line goes only when it neither stands in nor opens anything: the lines
+    // are read only for a statement that has one.
+    end = first;
     TSqlLineState state;
     for (qsizetype i = first; i < count; ++i) {
         const QStringView text = line(i);
