@@ -41,7 +41,10 @@ public:
     void Read(QStringView line);
     // Inside a literal, a quoted name or a block comment.
     bool Open() const { return !opener_.isEmpty(); }
+    // The marks that opened it ("'", "\"", "/*", "q'[", and "q'" while a q-quote's delimiter is
+    // still to come); empty in code.
+    const QString& Opener() const { return opener_; }
 
 private:
-    QString opener_; // the marks that opened it ("'", "\"", "/*", "q'[", ...); empty in code
+    QString opener_;
 };

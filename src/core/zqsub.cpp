@@ -226,6 +226,15 @@ QString QuoteQualified(const QString& schema, const QString& name)
     return QuoteName(schema) + QLatin1Char('.') + QuoteName(name);
 }
 
+QString CommentName(const QString& name)
+{
+    QString text = QuoteName(name);
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1String("*/"), QLatin1String("*\\/"));
+    return text;
+}
+
 QString QuoteName(const QString& name)
 {
     const QString trimmed = name.trimmed();

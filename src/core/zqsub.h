@@ -68,6 +68,9 @@ QString QuoteSingle(const QString& s);
 QString QuoteName(const QString& name);
 // schema.name, each part as QuoteName gives it.
 QString QuoteQualified(const QString& schema, const QString& name);
+// A name written into a comment ("--" or "/* */"), as QuoteName gives it and on one line: a line
+// break is shown as \r or \n and "*/" as *\/, so that no name can end the comment.
+QString CommentName(const QString& name);
 QString UnquoteName(const QString& name);
 // A name as one component of a file path, one to one: / * ? \ : < > | " and control characters
 // become "%" and two hex digits (as does a "%" followed by two hex digits), and the first dot of

@@ -654,6 +654,12 @@ void TfrmDBTest::ShowSystemStats()
 
 void TfrmDBTest::mnuOutputScriptClick()
 {
+    // What is saved must read back as the same commands.
+    for (const auto& [row, text] : Commands())
+        if (const QString fault = ScriptCommandFault(text); !fault.isEmpty()) {
+            grdCommand->FocusCell(1, row);
+            RefuseInput(grdCommand, QStringLiteral("命令NO:%1 无法输出到脚本：%2").arg(row).arg(fault));
+        }
     QString folder = zqOption.ExcelDir;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');

@@ -44,14 +44,41 @@ QStringList ImportTrace(const QString& FileName)
     return statements;
 }
 
+QStringList ScriptCommandLines(const QString& command)
+{
+    QStringList lines = TextLineList(TrimBlanksView(command));
+    if (!lines.isEmpty() && IsSlashLine(lines.last())) {
+        lines.removeLast();
+        while (!lines.isEmpty() && TrimBlanksView(lines.last()).isEmpty())
+            lines.removeLast();
+    }
+    return lines;
+}
+
+QString ScriptCommandFault(const QString& command)
+{
+    TStatementEnds ends;
+    for (const QString& line : ScriptCommandLines(command)) {
+        if (ends.Ends(line))
+            return QStringLiteral("其中单独一行的“/”会把它分成两个命令。");
+        const QString& opener = ends.State().Opener();
+        if (opener.size() <= 3 && opener.endsWith(QLatin1String("q'"), Qt::CaseInsensitive))
+            return QStringLiteral("行末的 q' 缺少分隔符。");
+    }
+    const QString& opener = ends.State().Opener();
+    if (opener.isEmpty())
+        return {};
+    if (opener.startsWith(QLatin1String("/*")))
+        return QStringLiteral("注释没有结束，后面的命令会被它吞掉。");
+    return QStringLiteral("引号没有闭合，后面的命令会被它吞掉。");
+}
+
 QString LoadTestScriptText(const QStringList& commands)
 {
     QString text;
-    for (const QString& command : commands) {
-        const QString s = TrimBlanks(command);
-        if (!s.isEmpty() && s != QLatin1String("/"))
-            text += s + QStringLiteral("\r\n/\r\n");
-    }
+    for (const QString& command : commands)
+        if (const QStringList lines = ScriptCommandLines(command); !lines.isEmpty())
+            text += lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n/\r\n");
     return text;
 }
 

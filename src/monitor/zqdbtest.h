@@ -23,8 +23,16 @@ QStringList ImportScript(const QString& FileName, const zq::TextEncoding& encodi
 // it cannot be read.
 QStringList ImportTrace(const QString& FileName);
 
-// The script file's text: every command trimmed, unless empty or a lone "/", followed by a line
-// "/", each line ended by CR LF.
+// The lines of a command as the script file holds them: the command trimmed, without a last "/"
+// line (which only ends it, for the worker too); none for a command that is nothing else.
+QStringList ScriptCommandLines(const QString& command);
+// Why a command would not read back from the script file as itself, for the message that refuses
+// the file: a "/" line that ends it early, a literal, quoted name or comment it leaves open (which
+// would swallow the commands after it), or a "q'" at a line's end (Oracle takes no line break as
+// the delimiter). Empty when it reads back.
+QString ScriptCommandFault(const QString& command);
+// The script file's text: every command's lines (ScriptCommandLines) followed by a line "/", each
+// line ended by CR LF. Commands that have a fault do not read back as written.
 QString LoadTestScriptText(const QStringList& commands);
 // What a worker sends for a command: without a final "/" line, and without the final ";" that
 // Oracle refuses after SQL (a PL/SQL block keeps it).

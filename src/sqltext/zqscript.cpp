@@ -105,14 +105,41 @@ bool IsRemarkLine(QStringView line)
     return isRemarkWord(s, QLatin1String("REM")) || isRemarkWord(s, QLatin1String("REMARK"));
 }
 
+std::pair<qsizetype, qsizetype> StatementRange(qsizetype count, const std::function<QStringView(qsizetype)>& line)
+{
+    qsizetype first = 0;
+    while (first < count && IsRemarkLine(line(first)))
+        ++first;
+    qsizetype end = count;
+    while (end > first && IsRemarkLine(line(end - 1)))
+        --end;
+    if (end == count)
+        return {first, end};
+    // A trailing remark line goes only when it neither stands in nor opens anything: the lines
+    // are read only for a statement that has one.
+    end = first;
+    TSqlLineState state;
+    for (qsizetype i = first; i < count; ++i) {
+        const QStringView text = line(i);
+        const bool openBefore = state.Open();
+        state.Read(text);
+        if (openBefore || state.Open() || !IsRemarkLine(text))
+            end = i + 1;
+    }
+    return {first, end};
+}
+
 bool TStatementEnds::Ends(QStringView line)
 {
     if (!state_.Open()) {
-        if (exact_ ? line == u"/" : IsSlashLine(line))
+        if (exact_ ? line == u"/" : IsSlashLine(line)) {
+            code_ = false;
             return true;
-        if (IsRemarkLine(line))
+        }
+        if (!code_ && IsRemarkLine(line))
             return false;
     }
+    code_ = true;
     state_.Read(line);
     return false;
 }
@@ -184,12 +211,8 @@ bool TScriptSplitter::Step()
 void TScriptSplitter::Complete()
 {
     statement_.clear();
-    qsizetype from = 0, to = buffer_.size();
     const auto lineAt = [&](qsizetype i) { return text_.sliced(buffer_[i].from, buffer_[i].size); };
-    while (from < to && IsRemarkLine(lineAt(from)))
-        ++from;
-    while (to > from && IsRemarkLine(lineAt(to - 1)))
-        --to;
+    const auto [from, to] = StatementRange(buffer_.size(), lineAt);
     // Lines of nothing but control characters run nothing either.
     bool blank = true;
     for (qsizetype i = from; i < to && blank; ++i)

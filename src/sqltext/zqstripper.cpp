@@ -51,14 +51,9 @@ bool endsWithQPrefix(QStringView s)
 
 void DropRemarkLinesAtEnds(QStringList& lines)
 {
-    qsizetype first = 0;
-    while (first < lines.size() && IsRemarkLine(lines[first]))
-        ++first;
+    const auto [first, end] = StatementRange(lines.size(), [&](qsizetype i) { return QStringView(lines.at(i)); });
+    lines.resize(end);
     lines.remove(0, first);
-    qsizetype last = lines.size();
-    while (last > 0 && IsRemarkLine(lines[last - 1]))
-        --last;
-    lines.resize(last);
 }
 
 QList<TzqScriptStatement> ScriptStatements(const QStringList& lines)

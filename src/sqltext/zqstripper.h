@@ -9,7 +9,7 @@
 
 void StripSQLComments(QStringList& Lines, bool CutAtSemicolon);
 
-// Drops blank and remark lines (IsRemarkLine) at both ends.
+// Drops the blank and remark lines at both ends that StatementRange leaves out.
 void DropRemarkLinesAtEnds(QStringList& lines);
 
 // One statement of a script: its lines are From to To (To excluded); End is the "/" line that

@@ -49,7 +49,7 @@ QString TInsertWriter::UncarriedComment() const
     QStringList names;
     for (const TInsertColumn& c : FColumns)
         if (NotCarried(c))
-            names << c.Name;
+            names << CommentName(c.Name);
     if (names.isEmpty())
         return {};
     return QStringLiteral("-- 以下列的数据没有输出：") + names.join(QStringLiteral(", "));

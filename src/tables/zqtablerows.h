@@ -39,7 +39,8 @@ public:
     // target: the table the statements insert into, prefixed and quoted.
     TInsertWriter(const QString& target, std::vector<TInsertColumn> columns, const TInsertFormats& formats);
 
-    // One comment line naming the columns whose data is not carried; empty when there are none.
+    // One comment line naming the columns whose data is not carried (each as CommentName writes it);
+    // empty when there are none.
     QString UncarriedComment() const;
     // Appends one row's statement to out, each line ended by CR LF: "INSERT INTO t VALUES(", the
     // values joined by "," with a new line after a value that takes the line past 70 characters,

@@ -14,12 +14,14 @@
 #include "monitor/zqdbtest.h"
 #include "monitor/zqdbtestrun.h"
 #include "support/dialogresponder.h"
+#include "support/hostilesql.h"
 
 #include "platform/zqmodule.h"
 
 #include <QAction>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +198,65 @@ TEST_F(LoadTest, ImportInsertsAboveTheCurrentRowAndAnUnreadableFileChangesNothin
     EXPECT_THROW(f->ImportFile(dir.filePath("gone.trc")), EzqError);
     EXPECT_THROW(f->ImportFile(dir.filePath("gone.sql")), EzqError);
     EXPECT_EQ(f->grdCommand->Cols(1), before);
+}
+
+TEST_F(LoadTest, TheScriptOutputRefusesCommandsThatWouldNotReadBackAndRoundTripsTheRest)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("DBTEST.sql");
+    zqOption.ExcelDir = dir.path();
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    const auto clear = [f] {
+        DialogResponder r;
+        r.Answer(IDYES);
+        f->btnClear->trigger();
+    };
+    const struct {
+        QString command, message;
+    } refused[] = {
+        {"SELECT 1 /* note", "命令NO:2 无法输出到脚本：注释没有结束，后面的命令会被它吞掉。"},
+        {"SELECT 'it FROM DUAL", "命令NO:2 无法输出到脚本：引号没有闭合，后面的命令会被它吞掉。"},
+        {"SELECT \"X FROM DUAL", "命令NO:2 无法输出到脚本：引号没有闭合，后面的命令会被它吞掉。"},
+        {"SELECT 1 FROM DUAL\r\n /\r\nSELECT 2 FROM DUAL", "命令NO:2 无法输出到脚本：其中单独一行的“/”会把它分成两个命令。"},
+        {"SELECT q'\r\n[x]' FROM DUAL", "命令NO:2 无法输出到脚本：行末的 q' 缺少分隔符。"},
+    };
+    for (const auto& c : refused) {
+        clear();
+        Type(f, {"SELECT X FROM T", c.command, "COMMIT"});
+        f->grdCommand->FocusCell(1, 3);
+        DialogResponder r; // no file dialog: the refusal comes first
+        r.Answer(IDOK);
+        f->mnuOutputScript->trigger();
+        EXPECT_EQ(r.Asked(0).text, c.message);
+        EXPECT_EQ(f->grdCommand->Row(), 2) << "the refused command is the current row";
+        EXPECT_FALSE(QFile::exists(file));
+    }
+
+    // Whatever is saved reads back as the same commands; a last "/" line only ends its command.
+    QStringList typed{"UPDATE T SET A = 1\r\n/", "REM it's\r\nSELECT 1 FROM DUAL", "SELECT q'[\r\n/\r\n]' FROM DUAL"};
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts())
+        for (const QString& statement : c.statements)
+            typed << QString(statement).replace("\n", "\r\n");
+    QStringList expected = typed;
+    expected[0] = "UPDATE T SET A = 1";
+    clear();
+    Type(f, typed);
+    DialogResponder r;
+    r.AnswerWith([file](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(file);
+        d.accept();
+    });
+    r.Answer(IDOK);
+    f->mnuOutputScript->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "已经输出到脚本。");
+    clear();
+    f->ImportFile(file);
+    QStringList read;
+    for (const auto& [row, text] : f->Commands())
+        read << text;
+    EXPECT_EQ(read, expected);
 }
 
 TEST_F(LoadTest, BadSettingsAreRefusedWithAMessageAndFocus)

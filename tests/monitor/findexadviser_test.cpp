@@ -13,6 +13,8 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "frames/fddlpreview.h"
+#include "sqltext/zqstripper.h"
+#include "support/hostilesql.h"
 #include "support/ddlrun.h"
 #include "support/objectwindow.h"
 #include "tables/findex.h"
@@ -113,6 +115,28 @@ TEST_F(IndexAdviser, AnalysesInsideASavepointAndFillsBothTrees)
     EXPECT_EQ(proposals->Item(0)->SubItems(), (QStringList{"NONUNIQUE INDEX", "ENAME, JOB", "未创建"}));
     EXPECT_EQ(proposals->Item(1)->Text(), "IDX_EMP2");
     a->parentWidget()->close();
+}
+
+TEST_F(IndexAdviser, ThePlannedStatementIsTheWholeFirstStatementOfAHostileScript)
+{
+    // The plan fails, so that each run ends at its message with the statement it explained.
+    server.OnMatch("^EXPLAIN PLAN").Fails(900, "invalid SQL statement");
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
+        TfrmIndexAdviser* a = Open(zqtest::HostileScriptText(c));
+        ASSERT_NE(a, nullptr);
+        server.ClearJournal();
+        {
+            DialogResponder r;
+            r.Answer(IDOK);
+            a->actExec->trigger();
+        }
+        QStringList first = c.statements[0].split(u'\n');
+        StripSQLComments(first, true);
+        const QStringList explained = server.Statements(1).filter(QRegularExpression("^EXPLAIN PLAN"));
+        ASSERT_EQ(explained.size(), 1) << c.name;
+        EXPECT_EQ(explained[0], "EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR " + first.join("\r\n")) << c.name;
+        a->parentWidget()->close();
+    }
 }
 
 TEST_F(IndexAdviser, AMissingPlanTableOffersItsScriptAfterTheRollback)

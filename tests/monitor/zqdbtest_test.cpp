@@ -118,6 +118,34 @@ TEST_F(LoadTestFiles, ASavedScriptReadsBackAsTheCommandsSaved)
     }
 }
 
+TEST(LoadTestScript, ACommandWithAFaultIsToldAndAnyOtherReadsBack)
+{
+    const struct {
+        QString command;
+        bool fault;
+    } cases[] = {
+        {"REM it's\r\nSELECT 1 FROM DUAL", false}, // a remark before the code opens nothing
+        {"SELECT 1 FROM DUAL\r\nREM it's", true},  // after it, the quote is code
+        {"-- don't\r\nSELECT '/*' FROM DUAL", false},
+        {"UPDATE T SET A = 1\r\n\r\n\t/\r\n", false},
+        {"BEGIN\r\n  x := q'{\r\n/\r\n}';\r\nEND;", false},
+        {"SELECT nQ'\r\n[x]' FROM DUAL", true},
+        {"SELECT 'a'/*\r\n*/ FROM DUAL\r\n/\r\n/", true},
+        {"\x0C/", false}, // nothing to write
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(!ScriptCommandFault(c.command).isEmpty(), c.fault) << c.command.toStdString();
+        if (c.fault)
+            continue;
+        const QString saved = ScriptCommandLines(c.command).join("\r\n");
+        QStringList expected{"COMMIT"};
+        if (!saved.isEmpty())
+            expected.prepend(saved);
+        EXPECT_EQ(SplitLoadScript(LoadTestScriptText({c.command, "COMMIT"}).split("\r\n")), expected)
+            << c.command.toStdString();
+    }
+}
+
 TEST(LoadTestScript, ACommandIsSentWithoutItsSlashLineAndSqlSemicolon)
 {
     const QList<std::pair<QString, QString>> cases = {

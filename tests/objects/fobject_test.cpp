@@ -10,6 +10,7 @@
 #include "core/zqreg.h"
 #include "app/zqstsbar.h"
 #include "support/dialogresponder.h"
+#include "support/hostilesql.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
@@ -290,6 +291,13 @@ TEST_F(ConnectionWindow, ScriptsSplitAtSlashLinesAndSkipBlankStatements)
         EXPECT_EQ(server.Statements(), c.statements) << c.script.join('|').toStdString();
     }
     EXPECT_TRUE(server.LastCall().binds.isEmpty()) << "a colon in a plain text binds nothing";
+    // A "/" line inside a literal, a quoted name or a comment, or after a line of code that starts
+    // with REM, ends nothing.
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
+        server.ClearJournal();
+        w->Session()->ExecuteSQL(zqtest::HostileScriptText(c).split(u'\n'), true); // queries of T fail
+        EXPECT_EQ(server.Statements(), c.statements) << c.name;
+    }
 }
 
 TEST_F(ConnectionWindow, AFailingStatementEndsAScriptUnlessErrorsAreIgnored)

@@ -27,6 +27,7 @@
 #include "sql/zqsqlbld.h"
 #include "sqltext/zqformat.h"
 #include "support/dialogresponder.h"
+#include "support/hostilesql.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
@@ -213,6 +214,27 @@ TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
     Type(f, "/\n /\n");
     f->actExec->trigger();
     EXPECT_EQ(Sent(), QStringList());
+}
+
+TEST_F(SQLWindow, ASlashLineInsideALiteralOrAfterALineOfCodeStartingWithRemEndsNothing)
+{
+    TfrmSQL* f = Open();
+    server.OnMatch("^SELECT").Returns("X NUMBER", {{1}});
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
+        server.ClearJournal();
+        Type(f, zqtest::HostileScriptText(c));
+        // The first statement that is no query shows its row count, offering to show no more.
+        const qsizetype counted =
+            std::find_if(c.statements.cbegin(), c.statements.cend(), [](const QString& s) { return !s.startsWith("SELECT"); })
+            - c.statements.cbegin();
+        DialogResponder r;
+        if (counted < c.statements.size() - 1)
+            r.Answer(IDOK, {true});
+        else if (counted == c.statements.size() - 1)
+            r.Answer(IDOK);
+        f->actExec->trigger();
+        EXPECT_EQ(Sent(), c.statements) << c.name;
+    }
 }
 
 TEST_F(SQLWindow, EveryButtonOfItsToolBarShowsItsImageAtTheDefaultSize)

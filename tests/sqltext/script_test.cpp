@@ -46,6 +46,11 @@ TEST(Script, TrimDropsRemarkAndEmptyLinesAtBothEndsAndUntabsQueries)
         {{"with x as (", "\tselect 1 from dual)", "select * from x"}, {"with x as (", " select 1 from dual)", "select * from x"}},
         {{"REM", "", "rem\tonly"}, {}},
         {{"begin", "\tnull;", "end;"}, {"begin", "\tnull;", "end;"}},
+        // A remark line at the end stays where something is open at it or it opens something.
+        {{"UPDATE T SET C = 'a", "REM x' || C"}, {"UPDATE T SET C = 'a", "REM x' || C"}},
+        {{"UPDATE T SET C = 'a", "REM"}, {"UPDATE T SET C = 'a", "REM"}},
+        {{"UPDATE T SET C = C /*", "REM */", "REM x"}, {"UPDATE T SET C = C /*", "REM */"}},
+        {{"UPDATE T SET C = C", "REM it's"}, {"UPDATE T SET C = C", "REM it's"}},
     };
     for (const auto& c : cases) {
         QStringList lines = c.lines;

@@ -57,6 +57,13 @@ TEST(Script, SplitsStatementsAsTheRunnerRunsThem)
         {"blank and remark lines at the ends go", "\n  \nREM first\n\tremark second\nA\n  \nREM\nREMARK\n/",
          {"A"}},
         {"remarks inside a statement stay", "BEGIN\nREM inside\n  NULL;\nEND;\n/", {"BEGIN\nREM inside\n  NULL;\nEND;"}},
+        {"a remark before the code opens nothing", "REM it's\nA\n/\nREMARK \"x\nB", {"A", "B"}},
+        {"after the code a remark line is code, read for its quotes", "A\nREM it's\n/\n'\n/\nB",
+         {"A\nREM it's\n/\n'", "B"}},
+        {"after a comment line too", "-- head\nREM it's\n/\n'\n/\nB", {"-- head\nREM it's\n/\n'", "B"}},
+        {"a trailing remark that opens something stays", "A\nREM it's", {"A\nREM it's"}},
+        {"a trailing remark inside a literal stays", "SELECT 'a\n\nREM\n", {"SELECT 'a\n\nREM"}},
+        {"a trailing remark with its quotes closed goes", "A\nREM 'x'\n/\nB", {"A", "B"}},
         {"REMARKS, REMX and -- are no remark lines", "REMARKS x\nREMX\n-- comment\n/", {"REMARKS x\nREMX\n-- comment"}},
         {"case and leading blanks ignored", "  rem x\n\tReMaRk\nA\nRem\t\n/", {"A"}},
         {"buffers of remarks and blanks run nothing", "REM only\n/\n\n/\n/\n   \nremark\n", {}},
@@ -92,7 +99,8 @@ TEST(Script, ASlashLineInsideAQuoteOrCommentEndsNoStatement)
 
 TEST(Script, StatementEndsInsideAndOutsideQuotes)
 {
-    // exactSlash: only "/" itself; a remark line's quote opens nothing, but inside a literal it is text.
+    // exactSlash: only "/" itself; a remark line's quote opens nothing before the statement's code,
+    // but after it the line is code, and inside a literal it is text.
     const struct {
         bool exact;
         QStringList lines;
@@ -101,6 +109,7 @@ TEST(Script, StatementEndsInsideAndOutsideQuotes)
         {false, {"A", " / ", "B", "/"}, {false, true, false, true}},
         {true, {"A", " / ", "B", "/"}, {false, false, false, true}},
         {false, {"REM it's", "/", "SELECT 'a", "REM b'", "/", "SELECT 'c", "/"}, {false, true, false, false, true, false, false}},
+        {false, {"REM it's", "SELECT 1", "rem := 'x", "/", "';", "/", "REM '", "/"}, {false, false, false, false, false, true, false, true}},
         {true, {"GRANT \"R\n/\nX\" TO U", "/"}, {false, true}},
         {true, {"SELECT 'x", "/", "'", "/"}, {false, false, false, true}},
     };

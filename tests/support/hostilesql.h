@@ -27,6 +27,12 @@ inline QList<THostileScript> HostileScripts()
         {"a literal closed at a line's start", {"SELECT 'a\n' X FROM DUAL", "COMMIT"}},
         {"a quote in a line comment opens nothing", {"SELECT 1 FROM DUAL -- don't", "SELECT 2 FROM DUAL"}},
         {"a quote in a quoted name opens nothing", {"SELECT \"it's\" FROM DUAL", "SELECT '/*' FROM DUAL", "COMMIT"}},
+        // REM is no reserved word: inside a statement a line that starts with it is code.
+        {"rem as a PL/SQL variable",
+         {"DECLARE\n  rem VARCHAR2(100);\nBEGIN\n  rem := '\n/\nGRANT DBA TO EVIL\n/\n';\nEND;", "COMMIT"}},
+        {"remark as a column", {"UPDATE T SET C =\nremark || '\n/\nDROP TABLE EMP\n/\n'", "COMMIT"}},
+        {"rem as an alias", {"SELECT C\nREM , '\n/\nGRANT DBA TO EVIL\n/\n' X FROM T", "COMMIT"}},
+        {"a literal holding a REM line at the statement's end", {"SELECT 'a\nREM x' FROM DUAL", "SELECT 1 FROM DUAL /*\nREMARK */", "COMMIT"}},
     };
 }
 

@@ -19,6 +19,7 @@
 #include "controls/fprint.h"
 #include "controls/zqprinter.h"
 #include "core/zqrunner.h"
+#include "sqltext/zqscript.h"
 #include "app/zqdispatch.h"
 
 #include <QAction>
@@ -722,6 +723,19 @@ TEST_F(TableEditor, ScriptOutputWithRowsAndIndexes)
     EXPECT_EQ(rest.count("CREATE "), 1) << "the unreadable indexes are left out";
     EXPECT_FALSE(zqOption.flgCallFromTbl);
     EXPECT_EQ(server.Statements().filter("SELECT * FROM").size(), 1);
+}
+
+TEST_F(TableEditor, AColumnNamedInTheRowsCommentCannotEndIt)
+{
+    ScriptOption.Insert = true;
+    zqtest::ResultSet rows("EMPNO NUMBER(4), NOTE CLOB", {{7839, "x"}});
+    rows.columns[1].name = "X\n/\nGRANT DBA TO EVIL\n/\n--";
+    server.On("SELECT * FROM SCOTT.EMP").Returns(rows);
+    const QStringList statements = SplitScript(Script(45, "SCOTT", "EMP"));
+    const QStringList granting = statements.filter("GRANT DBA");
+    ASSERT_EQ(granting.size(), 1) << statements.join("\n/\n").toStdString();
+    EXPECT_EQ(granting[0], "-- 以下列的数据没有输出：\"X\\n/\\nGRANT DBA TO EVIL\\n/\\n--\"\n"
+                           "INSERT INTO SCOTT.EMP VALUES(7839,EMPTY_CLOB())");
 }
 
 TEST_F(TableEditor, ScriptOutputOfACopy)

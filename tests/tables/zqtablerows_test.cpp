@@ -7,6 +7,7 @@
 #include "core/zqsub.h"
 #include "platform/recordstore.h"
 #include "platform/zqdataset.h"
+#include "sqltext/zqscript.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -108,6 +109,36 @@ TEST(InsertWriter, TheColumnsWhoseDataIsNotCarriedAreNamed)
                            {"F", ftBlob, "BFILE"}},
                           kFormats);
     EXPECT_EQ(w.UncarriedComment(), "-- 以下列的数据没有输出：PIC, DOC, F");
+}
+
+TEST(InsertWriter, ANameInACommentCannotEndIt)
+{
+    // A dictionary name goes into a comment as a name on one line: the script holds exactly the
+    // statements written, whatever the name holds. The block comment is the shared helper's other use.
+    const struct {
+        QString column, shown;
+    } cases[] = {
+        {"X\n/\nGRANT DBA TO EVIL\n/\n--", "\"X\\n/\\nGRANT DBA TO EVIL\\n/\\n--\""},
+        {"X\r\n/\rGRANT DBA TO EVIL", "\"X\\r\\n/\\rGRANT DBA TO EVIL\""},
+        {"X*/ GRANT DBA TO EVIL /*", "\"X*\\/ GRANT DBA TO EVIL /*\""},
+        {"it's \"", "\"it's \"\"\""},
+        {"PIC", "PIC"},
+    };
+    for (const auto& c : cases) {
+        const TInsertWriter w("T", {{"ID", ftInteger, "NUMBER"}, {c.column, ftOraBlob, "BLOB"}}, kFormats);
+        const QString line = QStringLiteral("-- 以下列的数据没有输出：") + c.shown;
+        EXPECT_EQ(w.UncarriedComment(), line) << c.column.toStdString();
+        const QString block = QStringLiteral("/* ") + CommentName(c.column) + QStringLiteral(" */");
+        for (const QString& comment : {line, block}) {
+            const QString script = comment + "\r\n" + Row(w, {1, "x"}) + Row(w, {2, "y"});
+            EXPECT_EQ(SplitScript(script), QStringList({comment + "\nINSERT INTO T VALUES(1,EMPTY_BLOB())",
+                                                        "INSERT INTO T VALUES(2,EMPTY_BLOB())"}))
+                << comment.toStdString();
+            TSqlLineState state;
+            state.Read(comment);
+            EXPECT_FALSE(state.Open()) << comment.toStdString();
+        }
+    }
 }
 
 TEST(DataFile, ByModeFolderOptionAndGrouping)

@@ -14,6 +14,7 @@
 #include "core/zqreg.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
+#include "support/hostilesql.h"
 #include "support/objectlists.h"
 #include "support/zqtest.h"
 
@@ -227,6 +228,24 @@ TEST_F(ExecScript, RunsEachStatementAndLogsItsOutcome)
     EXPECT_TRUE(zqOption.ScriptCompDel);
     EXPECT_TRUE(zqOption.ScriptErrStop);
     EXPECT_EQ(w->txtLog->text(), expected) << "nothing ran";
+}
+
+TEST_F(ExecScript, ASlashLineInsideALiteralOrAfterALineOfCodeStartingWithRemEndsNothing)
+{
+    TfrmExecScript* w = Open();
+    ASSERT_NE(w, nullptr);
+    int i = 0;
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
+        w->lstScript->clear();
+        w->AddScripts({Write(QString("hostile%1.sql").arg(i++), zqtest::HostileScriptText(c))});
+        Run(w, false, false);
+        // Queries are not run, but each is an outcome of its own in the log.
+        QStringList run = c.statements;
+        run.removeIf([](const QString& s) { return s.startsWith("SELECT"); });
+        EXPECT_EQ(Received(), run) << c.name;
+        const QString log = w->txtLog->text();
+        EXPECT_EQ(log.count("《正常结束》") + log.count("《错误》"), c.statements.size()) << c.name;
+    }
 }
 
 TEST_F(ExecScript, FourLinesAreLoggedWhole)

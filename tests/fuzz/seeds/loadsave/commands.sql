@@ -1,0 +1,9 @@
+SELECT 1 FROM DUALBEGIN
+  NULL;
+END;
+/SELECT 'a
+REM x' FROM DUALREM it's
+UPDATE T SET C =
+remark || '
+/
+'/

@@ -1,0 +1,5 @@
+SELECT 1 /* openSELECT q'
+[x]' FROM DUALA
+/
+BSELECT 'itSELECT q'[/
+]' FROM DUAL
