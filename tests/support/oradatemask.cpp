@@ -117,11 +117,9 @@ bool IsAlnum(QChar c)
 
 int OracleRRYear(int twoDigits)
 {
-    const int now = QDate::currentDate().year();
-    const int century = now / 100 * 100;
-    if (now % 100 < 50)
-        return twoDigits < 50 ? century + twoDigits : century - 100 + twoDigits;
-    return twoDigits < 50 ? century + 100 + twoDigits : century + twoDigits;
+    // The century nearest the current year, its first half above and its second half below.
+    const int nearest = (QDate::currentDate().year() + 50) / 100 * 100;
+    return nearest + twoDigits - (twoDigits >= 50 ? 100 : 0);
 }
 
 bool OracleMaskAccepted(const QString& mask)
