@@ -3,7 +3,6 @@
 
 #include "app/zqdbwait.h"
 #include "core/zqclient.h"
-#include "core/zqdatetime.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
 #include "platform/oracledriver.h"
@@ -168,12 +167,9 @@ void TzqSession::ReadServerFacts()
     }
 
     try {
-        const QString set = QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = ");
-        const QString date = OracleDateMask(zqOption.DateFormat);
-        if (zqOption.NLSDateFormat == 1)
-            ExecuteSQL(set + QuoteSingle(date + QLatin1Char(' ') + zqOption.TimeOracle));
-        else if (zqOption.NLSDateFormat == 2)
-            ExecuteSQL(set + QuoteSingle(date));
+        const QString mask = SessionDateMask(zqOption);
+        if (!mask.isEmpty())
+            ExecuteSQL(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = ") + QuoteSingle(mask));
     } catch (const std::exception&) {
     }
 }

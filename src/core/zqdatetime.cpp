@@ -1,6 +1,7 @@
 #include "core/zqdatetime.h"
 
 #include "core/zqsub.h"
+#include "platform/zqdataset.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -123,8 +124,7 @@ private:
     {
         const int count = int(letters.size());
         switch (token) {
-        case 'Y':
-            return count == 2 || count == 4 ? letters : count < 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        case 'Y': return count <= 2 ? QStringLiteral("RR") : count == 4 ? letters : QStringLiteral("yyyy");
         case 'M':
             return count == 2   ? letters
                    : count == 1 ? QStringLiteral("MM")
@@ -230,7 +230,7 @@ bool TryStrToDateTime(const QString& text, QDateTime& value)
     formats << date;
     for (const QString& f : std::as_const(formats)) {
         for (const QString& format : {f, QString(f).replace(doubled, QStringLiteral("\\1"))}) {
-            const QDateTime v = QDateTime::fromString(t, format);
+            const QDateTime v = DateTimeFromText(t, format);
             if (v.isValid()) {
                 value = v;
                 return true;
@@ -245,10 +245,29 @@ QString OracleDateMask(const QString& format)
     return Converter(Converter::tgOracle, format).run(format, 0);
 }
 
-QString OracleDateSQL(const QDateTime& value)
+const QString kSqlDateMask = QStringLiteral("SYYYY-MM-DD HH24:MI:SS");
+
+QString SqlDateText(const QDateTime& value)
 {
-    const QString format = FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat;
-    return QStringLiteral("TO_DATE(") + QuoteSingle(QLocale().toString(value, QtDateTimeFormat(format))) +
-           QStringLiteral(", ") + QuoteSingle(OracleDateMask(format)) + QLatin1Char(')');
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+QString OracleDateSQL(const QDateTime& value)
+{
+    return QStringLiteral("TO_DATE(") + QuoteSingle(SqlDateText(value)) + QStringLiteral(", ") +
+           QuoteSingle(kSqlDateMask) + QLatin1Char(')');
+}
+
+QString NotADateMessage(const QString& text, const QString& field)
+{
+    return QStringLiteral("“") + text + QStringLiteral("”不是日期。\r\n请按“") + FormatSettings.ShortDateFormat + u' ' +
+           FormatSettings.LongTimeFormat + QStringLiteral("”的格式输入") + field + QStringLiteral("。");
+}
+
+QString TypedDateSQL(const QString& text, const QString& field)
+{
+    QDateTime value;
+    if (!TryStrToDateTime(text, value))
+        throw EzqError(NotADateMessage(text.trimmed(), field));
+    return OracleDateSQL(value);
+}

@@ -26,18 +26,31 @@ QString QtDateTimeFormat(const QString& format);
 QString DateTimeToStr(const QDateTime& value);
 
 // Reads a date typed by the user in the process's formats: the short date, optionally followed by
-// the long or the short time; leading zeros may be left out. False when the text is no such date.
+// the long or the short time; leading zeros may be left out; a two-digit year is read as the server
+// reads RR (DateTimeFromText). False when the text is no such date.
 bool TryStrToDateTime(const QString& text, QDateTime& value);
 
 // A format of the program as an Oracle format mask, its letters read as QtDateTimeFormat reads
-// them: y or yy the year in two digits, yyy or more in four; m or mm the month, mmm its short name,
+// them: y or yy the year in two digits, read as RR so that the server takes the century the
+// program takes (TryStrToDateTime), yyy or more in four; m or mm the month, mmm its short name,
 // mmmm its full name; m right after h, and n, minutes; d or dd the day, ddd and dddd the day's
 // name (ddddd and dddddd, t, tt and c the settings formats they name); h hours, of 12 with
-// am/pm, a/p or ampm, else of 24; s seconds. Masks are read without regard to case: what Oracle
-// reads alike keeps its letters, so "yyyy/MM/dd" stays as it is and "HH:mm:ss" becomes
-// "hh24:mi:ss". Other text goes in double quotes unless it is punctuation.
+// am/pm, a/p or ampm anywhere in the format, else of 24; s seconds. What Oracle reads alike keeps
+// its letters, so "yyyy/MM/dd" stays as it is and "HH:mm:ss" becomes "hh24:mi:ss". Other text goes
+// in double quotes unless it is punctuation.
 QString OracleDateMask(const QString& format);
 
-// TO_DATE of a date for SQL: the date written in the short date and long time formats, with
-// their Oracle mask, so that the server reads it whatever the session's date format is.
+// The mask every date goes into SQL with, whatever the display formats and the session's date
+// format: the year in four digits with its sign, 24-hour time. The unload writes and reads its
+// data files by it too.
+extern const QString kSqlDateMask; // "SYYYY-MM-DD HH24:MI:SS"
+// A date's text in kSqlDateMask: "1981-05-01 14:07:09"; a year before the common era is negative.
+QString SqlDateText(const QDateTime& value);
+// TO_DATE of a date in kSqlDateMask.
 QString OracleDateSQL(const QDateTime& value);
+
+// What is said of a typed text that is no date in the process's formats; field names the input.
+QString NotADateMessage(const QString& text, const QString& field);
+// A date the user typed in the process's formats (TryStrToDateTime) as TO_DATE in kSqlDateMask.
+// Raises EzqError with NotADateMessage when the text is no such date.
+QString TypedDateSQL(const QString& text, const QString& field);

@@ -25,11 +25,13 @@ TDBTestOption DBTestOption;
 QDateTime LastAutoSave;
 QStringList LockAlertPath;
 
-QString TimeToOracle(QString format)
+QString SessionDateMask(const TzqOption& option)
 {
-    format.replace(QStringLiteral("hh"), QStringLiteral("hh24"), Qt::CaseInsensitive);
-    format.replace(QStringLiteral("mm"), QStringLiteral("mi"), Qt::CaseInsensitive);
-    return format;
+    switch (option.NLSDateFormat) {
+    case 1: return OracleDateMask(option.DateFormat + u' ' + option.TimeDelphi);
+    case 2: return OracleDateMask(option.DateFormat);
+    default: return {};
+    }
 }
 
 void ApplyDateTimeFormats()
@@ -520,7 +522,6 @@ void LoadOption()
         }
         GeneralValues(io, zqOption);
     });
-    zqOption.TimeOracle = TimeToOracle(zqOption.TimeDelphi);
     ApplyDateTimeFormats();
     RecordValues(io);
 }

@@ -87,7 +87,6 @@ struct TzqOption {
     int DefTopRecord = 0;
     QString DateFormat;
     QString TimeDelphi;    // "TimeFormat"
-    QString TimeOracle;    // TimeDelphi as an Oracle format mask; not stored
     int NLSDateFormat = 0; // "DefaultDateFormat": 0 none, 1 date and time, 2 date alone
     bool AddStripe = false;
 
@@ -366,9 +365,9 @@ inline constexpr int kSettingsVersion = 80004;
 
 // The program's own work folder under the data folder: the default of the option TempDir.
 QString DefaultTempFolder();
-// A time format of the program as an Oracle format mask: "hh" becomes "hh24", then "mm" "mi",
-// letter case aside ("HH:mm:ss" gives "hh24:mi:ss").
-QString TimeToOracle(QString format);
+// The session's NLS_DATE_FORMAT by NLSDateFormat, as Oracle masks of the display formats
+// (OracleDateMask): 1 the date and time formats, 2 the date format alone; empty for none.
+QString SessionDateMask(const TzqOption& option);
 // The process's date and time formats, and the data sets', from DateFormat and TimeDelphi.
 void ApplyDateTimeFormats();
 void LoadOption();

@@ -2,6 +2,7 @@
 
 #include "app/zqdbwait.h"
 #include "app/zqsession.h"
+#include "core/zqdatetime.h"
 #include "core/zqsub.h"
 #include "platform/recordstore.h"
 #include "platform/textcodec.h"
@@ -289,10 +290,10 @@ TUnloadTime UnloadTimeOf(const QString& dataType)
     // "TIMESTAMP(6)", "TIMESTAMP(6) WITH TIME ZONE", "TIMESTAMP(6) WITH LOCAL TIME ZONE"; the
     // sign of the year keeps a date before the common era one.
     if (dataType == u"DATE")
-        return {QStringLiteral("DATE"), QStringLiteral("SYYYY-MM-DD HH24:MI:SS")};
+        return {QStringLiteral("DATE"), kSqlDateMask};
     if (!dataType.startsWith(u"TIMESTAMP"))
         return {};
-    const QString fraction = QStringLiteral("SYYYY-MM-DD HH24:MI:SS.FF9");
+    const QString fraction = kSqlDateMask + QStringLiteral(".FF9");
     if (dataType.endsWith(u" WITH TIME ZONE"))
         return {QStringLiteral("TIMESTAMP WITH TIME ZONE"), fraction + QStringLiteral(" TZR")};
     if (dataType.endsWith(u" WITH LOCAL TIME ZONE"))

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The caption of the next date, which its messages name.
+const QString kNextDateField = QStringLiteral("下一次启动日");
+
 TObjEditorKind JobKind()
 {
     TObjEditorKind k;
@@ -82,7 +85,7 @@ TfrmJob::TfrmJob(TzqSession* AOwner, const QString& Schema, const QString& JobID
     chkNoparse->setText(QStringLiteral("创建JOB时进行CODE解析"));
     txtWhat = new TzqMemo;
     txtWhat->setObjectName(QStringLiteral("txtWhat"));
-    auto* lblNextDate = new QLabel(QStringLiteral("下一次启动日"));
+    auto* lblNextDate = new QLabel(kNextDateField);
     lblNextDate->setBuddy(txtNextDate);
     auto* lblInterval = new QLabel(QStringLiteral("\u3000执行间隔"));
     lblInterval->setBuddy(cmbInterval);
@@ -188,12 +191,11 @@ TJobValues TfrmJob::Values() const
 {
     TJobValues v;
     v.Job = IsNew() ? QString() : ObjectName();
-    // The date as the program shows and reads it, with its mask: the session's date format may
-    // be any other. Compile has refused a text that is not such a date.
+    // The date as the program reads it, in the fixed mask: the session's date format may be any
+    // other. Compile has refused a text that is not such a date.
     const QString next = txtNextDate->text().trimmed();
-    QDateTime when;
     if (!next.isEmpty())
-        v.NextDate = TryStrToDateTime(next, when) ? OracleDateSQL(when) : QuoteSingle(next);
+        v.NextDate = TypedDateSQL(next, kNextDateField);
     v.Interval = cmbInterval->currentText().trimmed();
     v.Code = txtWhat->text();
     v.Broken = chkBroken->isChecked();
@@ -216,9 +218,7 @@ void TfrmJob::Compile()
     const QString next = txtNextDate->text().trimmed();
     QDateTime when;
     if (!next.isEmpty() && !TryStrToDateTime(next, when))
-        Fail(txtNextDate, QStringLiteral("“") + next + QStringLiteral("”不是日期。\r\n请按“") +
-                              FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat +
-                              QStringLiteral("”的格式输入下一次启动日。"));
+        Fail(txtNextDate, NotADateMessage(next, kNextDateField));
     // A job has no script of its own, so no backup is written around the change.
     QStringList script;
     MakeCreateSQL(script);

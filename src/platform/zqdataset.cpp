@@ -1,5 +1,6 @@
 #include "platform/zqdataset.h"
 
+#include <QCalendar>
 #include <QScopeGuard>
 #include <QtEndian>
 #include <algorithm>
@@ -71,13 +72,44 @@ QByteArray toUtf16le(const QString& s)
     return b;
 }
 
+// Whether a Qt format writes the year in two digits: a run of exactly two y outside quotes.
+bool twoDigitYear(const QString& format)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || format[i] != u'y')
+            continue;
+        qsizetype end = i;
+        while (end < format.size() && format[end] == u'y')
+            ++end;
+        if (end - i == 2)
+            return true;
+        i = end - 1;
+    }
+    return false;
+}
+
+// The year of two digits as the server reads RR in the current year.
+int rrYear(int twoDigits)
+{
+    const int now = QDate::currentDate().year();
+    const int century = now / 100 * 100;
+    if (now % 100 < 50)
+        return twoDigits < 50 ? century + twoDigits : century - 100 + twoDigits;
+    return twoDigits < 50 ? century + 100 + twoDigits : century + twoDigits;
+}
+
 QDateTime parseDateTime(const QString& text)
 {
     const QString t = text.trimmed();
     const QString d = DbFormats.DateFormat, tm = DbFormats.TimeFormat;
     for (const QString& f : {d + QLatin1Char(' ') + tm, d + QStringLiteral(" hh:mm"), d,
                              QStringLiteral("yyyy-MM-dd hh:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
-        QDateTime v = QDateTime::fromString(t, f);
+        QDateTime v = DateTimeFromText(t, f);
         if (v.isValid())
             return v;
     }
@@ -85,6 +117,21 @@ QDateTime parseDateTime(const QString& text)
 }
 
 } // namespace
+
+QDateTime DateTimeFromText(const QString& text, const QString& qtFormat)
+{
+    if (!twoDigitYear(qtFormat))
+        return QDateTime::fromString(text, qtFormat);
+    // Qt reads the two digits as 1900 to 1999, which would refuse 29 February of "00": the fields
+    // are read in a calendar where every fourth year is a leap year, then put in their century.
+    const QCalendar julian(QCalendar::System::Julian);
+    const QDateTime read = QDateTime::fromString(text, qtFormat, julian);
+    if (!read.isValid())
+        return {};
+    const QCalendar::YearMonthDay parts = julian.partsFromDate(read.date());
+    const QDate date(rrYear(parts.year % 100), parts.month, parts.day);
+    return date.isValid() ? QDateTime(date, read.time()) : QDateTime();
+}
 
 // ---------------------------------------------------------------------------------------------
 

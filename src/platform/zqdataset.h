@@ -47,6 +47,11 @@ struct TDbFormats {
 };
 extern TDbFormats DbFormats;
 
+// Text read by a Qt format, a two-digit year ("yy") as the server reads an RR year: within fifty
+// years of the current century (in 2026, 1950 to 2049), where Qt alone takes 1900 to 1999. Invalid
+// when the text is no such date.
+QDateTime DateTimeFromText(const QString& text, const QString& qtFormat);
+
 class TField {
 public:
     TField(TDataSet* dataSet, int index, const zq::ColumnDesc& column);

@@ -108,7 +108,7 @@ void TfrmMView::CreateDefinePage()
     txtStartDate->setObjectName(QStringLiteral("txtStartDate"));
     txtNextDate = new TzqStrEdit(pnlRefresh);
     txtNextDate->setObjectName(QStringLiteral("txtNextDate"));
-    schedule->addWidget(new QLabel(QStringLiteral("开始时刻"), pnlRefresh), 0, 0);
+    schedule->addWidget(new QLabel(kMViewStartField, pnlRefresh), 0, 0);
     schedule->addWidget(txtStartDate, 0, 1);
     schedule->addWidget(new QLabel(QStringLiteral("下次时刻"), pnlRefresh), 1, 0);
     schedule->addWidget(txtNextDate, 1, 1);
@@ -261,8 +261,6 @@ TMViewSpec TfrmMView::Spec() const
     spec.NextDate = txtNextDate->text();
     spec.ForUpdate = chkUpdate->isChecked();
     spec.Query = txtQuery->text();
-    spec.DateFormat = zqOption.DateFormat;
-    spec.TimeOracle = zqOption.TimeOracle;
     spec.HasCompress = MViewHasCompress(OwnerForm()->DBVerEx);
     spec.CompressChanged = fraStorage->chkCompress->IsChanged();
     spec.Compress = fraStorage->chkCompress->isChecked();
@@ -312,6 +310,14 @@ void TfrmMView::CheckInput()
         return;
     if (txtStartDate->text().trimmed().isEmpty() && !txtNextDate->text().trimmed().isEmpty())
         Fail(txtQuery, QStringLiteral("开始时间没有指定。"));
+    // A start date the program cannot read is refused here, where the edit can take the focus.
+    if (rdoDemand->isChecked() && !txtStartDate->text().trimmed().isEmpty()) {
+        try {
+            ScheduleDateSQL(txtStartDate->text(), kMViewStartField);
+        } catch (const EzqError& e) {
+            Fail(txtStartDate, QString::fromUtf8(e.what()));
+        }
+    }
     if (txtQuery->text().trimmed().isEmpty())
         Fail(txtQuery, QStringLiteral("请输入询问。"));
 }

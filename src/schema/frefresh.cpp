@@ -6,9 +6,8 @@
 #include "app/zqsession.h"
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
-#include "core/zqoption.h"
+#include "core/zqdatetime.h"
 #include "platform/zqdb.h"
-#include "schema/zqmviewsql.h"
 #include "schema/zqrefreshsql.h"
 
 #include <QAction>
@@ -209,8 +208,8 @@ void TfrmRefresh::ReadDefinition()
     if (qryRefresh->Eof())
         NotFound();
     auto field = [this](int i) { return qryRefresh->Fields(i)->AsString(); };
-    const QString next = field(0);
-    txtStartDate->setText(next.trimmed().isEmpty() ? next : ScheduleDateSQL(next, zqOption.DateFormat, zqOption.TimeOracle));
+    const QDateTime next = qryRefresh->Fields(0)->AsDateTime();
+    txtStartDate->setText(next.isValid() ? OracleDateSQL(next) : QString());
     txtNextDate->setText(field(1));
     cmbRBS->setEditText(field(2).trimmed());
     chk1->setChecked(field(3) == u"Y");
@@ -224,7 +223,7 @@ void TfrmRefresh::MakeCreateSQL(QStringList& Lines)
     spec.Name = ObjectName();
     spec.Prefix = PrefixRule();
     spec.Members = Texts(lstChild, false);
-    spec.NextDate = txtStartDate->IsNull() ? QString() : txtStartDate->text();
+    spec.NextDate = txtStartDate->IsNull() ? QString() : RefreshNextDateSQL(txtStartDate->text());
     spec.Interval = txtNextDate->text();
     spec.RollbackSegment = cmbRBS->currentText();
     spec.PushDeferred = chk1->isChecked();

@@ -18,8 +18,7 @@ QString StartPart(const TMViewSpec& spec)
 {
     if (spec.StartDate.trimmed().isEmpty())
         return QString();
-    return QStringLiteral("START WITH ") + ScheduleDateSQL(spec.StartDate, spec.DateFormat, spec.TimeOracle) +
-           QLatin1Char(' ');
+    return QStringLiteral("START WITH ") + ScheduleDateSQL(spec.StartDate, kMViewStartField) + QLatin1Char(' ');
 }
 
 QString MethodWord(int method)
@@ -34,15 +33,13 @@ QString ModeWords(const TMViewSpec& spec)
 
 } // namespace
 
-QString ScheduleDateSQL(const QString& text, const QString& dateFormat, const QString& timeOracle)
+const QString kMViewStartField = QStringLiteral("开始时刻");
+
+QString ScheduleDateSQL(const QString& text, const QString& field)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.toUpper().contains(QLatin1String("SYSDATE")))
+    if (text.toUpper().contains(QLatin1String("SYSDATE")))
         return text;
-    const QString date = OracleDateMask(dateFormat);
-    const QString format = trimmed.length() <= dateFormat.length() ? date : date + QLatin1Char(' ') + timeOracle;
-    return QStringLiteral("TO_DATE(") + QuoteSingle(trimmed) + QStringLiteral(", ") + QuoteSingle(format) +
-           QLatin1Char(')');
+    return TypedDateSQL(text, field);
 }
 
 QString MViewQuerySQL(int dbVer, int dbVerEx)

@@ -1,18 +1,19 @@
 #pragma once
 // The statements of the materialized view editor (schema/fmview), without a window: its
 // dictionary queries by server version, the load mapping of the refresh method and mode, the
-// re-create decision, the CREATE, ALTER and DROP texts, the refresh call, and the schedule date
-// that the refresh group editor writes the same way.
+// re-create decision, the CREATE, ALTER and DROP texts, the refresh call, and the schedule date.
 
 #include "core/zqsub.h"
 
 #include <QString>
 #include <QStringList>
 
-// A schedule date typed as text: as typed when it holds SYSDATE (any case), else TO_DATE of the
-// trimmed text with dateFormat's Oracle mask, or with that mask, a blank and timeOracle when the text
-// is longer than dateFormat.
-QString ScheduleDateSQL(const QString& text, const QString& dateFormat, const QString& timeOracle);
+// The caption of the materialized view's start date, which its messages name.
+extern const QString kMViewStartField;
+// A schedule date typed as text: as typed when it holds SYSDATE (any case), else the date the text
+// reads as in the display formats, in the program's fixed mask (TypedDateSQL: a text that is no
+// such date raises EzqError naming field).
+QString ScheduleDateSQL(const QString& text, const QString& field);
 
 // The definition (:OWNER, :NAME): columns 0 method, 1 mode, 2 updatable, 4 query, 5 cluster, 6 to
 // 15 the physical attributes, 16 logging, 17 cache, 18 compression. dbVer: major*10000 +
@@ -54,7 +55,6 @@ struct TMViewSpec {
     bool StartChanged = false, NextChanged = false;
     bool ForUpdate = false;
     QString Query;              // the text after AS
-    QString DateFormat, TimeOracle;
     // The storage frame's clauses.
     QStringList StorageCreate, StorageAlter, StoragePartitions;
     // Compression on servers that know it: its change and the new state.

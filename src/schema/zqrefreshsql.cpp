@@ -1,5 +1,7 @@
 #include "schema/zqrefreshsql.h"
 
+#include "core/zqdatetime.h"
+
 namespace {
 
 // Owner and name as the package finds them: each a name, quoted when not plain.
@@ -34,6 +36,12 @@ QString RefreshChildSQL()
 QString RefreshSnapSQL()
 {
     return QStringLiteral("SELECT RTRIM(OWNER) || '.' || NAME FROM ALL_SNAPSHOTS");
+}
+
+QString RefreshNextDateSQL(const QString& text)
+{
+    QDateTime date;
+    return TryStrToDateTime(text, date) ? OracleDateSQL(date) : text;
 }
 
 void RefreshMakeSQL(const TRefreshSpec& spec, QStringList& lines)

@@ -19,12 +19,15 @@ struct TRefreshSpec {
     QString Schema, Name;
     TPrefixRule Prefix;
     QStringList Members;   // "OWNER.NAME" as the dictionary gives them, in list order
-    QString NextDate;      // a SQL date expression, as typed; empty: NULL
+    QString NextDate;      // a SQL date expression (RefreshNextDateSQL); empty: NULL
     QString Interval;      // as typed
     QString RollbackSegment;
     bool PushDeferred = true;
     bool AfterErrors = false;
 };
+// The next date's edit as SQL: a date typed in the display formats in the program's fixed mask
+// (OracleDateSQL), any other text as typed, an expression.
+QString RefreshNextDateSQL(const QString& text);
 // The MAKE block in the procedure's parameter order, then "/". Each member's owner and name are
 // written as names inside the list's literal.
 void RefreshMakeSQL(const TRefreshSpec& spec, QStringList& lines);

@@ -658,7 +658,7 @@ void TfrmTable::WriteRows(TScriptSink& script, const QString& target)
             dateTime.push_back(zq::StorageOf(f->DataType()) == zq::Storage::DateTime);
         }
         const TInsertWriter writer(hasVirtual ? target + QLatin1Char('(') + columnList + QLatin1Char(')') : target,
-                                   std::move(columns), {zqOption.DateFormat, zqOption.TimeOracle});
+                                   std::move(columns));
         const TzqConnectionView* connection = OwnerForm()->View();
         const TDataFile file = TableDataFile(ScriptOption, connection && connection->TreeByUser(), Schema(), ObjectName());
         std::unique_ptr<TScriptSink> dataFile;

@@ -31,16 +31,11 @@ bool NotCarried(const TInsertColumn& c)
     return c.Type == ftOraBlob || c.Type == ftOraClob || c.Type == ftBlob;
 }
 
-QString Quoted(const QString& text, const QString& mask, const char* function)
-{
-    return QLatin1String(function) + QStringLiteral("('") + text + QStringLiteral("', '") + mask + QStringLiteral("')");
-}
 
 } // namespace
 
-TInsertWriter::TInsertWriter(const QString& target, std::vector<TInsertColumn> columns, const TInsertFormats& formats)
-    : FTarget(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" VALUES(")), FColumns(std::move(columns)),
-      FFormats{OracleDateMask(formats.DateFormat), formats.TimeOracle}
+TInsertWriter::TInsertWriter(const QString& target, std::vector<TInsertColumn> columns)
+    : FTarget(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" VALUES(")), FColumns(std::move(columns))
 {
 }
 
@@ -65,27 +60,23 @@ QString TInsertWriter::ValueText(int column, const QVariant& v) const
         return text.isEmpty() ? QStringLiteral("' '") : QuoteSingle(text);
     }
     switch (c.Type) {
+    // Dates in the one fixed mask: the display formats may hold a two-digit year or a clock
+    // Oracle does not read back as written.
     case ftDate:
-        return Quoted(DateTimeOf(v).date().toString(DbFormats.DateFormat), FFormats.DateFormat, "to_date");
+    case ftDateTime: return OracleDateSQL(DateTimeOf(v));
     case ftTime:
-        return Quoted(DateTimeOf(v).time().toString(DbFormats.TimeFormat), FFormats.TimeOracle, "to_date");
-    case ftDateTime: {
-        const QDateTime d = DateTimeOf(v);
-        if (d.time() == QTime(0, 0))
-            return Quoted(d.toString(DbFormats.DateFormat), FFormats.DateFormat, "to_date");
-        return Quoted(d.toString(DbFormats.DateFormat + QLatin1Char(' ') + DbFormats.TimeFormat),
-                      FFormats.DateFormat + QLatin1Char(' ') + FFormats.TimeOracle, "to_date");
-    }
+        return QStringLiteral("TO_DATE('") + DateTimeOf(v).time().toString(QStringLiteral("hh:mm:ss")) +
+               QStringLiteral("', 'HH24:MI:SS')");
     case ftTimeStamp:
     case ftOraTimeStamp: {
         const qint64 micros = MicrosOf(v);
-        QString text = zq::FromMicros(micros).toString(DbFormats.DateFormat + QLatin1Char(' ') + DbFormats.TimeFormat);
-        QString mask = FFormats.DateFormat + QLatin1Char(' ') + FFormats.TimeOracle;
+        QString text = SqlDateText(zq::FromMicros(micros));
+        QString mask = kSqlDateMask;
         if (const int fraction = zq::MicrosFraction(micros)) {
             text += QLatin1Char('.') + QString::number(fraction).rightJustified(6, QLatin1Char('0'));
             mask += QStringLiteral(".FF");
         }
-        return Quoted(text, mask, "TO_TIMESTAMP");
+        return QStringLiteral("TO_TIMESTAMP('") + text + QStringLiteral("', '") + mask + QStringLiteral("')");
     }
     case ftBytes:
     case ftVarBytes:

@@ -23,21 +23,14 @@ struct TInsertColumn {
     QString OracleType; // "BFILE" is told apart from LONG RAW by it
 };
 
-// The formats of date and time texts: the option DateFormat (the writer takes its Oracle mask,
-// OracleDateMask) and TimeOracle.
-struct TInsertFormats {
-    QString DateFormat;
-    QString TimeOracle;
-};
-
 // Builds the INSERT statements of one table's rows. A value is written by its column's type:
-// "null", a quoted text ("' '" for an empty one), a number with "." as decimal point, to_date or
-// TO_TIMESTAMP with the formats, HEXTORAW for RAW; a LOB is written as EMPTY_BLOB() or
+// "null", a quoted text ("' '" for an empty one), a number with "." as decimal point, TO_DATE or
+// TO_TIMESTAMP in the program's fixed mask (kSqlDateMask), HEXTORAW for RAW; a LOB is written as EMPTY_BLOB() or
 // EMPTY_CLOB() and a BFILE or LONG RAW as NULL, their data not being carried.
 class TInsertWriter {
 public:
     // target: the table the statements insert into, prefixed and quoted.
-    TInsertWriter(const QString& target, std::vector<TInsertColumn> columns, const TInsertFormats& formats);
+    TInsertWriter(const QString& target, std::vector<TInsertColumn> columns);
 
     // One comment line naming the columns whose data is not carried (each as CommentName writes it);
     // empty when there are none.
@@ -52,7 +45,6 @@ public:
 private:
     QString FTarget;
     std::vector<TInsertColumn> FColumns;
-    TInsertFormats FFormats;
 };
 
 // Where a table's rows go.

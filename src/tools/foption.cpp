@@ -1074,7 +1074,6 @@ void TfrmOption::StoreOptions()
 
     // Time.
     o.TimeDelphi = cmbTimeFormat->currentText();
-    o.TimeOracle = TimeToOracle(o.TimeDelphi);
 
     o.ExcelTop = txtSQLTop->ValueInt() - 1;
 

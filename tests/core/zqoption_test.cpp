@@ -404,7 +404,6 @@ TEST(Option, FirstStartGivesTheDefaultsAndWritesOnlyTheVersion)
         EXPECT_EQ(e.field(), Default(e)) << qPrintable(Label(e));
     for (const PasswordEntry& p : kPasswords)
         EXPECT_TRUE(p.field->isEmpty()) << p.key << " " << p.name;
-    EXPECT_EQ(zqOption.TimeOracle, "hh24:mi:ss");
 
     // Nothing but the version stamp is written before a normal close; the keys exist empty.
     zqtest::ReloadRegistry();
@@ -636,18 +635,25 @@ TEST(Option, TheVersionStampDiscardsOldWindowLayoutsOnce)
     EXPECT_EQ(Stored("GUI\\MAIN", "Left"), RegValue::fromInteger(10));
 }
 
-TEST(Option, TheOracleTimeMaskFollowsTheTimeFormat)
+TEST(Option, TheSessionDateMaskFollowsTheLoadedFormats)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"HH:mm:ss", "hh24:mi:ss"},
-        {"hh:mm", "hh24:mi"},
-        {"H:mm:ss", "H:mi:ss"}, // a single H stays
-        {"MM", "mi"},
+    const struct {
+        int nls;
+        const char* time;
+        const char* mask;
+    } cases[] = {
+        {0, "HH:mm:ss", ""},
+        {1, "HH:mm:ss", "yyyy/MM/dd hh24:mi:ss"},
+        {1, "hh:mm", "yyyy/MM/dd hh24:mi"},
+        {1, "H:mm:ss", "yyyy/MM/dd hh24:mi:ss"}, // a lone H is no element of a mask
+        {1, "h:mm:ss AM/PM", "yyyy/MM/dd hh:mi:ss AM"},
+        {2, "HH:mm:ss", "yyyy/MM/dd"},
     };
-    for (const auto& [format, mask] : cases) {
-        Store("", "TimeFormat", RegValue::fromString(format));
+    for (const auto& c : cases) {
+        Store("", "TimeFormat", RegValue::fromString(c.time));
+        Store("", "DefaultDateFormat", RegValue::fromInteger(c.nls));
         LoadFresh();
-        EXPECT_EQ(zqOption.TimeOracle, mask) << format;
+        EXPECT_EQ(SessionDateMask(zqOption), c.mask) << c.time;
     }
 }
 

@@ -98,7 +98,7 @@ TEST_F(Jobs, NewJobTakesItsNumberFromTheOutBind)
     const QStringList submit = Sent("BEGIN");
     ASSERT_EQ(submit.size(), 1);
     EXPECT_EQ(submit[0], "BEGIN\n  DBMS_JOB.SUBMIT(:JOB,\n    'LOG_PROC(''it''''s'');',\n"
-                         "    TO_DATE('2026/12/16 02:00:00', 'yyyy/MM/dd hh24:mi:ss'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;");
+                         "    TO_DATE('2026-12-16 02:00:00', 'SYYYY-MM-DD HH24:MI:SS'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;");
     EXPECT_TRUE(Sent("BEGIN DBMS_OUTPUT").isEmpty());
     EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
     EXPECT_EQ(f->txtJob->text(), "42");
@@ -160,13 +160,13 @@ TEST_F(Jobs, ExistingJobChangesOnlyWhatChanged)
     EXPECT_EQ(r.Asked(2).text, "编译已经完成。");
 
     // Moved to tomorrow 03:00, typed without the leading zero: the date goes out in the program's
-    // format with its mask, whatever the session's date format.
+    // fixed mask, whatever the display and the session's date formats.
     server.ClearJournal();
     f->txtNextDate->setText("2026/12/17 3:00:00");
     r.Answer(IDOK);
     f->actCompile->trigger();
     EXPECT_EQ(Sent("BEGIN"),
-              QStringList({"BEGIN\n  DBMS_JOB.NEXT_DATE(5, TO_DATE('2026/12/17 03:00:00', 'yyyy/MM/dd hh24:mi:ss'));\nEND;"}));
+              QStringList({"BEGIN\n  DBMS_JOB.NEXT_DATE(5, TO_DATE('2026-12-17 03:00:00', 'SYYYY-MM-DD HH24:MI:SS'));\nEND;"}));
     EXPECT_EQ(r.Asked(3).text, "编译已经完成。");
 
     // A text that is not a date in that format is refused before anything is sent.
@@ -195,6 +195,33 @@ TEST_F(Jobs, ExistingJobChangesOnlyWhatChanged)
     EXPECT_EQ(r.Asked(9).text, "Job已经被删除。");
     EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN DBMS_JOB.RUN(5); END;", "BEGIN DBMS_JOB.REMOVE(5); END;"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
+}
+
+// With two-digit years shown, a typed date keeps the century the server's RR gives it: neither
+// Qt's 19xx nor YY's 20xx.
+TEST_F(Jobs, ATwoDigitYearKeepsItsCentury)
+{
+    zqOption.DateFormat = "yy/MM/dd";
+    ApplyDateTimeFormats();
+    Connect();
+    TfrmJob* f = OpenJob("5");
+    ASSERT_NE(f, nullptr);
+    const struct {
+        const char* typed;
+        const char* sent;
+    } cases[] = {{"81/05/01 2:00:00", "1981-05-01 02:00:00"}, {"26/12/17 03:00:00", "2026-12-17 03:00:00"}};
+    DialogResponder r;
+    for (const auto& c : cases) {
+        server.ClearJournal();
+        f->txtNextDate->setText(c.typed);
+        r.Answer(IDOK);
+        f->actCompile->trigger();
+        EXPECT_EQ(Sent("BEGIN"), QStringList({QString("BEGIN\n  DBMS_JOB.NEXT_DATE(5, TO_DATE('%1', 'SYYYY-MM-DD HH24:MI:SS'));\nEND;")
+                                                  .arg(c.sent)}))
+            << c.typed;
+    }
+    zqOption.DateFormat = "yyyy/MM/dd";
+    ApplyDateTimeFormats();
 }
 
 TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
@@ -231,7 +258,7 @@ TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
     ASSERT_EQ(r.Count(), 1);
     Activate(); // a desktop gives the activation back when the message box closes
     EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN\n  DBMS_JOB.SUBMIT(:JOB,\n    'NIGHTLY_PROC;',\n"
-                                          "    TO_DATE('2026/12/16 02:00:00', 'yyyy/MM/dd hh24:mi:ss'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;"}));
+                                          "    TO_DATE('2026-12-16 02:00:00', 'SYYYY-MM-DD HH24:MI:SS'),\n    'SYSDATE + 1 /* 翌日 */',\n    TRUE);\nEND;"}));
     EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
 
     // Alt+X closes the editor.

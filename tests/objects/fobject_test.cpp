@@ -192,17 +192,20 @@ TEST_F(ConnectionWindow, FactsThatCannotBeReadKeepTheirDefaults)
 
 TEST_F(ConnectionWindow, TheSessionTakesTheDateFormatOfTheOptions)
 {
-    zqOption.DateFormat = "yyyy/MM/dd";
-    zqOption.TimeOracle = "HH24:MI:SS";
+    // Two-digit years are read as RR, a lone H and a 12-hour clock as Oracle names them.
     const struct {
         int option;
-        QString statement;
-    } cases[] = {{0, ""},
-                 {1, "ALTER SESSION SET NLS_DATE_FORMAT = 'yyyy/MM/dd HH24:MI:SS'"},
-                 {2, "ALTER SESSION SET NLS_DATE_FORMAT = 'yyyy/MM/dd'"}};
+        QString date, time, statement;
+    } cases[] = {{0, "yyyy/MM/dd", "HH:mm:ss", ""},
+                 {1, "yyyy/MM/dd", "HH:mm:ss", "ALTER SESSION SET NLS_DATE_FORMAT = 'yyyy/MM/dd hh24:mi:ss'"},
+                 {1, "yy/MM/dd", "H:mm:ss", "ALTER SESSION SET NLS_DATE_FORMAT = 'RR/MM/dd hh24:mi:ss'"},
+                 {1, "dd/MM/yyyy", "h:mm:ss AM/PM", "ALTER SESSION SET NLS_DATE_FORMAT = 'dd/MM/yyyy hh:mi:ss AM'"},
+                 {2, "MM/dd/yy", "HH:mm:ss", "ALTER SESSION SET NLS_DATE_FORMAT = 'MM/dd/RR'"}};
     for (const auto& c : cases) {
         server.ClearJournal();
         zqOption.NLSDateFormat = c.option;
+        zqOption.DateFormat = c.date;
+        zqOption.TimeDelphi = c.time;
         Logon();
         const QStringList alters = server.Statements().filter("ALTER SESSION");
         EXPECT_EQ(alters, c.statement.isEmpty() ? QStringList() : QStringList({c.statement})) << c.option;

@@ -582,6 +582,22 @@ TEST_F(Db, EditsAreWrittenBackLocatingTheRowByItsValuesAsRead)
     EXPECT_EQ(q->RecordCount(), 2);
 }
 
+// A date typed with a two-digit year in the display format takes the century the server's RR
+// gives it, not Qt's 19xx.
+TEST_F(Db, ATwoDigitYearTypedIntoADateKeepsTheServersCentury)
+{
+    server.On("SELECT * FROM EMP").Returns(kEmp, {{1, "A", "1", QVariant()}});
+    auto q = open("SELECT * FROM EMP");
+    const TDbFormats saved = DbFormats;
+    DbFormats.DateFormat = "yy/MM/dd";
+    q->Edit();
+    const int year = QDate::currentDate().year();
+    q->FieldByName("HIREDATE")->SetAsString(QString("%1/05/06 10:00:00").arg(year % 100, 2, 10, QChar('0')));
+    EXPECT_EQ(q->FieldByName("HIREDATE")->AsDateTime(), QDateTime(QDate(year, 5, 6), QTime(10, 0)));
+    q->Cancel();
+    DbFormats = saved;
+}
+
 TEST_F(Db, AFailedWriteKeepsTheEditAndNothingChanges)
 {
     server.On("SELECT * FROM EMP").Returns(kEmp, {{1, "A", "1", QVariant()}});

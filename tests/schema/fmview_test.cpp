@@ -104,8 +104,6 @@ protected:
         server.OnMatch("^SELECT RTRIM\\(OWNER\\) \\|\\| '\\.' \\|\\| NAME FROM ALL_REFRESH_CHILDREN")
             .Returns("N VARCHAR2(61)", {{"SCOTT.MV_EMP"}});
         EditorTest::SetUp();
-        zqOption.DateFormat = "YYYY/MM/DD";
-        zqOption.TimeOracle = "HH24:MI:SS";
     }
     static bool Shown(TzqObjForm* e, QWidget* tab) { return e->pagObject->isTabVisible(e->pagObject->indexOf(tab)); }
     static QStringList Items(const QListWidget* list)
@@ -191,7 +189,8 @@ TEST_F(MViewEditors, MaterializedViewCreatedWithEachMethodAndMode)
         ASSERT_EQ(ran.size(), 1) << ran.join("|").toStdString();
         EXPECT_TRUE(ran[0].startsWith("CREATE MATERIALIZED VIEW SCOTT.MV_NEW\n")) << ran[0].toStdString();
         EXPECT_TRUE(ran[0].contains("\n" + c.refresh + "\n")) << ran[0].toStdString();
-        EXPECT_EQ(ran[0].contains("START WITH TO_DATE('2024/02/01', 'YYYY/MM/DD') NEXT SYSDATE + 7"), c.demand);
+        EXPECT_EQ(ran[0].contains("START WITH TO_DATE('2024-02-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS') NEXT SYSDATE + 7"),
+                  c.demand);
         EXPECT_TRUE(ran[0].endsWith("\nAS\nSELECT * FROM DEPT"));
         EXPECT_EQ(e->windowTitle(), "MATERIALIZED VIEW - SCOTT.MV_NEW @ ORCL");
         e->close();
@@ -237,15 +236,23 @@ TEST_F(MViewEditors, MaterializedViewAlteredOrRecreated)
     EXPECT_TRUE(ran[1].startsWith("CREATE MATERIALIZED VIEW SCOTT.MV_EMP"));
     EXPECT_EQ(ran[2], "GRANT SELECT ON SCOTT.MV_EMP TO HR WITH GRANT OPTION");
 
-    // A start date the server cannot read: the error in the run log, the window still modified.
-    server.OnMatch("^ALTER MATERIALIZED VIEW").Fails(1841, "(full) year must be between -4713 and +9999");
+    // A start date the program cannot read is refused, naming the field, before anything is sent.
     e->txtStartDate->setText("2024/99/99");
+    server.ClearJournal();
+    DialogResponder r;
+    r.Answer(IDOK);
+    EXPECT_THROW(e->Compile(), EAbort);
+    EXPECT_EQ(r.Asked(0).text, "“2024/99/99”不是日期。\r\n请按“yyyy/MM/dd HH:mm:ss”的格式输入开始时刻。");
+    EXPECT_TRUE(Ran().isEmpty());
+
+    // One the server refuses: the error in the run log, the window still modified.
+    server.OnMatch("^ALTER MATERIALIZED VIEW").Fails(1841, "(full) year must be between -4713 and +9999");
+    e->txtStartDate->setText("2024/12/31");
     QString log;
     WhenStopped([&](TfrmDDLExec* w) {
         log = w->txtLog->text();
         w->close();
     });
-    DialogResponder r;
     r.Answer(IDYES);
     e->Compile();
     EXPECT_TRUE(log.contains("ORA-01841")) << log.toStdString();
@@ -461,7 +468,7 @@ TEST_F(MViewEditors, RefreshGroupMadeRemadeRefreshedAndDestroyed)
     EXPECT_EQ(e->windowTitle(), "REFRESH GROUP - SCOTT.G1 @ ORCL");
 
     // Loaded: the next date as TO_DATE, the members from the dictionary; every change re-makes.
-    EXPECT_TRUE(e->txtStartDate->text().startsWith("TO_DATE('2024")) << e->txtStartDate->text().toStdString();
+    EXPECT_EQ(e->txtStartDate->text(), "TO_DATE('2024-01-31 00:00:00', 'SYYYY-MM-DD HH24:MI:SS')");
     EXPECT_EQ(Items(e->lstChild), QStringList({"SCOTT.MV_EMP"}));
     EXPECT_EQ(e->cmbRBS->currentText(), "RBS1");
     EXPECT_TRUE(e->actUpdate->isEnabled());

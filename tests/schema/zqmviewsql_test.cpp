@@ -6,6 +6,8 @@
 #include "schema/zqmviewsql.h"
 #include "schema/zqrefreshsql.h"
 
+#include "core/zqdatetime.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,10 +29,15 @@ TMViewSpec DemandView()
     s.Method = 1;
     s.OnDemand = true;
     s.Query = "SELECT *\nFROM EMP";
-    s.DateFormat = "YYYY/MM/DD";
-    s.TimeOracle = "HH24:MI:SS";
     return s;
 }
+
+// The process's display formats for one test: two-digit years, as the options offer them.
+struct TwoDigitYears {
+    TwoDigitYears() : saved(FormatSettings) { FormatSettings = {"yy/MM/dd", "yy/MM/dd", "HH:mm:ss", "HH:mm:ss"}; }
+    ~TwoDigitYears() { FormatSettings = saved; }
+    TFormatSettings saved;
+};
 
 } // namespace
 
@@ -54,21 +61,38 @@ TEST(MViewSQL, QueriesByServerVersion)
     EXPECT_EQ(MViewMethodIndex("NEVER"), -1);
 }
 
+// Dates typed in the display format are read by the program and written in the fixed mask: 81
+// stays 1981 where the server would read YY as 2081.
 TEST(MViewSQL, ScheduleDates)
 {
+    const TwoDigitYears formats;
     const struct {
         QString text, expected;
     } cases[] = {
-        {"2024/01/31", "TO_DATE('2024/01/31', 'YYYY/MM/DD')"},
-        {" 2024/01/31 ", "TO_DATE('2024/01/31', 'YYYY/MM/DD')"},
-        {"2024/01/31 10:00:00", "TO_DATE('2024/01/31 10:00:00', 'YYYY/MM/DD HH24:MI:SS')"},
+        {"81/05/01", "TO_DATE('1981-05-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS')"},
+        {" 81/5/1 14:07:09 ", "TO_DATE('1981-05-01 14:07:09', 'SYYYY-MM-DD HH24:MI:SS')"},
         {" sysdate + 1 ", " sysdate + 1 "}, // as typed, blanks and all
-        {"O'Brien", "TO_DATE('O''Brien', 'YYYY/MM/DD')"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ScheduleDateSQL(c.text, "YYYY/MM/DD", "HH24:MI:SS"), c.expected) << c.text.toStdString();
-    // The program's own letters become Oracle's: single m and d are the month and the day.
-    EXPECT_EQ(ScheduleDateSQL("2024/1/5", "yyyy/m/d", "hh24:mi:ss"), "TO_DATE('2024/1/5', 'yyyy/MM/dd')");
+        EXPECT_EQ(ScheduleDateSQL(c.text, kMViewStartField), c.expected) << c.text.toStdString();
+    // Anything else is refused before it reaches the server, naming the field.
+    for (const QString text : {"O'Brien", "81/02/30", "TO_DATE('1981-05-01', 'YYYY-MM-DD')"}) {
+        try {
+            ScheduleDateSQL(text, kMViewStartField);
+            ADD_FAILURE() << text.toStdString();
+        } catch (const EzqError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), NotADateMessage(text, "开始时刻"));
+        }
+    }
+}
+
+// The refresh group's next date is an expression; only a date in the display format is rewritten.
+TEST(RefreshSQL, NextDates)
+{
+    const TwoDigitYears formats;
+    EXPECT_EQ(RefreshNextDateSQL("81/05/01 14:07:09"), "TO_DATE('1981-05-01 14:07:09', 'SYYYY-MM-DD HH24:MI:SS')");
+    for (const QString text : {"SYSDATE + 1", "TO_DATE('1981-05-01 14:07:09', 'SYYYY-MM-DD HH24:MI:SS')"})
+        EXPECT_EQ(RefreshNextDateSQL(text), text);
 }
 
 TEST(MViewSQL, NeedsRecreateForEachReason)
@@ -90,15 +114,17 @@ TEST(MViewSQL, NeedsRecreateForEachReason)
 
 TEST(MViewSQL, CreateWithMethodModeAndSchedule)
 {
+    const TwoDigitYears formats;
     TMViewSpec s = DemandView();
-    s.StartDate = "2024/01/31";
+    s.StartDate = "81/01/31";
     s.NextDate = " SYSDATE + 1 ";
     s.ForUpdate = true;
     s.StorageCreate = {"TABLESPACE USERS"};
     QStringList out;
     MViewCreateSQL(s, out);
     EXPECT_EQ(out, QStringList({"CREATE MATERIALIZED VIEW SCOTT.MV", "TABLESPACE USERS", "REFRESH FAST ON DEMAND",
-                                "START WITH TO_DATE('2024/01/31', 'YYYY/MM/DD') NEXT SYSDATE + 1", "FOR UPDATE", "AS",
+                                "START WITH TO_DATE('1981-01-31 00:00:00', 'SYYYY-MM-DD HH24:MI:SS') NEXT SYSDATE + 1",
+                                "FOR UPDATE", "AS",
                                 "SELECT *", "FROM EMP", "/"}));
 
     // On commit the schedule is never written; no method selected leaves the word out.

@@ -714,10 +714,10 @@ TEST_F(TableEditor, ScriptOutputWithRowsAndIndexes)
     ASSERT_TRUE(script.startsWith(create)) << script.toStdString();
     const QString rest = script.mid(create.size());
     EXPECT_TRUE(rest.startsWith("-- 以下列的数据没有输出：NOTE\r\n"
-                                "INSERT INTO SCOTT.EMP VALUES(7839,'KING',5000.5,to_date('1981/11/17', 'yyyy/MM/dd'),\r\n"
-                                "10,EMPTY_CLOB())\r\n/\r\n"
-                                "INSERT INTO SCOTT.EMP VALUES(7900,' ',null,to_date('1981/12/03 09:05:00', "
-                                "'yyyy/MM/dd hh24:mi:ss'),\r\nnull,null)\r\n/\r\n"
+                                "INSERT INTO SCOTT.EMP VALUES(7839,'KING',5000.5,TO_DATE('1981-11-17 00:00:00', "
+                                "'SYYYY-MM-DD HH24:MI:SS'),\r\n10,EMPTY_CLOB())\r\n/\r\n"
+                                "INSERT INTO SCOTT.EMP VALUES(7900,' ',null,TO_DATE('1981-12-03 09:05:00', "
+                                "'SYYYY-MM-DD HH24:MI:SS'),\r\nnull,null)\r\n/\r\n"
                                 "CREATE INDEX SCOTT.EMP_IX\r\nON SCOTT.EMP\r\n"))
         << rest.toStdString();
     EXPECT_EQ(rest.count("CREATE "), 1) << "the unreadable indexes are left out";

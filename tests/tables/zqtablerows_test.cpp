@@ -17,8 +17,6 @@
 
 namespace {
 
-const TInsertFormats kFormats{"yyyy/MM/dd", "hh24:mi:ss"};
-
 QString Row(const TInsertWriter& w, const QVariantList& values)
 {
     QString out;
@@ -36,8 +34,7 @@ QByteArray ReadWritten(const QString& file)
 
 TEST(InsertWriter, TheDocumentedRow)
 {
-    const TInsertWriter w("APP.T", {{"ID", ftInteger, "NUMBER"}, {"NAME", ftString, "VARCHAR2"}, {"X", ftString, "VARCHAR2"}},
-                          kFormats);
+    const TInsertWriter w("APP.T", {{"ID", ftInteger, "NUMBER"}, {"NAME", ftString, "VARCHAR2"}, {"X", ftString, "VARCHAR2"}});
     EXPECT_EQ(Row(w, {1, "O'Hara", QVariant()}), "INSERT INTO APP.T VALUES(1,'O''Hara',null)\r\n/\r\n");
     EXPECT_TRUE(w.UncarriedComment().isEmpty());
 }
@@ -45,9 +42,11 @@ TEST(InsertWriter, TheDocumentedRow)
 TEST(InsertWriter, ValuesByType)
 {
     const TDbFormats savedFormats = DbFormats;
-    DbFormats = TDbFormats{}; // "yyyy/MM/dd" and "hh:mm:ss"
+    // A display format of two-digit years and a 12-hour clock changes no date written.
+    DbFormats = TDbFormats{"yy/MM/dd", "h:mm:ss ap"};
     const qint64 noon = zq::ToMicros(QDate(2024, 2, 29), QTime(12, 30, 5), 120);
     const qint64 midnight = zq::ToMicros(QDate(2024, 2, 29), QTime(0, 0));
+    const qint64 old = zq::ToMicros(QDate(1981, 5, 1), QTime(14, 7, 9));
     struct Case {
         TFieldType type;
         QVariant value;
@@ -63,12 +62,13 @@ TEST(InsertWriter, ValuesByType)
         {ftFloat, 0.1, "0.1"},
         {ftFloat, 1e300, "1e+300"},
         {ftFloat, std::nan(""), "BINARY_DOUBLE_NAN"},
-        {ftDateTime, QVariant::fromValue<qlonglong>(midnight), "to_date('2024/02/29', 'yyyy/MM/dd')"},
-        {ftDateTime, QVariant::fromValue<qlonglong>(noon), "to_date('2024/02/29 12:30:05', 'yyyy/MM/dd hh24:mi:ss')"},
-        {ftDateTime, QDateTime(QDate(2001, 1, 2), QTime(3, 4, 5)), "to_date('2001/01/02 03:04:05', 'yyyy/MM/dd hh24:mi:ss')"},
+        {ftDateTime, QVariant::fromValue<qlonglong>(midnight), "TO_DATE('2024-02-29 00:00:00', 'SYYYY-MM-DD HH24:MI:SS')"},
+        {ftDateTime, QVariant::fromValue<qlonglong>(old), "TO_DATE('1981-05-01 14:07:09', 'SYYYY-MM-DD HH24:MI:SS')"},
+        {ftDateTime, QDateTime(QDate(2081, 1, 2), QTime(3, 4, 5)), "TO_DATE('2081-01-02 03:04:05', 'SYYYY-MM-DD HH24:MI:SS')"},
+        {ftDate, QDateTime(QDate(1981, 5, 1), QTime(0, 0)), "TO_DATE('1981-05-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS')"},
         {ftTimeStamp, QVariant::fromValue<qlonglong>(noon),
-         "TO_TIMESTAMP('2024/02/29 12:30:05.000120', 'yyyy/MM/dd hh24:mi:ss.FF')"},
-        {ftTimeStamp, QVariant::fromValue<qlonglong>(midnight), "TO_TIMESTAMP('2024/02/29 00:00:00', 'yyyy/MM/dd hh24:mi:ss')"},
+         "TO_TIMESTAMP('2024-02-29 12:30:05.000120', 'SYYYY-MM-DD HH24:MI:SS.FF')"},
+        {ftTimeStamp, QVariant::fromValue<qlonglong>(old), "TO_TIMESTAMP('1981-05-01 14:07:09', 'SYYYY-MM-DD HH24:MI:SS')"},
         {ftVarBytes, QByteArray("\x01\xAB", 2), "HEXTORAW('01AB')"},
         {ftOraBlob, QByteArray("data"), "EMPTY_BLOB()"},
         {ftOraClob, "text", "EMPTY_CLOB()"},
@@ -76,13 +76,13 @@ TEST(InsertWriter, ValuesByType)
         {ftOraClob, QVariant(), "null"},
     };
     for (const Case& c : cases) {
-        const TInsertWriter w("T", {{"C", c.type, {}}}, kFormats);
+        const TInsertWriter w("T", {{"C", c.type, {}}});
         EXPECT_EQ(w.ValueText(0, c.value), c.expected) << c.expected.toStdString();
     }
     // The locale never changes a number.
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German));
-    EXPECT_EQ(TInsertWriter("T", {{"C", ftFloat, {}}}, kFormats).ValueText(0, 2.5), "2.5");
+    EXPECT_EQ(TInsertWriter("T", {{"C", ftFloat, {}}}).ValueText(0, 2.5), "2.5");
     QLocale::setDefault(saved);
     DbFormats = savedFormats;
 }
@@ -92,13 +92,13 @@ TEST(InsertWriter, LongRowsBreakAfterTheValueThatCrossesSeventy)
     std::vector<TInsertColumn> columns;
     for (int i = 0; i < 4; ++i)
         columns.push_back({QString("C%1").arg(i), ftString, "VARCHAR2"});
-    const TInsertWriter w("T", columns, kFormats);
+    const TInsertWriter w("T", columns);
     const QString a(30, 'a'), b(40, 'b');
     // "INSERT INTO T VALUES(" is 21 characters: the second value crosses 70 with its comma.
     EXPECT_EQ(Row(w, {a, a, b, "x"}), "INSERT INTO T VALUES('" + a + "','" + a + "',\r\n'" + b + "','x')\r\n/\r\n");
     // The last value crossing the limit leaves no empty line; ")" can start a line of its own
     // only after a break, when the remaining value is on it.
-    const TInsertWriter two("T", {{"A", ftString, {}}, {"B", ftString, {}}}, kFormats);
+    const TInsertWriter two("T", {{"A", ftString, {}}, {"B", ftString, {}}});
     EXPECT_EQ(Row(two, {QString(60, 'z'), "y"}), "INSERT INTO T VALUES('" + QString(60, 'z') + "',\r\n'y')\r\n/\r\n");
 }
 
@@ -106,8 +106,7 @@ TEST(InsertWriter, TheColumnsWhoseDataIsNotCarriedAreNamed)
 {
     const TInsertWriter w("T",
                           {{"ID", ftInteger, "NUMBER"}, {"PIC", ftOraBlob, "BLOB"}, {"DOC", ftOraClob, "CLOB"},
-                           {"F", ftBlob, "BFILE"}},
-                          kFormats);
+                           {"F", ftBlob, "BFILE"}});
     EXPECT_EQ(w.UncarriedComment(), "-- 以下列的数据没有输出：PIC, DOC, F");
 }
 

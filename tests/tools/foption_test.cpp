@@ -194,7 +194,7 @@ TEST_F(OptionDialog, ControlsShowTheRecordAndOkStoresItBackUnchanged)
     EXPECT_EQ(zqOption.ExcelTop, 4);
     EXPECT_EQ(zqOption.ExcelLeft, 27);
     EXPECT_EQ(zqOption.PerformMode, pmNone);
-    EXPECT_EQ(zqOption.TimeOracle, copy.TimeOracle);
+    EXPECT_EQ(zqOption.TimeDelphi, copy.TimeDelphi);
     EXPECT_TRUE(SameFormat(FormatOption, TFormatOption()));
 }
 
@@ -216,7 +216,6 @@ TEST_F(OptionDialog, FoldersTimeFormatAndFontsFollowTheirRules)
     EXPECT_EQ(zqOption.TempDir, DefaultTempFolder());
     EXPECT_EQ(zqOption.FileDir, DocumentsFolder);
     EXPECT_EQ(zqOption.ExcelDir, "/tmp/out/");
-    EXPECT_EQ(zqOption.TimeOracle, "H:mi:ss");
     EXPECT_EQ(FormatSettings.LongTimeFormat, "H:mm:ss");
     EXPECT_EQ(FormatSettings.ShortDateFormat, "dd/MM/yyyy");
     EXPECT_FALSE(zqOption.Find);
