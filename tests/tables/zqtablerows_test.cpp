@@ -124,7 +124,7 @@ TEST(InsertWriter, ANameInACommentCannotEndIt)
         {"PIC", "PIC"},
     };
     for (const auto& c : cases) {
-        const TInsertWriter w("T", {{"ID", ftInteger, "NUMBER"}, {c.column, ftOraBlob, "BLOB"}}, kFormats);
+        const TInsertWriter w("T", {{"ID", ftInteger, "NUMBER"}, {c.column, ftOraBlob, "BLOB"}});
         const QString line = QStringLiteral("-- 以下列的数据没有输出：") + c.shown;
         EXPECT_EQ(w.UncarriedComment(), line) << c.column.toStdString();
         const QString block = QStringLiteral("/* ") + CommentName(c.column) + QStringLiteral(" */");
