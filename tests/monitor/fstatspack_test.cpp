@@ -297,7 +297,7 @@ TEST_F(Statspack, ASQLPlusThatIsNotThereIsNamed)
     ASSERT_NE(f, nullptr);
     Select(f, {"1", "3"});
     DialogResponder r;
-    r.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    r.Answer(IDOK).Answer(IDOK);
     f->actView->trigger();
     // A relative path would be found in the working folder: refused like a missing program.
     f->close();
@@ -307,6 +307,7 @@ TEST_F(Statspack, ASQLPlusThatIsNotThereIsNamed)
     ASSERT_TRUE(QDir::setCurrent(tools.Home()));
     f = Open();
     ASSERT_NE(f, nullptr);
+    Select(f, {"1"});
     f->actPurge->trigger();
     QDir::setCurrent(folder);
     ASSERT_EQ(r.Count(), 2) << "the program is checked before anything is asked";
