@@ -3,6 +3,7 @@
 #include "app/zqapplication.h"
 #include "controls/zqtextview.h"
 #include "app/zqsession.h"
+#include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QCoreApplication>
@@ -20,31 +22,106 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// How often the output reaches the log, how much of it at most at a time (characters), and how
-// long one pass of showing may keep the windows from painting.
+// How often the output reaches the log, how much of it at most at a time, and how long one pass of
+// showing may keep the windows from painting.
 constexpr int kShowMs = 50;
 constexpr qsizetype kShowSlice = 64 * 1024;
 constexpr int kShowPassMs = 20;
-// Output decoded but not yet shown, in characters, and the bytes of a pipe read at a time: past
-// this, the rest stays in the pipes' buffers as the bytes the program wrote, which take a
-// fraction of the room of lines of text.
+// Output read but not yet shown. Past this the pipes are left unread and the program waits at its
+// writes: what piles up is bounded, and so is what a stop still shows.
 constexpr qsizetype kBacklog = 1024 * 1024;
+// The bytes of a pipe read at a time (what a pipe holds).
+constexpr qsizetype kReadChunk = 64 * 1024;
 
-// The console output of one pipe: decoded as it arrives (a character may be split between two
-// reads) and cut into lines.
+// What a line counts against the backlog and a slice: its characters and what a line costs
+// besides, so that a flood of short lines is bounded as one of long lines is.
+qsizetype lineCost(const QString& line)
+{
+    return line.size() + 32;
+}
+
+// One pipe of the child's console output, read by the runner itself: left unread, it makes the
+// program wait at its writes instead of piling its output up in memory. Decoded as it arrives (a
+// character may be split between two reads) and cut into lines.
 struct Channel {
+    int fd = -1;     // the reading end; -1 once closed
+    int child = -1;  // the writing end, the child's; closed here once the child has started
+    std::unique_ptr<QSocketNotifier> notifier;
     QStringDecoder decoder{QStringDecoder::System};
     QString pending;
+    qint64 left = -1; // after the program's end: the bytes it left in the pipe, still to read
+    QByteArray buffer{kReadChunk, Qt::Uninitialized};
 
-    void add(const QByteArray& bytes, QStringList& lines)
+    Channel() = default;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+    ~Channel()
     {
-        pending += decoder.decode(bytes);
+        notifier.reset();
+        Close();
+        CloseChild();
+    }
+
+    bool Open()
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        fd = ends[0];
+        child = ends[1];
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        notifier = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+        return true;
+    }
+    void CloseChild()
+    {
+        if (child >= 0)
+            ::close(std::exchange(child, -1));
+    }
+    // The notifier stays until the run ends: this may be called from its signal.
+    void Close()
+    {
+        if (notifier)
+            notifier->setEnabled(false);
+        if (fd >= 0)
+            ::close(std::exchange(fd, -1));
+    }
+    bool Closed() const { return fd < 0; }
+    // The program has ended: what the pipe holds now is the rest of its output.
+    void Ended()
+    {
+        int bytes = 0;
+        left = fd >= 0 && ::ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : 0;
+        if (left == 0)
+            Close();
+    }
+    // Reads what the pipe holds, at most a chunk, into lines.
+    void Read(QStringList& lines)
+    {
+        if (fd < 0)
+            return;
+        ssize_t got;
+        do
+            got = ::read(fd, buffer.data(), size_t(left >= 0 ? std::min<qint64>(left, kReadChunk) : kReadChunk));
+        while (got < 0 && errno == EINTR);
+        if (got < 0 && errno == EAGAIN)
+            return;
+        if (got <= 0 || (left >= 0 && (left -= got) == 0))
+            Close();
+        if (got <= 0)
+            return;
+        pending += decoder.decode(QByteArrayView(buffer.constData(), got));
         qsizetype from = 0;
         for (qsizetype at; (at = pending.indexOf(QLatin1Char('\n'), from)) >= 0; from = at + 1) {
             QString line = pending.mid(from, at - from);
@@ -108,14 +185,31 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTe
                      const TRunOptions& options)
 {
     TRunResult result;
+    // A relative path would be taken in the working folder, where any file of that name would run.
+    if (!QFileInfo(program).isAbsolute()) {
+        result.Error = QStringLiteral("程序的路径 [ %1 ] 不是完整路径。").arg(program);
+        return result;
+    }
+    Channel out, err;
+    if (!out.Open() || !err.Open()) {
+        result.Error = QString::fromLocal8Bit(std::strerror(errno));
+        return result;
+    }
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     if (options.Input.isEmpty())
         process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.setProcessEnvironment(ChildEnvironment(options.NlsLang, options.Extra));
     // The program and every program it starts form a group of their own: a stop ends them all.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Its output and errors go into the runner's pipes.
+    process.setChildProcessModifier([outFd = out.child, errFd = err.child] {
+        ::setpgid(0, 0);
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+    });
 
     TWaitCursor wait;
     QEventLoop loop;
@@ -128,17 +222,26 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTe
     QTimer killer; // a program that does not end when asked is killed
     killer.setSingleShot(true);
     QObject::connect(&killer, &QTimer::timeout, &loop, [&] { signalGroup(SIGKILL); });
+    QTimer shower;
     auto stop = [&](TRunResult::TEnd why) {
         if (stopAs != TRunResult::Exited || process.state() == QProcess::NotRunning)
             return;
         stopAs = why;
         signalGroup(SIGTERM);
         killer.start(options.KillAfterMs);
+        // Nothing written from now on is read: what was read is shown, then the stop's line. The
+        // program finds its pipes closed and cannot wait on a full one.
+        out.Close();
+        err.Close();
+        shower.setInterval(0);
     };
     TzqInputHold hold([&] { stop(TRunResult::Stopped); }, true);
 
     process.start();
-    if (!process.waitForStarted(-1)) {
+    const bool started = process.waitForStarted(-1);
+    out.CloseChild();
+    err.CloseChild();
+    if (!started) {
         result.Error = process.errorString();
         return result;
     }
@@ -151,75 +254,71 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTe
     // Each read takes what both pipes hold, the output before the errors. The lines reach the
     // log a few times a second, in passes of a slice at a time until the pass has taken its time:
     // a program that writes faster than the log takes it in must not stop the windows from
-    // painting. While a backlog waits, what the program writes stays in the pipes' buffers. The
-    // run ends when the program has ended and every line is shown.
-    Channel out, err;
-    QStringList lines;
-    qsizetype shown = 0;     // lines already in the log
-    qsizetype waiting = 0;   // characters of the lines not yet shown
+    // painting. While a backlog waits, the pipes are not read. The run ends when the program has
+    // ended, the pipes hold nothing more of it and every line is shown.
+    QStringList lines;       // read, not yet shown
+    qsizetype waiting = 0;   // their cost (lineCost)
     bool ended = false;
+    auto follow = [&] {
+        const bool reading = waiting < kBacklog;
+        for (Channel* c : {&out, &err})
+            if (!c->Closed())
+                c->notifier->setEnabled(reading);
+    };
     auto read = [&] {
         if (waiting >= kBacklog)
             return;
         const qsizetype before = lines.size();
-        process.setReadChannel(QProcess::StandardError);
-        const QByteArray errors = process.read(kBacklog);
-        process.setReadChannel(QProcess::StandardOutput);
-        out.add(process.read(kBacklog), lines);
-        err.add(errors, lines);
+        out.Read(lines);
+        err.Read(lines);
         for (qsizetype i = before; i < lines.size(); ++i)
-            waiting += lines[i].size() + 1;
+            waiting += lineCost(lines[i]);
+        follow();
     };
-    auto pipesEmpty = [&] {
-        // bytesAvailable() is the current read channel's.
-        const bool outEmpty = process.bytesAvailable() == 0;
-        process.setReadChannel(QProcess::StandardError);
-        const bool errEmpty = process.bytesAvailable() == 0;
-        process.setReadChannel(QProcess::StandardOutput);
-        return outEmpty && errEmpty;
-    };
-    QTimer shower;
     auto show = [&] {
         QElapsedTimer pass;
         pass.start();
         do {
-            qsizetype end = shown, size = 0;
-            while (end < lines.size() && size < kShowSlice)
-                size += lines[end++].size() + 1;
-            const QStringList slice = lines.mid(shown, end - shown);
+            qsizetype end = 0, cost = 0;
+            while (end < lines.size() && cost < kShowSlice)
+                cost += lineCost(lines[end++]);
+            const QStringList slice = lines.mid(0, end);
+            lines.remove(0, end);
+            waiting -= cost;
             appendLines(log, slice);
             if (options.Output) {
                 *options.Output += slice;
                 if (options.OutputKeep > 0 && options.Output->size() > options.OutputKeep)
                     options.Output->remove(0, options.Output->size() - options.OutputKeep);
             }
-            shown = end;
-            waiting -= size;
-            if (shown == lines.size()) {
-                lines.clear();
-                shown = 0;
-                waiting = 0;
-            }
             read();
         } while (!lines.isEmpty() && pass.elapsed() < kShowPassMs);
-        if (ended && lines.isEmpty() && pipesEmpty()) {
-            // Last, the text after the last line break of each pipe.
+        if (ended && lines.isEmpty() && out.Closed() && err.Closed()) {
+            // Last, the text after the last line break of each pipe, and a stop's line.
+            QStringList last;
             for (Channel* c : {&out, &err})
                 if (!c->pending.isEmpty())
-                    lines << std::exchange(c->pending, QString());
-            if (lines.isEmpty()) {
-                loop.quit();
-                return;
+                    last << std::exchange(c->pending, QString());
+            if (options.Output)
+                *options.Output += last;
+            if (stopAs != TRunResult::Exited) {
+                TRunResult stopped;
+                stopped.End = stopAs;
+                last << RunEndText(stopped);
             }
+            appendLines(log, last);
+            loop.quit();
+            return;
         }
         // A backlog is shown as fast as the editor takes it.
         shower.setInterval(lines.isEmpty() && !ended ? kShowMs : 0);
     };
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, read);
-    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, read);
+    for (Channel* c : {&out, &err})
+        QObject::connect(c->notifier.get(), &QSocketNotifier::activated, &loop, read);
     auto finish = [&] {
-        read();
         ended = true;
+        out.Ended();
+        err.Ended();
         shower.setInterval(0);
         // A stopped program's group goes whole: what it started and left behind too.
         if (stopAs != TRunResult::Exited) {
@@ -229,9 +328,9 @@ TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTe
     };
     QObject::connect(&process, &QProcess::finished, &loop, finish);
     QObject::connect(&shower, &QTimer::timeout, &loop, [&] {
-        show();
         if (options.Stop && options.Stop->Stopped())
             stop(TRunResult::Stopped);
+        show();
     });
     QTimer limit;
     limit.setSingleShot(true);
@@ -296,8 +395,9 @@ QString SQLPlusLogon(TzqSession& session)
 
 void CheckSQLPlusProgram(const QString& program)
 {
-    if (program.isEmpty() || !QFileInfo(program).isFile())
-        throw EzqError(QStringLiteral("找不到SQL*Plus程序。\r\n[ %1 ]").arg(program));
+    if (!IsProgramFile(program))
+        throw EzqError(QStringLiteral("找不到SQL*Plus程序。\r\n[ %1 ]\r\n请在“选项”对话框“详细设置”页的“SQL*Plus”中指定 SQL*Plus 的完整路径。")
+                           .arg(program));
 }
 
 QString PrivateFilesFolder()

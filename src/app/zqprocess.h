@@ -48,12 +48,14 @@ struct TRunResult {
 // signal, the stop or the time limit; empty for a run that ended well or never started.
 QString RunEndText(const TRunResult& result);
 
-// Runs a program (no shell) and appends its standard output and standard error to log (none:
-// nullptr), line by line, until it ends; the text after the last line break comes as a last line.
-// Input to the windows is held back meanwhile, but they keep painting; Esc in the active window,
-// the stop or the time-out ends the program and every program it started (its process group:
-// asked to end, then killed after a second, and what is left of the group once the program has
-// ended is killed at once), and what it wrote stays in the log.
+// Runs a program named by an absolute path (no shell; a relative path does not start) and appends
+// its standard output and standard error to log (none: nullptr), line by line, until it ends; the
+// text after the last line break comes as a last line. Input to the windows is held back
+// meanwhile, but they keep painting; Esc in the active window, the stop or the time-out ends the
+// program and every program it started (its process group: asked to end, then killed after a
+// second, and what is left of the group once the program has ended is killed at once). What was
+// read up to the stop is shown, nothing written after it, and the log ends with the stop's line
+// (RunEndText).
 TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTextView* log,
                      const TRunOptions& options);
 TRunResult RunToMemo(const QString& program, const QStringList& arguments, TzqTextView* log, const QString& nlsLang);
@@ -74,7 +76,7 @@ TSQLPlusResult RunSQLPlus(const QString& program, const QString& connect, const 
 
 // SQLPlusConnectText of the connection's main session.
 QString SQLPlusLogon(TzqSession& session);
-// Raises EzqError naming program when it is no file.
+// Raises EzqError naming program and where its path is set when it is no program (IsProgramFile).
 void CheckSQLPlusProgram(const QString& program);
 
 // The folder of the private files handed to child programs (credentials, start files): 0700,

@@ -292,9 +292,15 @@ void GetTnsNames(QStringList& list)
 
 void GetProgramPath()
 {
-    if (!zqOption.SQLPlus.isEmpty() && QFileInfo(zqOption.SQLPlus).isFile())
+    if (IsProgramFile(zqOption.SQLPlus))
         return;
     zqOption.SQLPlus = OracleProgramPath(QStringLiteral("sqlplus"));
+}
+
+bool IsProgramFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isAbsolute() && info.isFile() && info.isExecutable();
 }
 
 QString OracleProgramPath(const QString& program)
@@ -302,7 +308,7 @@ QString OracleProgramPath(const QString& program)
     if (OracleHomePath.isEmpty())
         return {};
     for (const QString& path : {OracleHomePath + QStringLiteral("/bin/") + program, OracleHomePath + u'/' + program})
-        if (QFileInfo(path).isFile())
+        if (IsProgramFile(path))
             return path;
     return {};
 }

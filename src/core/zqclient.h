@@ -34,9 +34,12 @@ int ReadTnsNames(const QString& text, QStringList& list);
 qint64 VersionToNumber(const QString& text);
 // Examines one key of the machine settings as a candidate home; false when it does not exist.
 bool MatchHomeKey(const QString& key);
+// A program a child may be started from: an executable file named by an absolute path. A relative
+// path is taken in the working folder, where any file of that name would run.
+bool IsProgramFile(const QString& path);
 // A program of the client ("exp", "sqlplus"): in the home's "bin" folder, or beside the library
-// in an Instant Client; empty when the client has none.
+// in an Instant Client; empty when the client has none or the home is no absolute path.
 QString OracleProgramPath(const QString& program);
-// Sets the option SQLPlus to the client's SQL*Plus when it names no existing file (empty when the
-// client has none).
+// Sets the option SQLPlus to the client's SQL*Plus when it names no program (IsProgramFile; empty
+// when the client has none).
 void GetProgramPath();

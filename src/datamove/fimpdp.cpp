@@ -198,7 +198,7 @@ void TfrmImpdp::ReadData()
     const QString connect = ProbeConnectString(p.Values(QStringLiteral("User_Name")), p.Values(QStringLiteral("Password")),
                                                p.Values(QStringLiteral("Database")), p.Values(QStringLiteral("AuthMode")),
                                                p.Values(QStringLiteral("OSAuthent")).toUpper() == QLatin1String("YES"));
-    const QString program = IsProgram(txtExpPgm->text()) ? txtExpPgm->text() : QDir(OracleHomePath).filePath(QStringLiteral("bin/impdp"));
+    const QString program = CheckedProgram();
     TRunResult result;
     {
         TPrivateParFile parFile(UtilQuotedUserID(connect), ProbeParamLines(dirObj, file));
@@ -241,6 +241,7 @@ void TfrmImpdp::btnListClick()
         return;
     const bool probed = ImpdpFilePath + txtExpFile->text() == FImpdpBack && cmbImpdpDirObj->currentText() == FImpdpBackDirObj;
     if (!probed) {
+        CheckedProgram(); // before the question
         if (MsgBox(QStringLiteral("输出全DB的时候、根据Dump文件的大小\r\n列表显示可能需要数分～数十分的时间。可以吗？"),
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return;

@@ -180,10 +180,10 @@ QByteArray AnsiLines(const QString& entry, const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& line : lines) {
-        const QByteArray encoded = zq::AnsiEncode(line);
-        if (zq::AnsiDecode(encoded) != line)
+        const std::optional<QByteArray> encoded = zq::AnsiEncodeExact(line);
+        if (!encoded)
             throw EzqError(QStringLiteral("表 [ %1 ] 的名称中有控制文件的字符集无法表示的字符。").arg(entry));
-        bytes += encoded + "\r\n";
+        bytes += *encoded + "\r\n";
     }
     return bytes;
 }

@@ -54,12 +54,6 @@ QToolButton* UtilityBrowseButton(const char* name, QWidget* parent)
 
 } // namespace
 
-bool TzqUtilForm::IsProgram(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isAbsolute() && info.isFile() && info.isExecutable();
-}
-
 TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TUtilFields& fields, bool picker)
     : TzqForm(AOwner), FMember(member), FFields(fields)
 {
@@ -345,14 +339,14 @@ void TzqUtilForm::Open(TzqSession* AOwner)
 
 void TzqUtilForm::SetDefaultProgram()
 {
-    if (QFileInfo(txtExpPgm->text()).isFile())
+    if (IsProgramFile(txtExpPgm->text()))
         return;
     const QString home = OracleHomePath;
     if (home.isEmpty())
         return;
     for (const QString& program : FMember.Programs) {
         const QString path = QDir(home).filePath(program);
-        if (QFileInfo(path).isFile()) {
+        if (IsProgramFile(path)) {
             txtExpPgm->setText(path);
             return;
         }
@@ -556,6 +550,8 @@ void TzqUtilForm::LoadLogFile(bool quiet)
 
 void TzqUtilForm::btnExecClick()
 {
+    // Without a program nothing is asked.
+    const QString program = CheckedProgram();
     Validate();
     // A value the parameter file cannot carry is refused before anything is stored or written.
     const QStringList lines = ParamLines();
@@ -568,7 +564,7 @@ void TzqUtilForm::btnExecClick()
     StoreOptions();
     if (FMember.HasNls)
         zqOption.NLS_LANG = txtNLSLANG->text().trimmed();
-    ExecuteUtility(lines, userID);
+    ExecuteUtility(program, lines, userID);
 }
 
 QString TzqUtilForm::ConnectString() const
@@ -583,15 +579,21 @@ QString TzqUtilForm::ConnectString() const
                              params.Values(QStringLiteral("AuthMode")));
 }
 
-QString TzqUtilForm::FailedText(const QString& program) const
+QString TzqUtilForm::CheckedProgram()
 {
-    if (!program.trimmed().isEmpty())
-        return program + FMember.FailedSuffix;
+    const QString program = txtExpPgm->text();
+    if (IsProgramFile(program))
+        return program;
     const QString name = QFileInfo(FMember.Programs.value(0)).fileName();
-    return QStringLiteral("没有指定 %1 的路径，%1 无法执行。\r\n请在本窗口“选项”页的“使用工具”中指定 %1 的路径，"
-                          "或在“选项”对话框“详细设置”页的“ORACLE_HOME”中指定 Oracle 客户端的文件夹"
-                          "（下次启动后，本窗口使用其 bin 文件夹中的 %1）。")
-        .arg(name);
+    if (!program.trimmed().isEmpty())
+        RefuseInput(txtExpPgm, program + FMember.FailedSuffix
+                                   + QStringLiteral("\r\n这不是可以执行的文件的完整路径（以“/”开头）。"
+                                                    "请在本窗口“选项”页的“使用工具”中指定 %1 的完整路径。")
+                                         .arg(name));
+    RefuseInput(txtExpPgm, QStringLiteral("没有指定 %1 的路径，%1 无法执行。\r\n请在本窗口“选项”页的“使用工具”中指定 %1 的路径，"
+                                          "或在“选项”对话框“详细设置”页的“ORACLE_HOME”中指定 Oracle 客户端的文件夹"
+                                          "（下次启动后，本窗口使用其 bin 文件夹中的 %1）。")
+                               .arg(name));
 }
 
 void TzqUtilForm::RefuseMissingFolder(TzqStrEdit* edit, bool trimmed)
@@ -602,17 +604,12 @@ void TzqUtilForm::RefuseMissingFolder(TzqStrEdit* edit, bool trimmed)
         RefuseInput(edit, QStringLiteral("文件夹 [ %1 ] 不存在。请指定已有的文件夹。").arg(QDir::toNativeSeparators(missing)));
 }
 
-void TzqUtilForm::ExecuteUtility(const QStringList& lines, const QString& userID)
+void TzqUtilForm::ExecuteUtility(const QString& program, const QStringList& lines, const QString& userID)
 {
     const QString note = std::exchange(FLogNote, QString());
     WriteParamFile(zqOption.TempDir + FMember.ParamFile, lines);
 
-    const QString program = txtExpPgm->text();
     const QString nls = FMember.HasNls ? txtNLSLANG->text().trimmed() : QString();
-    if (!IsProgram(program)) {
-        MsgBox(FailedText(program), MB_ICONWARNING);
-        return;
-    }
     TPrivateParFile parFile(userID, lines);
     const QStringList arguments{QStringLiteral("PARFILE=") + parFile.FileName()};
 
@@ -640,7 +637,7 @@ void TzqUtilForm::ExecuteUtility(const QStringList& lines, const QString& userID
     if (result && FMember.LogAfterRun)
         LoadLogFile(true);
     if (!result)
-        MsgBox(FailedText(program), MB_ICONWARNING);
+        MsgBox(program + FMember.FailedSuffix + QStringLiteral("\r\n") + result.Error, MB_ICONWARNING);
     else if (result.Succeeded())
         MsgBox(FMember.Finished, MB_ICONINFORMATION);
     else

@@ -112,8 +112,6 @@ public:
     QStringList Chosen() const;
     // The lines of a list in their order.
     static QStringList ListLines(const QListWidget* list);
-    // A program the runner can start: an executable file, named by an absolute path.
-    static bool IsProgram(const QString& path);
 
     virtual void btnExecClick();
     // A scope chosen: the picker members refill the candidates of the scope.
@@ -197,6 +195,10 @@ protected:
     // text as the member's parameter file takes it: as typed, or trimmed.
     void RefuseMissingFolder(TzqStrEdit* edit, bool trimmed = false);
 
+    // The program edit's text when it names a program (IsProgramFile); otherwise the edit is
+    // refused (RefuseInput) with which program is missing and where its path is set.
+    QString CheckedProgram();
+
     // Brings the log page to the front without reloading the log file into it.
     void ShowLogPage();
 
@@ -206,13 +208,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The parameter lines and the quoted user ID, checked by btnExecClick before it stores.
-    void ExecuteUtility(const QStringList& lines, const QString& userID);
+    // The program, the parameter lines and the quoted user ID, checked by btnExecClick before it
+    // stores.
+    void ExecuteUtility(const QString& program, const QStringList& lines, const QString& userID);
     // The user ID of the run: the typed one or the connection's logon.
     QString ConnectString() const;
-    // The failure message of a program that cannot run; without a path, which program is
-    // missing and where its path is set.
-    QString FailedText(const QString& program) const;
     void SetDefaultProgram();
     void cmbDBNameChange();
     void rdoUserIDClick();

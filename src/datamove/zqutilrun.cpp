@@ -72,17 +72,29 @@ const QString& ParamValue(const QString& key, const QString& value, TParamQuotin
 {
     const auto refused = [&](QChar c) {
         if (quoting == TParamQuoting::Number)
-            return !c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-');
+            return (c < u'0' || c > u'9') && c != u'.' && c != u'-';
         const QChar::Category category = c.category();
         return category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
-            || (quoting != TParamQuoting::UserID && c == QLatin1Char('"'))
-            || (quoting == TParamQuoting::Name && c == QLatin1Char('\\'));
+            || (quoting != TParamQuoting::UserID && c == u'"')
+            || (quoting == TParamQuoting::Name && c == u'\\');
     };
     if (std::any_of(value.cbegin(), value.cend(), refused)) {
         static const char* const what[] = {"换行、控制字符或双引号", "换行、控制字符、双引号或反斜杠", "换行或控制字符",
                                            "数字以外的字符"};
         throw EzqError(QStringLiteral("%1 的值含有参数文件中不能使用的字符（%2）。").arg(key, QString::fromUtf8(what[int(quoting)])));
     }
+    if (quoting == TParamQuoting::Number)
+        return value;
+    // A character the file's code page lacks would be written as "?": another file, another password.
+    const std::optional<QByteArray> bytes = zq::AnsiEncodeExact(value);
+    if (!bytes)
+        throw EzqError(QStringLiteral("%1 的值中有参数文件的字符集无法表示的字符。").arg(key));
+    // The utility reads a backslash byte before a quote as making the quote part of the value: a
+    // backslash, or a double-byte character whose second byte is one ("乗"). The callers close every
+    // value with a quote; the user ID holds its own.
+    if (quoting == TParamQuoting::UserID ? bytes->contains("\\'") : bytes->endsWith('\\'))
+        throw EzqError(QStringLiteral("%1 的值中引号之前是“\\”或第二个字节为“\\”的字符（如“乗”），参数文件会把引号读成值的一部分。")
+                           .arg(key));
     return value;
 }
 

@@ -14,8 +14,11 @@ enum class TParamQuoting { File, Name, UserID, Number };
 // value when the parameter file can carry it in its quoting. Raises EzqError naming key when it
 // holds a line break or another control character (the utility would read the rest as a
 // parameter of its own), in double quotes a double quote (it would end the value early), in a
-// name a backslash (the tables list takes \" as a quote); a number anything but digits, a sign and
-// a decimal point (a blank would start the next parameter).
+// name a backslash (the tables list takes \" as a quote), a character the file's code page lacks
+// (it would be written as "?"), or a backslash byte before a quote: at the end of a value the
+// caller quotes, before a quote inside the user ID (a backslash, or a double-byte character whose
+// second byte is 0x5C, such as "乗"); a number anything but the ASCII digits, a sign and a decimal
+// point (a blank would start the next parameter).
 const QString& ParamValue(const QString& key, const QString& value, TParamQuoting quoting);
 
 // The folder typed in a file edit's text (before its last "/") when it does not exist; empty when

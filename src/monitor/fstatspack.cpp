@@ -347,6 +347,8 @@ TSQLPlusResult TfrmStatsPack::RunScript(const QString& script, const QStringList
 
 void TfrmStatsPack::actViewExecute()
 {
+    // Without SQL*Plus nothing is asked.
+    CheckSQLPlusProgram(FSQLPlus);
     const QList<int> ids = SelectedIds();
     if (ids.size() != 2) {
         MsgBox(QStringLiteral("必须选择2个快照。"), MB_ICONWARNING);
@@ -366,7 +368,6 @@ void TfrmStatsPack::actViewExecute()
                 QStringLiteral("有可能不是报告输出用的SQL文件。\r\n\r\n继续吗？"));
     if (MsgBox(QStringLiteral("执行STATSPACK的报告输出吗？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         Abort();
-    CheckSQLPlusProgram(FSQLPlus);
 
     const QString script = txtStatsPack->text().trimmed();
     const QString report = QFileInfo(txtReportFile->text().trimmed()).absoluteFilePath();
@@ -401,11 +402,11 @@ void TfrmStatsPack::actViewExecute()
 
 void TfrmStatsPack::actPurgeExecute()
 {
+    CheckSQLPlusProgram(FSQLPlus);
     CheckScript(txtPurge, QStringLiteral("清指定使用的SQL文件。"), {QStringLiteral("SPPURGE.SQL")},
                 QStringLiteral("有可能不是指定删除用的SQL文件。\r\n\r\n继续吗？"));
     if (MsgBox(QStringLiteral("删除选择的快照吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
-    CheckSQLPlusProgram(FSQLPlus);
     const QString script = txtPurge->text().trimmed();
     StatsOption.Purge = script;
     const QList<int> ids = SelectedIds();
@@ -447,11 +448,11 @@ void TfrmStatsPack::actPurgeExecute()
 
 void TfrmStatsPack::actTruncateExecute()
 {
+    CheckSQLPlusProgram(FSQLPlus);
     CheckScript(txtTruncate, QStringLiteral("指定使用的SQL文件。"), {QStringLiteral("SPTRUNC.SQL")},
                 QStringLiteral("有可能不是全件删除用的SQL文件。\r\n\r\n继续吗？"));
     if (MsgBox(QStringLiteral("删除所有快照吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();
-    CheckSQLPlusProgram(FSQLPlus);
     const QString script = txtTruncate->text().trimmed();
     StatsOption.Truncate = script;
     TSQLPlusResult run;

@@ -329,9 +329,8 @@ void TfrmTrace::LoadOptions()
     }
     txtPrint->setText(TrcOption.Print);
     txtTracePgm->setText(TrcOption.TrcPgm);
-    if (!QFileInfo(txtTracePgm->text().trimmed()).isFile()) {
-        const QString found = OracleProgramPath(QStringLiteral("tkprof"));
-        if (!found.isEmpty() && QFileInfo(found).isFile())
+    if (!IsProgramFile(txtTracePgm->text().trimmed())) {
+        if (const QString found = OracleProgramPath(QStringLiteral("tkprof")); !found.isEmpty())
             txtTracePgm->setText(found);
     }
     UpdateStates();
@@ -442,8 +441,8 @@ void TfrmTrace::ShowTkprof()
         frmMain->SetDefMessage();
         return;
     }
-    if (!QFileInfo(program).isFile()) {
-        MsgBox(QStringLiteral("整形输出的工具不存在。\r\n请输入文件名。"), MB_ICONWARNING);
+    if (!IsProgramFile(program)) {
+        MsgBox(QStringLiteral("整形输出的工具 TKPROF 不存在。\r\n请在“选项”页的“使用工具”中输入 TKPROF 的完整路径。"), MB_ICONWARNING);
         {
             const QSignalBlocker block(pagTrace);
             pagTrace->setCurrentWidget(tabOption);

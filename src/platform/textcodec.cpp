@@ -47,6 +47,14 @@ QByteArray AnsiEncode(const QString& text)
     return convert("GBK", "UTF-16LE", utf16, QByteArray("?"));
 }
 
+std::optional<QByteArray> AnsiEncodeExact(const QString& text)
+{
+    QByteArray bytes = AnsiEncode(text);
+    if (AnsiDecode(bytes) != text)
+        return std::nullopt;
+    return bytes;
+}
+
 QString AnsiDecode(const QByteArray& bytes)
 {
     if (QtPrivate::isAscii(QLatin1String(bytes)))

@@ -4,10 +4,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace zq {
 
 QByteArray AnsiEncode(const QString& text);   // characters GBK lacks become "?"
 QString AnsiDecode(const QByteArray& bytes);  // bytes that are not GBK become U+FFFD
+// The GBK bytes of text; none when GBK cannot hold one of its characters.
+std::optional<QByteArray> AnsiEncodeExact(const QString& text);
 
 } // namespace zq

@@ -8,7 +8,9 @@
 #include "support/zqtest.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,17 +99,24 @@ TEST(RunToMemo, LosesNothingOfALargeOutput)
     EXPECT_EQ(memo.Line(count - 1).size(), 99);
 }
 
-TEST(RunToMemo, AMissingProgramReturnsFalse)
+TEST(RunToMemo, AMissingProgramOrARelativePathReturnsFalse)
 {
     qputenv("NLS_LANG", "AMERICAN_AMERICA.US7ASCII");
-    TzqTextView memo;
-    const TRunResult r = RunToMemo(zqtest::TestDir() + "/no-such-program", {}, &memo, "SIMPLIFIED CHINESE_CHINA.ZHS16GBK");
-    EXPECT_FALSE(r);
-    EXPECT_EQ(r.End, TRunResult::NotStarted);
-    EXPECT_FALSE(r.Error.isEmpty());
-    EXPECT_EQ(memo.text(), "");
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(qgetenv("NLS_LANG"), "AMERICAN_AMERICA.US7ASCII");
+    // A relative path would run whatever file of that name the working folder holds.
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(kChild).absolutePath()));
+    for (const QString& program : {zqtest::TestDir() + "/no-such-program", QFileInfo(kChild).fileName(),
+                                   "./" + QFileInfo(kChild).fileName()}) {
+        TzqTextView memo;
+        const TRunResult r = RunToMemo(program, {"lines", "1"}, &memo, "SIMPLIFIED CHINESE_CHINA.ZHS16GBK");
+        EXPECT_FALSE(r) << program.toStdString();
+        EXPECT_EQ(r.End, TRunResult::NotStarted);
+        EXPECT_FALSE(r.Error.isEmpty());
+        EXPECT_EQ(memo.text(), "");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(qgetenv("NLS_LANG"), "AMERICAN_AMERICA.US7ASCII");
+    }
+    QDir::setCurrent(folder);
     qunsetenv("NLS_LANG");
 }
 
@@ -180,7 +189,36 @@ TEST(RunToMemo, EscStopsAProgramThatNeverEnds)
     const TRunResult r = RunToMemo(kChild, {"forever"}, memo, QString());
     EXPECT_EQ(r.End, TRunResult::Stopped);
     EXPECT_FALSE(r.Succeeded());
-    EXPECT_EQ(memo->text(), "started") << "what it wrote stays";
+    EXPECT_EQ(memo->text(), "started\n程序的执行已中断。") << "what it wrote stays, the stop's line follows";
+}
+
+TEST(RunToMemo, AStopDuringAFloodShowsWhatWasReadOnceAndEndsWithTheStopsLine)
+{
+    TzqTextView memo;
+    TzqRunStop stopper;
+    TRunOptions options;
+    options.Stop = &stopper;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (memo.LineCount() > 1000)
+            stopper.Stop();
+    });
+    watch.start(5);
+    const TRunResult r = RunToMemo(kChild, {"flood"}, &memo, options);
+    watch.stop();
+    EXPECT_EQ(r.End, TRunResult::Stopped);
+    const QStringList shown = rows(memo);
+    ASSERT_GT(shown.size(), 1000);
+    EXPECT_EQ(shown.last(), "程序的执行已中断。");
+    // Every line read is shown once and in order, the last perhaps cut where the reading stopped;
+    // what the program wrote when asked to end is not read at all.
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        const bool cut = i + 2 == shown.size() && !shown[i].isEmpty() && QString::number(i).startsWith(shown[i]);
+        if (shown[i] != QString::number(i) && !cut) {
+            ADD_FAILURE() << "line " << i << ": " << shown[i].toStdString();
+            break;
+        }
+    }
 }
 
 // The process id in a file, once it is written whole; 0 before.
@@ -251,7 +289,7 @@ TEST(RunToMemo, AStopFromAnotherThreadEndsEvenAProgramThatIgnoresTheRequest)
     other.join();
     watch.stop();
     EXPECT_EQ(r.End, TRunResult::Stopped);
-    EXPECT_EQ(memo.text(), "started");
+    EXPECT_EQ(memo.text(), "started\n程序的执行已中断。");
 
     TzqRunStop early;
     early.Stop();
@@ -266,6 +304,7 @@ TEST(RunToMemo, TheTimeLimitEndsTheRun)
     TRunOptions options;
     options.TimeoutMs = 200;
     EXPECT_EQ(RunToMemo(kChild, {"forever"}, &memo, options).End, TRunResult::TimedOut);
+    EXPECT_EQ(memo.text(), "started\n程序超过了时间限制，已被终止。");
     options.TimeoutMs = 60000;
     EXPECT_TRUE(RunToMemo(kChild, {"lines", "1"}, &memo, options).Succeeded()) << "a run within the limit ends as it ends";
 }

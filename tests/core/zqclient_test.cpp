@@ -248,13 +248,28 @@ TEST_F(Client, NetServiceNamesOfTnsnamesOra)
 
 TEST_F(Client, ProgramsOfTheClient)
 {
+    const auto program = [&](const QString& path) {
+        writeFile(path, "");
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    };
     const QString full = fullClient("full");
-    writeFile(full + "/bin/sqlplus", "");
+    program(full + "/bin/sqlplus");
+    writeFile(full + "/bin/exp", "");
     const QString instant = instantClient("ic");
-    writeFile(instant + "/sqlplus", "");
+    program(instant + "/sqlplus");
     OracleHomePath = full;
     EXPECT_EQ(OracleProgramPath("sqlplus"), full + "/bin/sqlplus");
-    EXPECT_TRUE(OracleProgramPath("exp").isEmpty());
+    EXPECT_TRUE(OracleProgramPath("exp").isEmpty()) << "a file nobody may run";
+    EXPECT_TRUE(OracleProgramPath("imp").isEmpty());
     OracleHomePath = instant;
     EXPECT_EQ(OracleProgramPath("sqlplus"), instant + "/sqlplus");
+
+    // A home named relatively is found in whatever folder the program runs in: never taken.
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    OracleHomePath = "full";
+    EXPECT_TRUE(OracleProgramPath("sqlplus").isEmpty());
+    EXPECT_FALSE(IsProgramFile("full/bin/sqlplus"));
+    EXPECT_TRUE(IsProgramFile(full + "/bin/sqlplus"));
+    QDir::setCurrent(folder);
 }

@@ -267,15 +267,31 @@ TEST_F(ExportWindow, AFailedRunSaysSoAndKeepsTheLog)
     EXPECT_EQ(asked[1], w->txtExpPgm->text() + " 的执行失败。\r\n程序结束，退出代码为 1。");
     EXPECT_TRUE(w->txtLog->text().contains("Exp terminated unsuccessfully."));
 
-    // A program edit that names no program is refused before anything runs.
-    w->txtExpPgm->setText(dir.path() + "/no-exp");
-    EXPECT_EQ(Run(w, {IDYES, IDOK}).value(1), dir.path() + "/no-exp 的执行失败。");
-    // Without a path the message names the program and where its path is set.
-    w->txtExpPgm->setText("  ");
-    const QString missing = Run(w, {IDYES, IDOK}).value(1);
-    EXPECT_TRUE(missing.startsWith("没有指定 exp 的路径")) << missing.toStdString();
-    for (const char* place : {"“选项”页的“使用工具”", "“详细设置”页的“ORACLE_HOME”"})
-        EXPECT_TRUE(missing.contains(QString::fromUtf8(place))) << missing.toStdString();
+    // A program edit that names no program is refused before anything is asked or runs, with the
+    // program and where its path is set; a relative path would run whatever the working folder holds.
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tools.Home()));
+    struct Case {
+        QString program;
+        QString start;
+        QStringList places;
+    };
+    const Case cases[] = {
+        {dir.path() + "/no-exp", dir.path() + "/no-exp 的执行失败。", {"“选项”页的“使用工具”"}},
+        {"bin/exp", "bin/exp 的执行失败。", {"“选项”页的“使用工具”", "完整路径"}},
+        {"  ", "没有指定 exp 的路径", {"“选项”页的“使用工具”", "“详细设置”页的“ORACLE_HOME”"}},
+    };
+    for (const Case& c : cases) {
+        w->pagExp->setCurrentWidget(w->tabSelect);
+        w->txtExpPgm->setText(c.program);
+        const QStringList asked = Run(w, {IDOK});
+        ASSERT_EQ(asked.size(), 1) << c.program.toStdString();
+        EXPECT_TRUE(asked[0].startsWith(c.start)) << asked[0].toStdString();
+        for (const QString& place : c.places)
+            EXPECT_TRUE(asked[0].contains(place)) << asked[0].toStdString();
+        EXPECT_EQ(w->pagExp->currentWidget(), w->tabOption) << "the program edit comes forward";
+    }
+    QDir::setCurrent(folder);
     EXPECT_EQ(tools.Runs().size(), 1);
 }
 

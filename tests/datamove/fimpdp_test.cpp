@@ -262,6 +262,28 @@ TEST_F(DataPumpImportWindow, AFailedProbeKeepsItsOutputAndItsLists)
     EXPECT_EQ(w->FImpdpBack, back);
 }
 
+// Without an Oracle home the probe once started "bin/impdp" of the working folder.
+TEST_F(DataPumpImportWindow, TheProbeAndTheRunStartNoProgramByARelativePath)
+{
+    TfrmImpdp* w = Open();
+    OracleHomePath.clear();
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tools.Home())); // it holds bin/impdp
+    for (const QString& program : {QString(), QString("bin/impdp"), QString("./bin/impdp")}) {
+        w->txtExpPgm->setText(program);
+        for (QAction* action : {w->btnList, w->btnExec}) {
+            w->pagExp->setCurrentWidget(w->tabSelect);
+            const QStringList asked = Answering(action, {IDOK});
+            ASSERT_EQ(asked.size(), 1) << program.toStdString() << ": nothing asked before";
+            EXPECT_TRUE(asked[0].contains("“选项”页的“使用工具”")) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains("impdp")) << asked[0].toStdString();
+            EXPECT_EQ(w->pagExp->currentWidget(), w->tabOption);
+        }
+    }
+    QDir::setCurrent(folder);
+    EXPECT_TRUE(tools.Runs().isEmpty());
+}
+
 TEST_F(DataPumpImportWindow, AnSqlFileOfAnotherShapeListsNothingAndSaysSo)
 {
     TfrmImpdp* w = Open();

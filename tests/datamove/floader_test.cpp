@@ -308,7 +308,9 @@ TEST_F(LoaderWindow, AFailedLoadKeepsItsOutputAndSaysSo)
 
     w->pagLoader->setCurrentWidget(w->tabLoad);
     w->txtLoader->setText(dir.path() + "/no-sqlldr");
-    EXPECT_EQ(Run(w, {IDYES, IDOK}).value(1), dir.path() + "/no-sqlldr 的执行失败。");
+    const QStringList refused = Run(w, {IDOK});
+    ASSERT_EQ(refused.size(), 1) << "nothing asked without a program";
+    EXPECT_TRUE(refused[0].startsWith(dir.path() + "/no-sqlldr 的执行失败。\r\n")) << refused[0].toStdString();
     EXPECT_EQ(tools.Runs().size(), 1);
 }
 

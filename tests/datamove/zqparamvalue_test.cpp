@@ -1,6 +1,8 @@
 // Every value of every parameter-file writer with a line break, a double quote, a backslash or a
-// blank: refused with a message that names its key, or written as one parameter with the value
-// inside its quotes; and the stand-in programs, which read a parameter file as the real ones do.
+// blank, a backslash byte before its closing quote, a character the file's code page lacks or
+// digits other than ASCII: refused with a message that names its key, or written as one parameter
+// with the value inside its quotes; and the stand-in programs, which read a parameter file as the
+// real ones do.
 
 #include "datamove/zqdpprm.h"
 #include "datamove/zqexpprm.h"
@@ -10,9 +12,11 @@
 
 #include "core/zqoption.h"
 #include "core/zqsub.h"
+#include "platform/textcodec.h"
 #include "support/oratools.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -178,6 +182,79 @@ TEST(ParamValues, EveryFieldOfEveryWriterRefusedOrOneParameter)
             }
         }
     }
+}
+
+// The double-byte characters of the file's code page whose second byte is a backslash, as "乗".
+QStringList BackslashTrailCharacters()
+{
+    QStringList found;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        const QByteArray bytes = QByteArray(1, char(lead)) + '\\';
+        const QString c = zq::AnsiDecode(bytes);
+        if (c.size() == 1 && c != QChar(QChar::ReplacementCharacter) && zq::AnsiEncode(c) == bytes)
+            found << c;
+    }
+    return found;
+}
+
+TEST(ParamValues, ValuesTheFileCannotCarryAreRefusedNamingTheirKey)
+{
+    using Q = TParamQuoting;
+    const QStringList trail = BackslashTrailCharacters();
+    ASSERT_GT(trail.size(), 100);
+    ASSERT_TRUE(trail.contains(QStringLiteral("乗")));
+    const QString outside[] = {QStringLiteral("한"), QStringLiteral("😀"), QStringLiteral("\u0E01")};
+    for (const Field& f : Fields()) {
+        const auto refused = [&](const QString& value, const char* why) {
+            const std::string label = std::string(f.what) + " with " + why + " " + value.toStdString();
+            try {
+                const QStringList lines = f.lines(value);
+                ADD_FAILURE() << label << " was written: " << lines.join("|").toStdString();
+            } catch (const EzqError& e) {
+                EXPECT_TRUE(e.message().startsWith(f.key + " 的值")) << label << ": " << e.message().toStdString();
+            }
+        };
+        if (f.quoting == Q::Number) {
+            for (const QString& v : {QStringLiteral("１２"), QStringLiteral("١٢"), QStringLiteral("1２")})
+                refused(v, "digits other than ASCII");
+            continue;
+        }
+        // A backslash byte before the closing quote, in the fields whose value the quote closes.
+        static const QRegularExpression closed("V\\\\?[\"']");
+        if (f.lines("V").join("\n").contains(closed)) {
+            for (const QString& c : trail)
+                refused("V" + c, "a last character ending in a backslash byte");
+            refused("V\\", "a backslash at the end");
+        }
+        for (const QString& c : outside)
+            refused("V" + c + "W", "a character GBK lacks");
+        // Inside a value such a character is plain text, and so is a GBK one.
+        for (const QString& v : {QStringLiteral("乗V"), QStringLiteral("中文V")}) {
+            QStringList expected = f.lines("V");
+            expected.replaceInStrings("V", v);
+            EXPECT_EQ(f.lines(v), expected) << f.what << " with " << v.toStdString();
+        }
+    }
+    // The user ID holds its quotes: a password that ends the user ID (the local database) or one
+    // with a quote after such a character.
+    for (const QString& password : {QStringLiteral("tiger乗"), QStringLiteral("ti乗'ger"), QStringLiteral("tiger\\")})
+        EXPECT_THROW(UtilQuotedUserID("SCOTT/" + password + "@<LOCAL>"), EzqError) << password.toStdString();
+    EXPECT_EQ(UtilQuotedUserID("SCOTT/ti乗ger@<LOCAL>"), "'SCOTT/ti乗ger'");
+}
+
+TEST(ParamValues, TheWrittenFileHoldsTheValuesByteForByte)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/EXP.PRM";
+    TExpParams p = Exp(1);
+    p.Items = {QStringLiteral("乗客"), QStringLiteral("中文")};
+    WriteParamFile(file, ExpParamLines(p));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("OWNER=(\r\n\"" + zq::AnsiEncode(QStringLiteral("乗客")) + "\",\r\n\""
+                               + zq::AnsiEncode(QStringLiteral("中文")) + "\"\r\n)\r\n"));
+    EXPECT_FALSE(bytes.contains('?'));
 }
 
 TEST(ParamValues, ANumberIsDigitsAloneAndAFolderMustExist)

@@ -297,10 +297,24 @@ TEST_F(Statspack, ASQLPlusThatIsNotThereIsNamed)
     ASSERT_NE(f, nullptr);
     Select(f, {"1", "3"});
     DialogResponder r;
-    r.Answer(IDYES).Answer(IDOK);
+    r.Answer(IDOK).Answer(IDOK);
     f->actView->trigger();
-    ASSERT_EQ(r.Count(), 2);
-    EXPECT_TRUE(r.Asked(1).text.contains(work.path() + "/nosqlplus"));
+    // A relative path would be found in the working folder: refused like a missing program.
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    zqOption.SQLPlus = "bin/sqlplus";
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tools.Home()));
+    f = Open();
+    ASSERT_NE(f, nullptr);
+    Select(f, {"1"});
+    f->actPurge->trigger();
+    QDir::setCurrent(folder);
+    ASSERT_EQ(r.Count(), 2) << "the program is checked before anything is asked";
+    EXPECT_TRUE(r.Asked(0).text.contains(work.path() + "/nosqlplus"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(r.Asked(i).text.contains("“详细设置”页的“SQL*Plus”")) << r.Asked(i).text.toStdString();
+    EXPECT_TRUE(r.Asked(1).text.contains("[ bin/sqlplus ]"));
     EXPECT_TRUE(tools.Runs().isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "support/dialogresponder.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -148,14 +149,27 @@ TEST_F(TraceViewer, MissingFilesAskForAnother)
     r.Answer(IDOK);
     f->pagTrace->setCurrentWidget(f->tabTKPROF);
     ASSERT_EQ(r.Count(), 2);
-    EXPECT_EQ(r.Asked(1).text, "整形输出的工具不存在。\r\n请输入文件名。");
+    EXPECT_EQ(r.Asked(1).text, "整形输出的工具 TKPROF 不存在。\r\n请在“选项”页的“使用工具”中输入 TKPROF 的完整路径。");
     EXPECT_EQ(f->pagTrace->currentWidget(), f->tabOption);
+
+    // A relative path names whatever file of that name the working folder holds: never started.
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    ASSERT_TRUE(QFile::copy(ZQ_TKPROF, work.path() + "/tkprof"));
+    QFile::remove(work.path() + "/args.txt");
+    f->txtTracePgm->setText("tkprof");
+    r.Answer(IDOK);
+    f->pagTrace->setCurrentWidget(f->tabTKPROF);
+    QDir::setCurrent(folder);
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Asked(2).text, r.Asked(1).text);
+    EXPECT_FALSE(QFile::exists(work.path() + "/args.txt"));
 
     f->txtTraceFile->clear();
     r.Answer(IDOK);
     f->btnRollback->trigger();
-    ASSERT_EQ(r.Count(), 3);
-    EXPECT_EQ(r.Asked(2).text, "请输入要跟踪的文件名。");
+    ASSERT_EQ(r.Count(), 4);
+    EXPECT_EQ(r.Asked(3).text, "请输入要跟踪的文件名。");
 }
 
 TEST_F(TraceViewer, ATkprofThatFailsSaysSoAtOnce)

@@ -319,6 +319,7 @@ TEST_F(OptionDialog, TheSqlPlusProgramIsLookedForAtOpeningEvenWhenCancelled)
     QFile program(home.path() + "/bin/sqlplus");
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
     program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
     const QString savedHome = OracleHomePath;
     OracleHomePath = home.path();
     zqOption.SQLPlus = "/no/such/sqlplus";

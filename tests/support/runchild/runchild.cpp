@@ -11,6 +11,8 @@
 //   stubborn    as forever, and ignores the request to end (SIGTERM)
 //   signal N    writes "started" and ends by signal N
 //   stdin       writes back each line of its standard input, then "end of input"
+//   flood       numbered lines ("0", "1", ...) without end; asked to end (SIGTERM), it writes
+//               "after the stop" and ends
 //   family F    starts a program of its own that writes its process id to the file F and then
 //               writes lines without end, going on when no one reads them any more; itself writes
 //               lines without end too
@@ -90,6 +92,14 @@ int main(int argc, char** argv)
         for (std::string line; std::getline(std::cin, line);)
             std::printf("got %s\n", line.c_str());
         std::printf("end of input\n");
+    } else if (what == "flood") {
+        std::signal(SIGTERM, [](int) {
+            const char note[] = "\nafter the stop\n";
+            [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, note, sizeof note - 1);
+            ::_exit(0);
+        });
+        for (long i = 0;; ++i)
+            std::printf("%ld\n", i);
     } else if (what == "family" && argc > 2) {
         if (::fork() == 0) {
             std::signal(SIGPIPE, SIG_IGN);
