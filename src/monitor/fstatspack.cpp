@@ -93,8 +93,8 @@ TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLi
         popStatspack->popup(lstSnapshot->viewport()->mapToGlobal(pos));
     });
 
-    auto pathRow = [this](QGridLayout* grid, int row, const QString& caption, const char* editName, const char* buttonName,
-                          TzqStrEdit*& edit, QPushButton*& button) {
+    auto pathRow = [](QGridLayout* grid, int row, const QString& caption, const char* editName, const char* buttonName,
+                    TzqStrEdit*& edit, QPushButton*& button) {
         edit = new TzqStrEdit;
         edit->setObjectName(QString::fromLatin1(editName));
         edit->SetCharCase(ecNormal);
@@ -144,7 +144,7 @@ TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLi
     layout->addWidget(spl1, 1);
     resize(760, 560);
 
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
+    const auto guarded = [](auto f) { return [f] { Guarded([f] { f(); }); }; };
     connect(actExec, &QAction::triggered, this, guarded([this] { actExecExecute(); }));
     connect(actView, &QAction::triggered, this, guarded([this] { actViewExecute(); }));
     connect(actDelete, &QAction::triggered, this, guarded([this] { actPurgeExecute(); }));
