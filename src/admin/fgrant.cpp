@@ -120,13 +120,11 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     auto* menu = new QMenu(QStringLiteral("授权(&O)"), this);
     menu->addAction(actExec);
     SetFormMenu(menu);
-
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(actExec, &QAction::triggered, this, guarded([this] { Compile(); }));
+    connect(actExec, &QAction::triggered, this, GuardedSlot([this] { Compile(); }));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    connect(popRevoke, &QAction::triggered, this, guarded([this] { popRevokeClick(); }));
-    connect(lstUser->selectionModel(), &QItemSelectionModel::currentRowChanged, this, guarded([this] { lstUserClick(); }));
-    connect(lstUser, &QAbstractItemView::doubleClicked, this, guarded([this] { lstUserDblClick(); }));
+    connect(popRevoke, &QAction::triggered, this, GuardedSlot([this] { popRevokeClick(); }));
+    connect(lstUser->selectionModel(), &QItemSelectionModel::currentRowChanged, this, GuardedSlot([this] { lstUserClick(); }));
+    connect(lstUser, &QAbstractItemView::doubleClicked, this, GuardedSlot([this] { lstUserDblClick(); }));
     const auto changed = [this] { SetModified(true); };
     connect(chkGrant, &TzqCheckListBox::OnClickCheckL, this, changed);
     connect(chkGrant, &TzqCheckListBox::OnClickCheckR, this, changed);

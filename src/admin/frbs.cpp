@@ -63,7 +63,7 @@ TfrmRBS::TfrmRBS(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMo
     tbsLabel->setBuddy(cmbTBS);
     grid->addWidget(tbsLabel, 1, 0);
     grid->addWidget(cmbTBS, 1, 1, 1, 2);
-    auto num = [this](const char* name, QWidget* parent) {
+    auto num = [](const char* name, QWidget* parent) {
         auto* e = new TzqNumEdit(parent);
         e->setObjectName(QLatin1String(name));
         return e;

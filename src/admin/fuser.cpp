@@ -103,7 +103,7 @@ TfrmUser::TfrmUser(TzqSession* AOwner, const QString& ObjectName, TOpenMode Open
         settings->addWidget(l, row, 0);
         settings->addWidget(b, row, 1);
         WatchChanges(b);
-        RefillOnDropDown(b, [this, fill] {
+        RefillOnDropDown(b, [fill] {
             QStringList items;
             fill(items);
             items.sort();

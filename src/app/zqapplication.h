@@ -37,6 +37,13 @@ void Guarded(F&& f)
     }
 }
 
+// A slot that runs f as Guarded does: connect(action, &QAction::triggered, this, GuardedSlot(...)).
+template <typename F>
+auto GuardedSlot(F f)
+{
+    return [f] { Guarded(f); };
+}
+
 // True when Esc was pressed in the active window since the last call. Long loops on the
 // user-interface thread call it once per item: the windows keep painting, and other keyboard and
 // mouse input is ignored while the loop runs, so that nothing starts a second action inside it.

@@ -115,7 +115,7 @@ void TfrmMain::AddWindowActions(QWidget* place)
 void TfrmMain::CreateMenus()
 {
     QMenuBar* bar = menuBar();
-    auto addMenu = [this](QWidget* parent, const char* name, const QString& title) {
+    auto addMenu = [](QWidget* parent, const char* name, const QString& title) {
         auto* menu = new QMenu(title, parent);
         menu->setObjectName(QLatin1String(name));
         menu->menuAction()->setObjectName(QLatin1String(name));

@@ -171,12 +171,10 @@ TfrmDB::TfrmDB(TzqSession* AOwner) : TzqListForm(AOwner, kKind, QStringLiteral("
     layout->addLayout(top);
     layout->addWidget(pagDB, 1);
     resize(860, 560);
-
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(actRefresh, &QAction::triggered, this, guarded([this] { Reload(); }));
-    connect(actSelectFolder, &QAction::triggered, this, guarded([this] { actSelectFolderExecute(); }));
+    connect(actRefresh, &QAction::triggered, this, GuardedSlot([this] { Reload(); }));
+    connect(actSelectFolder, &QAction::triggered, this, GuardedSlot([this] { actSelectFolderExecute(); }));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    connect(pagDB, &QTabWidget::currentChanged, this, guarded([this] { Reload(); }));
+    connect(pagDB, &QTabWidget::currentChanged, this, GuardedSlot([this] { Reload(); }));
 
     Start(AOwner, 1, tolCmd);
 }
@@ -344,13 +342,11 @@ void TfrmDB::CreateMemoryPage()
     grid->setRowStretch(row + 2, 1);
     grid->setColumnStretch(5, 1);
     pagDB->addTab(tabMemory, QStringLiteral("存储"));
-
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(btnCommit, &QPushButton::clicked, this, guarded([this] { btnCommitClick(); }));
-    connect(btnSharedPoolSize, &QPushButton::clicked, this, guarded([this] { btnSharedPoolSizeClick(); }));
-    connect(btnBufferCacheSize, &QPushButton::clicked, this, guarded([this] { btnBufferCacheSizeClick(); }));
-    connect(btnSGASize, &QPushButton::clicked, this, guarded([this] { btnSGASizeClick(); }));
-    connect(btnPGAAggregateTarget, &QPushButton::clicked, this, guarded([this] { btnPGAAggregateTargetClick(); }));
+    connect(btnCommit, &QPushButton::clicked, this, GuardedSlot([this] { btnCommitClick(); }));
+    connect(btnSharedPoolSize, &QPushButton::clicked, this, GuardedSlot([this] { btnSharedPoolSizeClick(); }));
+    connect(btnBufferCacheSize, &QPushButton::clicked, this, GuardedSlot([this] { btnBufferCacheSizeClick(); }));
+    connect(btnSGASize, &QPushButton::clicked, this, GuardedSlot([this] { btnSGASizeClick(); }));
+    connect(btnPGAAggregateTarget, &QPushButton::clicked, this, GuardedSlot([this] { btnPGAAggregateTargetClick(); }));
 }
 
 void TfrmDB::CreateParamPage()
@@ -381,12 +377,10 @@ void TfrmDB::CreateParamPage()
     layout->addLayout(findRow);
     layout->addWidget(lstParameter, 1);
     pagDB->addTab(tabParam, QStringLiteral("初始化参数"));
-
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(btnFind, &QToolButton::clicked, this, guarded([this] { Reload(); }));
-    connect(txtFind, &QLineEdit::returnPressed, this, guarded([this] { Reload(); }));
+    connect(btnFind, &QToolButton::clicked, this, GuardedSlot([this] { Reload(); }));
+    connect(txtFind, &QLineEdit::returnPressed, this, GuardedSlot([this] { Reload(); }));
     // Enter in the list and a double click.
-    connect(lstParameter, &QAbstractItemView::activated, this, guarded([this] { lstParameterDblClick(); }));
+    connect(lstParameter, &QAbstractItemView::activated, this, GuardedSlot([this] { lstParameterDblClick(); }));
 }
 
 void TfrmDB::CreateLogFilePage()
@@ -420,12 +414,11 @@ void TfrmDB::CreateLogFilePage()
     mnuDropMember = popLogFile->addAction(QStringLiteral("删除组员"));
     popLogFile->addSeparator();
     mnuSwitch = popLogFile->addAction(QStringLiteral("REDO日志组切换"));
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(mnuAddGroup, &QAction::triggered, this, guarded([this] { mnuAddGroupClick(); }));
-    connect(mnuAddMember, &QAction::triggered, this, guarded([this] { mnuAddMemberClick(); }));
-    connect(mnuDropGroup, &QAction::triggered, this, guarded([this] { mnuDropGroupClick(); }));
-    connect(mnuDropMember, &QAction::triggered, this, guarded([this] { mnuDropMemberClick(); }));
-    connect(mnuSwitch, &QAction::triggered, this, guarded([this] { mnuSwitchClick(); }));
+    connect(mnuAddGroup, &QAction::triggered, this, GuardedSlot([this] { mnuAddGroupClick(); }));
+    connect(mnuAddMember, &QAction::triggered, this, GuardedSlot([this] { mnuAddMemberClick(); }));
+    connect(mnuDropGroup, &QAction::triggered, this, GuardedSlot([this] { mnuDropGroupClick(); }));
+    connect(mnuDropMember, &QAction::triggered, this, GuardedSlot([this] { mnuDropMemberClick(); }));
+    connect(mnuSwitch, &QAction::triggered, this, GuardedSlot([this] { mnuSwitchClick(); }));
     // Right click (and the menu key) selects the node under it first.
     lstLogFile->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstLogFile, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {

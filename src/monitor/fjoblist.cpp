@@ -84,26 +84,24 @@ TfrmJobList::TfrmJobList(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
     layout->addWidget(tolCmd);
     layout->addWidget(lstJob, 1);
     resize(820, 420);
-
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(btnNew, &QAction::triggered, this, guarded([this] { mnuNewClick(); }));
-    connect(mnuNew, &QAction::triggered, this, guarded([this] { mnuNewClick(); }));
-    connect(btnOpen, &QAction::triggered, this, guarded([this] { mnuOpenClick(); }));
-    connect(mnuOpen, &QAction::triggered, this, guarded([this] { mnuOpenClick(); }));
-    connect(btnDel, &QAction::triggered, this, guarded([this] { mnuDelClick(); }));
-    connect(mnuDel, &QAction::triggered, this, guarded([this] { mnuDelClick(); }));
-    connect(mnuRun, &QAction::triggered, this, guarded([this] { mnuRunClick(); }));
-    connect(mnuBroken, &QAction::triggered, this, guarded([this] { mnuBrokenClick(); }));
-    connect(mnuUnBroken, &QAction::triggered, this, guarded([this] { mnuUnBrokenClick(); }));
-    connect(btnRollback, &QAction::triggered, this, guarded([this] { Reload(); }));
+    connect(btnNew, &QAction::triggered, this, GuardedSlot([this] { mnuNewClick(); }));
+    connect(mnuNew, &QAction::triggered, this, GuardedSlot([this] { mnuNewClick(); }));
+    connect(btnOpen, &QAction::triggered, this, GuardedSlot([this] { mnuOpenClick(); }));
+    connect(mnuOpen, &QAction::triggered, this, GuardedSlot([this] { mnuOpenClick(); }));
+    connect(btnDel, &QAction::triggered, this, GuardedSlot([this] { mnuDelClick(); }));
+    connect(mnuDel, &QAction::triggered, this, GuardedSlot([this] { mnuDelClick(); }));
+    connect(mnuRun, &QAction::triggered, this, GuardedSlot([this] { mnuRunClick(); }));
+    connect(mnuBroken, &QAction::triggered, this, GuardedSlot([this] { mnuBrokenClick(); }));
+    connect(mnuUnBroken, &QAction::triggered, this, GuardedSlot([this] { mnuUnBrokenClick(); }));
+    connect(btnRollback, &QAction::triggered, this, GuardedSlot([this] { Reload(); }));
     connect(btnExit, &QAction::triggered, this, &QWidget::close);
     // Enter (and a double click) opens; Delete deletes, in the list only.
-    connect(lstJob, &QAbstractItemView::activated, this, guarded([this] { mnuOpenClick(); }));
+    connect(lstJob, &QAbstractItemView::activated, this, GuardedSlot([this] { mnuOpenClick(); }));
     auto* deleteKey = new QAction(lstJob);
     deleteKey->setShortcut(QKeySequence::Delete);
     deleteKey->setShortcutContext(Qt::WidgetShortcut);
     lstJob->addAction(deleteKey);
-    connect(deleteKey, &QAction::triggered, this, guarded([this] { mnuDelClick(); }));
+    connect(deleteKey, &QAction::triggered, this, GuardedSlot([this] { mnuDelClick(); }));
 
     Start(AOwner, 97, tolCmd);
 }

@@ -115,20 +115,18 @@ TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("锁
     menu->addSeparator();
     menu->addAction(actSelectFolder);
     SetFormMenu(menu);
-
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(btnRollback, &QAction::triggered, this, guarded([this] { Reload(); }));
+    connect(btnRollback, &QAction::triggered, this, GuardedSlot([this] { Reload(); }));
     connect(btnExit, &QAction::triggered, this, &QWidget::close);
     ConnectSessionKinds(btnUser, btnBG);
-    connect(btnDeadLock, &QAction::triggered, this, guarded([this] {
+    connect(btnDeadLock, &QAction::triggered, this, GuardedSlot([this] {
                 pnlDeadLock->setVisible(btnDeadLock->isChecked());
                 if (btnDeadLock->isChecked())
                     ShowDeadLockData();
             }));
-    connect(actTraceView, &QAction::triggered, this, guarded([this] { actTraceViewExecute(); }));
-    connect(actSelectFolder, &QAction::triggered, this, guarded([this] { actSelectFolderExecute(); }));
-    connect(lstDeadLock, &QAbstractItemView::doubleClicked, this, guarded([this] { actTraceViewExecute(); }));
-    connect(lstDeadLock, &QAbstractItemView::activated, this, guarded([this] { actTraceViewExecute(); }));
+    connect(actTraceView, &QAction::triggered, this, GuardedSlot([this] { actTraceViewExecute(); }));
+    connect(actSelectFolder, &QAction::triggered, this, GuardedSlot([this] { actSelectFolderExecute(); }));
+    connect(lstDeadLock, &QAbstractItemView::doubleClicked, this, GuardedSlot([this] { actTraceViewExecute(); }));
+    connect(lstDeadLock, &QAbstractItemView::activated, this, GuardedSlot([this] { actTraceViewExecute(); }));
     const auto update = [this] { actTraceView->setEnabled(lstDeadLock->ItemIndex() >= 0 && lstDeadLock->SelCount() > 0); };
     connect(lstDeadLock->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
     actTraceView->setEnabled(false);

@@ -408,17 +408,15 @@ TfrmPerform::TfrmPerform(TzqSession* AOwner) : TzqListForm(AOwner, kPerformKind,
     layout->addWidget(pnlFind);
     layout->addWidget(pagStat, 1);
     resize(840, 560);
-
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(actRefresh, &QAction::triggered, this, guarded([this] { Reload(); }));
-    connect(actSave, &QAction::triggered, this, guarded([this] { SaveExecute(false); }));
-    connect(actDelete, &QAction::triggered, this, guarded([this] { actDeleteExecute(); }));
-    connect(actExcel, &QAction::triggered, this, guarded([this] { actExcelExecute(); }));
+    connect(actRefresh, &QAction::triggered, this, GuardedSlot([this] { Reload(); }));
+    connect(actSave, &QAction::triggered, this, GuardedSlot([this] { SaveExecute(false); }));
+    connect(actDelete, &QAction::triggered, this, GuardedSlot([this] { actDeleteExecute(); }));
+    connect(actExcel, &QAction::triggered, this, GuardedSlot([this] { actExcelExecute(); }));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    connect(btnFind, &QToolButton::clicked, this, guarded([this] { Reload(); }));
-    connect(txtFind, &QLineEdit::returnPressed, this, guarded([this] { Reload(); }));
-    connect(pagStat, &QTabWidget::currentChanged, this, guarded([this] { Reload(); }));
-    connect(chkInc, &QCheckBox::toggled, this, guarded([this] { Reload(); }));
+    connect(btnFind, &QToolButton::clicked, this, GuardedSlot([this] { Reload(); }));
+    connect(txtFind, &QLineEdit::returnPressed, this, GuardedSlot([this] { Reload(); }));
+    connect(pagStat, &QTabWidget::currentChanged, this, GuardedSlot([this] { Reload(); }));
+    connect(chkInc, &QCheckBox::toggled, this, GuardedSlot([this] { Reload(); }));
     for (TzqListView* list : {lstSysStat, lstSGAStat, lstPGAStat, lstSegStat})
         connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, list] { ShowHint(list); });
 

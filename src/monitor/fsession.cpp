@@ -196,31 +196,29 @@ TfrmSession::TfrmSession(TzqSession* AOwner) : TzqListForm(AOwner, QStringLitera
         mnuOpen->setVisible(lstAccess->ItemIndex() >= 0);
         popAccess->popup(lstAccess->viewport()->mapToGlobal(pos));
     });
-
-    const auto guarded = [this](auto f) { return [this, f] { Guarded([this, f] { f(); }); }; };
-    connect(actKill, &QAction::triggered, this, guarded([this] { actKillExecute(); }));
-    connect(actTraceOn, &QAction::triggered, this, guarded([this] { actTraceExecute(true); }));
-    connect(actTraceOff, &QAction::triggered, this, guarded([this] { actTraceExecute(false); }));
-    connect(actTraceView, &QAction::triggered, this, guarded([this] { actTraceViewExecute(); }));
-    connect(actRefresh, &QAction::triggered, this, guarded([this] { Reload(); }));
+    connect(actKill, &QAction::triggered, this, GuardedSlot([this] { actKillExecute(); }));
+    connect(actTraceOn, &QAction::triggered, this, GuardedSlot([this] { actTraceExecute(true); }));
+    connect(actTraceOff, &QAction::triggered, this, GuardedSlot([this] { actTraceExecute(false); }));
+    connect(actTraceView, &QAction::triggered, this, GuardedSlot([this] { actTraceViewExecute(); }));
+    connect(actRefresh, &QAction::triggered, this, GuardedSlot([this] { Reload(); }));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    connect(btnFind, &QToolButton::clicked, this, guarded([this] { Reload(); }));
-    connect(txtFind, &QLineEdit::returnPressed, this, guarded([this] { Reload(); }));
+    connect(btnFind, &QToolButton::clicked, this, GuardedSlot([this] { Reload(); }));
+    connect(txtFind, &QLineEdit::returnPressed, this, GuardedSlot([this] { Reload(); }));
     ConnectSessionKinds(btnUser, btnBG);
     for (QAction* b : {btnLock, btnSys, btnPublic})
-        connect(b, &QAction::triggered, this, guarded([this] {
+        connect(b, &QAction::triggered, this, GuardedSlot([this] {
                     if (lstSession->ItemIndex() >= 0 && pagSession->currentWidget() == tabAccess)
                         ShowAccessObjects();
                 }));
-    connect(pagSession, &QTabWidget::currentChanged, this, guarded([this] { pagSessionChange(); }));
-    connect(lstSession->selectionModel(), &QItemSelectionModel::selectionChanged, this, guarded([this] {
+    connect(pagSession, &QTabWidget::currentChanged, this, GuardedSlot([this] { pagSessionChange(); }));
+    connect(lstSession->selectionModel(), &QItemSelectionModel::selectionChanged, this, GuardedSlot([this] {
                 UpdateActions();
                 if (!FLoading)
                     pagSessionChange();
             }));
-    connect(mnuOpen, &QAction::triggered, this, guarded([this] { OpenAccessObject(); }));
-    connect(lstAccess, &QAbstractItemView::doubleClicked, this, guarded([this] { OpenAccessObject(); }));
-    connect(lstAccess, &QAbstractItemView::activated, this, guarded([this] { OpenAccessObject(); }));
+    connect(mnuOpen, &QAction::triggered, this, GuardedSlot([this] { OpenAccessObject(); }));
+    connect(lstAccess, &QAbstractItemView::doubleClicked, this, GuardedSlot([this] { OpenAccessObject(); }));
+    connect(lstAccess, &QAbstractItemView::activated, this, GuardedSlot([this] { OpenAccessObject(); }));
     // Del in the session list kills, as the menu's item does: the list takes the key before any
     // shortcut of the main window.
     lstSession->installEventFilter(this);

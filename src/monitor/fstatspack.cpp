@@ -143,26 +143,24 @@ TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLi
     layout->addWidget(tolCmd);
     layout->addWidget(spl1, 1);
     resize(760, 560);
-
-    const auto guarded = [](auto f) { return [f] { Guarded([f] { f(); }); }; };
-    connect(actExec, &QAction::triggered, this, guarded([this] { actExecExecute(); }));
-    connect(actView, &QAction::triggered, this, guarded([this] { actViewExecute(); }));
-    connect(actDelete, &QAction::triggered, this, guarded([this] { actPurgeExecute(); }));
-    connect(actPurge, &QAction::triggered, this, guarded([this] { actPurgeExecute(); }));
-    connect(actTruncate, &QAction::triggered, this, guarded([this] { actTruncateExecute(); }));
+    connect(actExec, &QAction::triggered, this, GuardedSlot([this] { actExecExecute(); }));
+    connect(actView, &QAction::triggered, this, GuardedSlot([this] { actViewExecute(); }));
+    connect(actDelete, &QAction::triggered, this, GuardedSlot([this] { actPurgeExecute(); }));
+    connect(actPurge, &QAction::triggered, this, GuardedSlot([this] { actPurgeExecute(); }));
+    connect(actTruncate, &QAction::triggered, this, GuardedSlot([this] { actTruncateExecute(); }));
     connect(actExit, &QAction::triggered, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
     connect(lstSnapshot->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     const QString sqlFilter = QStringLiteral("SQL文件(*.sql);;所有文件(*)");
     for (const auto& pair : {std::pair{btnStatsPack, txtStatsPack}, std::pair{btnPurge, txtPurge},
                              std::pair{btnTruncate, txtTruncate}}) {
         auto* edit = pair.second;
-        connect(pair.first, &QPushButton::clicked, this, guarded([this, edit, sqlFilter] {
+        connect(pair.first, &QPushButton::clicked, this, GuardedSlot([this, edit, sqlFilter] {
                     const QString file = OpenFileDialog(this, QString(), edit->text(), sqlFilter);
                     if (!file.isEmpty())
                         edit->setText(file);
                 }));
     }
-    connect(btnReportFile, &QPushButton::clicked, this, guarded([this] {
+    connect(btnReportFile, &QPushButton::clicked, this, GuardedSlot([this] {
                 const QString file = SaveFileDialog(this, QString(), txtReportFile->text(),
                                                     QStringLiteral("报告文件(*.LST);;所有文件(*)"));
                 if (!file.isEmpty())

@@ -61,7 +61,7 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(2, 2, 2, 2);
     tolCmd = new QToolBar(this);
     tolCmd->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto action = [this](QToolBar* bar, const char* name, const QString& caption, const QString& hint) {
+    const auto action = [](QToolBar* bar, const char* name, const QString& caption, const QString& hint) {
         QAction* a = bar->addAction(caption);
         a->setObjectName(QLatin1String(name));
         a->setToolTip(hint);
