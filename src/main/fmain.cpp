@@ -590,7 +590,7 @@ bool TfrmMain::FormCloseQuery()
     return true;
 }
 
-void TfrmMain::WindowSystemLost() noexcept
+void TfrmMain::SaveWithoutAsking() noexcept
 {
     const TDeferRegistryWrites once;
     for (TfrmObject* connection : ConnectionWindows()) {

@@ -217,9 +217,9 @@ private:
     void popWorkSpacePopup();
 
 public:
-    // The window system went away (the X server ended or its connection broke): saves what a
-    // close saves, without asking anything, before the process ends.
-    void WindowSystemLost() noexcept;
+    // The process ends without a close (the window system went away, the session ends, a
+    // terminating signal): saves what a close saves, without asking anything.
+    void SaveWithoutAsking() noexcept;
 
 private:
     void FormCreate();

@@ -632,7 +632,7 @@ TEST(MainWindow, AWindowSystemLostSavesWhatACloseSaves)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.resize(700, 500);
-    w.WindowSystemLost();
+    w.SaveWithoutAsking();
     zqtest::ReloadRegistry();
     EXPECT_EQ(readInt("Width"), 700);
     EXPECT_EQ(readInt("Height"), 500);

@@ -254,9 +254,9 @@ TEST(WorkSpaceStore, SavingReplacesTheStoredEntriesInOneWrite)
 {
     WorkSpaceList.clear();
     for (int i = 0; i < 12; ++i)
-        WorkSpaceList << TzqWorkSpace{45, QString("T%1").arg(i), "S", QString("N%1").arg(i), "C"};
+        WorkSpaceList << TzqWorkSpace{45, QString("T%1").arg(i), "S", QString("N%1").arg(i), "C", {}};
     SaveWorkSpace();
-    WorkSpaceList = {TzqWorkSpace{47, "V", "S", "V", "C"}};
+    WorkSpaceList = {TzqWorkSpace{47, "V", "S", "V", "C", {}}};
     SaveWorkSpace();
     zqtest::ReloadRegistry();
     LoadWorkSpace();
