@@ -80,22 +80,21 @@ private:
     QLockFile lock_;
 };
 
-// Writes SQLLogList merged with the index as it is now, cut to keep entries (none cut when keep
-// is below 0); under the lock. Gives the entries cut.
-QStringList WriteMergedIndex(const zq::TextEncoding& encoding, qsizetype keep)
+// SQLLogList with the changes other copies made to the index since this copy read or wrote it
+// (MergeSQLLogIndex); SQLLogList as it is when there is no index to merge with. Under the lock.
+QStringList MergedIndex()
 {
     const auto now = ReadIndex();
-    QStringList merged = MergeSQLLogIndex(FIndexSaved, SQLLogList, now ? now->first : QStringList());
-    QStringList dropped;
-    if (keep >= 0 && merged.size() > keep) {
-        dropped = merged.mid(keep);
-        merged.resize(keep);
-    }
-    WriteTextFile(SQLLogIndexFile(), LinesText(merged), encoding, true, true);
-    SQLLogList = merged;
-    FIndexSaved = merged;
+    return now ? MergeSQLLogIndex(FIndexSaved, SQLLogList, now->first) : SQLLogList;
+}
+
+// Writes list as the index; it becomes SQLLogList.
+void WriteIndex(const QStringList& list, const zq::TextEncoding& encoding)
+{
+    WriteTextFile(SQLLogIndexFile(), LinesText(list), encoding, true, true);
+    SQLLogList = list;
+    FIndexSaved = list;
     FIndexEncoding = &encoding;
-    return dropped;
 }
 
 } // namespace
@@ -151,7 +150,7 @@ void SaveSQLLogIndex()
     if (FIndexEncoding && SQLLogList == FIndexSaved && QFile::exists(SQLLogIndexFile()))
         return;
     const TIndexLock lock;
-    WriteMergedIndex(FIndexEncoding ? *FIndexEncoding : GetTextEncoding(), -1);
+    WriteIndex(MergedIndex(), FIndexEncoding ? *FIndexEncoding : GetTextEncoding());
 }
 
 bool SaveSQLLog(const QStringList& lines)
@@ -163,31 +162,24 @@ bool SaveSQLLog(const QStringList& lines)
     if (text.size() > kMaxSQLLogText)
         throw EzqError(QStringLiteral("SQL文本有%1个字符，超过了%2个字符，没有保存到历史记录。").arg(text.size()).arg(kMaxSQLLogText));
     const TIndexLock lock;
-    // The first number that neither this copy nor the index as it is now lists: no other copy
-    // writes that file.
-    const auto now = ReadIndex();
-    const QStringList listed = now ? now->first + SQLLogList : SQLLogList;
+    // Room for the new entry, also when the option was lowered below the entries listed.
+    QStringList list = MergedIndex();
+    QStringList dropped;
+    while (list.size() > buf - 1)
+        dropped << list.takeLast();
+    // A number the index lists, as it is now, belongs to an entry of this copy or another.
     QString name;
     for (int n = 1; name.isEmpty(); ++n) {
         const QString candidate = QStringLiteral("SQLLOG%1.SQL").arg(n);
-        if (!Listed(listed, candidate))
+        if (!Listed(list, candidate))
             name = candidate;
     }
     WriteTextFile(SQLLogFile(name), text, GetTextEncoding(), true, true);
-    const QStringList before = SQLLogList;
-    SQLLogList.prepend(name);
-    QStringList dropped;
-    try {
-        // Room for the new entry, also when the option was lowered below the entries listed.
-        dropped = WriteMergedIndex(GetTextEncoding(), buf);
-    } catch (...) {
-        SQLLogList = before;
-        QFile::remove(SQLLogFile(name));
-        throw;
-    }
-    // The entries cut go with their files.
+    list.prepend(name);
+    WriteIndex(list, GetTextEncoding());
+    // The entries the index no longer lists go; the one just written may have taken a name of them.
     for (const QString& old : dropped)
-        if (!old.contains(u'/') && !old.contains(u'\\'))
+        if (!Listed(list, old) && !old.contains(u'/') && !old.contains(u'\\'))
             QFile::remove(SQLLogFile(old));
     return true;
 }

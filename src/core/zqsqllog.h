@@ -34,12 +34,12 @@ QStringList MergeSQLLogIndex(const QStringList& base, const QStringList& own, co
 // The longest entry the history keeps, in characters.
 constexpr qsizetype kMaxSQLLogText = 1 << 20;
 
-// Saves lines as the newest entry when the option SQLBuf is above 0: the text goes to the first
-// number neither the list nor the index as it is now lists, with its passwords masked, the index
-// is merged (as by SaveSQLLogIndex) and cut to SQLBuf entries, and the files of the entries cut
-// are removed. The files are the owner's alone. False
-// when SQLBuf is 0 or less and nothing was saved. A text above kMaxSQLLogText and write errors
-// raise EzqError before the list changes.
+// Saves lines as the newest entry when the option SQLBuf is above 0: the list, merged with the
+// index as it is now (as by SaveSQLLogIndex), is cut to SQLBuf - 1 entries, the text goes to the
+// first number it does not list, with its passwords masked, the index is rewritten and the files
+// of the entries cut are removed. The files are the owner's alone. False when SQLBuf is 0 or
+// less and nothing was saved. A text above kMaxSQLLogText and write errors raise EzqError before
+// the list changes.
 bool SaveSQLLog(const QStringList& lines);
 
 // The lines of an entry; empty when it cannot be read, which readable (when given) tells apart

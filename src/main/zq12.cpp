@@ -36,7 +36,7 @@ void WatchWindowSystem(QtMsgType type, const QMessageLogContext& context, const 
 
 // The end of the desktop session or a shutdown (SIGTERM) and a closed terminal (SIGHUP) end the
 // program as a close does, asking nothing. The handler only writes a byte into a socket pair; the
-// saving runs on the user-interface thread when the event loop reads it.
+// main window saves when an event loop reads it.
 int g_endSignal[2] = {-1, -1};
 
 void OnEndSignal(int)
@@ -47,12 +47,26 @@ void OnEndSignal(int)
     errno = saved;
 }
 
-void WatchEndSignals(QCoreApplication& app)
+// From the start on: a signal before the main window exists waits in the socket pair.
+void CatchEndSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_endSignal) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_endSignal[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+// Once the main window is there and before the event loop runs.
+void HandleEndSignals(QObject* parent)
+{
+    if (g_endSignal[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_endSignal[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [notifier] {
         char bytes[16];
         while (::read(g_endSignal[0], bytes, sizeof bytes) > 0) {
         }
@@ -63,12 +77,6 @@ void WatchEndSignals(QCoreApplication& app)
         // Every event loop ends, a dialog's too.
         QCoreApplication::quit();
     });
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace
@@ -84,7 +92,7 @@ int main(int argc, char* argv[])
     // process list at once.
     StartCommandLine = TakeCommandLine(argc, argv);
     TzqApplication app(argc, argv);
-    WatchEndSignals(app);
+    CatchEndSignals();
     InitSharedServices();
     RegisterWindows();
     FirstLogon = TfrmLogon::FirstLogon;
@@ -94,6 +102,7 @@ int main(int argc, char* argv[])
         g_main = &main;
         g_previousHandler = qInstallMessageHandler(WatchWindowSystem);
         main.show();
+        HandleEndSignals(&main);
         result = app.exec();
         g_main = nullptr;
     }

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 
 TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
@@ -636,6 +638,44 @@ TEST(MainWindow, AWindowSystemLostSavesWhatACloseSaves)
     zqtest::ReloadRegistry();
     EXPECT_EQ(readInt("Width"), 700);
     EXPECT_EQ(readInt("Height"), 500);
+}
+
+// The program itself, ended by the session's end (SIGTERM) or a closed terminal (SIGHUP) while
+// its first logon window is open: it saves what a close saves, asks nothing and ends.
+TEST(Program, AnEndSignalSavesWhatACloseSaves)
+{
+    for (int signal : {SIGTERM, SIGHUP}) {
+        const QString dir = zqtest::TestDir() + "/" + QString::number(signal);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZQ_REGISTRY_FILE", dir + "/user.reg");
+        env.insert("ZQ_MACHINE_REGISTRY_FILE", dir + "/machine.reg");
+        env.insert("ZQ_DATA_DIR", dir + "/data");
+        env.insert("ZQ_DOCUMENTS_DIR", dir + "/documents");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(ZQ_PROGRAM, QStringList());
+        ASSERT_TRUE(program.waitForStarted());
+        // Until it catches the signal.
+        const auto catches = [&] {
+            QFile status(QString("/proc/%1/status").arg(program.processId()));
+            if (!status.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("SigCgt:"))
+                    return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(catches, 30000)) << signal;
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(60000)) << signal;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(program.exitCode(), 0) << signal;
+        zq::RegistryStore saved(dir + "/user.reg", true);
+        EXPECT_TRUE(saved.keyExists(kRegRoot + "\\GUI\\MAIN")) << signal;
+        EXPECT_EQ(saved.value(kRegRoot, "SQLBuf"), zq::RegValue::fromInteger(32)) << signal;
+    }
 }
 
 TEST(MainWindow, TaskButtonsShareTheBarsColourAndPalette)

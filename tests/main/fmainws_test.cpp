@@ -256,6 +256,11 @@ TEST(WorkSpaceStore, SavingReplacesTheStoredEntriesInOneWrite)
     for (int i = 0; i < 12; ++i)
         WorkSpaceList << TzqWorkSpace{45, QString("T%1").arg(i), "S", QString("N%1").arg(i), "C", {}};
     SaveWorkSpace();
+    // In the order stored: "10" after "9".
+    LoadWorkSpace();
+    ASSERT_EQ(WorkSpaceList.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(WorkSpaceList.at(i).Title, QString("T%1").arg(i));
     WorkSpaceList = {TzqWorkSpace{47, "V", "S", "V", "C", {}}};
     SaveWorkSpace();
     zqtest::ReloadRegistry();
