@@ -140,6 +140,7 @@ TEST_F(SQLLog, TheStartRemovesWhatAnInterruptedSaveLeftBeside)
     QFile f(leftover);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("whole");
+    ASSERT_TRUE(f.flush());
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
     f.close();
     LoadSQLLogIndex();

@@ -14,7 +14,8 @@ void WriteAged(const QString& path, int secondsAgo)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("saved whole");
+    f.write("ZQ12 REGISTRY 2\n");
+    ASSERT_TRUE(f.flush());
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
 }
 
