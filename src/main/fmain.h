@@ -218,7 +218,8 @@ private:
 
 public:
     // The process ends without a close (the window system went away, the session ends, a
-    // terminating signal): saves what a close saves, without asking anything.
+    // terminating signal): saves what a close saves, without asking anything. A start not over
+    // yet opens no logon any more (saving a password waits in an event loop).
     void SaveWithoutAsking() noexcept;
 
 private:
@@ -240,6 +241,7 @@ private:
     bool painted_ = false;
     // Nothing is written to the settings file before the first paint and the first logon after it.
     std::unique_ptr<TDeferRegistryWrites> startWrites_ = std::make_unique<TDeferRegistryWrites>();
+    bool ending_ = false; // SaveWithoutAsking ran
 };
 
 // The main window as itself, for the units of the main window.

@@ -22,13 +22,7 @@ class Copy {
 public:
     Copy(const QString& name, const QString& dir)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZQ_REGISTRY_FILE", dir + "/user.reg");
-        env.insert("ZQ_MACHINE_REGISTRY_FILE", dir + "/machine.reg");
-        env.insert("ZQ_DATA_DIR", dir + "/data");
-        env.insert("ZQ_DOCUMENTS_DIR", dir + "/documents");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process_.setProcessEnvironment(env);
+        process_.setProcessEnvironment(zqtest::ProgramEnvironment(dir));
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(ZQ_SETTINGSCOPY, {name});
     }

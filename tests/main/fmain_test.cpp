@@ -646,14 +646,8 @@ TEST(Program, AnEndSignalSavesWhatACloseSaves)
 {
     for (int signal : {SIGTERM, SIGHUP}) {
         const QString dir = zqtest::TestDir() + "/" + QString::number(signal);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZQ_REGISTRY_FILE", dir + "/user.reg");
-        env.insert("ZQ_MACHINE_REGISTRY_FILE", dir + "/machine.reg");
-        env.insert("ZQ_DATA_DIR", dir + "/data");
-        env.insert("ZQ_DOCUMENTS_DIR", dir + "/documents");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess program;
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(zqtest::ProgramEnvironment(dir));
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(ZQ_PROGRAM, QStringList());
         ASSERT_TRUE(program.waitForStarted());
