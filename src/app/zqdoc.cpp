@@ -3,6 +3,7 @@
 #include "core/zqeditopt.h"
 #include "core/zqrepdata.h"
 #include "core/zqsub.h"
+#include "platform/savefile.h"
 
 #include <QCollator>
 #include <QDir>
@@ -689,7 +690,7 @@ void TZQDocElement::Save(const QString& fileName) const
 {
     QSaveFile file(fileName);
     const QByteArray bytes = ToXml();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !zq::CommitSaveFile(file))
         throw EzqError(QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }
 

@@ -1,4 +1,5 @@
 #include "controls/zqdbgrid.h"
+#include "platform/savefile.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -657,7 +658,7 @@ void TDBGridColumns::SaveToFile(const QString& fileName) const
     if (!f.open(QIODevice::WriteOnly))
         throw EInvalidGridOperation(QStringLiteral("不能创建文件“%1”：%2").arg(fileName, f.errorString()));
     SaveToStream(f);
-    if (!f.commit())
+    if (!zq::CommitSaveFile(f))
         throw EInvalidGridOperation(QStringLiteral("不能写入文件“%1”：%2").arg(fileName, f.errorString()));
 }
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -332,12 +333,31 @@ void SaveShortCuts(QObject* actionOwner)
             reg.WriteString(QLatin1String(a.Value), ShortCutToText(action->shortcut()));
 }
 
+namespace {
+
+// The words the RESERVE key held as this copy last read or wrote it (upper-cased, as the store
+// tells value names apart): a save adds and removes only what changed since, so that words
+// another running copy saved stay.
+QSet<QString> g_reservedStored;
+
+QSet<QString> upperWords(const QStringList& words)
+{
+    QSet<QString> upper;
+    for (const QString& word : words)
+        if (!word.isEmpty())
+            upper.insert(word.toUpper());
+    return upper;
+}
+
+} // namespace
+
 void LoadReservedWords(const std::function<void(QStringList&)>& addBuiltInWords)
 {
     TzqRegistry& reg = *AppRegistry;
     reg.OpenKey(kReserveKey, true);
     ReservedWordList = reg.GetValueNames();
     reg.CloseKey();
+    g_reservedStored = upperWords(ReservedWordList);
     if (addBuiltInWords)
         addBuiltInWords(ReservedWordList);
     SortReservedWords(ReservedWordList);
@@ -353,11 +373,15 @@ void SortReservedWords(QStringList& words)
 void SaveReservedWords()
 {
     TzqRegistry& reg = *AppRegistry;
-    reg.DeleteKey(kReserveKey);
     if (!reg.OpenKey(kReserveKey, true))
         return;
     TCloseKeyAtEnd closer(reg);
+    const QSet<QString> words = upperWords(ReservedWordList);
+    for (const QString& name : reg.GetValueNames())
+        if (g_reservedStored.contains(name.toUpper()) && !words.contains(name.toUpper()))
+            reg.DeleteValue(name);
     for (const QString& word : ReservedWordList)
-        if (!word.isEmpty())
+        if (!word.isEmpty() && !g_reservedStored.contains(word.toUpper()))
             reg.WriteString(word, QString());
+    g_reservedStored = words;
 }

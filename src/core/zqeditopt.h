@@ -56,8 +56,9 @@ void LoadShortCuts(QObject* actionOwner);
 void SaveShortCuts(QObject* actionOwner);
 
 // RESERVE: ReservedWordList becomes the stored words followed by the built-in words that
-// addBuiltInWords appends, sorted without regard to case (duplicates stay). Saving replaces the
-// key by every word of the list.
+// addBuiltInWords appends, sorted without regard to case (duplicates stay). Saving writes the
+// words of the list that the key did not hold when this copy read it, and removes those that
+// were held then and are no longer in the list: the words another running copy stored stay.
 void LoadReservedWords(const std::function<void(QStringList&)>& addBuiltInWords);
 // The order of the loaded words: without regard to case, equal words in the order given.
 void SortReservedWords(QStringList& words);

@@ -27,6 +27,14 @@ QByteArray doubleBytes(double d)
     return b;
 }
 
+// A currency is a 64-bit integer of ten-thousandths.
+QByteArray currencyBytes(double value)
+{
+    QByteArray b(8, '\0');
+    qToLittleEndian(qint64(std::llround(value * 10000.0)), b.data());
+    return b;
+}
+
 } // namespace
 
 double DateTimeToDouble(const QDateTime& value)
@@ -200,10 +208,7 @@ void TzqRegistry::WriteBinaryData(const QString& name, const QByteArray& value) 
 
 void TzqRegistry::WriteCurrency(const QString& name, double value)
 {
-    // A currency is a 64-bit integer of ten-thousandths.
-    QByteArray b(8, '\0');
-    qToLittleEndian(qint64(std::llround(value * 10000.0)), b.data());
-    write(name, zq::RegValue::fromBinary(b));
+    write(name, zq::RegValue::fromBinary(currencyBytes(value)));
 }
 
 void TzqRegistry::WriteDateTime(const QString& name, const QDateTime& value)
@@ -237,26 +242,59 @@ QDateTime TzqRegistry::ReadDateTime(const QString& name) const
     return DoubleToDateTime(ReadFloat(name));
 }
 
-template <typename T, typename F>
-static T readOr(F&& f, const T& defaultValue)
+void TzqRegistry::noteRead(const QString& name, const zq::RegValue& taken) const
 {
-    try {
-        return f();
-    } catch (const ERegistryException&) {
-        return defaultValue;
-    }
+    if (open_)
+        store().noteRead(current_, name, taken);
 }
 
-bool TzqRegistry::GetBool(const QString& name, bool d) const { return readOr([&] { return ReadBool(name); }, d); }
-int TzqRegistry::GetInteger(const QString& name, int d) const { return readOr([&] { return ReadInteger(name); }, d); }
-QString TzqRegistry::GetString(const QString& name, const QString& d) const { return readOr([&] { return ReadString(name); }, d); }
-double TzqRegistry::GetFloat(const QString& name, double d) const { return readOr([&] { return ReadFloat(name); }, d); }
-double TzqRegistry::GetCurrency(const QString& name, double d) const { return readOr([&] { return ReadCurrency(name); }, d); }
+// The read that never fails; what it gives is noted as read (in the form its write takes), so
+// that writing it back unchanged changes nothing another copy saved since.
+template <typename T, typename F, typename E>
+T TzqRegistry::readOr(const QString& name, F&& read, const T& defaultValue, E&& encode) const
+{
+    T v = defaultValue;
+    try {
+        v = read();
+    } catch (const ERegistryException&) {
+    }
+    noteRead(name, encode(v));
+    return v;
+}
+
+bool TzqRegistry::GetBool(const QString& name, bool d) const
+{
+    return readOr(name, [&] { return ReadBool(name); }, d, [](bool v) { return zq::RegValue::fromInteger(v ? 1 : 0); });
+}
+
+int TzqRegistry::GetInteger(const QString& name, int d) const
+{
+    return readOr(name, [&] { return ReadInteger(name); }, d, [](int v) { return zq::RegValue::fromInteger(v); });
+}
+
+QString TzqRegistry::GetString(const QString& name, const QString& d) const
+{
+    return readOr(name, [&] { return ReadString(name); }, d, [](const QString& v) { return zq::RegValue::fromString(v); });
+}
+
+double TzqRegistry::GetFloat(const QString& name, double d) const
+{
+    return readOr(name, [&] { return ReadFloat(name); }, d,
+                  [](double v) { return zq::RegValue::fromBinary(doubleBytes(v)); });
+}
+
+double TzqRegistry::GetCurrency(const QString& name, double d) const
+{
+    return readOr(name, [&] { return ReadCurrency(name); }, d,
+                  [](double v) { return zq::RegValue::fromBinary(currencyBytes(v)); });
+}
+
 QDateTime TzqRegistry::GetDate(const QString& name, const QDateTime& d) const { return GetDateTime(name, d); }
 QDateTime TzqRegistry::GetTime(const QString& name, const QDateTime& d) const { return GetDateTime(name, d); }
 QDateTime TzqRegistry::GetDateTime(const QString& name, const QDateTime& d) const
 {
-    return readOr([&] { return ReadDateTime(name); }, d);
+    return readOr(name, [&] { return ReadDateTime(name); }, d,
+                  [](const QDateTime& v) { return zq::RegValue::fromBinary(doubleBytes(DateTimeToDouble(v))); });
 }
 
 namespace {

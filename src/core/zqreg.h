@@ -64,7 +64,8 @@ public:
     QDateTime ReadDateTime(const QString& name) const;
     QByteArray ReadBinaryData(const QString& name) const;
 
-    // The reads that never fail: anything wrong gives the default.
+    // The reads that never fail: anything wrong gives the default. What they give is this copy's
+    // view of the value: writing it back unchanged keeps what another running copy saved since.
     bool GetBool(const QString& name, bool defaultValue) const;
     int GetInteger(const QString& name, int defaultValue) const;
     // The default only when the value is missing or unreadable: a value stored empty reads as
@@ -88,6 +89,9 @@ public:
 private:
     zq::RegistryStore& store() const;
     zq::RegValue read(const QString& name, zq::RegValue::Kind kind) const;
+    void noteRead(const QString& name, const zq::RegValue& taken) const;
+    template <typename T, typename F, typename E>
+    T readOr(const QString& name, F&& read, const T& defaultValue, E&& encode) const;
     void write(const QString& name, const zq::RegValue& value);
     QString resolve(const QString& key) const;
 

@@ -5,6 +5,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "platform/registrystore.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -318,7 +319,7 @@ void WriteTextFile(const QString& fileName, const QString& text, const zq::TextE
     if (opened && privateFile)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!opened || file.write((bom ? encoding.preamble() : QByteArray()) + encoding.encode(text)) < 0
-        || !file.commit())
+        || !zq::CommitSaveFile(file))
         throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
 }
 

@@ -2,6 +2,8 @@
 // The SQL history: the texts run in SQL windows, kept as numbered files "SQLLOG" + n + ".SQL" in the
 // work folder with the index "SQLLOG.IDX" that lists them newest first (SQLLogList in memory).
 // A new entry takes the smallest number the index does not list, so only the index tells the age.
+// Running copies of the program share the history: each writes its files and the index under a
+// lock, merging its own changes into the index as it is then.
 // Files are written whole through a temporary file, with the byte-order mark of their encoding,
 // and read by their mark first, so that a changed option Encoding leaves old entries readable.
 
@@ -13,20 +15,31 @@ QString SQLLogIndexFile();
 QString SQLLogFile(const QString& name);
 
 // Reads the index into SQLLogList: the byte-order mark decides the encoding, the ANSI code page
-// without one; a missing or unreadable file leaves the list empty.
+// without one; a missing or unreadable file leaves the list empty. Leftovers of interrupted saves
+// of the history's files are removed.
 void LoadSQLLogIndex();
-// Writes SQLLogList to the index in the encoding it was last read or written in (the option's when
-// there was no file), creating the work folder; raises EzqError when it cannot.
+// Writes the changes of SQLLogList since the index was last read or written, merged into the
+// index as it is now (MergeSQLLogIndex), in the encoding it was last read or written in (the
+// option's when there was no file), creating the work folder; SQLLogList becomes what was
+// written. Nothing is written when the list did not change and the file exists. Raises EzqError
+// when it cannot.
 void SaveSQLLogIndex();
+
+// The index after this copy's changes: base is the list as this copy last read or wrote it, own
+// its list now, now the index as it is now. The entries this copy added come first, then those
+// other copies added since, then the entries both still list in this copy's order; what either
+// removed stays removed.
+QStringList MergeSQLLogIndex(const QStringList& base, const QStringList& own, const QStringList& now);
 
 // The longest entry the history keeps, in characters.
 constexpr qsizetype kMaxSQLLogText = 1 << 20;
 
-// Saves lines as the newest entry when the option SQLBuf is above 0: the list is cut to SQLBuf - 1
-// entries, the text goes to the first free number with its passwords masked, the index is
-// rewritten and the files of the entries cut are removed. The files are the owner's alone. False
-// when SQLBuf is 0 or less and nothing was saved. A text above kMaxSQLLogText and write errors
-// raise EzqError before the list changes.
+// Saves lines as the newest entry when the option SQLBuf is above 0: the list, merged with the
+// index as it is now (as by SaveSQLLogIndex), is cut to SQLBuf - 1 entries, the text goes to the
+// first number it does not list, with its passwords masked, the index is rewritten and the files
+// of the entries cut are removed. The files are the owner's alone. False when SQLBuf is 0 or
+// less and nothing was saved. A text above kMaxSQLLogText and write errors raise EzqError before
+// the list changes.
 bool SaveSQLLog(const QStringList& lines);
 
 // The lines of an entry; empty when it cannot be read, which readable (when given) tells apart

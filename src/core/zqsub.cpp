@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -605,45 +606,89 @@ namespace {
 
 const QString kWorkSpaceKey = kRegRoot + QStringLiteral("\\WORKSPACE");
 
+// The entries as this copy last read or wrote them: a save writes only what changed since.
+QList<TzqWorkSpace> g_workSpaceStored;
+
+// The number an entry's subkey is named by; -1 for a name that is none.
+int entryNumber(const QString& name)
+{
+    bool ok = false;
+    const int n = name.toInt(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+bool sameValues(const TzqWorkSpace& a, const TzqWorkSpace& b)
+{
+    return a.ObjectType == b.ObjectType && a.Title == b.Title && a.Schema == b.Schema
+        && a.ObjectName == b.ObjectName && a.Connect == b.Connect;
+}
+
 } // namespace
 
 void LoadWorkSpace()
 {
+    zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).refresh();
     TzqRegistry reg;
     QStringList names;
     if (reg.OpenKey(kWorkSpaceKey, true)) {
         names = reg.GetKeyNames();
         reg.CloseKey();
     }
-    WorkSpaceList.resize(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!reg.OpenKey(kWorkSpaceKey + QLatin1Char('\\') + names[i], false))
+    // By number: "10" comes after "9"; names that are no number (written by hand) last.
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return unsigned(entryNumber(a)) < unsigned(entryNumber(b));
+    });
+    WorkSpaceList.clear();
+    for (const QString& name : names) {
+        if (!reg.OpenKey(kWorkSpaceKey + QLatin1Char('\\') + RegKeyName(name), false))
             continue;
-        TzqWorkSpace& w = WorkSpaceList[i];
+        TzqWorkSpace w;
         w.ObjectType = reg.GetInteger(QStringLiteral("ObjectType"), 45);
         w.Title = reg.GetString(QStringLiteral("Title"), QString());
         w.Schema = reg.GetString(QStringLiteral("Schema"), QString());
         w.ObjectName = reg.GetString(QStringLiteral("ObjectName"), QString());
         w.Connect = reg.GetString(QStringLiteral("Connect"), QString());
+        w.Key = name;
         reg.CloseKey();
+        WorkSpaceList << w;
     }
+    g_workSpaceStored = WorkSpaceList;
 }
 
 void SaveWorkSpace()
 {
-    // The whole key is replaced in the store first and written to the file once, so that a
-    // failure never leaves the file with the old entries deleted and the new ones missing.
+    // The changes go into the store first and to the file in one write, so that a failure never
+    // leaves the file with some of them. A new entry's number is chosen after what other running
+    // copies stored, so that it takes none of theirs.
     zq::RegistryStore& store = zq::RegistryStore::instance(zq::RegistryStore::CurrentUser);
-    store.deleteKey(kWorkSpaceKey);
+    store.refresh();
     store.createKey(kWorkSpaceKey);
-    for (qsizetype i = 0; i < WorkSpaceList.size(); ++i) {
-        const TzqWorkSpace& w = WorkSpaceList[i];
-        const QString key = kWorkSpaceKey + QLatin1Char('\\') + QString::number(i);
+    const auto keyOf = [](const QString& name) { return kWorkSpaceKey + QLatin1Char('\\') + RegKeyName(name); };
+    QSet<QString> kept;
+    for (const TzqWorkSpace& w : WorkSpaceList)
+        kept.insert(w.Key.toUpper());
+    for (const TzqWorkSpace& old : g_workSpaceStored)
+        if (!kept.contains(old.Key.toUpper()))
+            store.deleteKey(keyOf(old.Key));
+    int next = 0;
+    for (const QString& name : store.keyNames(kWorkSpaceKey))
+        next = std::max(next, entryNumber(name) + 1);
+    for (TzqWorkSpace& w : WorkSpaceList) {
+        if (!w.Key.isEmpty()) {
+            const auto before = std::find_if(g_workSpaceStored.cbegin(), g_workSpaceStored.cend(),
+                                             [&](const TzqWorkSpace& old) { return old.Key.compare(w.Key, Qt::CaseInsensitive) == 0; });
+            if (before != g_workSpaceStored.cend() && sameValues(*before, w))
+                continue;
+        } else {
+            w.Key = QString::number(next++);
+        }
+        const QString key = keyOf(w.Key);
         store.setValue(key, QStringLiteral("ObjectType"), zq::RegValue::fromInteger(w.ObjectType));
         store.setValue(key, QStringLiteral("Title"), zq::RegValue::fromString(w.Title));
         store.setValue(key, QStringLiteral("Schema"), zq::RegValue::fromString(w.Schema));
         store.setValue(key, QStringLiteral("ObjectName"), zq::RegValue::fromString(w.ObjectName));
         store.setValue(key, QStringLiteral("Connect"), zq::RegValue::fromString(w.Connect));
     }
+    g_workSpaceStored = WorkSpaceList;
     store.flush();
 }

@@ -135,12 +135,16 @@ struct TzqWorkSpace {
     QString Schema;
     QString ObjectName;
     QString Connect;
+    // The entry's subkey under WORKSPACE; empty until it is stored.
+    QString Key;
 };
 // The workspace entries, as last read from or written to the settings (key WORKSPACE).
 extern QList<TzqWorkSpace> WorkSpaceList;
-// WorkSpaceList := the stored entries, one subkey "0", "1", ... each, in the order the store lists
-// them; a subkey that cannot be opened leaves its entry as it was.
+// WorkSpaceList := the stored entries, one subkey each, named by a number, in the order of the
+// numbers; what other running copies stored since counts too.
 void LoadWorkSpace();
-// The stored entries := WorkSpaceList, replaced in one write: a failing write leaves the entries
-// stored before.
+// Stores the changes of WorkSpaceList since it was last loaded or saved, in one write: the
+// subkeys of entries removed go, entries changed are written, new entries take the next free
+// number. Entries that another running copy stored, changed or removed since stay as it left
+// them. A failing write leaves the file as it was.
 void SaveWorkSpace();

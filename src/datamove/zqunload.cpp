@@ -7,6 +7,7 @@
 #include "platform/recordstore.h"
 #include "platform/textcodec.h"
 #include "platform/zqdataset.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,7 +79,7 @@ public:
         // The file this one replaces is closed on a pool thread: the file system frees a large
         // file's blocks when the last name and handle go, which takes tens of milliseconds.
         const int replaced = ::open(QFile::encodeName(file_.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        const bool committed = file_.commit();
+        const bool committed = zq::CommitSaveFile(file_);
         if (replaced >= 0)
             QThreadPool::globalInstance()->start([replaced] { ::close(replaced); });
         if (!committed)

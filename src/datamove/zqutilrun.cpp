@@ -3,6 +3,7 @@
 #include "app/zqprocess.h"
 #include "core/zqsub.h"
 #include "platform/textcodec.h"
+#include "platform/savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,7 +140,7 @@ void WriteParamFile(const QString& fileName, const QStringList& lines, bool priv
     QSaveFile file(fileName);
     const bool ok = QDir().mkpath(info.absolutePath()) && file.open(QIODevice::WriteOnly)
         && (!privateFile || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        && file.write(bytes) == bytes.size() && file.commit();
+        && file.write(bytes) == bytes.size() && zq::CommitSaveFile(file);
     if (!ok)
         throw EzqError(QStringLiteral("无法写入参数文件 [ %1 ]：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }

@@ -9,6 +9,7 @@
 #include "core/zqreg.h"
 #include "core/zqsub.h"
 #include "platform/zqdataset.h"
+#include "platform/savefile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -257,7 +258,7 @@ void TfrmLob::btnSaveToFileClick()
     if (FShownPage == tabText && FTextEdited)
         StoreText();
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FStream) != FStream.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(FStream) != FStream.size() || !zq::CommitSaveFile(file))
         throw EzqError(QStringLiteral("无法写入文件 %1。").arg(name));
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
 }

@@ -340,6 +340,8 @@ void TfrmMain::FormPaint()
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return;
     }
+    if (ending_)
+        return;
     if (const QString warning = zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).takeLoadWarning();
         !warning.isEmpty())
         MsgBox(warning, MB_ICONWARNING);
@@ -590,8 +592,9 @@ bool TfrmMain::FormCloseQuery()
     return true;
 }
 
-void TfrmMain::WindowSystemLost() noexcept
+void TfrmMain::SaveWithoutAsking() noexcept
 {
+    ending_ = true;
     const TDeferRegistryWrites once;
     for (TfrmObject* connection : ConnectionWindows()) {
         try {

@@ -217,9 +217,10 @@ private:
     void popWorkSpacePopup();
 
 public:
-    // The window system went away (the X server ended or its connection broke): saves what a
-    // close saves, without asking anything, before the process ends.
-    void WindowSystemLost() noexcept;
+    // The process ends without a close (the window system went away, the session ends, a
+    // terminating signal): saves what a close saves, without asking anything. A start not over
+    // yet opens no logon any more (saving a password waits in an event loop).
+    void SaveWithoutAsking() noexcept;
 
 private:
     void FormCreate();
@@ -240,6 +241,7 @@ private:
     bool painted_ = false;
     // Nothing is written to the settings file before the first paint and the first logon after it.
     std::unique_ptr<TDeferRegistryWrites> startWrites_ = std::make_unique<TDeferRegistryWrites>();
+    bool ending_ = false; // SaveWithoutAsking ran
 };
 
 // The main window as itself, for the units of the main window.

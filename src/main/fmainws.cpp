@@ -242,7 +242,7 @@ bool TfrmMain::AddWorkSpaceItems(const QString& connect, const QList<TzqListItem
         if (known)
             continue;
         WorkSpaceList << TzqWorkSpace{item.ImageIndex, item.Caption + QStringLiteral(" (") + owner + QLatin1Char(')'), owner,
-                                      item.Caption, connect};
+                                      item.Caption, connect, QString()};
         added = true;
     }
     if (added) {

@@ -7,7 +7,12 @@
 #include "main/zqregister.h"
 #include "platform/zqmemory.h"
 
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -24,9 +29,54 @@ void WatchWindowSystem(QtMsgType type, const QMessageLogContext& context, const 
         g_previousHandler(type, context, message);
     if (g_main && message.startsWith(QLatin1String("The X11 connection broke"))) {
         TfrmMain* main = std::exchange(g_main, nullptr);
-        main->WindowSystemLost();
+        main->SaveWithoutAsking();
         std::_Exit(1);
     }
+}
+
+// The end of the desktop session or a shutdown (SIGTERM) and a closed terminal (SIGHUP) end the
+// program as a close does, asking nothing. The handler only writes a byte into a socket pair; the
+// main window saves when an event loop reads it.
+int g_endSignal[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_endSignal[1], &byte, 1);
+    errno = saved;
+}
+
+// From the start on: a signal before the main window exists waits in the socket pair.
+void CatchEndSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_endSignal) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+// Once the main window is there and before the event loop runs.
+void HandleEndSignals(QObject* parent)
+{
+    if (g_endSignal[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_endSignal[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [notifier] {
+        char bytes[16];
+        while (::read(g_endSignal[0], bytes, sizeof bytes) > 0) {
+        }
+        // Once: a second signal while saving changes nothing.
+        notifier->setEnabled(false);
+        if (TfrmMain* main = std::exchange(g_main, nullptr))
+            main->SaveWithoutAsking();
+        // Every event loop ends, a dialog's too.
+        QCoreApplication::quit();
+    });
 }
 
 } // namespace
@@ -42,6 +92,7 @@ int main(int argc, char* argv[])
     // process list at once.
     StartCommandLine = TakeCommandLine(argc, argv);
     TzqApplication app(argc, argv);
+    CatchEndSignals();
     InitSharedServices();
     RegisterWindows();
     FirstLogon = TfrmLogon::FirstLogon;
@@ -51,6 +102,7 @@ int main(int argc, char* argv[])
         g_main = &main;
         g_previousHandler = qInstallMessageHandler(WatchWindowSystem);
         main.show();
+        HandleEndSignals(&main);
         result = app.exec();
         g_main = nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "core/zqsub.h"
 #include "platform/textcodec.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,7 @@ bool WritePerformHistory(const QString& fileName, const std::function<bool(std::
         else
             file.write(zq::AnsiEncode(QString::fromUtf8(block.data(), qsizetype(block.size()))));
     }
-    return file.commit();
+    return zq::CommitSaveFile(file);
 }
 
 bool WritePerformHistory(const QString& fileName, const std::vector<std::pair<QString, QString>>& items)

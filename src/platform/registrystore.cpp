@@ -1,4 +1,5 @@
 #include "platform/registrystore.h"
+#include "platform/savefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -164,6 +165,20 @@ QString defaultFile(RegistryStore::Root root)
         + QStringLiteral("/zequora/registry.reg");
 }
 
+// The entry of a value in the store's record of reads: the upper-cased path, a line feed, the name.
+QString readKey(const QStringList& path, const QString& name)
+{
+    return path.join(QLatin1Char('\\')).toUpper() + QLatin1Char('\n') + name.toUpper();
+}
+
+std::optional<RegValue> valueIn(RegistryStore::Key* root, const QStringList& path, const QString& name)
+{
+    if (const RegistryStore::Key* k = findIn(root, path, false))
+        if (auto it = k->values.find(name.toUpper()); it != k->values.end())
+            return it->second.value;
+    return std::nullopt;
+}
+
 std::unique_ptr<RegistryStore> g_stores[2];
 std::function<void(const QString&)> g_writeFailureHandler;
 
@@ -318,6 +333,9 @@ QString RegistryStore::moveAside(const QString& error)
 
 void RegistryStore::load()
 {
+    // What a copy ended in the middle of a write left beside the file.
+    if (!readOnly_)
+        SweepSaveLeftoversOf(path_);
     const FileState state = fileState(path_);
     if (state == FileState::Missing)
         return;
@@ -472,6 +490,10 @@ void RegistryStore::apply(Key& root, const Change& c)
             parent->keys.erase(c.path.last().toUpper());
         break;
     case Change::SetValue: findIn(&root, c.path, true)->values[c.name.toUpper()] = {c.name, c.value, {}}; break;
+    case Change::SetIfUnchanged:
+        if (valueIn(&root, c.path, c.name) == c.expected)
+            findIn(&root, c.path, true)->values[c.name.toUpper()] = {c.name, c.value, {}};
+        break;
     case Change::DeleteValue:
         if (Key* k = findIn(&root, c.path, false))
             k->values.erase(c.name.toUpper());
@@ -495,7 +517,7 @@ bool RegistryStore::createKey(const QString& key)
     if (readOnly_)
         return keyExists(key);
     if (!keyExists(key))
-        change({Change::CreateKey, splitPath(key), {}, {}});
+        change({Change::CreateKey, splitPath(key), {}, {}, {}});
     return true;
 }
 
@@ -504,7 +526,14 @@ bool RegistryStore::deleteKey(const QString& key)
     const QStringList parts = splitPath(key);
     if (readOnly_ || parts.isEmpty() || !keyExists(key))
         return false;
-    change({Change::DeleteKey, parts, {}, {}});
+    // What was read below it is gone with it.
+    const QString prefix = parts.join(QLatin1Char('\\')).toUpper();
+    std::erase_if(reads_, [&](const auto& read) {
+        const QString& k = read.first;
+        return k.startsWith(prefix) && (k.size() == prefix.size() || k[prefix.size()] == QLatin1Char('\\')
+                                        || k[prefix.size()] == QLatin1Char('\n'));
+    });
+    change({Change::DeleteKey, parts, {}, {}, {}});
     return true;
 }
 
@@ -541,19 +570,34 @@ void RegistryStore::setValue(const QString& key, const QString& name, const RegV
 {
     if (readOnly_)
         throw RegistryError(QStringLiteral("无法写入值 %1：设置是只读的。").arg(name));
-    if (const Key* k = findIn(root_.get(), splitPath(key), false)) {
+    const QStringList path = splitPath(key);
+    if (const Key* k = findIn(root_.get(), path, false)) {
         auto it = k->values.find(name.toUpper());
         if (it != k->values.end() && it->second.name == name && it->second.value == value)
             return;
     }
-    change({Change::SetValue, splitPath(key), name, value});
+    const QString entry = readKey(path, name);
+    if (auto read = reads_.find(entry); read != reads_.end() && read->second.taken == value) {
+        change({Change::SetIfUnchanged, path, name, value, read->second.stored});
+        return;
+    }
+    // Its own from now on: setting it back later is a change as well.
+    reads_[entry] = {value, value};
+    change({Change::SetValue, path, name, value, {}});
+}
+
+void RegistryStore::noteRead(const QString& key, const QString& name, const RegValue& taken)
+{
+    const QStringList path = splitPath(key);
+    reads_[readKey(path, name)] = {taken, valueIn(root_.get(), path, name)};
 }
 
 bool RegistryStore::deleteValue(const QString& key, const QString& name)
 {
     if (readOnly_ || !this->value(key, name))
         return false;
-    change({Change::DeleteValue, splitPath(key), name, {}});
+    reads_.erase(readKey(splitPath(key), name));
+    change({Change::DeleteValue, splitPath(key), name, {}, {}});
     return true;
 }
 
@@ -640,7 +684,7 @@ void RegistryStore::flush()
         failed(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(text);
-    if (!file.commit())
+    if (!zq::CommitSaveFile(file))
         failed(file.errorString());
     root_ = std::move(merged);
     changes_.clear();

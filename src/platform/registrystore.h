@@ -5,7 +5,9 @@
 //
 // Several running copies of the program share the file. Each store keeps a list of its own
 // changes; a write locks the file, reads it as it is now, applies only those changes and
-// writes it whole, so that no copy erases what another saved.
+// writes it whole, so that no copy erases what another saved. A value written back as this copy
+// read it (noteRead) is no change of its own: it replaces only what is still stored as it was
+// then, so that a value another copy changed since stays.
 
 #include <QByteArray>
 #include <QString>
@@ -78,6 +80,9 @@ public:
     std::optional<RegValue> value(const QString& key, const QString& name) const;
     void setValue(const QString& key, const QString& name, const RegValue& value); // creates the key
     bool deleteValue(const QString& key, const QString& name);
+    // The value the program took from key\name (the stored one, or its default when none could
+    // be read): setting it back later is no change of this copy's.
+    void noteRead(const QString& key, const QString& name, const RegValue& taken);
 
     // Reads what other copies of the program saved since, this store's own changes kept on top:
     // before a new key name is chosen, so that two copies do not choose the same. A file that
@@ -99,10 +104,18 @@ public:
 
 private:
     struct Change {
-        enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
+        // SetIfUnchanged: the value as this copy read it, set only where the file still holds
+        // what was read then (expected; none when the value was missing).
+        enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue, SetIfUnchanged } kind;
         QStringList path;
         QString name;
         RegValue value;
+        std::optional<RegValue> expected;
+    };
+    // What the program took from a value and what was stored when it did.
+    struct Read {
+        RegValue taken;
+        std::optional<RegValue> stored;
     };
     static void apply(Key& root, const Change& change);
     void change(Change c);
@@ -117,6 +130,7 @@ private:
     QString lastFailure_; // thrown or reported since the last good write
     std::unique_ptr<Key> root_;
     std::vector<Change> changes_;
+    std::map<QString, Read> reads_; // by readKey
 };
 
 struct RegistryStore::Key {

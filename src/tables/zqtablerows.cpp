@@ -4,6 +4,7 @@
 #include "core/zqsub.h"
 #include "platform/recordstore.h"
 #include "platform/zqdataset.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -223,7 +224,7 @@ public:
     void Commit() override
     {
         TScriptSink::Commit();
-        if (!FFile.commit())
+        if (!zq::CommitSaveFile(FFile))
             CannotWrite(FFile.fileName(), FFile.errorString());
     }
 

@@ -5,6 +5,7 @@
 
 #include "main/fmain.h"
 #include "core/zqreg.h"
+#include "platform/registrystore.h"
 #include "core/zqsub.h"
 #include "controls/zqmemo.h"
 #include "support/zqtest.h"
@@ -177,16 +178,27 @@ TEST(ReservedWords, StoredWordsThenBuiltInOnesSortedWithDuplicates)
     EXPECT_EQ(ReservedWordList.count("DECODE"), 2);
 }
 
-TEST(ReservedWords, SavingReplacesTheKey)
+// Another running copy may have stored words since: a save adds and removes only what this copy
+// changed since it read the key.
+TEST(ReservedWords, SavingWritesOnlyTheWordsAddedOrRemovedSince)
 {
     AppRegistry->OpenKey(kRegRoot + "\\RESERVE", true);
     AppRegistry->WriteString("GONE", "");
+    AppRegistry->WriteString("KEPT", "");
     AppRegistry->CloseKey();
-    ReservedWordList = {"KEPT"};
+    LoadReservedWords(nullptr);
+    {
+        zq::RegistryStore other(zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).filePath(), false);
+        other.setValue(kRegRoot + "\\RESERVE", "THEIRS", zq::RegValue::fromString(""));
+    }
+    ReservedWordList = {"KEPT", "NEW"};
     SaveReservedWords();
+    zqtest::ReloadRegistry();
     AppRegistry->OpenKey(kRegRoot + "\\RESERVE", false);
-    EXPECT_EQ(AppRegistry->GetValueNames(), QStringList({"KEPT"}));
+    QStringList names = AppRegistry->GetValueNames();
     AppRegistry->CloseKey();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"KEPT", "NEW", "THEIRS"}));
 }
 
 TEST(EditorSettings, DefaultsOnAnEmptyRegistry)

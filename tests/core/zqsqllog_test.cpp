@@ -8,6 +8,7 @@
 #include "platform/textencoding.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ protected:
         QDir(zqOption.TempDir).removeRecursively();
         zqOption.SQLBuf = 32;
         zqOption.Encoding = 3;
-        SQLLogList.clear();
+        LoadSQLLogIndex();
     }
     void TearDown() override
     {
@@ -132,6 +133,21 @@ TEST_F(SQLLog, AnIndexWithoutMarkIsAnsiAndUnreadableEntriesAreEmpty)
     EXPECT_TRUE(SQLLogList.isEmpty());
 }
 
+TEST_F(SQLLog, TheStartRemovesWhatAnInterruptedSaveLeftBeside)
+{
+    ASSERT_TRUE(SaveSQLLog({"kept"}));
+    const QString leftover = SQLLogFile("SQLLOG1.SQL.aB3dE9");
+    QFile f(leftover);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("whole");
+    ASSERT_TRUE(f.flush());
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    f.close();
+    LoadSQLLogIndex();
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_EQ(ReadSQLLog(SQLLogList.value(0)), QStringList({"kept"}));
+}
+
 TEST_F(SQLLog, TheExitWritesTheIndexOnlyWhenTheListChanged)
 {
     QDir().mkpath(zqOption.TempDir);
@@ -164,4 +180,38 @@ TEST_F(SQLLog, ATextTooLargeIsRefusedWithAMessageAndChangesNothing)
     }
     EXPECT_EQ(SQLLogList, before);
     ASSERT_TRUE(SaveSQLLog({QString(kMaxSQLLogText - 2, u'y')})); // with its line break, just fits
+}
+
+// Another running copy changed the index since this copy read it: what each added or removed
+// counts, and the entries this copy added are the newest.
+TEST(SQLLogIndex, MergesTheChangesOfEachCopy)
+{
+    const struct {
+        const char* what;
+        QStringList base, own, now, merged;
+    } cases[] = {
+        {"no changes", {"1", "2"}, {"1", "2"}, {"1", "2"}, {"1", "2"}},
+        {"each added one", {"1"}, {"2", "1"}, {"3", "1"}, {"2", "3", "1"}},
+        {"this copy removed one", {"1", "2", "3"}, {"1", "3"}, {"1", "2", "3"}, {"1", "3"}},
+        {"the other removed one", {"1", "2", "3"}, {"1", "2", "3"}, {"1", "3"}, {"1", "3"}},
+        {"this copy moved one", {"1", "2", "3"}, {"3", "1", "2"}, {"4", "1", "2", "3"}, {"4", "3", "1", "2"}},
+        {"both removed the same", {"1", "2"}, {"1"}, {"1"}, {"1"}},
+        {"names differ in case only", {"a"}, {"b", "a"}, {"A"}, {"b", "a"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MergeSQLLogIndex(c.base, c.own, c.now), c.merged) << c.what;
+}
+
+TEST_F(SQLLog, AStatementSavedWhileAnotherCopySavedTakesANumberOfItsOwn)
+{
+    ASSERT_TRUE(SaveSQLLog({"mine"}));
+    // Another copy saved its statement since, as SQLLOG2.SQL, listed first.
+    QDir().mkpath(zqOption.TempDir);
+    WriteTextFile(SQLLogFile("SQLLOG2.SQL"), "theirs\r\n", zq::TextEncoding::of(zq::TextEncoding::Utf8), true);
+    WriteTextFile(SQLLogIndexFile(), "SQLLOG2.SQL\r\nSQLLOG1.SQL\r\n", zq::TextEncoding::of(zq::TextEncoding::Utf8), true);
+    ASSERT_TRUE(SaveSQLLog({"mine again"}));
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG3.SQL", "SQLLOG2.SQL", "SQLLOG1.SQL"}));
+    EXPECT_EQ(ReadSQLLog("SQLLOG2.SQL"), QStringList({"theirs"}));
+    EXPECT_EQ(ReadSQLLog("SQLLOG3.SQL"), QStringList({"mine again"}));
+    EXPECT_FALSE(QFile::exists(zqOption.TempDir + "SQLLOG.IDX.lock")) << "the lock goes with the write";
 }

@@ -3,9 +3,10 @@
 //     and read back as the same tree, and write the same bytes again.
 //  1: the rest builds a tree of any names and values (any UTF-16 units, line breaks, "\", "]",
 //     quotes, lone surrogates); written out it must read back exactly.
-//  2: two stores (two running copies) open one file built from the rest, change it and close one
-//     after the other: the file reads, holds every change of the copy closed last, and every
-//     change of the other that the last one did not touch.
+//  2: two stores (two running copies) open one file built from the rest, change it (and write
+//     back values as they read them, which is no change of their own) and close one after the
+//     other: the file reads, holds every change of the copy closed last, and every change of the
+//     other that the last one did not touch.
 
 #include "platform/registrystore.h"
 
@@ -188,7 +189,7 @@ void twoCopies(Reader& in)
         for (int depth = in.byte() % 3 + 1; depth > 0; --depth)
             path << names[in.byte() % 8];
         const QString name = names[in.byte() % 8];
-        switch ((op >> 1) % 4) {
+        switch ((op >> 1) % 5) {
         case 0: {
             const RegValue v = RegValue::fromInteger(in.byte());
             const auto before = c.store->value(pathText(path), name);
@@ -212,7 +213,13 @@ void twoCopies(Reader& in)
                 c.deletedKeys.push_back(path);
             }
             break;
-        default: c.store->createKey(pathText(path));
+        case 3: c.store->createKey(pathText(path)); break;
+        default: {
+            // Read (a missing value gives a default) and written back unchanged, as a save does.
+            const RegValue taken = c.store->value(pathText(path), name).value_or(RegValue::fromInteger(in.byte()));
+            c.store->noteRead(pathText(path), name, taken);
+            c.store->setValue(pathText(path), name, taken);
+        }
         }
     }
     const int last = in.byte() & 1;

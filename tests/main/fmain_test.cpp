@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 
 TEST(CommandLine, ParsesLogonsSwitchesAndVersions)
@@ -632,10 +634,42 @@ TEST(MainWindow, AWindowSystemLostSavesWhatACloseSaves)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.resize(700, 500);
-    w.WindowSystemLost();
+    w.SaveWithoutAsking();
     zqtest::ReloadRegistry();
     EXPECT_EQ(readInt("Width"), 700);
     EXPECT_EQ(readInt("Height"), 500);
+}
+
+// The program itself, ended by the session's end (SIGTERM) or a closed terminal (SIGHUP) while
+// its first logon window is open: it saves what a close saves, asks nothing and ends.
+TEST(Program, AnEndSignalSavesWhatACloseSaves)
+{
+    for (int signal : {SIGTERM, SIGHUP}) {
+        const QString dir = zqtest::TestDir() + "/" + QString::number(signal);
+        QProcess program;
+        program.setProcessEnvironment(zqtest::ProgramEnvironment(dir));
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(ZQ_PROGRAM, QStringList());
+        ASSERT_TRUE(program.waitForStarted());
+        // Until it catches the signal.
+        const auto catches = [&] {
+            QFile status(QString("/proc/%1/status").arg(program.processId()));
+            if (!status.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("SigCgt:"))
+                    return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(catches, 30000)) << signal;
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(60000)) << signal;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(program.exitCode(), 0) << signal;
+        zq::RegistryStore saved(dir + "/user.reg", true);
+        EXPECT_TRUE(saved.keyExists(kRegRoot + "\\GUI\\MAIN")) << signal;
+        EXPECT_EQ(saved.value(kRegRoot, "SQLBuf"), zq::RegValue::fromInteger(32)) << signal;
+    }
 }
 
 TEST(MainWindow, TaskButtonsShareTheBarsColourAndPalette)

@@ -140,7 +140,7 @@ TEST_F(WorkSpace, DroppedObjectsAreAddedOncePerConnectionAndKept)
 
 TEST_F(WorkSpace, AConnectionTextOfAnotherCaseIsShownAndOpenedOnThatConnection)
 {
-    Store({{45, "员工", "SCOTT", "EMP", "scott @ orcl"}, {47, "Other", "X", "V", "SYS @ ORCL"}});
+    Store({{45, "员工", "SCOTT", "EMP", "scott @ orcl", {}}, {47, "Other", "X", "V", "SYS @ ORCL", {}}});
     Logon();
     EXPECT_EQ(Shown(), QStringList({"员工|EMP|SCOTT|scott @ orcl"}));
     Select({0});
@@ -154,9 +154,9 @@ TEST_F(WorkSpace, AConnectionTextOfAnotherCaseIsShownAndOpenedOnThatConnection)
 
 TEST_F(WorkSpace, OpeningDataWithALimitAsksPerObjectAndCancelEndsAll)
 {
-    Store({{45, "A", "SCOTT", "A", "SCOTT @ ORCL"},
-           {45, "B", "SCOTT", "B", "SCOTT @ ORCL"},
-           {45, "C", "SCOTT", "C", "SCOTT @ ORCL"}});
+    Store({{45, "A", "SCOTT", "A", "SCOTT @ ORCL", {}},
+           {45, "B", "SCOTT", "B", "SCOTT @ ORCL", {}},
+           {45, "C", "SCOTT", "C", "SCOTT @ ORCL", {}}});
     zqOption.DefTopRecord = 50;
     Logon();
     Select({0, 1, 2});
@@ -173,7 +173,7 @@ TEST_F(WorkSpace, OpeningDataWithALimitAsksPerObjectAndCancelEndsAll)
 
 TEST_F(WorkSpace, PopUpEnablingFollowsTheFirstSelectedKind)
 {
-    Store({{45, "T", "SCOTT", "T", "SCOTT @ ORCL"}, {51, "P", "SCOTT", "P", "SCOTT @ ORCL"}});
+    Store({{45, "T", "SCOTT", "T", "SCOTT @ ORCL", {}}, {51, "P", "SCOTT", "P", "SCOTT @ ORCL", {}}});
     Logon();
     ASSERT_EQ(main->lstWorkSpace->Item(1).Caption, "T") << "sorted by caption";
     Select({1});
@@ -196,7 +196,7 @@ TEST_F(WorkSpace, PopUpEnablingFollowsTheFirstSelectedKind)
 
 TEST_F(WorkSpace, RenamingWritesOnlyAChangedTitleAndRemovingDeletesTheEntry)
 {
-    Store({{45, "EMP (SCOTT)", "SCOTT", "EMP", "SCOTT @ ORCL"}, {45, "DEPT (SCOTT)", "SCOTT", "DEPT", "SCOTT @ ORCL"}});
+    Store({{45, "EMP (SCOTT)", "SCOTT", "EMP", "SCOTT @ ORCL", {}}, {45, "DEPT (SCOTT)", "SCOTT", "DEPT", "SCOTT @ ORCL", {}}});
     Logon();
     ASSERT_EQ(main->lstWorkSpace->Item(1).Caption, "EMP (SCOTT)");
     QString text = "EMP (SCOTT)";
@@ -254,9 +254,14 @@ TEST(WorkSpaceStore, SavingReplacesTheStoredEntriesInOneWrite)
 {
     WorkSpaceList.clear();
     for (int i = 0; i < 12; ++i)
-        WorkSpaceList << TzqWorkSpace{45, QString("T%1").arg(i), "S", QString("N%1").arg(i), "C"};
+        WorkSpaceList << TzqWorkSpace{45, QString("T%1").arg(i), "S", QString("N%1").arg(i), "C", {}};
     SaveWorkSpace();
-    WorkSpaceList = {TzqWorkSpace{47, "V", "S", "V", "C"}};
+    // In the order stored: "10" after "9".
+    LoadWorkSpace();
+    ASSERT_EQ(WorkSpaceList.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(WorkSpaceList.at(i).Title, QString("T%1").arg(i));
+    WorkSpaceList = {TzqWorkSpace{47, "V", "S", "V", "C", {}}};
     SaveWorkSpace();
     zqtest::ReloadRegistry();
     LoadWorkSpace();

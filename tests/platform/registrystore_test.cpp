@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 #include <sys/stat.h>
 
 using zq::RegistryStore;
@@ -198,6 +200,49 @@ TEST(RegistryStore, TwoCopiesKeepEachOthersChangesWhicheverClosesLast)
         EXPECT_EQ(after.value("Options", "Other")->integer, 3) << firstClosesFirst;
     }
     EXPECT_FALSE(QFile::exists(path + ".lock")) << "the lock goes with the write";
+}
+
+// A copy writes back every value it read (a save at its close): only a value it changed itself
+// replaces what another copy saved since; one it did not change fills in only what is still as it
+// was read.
+TEST(RegistryStore, AValueWrittenBackAsReadKeepsWhatAnotherCopySavedSince)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    const auto n = [](int i) { return std::optional<RegValue>(RegValue::fromInteger(i)); };
+    const struct {
+        const char* what;
+        std::optional<RegValue> stored; // before both copies start
+        int taken;                      // what this copy read (its default when none)
+        std::optional<int> other;       // what the other copy saved meanwhile
+        std::vector<int> written;       // what this copy writes, in turn
+        std::optional<RegValue> after;
+    } cases[] = {
+        {"unchanged, the other changed it", n(1), 1, 2, {1}, n(2)},
+        {"missing, the other saved it", std::nullopt, 5, 2, {5}, n(2)},
+        {"missing, written with its default", std::nullopt, 5, std::nullopt, {5}, n(5)},
+        {"of another kind, replaced", RegValue::fromString("x"), 5, std::nullopt, {5}, n(5)},
+        {"changed by this copy", n(1), 1, 2, {3}, n(3)},
+        {"changed by this copy and back", n(1), 1, 2, {3, 1}, n(1)},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        if (c.stored) {
+            RegistryStore setup(path, false);
+            setup.setValue("K", "V", *c.stored);
+        }
+        RegistryStore mine(path, false);
+        mine.noteRead("K", "V", RegValue::fromInteger(c.taken));
+        if (c.other) {
+            RegistryStore other(path, false);
+            other.setValue("K", "V", RegValue::fromInteger(*c.other));
+        }
+        mine.setValue("Elsewhere", "W", RegValue::fromInteger(1));
+        mine.flush(); // a write of anything takes in the other's value
+        for (int v : c.written)
+            mine.setValue("K", "V", RegValue::fromInteger(v));
+        mine.flush();
+        EXPECT_EQ(RegistryStore(path, false).value("K", "V"), c.after) << c.what;
+    }
 }
 
 TEST(RegistryStore, ARefreshTakesInWhatAnotherCopySavedAndKeepsOwnChanges)

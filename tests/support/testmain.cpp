@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The programs of a whole folder link every window and register them as the program does; the
 // programs of window-free units link no window.
@@ -28,15 +30,21 @@ namespace {
 
 std::unique_ptr<QTemporaryDir> g_dir;
 
+// Where the settings and folders of a set of settings under dir are.
+std::vector<std::pair<const char*, QString>> SettingsPlaces(const QString& dir)
+{
+    return {{"ZQ_REGISTRY_FILE", dir + "/user.reg"},
+            {"ZQ_MACHINE_REGISTRY_FILE", dir + "/machine.reg"},
+            {"ZQ_DATA_DIR", dir + "/data"},
+            {"ZQ_DOCUMENTS_DIR", dir + "/documents"}};
+}
+
 class FreshSettings : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
         g_dir = std::make_unique<QTemporaryDir>();
-        const QString d = g_dir->path();
-        qputenv("ZQ_REGISTRY_FILE", QFile::encodeName(d + "/user.reg"));
-        qputenv("ZQ_MACHINE_REGISTRY_FILE", QFile::encodeName(d + "/machine.reg"));
-        qputenv("ZQ_DATA_DIR", QFile::encodeName(d + "/data"));
-        qputenv("ZQ_DOCUMENTS_DIR", QFile::encodeName(d + "/documents"));
+        for (const auto& [variable, path] : SettingsPlaces(g_dir->path()))
+            qputenv(variable, QFile::encodeName(path));
         zq::RegistryStore::resetAll();
         zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
         InitSharedServices();
@@ -56,6 +64,15 @@ namespace zqtest {
 QString TestDir()
 {
     return g_dir->path();
+}
+
+QProcessEnvironment ProgramEnvironment(const QString& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [variable, path] : SettingsPlaces(dir))
+        env.insert(QString::fromLatin1(variable), path);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
 }
 
 #ifdef ZQ_TEST_WINDOWS

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +42,9 @@ QString RegistryFileText();
 void WriteMachineRegistry(const QString& text);
 // Throws away the loaded settings so that the next use reads the files again, as a new process would.
 void ReloadRegistry();
+// The environment of a program of ours started by a test: the settings files and folders under
+// dir (the settings file is dir + "/user.reg"), the offscreen platform.
+QProcessEnvironment ProgramEnvironment(const QString& dir);
 // Waits until a connection window's tree has passed its selection on to the list (50 ms after a
 // move, once the window shows): a fixed wait can end first on a loaded machine.
 void WaitForTree(QObject* objectWindow);
