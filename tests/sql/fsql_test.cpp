@@ -1264,8 +1264,12 @@ TEST_F(QueryBuilder, TablesPickedWithTheTablePickerBecomeBoxesAndTheStatement)
     PickTables(f, {"EMP"});
     EXPECT_EQ(Boxes(f).last(), "SCOTT.EMP b");
 
-    // The builder's state is kept with the window.
-    f->close();
+    // The builder's state is kept with the window, closed with its statement never run.
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        f->close();
+    }
     TzqRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSQL", false));
     EXPECT_TRUE(reg.GetBool("ShowBuild", false));
