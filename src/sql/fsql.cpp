@@ -682,7 +682,8 @@ bool TfrmSQL::BindParams(TADParams& params)
 
 void TfrmSQL::actExecExecute()
 {
-    if (FRunning || !OwnerForm())
+    // A run replaces the results: a change typed into one and not posted is asked about first.
+    if (FRunning || !OwnerForm() || !KeepPendingEdits(this))
         return;
     FRunning = true;
     const auto running = qScopeGuard([this] { FRunning = false; });

@@ -928,6 +928,13 @@ TEST_F(SQLWindow, ACellTypedIntoTheResultIsPostedByCommitAndAskedForOnClose)
     EXPECT_FALSE(server.Journal(1).contains("COMMIT"));
     EXPECT_TRUE(f->fraData->PendingEdit()) << "the typed value stays";
 
+    // Running the text again asks too: Cancel keeps the result as it is.
+    r.Answer(IDCANCEL);
+    f->actExec->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "编辑中的数据还没有更新到数据库。\r\n更新吗？");
+    EXPECT_TRUE(f->fraData->PendingEdit());
+
     // Closing with it asks: Cancel keeps the window, Yes posts (refused again: the window
     // stays), No drops it.
     QPointer<TfrmSQL> window = f;
