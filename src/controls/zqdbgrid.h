@@ -168,6 +168,14 @@ public:
     TDBGridInplaceEdit* InplaceEditor() const { return FEditor.Edit(); }
     // Whether the current cell may be changed; puts the data set into edit mode when it may.
     bool CanEditModify();
+    // A change of the current record not posted yet: text typed into the cell, or a record being
+    // edited or inserted with values set.
+    bool PendingEdit() const;
+    // Posts it under the auto-commit of a key press; raises what the post raises, the change
+    // staying as it was typed.
+    void PostPendingEdit();
+    // Drops it: the typed text and the record's edit.
+    void CancelPendingEdit();
 
     // The column-move step: makes grid column rawCol current (skipping zero-width columns in
     // direction) and sets the block and CopyWholeRows from the keyboard state.

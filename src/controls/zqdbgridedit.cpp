@@ -386,6 +386,28 @@ bool TzqCustomDBGrid::CanEditModify()
     return true;
 }
 
+bool TzqCustomDBGrid::PendingEdit() const
+{
+    return FDataLink.Active() && (FDataLink.IsModified() || (FDataLink.Editing() && DataSet()->Modified()));
+}
+
+void TzqCustomDBGrid::PostPendingEdit()
+{
+    if (!FDataLink.Active())
+        return;
+    TAutoCommitScope autoCommit(this);
+    FDataLink.UpdateData();
+    DataSet()->CheckBrowseMode();
+}
+
+void TzqCustomDBGrid::CancelPendingEdit()
+{
+    if (!FDataLink.Active())
+        return;
+    FDataLink.Reset();
+    DataSet()->Cancel();
+}
+
 void TzqCustomDBGrid::FocusLeft()
 {
     if (!FDataLink.Active())

@@ -662,6 +662,19 @@ void TEditor::setText(const QString& text)
     SendScintilla(SCI_SETREADONLY, (unsigned long)readOnly);
 }
 
+void TEditor::ReplaceText(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    {
+        ChangeGroup replace(*this);
+        beginUndoAction();
+        SendScintilla(SCI_SETTARGETRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+        SendScintilla(SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+        endUndoAction();
+    }
+    SetRowCol(0, 0);
+}
+
 QString TEditor::RowText(int row) const
 {
     QString s = text(row);

@@ -140,6 +140,8 @@ public:
     // gets room to type in at once: otherwise the first keys after a large load regrow and copy
     // all of it.
     void setText(const QString& text) override;
+    // Replaces the whole text as one change that Undo takes back; the caret at the start.
+    void ReplaceText(const QString& text);
 
     // Rows and characters.
     int RowCount() const { return lines(); }

@@ -285,7 +285,7 @@ void GeneralValues(OptionIO& io, TzqOption& o)
     io.StringNotWritten("ExcelExt", o.ExcelExt, QString());
     io.BoolNotWritten("CLOB_TO_CHAR", o.CLOB_TO_CHAR, false);
     io.StringNotWritten("CharacterSet", o.CharacterSet, QStringLiteral("UTF8"));
-    io.Integer("Encoding", o.Encoding, 3);
+    io.Integer("Encoding", o.Encoding, 2);
     io.String("NLS_LANG", o.NLS_LANG, QString());
     io.List("AlertLogPas", o.AlertLogPas);
     io.Integer("IdxRebuild", o.IdxRebuild, 20);

@@ -328,7 +328,8 @@ QStringList ReadTemplateList(const QString& name)
     bool clean = true;
     zq::TextEncoding::Kind used = encoding.kind();
     const QString text = encoding.decodeFile(bytes, &clean, &used);
-    if (!clean || used != encoding.kind())
+    // UTF-8 text reads whatever the option says, as every text file does.
+    if (!clean || (used != encoding.kind() && used != zq::TextEncoding::Utf8))
         throw EzqError(QStringLiteral("模板“%1”不是%2编码的文本。").arg(name, encoding.name()));
     return TextLineList(text);
 }

@@ -1090,4 +1090,59 @@ void TfraData::btnExcelClick()
         MsgBox(QStringLiteral("处理已中断：已经输出到文件 %1 / %2 件。").arg(written).arg(total), MB_ICONWARNING);
 }
 
+// ---- Changes not posted ----
+
+bool TfraData::PendingEdit() const
+{
+    return grdData1->PendingEdit() || grdData2->PendingEdit();
+}
+
+void TfraData::PostPendingEdit()
+{
+    for (TzqCustomDBGrid* g : {static_cast<TzqCustomDBGrid*>(grdData1), static_cast<TzqCustomDBGrid*>(grdData2)})
+        if (g->PendingEdit())
+            g->PostPendingEdit();
+}
+
+void TfraData::CancelPendingEdit()
+{
+    grdData1->CancelPendingEdit();
+    grdData2->CancelPendingEdit();
+}
+
+bool KeepPendingEdits(QWidget* window)
+{
+    for (TfraData* frame : window->findChildren<TfraData*>()) {
+        if (!frame->PendingEdit())
+            continue;
+        // Asked over the window whose caption names the result.
+        frmMain->ShowChildWindow(window);
+        switch (MsgBox(QStringLiteral("编辑中的数据还没有更新到数据库。\r\n更新吗？"), MB_ICONQUESTION | MB_YESNOCANCEL)) {
+        case IDYES:
+            try {
+                frame->PostPendingEdit();
+            } catch (const EAbort&) {
+                return false;
+            } catch (const std::exception& e) {
+                MsgBox(QString::fromUtf8(e.what()), MB_ICONWARNING);
+                return false;
+            }
+            break;
+        case IDNO:
+            frame->CancelPendingEdit();
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void PostPendingEdits(QWidget* window)
+{
+    for (TfraData* frame : window->findChildren<TfraData*>())
+        if (frame->PendingEdit())
+            frame->PostPendingEdit();
+}
+
 #include "moc_rdata.cpp"

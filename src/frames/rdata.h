@@ -34,6 +34,15 @@ void BindGridValues(const TzqStringGrid* grid, TADParams& params);
 // A new bind grid ("grdParam"): its header row and one empty row to edit.
 TzqStringGrid* NewBindGrid(QWidget* parent);
 
+// The changes typed into the result grids of window and not posted yet, asked about before the
+// window closes or reads its data again: Yes posts them, No drops them, Cancel keeps them. False
+// when the window is to stay as it is: Cancel, or a post that failed (its error shown, the typed
+// values kept).
+bool KeepPendingEdits(QWidget* window);
+// Posts the changes typed into the result grids of window and not posted yet; raises what a
+// post raises, the typed values staying.
+void PostPendingEdits(QWidget* window);
+
 // The kinds of window the frame treats differently.
 enum TDataOwnerKind { dokOther, dokTable, dokView, dokMView, dokSQL };
 
@@ -103,6 +112,11 @@ public:
                        int& written, int& total);
     // COUNT, SUM, AVG, MAX or MIN of the column the column menu was opened on.
     void Aggregate(const QString& function);
+
+    // A change typed into the result and not posted yet (TzqCustomDBGrid::PendingEdit).
+    bool PendingEdit() const;
+    void PostPendingEdit();
+    void CancelPendingEdit();
 
     // The clipboard text of the whole result (titles: a title line first).
     QString ResultText(bool titles, bool comma);

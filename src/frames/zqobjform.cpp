@@ -13,6 +13,7 @@
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
 #include "frames/rcross.h"
+#include "frames/rdata.h"
 #include "frames/rgrant.h"
 #include "frames/zqgrantsql.h"
 #include "frames/rstorage.h"
@@ -587,9 +588,16 @@ void TzqObjForm::AppendHeldGrants(const QString& schema, const QString& name, QS
 
 void TzqObjForm::Reload()
 {
+    if (!KeepPendingEdits(this))
+        return;
     if (Modified() && MsgBox(FKind.AskReload, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     LoadDefinition();
+}
+
+bool TzqObjForm::CloseQuery()
+{
+    return KeepPendingEdits(this) && TzqForm::CloseQuery();
 }
 
 void TzqObjForm::pagObjectChange(int index)

@@ -120,6 +120,8 @@ public:
     virtual void LoadDefinition();
     void Compile() override;
     void Reload() override;
+    // A change typed into a data grid and not posted is asked about first (KeepPendingEdits).
+    bool CloseQuery() override;
     void ChangedIsNew() override;
     void LoadFormSettings() override;
     void SaveFormSettings() override;

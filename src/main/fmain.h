@@ -197,7 +197,8 @@ private:
     void OnExecute(QAction* action, std::function<void()> handler);
     // Enabled when on and the action has a handler.
     static void Enable(QAction* action, bool on);
-    // Commit and rollback: the statement on the current connection, then the status text.
+    // Commit and rollback: the statement on the current connection, then the status text. A commit
+    // first posts what was typed into the connection's grids.
     void EndTransaction(const QString& statement, const QString& done);
     void actHelpAboutExecute();
     void UpdateEditActions();

@@ -13,6 +13,8 @@
 #include "controls/zqlistview.h"
 #include "controls/zqmemo.h"
 #include "core/zqoption.h"
+#include "core/zqsub.h"
+#include "frames/rdata.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -53,6 +55,23 @@ void TfrmMain::EndTransaction(const QString& statement, const QString& done)
     TfrmObject* current = CurrentForm();
     if (!current)
         return;
+    if (statement == QLatin1String("COMMIT")) {
+        // A change typed into a grid of the connection and not posted yet goes with the commit;
+        // one the server refuses stops it, so that nothing is committed without it.
+        for (QWidget* child : ChildWindows())
+            if (auto* form = qobject_cast<TzqForm*>(child); form && form->OwnerForm() == current->Session()) {
+                try {
+                    PostPendingEdits(form);
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    ShowChildWindow(form);
+                    MsgBox(QStringLiteral("编辑中的数据没能更新到数据库，没有提交。\r\n") + QString::fromUtf8(e.what()),
+                           MB_ICONWARNING);
+                    return;
+                }
+            }
+    }
     current->Session()->ExecuteSQL(statement);
     stsMain->SetPanelText(2, done + QStringLiteral("现行数据库 [ ") + current->Session()->ConnectionText() + QStringLiteral(" ] 的事务处理。"));
 }

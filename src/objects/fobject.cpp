@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -310,15 +311,28 @@ bool TfrmObject::CloseQuery()
 {
     // A tree move still waiting for its list must not query while the questions are open; it
     // runs when the window stays.
-    const bool pending = FTreeChangeTimer->isActive();
+    auto stays = qScopeGuard([this, pending = FTreeChangeTimer->isActive()] {
+        if (pending)
+            FTreeChangeTimer->start();
+    });
     FTreeChangeTimer->stop();
     const QList<QWidget*> children = frmMain->ChildWindows();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == FSession.get() && !form->CloseQuery()) {
-            if (pending)
-                FTreeChangeTimer->start();
+        if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == FSession.get() && !form->CloseQuery())
             return false;
-        }
+    // The session's end would leave it to the server whether they stay.
+    TADConnection& db = FSession->dbsMain;
+    if (db.Connected() && db.Uncommitted()) {
+        frmMain->ShowChildWindow(this);
+        const int answer = MsgBox(QStringLiteral("数据库 [ %1 ] 有尚未提交的数据变更。\r\n"
+                                                 "提交吗？（是：提交，否：回滚，取消：不断开连接）")
+                                      .arg(FSession->ConnectionText()),
+                                  MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3);
+        if (answer != IDYES && answer != IDNO)
+            return false;
+        FSession->ExecuteSQL(answer == IDYES ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    }
+    stays.dismiss();
     return true;
 }
 

@@ -61,7 +61,9 @@ public:
 
     QAction* TaskButton() const { return FTaskButton; }
 
-    // Asks every window this window owns, the newest first, whether it may close.
+    // Asks every window this window owns, the newest first, whether it may close; then, when the
+    // main session holds changes the program posted or ran and did not commit, whether to commit
+    // them, roll them back or keep the connection.
     bool CloseQuery() override;
     // Closes the connection: stores the layout and the owner filter, closes the windows it owns and
     // the sessions, leaves the connection list and tells every child window.

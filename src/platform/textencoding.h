@@ -23,8 +23,10 @@ public:
     // The byte-order mark written at the start of a file; empty for UTF-7 and ANSI.
     QByteArray preamble() const;
 
-    // A whole file's text: a byte-order mark, when there is one, decides the encoding;
-    // otherwise this encoding does.
+    // A whole file's text: a byte-order mark, when there is one, decides the encoding; without
+    // one, bytes that are UTF-8 text (well-formed, no NUL) are read as UTF-8, what today's
+    // editors write; otherwise this encoding reads them. 7-bit text asked for as UTF-7 stays
+    // UTF-7.
     QString decodeFile(const QByteArray& bytes) const;
     // decodeFile that also says whether the bytes were clean text of the encoding that read them
     // (used): no byte sequence that encoding lacks and no NUL character, which text files never
@@ -37,7 +39,7 @@ public:
     TextEncoding& operator=(const TextEncoding&) = delete;
 
     // The byte-order mark at the start of bytes and the encoding it names; 0 and this encoding
-    // when there is none.
+    // when there is none (decodeFile then looks at the bytes).
     qsizetype markOf(QByteArrayView bytes, Kind* used) const;
     // The text of bytes without a mark in this encoding, and whether they were clean (as
     // decodeFile says).
@@ -63,6 +65,10 @@ public:
     bool readFailed() const { return failed_; }
 
 private:
+    // The encoding of a file without a byte-order mark, as decodeFile chooses it; false when the
+    // file cannot be read.
+    bool ChooseUnmarked();
+
     QIODevice& file_;
     const TextEncoding* encoding_;
     TextEncoding::Kind used_;

@@ -87,6 +87,21 @@ QString firstWord(const QString& text, qsizetype* end = nullptr)
     return text.mid(i, j - i).toUpper();
 }
 
+// A COMMIT, or a ROLLBACK of the whole transaction (not one to a savepoint).
+bool endsTransaction(const QString& sql, TADPhysCommandKind kind)
+{
+    if (kind != skRollback)
+        return kind == skCommit;
+    QString rest = blanked(sql);
+    qsizetype end = 0;
+    firstWord(rest, &end);
+    rest = rest.mid(end);
+    QString word = firstWord(rest, &end);
+    if (word == QLatin1String("WORK"))
+        word = firstWord(rest.mid(end));
+    return word != QLatin1String("TO");
+}
+
 // Tokens at parenthesis depth 0: words (with dots, "@" and quoted parts), and single characters.
 struct Token {
     QString text;
@@ -414,6 +429,7 @@ void TADConnection::Open()
     std::lock_guard lock(sessionLock_);
     session_ = std::move(s);
     lost_ = false;
+    uncommitted_ = false;
     serverVersion_.clear();
 }
 
@@ -432,6 +448,7 @@ void TADConnection::Close()
         gone = std::move(session_);
         lost_ = false;
     }
+    uncommitted_ = false;
 }
 
 zq::DbSession& TADConnection::Session()
@@ -455,11 +472,13 @@ void TADConnection::SetAutoCommit(bool on)
 void TADConnection::Commit()
 {
     Guard([&] { Session().commit(); });
+    uncommitted_ = false;
 }
 
 void TADConnection::Rollback()
 {
     Guard([&] { Session().rollback(); });
+    uncommitted_ = false;
 }
 
 void TADConnection::AbortJob()
@@ -652,6 +671,8 @@ void TADQuery::Run(bool isQuery)
         rowsAffected_ = statement_->rowsAffected();
         warning_ = statement_->warning();
     });
+    if (commit || endsTransaction(sql_, kind_))
+        connection_->uncommitted_ = false;
     ReadOutValues(binds);
 }
 
@@ -910,6 +931,7 @@ void TADQuery::ApplyUpdate(TUpdateKind kind, int row, std::vector<QVariant>& val
         if (kind != ukInsert && st->rowsAffected() == 0)
             throw EDatabaseError(QStringLiteral("找不到要更新的记录，它可能已被其他用户修改或删除。"));
     });
+    connection_->uncommitted_ = !connection_->AutoCommit();
     if (rowidField >= 0)
         values[size_t(rowidField)] = binds.back().value;
 }

@@ -95,6 +95,12 @@ public:
     void SetAutoCommit(bool on);
     void Commit();
     void Rollback();
+    // Changes made on the session and not committed yet, as far as the program knows them: a
+    // data set's record posted while auto-commit is off, and what a caller marks (statements it
+    // ran itself). A commit or rollback (the calls, or COMMIT and a whole ROLLBACK run as
+    // statements), an auto-committed statement and a new or closed session clear it.
+    bool Uncommitted() const { return uncommitted_; }
+    void SetUncommitted(bool value) { uncommitted_ = value; }
     // Stops the work that runs on this connection (from any thread): a call blocked in the
     // server or the client library is broken, and a fetch stops before its next round trip; both
     // raise ORA-01013. A cancel that comes while no call runs is forgotten when the next query
@@ -140,6 +146,7 @@ private:
     std::thread::id runnerThread_;
     std::unique_ptr<TADRunnerState> runnerState_;
     bool autoCommit_ = true;
+    bool uncommitted_ = false;
     QString serverVersion_;
 };
 

@@ -131,6 +131,18 @@ std::function<void()> guarded(std::function<void()> f)
     return [f = std::move(f)] { Guarded(f); };
 }
 
+// Statements that may change data: DML, and blocks and calls, which may hold DML.
+bool ChangesData(TADPhysCommandKind kind)
+{
+    switch (kind) {
+    case skInsert: case skUpdate: case skDelete: case skMerge: case skExecute:
+    case skStoredProc: case skStoredProcWithCrs: case skStoredProcNoCrs:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString ElapsedText(qint64 ms)
 {
     return QStringLiteral("处理时间(HH:MM:SS.Ms)：") + QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
@@ -312,7 +324,7 @@ TfrmSQL* TfrmSQL::RunText(TzqSession* AOwner, const QString& text, bool Explain)
 {
     auto* window = new TfrmSQL(AOwner);
     window->txtSQL->setText(text);
-    window->txtSQL->setModified(true);
+    window->FUnlogged = true;
     window->btnExplan->setChecked(Explain);
     window->actExecExecute();
     return window;
@@ -455,6 +467,15 @@ void TfrmSQL::SaveFormSettings()
 
 bool TfrmSQL::CloseQuery()
 {
+    // Text typed and neither run nor saved is in no file and no history entry.
+    if (txtSQL->isModified() && txtSQL->length() > 0) {
+        frmMain->ShowChildWindow(this);
+        if (MsgBox(QStringLiteral("当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n关闭窗口吗？"),
+                   MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+            return false;
+    }
+    if (!KeepPendingEdits(this))
+        return false;
     fraData->grdData1->SetDataSet(nullptr);
     fraData->grdData2->SetDataSet(nullptr);
     frmMain->SetStatusText(this, QString());
@@ -492,24 +513,24 @@ void TfrmSQL::OpenFiles(QStringList files)
     std::sort(files.begin(), files.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     TWaitCursor wait;
+    // Every file is read before the editor changes: one that cannot be read leaves the text as it
+    // was.
     QStringList lines;
-    const auto show = [&] {
-        txtSQL->BeginUpdate();
-        txtSQL->setText(lines.join(u'\n'));
-        txtSQL->EndUpdate();
-        txtSQL->ClearUndo();
-        txtSQL->SetRowCol(0, 0);
-    };
-    try {
-        for (const QString& file : files)
-            lines += ReadTextLines(file, GetTextEncoding());
-    } catch (...) {
-        show();
-        throw;
-    }
-    show();
+    for (const QString& file : files)
+        lines += ReadTextLines(file, GetTextEncoding());
+    ReplaceText(lines.join(u'\n'));
+    // The files hold the text: closing asks nothing, a run keeps it in the history.
+    txtSQL->setModified(false);
+    FUnlogged = true;
     if (pnlBuild->isVisible())
         SQLDesign->SQLToDesign();
+}
+
+void TfrmSQL::ReplaceText(const QString& text)
+{
+    txtSQL->BeginUpdate();
+    txtSQL->ReplaceText(text);
+    txtSQL->EndUpdate();
 }
 
 void TfrmSQL::actOpenExecute()
@@ -538,6 +559,8 @@ void TfrmSQL::actSaveExecute()
         return;
     const QStringList lines = *EditorLines(txtSQL);
     WriteTextFile(dialog.selectedFiles().first(), lines.join(QStringLiteral("\r\n")), GetTextEncoding(), false);
+    FUnlogged = FUnlogged || txtSQL->isModified();
+    txtSQL->setModified(false);
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
 }
 
@@ -567,12 +590,9 @@ void TfrmSQL::LoadLog(int index)
 {
     TWaitCursor wait;
     const QStringList lines = index >= 0 && index < SQLLogList.size() ? ReadSQLLog(SQLLogList[index]) : QStringList();
-    txtSQL->BeginUpdate();
-    txtSQL->setText(lines.join(u'\n'));
-    txtSQL->EndUpdate();
+    ReplaceText(lines.join(u'\n'));
     txtSQL->setModified(false);
-    txtSQL->ClearUndo();
-    txtSQL->SetRowCol(0, 0);
+    FUnlogged = false;
     if (pnlBuild->isVisible())
         SQLDesign->SQLToDesign();
 }
@@ -662,7 +682,8 @@ bool TfrmSQL::BindParams(TADParams& params)
 
 void TfrmSQL::actExecExecute()
 {
-    if (FRunning || !OwnerForm())
+    // A run replaces the results: a change typed into one and not posted is asked about first.
+    if (FRunning || !OwnerForm() || !KeepPendingEdits(this))
         return;
     FRunning = true;
     const auto running = qScopeGuard([this] { FRunning = false; });
@@ -686,12 +707,14 @@ void TfrmSQL::actExecExecute()
     run.lines = std::move(*lines);
     // A history that cannot take the text is told, and the statements run all the same.
     try {
-        if (txtSQL->isModified() && zqOption.SQLBuf > 0 && OffThread([&] { return SaveSQLLog(run.lines); }))
+        if ((txtSQL->isModified() || FUnlogged) && zqOption.SQLBuf > 0 &&
+            OffThread([&] { return SaveSQLLog(run.lines); }))
             FLog = 0;
     } catch (const EzqError& e) {
         MsgBox(e.message(), MB_ICONWARNING);
     }
     txtSQL->setModified(false);
+    FUnlogged = false;
 
     if (zqOption.UsePartial && txtSQL->hasSelectedText()) {
         int fromLine, fromIndex, toLine, toIndex;
@@ -850,6 +873,9 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
         } else {
             query->Prepare();
             query->ExecSQL();
+            // What it changed stays in the session's transaction until a commit ends it.
+            if (ChangesData(CommandKindOf(text)) && !query->Connection()->AutoCommit())
+                query->Connection()->SetUncommitted(true);
             // Values the statement set (out binds of a block) show in the grid.
             for (int r = 1; r < grdParam->RowCount() && r - 1 < query->Params().Count(); ++r)
                 grdParam->SetCells(1, r, query->Params()[r - 1]->AsString());

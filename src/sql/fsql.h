@@ -61,13 +61,17 @@ public:
     void DBChange() override;
     void LoadFormSettings() override;
     void SaveFormSettings() override;
+    // Text that differs from what was last run, saved or loaded is asked about (No keeps the
+    // window), and so are changes typed into the result grids and not posted.
     bool CloseQuery() override;
     void btnExplanClick();
 
-    // Replaces the editor's text with the files, sorted by their full names regardless of case; a
-    // file that cannot be read raises the file error, the files read before it staying.
+    // Replaces the editor's text with the files, sorted by their full names regardless of case, as
+    // one change that Undo takes back; a file that cannot be read raises the file error and leaves
+    // the text as it was.
     void OpenFiles(QStringList files);
-    // The history entry at index of SQLLogList into the editor (-1: an empty editor).
+    // The history entry at index of SQLLogList into the editor (-1: an empty editor), as one
+    // change that Undo takes back.
     void LoadLog(int index);
     int LogIndex() const { return FLog; }
 
@@ -151,6 +155,8 @@ private:
     // bar, when the user must first type values.
     bool BindParams(TADParams& params);
     void ClearResults();
+    // The editor's whole text replaced in one batch, undoably.
+    void ReplaceText(const QString& text);
     void ShowElapsed(qint64 ms);
     void MergeMenu(bool active);
     void UpdateActions();
@@ -162,6 +168,9 @@ private:
     void SwapRows(int a, int b);
 
     int FLog = -1;
+    // The text as last loaded or saved (the editor's unmodified state) is not in the history yet:
+    // a run keeps it there even when it was not edited.
+    bool FUnlogged = false;
     int FTab = 0;
     bool FIsSelect = false;
     // A run that stopped for bind values: the lines it ran and the statement that asked. Execute

@@ -145,7 +145,7 @@ const std::vector<Entry>& Entries()
         E("", "ExcelExt", TextNotWritten, "", zqOption.ExcelExt),
         E("", "CLOB_TO_CHAR", BoolNotWritten, false, zqOption.CLOB_TO_CHAR),
         E("", "CharacterSet", TextNotWritten, "UTF8", zqOption.CharacterSet),
-        E("", "Encoding", Int, 3, zqOption.Encoding),
+        E("", "Encoding", Int, 2, zqOption.Encoding),
         E("", "NLS_LANG", Text, "", zqOption.NLS_LANG),
         E("", "AlertLogPas", List, QStringList(), zqOption.AlertLogPas),
         E("", "IdxRebuild", Int, 20, zqOption.IdxRebuild),

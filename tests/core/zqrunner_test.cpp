@@ -66,7 +66,7 @@ TEST(GetTextEncoding, FollowsTheOption)
         {1, zq::TextEncoding::Utf7},    {2, zq::TextEncoding::Utf8}, {3, zq::TextEncoding::Utf16LE},
         {4, zq::TextEncoding::Utf16BE}, {0, zq::TextEncoding::Ansi}, {9, zq::TextEncoding::Ansi}};
     LoadOption();
-    EXPECT_EQ(GetTextEncoding().kind(), zq::TextEncoding::Utf16LE) << "the default";
+    EXPECT_EQ(GetTextEncoding().kind(), zq::TextEncoding::Utf8) << "the default of a new installation";
     for (const auto& [value, kind] : cases) {
         zqOption.Encoding = value;
         EXPECT_EQ(GetTextEncoding().kind(), kind) << value;
@@ -130,6 +130,7 @@ TEST_F(WhereHistory, ConditionsReadBackAsSavedWithLineBreaksAndBlanks)
 
 TEST_F(WhereHistory, WritesInTheOptionsEncodingAndKeepsOtherSections)
 {
+    zqOption.Encoding = 3;
     QDir().mkpath(zqOption.TempDir);
     QFile f(zqOption.TempDir + "S.T.ini");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

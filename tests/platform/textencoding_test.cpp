@@ -1,5 +1,6 @@
 // The text encodings of the user's files: UTF-7 against RFC 2152's examples, every encoding
-// round-tripping mixed text, and byte-order marks deciding how a file reads.
+// round-tripping mixed text, byte-order marks deciding how a file reads, and UTF-8 without a mark
+// read as such.
 
 #include "platform/textencoding.h"
 
@@ -79,7 +80,16 @@ TEST(TextEncoding, CleanDecodingOfFiles)
         {TextEncoding::Ansi, "\xD6\xD0\xCE\xC4", true, TextEncoding::Ansi},
         {TextEncoding::Ansi, "\xFF\xFF\xFF", false, TextEncoding::Ansi},
         {TextEncoding::Utf7, "A+ImIDkQ.", true, TextEncoding::Utf7},
-        {TextEncoding::Utf7, "\xC3\xA9", false, TextEncoding::Utf7},
+        {TextEncoding::Utf7, "\xC3(", false, TextEncoding::Utf7},
+        // Without a mark, UTF-8 text reads as UTF-8 whatever was asked; UTF-16 text (NUL bytes),
+        // GBK, overlong forms and encoded surrogates do not pass for it.
+        {TextEncoding::Utf16LE, "SELECT 1 FROM DUAL", true, TextEncoding::Utf8},
+        {TextEncoding::Utf16BE, "SELECT 1 FROM DUAL", true, TextEncoding::Utf8},
+        {TextEncoding::Ansi, QStringLiteral("SELECT '中文' FROM DUAL").toUtf8(), true, TextEncoding::Utf8},
+        {TextEncoding::Utf7, "\xC3\xA9", true, TextEncoding::Utf8},
+        {TextEncoding::Utf16LE, QByteArray("S\0E\0L\0", 6), true, TextEncoding::Utf16LE},
+        {TextEncoding::Utf16LE, "\xC0\xAF", true, TextEncoding::Utf16LE},
+        {TextEncoding::Utf16LE, "\xED\xA0\x80\xC2", true, TextEncoding::Utf16LE},
         // A byte-order mark of another encoding decides.
         {TextEncoding::Utf16LE, QByteArray("\xEF\xBB\xBF") + QStringLiteral("中").toUtf8(), true, TextEncoding::Utf8},
         {TextEncoding::Ansi, QByteArray("\xFE\xFF\x4E\x2D", 4), true, TextEncoding::Utf16BE},
@@ -118,6 +128,11 @@ TEST(TextEncoding, AFileReadInPiecesReadsAsWhole)
         {TextEncoding::Ansi, QByteArray("A\n\xFF\xFF\nB")},
         {TextEncoding::Utf7, TextEncoding::of(TextEncoding::Utf7).encode(lines)},
         {TextEncoding::Utf8, QByteArray("no line break at all")},
+        // UTF-8 without a mark asked for in another encoding: the whole file decides, also where
+        // the first piece alone would say otherwise.
+        {TextEncoding::Utf16LE, lines.toUtf8()},
+        {TextEncoding::Ansi, lines.toUtf8() + "\xD6\xD0\n"},
+        {TextEncoding::Utf16LE, "SELECT 1" + QByteArray("\0\n", 2)},
         {TextEncoding::Utf8, QByteArray()},
     };
     for (const Case& c : cases) {

@@ -239,6 +239,31 @@ TEST_F(ViewEditor, DataAndExplainPagesShareTheConditions)
     EXPECT_EQ(r.Asked(0).text, "表示件数请输入1以上的整数。");
 }
 
+TEST_F(ViewEditor, RefreshAsksAboutACellTypedIntoTheDataPage)
+{
+    zqOption.UpdateMode = true;
+    TfrmView* v = View("V_EMP", omData);
+    ASSERT_NE(v, nullptr);
+    TzqDBGridV* grid = v->fraDataPage->fraData->grdData1;
+    grid->SetSelectedIndex(1);
+    grid->SetEditorMode(true);
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    QTest::keyClicks(grid->InplaceEditor(), "X");
+    ASSERT_TRUE(v->fraDataPage->fraData->PendingEdit());
+    // Cancel keeps the typed value and reads nothing; No drops it and reads the rows again.
+    DialogResponder r;
+    r.Answer(IDCANCEL).Answer(IDNO);
+    v->actRefresh->trigger();
+    EXPECT_EQ(queries.size(), 1);
+    EXPECT_TRUE(v->fraDataPage->fraData->PendingEdit());
+    v->actRefresh->trigger();
+    EXPECT_EQ(queries.size(), 2);
+    EXPECT_FALSE(v->fraDataPage->fraData->PendingEdit());
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "编辑中的数据还没有更新到数据库。\r\n更新吗？");
+    EXPECT_TRUE(server.Statements().filter(QRegularExpression("^UPDATE")).isEmpty());
+}
+
 TEST_F(ViewEditor, ViewDroppedBySomeoneElse)
 {
     TfrmView* v = View("V_GONE");

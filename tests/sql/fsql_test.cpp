@@ -39,6 +39,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -710,14 +711,15 @@ TEST_F(SQLWindow, ScriptFilesAreOpenedDroppedAndSaved)
     const QString a = write("A.sql", "select 'a' from dual\r\n/\r\n");
     const QString c = write("c.sql", "select 'c' from dual");
     f->OpenFiles({b, a, c});
-    EXPECT_EQ(f->txtSQL->text(), "select 'a' from dual\n/\nselect 'b' from dual\n/\nselect 'c' from dual");
+    const QString abc = "select 'a' from dual\n/\nselect 'b' from dual\n/\nselect 'c' from dual";
+    EXPECT_EQ(f->txtSQL->text(), abc);
     EXPECT_EQ(f->txtSQL->Row(), 0);
-    EXPECT_FALSE(f->txtSQL->isUndoAvailable());
+    EXPECT_FALSE(f->txtSQL->isModified()) << "the text is the files'";
 
-    // An unreadable file: its error, and what was read before it stays.
+    // An unreadable file: its error, and the text stays as it was.
     QDir().mkpath(dir.filePath("d.sql"));
     EXPECT_THROW(f->OpenFiles({b, dir.filePath("d.sql")}), EzqError);
-    EXPECT_EQ(f->txtSQL->text(), "select 'b' from dual\n/");
+    EXPECT_EQ(f->txtSQL->text(), abc);
 
     // Dropped files, a name of any length.
     QDir(dir.path()).mkpath(QString(200, 'd'));
@@ -755,6 +757,321 @@ TEST_F(SQLWindow, ScriptFilesAreOpenedDroppedAndSaved)
     QFile out(dir.filePath("out.sql"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), GetTextEncoding().encode("select 'a' from dual\r\n/"));
+}
+
+TEST_F(SQLWindow, APlainUTF8FileOpensAndRunsAsWrittenWhateverTheEncodingOption)
+{
+    using zq::TextEncoding;
+    const QString query = "SELECT '中文' FROM DUAL";
+    QTemporaryDir dir;
+    TfrmSQL* f = Open();
+    DialogResponder r;
+    // Opened through the window's dialog, each file written without a byte-order mark.
+    const auto open = [&](const QByteArray& bytes) {
+        QFile file(dir.filePath("query.sql"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        r.AnswerWith([&](QDialog& d) {
+            auto& fd = static_cast<QFileDialog&>(d);
+            fd.selectFile(file.fileName());
+            static_cast<QDialog&>(fd).done(QDialog::Accepted);
+        });
+        f->actOpen->trigger();
+        return f->txtSQL->text();
+    };
+    // UTF-8 text reads as such under every setting; the option's own encoding still reads.
+    struct Case {
+        int option;
+        TextEncoding::Kind written;
+    };
+    const Case cases[] = {{3, TextEncoding::Utf8},    {4, TextEncoding::Utf8},    {0, TextEncoding::Utf8},
+                          {1, TextEncoding::Utf8},    {2, TextEncoding::Utf8},    {3, TextEncoding::Utf16LE},
+                          {4, TextEncoding::Utf16BE}, {0, TextEncoding::Ansi},    {1, TextEncoding::Utf7}};
+    for (const Case& c : cases) {
+        zqOption.Encoding = c.option;
+        EXPECT_EQ(open(TextEncoding::of(c.written).encode(query)), query)
+            << "option " << c.option << ", file in " << TextEncoding::of(c.written).name().toStdString();
+    }
+
+    // Run as written, under the stored UTF-16LE setting of an older installation.
+    zqOption.Encoding = 3;
+    open(query.toUtf8());
+    server.On(query).Returns("X VARCHAR2(4)", {{"中文"}});
+    f->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({query}));
+    EXPECT_EQ(Cell(f->fraData, 0), "中文");
+    EXPECT_EQ(SQLLogList.size(), 1) << "an opened text that runs is kept in the history";
+    EXPECT_EQ(ReadSQLLog(SQLLogList.first()), QStringList({query}));
+}
+
+TEST_F(SQLWindow, TextNeverRunIsAskedForOnEveryWayOfClosingAndNoKeepsIt)
+{
+    TfrmObject* connection = Logon();
+    TfrmSQL* f = Open();
+    f->txtSQL->setFocus();
+    QTest::keyClicks(f->txtSQL, "SELECT 1 FROM DUAL");
+    QPointer<TfrmSQL> window = f;
+    QPointer<TfrmObject> logon = connection;
+    const QString question = "当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n关闭窗口吗？";
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"退出", [&] { f->actExit->trigger(); }},
+        {"its close box", [&] { f->parentWidget()->close(); }},
+        {"its connection's close box", [&] { connection->parentWidget()->close(); }},
+        {"断开数据库", [&] { main->actDBLogoff->trigger(); }},
+        {"closing the main window", [&] { main->close(); }},
+    };
+    for (const auto& [way, close] : ways) {
+        DialogResponder r;
+        r.Answer(IDNO);
+        close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(r.Count(), 1) << way;
+        EXPECT_EQ(r.Asked(0).text, question) << way;
+        EXPECT_EQ(r.Asked(0).defaultButton, IDNO) << way;
+        ASSERT_FALSE(window.isNull()) << way;
+        ASSERT_FALSE(logon.isNull()) << way;
+        EXPECT_EQ(f->txtSQL->text(), "SELECT 1 FROM DUAL") << way;
+    }
+    EXPECT_TRUE(main->isVisible());
+
+    // Run, it closes without a question; edited after the run, it asks again.
+    server.On("SELECT 1 FROM DUAL").Returns("X NUMBER", {{1}});
+    f->actExec->trigger();
+    QTest::keyClick(f->txtSQL, Qt::Key_End);
+    QTest::keyClicks(f->txtSQL, " WHERE 1 = 0");
+    DialogResponder r;
+    r.Answer(IDYES);
+    f->actExit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.Count(), 1);
+    EXPECT_TRUE(window.isNull()) << "Yes closes it";
+    TfrmSQL* run = Open();
+    window = run;
+    Type(run, "SELECT 1 FROM DUAL");
+    run->actExec->trigger();
+    run->actExit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(r.Count(), 1) << "a text as it was run is asked about by no way of closing";
+}
+
+TEST_F(SQLWindow, ReplacedTextComesBackWithUndoAndAFailedOpenChangesNothing)
+{
+    TfrmSQL* f = Open();
+    DialogResponder r;
+    Type(f, "UPDATE A SET X = 1");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    ASSERT_EQ(SQLLogList.size(), 1);
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.sql");
+    WriteTextFile(a, "SELECT 'a' FROM DUAL", GetTextEncoding(), false);
+
+    f->txtSQL->setFocus();
+    f->txtSQL->selectAll();
+    QTest::keyClicks(f->txtSQL, "typed");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a)});
+    // Each replacement of the typed text is one step that Ctrl+Z takes back.
+    const std::pair<const char*, std::function<void()>> replacements[] = {
+        {"下一个", [&] { f->actNext->trigger(); }},
+        {"上一个", [&] { f->actPrev->trigger(); }},
+        {"打开", [&] {
+             r.AnswerWith([&](QDialog& d) {
+                 auto& fd = static_cast<QFileDialog&>(d);
+                 fd.selectFile(a);
+                 static_cast<QDialog&>(fd).done(QDialog::Accepted);
+             });
+             f->actOpen->trigger();
+         }},
+        {"a drop", [&] {
+             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(f->txtSQL->viewport(), &enter);
+             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(f->txtSQL->viewport(), &drop);
+         }},
+    };
+    for (const auto& [way, replace] : replacements) {
+        replace();
+        EXPECT_NE(f->txtSQL->text(), "typed") << way;
+        EXPECT_FALSE(f->txtSQL->isModified()) << way << ": the text is what was loaded";
+        f->txtSQL->setFocus();
+        QTest::keyClick(f->txtSQL, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(f->txtSQL->text(), "typed") << way;
+        EXPECT_TRUE(f->txtSQL->isModified()) << way << ": closing asks again";
+    }
+
+    // A file that cannot be read: its error, and the text as it was.
+    QDir().mkpath(dir.filePath("folder.sql"));
+    EXPECT_THROW(f->OpenFiles({a, dir.filePath("folder.sql")}), EzqError);
+    EXPECT_EQ(f->txtSQL->text(), "typed");
+    EXPECT_TRUE(f->txtSQL->isModified());
+}
+
+TEST_F(SQLWindow, ACellTypedIntoTheResultIsPostedByCommitAndAskedForOnClose)
+{
+    zqOption.UpdateMode = true;
+    zqOption.UpdateToCommit = false;
+    server.OnMatch("FROM EMP$").Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10)", {{7369, "SMITH"}});
+    server.OnMatch("^UPDATE EMP SET").Affects(1);
+    TfrmSQL* f = Open();
+    DialogResponder r;
+    const auto typeName = [&](const QString& name) {
+        Type(f, "SELECT EMPNO, ENAME FROM EMP");
+        f->actExec->trigger();
+        TzqDBGridV* g = f->fraData->grdData1;
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Right);
+        QTest::keyClicks(QApplication::focusWidget(), name);
+        ASSERT_TRUE(f->fraData->PendingEdit());
+        server.ClearJournal();
+    };
+    const auto updates = [&] { return server.Journal(1).filter(QRegularExpression("^UPDATE EMP SET")).size(); };
+
+    // 提交 posts it first, then commits.
+    typeName("KING");
+    main->Action("actDBCommit")->trigger();
+    QStringList j = server.Journal(1);
+    j.removeIf([](const QString& s) { return s.startsWith("SELECT OBJECT_TYPE"); });
+    ASSERT_EQ(j.size(), 2) << j.join("\n").toStdString();
+    EXPECT_TRUE(j[0].startsWith("UPDATE EMP SET \"ENAME\" = :N2")) << j[0].toStdString();
+    EXPECT_EQ(j[1], "COMMIT");
+    EXPECT_FALSE(f->fraData->PendingEdit());
+
+    // A post the server refuses: said so, and nothing is committed.
+    server.OnMatch("^UPDATE EMP SET").Fails(12899, "value too large for column");
+    typeName("JONES");
+    r.Answer(IDOK);
+    main->Action("actDBCommit")->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_TRUE(r.Asked(0).text.startsWith("编辑中的数据没能更新到数据库，没有提交。\r\nORA-12899"))
+        << r.Asked(0).text.toStdString();
+    EXPECT_FALSE(server.Journal(1).contains("COMMIT"));
+    EXPECT_TRUE(f->fraData->PendingEdit()) << "the typed value stays";
+
+    // Running the text again asks too: Cancel keeps the result as it is.
+    r.Answer(IDCANCEL);
+    f->actExec->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "编辑中的数据还没有更新到数据库。\r\n更新吗？");
+    EXPECT_TRUE(f->fraData->PendingEdit());
+
+    // Closing with it asks: Cancel keeps the window, Yes posts (refused again: the window
+    // stays), No drops it.
+    QPointer<TfrmSQL> window = f;
+    r.Answer(IDCANCEL).Answer(IDYES).Answer(IDOK).Answer(IDNO);
+    const int asked = r.Count();
+    for (int i = 0; i < 3; ++i) {
+        f->actExit->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_EQ(r.Count(), asked + 4);
+    EXPECT_EQ(r.Asked(asked).text, "编辑中的数据还没有更新到数据库。\r\n更新吗？");
+    EXPECT_TRUE(r.Asked(asked + 2).text.contains("ORA-12899"));
+    EXPECT_EQ(updates(), 2) << "refused by 提交 and by Yes; No posts nothing";
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(SQLWindow, EndingAConnectionWithChangesNotCommittedAsksToCommitOrRollBack)
+{
+    zqOption.UpdateMode = true;
+    zqOption.UpdateToCommit = false;
+    server.OnMatch("^UPDATE EMP SET").Affects(1);
+    server.OnMatch("FROM EMP$").Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10)", {{7369, "SMITH"}});
+    const QString question = "数据库 [ SCOTT @ ORCL ] 有尚未提交的数据变更。\r\n"
+                             "提交吗？（是：提交，否：回滚，取消：不断开连接）";
+    DialogResponder r;
+    const auto ends = [&] {
+        return server.Journal().filter(QRegularExpression("^(COMMIT|ROLLBACK)$"));
+    };
+
+    // DML run in the SQL window: Cancel, the default, keeps the connection on every way of ending it.
+    TfrmObject* connection = Logon();
+    QPointer<TfrmObject> logon = connection;
+    TfrmSQL* f = Open();
+    Type(f, "UPDATE EMP SET SAL = 1");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    server.ClearJournal();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"its close box", [&] { connection->parentWidget()->close(); }},
+        {"断开数据库", [&] { main->actDBLogoff->trigger(); }},
+        {"closing the main window", [&] { main->close(); }},
+    };
+    for (const auto& [way, end] : ways) {
+        const int asked = r.Count();
+        r.Answer(IDCANCEL);
+        end();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(r.Count(), asked + 1) << way;
+        EXPECT_EQ(r.Asked(asked).text, question) << way;
+        EXPECT_EQ(r.Asked(asked).defaultButton, IDCANCEL) << way;
+        EXPECT_FALSE(logon.isNull()) << way;
+    }
+    EXPECT_EQ(ends(), QStringList());
+    // No rolls back and ends it.
+    r.Answer(IDNO);
+    main->actDBLogoff->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(logon.isNull());
+    EXPECT_EQ(ends(), QStringList({"ROLLBACK"}));
+
+    // A record posted from the result grid without a commit: Yes commits it as the main window closes.
+    logon = Logon();
+    f = Open();
+    Type(f, "SELECT EMPNO, ENAME FROM EMP");
+    f->actExec->trigger();
+    f->fraData->qryData->Edit();
+    f->fraData->qryData->FieldByName("ENAME")->SetAsString("KING");
+    f->fraData->PostPendingEdit();
+    ASSERT_EQ(server.Journal().filter(QRegularExpression("^UPDATE EMP SET")).size(), 1);
+    server.ClearJournal();
+    const int asked = r.Count();
+    r.Answer(IDYES);
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(r.Count(), asked + 1);
+    EXPECT_EQ(r.Asked(asked).text, question);
+    EXPECT_EQ(ends(), QStringList({"COMMIT"}));
+    EXPECT_TRUE(logon.isNull());
+}
+
+TEST_F(SQLWindow, AConnectionWhoseChangesWereCommittedEndsUnasked)
+{
+    server.OnMatch("^UPDATE EMP SET").Affects(1);
+    DialogResponder r;
+    // Committed by the main window's 提交, by COMMIT and ROLLBACK run as statements; a rollback
+    // to a savepoint leaves the change.
+    struct Case {
+        const char* end;
+        bool asked;
+    };
+    const Case cases[] = {{"提交", false}, {"回滚", false}, {"COMMIT", false}, {"rollback work", false},
+                          {"ROLLBACK TO SAVEPOINT A", true}};
+    for (const Case& c : cases) {
+        QPointer<TfrmObject> logon = Logon();
+        TfrmSQL* f = Open();
+        Type(f, "UPDATE EMP SET SAL = 1");
+        r.Answer(IDOK);
+        f->actExec->trigger();
+        if (c.end == std::string("提交"))
+            main->Action("actDBCommit")->trigger();
+        else if (c.end == std::string("回滚"))
+            main->Action("actDBRollback")->trigger();
+        else {
+            Type(f, c.end);
+            r.Answer(IDOK);
+            f->actExec->trigger();
+        }
+        const int asked = r.Count();
+        if (c.asked)
+            r.Answer(IDNO);
+        logon->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(r.Count(), asked + (c.asked ? 1 : 0)) << c.end;
+        EXPECT_TRUE(logon.isNull()) << c.end;
+    }
 }
 
 TEST_F(SQLWindow, ItFollowsTheChosenConnectionAndClosesWithIt)
@@ -976,8 +1293,12 @@ TEST_F(QueryBuilder, TablesPickedWithTheTablePickerBecomeBoxesAndTheStatement)
     PickTables(f, {"EMP"});
     EXPECT_EQ(Boxes(f).last(), "SCOTT.EMP b");
 
-    // The builder's state is kept with the window.
-    f->close();
+    // The builder's state is kept with the window, closed with its statement never run.
+    {
+        DialogResponder r;
+        r.Answer(IDYES);
+        f->close();
+    }
     TzqRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSQL", false));
     EXPECT_TRUE(reg.GetBool("ShowBuild", false));

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -256,6 +258,64 @@ TEST_F(TableData, ClearConditionsAndColumnChoice)
         EXPECT_EQ(r.Asked(0).text, "没有找到更改的地方。");
     }
     EXPECT_EQ(page->FShowFld, QStringList({"ID", "NAME", "TS"}));
+}
+
+TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
+{
+    zqOption.UpdateMode = true;
+    zqOption.UpdateToCommit = true;
+    server.OnMatch("^UPDATE \"SCOTT\"\\.\"T\" SET").Affects(1);
+    QPointer<TfrmTable> t = OpenData();
+    ASSERT_NE(t, nullptr);
+    TzqDBGridV* grid = page->fraData->grdData1;
+    const auto typeName = [&](const QString& text) {
+        grid->SetSelectedIndex(1);
+        grid->SetEditorMode(true);
+        ASSERT_NE(grid->InplaceEditor(), nullptr);
+        QTest::keyClicks(grid->InplaceEditor(), text);
+        ASSERT_TRUE(page->fraData->PendingEdit());
+    };
+    const auto updates = [&] { return server.Statements().filter(QRegularExpression("^UPDATE")).size(); };
+    const QString question = "编辑中的数据还没有更新到数据库。\r\n更新吗？";
+    QAction* f5 = main->findChild<QAction*>("mnuReload");
+    ASSERT_NE(f5, nullptr);
+    DialogResponder r;
+
+    // 返回 and F5: Cancel keeps the typed value and reads nothing, No drops it and reads the rows
+    // again, Yes posts it first.
+    typeName("X");
+    r.Answer(IDCANCEL);
+    t->actRefresh->trigger();
+    EXPECT_EQ(queries.size(), 1);
+    EXPECT_TRUE(page->fraData->PendingEdit());
+    r.Answer(IDNO);
+    f5->trigger();
+    EXPECT_EQ(queries.size(), 2);
+    EXPECT_FALSE(page->fraData->PendingEdit());
+    EXPECT_EQ(updates(), 0);
+    typeName("Y");
+    r.Answer(IDYES);
+    t->actRefresh->trigger();
+    EXPECT_EQ(updates(), 1);
+    EXPECT_EQ(queries.size(), 3);
+    ASSERT_EQ(r.Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(r.Asked(i).text, question);
+
+    // Closing: a post the server refuses is told and keeps the window; No closes it.
+    server.OnMatch("^UPDATE \"SCOTT\"\\.\"T\" SET").Fails(1407, "cannot update to NULL");
+    typeName("Z");
+    r.Answer(IDYES).Answer(IDOK);
+    t->close();
+    ASSERT_EQ(r.Count(), 5);
+    EXPECT_TRUE(r.Asked(4).text.contains("ORA-01407")) << r.Asked(4).text.toStdString();
+    ASSERT_FALSE(t.isNull());
+    EXPECT_TRUE(page->fraData->PendingEdit());
+    r.Answer(IDNO);
+    t->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(t.isNull());
+    EXPECT_EQ(updates(), 2);
 }
 
 } // namespace

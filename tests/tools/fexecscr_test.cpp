@@ -370,24 +370,27 @@ TEST_F(ExecScript, FilesThatCannotBeRunEndTheRunNamingThem)
     }
 }
 
-TEST_F(ExecScript, AByteOrderMarkDecidesTheEncoding)
+TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8RunsAsWritten)
 {
-    zqOption.Encoding = 3; // UTF-16LE
+    zqOption.Encoding = 3; // UTF-16LE, as an older installation stored it
     const QString utf8 = Write("bom8.sql", QByteArray("\xEF\xBB\xBF") + QString("INSERT INTO T VALUES ('中文')\n").toUtf8());
     QByteArray le("\xFF\xFE", 2);
     const QString text = "INSERT INTO T VALUES ('日本')\n";
     le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     const QString utf16 = Write("bom16.sql", le);
-    const QString odd = Write("odd.sql", QByteArray("SEL", 3));
-    const QString plain = Write("plain.sql", QByteArray("SELECT 1 FROM DUAL\n"));
+    const QString plain = Write("plain.sql", QString("INSERT INTO T VALUES ('韩文')\n"));
+    const QString odd = Write("odd.sql", QByteArray("\xFF\xFF\xFF", 3));
+    const QString gbk = Write("gbk.sql", QByteArray("\xD6\xD0\xCE\xC4", 4));
     TfrmExecScript* w = Open();
-    for (const QString& unreadable : {odd, plain}) {
+    for (const QString& unreadable : {odd, gbk}) {
         w->lstScript->clear();
-        Add(w, {utf8, utf16, unreadable});
+        server.ClearJournal();
+        Add(w, {utf8, utf16, plain, unreadable});
         const QStringList messages = Run(w, false, false, true);
-        EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')"}));
+        EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')",
+                                           "INSERT INTO T VALUES ('韩文')"}));
         EXPECT_EQ(messages.value(2), "脚本文件 [ " + unreadable + " ] 不是 UTF-16LE 编码的文本，没有执行。")
-            << "a UTF-8 file without a mark read as UTF-16 holds no ASCII at all";
+            << "text read as UTF-16 that holds no ASCII at all is no script";
     }
 }
 
