@@ -400,6 +400,7 @@ protected:
             if (!window)
                 continue;
             const QString name = road + QStringLiteral(" → ") + window->windowTitle();
+            std::printf("window %s\n", qPrintable(name));
             TRandomUser user(seed ^ Hash(name));
             g_trail.Start(QStringLiteral("seed %1, window \"%2\" (replay: ZQ_RANDOM_SEED=%1 ZQ_RANDOM_SEEDS=1)")
                               .arg(seed).arg(name));

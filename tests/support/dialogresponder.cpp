@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -101,7 +102,14 @@ int DialogResponder::Run(QDialog* dialog)
 {
     asked_ << record(*dialog);
     if (modal_) {
-        QTimer::singleShot(0, dialog, [this, dialog] { Respond(*dialog); });
+        // The answer comes once the dialog has taken the focus and stood a moment, as a user's does.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            const QPointer<QDialog> alive(dialog);
+            (void)QTest::qWaitForWindowActive(dialog, 1000);
+            QTest::qWait(10);
+            if (alive)
+                Respond(*dialog);
+        });
         return dialog->exec();
     }
     dialog->show();
