@@ -143,10 +143,13 @@ public:
         if (kind < 30) {
             const Qt::MouseButton button = Chance(85) ? Qt::LeftButton : Qt::MiddleButton;
             g_trail.Add(QStringLiteral("click %1 at %2,%3").arg(Path(target)).arg(at.x()).arg(at.y()));
-            QTest::mouseClick(target, button, Chance(10) ? Qt::ShiftModifier : Qt::NoModifier, at);
+            Click(target, button, Chance(10) ? Qt::ShiftModifier : Qt::NoModifier, at);
         } else if (kind < 40) {
             g_trail.Add(QStringLiteral("double click %1 at %2,%3").arg(Path(target)).arg(at.x()).arg(at.y()));
-            QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+            const QPointer<QWidget> alive(target);
+            Click(target, Qt::LeftButton, {}, at);
+            if (alive)
+                QTest::mouseDClick(target, Qt::LeftButton, {}, at);
         } else if (kind < 48) {
             g_trail.Add(QStringLiteral("pop-up menu %1 at %2,%3").arg(Path(target)).arg(at.x()).arg(at.y()));
             QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
@@ -157,12 +160,24 @@ public:
             QWidget* focus = Focus(window);
             const QString text = Text();
             g_trail.Add(QStringLiteral("type \"%1\" into %2").arg(text, Path(focus)));
-            QTest::keyClicks(focus, text);
+            for (const QChar c : text) {
+                // A letter may close the widget (a box comes up, the cell editor goes).
+                const QPointer<QWidget> alive(focus);
+                QTest::keyPress(focus, c.toLatin1());
+                if (!alive)
+                    break;
+                QTest::keyRelease(focus, c.toLatin1());
+                if (!alive)
+                    break;
+            }
         } else {
             QWidget* focus = Focus(window);
             const auto [key, modifiers, name] = Key();
             g_trail.Add(QStringLiteral("key %1 into %2").arg(QLatin1String(name), Path(focus)));
-            QTest::keyClick(focus, key, modifiers);
+            const QPointer<QWidget> alive(focus);
+            QTest::keyPress(focus, key, modifiers);
+            if (alive)
+                QTest::keyRelease(focus, key, modifiers);
         }
     }
 
@@ -244,7 +259,16 @@ private:
         }
         QAbstractButton* button = buttons[Below(int(buttons.size()))];
         g_trail.Add(QStringLiteral("answer \"%1\" in %2").arg(button->text(), Path(modal)));
-        QTest::mouseClick(button, Qt::LeftButton);
+        Click(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // A press and, when the widget is still there, its release.
+    static void Click(QWidget* target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at)
+    {
+        const QPointer<QWidget> alive(target);
+        QTest::mousePress(target, button, modifiers, at);
+        if (alive)
+            QTest::mouseRelease(target, button, modifiers, at);
     }
 
     QWidget* Focus(QWidget* window)
@@ -404,7 +428,7 @@ protected:
             TRandomUser user(seed ^ Hash(name));
             g_trail.Start(QStringLiteral("seed %1, window \"%2\" (replay: ZQ_RANDOM_SEED=%1 ZQ_RANDOM_SEEDS=1)")
                               .arg(seed).arg(name));
-            for (int i = 0; i < events && window && window->isVisible(); ++i) {
+            for (int i = 0; i < events && window && window->isVisible(); ++i, ++eventsRun) {
                 if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
                     main->mdiArea->setActiveSubWindow(sub);
                 window->activateWindow();
@@ -412,7 +436,6 @@ protected:
                 Settle();
             }
             ++windowsRun;
-            eventsRun += events;
         }
         CloseAllBut(before);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << g_trail.Text();
