@@ -39,6 +39,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #if defined(__has_feature)
@@ -380,6 +381,20 @@ protected:
             .Object("SEQUENCE", "EMPLOYEES_SEQ")
             .Object("SYNONYM", "EMP");
         server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"USERS"}, {"SYSTEM"}});
+        // The code's text.
+        std::vector<QVariantList> source;
+        for (const auto& [type, name, text] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"PROCEDURE", "ADD_JOB_HISTORY", "PROCEDURE add_job_history(p_id NUMBER) IS\nBEGIN\n  NULL;\nEND;"},
+                 {"FUNCTION", "GET_SALARY", "FUNCTION get_salary(p_id NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN 0;\nEND;"},
+                 {"PACKAGE", "EMP_PKG", "PACKAGE emp_pkg IS\n  PROCEDURE hire(p_name VARCHAR2);\nEND emp_pkg;"},
+                 {"PACKAGE BODY", "EMP_PKG", "PACKAGE BODY emp_pkg IS\n  PROCEDURE hire(p_name VARCHAR2) IS BEGIN NULL; END;\nEND emp_pkg;"},
+                 {"TYPE", "ADDRESS_T", "TYPE address_t AS OBJECT (street VARCHAR2(40), city VARCHAR2(30));"}}) {
+            const QStringList lines = QString::fromLatin1(text).split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i)
+                source.push_back({"HR", name, type, i + 1, lines[i] + (i + 1 < lines.size() ? "\n" : "")});
+        }
+        server.Dictionary().Define("ALL_SOURCE", "OWNER VARCHAR2(30), NAME VARCHAR2(128), TYPE VARCHAR2(12), "
+                                                 "LINE NUMBER, TEXT VARCHAR2(4000)", source);
         // The connection window's object list.
         const QDateTime day(QDate(2026, 12, 1), QTime(9, 0));
         std::vector<QVariantList> objects;
