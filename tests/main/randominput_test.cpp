@@ -5,7 +5,7 @@
 // window and the events that led to it; the same seed replays them.
 //
 //   ZQ_RANDOM_SEED    the first seed (default 1)       ZQ_RANDOM_SEEDS   how many seeds (default 1)
-//   ZQ_RANDOM_EVENTS  events per window (default 120)  ZQ_RANDOM_WINDOW  only the windows whose
+//   ZQ_RANDOM_EVENTS  events per window (default 300)  ZQ_RANDOM_WINDOW  only the windows whose
 //                                                                        name holds this text
 //
 // It runs by default in the sanitizer build, where a freed widget is caught at its first touch;
@@ -493,7 +493,7 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
 #endif
     const int firstSeed = EnvInt("ZQ_RANDOM_SEED", 1);
     const int seeds = EnvInt("ZQ_RANDOM_SEEDS", 1);
-    const int events = EnvInt("ZQ_RANDOM_EVENTS", 120);
+    const int events = EnvInt("ZQ_RANDOM_EVENTS", 300);
     const QString only = qEnvironmentVariable("ZQ_RANDOM_WINDOW");
 
 #ifdef ZQ_RANDOM_DEATH_CALLBACK
