@@ -422,7 +422,18 @@ void TzqInplaceEditor::DropDown()
             }
         };
     }
-    FList->DropDown(FGrid->PickListItems(FCol, FRow), 20);
+    QStringList items;
+    if (PickList(items))
+        FList->DropDown(items, 20);
+}
+
+bool TzqInplaceEditor::PickList(QStringList& items)
+{
+    // A window may read the list from the server: the wait, or the box of a failed read, runs an
+    // event loop in which the grid can close this editor and free it.
+    const QPointer<TzqInplaceEditor> alive(this);
+    items = FGrid->PickListItems(FCol, FRow);
+    return alive;
 }
 
 void TzqInplaceEditor::CloseUp(bool accept)
@@ -453,7 +464,10 @@ bool TzqInplaceEditor::TypeAhead(const QKeyEvent* e)
     if (typed.size() != 1 || !typed[0].isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     const QString wanted = (hasSelectedText() ? text().left(selectionStart()) : text()) + typed;
-    for (const QString& item : FGrid->PickListItems(FCol, FRow)) {
+    QStringList items;
+    if (!PickList(items))
+        return true; // the editor is gone: nothing is left to type into
+    for (const QString& item : items) {
         if (item.startsWith(wanted, Qt::CaseInsensitive)) {
             setText(item);
             setSelection(int(wanted.size()), int(item.size() - wanted.size()));

@@ -80,6 +80,8 @@ private:
     friend class TzqGridDelegate;
     void Open(int col, int row, const QString& text);
     bool TypeAhead(const QKeyEvent* e);
+    // The cell's pick list; false when the editor was closed while it was read (this is freed).
+    bool PickList(QStringList& items);
     bool PickStyle() const { return FStyle == gePickList || FStyle == geDropList; }
 
     TzqStringGrid* FGrid;

@@ -119,7 +119,12 @@ void TfrmCluster::CreateDefinePage()
         SetEditorUpperCase(editor, col < 2 && !zqOption.UseLowerName);
     });
     connect(grdColumn, &TzqStringGrid::OnGetPickListitems, this, [this](int, int, QStringList& items) {
-        OwnerForm()->GetDataType(items, 59);
+        // Read once: every typed letter asks for the list. A failed read keeps the built-in types.
+        Guarded([this] {
+            if (FDataType.isEmpty())
+                OwnerForm()->GetDataType(FDataType, 59);
+        });
+        items = FDataType;
     });
 
     auto* options = new QGridLayout;

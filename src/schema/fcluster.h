@@ -73,5 +73,6 @@ private:
     TADQuery* qryColumn = nullptr;
     bool FDelTables = false;
     bool FDelCascade = false;
+    QStringList FDataType; // the type pick list, filled on first use
 };
 

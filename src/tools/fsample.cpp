@@ -70,6 +70,17 @@ void TfrmSample::closeEvent(QCloseEvent* e)
 
 TfrmSample* TfrmSample::ShowWindow(TzqForm* AOwner, QPointer<QWidget>* Window, int ObjectType)
 {
+    const QString name = SampleFileName(ObjectType);
+    const QString file = name.isEmpty() ? QString() : DataFolder + name;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        // The box runs an event loop in which the open window can close and be freed.
+        const QPointer<TfrmSample> open = qobject_cast<TfrmSample*>(Window->data());
+        MsgBox(QStringLiteral("该文件不存在。"), MB_ICONWARNING);
+        if (open)
+            open->close();
+        return nullptr;
+    }
+    const QString text = ReadTextLines(file, GetTextEncoding()).join(QLatin1Char('\n'));
     auto* window = qobject_cast<TfrmSample*>(Window->data());
     if (!window) {
         window = new TfrmSample(AOwner, Window);
@@ -78,14 +89,6 @@ TfrmSample* TfrmSample::ShowWindow(TzqForm* AOwner, QPointer<QWidget>* Window, i
         window->setWindowTitle(ObjTypeName(ObjectType) + QStringLiteral(" - 样本"));
         window->LoadLayout();
     }
-    const QString name = SampleFileName(ObjectType);
-    const QString file = name.isEmpty() ? QString() : DataFolder + name;
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
-        MsgBox(QStringLiteral("该文件不存在。"), MB_ICONWARNING);
-        window->close();
-        return nullptr;
-    }
-    const QString text = ReadTextLines(file, GetTextEncoding()).join(QLatin1Char('\n'));
     window->txtSample->BeginUpdate();
     window->txtSample->setText(text);
     window->txtSample->EndUpdate();

@@ -26,6 +26,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QScrollBar>
@@ -543,6 +546,55 @@ TEST_F(SourceEditor, SampleWindowOnePerEditor)
     e->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(s.isNull());
+}
+
+// "该文件不存在。" is a box with an event loop of its own: the sample window it is about may be
+// closed and freed while it is up, and a new editor makes no window for a missing sample.
+TEST_F(SourceEditor, AMissingSampleWhileItsWindowGoes)
+{
+    Logon();
+    main->btnNew[55 - 45]->trigger(); // 新建类型
+    auto* type = qobject_cast<TfrmSource*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(type->windowTitle(), "TYPE - 新建");
+    QFile::remove(DataFolder + "sample/type.sql");
+    {
+        DialogResponder r;
+        r.Modal().Answer(IDOK);
+        type->actSample->trigger();
+        EXPECT_EQ(r.Count(), 1);
+    }
+    EXPECT_TRUE(type->SampleWindow.isNull());
+    EXPECT_TRUE(type->findChildren<TfrmSample*>().isEmpty()) << "no window is made for nothing to show";
+
+    // The open window of a procedure editor goes while the box is up.
+    QDir(DataFolder).mkpath("sample");
+    WriteTextFile(DataFolder + "sample/procedure.sql", "x", GetTextEncoding(), false);
+    TfrmSource* e = Source(51, "SCOTT", "FOO");
+    ASSERT_NE(e, nullptr);
+    e->actSample->trigger();
+    QPointer<TfrmSample> s = qobject_cast<TfrmSample*>(e->SampleWindow.data());
+    ASSERT_FALSE(s.isNull());
+    QFile::remove(DataFolder + "sample/procedure.sql");
+    // The user clicks 样本 in the editor: the box stands over the main window.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    {
+        DialogResponder r;
+        r.Modal().AnswerWith([&](QDialog& box) {
+            s->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            static_cast<TzqMessageDialog&>(box).Button(IDOK)->click();
+        });
+        e->actSample->trigger();
+        EXPECT_EQ(r.Asked(0).text, "该文件不存在。");
+    }
+    EXPECT_TRUE(s.isNull());
+    EXPECT_TRUE(e->SampleWindow.isNull());
+    // Another request makes a new window once the file is back.
+    WriteTextFile(DataFolder + "sample/procedure.sql", "y", GetTextEncoding(), false);
+    e->actSample->trigger();
+    ASSERT_FALSE(e->SampleWindow.isNull());
 }
 
 TEST_F(SourceEditor, ScriptOutputOfAUnit)

@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,20 +101,42 @@ DialogResponder::~DialogResponder()
 int DialogResponder::Run(QDialog* dialog)
 {
     asked_ << record(*dialog);
+    if (modal_) {
+        // The answer comes once the dialog has taken the focus and stood a moment, as a user's does.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            const QPointer<QDialog> alive(dialog);
+            (void)QTest::qWaitForWindowActive(dialog, 1000);
+            QTest::qWait(10);
+            if (alive)
+                Respond(*dialog);
+        });
+        return dialog->exec();
+    }
     dialog->show();
+    Respond(*dialog);
+    return dialog->result();
+}
+
+void DialogResponder::Respond(QDialog& dialog)
+{
     if (answers_.empty()) {
-        ADD_FAILURE() << "a dialog had no scripted answer: " << describe(*dialog);
-        close(*dialog);
-        return dialog->result();
+        ADD_FAILURE() << "a dialog had no scripted answer: " << describe(dialog);
+        close(dialog);
+        return;
     }
     const auto answer = std::move(answers_.front());
     answers_.pop_front();
-    answer(*dialog);
-    if (dialog->isVisible()) {
-        ADD_FAILURE() << "the answer left the dialog open: " << describe(*dialog);
-        close(*dialog);
+    answer(dialog);
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << "the answer left the dialog open: " << describe(dialog);
+        close(dialog);
     }
-    return dialog->result();
+}
+
+DialogResponder& DialogResponder::Modal()
+{
+    modal_ = true;
+    return *this;
 }
 
 DialogResponder& DialogResponder::Answer(int button, QList<bool> checks)

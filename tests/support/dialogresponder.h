@@ -49,15 +49,21 @@ public:
     // Any other dialog: act on it (it is shown, not modal) and close it; its result is returned.
     DialogResponder& AnswerWith(std::function<void(QDialog&)> act);
 
+    // Runs each dialog in its own modal event loop and answers from inside it, as a user meets it:
+    // whatever was waiting (focus changes, closes, deferred deletes) happens while it is up.
+    DialogResponder& Modal();
+
     int Count() const { return int(asked_.size()); }
     const AskedDialog& Asked(int i) const;
 
 private:
     int Run(QDialog* dialog);
+    void Respond(QDialog& dialog);
 
     std::function<int(QDialog*)> previous_;
     std::deque<std::function<void(QDialog&)>> answers_;
     QList<AskedDialog> asked_;
+    bool modal_ = false;
 };
 
 // Makes any dialog shown outside a DialogResponder fail the running test instead of waiting.

@@ -23,6 +23,7 @@
 #include "app/zqdispatch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -407,6 +408,98 @@ TEST_F(TableEditor, ANewTable)
     conn->actNewExecute(45);
     EXPECT_NE(main->mdiArea->activeSubWindow()->widget(), t);
 }
+
+namespace {
+
+// The type list is read from the server while a key is handled in the 类型 cell; when the read
+// fails its box comes up in the middle of the key, and the grid closes the cell editor meanwhile.
+// Typing goes on afterwards: the failure is told once, the built-in types are still offered.
+struct TypeListFailure {
+    const char* road;
+    bool newTable;   // a new table from the tool bar, or SCOTT.EMP
+    const char* key; // the letter typed into the 类型 cell first
+    bool dropped;    // the connection drops (ORA-03113), or the view is missing (ORA-00942)
+};
+
+void PrintTo(const TypeListFailure& c, std::ostream* os)
+{
+    *os << c.road << (c.dropped ? ", connection dropped" : ", no ALL_TYPES");
+}
+
+class TypeListFails : public TableEditor, public ::testing::WithParamInterface<TypeListFailure> {
+protected:
+    // The user's keys go where the focus is, as from the keyboard.
+    void Type(QWidget* fallback, const QString& keys)
+    {
+        for (const QChar c : keys) {
+            QWidget* w = QApplication::focusWidget();
+            QTest::keyClick(w ? w : fallback, c.toLatin1());
+        }
+    }
+    void Key(QWidget* fallback, Qt::Key key)
+    {
+        QWidget* w = QApplication::focusWidget();
+        QTest::keyClick(w ? w : fallback, key);
+    }
+    void Click(TzqStringGrid* g, int col, int row)
+    {
+        const QRect cell = g->visualRect(g->model()->index(row - g->FixedRows(), col - g->FixedCols()));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+TEST_P(TypeListFails, TypingGoesOnInTheCell)
+{
+    const TypeListFailure& c = GetParam();
+    TfrmObject* conn = Logon();
+    auto& rule = server.OnMatch("FROM ALL_TYPES");
+    c.dropped ? rule.DropsConnection() : rule.Fails(942, "table or view does not exist");
+    TfrmTable* t = nullptr;
+    if (c.newTable) {
+        conn->activateWindow();
+        main->btnNew[0]->trigger(); // 新建表
+        t = dynamic_cast<TfrmTable*>(main->mdiArea->activeSubWindow()->widget());
+    } else {
+        t = Table("EMP");
+    }
+    ASSERT_NE(t, nullptr);
+    t->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    TzqStringGrid* g = t->grdColumn;
+    const int row = c.newTable ? 1 : 2; // EMP's ENAME, a VARCHAR2
+    if (c.newTable) {
+        Click(g, 0, row);
+        Type(g, "id");
+        Key(g, Qt::Key_Tab);
+    } else {
+        Click(g, 1, row);
+    }
+    {
+        DialogResponder r;
+        r.Modal().Answer(IDOK);
+        Type(g, c.key);
+        ASSERT_EQ(r.Count(), 1);
+        EXPECT_TRUE(r.Asked(0).text.contains(c.dropped ? "ORA-03113" : "ORA-00942")) << r.Asked(0).text.toStdString();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The cell takes a type as before, with the built-in types offered as it is typed.
+    Click(g, 1, row);
+    Type(g, "NUMBER");
+    Key(g, Qt::Key_Tab);
+    EXPECT_EQ(g->Cells(1, row), "NUMBER");
+    EXPECT_EQ(g->Cells(0, row), c.newTable ? "ID" : "ENAME");
+    EXPECT_EQ(server.Statements().filter("ALL_TYPES").size(), 1) << "the failed list is not asked for again";
+}
+
+INSTANTIATE_TEST_SUITE_P(TableEditor, TypeListFails,
+                         ::testing::Values(TypeListFailure{"new table, N", true, "N", false},
+                                           TypeListFailure{"new table, N", true, "N", true},
+                                           TypeListFailure{"EMP, B", false, "B", false},
+                                           TypeListFailure{"EMP, B", false, "B", true},
+                                           TypeListFailure{"EMP, Q (no type)", false, "Q", false},
+                                           TypeListFailure{"EMP, Q (no type)", false, "Q", true}));
+
+} // namespace
 
 TEST_F(TableEditor, ASecondOpenBringsTheFirstForward)
 {
