@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -237,9 +238,12 @@ int MsgBox(const QString& text, int flags)
     flags &= 0xFFFF;
     QCoreApplication::processEvents();
     const TMsgDlgType type = (flags & 0xF0) ? typeOf(flags) : mtCustom;
-    // Without a Cancel button Esc does nothing: the user has to choose.
-    TzqMessageDialog dialog(text, flags, {}, type, 0, QApplication::activeWindow());
-    return ExecDialog(&dialog);
+    // Without a Cancel button Esc does nothing: the user has to choose. The window the box stands
+    // over may be freed while it is up (one of its own, deleted on close), taking the box along.
+    const QPointer<TzqMessageDialog> dialog = new TzqMessageDialog(text, flags, {}, type, 0, QApplication::activeWindow());
+    const int result = ExecDialog(dialog);
+    delete dialog.data();
+    return result;
 }
 
 void RefuseInput(QWidget* control, const QString& message, int flags)
@@ -262,9 +266,13 @@ int MsgDlgChecks(const QString& text, int flags, const TCheckList& checks)
 {
     flags &= 0xFFFF;
     QCoreApplication::processEvents();
-    TzqMessageDialog dialog(text, flags, checks, typeOf(flags), IDCLOSE, QApplication::activeWindow());
-    const int result = ExecDialog(&dialog);
-    writeBack(dialog.CheckBoxes(), checks);
+    const QPointer<TzqMessageDialog> dialog =
+        new TzqMessageDialog(text, flags, checks, typeOf(flags), IDCLOSE, QApplication::activeWindow());
+    const int result = ExecDialog(dialog);
+    if (!dialog)
+        return IDCLOSE;
+    writeBack(dialog->CheckBoxes(), checks);
+    delete dialog.data();
     return result >= IDOK && result <= IDNO ? result : IDCLOSE;
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -127,6 +128,29 @@ TEST(MessageDialogs, MsgDlgChecksWritesTheStatesBackWhateverWasPressed)
     r.Answer(IDYES);
     EXPECT_EQ(MsgDlgChecks("删除 EMP 吗？", MB_YESNO, {{"CASCADE CONSTRAINTS 选项", &cascade}}), IDYES);
     EXPECT_TRUE(cascade) << "an untouched box keeps its state";
+}
+
+// The window a box stands over may be freed while the box is up (a window of its own, deleted on
+// close): the box goes with it, once, and counts as not answered.
+TEST(MessageDialogs, ABoxWhoseWindowIsFreedWhileItIsUpEndsUnanswered)
+{
+    for (const bool checks : {false, true}) {
+        auto* owner = new QWidget;
+        owner->show();
+        owner->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+        bool purge = false;
+        DialogResponder r;
+        r.Modal().AnswerWith([&](QDialog& box) {
+            EXPECT_EQ(box.parentWidget(), owner);
+            delete owner;
+        });
+        if (checks)
+            EXPECT_EQ(MsgDlgChecks("删除吗？", MB_YESNO, {{"PURGE", &purge}}), IDCLOSE);
+        else
+            EXPECT_NE(MsgBox("保存吗？", MB_YESNO), IDYES);
+        EXPECT_FALSE(purge);
+    }
 }
 
 TEST(MessageDialogs, MsgBoxFmtFillsTheFormat)
