@@ -611,6 +611,37 @@ TEST_F(SQLWindow, TheHistoryIsWalkedPickedAndKeptOnceForAnUnchangedText)
     r.Answer(IDOK);
     f->actExec->trigger();
     EXPECT_EQ(SQLLogList.size(), 3);
+// The plan sizes the editor to its lines; hiding the plan gives the editor back the height the
+// user split it to, and that height is the one kept, also when the window closes over the plan.
+TEST_F(SQLWindow, HidingThePlanGivesBackTheUsersSplitAndKeepsIt)
+{
+    main->resize(1200, 1000);
+    for (bool closeOverPlan : {false, true}) {
+        TfrmSQL* f = Open();
+        f->parentWidget()->showMaximized();
+        Type(f, "SELECT * FROM EMP");
+        QApplication::processEvents();
+        const int total = f->splSQL->sizes().value(0) + f->splSQL->sizes().value(1);
+        const int user = total / 2;
+        f->splSQL->setSizes({user, total - user, 0});
+        ASSERT_EQ(f->splSQL->sizes().value(0), user) << closeOverPlan;
+        f->btnExplan->setChecked(true);
+        QApplication::processEvents();
+        ASSERT_LT(f->pnlSQL->height(), user) << closeOverPlan << ": the plan takes the room";
+        if (!closeOverPlan) {
+            f->btnExplan->setChecked(false);
+            QApplication::processEvents();
+            EXPECT_EQ(f->splSQL->sizes().value(0), user) << "the user's split again";
+            EXPECT_EQ(f->splSQL->sizes().value(1), total - user);
+        }
+        f->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TzqRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSQL", false));
+        EXPECT_EQ(reg.GetInteger("SQLHeight", 0), user) << closeOverPlan;
+    }
+}
+
     f->actNext->trigger();
     f->actNext->trigger();
     EXPECT_EQ(f->txtSQL->text(), "UPDATE C SET X = 1");
