@@ -18,6 +18,7 @@
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
 #include "frames/rdata.h"
+#include "frames/zqdatasql.h"
 #include "frames/rexplan.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"
@@ -27,6 +28,7 @@
 #include "sql/zqsqlbld.h"
 #include "sqltext/zqformat.h"
 #include "support/dialogresponder.h"
+#include "support/gridpaint.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
@@ -299,6 +301,30 @@ TEST_F(SQLWindow, BesideAMaximizedWindowItOpensMaximizedWithItsWholeBar)
         main->ShowChildWindow(connection->widget());
         EXPECT_TRUE(connection->isMaximized()) << which << ": the window behind";
         EXPECT_EQ(connection->geometry(), main->mdiArea->viewport()->rect()) << which;
+    }
+}
+
+// Long column names and tiny numbers in the result grid, at the data options' default font:
+// every title whole with its underscores, and a number cut for its column carries the mark.
+TEST_F(SQLWindow, ResultTitlesStandWholeAndACutNumberIsMarked)
+{
+    server.On("SELECT * FROM EMPLOYEES").Returns("EMPLOYEE_ID NUMBER(6), COMMISSION_PCT NUMBER(2,2), RATE NUMBER",
+                                                 {{100, ".4", ".00000000000001"}});
+    TfrmSQL* f = Open();
+    Type(f, "SELECT * FROM EMPLOYEES");
+    f->actExec->trigger();
+    TzqDBGridV* grid = f->fraData->grdData1;
+    ASSERT_TRUE(f->fraData->qryData->Active());
+    QApplication::processEvents();
+    EXPECT_EQ(zqtest::TitlesNotWhole(grid), QStringList());
+
+    const QString number = CellPaintOf(f->fraData->qryData->Fields(2), 0, false, false).text;
+    EXPECT_EQ(number, "0.00000000000001");
+    const int whole = grid->viewport()->fontMetrics().horizontalAdvance(number);
+    for (int width : {whole + 30, whole / 2, grid->viewport()->fontMetrics().horizontalAdvance("0000")}) {
+        grid->Columns()[2]->SetWidth(width);
+        QApplication::processEvents();
+        EXPECT_TRUE(zqtest::ShowsWholeOrMarked(grid, 0, 2, number)) << width;
     }
 }
 
@@ -585,32 +611,6 @@ TEST_F(SQLWindow, ExplainModeShowsThePlanAndRunsOnlyDml)
     EXPECT_FALSE(f->pagData->isHidden());
 }
 
-TEST_F(SQLWindow, TheHistoryIsWalkedPickedAndKeptOnceForAnUnchangedText)
-{
-    TfrmSQL* f = Open();
-    DialogResponder r;
-    for (const char* text : {"UPDATE A SET X = 1", "UPDATE B SET X = 1", "UPDATE C SET X = 1"}) {
-        Type(f, text);
-        r.Answer(IDOK);
-        f->actExec->trigger();
-    }
-    EXPECT_EQ(SQLLogList.size(), 3);
-    EXPECT_EQ(f->LogIndex(), 0);
-    // Run again unchanged: not saved again.
-    r.Answer(IDOK);
-    f->actExec->trigger();
-    EXPECT_EQ(SQLLogList.size(), 3);
-
-    f->actPrev->trigger();
-    EXPECT_EQ(f->txtSQL->text(), "UPDATE B SET X = 1");
-    EXPECT_FALSE(f->txtSQL->isModified());
-    f->actPrev->trigger();
-    f->actPrev->trigger(); // at the oldest: stays
-    EXPECT_EQ(f->txtSQL->text(), "UPDATE A SET X = 1");
-    // A loaded entry run unchanged is not saved again.
-    r.Answer(IDOK);
-    f->actExec->trigger();
-    EXPECT_EQ(SQLLogList.size(), 3);
 // The plan sizes the editor to its lines; hiding the plan gives the editor back the height the
 // user split it to, and that height is the one kept, also when the window closes over the plan.
 TEST_F(SQLWindow, HidingThePlanGivesBackTheUsersSplitAndKeepsIt)
@@ -642,6 +642,32 @@ TEST_F(SQLWindow, HidingThePlanGivesBackTheUsersSplitAndKeepsIt)
     }
 }
 
+TEST_F(SQLWindow, TheHistoryIsWalkedPickedAndKeptOnceForAnUnchangedText)
+{
+    TfrmSQL* f = Open();
+    DialogResponder r;
+    for (const char* text : {"UPDATE A SET X = 1", "UPDATE B SET X = 1", "UPDATE C SET X = 1"}) {
+        Type(f, text);
+        r.Answer(IDOK);
+        f->actExec->trigger();
+    }
+    EXPECT_EQ(SQLLogList.size(), 3);
+    EXPECT_EQ(f->LogIndex(), 0);
+    // Run again unchanged: not saved again.
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(SQLLogList.size(), 3);
+
+    f->actPrev->trigger();
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE B SET X = 1");
+    EXPECT_FALSE(f->txtSQL->isModified());
+    f->actPrev->trigger();
+    f->actPrev->trigger(); // at the oldest: stays
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE A SET X = 1");
+    // A loaded entry run unchanged is not saved again.
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    EXPECT_EQ(SQLLogList.size(), 3);
     f->actNext->trigger();
     f->actNext->trigger();
     EXPECT_EQ(f->txtSQL->text(), "UPDATE C SET X = 1");
