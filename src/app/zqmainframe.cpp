@@ -126,7 +126,7 @@ void TzqMainFrame::RemoveChildWindow(QMdiSubWindow* sub)
 {
     // The window that comes to the front in its place (the one active before it) takes over a
     // maximized layout.
-    const bool maximized = sub->isMaximized();
+    const bool maximized = sub->isMaximized() && mdiArea->currentSubWindow() == sub;
     mdiArea->removeSubWindow(sub);
     if (QMdiSubWindow* front = mdiArea->currentSubWindow(); maximized && front && !front->isMaximized())
         front->showMaximized();
