@@ -111,17 +111,31 @@ QList<QWidget*> TzqMainFrame::ChildWindows() const
 
 QMdiSubWindow* TzqMainFrame::AddChildWindow(QWidget* window)
 {
-    return mdiArea->addSubWindow(window);
+    QMdiSubWindow* sub = mdiArea->addSubWindow(window);
+    // A window restored from maximized (the area restores those behind when another comes to
+    // the front) takes the bounds it had before, which may reach past the area's edges.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates before, Qt::WindowStates now) {
+        constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+        if ((before & sized) && !(now & sized))
+            FitIntoArea(sub);
+    });
+    return sub;
 }
 
 void TzqMainFrame::RemoveChildWindow(QMdiSubWindow* sub)
 {
+    // The window that comes to the front in its place (the one active before it) takes over a
+    // maximized layout.
+    const bool maximized = sub->isMaximized() && mdiArea->currentSubWindow() == sub;
     mdiArea->removeSubWindow(sub);
+    if (QMdiSubWindow* front = mdiArea->currentSubWindow(); maximized && front && !front->isMaximized())
+        front->showMaximized();
 }
 
 void TzqMainFrame::FitIntoArea(QWidget* sub)
 {
-    FitChildWindow(sub, mdiArea->contentsRect().size());
+    // The part of the area in sight: without the scroll bars that a window past its edge brings.
+    FitChildWindow(sub, mdiArea->viewport()->size());
 }
 
 QWidget* TzqMainFrame::ActiveChildWindow() const

@@ -71,11 +71,13 @@ public:
     // Brings a child window to the front and activates it.
     void ShowChildWindow(QWidget* window);
     // Puts a child window (or the sub-window frame around it) into the area; the sub-window that
-    // holds it.
+    // holds it. Whenever it is restored from maximized or minimized it is fitted into the area.
     QMdiSubWindow* AddChildWindow(QWidget* window);
-    // Takes a child window's sub-window out of the area at once.
+    // Takes a child window's sub-window out of the area at once. The window active before it
+    // comes to the front, maximized when the removed one was.
     void RemoveChildWindow(QMdiSubWindow* sub);
-    // Fits a child window's sub-window into the area, however small the main window is.
+    // Fits a child window's sub-window into the part of the area in sight, however small the main
+    // window is.
     void FitIntoArea(QWidget* sub);
     // The child window that is active; none when none is (a dialog or another program in front).
     QWidget* ActiveChildWindow() const;

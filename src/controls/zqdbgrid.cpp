@@ -197,7 +197,13 @@ public:
         const TColumnTitle* t = grid_->FVisibleColumns[size_t(section)]->Title();
         switch (role) {
         case Qt::DisplayRole: return t->Caption();
-        case Qt::FontRole: return t->Font();
+        case Qt::FontRole: {
+            // Whole, as the title row is measured in it: a painter completes a font's unset
+            // parts from the header's own font, which follows the grid's data font.
+            QFont font = t->Font();
+            font.setResolveMask(QFont::AllPropertiesResolved);
+            return font;
+        }
         case Qt::TextAlignmentRole: return int(zqdbgrid::qalign(t->Alignment()) | Qt::AlignVCenter);
         default: return {};
         }

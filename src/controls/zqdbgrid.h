@@ -198,7 +198,9 @@ public:
     // an empty record stays inserted after the last line.
     void PasteRecords(const QString& text);
 
-    // Paint helpers for the draw hooks.
+    // Paint helpers for the draw hooks. WriteText writes a cell's text as the grid does: a
+    // right-aligned or centred text too wide for the cell is cut at its end with a mark.
+    void WriteText(QPainter* painter, const QRect& rect, const QString& text, TAlignment alignment) const;
     void DefaultDrawColumnCell(QPainter* painter, const QRect& rect, int dataCol, TColumn* column, TGridDrawState state);
     void DefaultDrawDataCell(QPainter* painter, const QRect& rect, TField* field, TGridDrawState state);
 
@@ -290,7 +292,6 @@ private:
     void DrawIndicator(QPainter* painter, const QRect& rect, int row);
     int IndicatorGlyph(int row) const;
     bool HighlightCell(int dataCol, int row) const;
-    void WriteText(QPainter* painter, const QRect& rect, const QString& text, TAlignment alignment) const;
 
     // Navigation.
     void RecordStep(int direction, bool select, Qt::KeyboardModifiers shift);

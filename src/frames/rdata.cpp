@@ -520,8 +520,7 @@ void TfraData::DrawCell(TzqCustomDBGrid* grid, QPainter* painter, const QRect& r
         return;
     painter->fillRect(rect, background);
     painter->setPen(p.nullText ? QColor(Qt::blue) : foreground);
-    const QRect r = rect.adjusted(2, 2, -2, 0);
-    painter->drawText(r, int((p.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine), p.text);
+    grid->WriteText(painter, rect, p.text, p.right ? taRightJustify : taLeftJustify);
 }
 
 // ---------------------------------------------------------------------------------------------

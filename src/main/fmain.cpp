@@ -160,6 +160,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TzqMainFrame(parent)
     // A child window moved or grown past the area's edge stays reachable.
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A window that closes gives the front back to the window that was active before it.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea);
 
     auto makeBar = [this](const char* name, const QString& caption) {

@@ -456,7 +456,7 @@ void TfrmSQL::SaveFormSettings()
         return;
     SaveWindowSize(reg);
     reg.WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
-    reg.WriteInteger(QStringLiteral("SQLHeight"), pnlSQL->height());
+    reg.WriteInteger(QStringLiteral("SQLHeight"), FUserSQLHeight >= 0 ? FUserSQLHeight : pnlSQL->height());
     if (pnlBuild->isVisible()) {
         FBuildHeight = pnlBuild->height();
         FDesignHeight = pnlDesign->height();
@@ -492,9 +492,14 @@ void TfrmSQL::btnExplanClick()
     if (total <= 0)
         return;
     if (!btnExplan->isChecked()) {
-        splSQL->setSizes({sizes.value(0), total - sizes.value(0), 0});
+        // The results come back under the editor as the user had split them.
+        const int editor = std::min(FUserSQLHeight >= 0 ? FUserSQLHeight : sizes.value(0), total);
+        FUserSQLHeight = -1;
+        splSQL->setSizes({editor, total - editor, 0});
         return;
     }
+    if (FUserSQLHeight < 0)
+        FUserSQLHeight = sizes.value(0);
     // A plan is read whole: the editor keeps what its text needs (five lines at least, with the
     // builder when it shows), at most half, and the plan takes the rest.
     const int lines = std::max(int(txtSQL->lines()) + 1, 5);

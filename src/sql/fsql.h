@@ -181,5 +181,8 @@ private:
     QList<QPointer<TfraData>> FFrames;
     int FBuildHeight = 0;
     int FDesignHeight = 0;
+    // The editor's height as the user split it, kept while the plan shows (the plan sizes the
+    // editor to its lines); -1 while the results show.
+    int FUserSQLHeight = -1;
     QSize FSavedSize;
 };

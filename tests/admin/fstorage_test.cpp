@@ -150,6 +150,42 @@ TEST_F(Storage, AnExistingTablespaceOpensByDoubleClickAndByEnterWithItsFiles)
     EXPECT_TRUE(editors().isEmpty());
 }
 
+// Tablespaces opened one by one from the overview: each closes back to the overview, not to the
+// connection window, and a maximized overview stays maximized.
+TEST_F(Storage, AClosedTablespaceGivesTheFrontBackToTheOverview)
+{
+    server.Dictionary().Define(
+        "DBA_TABLESPACES", kDbaTablespacesColumns,
+        {{"USERS", "PERMANENT", "ONLINE", "LOGGING", 65536, QVariant(), 1, 2147483645, QVariant(), 65536, 8192, "LOCAL",
+          "SYSTEM", "AUTO"},
+         {"EMPTY", "PERMANENT", "ONLINE", "LOGGING", 65536, QVariant(), 1, 2147483645, QVariant(), 65536, 8192, "LOCAL",
+          "SYSTEM", "AUTO"}});
+    server.OnMatch("^SELECT D.FILE_NAME, SUM\\(S.BYTES\\)").Returns(kTBSFileColumns, {});
+    TfrmStorage* f = Open();
+    ASSERT_NE(f, nullptr);
+    QWidget* overview = f->parentWidget();
+    TzqListView* list = f->lstObject;
+    for (bool maximized : {false, true}) {
+        if (maximized)
+            overview->showMaximized();
+        for (const QString& name : {"USERS", "EMPTY"}) {
+            const int row = RowOf(list, name);
+            ASSERT_GE(row, 0) << name.toStdString();
+            const QRect cell = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Active<TfrmTBS>() != nullptr; })) << name.toStdString();
+            auto* editor = Active<TfrmTBS>();
+            EXPECT_EQ(editor->windowTitle(), "TABLESPACE - " + name + " @ ORCL");
+            EXPECT_EQ(editor->parentWidget()->isMaximized(), maximized) << name.toStdString();
+            editor->actExit->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(Active<TfrmStorage>(), f) << name.toStdString() << (maximized ? " maximized" : "");
+            EXPECT_EQ(overview->isMaximized(), maximized) << name.toStdString();
+        }
+    }
+}
+
 TEST_F(Storage, RollbackSegmentsAndFiles)
 {
     TfrmStorage* f = Open();

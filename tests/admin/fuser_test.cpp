@@ -4,6 +4,7 @@
 #include "adminfixture.h"
 
 #include "admin/fuser.h"
+#include "admin/fusrlist.h"
 #include "admin/rprivlist.h"
 #include "controls/zqchklst.h"
 #include "controls/zqgrid.h"
@@ -13,6 +14,8 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -43,6 +46,41 @@ protected:
 };
 
 } // namespace
+
+// Users opened one by one from the user list close back to the list, not to the connection
+// window, and a maximized list stays maximized.
+TEST_F(UserEditor, UsersOpenedFromTheUserListCloseBackToIt)
+{
+    server.OnMatch("^SELECT USERNAME, DEFAULT_TABLESPACE")
+        .Returns("USERNAME VARCHAR2(30), DEFAULT_TABLESPACE VARCHAR2(30), TEMPORARY_TABLESPACE VARCHAR2(30), "
+                 "PROFILE VARCHAR2(30), CREATED VARCHAR2(20), ACCOUNT_STATUS VARCHAR2(32)",
+                 {{"APP", "USERS", "TEMP", "DEFAULT", "2026-01-02", "OPEN"},
+                  {"BIG", "USERS", "TEMP", "DEFAULT", "2026-01-03", "EXPIRED & LOCKED"}});
+    Logon();
+    main->Action("actAdminUser")->trigger();
+    const auto active = [this] { return main->mdiArea->activeSubWindow()->widget(); };
+    auto* users = qobject_cast<TfrmUserList*>(active());
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(users->lstObject->Count(), 2);
+    for (bool maximized : {false, true}) {
+        if (maximized)
+            users->parentWidget()->showMaximized();
+        for (int row = 0; row < users->lstObject->Count(); ++row) {
+            const QString name = users->lstObject->Item(row).Caption;
+            for (int i = 0; i < users->lstObject->Count(); ++i)
+                users->lstObject->SetSelected(i, i == row);
+            users->actOpen->trigger();
+            auto* user = qobject_cast<TfrmUser*>(active());
+            ASSERT_NE(user, nullptr) << name.toStdString();
+            EXPECT_EQ(user->windowTitle(), "USER - " + name + " @ ORCL");
+            EXPECT_EQ(user->parentWidget()->isMaximized(), maximized) << name.toStdString();
+            user->actExit->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(active(), users) << name.toStdString() << (maximized ? " maximized" : "");
+            EXPECT_EQ(users->parentWidget()->isMaximized(), maximized) << name.toStdString();
+        }
+    }
+}
 
 TEST_F(UserEditor, LoadsAUserWithQuotasGrantsAndNoPassword)
 {

@@ -18,7 +18,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPicture>
 #include <QStyle>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -899,14 +898,8 @@ TEST(DBGridLayout, DateTimeWidthIndicatorAndEmptyDataSet)
 // The texts the grid's cells show, as painted.
 static QStringList PaintedTexts(QWidget* viewport)
 {
-    QPicture picture;
-    viewport->render(&picture);
-    zqtest::TextCatcher catcher;
-    QPainter p(&catcher);
-    picture.play(&p);
-    p.end();
     QStringList texts;
-    for (const zqtest::DrawnText& t : catcher.texts)
+    for (const zqtest::DrawnText& t : zqtest::PaintedTexts(viewport))
         texts << t.text;
     return texts;
 }

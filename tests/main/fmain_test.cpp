@@ -1,6 +1,7 @@
 #include "main/fmain.h"
 #include "app/zqforms.h"
 #include "app/zqimages.h"
+#include "app/zqplacement.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
@@ -607,6 +608,69 @@ TEST_F(MainServices, EachCloseQuestionIsAskedOverTheWindowItIsAbout)
         });
     EXPECT_TRUE(main->close());
     EXPECT_EQ(askedOver, QStringList({"索引 - SCOTT.EMP_IX", "存储过程 - SCOTT.RAISE_SAL"}));
+}
+
+// A maximized layout stays maximized when a window closes, and the window that was active before
+// the closed one comes back in front; the windows behind, restored by the area, and a new window
+// stand inside the area however large they were saved.
+TEST_F(MainServices, AClosingWindowGivesTheFrontBackAndKeepsTheLayout)
+{
+    main->resize(1000, 725);
+    TfrmObject* connection = Logon("scott", "ORCL");
+    auto* connectionFrame = qobject_cast<QMdiSubWindow*>(connection->parentWidget());
+    ASSERT_NE(connectionFrame, nullptr);
+    connectionFrame->showMaximized();
+    const auto area = [this] { return QRect(QPoint(0, 0), main->mdiArea->viewport()->size()); };
+    const auto open = [&](const QString& caption) {
+        auto* sheet = new Sheet(connection->Session(), caption);
+        SetChildFrameSize(sheet->parentWidget(), QSize(1600, 1200)); // a size saved on a larger screen
+        QApplication::processEvents();
+        return qobject_cast<QMdiSubWindow*>(sheet->parentWidget());
+    };
+    const auto closeFront = [&] {
+        main->mdiArea->activeSubWindow()->widget()->close(); // the window's own 退出
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    const auto front = [this] {
+        QMdiSubWindow* active = main->mdiArea->activeSubWindow();
+        return active ? active->widget()->windowTitle() : QString("<none>");
+    };
+
+    QMdiSubWindow* employees = open("表 - HR.EMPLOYEES");
+    EXPECT_TRUE(employees->isMaximized()) << "it opens maximized beside a maximized window";
+    closeFront();
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), connectionFrame);
+    EXPECT_TRUE(connectionFrame->isMaximized());
+    EXPECT_EQ(connectionFrame->geometry(), area());
+
+    // Brought to the front in another order than they were opened, they come back in that order.
+    QMdiSubWindow* first = open("A");
+    open("B");
+    open("C");
+    main->ShowChildWindow(first->widget());
+    for (const QString& expected : {"C", "B", "对象列表 - scott @ ORCL"}) {
+        closeFront();
+        EXPECT_EQ(front(), expected);
+        QMdiSubWindow* active = main->mdiArea->activeSubWindow();
+        ASSERT_NE(active, nullptr);
+        EXPECT_TRUE(active->isMaximized()) << expected.toStdString();
+        EXPECT_EQ(active->geometry(), area()) << expected.toStdString();
+        for (QMdiSubWindow* behind : main->mdiArea->subWindowList())
+            if (behind != active)
+                EXPECT_TRUE(area().contains(behind->geometry()))
+                    << behind->widget()->windowTitle().toStdString() << " behind " << expected.toStdString();
+    }
+
+    // Out of the maximized layout: the restored window and a new one stand inside the area.
+    QMdiSubWindow* restored = open("D");
+    restored->showNormal();
+    EXPECT_TRUE(area().contains(restored->geometry()));
+    QMdiSubWindow* next = open("E");
+    EXPECT_FALSE(next->isMaximized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area().contains(next->geometry()); }))
+        << next->geometry().width() << "x" << next->geometry().height() << " in " << area().width() << "x"
+        << area().height();
 }
 
 TEST(MainWindow, SaysOnceThatPasswordsCannotBeKeptWithoutASecretService)

@@ -18,6 +18,7 @@
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
 #include "frames/rdata.h"
+#include "frames/zqdatasql.h"
 #include "frames/rexplan.h"
 #include "objects/fobject.h"
 #include "platform/zqdb.h"
@@ -27,6 +28,7 @@
 #include "sql/zqsqlbld.h"
 #include "sqltext/zqformat.h"
 #include "support/dialogresponder.h"
+#include "support/gridpaint.h"
 #include "support/hostilesql.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
@@ -325,6 +327,30 @@ TEST_F(SQLWindow, BesideAMaximizedWindowItOpensMaximizedWithItsWholeBar)
     }
 }
 
+// Long column names and tiny numbers in the result grid, at the data options' default font:
+// every title whole with its underscores, and a number cut for its column carries the mark.
+TEST_F(SQLWindow, ResultTitlesStandWholeAndACutNumberIsMarked)
+{
+    server.On("SELECT * FROM EMPLOYEES").Returns("EMPLOYEE_ID NUMBER(6), COMMISSION_PCT NUMBER(2,2), RATE NUMBER",
+                                                 {{100, ".4", ".00000000000001"}});
+    TfrmSQL* f = Open();
+    Type(f, "SELECT * FROM EMPLOYEES");
+    f->actExec->trigger();
+    TzqDBGridV* grid = f->fraData->grdData1;
+    ASSERT_TRUE(f->fraData->qryData->Active());
+    QApplication::processEvents();
+    EXPECT_EQ(zqtest::TitlesNotWhole(grid), QStringList());
+
+    const QString number = CellPaintOf(f->fraData->qryData->Fields(2), 0, false, false).text;
+    EXPECT_EQ(number, "0.00000000000001");
+    const int whole = grid->viewport()->fontMetrics().horizontalAdvance(number);
+    for (int width : {whole + 30, whole / 2, grid->viewport()->fontMetrics().horizontalAdvance("0000")}) {
+        grid->Columns()[2]->SetWidth(width);
+        QApplication::processEvents();
+        EXPECT_TRUE(zqtest::ShowsWholeOrMarked(grid, 0, 2, number)) << width;
+    }
+}
+
 // SQL*Plus is offered once its program is set in the options; until then its hint names the option.
 TEST_F(SQLWindow, TheSQLPlusButtonNamesTheOptionThatEnablesIt)
 {
@@ -606,6 +632,37 @@ TEST_F(SQLWindow, ExplainModeShowsThePlanAndRunsOnlyDml)
 
     f->btnExplan->setChecked(false);
     EXPECT_FALSE(f->pagData->isHidden());
+}
+
+// The plan sizes the editor to its lines; hiding the plan gives the editor back the height the
+// user split it to, and that height is the one kept, also when the window closes over the plan.
+TEST_F(SQLWindow, HidingThePlanGivesBackTheUsersSplitAndKeepsIt)
+{
+    main->resize(1200, 1000);
+    for (bool closeOverPlan : {false, true}) {
+        TfrmSQL* f = Open();
+        f->parentWidget()->showMaximized();
+        Type(f, "SELECT * FROM EMP");
+        QApplication::processEvents();
+        const int total = f->splSQL->sizes().value(0) + f->splSQL->sizes().value(1);
+        const int user = total / 2;
+        f->splSQL->setSizes({user, total - user, 0});
+        ASSERT_EQ(f->splSQL->sizes().value(0), user) << closeOverPlan;
+        f->btnExplan->setChecked(true);
+        QApplication::processEvents();
+        ASSERT_LT(f->pnlSQL->height(), user) << closeOverPlan << ": the plan takes the room";
+        if (!closeOverPlan) {
+            f->btnExplan->setChecked(false);
+            QApplication::processEvents();
+            EXPECT_EQ(f->splSQL->sizes().value(0), user) << "the user's split again";
+            EXPECT_EQ(f->splSQL->sizes().value(1), total - user);
+        }
+        f->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TzqRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSQL", false));
+        EXPECT_EQ(reg.GetInteger("SQLHeight", 0), user) << closeOverPlan;
+    }
 }
 
 TEST_F(SQLWindow, TheHistoryIsWalkedPickedAndKeptOnceForAnUnchangedText)

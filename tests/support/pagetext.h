@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPointF>
+#include <QFontMetricsF>
+#include <QWidget>
 #include <QPushButton>
 #include <QStringList>
 #include <QTextItem>
@@ -22,10 +24,23 @@ namespace zqtest {
 struct DrawnText {
     QString text;
     QPointF at;
+    // Where its letters' ink lies and the clip it was drawn in (null without one), both in the
+    // device's coordinates.
+    QRectF ink;
+    QRectF clip;
+    // Whether any of its ink falls outside its clip or outside within: cut off where it shows.
+    bool CutOff(const QRectF& within) const
+    {
+        const QRectF shown = clip.isNull() ? within : clip & within;
+        return !shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink);
+    }
 };
 
 class TextCatcher : public QPaintDevice {
 public:
+    // A device of dpi dots per inch: a recorded page's 1200, or a widget's own to read what it
+    // paints (see PaintedTexts).
+    explicit TextCatcher(int dpi = 1200) : dpi_(dpi) {}
     QList<DrawnText> texts;
 
     QPaintEngine* paintEngine() const override { return &engine_; }
@@ -71,7 +86,7 @@ protected:
         case PdmDpiY:
         case PdmPhysicalDpiX:
         case PdmPhysicalDpiY:
-            return 1200;
+            return dpi_;
         case PdmDepth:
             return 32;
         case PdmNumColors:
@@ -102,7 +117,10 @@ private:
         void drawPath(const QPainterPath&) override {}
         void drawTextItem(const QPointF& p, const QTextItem& item) override
         {
-            owner_->texts.append({item.text(), transform_.map(p)});
+            const QRectF ink = QFontMetricsF(item.font(), owner_).tightBoundingRect(item.text()).translated(p);
+            const QRectF clip = painter()->hasClipping() ? painter()->clipBoundingRect() : QRectF();
+            owner_->texts.append({item.text(), transform_.map(p), transform_.mapRect(ink),
+                                  clip.isNull() ? clip : transform_.mapRect(clip)});
         }
         Type type() const override { return User; }
 
@@ -110,8 +128,17 @@ private:
         TextCatcher* owner_;
         QTransform transform_;
     };
+    int dpi_;
     mutable Engine engine_{this};
 };
+
+// The texts widget paints, in drawing order, in the widget's coordinates.
+inline QList<DrawnText> PaintedTexts(QWidget* widget)
+{
+    TextCatcher catcher(widget->logicalDpiY());
+    widget->render(&catcher);
+    return catcher.texts;
+}
 
 // The lines of each page that print shows in the print dialog's preview (print opens the dialog).
 inline QList<QStringList> PreviewedPages(const std::function<void()>& print)

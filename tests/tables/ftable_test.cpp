@@ -513,6 +513,23 @@ TEST_F(TableEditor, ASecondOpenBringsTheFirstForward)
     EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), first);
 }
 
+// Opened beside the maximized connection window, a table opens maximized, and its 退出 gives the
+// front back to the connection window, still maximized.
+TEST_F(TableEditor, ItsExitGivesTheMaximizedConnectionWindowBack)
+{
+    QWidget* connectionFrame = Logon()->parentWidget();
+    connectionFrame->showMaximized();
+    for (const char* name : {"EMP", "GTT"}) {
+        TfrmTable* t = Table(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_TRUE(t->parentWidget()->isMaximized()) << name;
+        t->actExit->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(main->mdiArea->activeSubWindow(), connectionFrame) << name;
+        EXPECT_TRUE(connectionFrame->isMaximized()) << name;
+    }
+}
+
 TEST_F(TableEditor, PagesByOpenModeAndKeys)
 {
     server.OnMatch("FROM ALL_TAB_PRIVS").Returns("GRANTEE VARCHAR2(30), PRIVILEGE VARCHAR2(40), GRANTABLE VARCHAR2(3)",

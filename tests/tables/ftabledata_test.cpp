@@ -12,6 +12,8 @@
 #include "frames/ffldlist.h"
 #include "frames/rdatapage.h"
 #include "platform/zqdb.h"
+#include "frames/zqdatasql.h"
+#include "support/gridpaint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,6 +116,32 @@ TEST_F(TableData, ConditionsBoundsFreeConditionAndSort)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_NE(OpenData(), nullptr);
     EXPECT_EQ(page->cmbWhere->count(), 2);
+}
+
+// Long column names and tiny numbers on the data page, at the data options' default font: every
+// title whole with its underscores, and a number cut for its column carries the mark.
+TEST_F(TableData, TitlesStandWholeAndACutNumberIsMarked)
+{
+    server.Dictionary().User("SCOTT").Table("EMPLOYEES", "EMPLOYEE_ID NUMBER(6), COMMISSION_PCT NUMBER(2,2), RATE NUMBER");
+    server.OnMatch("FROM \"SCOTT\"\\.\"EMPLOYEES\"")
+        .Returns("EMPLOYEE_ID NUMBER(6), COMMISSION_PCT NUMBER(2,2), RATE NUMBER, ROWID VARCHAR2(18)",
+                 {{100, ".4", ".00000000000001", "AAA1"}});
+    TfrmTable* t = Open<TfrmTable>(45, "SCOTT", "EMPLOYEES", omData);
+    ASSERT_NE(t, nullptr);
+    TfraData* frame = t->fraDataPage->fraData;
+    ASSERT_TRUE(frame->qryData->Active());
+    TzqDBGridV* grid = frame->grdData1;
+    QApplication::processEvents();
+    EXPECT_EQ(zqtest::TitlesNotWhole(grid), QStringList());
+
+    const QString number = CellPaintOf(frame->qryData->Fields(2), 0, false, false).text;
+    EXPECT_EQ(number, "0.00000000000001");
+    const QFontMetrics fm = grid->viewport()->fontMetrics();
+    for (int width : {fm.horizontalAdvance(number) / 2, fm.horizontalAdvance("0000")}) {
+        grid->Columns()[2]->SetWidth(width);
+        QApplication::processEvents();
+        EXPECT_TRUE(zqtest::ShowsWholeOrMarked(grid, 0, 2, number)) << width;
+    }
 }
 
 TEST_F(TableData, RowLimitWarningsAndLimit)
