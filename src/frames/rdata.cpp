@@ -153,27 +153,26 @@ TfraData::TfraData(TzqForm* AOwner, QWidget* parent, TDataFrameOwner* dataOwner)
     mnuMax = mnugroup->addAction(QStringLiteral("最大(&M)"));
     mnuMin = mnugroup->addAction(QStringLiteral("最小(&N)"));
 
-    auto guarded = [](std::function<void()> f) { return [f] { Guarded(f); }; };
-    connect(btnUpdate, &QAction::triggered, this, guarded([this] { btnUpdateClick(); }));
-    connect(btnGridType, &QAction::triggered, this, guarded([this] { btnGridTypeClick(); }));
-    connect(btnExcel, &QAction::triggered, this, guarded([this] { btnExcelClick(); }));
-    connect(btnCopy, &QAction::triggered, this, guarded([this] { btnCopyClick(); }));
-    connect(btnIns, &QAction::triggered, this, guarded([this] { btnInsClick(); }));
-    connect(btnDel, &QAction::triggered, this, guarded([this] { btnDelClick(); }));
-    connect(btnFirst, &QAction::triggered, this, guarded([this] { Navigate(&TDataSet::First); }));
-    connect(btnPrev, &QAction::triggered, this, guarded([this] { Navigate(&TDataSet::Prior); }));
-    connect(btnNext, &QAction::triggered, this, guarded([this] { Navigate(&TDataSet::Next); }));
-    connect(btnLast, &QAction::triggered, this, guarded([this] { Navigate(&TDataSet::Last); }));
-    connect(mnuIns, &QAction::triggered, this, guarded([this] { btnInsClick(); }));
-    connect(mnuDel, &QAction::triggered, this, guarded([this] { btnDelClick(); }));
-    connect(mnuCopy, &QAction::triggered, this, guarded([this] { mnuCopyClick(); }));
-    connect(mnuPaste, &QAction::triggered, this, guarded([this] { mnuPasteClick(); }));
-    connect(mnuSort, &QAction::triggered, this, guarded([this] { mnuSortClick(); }));
-    connect(mnuCount, &QAction::triggered, this, guarded([this] { Aggregate(QStringLiteral("COUNT")); }));
-    connect(mnuSum, &QAction::triggered, this, guarded([this] { Aggregate(QStringLiteral("SUM")); }));
-    connect(mnuAverage, &QAction::triggered, this, guarded([this] { Aggregate(QStringLiteral("AVG")); }));
-    connect(mnuMax, &QAction::triggered, this, guarded([this] { Aggregate(QStringLiteral("MAX")); }));
-    connect(mnuMin, &QAction::triggered, this, guarded([this] { Aggregate(QStringLiteral("MIN")); }));
+    connect(btnUpdate, &QAction::triggered, this, GuardedSlot([this] { btnUpdateClick(); }));
+    connect(btnGridType, &QAction::triggered, this, GuardedSlot([this] { btnGridTypeClick(); }));
+    connect(btnExcel, &QAction::triggered, this, GuardedSlot([this] { btnExcelClick(); }));
+    connect(btnCopy, &QAction::triggered, this, GuardedSlot([this] { btnCopyClick(); }));
+    connect(btnIns, &QAction::triggered, this, GuardedSlot([this] { btnInsClick(); }));
+    connect(btnDel, &QAction::triggered, this, GuardedSlot([this] { btnDelClick(); }));
+    connect(btnFirst, &QAction::triggered, this, GuardedSlot([this] { Navigate(&TDataSet::First); }));
+    connect(btnPrev, &QAction::triggered, this, GuardedSlot([this] { Navigate(&TDataSet::Prior); }));
+    connect(btnNext, &QAction::triggered, this, GuardedSlot([this] { Navigate(&TDataSet::Next); }));
+    connect(btnLast, &QAction::triggered, this, GuardedSlot([this] { Navigate(&TDataSet::Last); }));
+    connect(mnuIns, &QAction::triggered, this, GuardedSlot([this] { btnInsClick(); }));
+    connect(mnuDel, &QAction::triggered, this, GuardedSlot([this] { btnDelClick(); }));
+    connect(mnuCopy, &QAction::triggered, this, GuardedSlot([this] { mnuCopyClick(); }));
+    connect(mnuPaste, &QAction::triggered, this, GuardedSlot([this] { mnuPasteClick(); }));
+    connect(mnuSort, &QAction::triggered, this, GuardedSlot([this] { mnuSortClick(); }));
+    connect(mnuCount, &QAction::triggered, this, GuardedSlot([this] { Aggregate(QStringLiteral("COUNT")); }));
+    connect(mnuSum, &QAction::triggered, this, GuardedSlot([this] { Aggregate(QStringLiteral("SUM")); }));
+    connect(mnuAverage, &QAction::triggered, this, GuardedSlot([this] { Aggregate(QStringLiteral("AVG")); }));
+    connect(mnuMax, &QAction::triggered, this, GuardedSlot([this] { Aggregate(QStringLiteral("MAX")); }));
+    connect(mnuMin, &QAction::triggered, this, GuardedSlot([this] { Aggregate(QStringLiteral("MIN")); }));
 
     if (FHolder)
         qryData = FHolder->CreateQuery();

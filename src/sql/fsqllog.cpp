@@ -68,11 +68,10 @@ TfrmSQLLog::TfrmSQLLog(QWidget* parent) : QDialog(parent)
     layout->addWidget(split, 1);
     ApplyControlFont(txtSQL);
 
-    auto guarded = [](std::function<void()> f) { return [f] { Guarded(f); }; };
     connect(btnSelect, &QAction::triggered, this, [this] { btnSelectClick(); });
     connect(btnExit, &QAction::triggered, this, [this] { reject(); });
-    connect(btnUp, &QAction::triggered, this, guarded([this] { MoveRow(-1); }));
-    connect(btnDown, &QAction::triggered, this, guarded([this] { MoveRow(1); }));
+    connect(btnUp, &QAction::triggered, this, GuardedSlot([this] { MoveRow(-1); }));
+    connect(btnDown, &QAction::triggered, this, GuardedSlot([this] { MoveRow(1); }));
     connect(btnDel, &QAction::triggered, this, [this] { btnDelClick(); });
     connect(btnFind, &QAction::triggered, this, [this] { btnFindClick(); });
     connect(txtFind, &QLineEdit::returnPressed, this, [this] { btnFindClick(); });
