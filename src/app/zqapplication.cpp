@@ -237,7 +237,7 @@ void ShowException(std::exception_ptr error)
     } catch (const EAbort&) {
         return;
     } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
+        text = ErrorText(e);
     } catch (...) {
         text = QStringLiteral("未知错误。");
     }

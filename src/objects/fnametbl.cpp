@@ -231,7 +231,7 @@ void TfrmNameTable::btnCommitClick()
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
+        const QString message = ErrorText(e);
         if (message.contains(QLatin1String("ORA-00904"))) {
             MsgBox(QStringLiteral("表的版面格式不一致。"), MB_ICONWARNING);
             return;

@@ -738,7 +738,7 @@ TfrmExecScript::TStatementResult TfrmExecScript::ExecScriptStatement(const QList
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = ErrorText(e);
         cancelled = FWait && FWait->Cancelled();
     }
     if (message.isEmpty()) {
