@@ -96,7 +96,6 @@ TfrmNameTable::TfrmNameTable(TzqSession* AOwner) : TzqForm(AOwner)
     namesLayout->addWidget(new QLabel(QStringLiteral("        数据库"), names));
     cmbDBName = new QComboBox(names);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
-    cmbDBName->setMinimumWidth(160);
     namesLayout->addWidget(cmbDBName);
     auto nameBox = [&](const char* name, const QString& label, int width) {
         namesLayout->addWidget(new QLabel(label, names));
