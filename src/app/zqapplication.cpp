@@ -161,8 +161,11 @@ TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv
     setApplicationName(QStringLiteral("ZQ12"));
     setOrganizationName(QStringLiteral("Halvreth"));
     setQuitOnLastWindowClosed(true);
-    // The data grids ask their questions (the deletion prompt) through the program's message box.
-    TzqDBGridV::SetConfirmHook([](const QString& text) { return MsgBox(text, MB_OKCANCEL | MB_ICONQUESTION) == IDOK; });
+    InstallQtTranslation(*this);
+    // The data grids ask their questions (the deletion prompt) through the program's message box;
+    // Return keeps the records.
+    TzqDBGridV::SetConfirmHook(
+        [](const QString& text) { return MsgBox(text, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK; });
     // The print dialog and the preview run as the program's dialogs do.
     TPrintServices& print = PrintServices();
     print.Exec = [](QDialog* dialog) { return ExecDialog(dialog); };

@@ -32,7 +32,6 @@ public:
     void ChangedIsNew() override;
     // The load of the page shown; the data and explain pages then query the view.
     void LoadDefinition() override;
-    void Reload() override;
     void actPrintExecute();
     // The print procedure: the script as text mode writes it.
     void PrintDefinition();
