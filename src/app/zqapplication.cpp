@@ -11,11 +11,13 @@
 #include <QHeaderView>
 #include <QIconEngine>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QShortcutEvent>
 #include <QStyleOptionHeader>
 #include <QThreadPool>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -142,6 +144,25 @@ private:
 } // namespace
 
 static bool InputHeld();
+
+namespace {
+
+// Qt's own dialogs and texts (the file and folder pickers, the standard buttons) in the program's
+// language, from the translations the system's Qt ships, or one beside the program; without
+// either they stay in English.
+void InstallQtTranslation(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")})
+        if (translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+            app.installTranslator(translator);
+            return;
+        }
+    delete translator;
+}
+
+} // namespace
 
 TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
