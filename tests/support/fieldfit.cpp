@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -12,10 +13,11 @@ namespace zqtest {
 
 namespace {
 
-// Nothing of the field is cut off by the group or page it stands in.
+// Nothing of the field is cut off by the group, page or child window it stands in.
 bool InsideItsWindow(const QWidget* field)
 {
-    for (const QWidget* w = field; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+    for (const QWidget* w = field; !w->isWindow() && w->parentWidget() && !qobject_cast<const QMdiSubWindow*>(w->parentWidget());
+         w = w->parentWidget()) {
         const QWidget* parent = w->parentWidget();
         if (!parent->rect().contains(QRect(field->mapTo(parent, QPoint()), field->size())))
             return false;
