@@ -264,8 +264,6 @@ void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox)
     unitBox->setCurrentIndex(size.Unit.isEmpty() ? -1 : unitBox->findText(size.Unit));
 }
 
-#include "moc_zqstdctl.cpp"
-
 int FieldWidthFor(const QWidget* field, const QString& text)
 {
     // A pixel or two beyond the text: the caret after its last character.
@@ -312,3 +310,5 @@ void FitFieldToNumber(QWidget* field, int chars)
 {
     field->setMinimumWidth(FieldWidthFor(field, QString(chars, QLatin1Char('9'))));
 }
+
+#include "moc_zqstdctl.cpp"
