@@ -380,6 +380,7 @@ TEST_F(DataFrame, DeletesRunUnderUpdateToCommitAndSwitchItOffAgain)
         r.Answer(IDCANCEL);
         f->btnDelClick();
         EXPECT_EQ(r.Asked(0).text, "删除这条记录吗？");
+        EXPECT_EQ(r.Asked(0).defaultButton, IDCANCEL) << "Return keeps the record";
     }
     EXPECT_TRUE(server.Journal().filter("DELETE").isEmpty());
     {

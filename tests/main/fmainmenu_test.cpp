@@ -297,7 +297,8 @@ TEST_F(MainMenu, ViewTogglesFollowTheBarsAndTheListStyleReachesEveryConnection)
     Item("mnuTool6")->trigger();
     EXPECT_FALSE(Item("mnuTool6")->isChecked());
     EXPECT_EQ(r.Asked(0).text, "初始化工具栏的位置，可以吗？");
-    EXPECT_EQ(r.Asked(0).flags, MB_ICONINFORMATION | MB_YESNO);
+    EXPECT_EQ(r.Asked(0).flags & ~MB_DEFBUTTON2, MB_ICONINFORMATION | MB_YESNO);
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO) << "Return keeps the user's bars";
     EXPECT_TRUE(main->pnlEdit->isHidden()) << "No leaves the bars";
     Item("mnuTool6")->trigger();
     EXPECT_FALSE(Item("mnuTool6")->isChecked());

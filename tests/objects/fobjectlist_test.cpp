@@ -39,6 +39,20 @@
 
 namespace {
 
+// Whether the underlined letters of a menu's shown entries are each the key of one entry only.
+::testing::AssertionResult UniqueAccelerators(const QMenu* menu)
+{
+    QStringList keys;
+    for (const QAction* a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            if (const QKeySequence key = QKeySequence::mnemonic(a->text()); !key.isEmpty())
+                keys << key.toString();
+    for (const QString& key : keys)
+        if (keys.count(key) > 1)
+            return ::testing::AssertionFailure() << key.toStdString() << " in " << keys.join(' ').toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 class ObjectList : public ::testing::Test {
 protected:
     void SetUp() override
@@ -695,6 +709,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     SelectNode("SCOTT");
     EXPECT_TRUE(A("mnuNew1")->isVisible());
     EXPECT_FALSE(A("actNew")->isVisible());
+    EXPECT_TRUE(UniqueAccelerators(w->mnuObject));
     EXPECT_TRUE(A("actNewTable")->isEnabled()) << "its editor is registered";
     EXPECT_FALSE(A("actNewJavaS")->isEnabled());
     EXPECT_FALSE(A("actNewCluster")->isEnabled()) << "no editor";
@@ -711,6 +726,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     EXPECT_EQ(opened[0].name, "");
 
     SelectRow(0);
+    EXPECT_TRUE(UniqueAccelerators(w->mnuObject));
     EXPECT_TRUE(A("actOpen")->isEnabled());
     EXPECT_TRUE(A("actScript")->isEnabled());
     EXPECT_FALSE(A("actPaste")->isEnabled()) << "nothing copied";

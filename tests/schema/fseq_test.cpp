@@ -17,6 +17,7 @@
 #include "controls/zqstdctl.h"
 #include "frames/fddlexec.h"
 #include "frames/rstorage.h"
+#include "support/fieldfit.h"
 
 #include <QAction>
 #include <QTimer>
@@ -102,6 +103,9 @@ TEST_F(SchemaEditors, SequenceLoadsAsTextAndShowsItsCurrentValue)
     EXPECT_EQ(e->txtCache->text(), "");
     EXPECT_EQ(e->pnlCurrent->text(), "(不明)") << "CURRVAL refused";
     EXPECT_FALSE(e->Modified());
+    // At the size the editor opens with, the largest numbers show whole.
+    for (TzqNumEdit* field : {e->txtLastNo, e->txtMin, e->txtMax})
+        EXPECT_TRUE(zqtest::ShowsWhole(field, "-" + k28)) << field->objectName().toStdString();
 
     // NEXTVAL draws a value in this session; the reload shows it.
     server.On("SELECT SCOTT.S1.NEXTVAL FROM DUAL").Returns("N NUMBER", {{22}});

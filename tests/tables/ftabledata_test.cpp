@@ -242,6 +242,7 @@ TEST_F(TableData, ClearConditionsAndColumnChoice)
         r.Answer(IDNO);
         page->btnGrdWhereClear->trigger();
         EXPECT_EQ(r.Asked(0).text, "清除抽出条件和排列顺序吗？");
+        EXPECT_EQ(r.Asked(0).defaultButton, IDNO) << "Return keeps the conditions";
     }
     EXPECT_EQ(page->grdWhere->Cells(1, 1), "1");
     {
