@@ -168,7 +168,7 @@ TEST_F(Storage, AClosedTablespaceGivesTheFrontBackToTheOverview)
     for (bool maximized : {false, true}) {
         if (maximized)
             overview->showMaximized();
-        for (const QString& name : {"USERS", "EMPTY"}) {
+        for (const QString name : {"USERS", "EMPTY"}) {
             const int row = RowOf(list, name);
             ASSERT_GE(row, 0) << name.toStdString();
             const QRect cell = list->visualRect(list->model()->index(row, 0));

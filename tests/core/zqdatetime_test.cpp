@@ -173,8 +173,9 @@ TEST_F(DateTimeFormat, EveryOfferedFormatGoesIntoSQLAsTheSameDate)
     }
     // While the server reads 81 as 1981, so does the program.
     FormatSettings = {"yy/MM/dd", "yy/MM/dd", "HH:mm:ss", "HH:mm:ss"};
-    if (zqtest::OracleRRYear(81) == 1981)
+    if (zqtest::OracleRRYear(81) == 1981) {
         EXPECT_EQ(TypedDateSQL("81/05/01", "X"), "TO_DATE('1981-05-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS')");
+    }
 }
 
 TEST_F(DateTimeFormat, TheSessionDateFormatReadsWhatTheProgramShows)
@@ -261,7 +262,8 @@ TEST(OracleDateReader, ReadsAndRefusesAsTheServerDoes)
     for (const auto& c : cases) {
         const auto read = zqtest::ReadOracleDate(c.literal, c.mask);
         EXPECT_EQ(read.has_value(), c.value.isValid()) << c.literal << " by " << c.mask;
-        if (read && c.value.isValid())
+        if (read && c.value.isValid()) {
             EXPECT_EQ(*read, c.value) << c.literal << " by " << c.mask;
+        }
     }
 }

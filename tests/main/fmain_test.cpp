@@ -649,17 +649,18 @@ TEST_F(MainServices, AClosingWindowGivesTheFrontBackAndKeepsTheLayout)
     open("B");
     open("C");
     main->ShowChildWindow(first->widget());
-    for (const QString& expected : {"C", "B", "对象列表 - scott @ ORCL"}) {
+    for (const QString expected : {"C", "B", "对象列表 - scott @ ORCL"}) {
         closeFront();
         EXPECT_EQ(front(), expected);
         QMdiSubWindow* active = main->mdiArea->activeSubWindow();
         ASSERT_NE(active, nullptr);
         EXPECT_TRUE(active->isMaximized()) << expected.toStdString();
         EXPECT_EQ(active->geometry(), area()) << expected.toStdString();
-        for (QMdiSubWindow* behind : main->mdiArea->subWindowList())
+        for (QMdiSubWindow* behind : main->mdiArea->subWindowList()) {
             if (behind != active)
                 EXPECT_TRUE(area().contains(behind->geometry()))
                     << behind->widget()->windowTitle().toStdString() << " behind " << expected.toStdString();
+        }
     }
 
     // Out of the maximized layout: the restored window and a new one stand inside the area.
