@@ -92,8 +92,6 @@ protected:
     };
 };
 
-} // namespace
-
 TEST_F(Grants, TypesEnableTheirPrivileges)
 {
     TfrmGrant* f = Open({{"EMP", "SCOTT", "TABLE", "45"}, {"RUN", "SCOTT", "PROCEDURE", "51"}});
@@ -277,3 +275,5 @@ TEST_F(Grants, ReadOnlyRoleByKeyboard)
     EXPECT_EQ(Changes()[9], "GRANT SELECT ON SCOTT.T9 TO RO_ROLE");
     EXPECT_EQ(r.Asked(1).text, "权限已经被授予。");
 }
+
+} // namespace

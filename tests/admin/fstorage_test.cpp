@@ -69,8 +69,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Storage, TablespacesInTwoUnits)
 {
     TfrmStorage* f = Open();
@@ -339,3 +337,5 @@ TEST_F(Storage, RefusedDictionaryIsAWarning)
     EXPECT_EQ(r.Asked(0).text, "由于权限不够，无法显示信息。");
     EXPECT_EQ(f->lstObject->Count(), 0);
 }
+
+} // namespace

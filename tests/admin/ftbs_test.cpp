@@ -97,8 +97,6 @@ protected:
     };
 };
 
-} // namespace
-
 TEST(TBSSQL, FileCellsAndScripts)
 {
     // Half to even; UNLIMITED by the block count only, so a 4 GB maximum stays 4 GB.
@@ -390,3 +388,5 @@ TEST_F(TBSEditor, RollbackSegments)
     EXPECT_EQ(Script(70, "", "RBS2"), "CREATE ROLLBACK SEGMENT RBS2\r\nTABLESPACE SYSTEM\r\nSTORAGE(INITIAL 64K NEXT 64K "
                                       "MINEXTENTS 2 MAXEXTENTS 32765)\r\n/\r\n");
 }
+
+} // namespace

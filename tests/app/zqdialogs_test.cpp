@@ -25,8 +25,6 @@ TzqMessageDialog& message(QDialog& d)
     return *qobject_cast<TzqMessageDialog*>(&d);
 }
 
-} // namespace
-
 TEST(MessageDialogs, FlagsChooseButtonsAndDefault)
 {
     struct Case {
@@ -323,8 +321,6 @@ TEST(ChoiceDialogs, ReturnsTheChosenIndexOrMinusOne)
     EXPECT_EQ(ChooseDialog("表空间", "选择表空间：", 1, items), 1);
 }
 
-namespace {
-
 void askWithoutAnswer()
 {
     DialogResponder r;
@@ -349,8 +345,6 @@ void answerWithAMissingButton()
     MsgBox("只有确定", MB_OK);
 }
 
-} // namespace
-
 TEST(DialogResponder, FailsTheTestInsteadOfWaiting)
 {
     EXPECT_NONFATAL_FAILURE(askWithoutAnswer(), "没有人回答");
@@ -358,3 +352,5 @@ TEST(DialogResponder, FailsTheTestInsteadOfWaiting)
     EXPECT_NONFATAL_FAILURE(leaveAnAnswer(), "never asked");
     EXPECT_NONFATAL_FAILURE(answerWithAMissingButton(), "no button 6");
 }
+
+} // namespace

@@ -94,8 +94,6 @@ TEST_F(DateTimeFormat, TypedDatesReadInTheProcessFormats)
     }
 }
 
-} // namespace
-
 TEST_F(DateTimeFormat, OracleMasksReadTheLettersAsTheProgramDoes)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -129,8 +127,6 @@ TEST_F(DateTimeFormat, DatesGoIntoSQLInOneFixedMask)
     EXPECT_EQ(zqtest::ReadOracleDate(SqlDateText(ides), kSqlDateMask), ides);
 }
 
-namespace {
-
 // The date and time formats the options dialog offers, and the time formats users type there.
 const char* const kOfferedDates[] = {"yy/MM/dd", "yyyy/MM/dd", "MM/dd/yy", "MM/dd/yyyy", "dd/MM/yy", "dd/MM/yyyy"};
 const char* const kTimes[] = {"HH:mm:ss", "H:mm:ss", "hh:nn", "h:mm:ss AM/PM", "hh:mm am/pm"};
@@ -148,8 +144,6 @@ QDateTime Shown(const QDateTime& d, const QString& date, const QString& time)
     const QTime t = time.contains(u's') ? d.time() : QTime(d.time().hour(), d.time().minute());
     return QDateTime(day, t);
 }
-
-} // namespace
 
 TEST_F(DateTimeFormat, EveryOfferedFormatGoesIntoSQLAsTheSameDate)
 {
@@ -267,3 +261,5 @@ TEST(OracleDateReader, ReadsAndRefusesAsTheServerDoes)
         }
     }
 }
+
+} // namespace

@@ -229,10 +229,6 @@ TEST_F(DataGenWindow, NormalModeDropsMasterValues)
     });
 }
 
-} // namespace
-
-namespace {
-
 // The generator's checks, Execute and Test.
 class DataGenRunWindow : public DataGenWindow {
 protected:

@@ -546,10 +546,6 @@ TEST_F(DataFrame, DatePickerOverTheCell)
     f->qryData->Cancel();
 }
 
-} // namespace
-
-namespace {
-
 class DataExcel : public DataFrame {
 protected:
     void SetUp() override
@@ -755,10 +751,6 @@ TEST_F(DataExcel, TheBrowsedNameGetsTheExtensionOfTheOptionsUnlessItHasAnExcelOn
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(LobWindowText, HexDumpEndsWithTheFirstShortLine)
 {
     EXPECT_EQ(LobHexDump(QByteArray()), "");
@@ -911,8 +903,6 @@ TEST_F(DataLob, ReadOnlyOutsideTheTableEditorAndLoadFromAFile)
     view->frame->grdDataEditButtonClick();
 }
 
-} // namespace
-
 // A frame made before it stands in its window queries that window's connection all the same.
 TEST_F(DataFrame, AFrameMadeBeforeItIsPlacedQueriesItsWindowsConnection)
 {
@@ -925,3 +915,5 @@ TEST_F(DataFrame, AFrameMadeBeforeItIsPlacedQueriesItsWindowsConnection)
     f->setParent(host);
     delete loose;
 }
+
+} // namespace

@@ -79,8 +79,6 @@ protected:
     QAction* Item(const char* name) const { return main->findChild<QAction*>(name); }
 };
 
-} // namespace
-
 TEST_F(MainMenu, MenusAndBarsStandInTheirOrder)
 {
     EXPECT_EQ(Entries(main->menuBar()->actions()),
@@ -501,3 +499,5 @@ TEST_F(MainMenu, F5AsksTheActiveWindowToReadItsDataAgain)
     QTest::keyClick(sheet, Qt::Key_F5);
     EXPECT_EQ(sheet->reloads, 1);
 }
+
+} // namespace

@@ -169,8 +169,6 @@ void AnswerTables(zqtest::TestServer& server)
                                  {"TABLE", "BONUS", "SCOTT", "TABLE", "USERS", 10, 40, 1000, 12, "N", QVariant()}});
 }
 
-} // namespace
-
 TEST_F(ObjectList, TreeByOwnerAndByKindFollowsTheServerVersion)
 {
     struct Case {
@@ -762,8 +760,6 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     EXPECT_FALSE(main->menuBar()->actions().contains(w->mnuObject->menuAction()));
 }
 
-namespace {
-
 QAction* NewButton(TfrmMain& main, const char* name)
 {
     for (QAction* b : main.btnNew)
@@ -817,8 +813,6 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
     EXPECT_EQ(opened[0].name, "");
 }
 
-} // namespace
-
 TEST_F(ObjectList, EscWhileTheListFillsKeepsTheObjectsListedSoFar)
 {
     zqOption.TreeData = true;
@@ -846,3 +840,5 @@ TEST_F(ObjectList, EscWhileTheListFillsKeepsTheObjectsListedSoFar)
     EXPECT_EQ(main->stsMain->PanelText(2), "100个对象存在。");
     EXPECT_TRUE(w->Session()->dbsMain.Connected());
 }
+
+} // namespace

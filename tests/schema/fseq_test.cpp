@@ -88,8 +88,6 @@ protected:
     QMap<QString, QVariantList> clusters;
 };
 
-} // namespace
-
 TEST_F(SchemaEditors, SequenceLoadsAsTextAndShowsItsCurrentValue)
 {
     sequences["BIG"] = {"1234567890123456789012345678", "-" + k28, "-1", "-1", "Y", "Y", "0"};
@@ -442,3 +440,5 @@ TEST_F(SchemaEditors, LibraryAndJavaStatements)
     r.Answer(IDOK);
     EXPECT_EQ(Open<TfrmJavaR>(50, "SCOTT", "NONE"), nullptr);
 }
+
+} // namespace

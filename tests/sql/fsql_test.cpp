@@ -151,8 +151,6 @@ protected:
     TzqOption saved;
 };
 
-} // namespace
-
 TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
 {
     TfrmSQL* f = Open();
@@ -1215,8 +1213,6 @@ TEST_F(SQLWindow, AChosenStatementOpensInANewWindowInExplainMode)
 
 // ---- The query builder ----
 
-namespace {
-
 class QueryBuilder : public SQLWindow {
 protected:
     void SetUp() override
@@ -1301,8 +1297,6 @@ protected:
         return {};
     }
 };
-
-} // namespace
 
 TEST_F(QueryBuilder, TablesPickedWithTheTablePickerBecomeBoxesAndTheStatement)
 {
@@ -1649,3 +1643,5 @@ TEST_F(QueryBuilder, ADictionaryErrorKeepsTheBoxesAddedSoFar)
     EXPECT_EQ(f->SQLDesign->Tables()[0]->ItemList()->count(), 1);
     EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a"));
 }
+
+} // namespace

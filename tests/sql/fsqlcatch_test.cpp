@@ -83,8 +83,6 @@ protected:
     QTemporaryDir traces;
 };
 
-} // namespace
-
 TEST_F(CaptureWindow, AsksForTheFolderOnceAndReadsFilesWrittenSinceTheFromTime)
 {
     TrcOption.Path.clear();
@@ -230,3 +228,5 @@ TEST_F(CaptureWindow, ChosenSessionsReadTheirOwnTraceFilesFoundIgnoringCase)
     for (int i = 0; i < c->lstSession->Count(); ++i)
         EXPECT_EQ(c->lstSession->Item(i).ImageIndex, c->lstSession->Item(i).Caption.trimmed() == "12" ? 104 : -1);
 }
+
+} // namespace
