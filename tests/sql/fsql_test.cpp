@@ -655,7 +655,12 @@ TEST_F(SQLWindow, HidingThePlanGivesBackTheUsersSplitAndKeepsIt)
             EXPECT_EQ(f->splSQL->sizes().value(0), user) << "the user's split again";
             EXPECT_EQ(f->splSQL->sizes().value(1), total - user);
         }
-        f->parentWidget()->close();
+        {
+            // The text was never run: the close asks before it goes.
+            DialogResponder r;
+            r.Answer(IDYES);
+            f->parentWidget()->close();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TzqRegistry reg;
         ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSQL", false));
