@@ -6,7 +6,9 @@
 #include "controls/zqprinter.h"
 #include "support/dialogresponder.h"
 
+#include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -138,6 +140,25 @@ inline QList<DrawnText> PaintedTexts(QWidget* widget)
     TextCatcher catcher(widget->logicalDpiY());
     widget->render(&catcher);
     return catcher.texts;
+}
+
+// The pages print sends to the PDF printer through the print dialog's OK (print opens the dialog);
+// -1 when no file was written.
+inline int PrintedPdfPages(const std::function<void()>& print, const QString& pdf)
+{
+    const auto previousFile = PrintServices().PdfFileName;
+    PrintServices().PdfFileName = [&](QWidget*, const QString&) { return pdf; };
+    zqPrinter().SetPrinterIndex(int(TzqPrinter::PrinterNames().size()) - 1);
+    {
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnOk->click(); });
+        print();
+    }
+    PrintServices().PdfFileName = previousFile;
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
 // The lines of each page that print shows in the print dialog's preview (print opens the dialog).

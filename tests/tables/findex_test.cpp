@@ -1,12 +1,10 @@
 // The index editor on the test server, opened through the dispatch table as the object list and
 // the new-object buttons open it: loading each kind, the table boxes and column lists, compiling
-// (nothing, ALTER, DROP and CREATE, cancelled, stopped), deleting, saving and script output.
+// (nothing, ALTER, DROP and CREATE, cancelled, stopped), deleting, saving, printing and script output.
 
 #include "frames/editorfixture.h"
 #include "tables/findex.h"
 
-#include "controls/fprint.h"
-#include "controls/zqprinter.h"
 #include "support/pagetext.h"
 
 #include "controls/zqmemo.h"
@@ -22,7 +20,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QMdiSubWindow>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -455,19 +452,7 @@ TEST_F(IndexEditor, PrintsItsDefinitionFromTheMenuBar)
                                           "/", "1"}}));
 
     // Through the printer's dialog to the PDF printer.
-    const QString pdf = zqtest::TestDir() + "/index.pdf";
-    const auto previousFile = PrintServices().PdfFileName;
-    PrintServices().PdfFileName = [&](QWidget*, const QString&) { return pdf; };
-    zqPrinter().SetPrinterIndex(int(TzqPrinter::PrinterNames().size()) - 1);
-    {
-        DialogResponder r;
-        r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnOk->click(); });
-        print->trigger();
-    }
-    PrintServices().PdfFileName = previousFile;
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")), 1);
+    EXPECT_EQ(zqtest::PrintedPdfPages([print] { print->trigger(); }, zqtest::TestDir() + "/index.pdf"), 1);
 
     // Nothing to print while changed, nor for a new index.
     ix->chkReverse->click();

@@ -16,8 +16,6 @@
 #include "frames/rstorage.h"
 #include "support/objectlists.h"
 #include "support/pagetext.h"
-#include "controls/fprint.h"
-#include "controls/zqprinter.h"
 #include "core/zqrunner.h"
 #include "sqltext/zqscript.h"
 #include "app/zqdispatch.h"
@@ -934,19 +932,7 @@ TEST_F(TableEditor, PrintsTheDefinitionUnderItsName)
                                           ")", "/", "1"}}));
 
     // To the PDF printer.
-    const QString pdf = zqtest::TestDir() + "/table.pdf";
-    const auto previousFile = PrintServices().PdfFileName;
-    PrintServices().PdfFileName = [&](QWidget*, const QString&) { return pdf; };
-    zqPrinter().SetPrinterIndex(int(TzqPrinter::PrinterNames().size()) - 1);
-    {
-        DialogResponder r;
-        r.AnswerWith([](QDialog& d) { static_cast<TfrmPrint&>(d).btnOk->click(); });
-        t->actPrint->trigger();
-    }
-    PrintServices().PdfFileName = previousFile;
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")), 1);
+    EXPECT_EQ(zqtest::PrintedPdfPages([t] { t->actPrint->trigger(); }, zqtest::TestDir() + "/table.pdf"), 1);
 
     // A new table has nothing to print yet.
     TfrmObject* conn = Logon();
