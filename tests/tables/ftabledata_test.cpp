@@ -1,6 +1,7 @@
 // The table editor's data page on the test server: the SELECT built from the conditions, bounds,
 // free condition and sort; the row-limit warnings; the bind grid's two phases; the history; the
-// clipboard copy without ROWID; clearing the conditions; the column choice.
+// clipboard copy without ROWID; clearing the conditions; the column choice; a cell typed and not
+// posted asked about before the rows are read again.
 
 #include "frames/editorfixture.h"
 #include "tables/ftable.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -345,5 +348,80 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
     EXPECT_TRUE(t.isNull());
     EXPECT_EQ(updates(), 2);
 }
+
+} // namespace
+
+namespace {
+
+// The ways the data page reads its rows again besides F5: each asks about a typed cell first.
+struct ReReadRoad {
+    const char* name;
+    std::function<void(TfrmTable*, TfraDataPage*)> run;
+};
+
+void PrintTo(const ReReadRoad& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class TableDataReRead : public TableData, public ::testing::WithParamInterface<ReReadRoad> {};
+
+TEST_P(TableDataReRead, AsksAboutACellTypedAndNotPosted)
+{
+    zqOption.UpdateMode = true;
+    zqOption.UpdateToCommit = true;
+    server.OnMatch("^UPDATE \"SCOTT\"\\.\"T\" SET").Fails(1407, "cannot update to NULL");
+    TfrmTable* t = OpenData();
+    ASSERT_NE(t, nullptr);
+    TfraData* data = page->fraData;
+    TzqDBGridV* grid = data->grdData1;
+    grid->SetSelectedIndex(1);
+    grid->SetEditorMode(true);
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    QTest::keyClicks(grid->InplaceEditor(), "X");
+    ASSERT_TRUE(data->PendingEdit());
+    const QString sql = data->qryData->SQL();
+    const bool editable = data->btnUpdate->isChecked();
+    const QString question = "编辑中的数据还没有更新到数据库。\r\n更新吗？";
+    DialogResponder r;
+
+    // Cancel, and Yes with a post the server refuses: the typed value and the rows shown stay.
+    r.Answer(IDCANCEL).Answer(IDYES).Answer(IDOK);
+    GetParam().run(t, page);
+    GetParam().run(t, page);
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Asked(0).text, question);
+    EXPECT_EQ(r.Asked(1).text, question);
+    EXPECT_TRUE(r.Asked(2).text.contains("ORA-01407")) << r.Asked(2).text.toStdString();
+    EXPECT_EQ(queries.size(), 1);
+    EXPECT_TRUE(data->PendingEdit());
+    EXPECT_EQ(data->qryData->SQL(), sql);
+    EXPECT_EQ(data->btnUpdate->isChecked(), editable);
+    EXPECT_EQ(data->Sort(), "");
+
+    // No drops it and reads the rows.
+    r.Answer(IDNO);
+    GetParam().run(t, page);
+    EXPECT_EQ(r.Count(), 4);
+    EXPECT_EQ(queries.size(), 2);
+    EXPECT_FALSE(data->PendingEdit());
+    EXPECT_EQ(server.Statements().filter(QRegularExpression("^UPDATE")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableData, TableDataReRead,
+    ::testing::Values(
+        ReReadRoad{"a click on a title",
+                   [](TfrmTable*, TfraDataPage* p) {
+                       QHeaderView* h = p->fraData->grdData1->ItemHeader();
+                       QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                         QPoint(h->sectionViewportPosition(0) + 5, h->height() / 2));
+                   }},
+        ReReadRoad{"the editable button", [](TfrmTable*, TfraDataPage* p) { p->fraData->btnUpdate->trigger(); }},
+        ReReadRoad{"another page and back",
+                   [](TfrmTable* t, TfraDataPage*) {
+                       t->pagObject->setCurrentWidget(t->tabDefine);
+                       t->pagObject->setCurrentWidget(t->tabData);
+                   }}));
 
 } // namespace
