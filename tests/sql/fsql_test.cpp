@@ -1041,7 +1041,7 @@ TEST_F(SQLWindow, SortingOrSwitchingTheResultsEditingAsksAboutACellTypedIntoIt)
     f->actExec->trigger();
     TzqDBGridV* g = f->fraData->grdData1;
     const auto reads = [&] { return server.Statements().filter(QRegularExpression("^SELECT EMPNO")).size(); };
-    QHeaderView* titles = g->ItemHeader();
+    QHeaderView* titles = g->horizontalHeader();
     const std::pair<const char*, std::function<void()>> roads[] = {
         {"a title", [&] { QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(5, titles->height() / 2)); }},
         {"结果设置为可编辑", [&] { f->fraData->btnUpdate->trigger(); }},

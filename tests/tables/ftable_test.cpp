@@ -529,7 +529,10 @@ TEST_F(TypingInGrids, TheTablespaceListThatFailedIsReadOnce)
     EXPECT_EQ(t->fraStorage->cmbTBS->count(), 0);
     EXPECT_EQ(reads(), 1);
     // A load of the definition does not read it again either.
+    DialogResponder r;
+    r.Answer(IDYES);
     t->actRefresh->trigger();
+    EXPECT_EQ(r.Asked(0).text, "取消所有的变更吗？");
     Click(g, pcTBS, 1);
     Type(g, "X");
     EXPECT_EQ(reads(), 1);

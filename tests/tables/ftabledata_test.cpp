@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReReadRoad{"a click on a title",
                    [](TfrmTable*, TfraDataPage* p) {
-                       QHeaderView* h = p->fraData->grdData1->ItemHeader();
+                       QHeaderView* h = p->fraData->grdData1->horizontalHeader();
                        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                                          QPoint(h->sectionViewportPosition(0) + 5, h->height() / 2));
                    }},
