@@ -55,6 +55,16 @@ protected:
         return t;
     }
     void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+    // Text typed into the first row's NAME, not posted.
+    void TypeName(const QString& text)
+    {
+        TzqDBGridV* grid = page->fraData->grdData1;
+        grid->SetSelectedIndex(1);
+        grid->SetEditorMode(true);
+        ASSERT_NE(grid->InplaceEditor(), nullptr);
+        QTest::keyClicks(grid->InplaceEditor(), text);
+        ASSERT_TRUE(page->fraData->PendingEdit());
+    }
     QStringList queries;
     QList<QVariantMap> binds;
     TfraDataPage* page = nullptr;
@@ -298,14 +308,6 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
     server.OnMatch("^UPDATE \"SCOTT\"\\.\"T\" SET").Affects(1);
     QPointer<TfrmTable> t = OpenData();
     ASSERT_NE(t, nullptr);
-    TzqDBGridV* grid = page->fraData->grdData1;
-    const auto typeName = [&](const QString& text) {
-        grid->SetSelectedIndex(1);
-        grid->SetEditorMode(true);
-        ASSERT_NE(grid->InplaceEditor(), nullptr);
-        QTest::keyClicks(grid->InplaceEditor(), text);
-        ASSERT_TRUE(page->fraData->PendingEdit());
-    };
     const auto updates = [&] { return server.Statements().filter(QRegularExpression("^UPDATE")).size(); };
     const QString question = "编辑中的数据还没有更新到数据库。\r\n更新吗？";
     QAction* f5 = main->findChild<QAction*>("mnuReload");
@@ -314,7 +316,7 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
 
     // 返回 and F5: Cancel keeps the typed value and reads nothing, No drops it and reads the rows
     // again, Yes posts it first.
-    typeName("X");
+    TypeName("X");
     r.Answer(IDCANCEL);
     t->actRefresh->trigger();
     EXPECT_EQ(queries.size(), 1);
@@ -324,7 +326,7 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
     EXPECT_EQ(queries.size(), 2);
     EXPECT_FALSE(page->fraData->PendingEdit());
     EXPECT_EQ(updates(), 0);
-    typeName("Y");
+    TypeName("Y");
     r.Answer(IDYES);
     t->actRefresh->trigger();
     EXPECT_EQ(updates(), 1);
@@ -335,7 +337,7 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
 
     // Closing: a post the server refuses is told and keeps the window; No closes it.
     server.OnMatch("^UPDATE \"SCOTT\"\\.\"T\" SET").Fails(1407, "cannot update to NULL");
-    typeName("Z");
+    TypeName("Z");
     r.Answer(IDYES).Answer(IDOK);
     t->close();
     ASSERT_EQ(r.Count(), 5);
@@ -374,12 +376,7 @@ TEST_P(TableDataReRead, AsksAboutACellTypedAndNotPosted)
     TfrmTable* t = OpenData();
     ASSERT_NE(t, nullptr);
     TfraData* data = page->fraData;
-    TzqDBGridV* grid = data->grdData1;
-    grid->SetSelectedIndex(1);
-    grid->SetEditorMode(true);
-    ASSERT_NE(grid->InplaceEditor(), nullptr);
-    QTest::keyClicks(grid->InplaceEditor(), "X");
-    ASSERT_TRUE(data->PendingEdit());
+    TypeName("X");
     const QString sql = data->qryData->SQL();
     const bool editable = data->btnUpdate->isChecked();
     const QString question = "编辑中的数据还没有更新到数据库。\r\n更新吗？";
