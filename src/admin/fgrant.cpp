@@ -69,8 +69,10 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
     actExec = NewWindowAction(this, "actExec", QStringLiteral("执行(&E)"), frmMain->imgMain.value(28),
                               QStringLiteral("执行|进行权限授予。"), TActionKeys::Window);
     actExit = NewWindowAction(this, "actExit", QStringLiteral("退出(&X)"), frmMain->imgMain.value(42),
-                              QStringLiteral("关闭当前画面。|关闭当前画面。"), TActionKeys::Window);
+                              QStringLiteral("退出|关闭当前画面"), TActionKeys::Window);
     tolCmd = NewCommandBar(this, {actExec, actExit});
+    SetButtonHint(tolCmd, actExec, QStringLiteral("进行权限的授予。|进行权限的授予。"));
+    SetButtonHint(tolCmd, actExit, QStringLiteral("关闭当前画面。|关闭当前画面。"));
 
     lstUser = new TzqListView;
     lstUser->setObjectName(QStringLiteral("lstUser"));

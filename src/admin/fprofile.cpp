@@ -89,6 +89,7 @@ TfrmProfile::TfrmProfile(TzqSession* AOwner, const QString& ObjectName, TOpenMod
     }
     cmbPrivateSGA = cmbLimit[kPrivateSGALimit];
     cmbPasswordVerifyFunction = cmbLimit[kVerifyFunctionLimit];
+    FitFieldToName(cmbPasswordVerifyFunction);
     resize(760, 420);
 
     Start(OpenMode);

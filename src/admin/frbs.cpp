@@ -52,6 +52,7 @@ TfrmRBS::TfrmRBS(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMo
     grid->addWidget(chkPublic, 0, 1);
     cmbTBS = new TzqComboBox(tabDefine);
     cmbTBS->setObjectName(QStringLiteral("cmbTBS"));
+    FitFieldToName(cmbTBS);
     cmbTBS->setEditable(true);
     cmbTBS->SetCharCase(ecUpperCase);
     RefillOnDropDown(cmbTBS, [this] {

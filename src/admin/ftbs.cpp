@@ -136,6 +136,8 @@ TfrmTBS::TfrmTBS(TzqSession* AOwner, const QString& ObjectName, TOpenMode OpenMo
     auto num = [](QWidget* parent, const char* name) {
         auto* e = new TzqNumEdit(parent);
         e->setObjectName(QLatin1String(name));
+        // The server's counts and sizes go up to 2147483645.
+        FitFieldToNumber(e, 10);
         return e;
     };
     auto list = [](QWidget* parent, const char* name, const QStringList& items) {

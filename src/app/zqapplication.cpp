@@ -11,11 +11,13 @@
 #include <QHeaderView>
 #include <QIconEngine>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QShortcutEvent>
 #include <QStyleOptionHeader>
 #include <QThreadPool>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -143,6 +145,25 @@ private:
 
 static bool InputHeld();
 
+namespace {
+
+// Qt's own dialogs and texts (the file and folder pickers, the standard buttons) in the program's
+// language, from the translations the system's Qt ships, or one beside the program; without
+// either they stay in English.
+void InstallQtTranslation(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")})
+        if (translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+            app.installTranslator(translator);
+            return;
+        }
+    delete translator;
+}
+
+} // namespace
+
 TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     zq::KeepFreedMemory();
@@ -161,8 +182,11 @@ TzqApplication::TzqApplication(int& argc, char** argv) : QApplication(argc, argv
     setApplicationName(QStringLiteral("ZQ12"));
     setOrganizationName(QStringLiteral("Halvreth"));
     setQuitOnLastWindowClosed(true);
-    // The data grids ask their questions (the deletion prompt) through the program's message box.
-    TzqDBGridV::SetConfirmHook([](const QString& text) { return MsgBox(text, MB_OKCANCEL | MB_ICONQUESTION) == IDOK; });
+    InstallQtTranslation(*this);
+    // The data grids ask their questions (the deletion prompt) through the program's message box;
+    // Return keeps the records.
+    TzqDBGridV::SetConfirmHook(
+        [](const QString& text) { return MsgBox(text, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK; });
     // The print dialog and the preview run as the program's dialogs do.
     TPrintServices& print = PrintServices();
     print.Exec = [](QDialog* dialog) { return ExecDialog(dialog); };
@@ -237,7 +261,7 @@ void ShowException(std::exception_ptr error)
     } catch (const EAbort&) {
         return;
     } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
+        text = ErrorText(e);
     } catch (...) {
         text = QStringLiteral("未知错误。");
     }

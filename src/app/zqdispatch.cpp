@@ -98,7 +98,7 @@ void OutputScript(TzqSession* owner, int objectType, const QString& schema, cons
     } catch (const std::exception& e) {
         // A failing writer leaves what it wrote; the silent abort carries no message.
         if (error && !dynamic_cast<const EAbort*>(&e))
-            *error = QString::fromUtf8(e.what());
+            *error = ErrorText(e);
     } catch (...) {
     }
 }

@@ -32,6 +32,7 @@
 #include "controls/zqdbgridlink.h"
 #include "controls/zqdbgridsel.h"
 #include "core/zqeditopt.h"
+#include "core/zqsub.h"
 #include "platform/zqdataset.h"
 
 #include <QFont>
@@ -47,10 +48,9 @@ class TzqDBGridModel;
 class TzqDataSetModel;
 
 // A wrong use of a grid, such as reading the selection of a closed data set.
-class EInvalidGridOperation : public std::runtime_error {
+class EInvalidGridOperation : public EzqError {
 public:
-    explicit EInvalidGridOperation(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
+    using EzqError::EzqError;
 };
 
 enum TDBGridOption : quint32 {

@@ -1,5 +1,7 @@
 #include "controls/zqdbname.h"
 
+#include "controls/zqstdctl.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -8,6 +10,7 @@ TzqDBNameBox::TzqDBNameBox(const QAbstractItemModel* source, QWidget* parent) : 
 {
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FitFieldToName(this);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             emit ConnectionChanged(Connection());

@@ -2,8 +2,14 @@
 
 #include "core/zqsub.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QValidator>
 #include <cmath>
 #include <limits>
@@ -256,6 +262,53 @@ void ShowSizeWithUnit(const QString& bytes, QLineEdit* edit, QComboBox* unitBox)
     else
         edit->setText(size.Number);
     unitBox->setCurrentIndex(size.Unit.isEmpty() ? -1 : unitBox->findText(size.Unit));
+}
+
+int FieldWidthFor(const QWidget* field, const QString& text)
+{
+    // A pixel or two beyond the text: the caret after its last character.
+    const int textWidth = field->fontMetrics().horizontalAdvance(text) + 2;
+    const QMargins own = field->contentsMargins();
+    const int height = field->fontMetrics().height();
+    QStyle* style = field->style();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(field)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        // The edit keeps two pixels on each side of its text.
+        const QMargins margins = edit->textMargins();
+        const QSize contents(textWidth + 4 + margins.left() + margins.right(), height);
+        return style->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width() + own.left() + own.right();
+    }
+    if (const auto* box = qobject_cast<const QComboBox*>(field)) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        return style->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth, height), box).width() + own.left() +
+               own.right();
+    }
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(field)) {
+        int width = textWidth + 2 * area->frameWidth() + own.left() + own.right();
+        if (const auto* memo = qobject_cast<const QPlainTextEdit*>(area))
+            width += 2 * int(std::ceil(memo->document()->documentMargin()));
+        // A line shows whole also beside the scroll bar that more lines bring.
+        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            width += area->verticalScrollBar()->sizeHint().width();
+        return width;
+    }
+    return textWidth + own.left() + own.right();
+}
+
+void FitFieldToName(QWidget* field, int chars)
+{
+    // A capital a little wider than the average of the capitals, digits and "_" a name is made of.
+    field->setMinimumWidth(FieldWidthFor(field, QString(chars, QLatin1Char('N'))));
+}
+
+void FitFieldToNumber(QWidget* field, int chars)
+{
+    field->setMinimumWidth(FieldWidthFor(field, QString(chars, QLatin1Char('9'))));
 }
 
 #include "moc_zqstdctl.cpp"

@@ -229,6 +229,17 @@ public:
     using QListWidget::QListWidget;
 };
 
+// The width field needs to show text whole in its own font, with its frame and margins, a combo
+// box's arrow, and a memo's scroll bar.
+int FieldWidthFor(const QWidget* field, const QString& text);
+// The longest name the server gives an object or a user.
+constexpr int kNameLength = 30;
+// Makes field at least wide enough for a name of chars characters (capital letters, digits and
+// "_"), so that a window at its first size does not cut one.
+void FitFieldToName(QWidget* field, int chars = kNameLength);
+// Makes field at least wide enough for a number of chars digits and signs.
+void FitFieldToNumber(QWidget* field, int chars);
+
 // A byte count as the number of the largest unit that divides it exactly and that unit's text
 // ("B", "KB", "MB"); both empty for a blank count.
 struct TSizeWithUnit {

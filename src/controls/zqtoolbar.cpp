@@ -63,6 +63,23 @@ QToolButton* ToolButtonOf(const QToolBar* bar, QAction* action)
     return qobject_cast<QToolButton*>(bar->widgetForAction(action));
 }
 
+void SetButtonHint(const QToolBar* bar, QAction* action, const QString& hint)
+{
+    QToolButton* button = ToolButtonOf(bar, action);
+    if (!button)
+        return;
+    const qsizetype split = hint.indexOf(QLatin1Char('|'));
+    const QString tip = split >= 0 ? hint.left(split) : hint;
+    const QString status = split >= 0 ? hint.mid(split + 1) : hint;
+    const auto apply = [button, tip, status] {
+        button->setToolTip(tip);
+        button->setStatusTip(status);
+    };
+    apply();
+    // The button takes the action's texts again at every change of the action, then this.
+    QObject::connect(action, &QAction::changed, button, apply);
+}
+
 void SetButtonMinimumWidth(const QToolBar* bar, int width)
 {
     for (QAction* a : bar->actions())

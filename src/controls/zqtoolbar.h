@@ -41,5 +41,9 @@ QToolButton* AddMenuButton(QToolBar* bar, QAction* action, QMenu* menu);
 // The button that shows action on bar; null for a widget or an action the bar does not show.
 QToolButton* ToolButtonOf(const QToolBar* bar, QAction* action);
 
+// Gives the button that shows action on bar a hint of its own ("short|long" as SetHint), which it
+// keeps when the action changes.
+void SetButtonHint(const QToolBar* bar, QAction* action, const QString& hint);
+
 // Gives each button of bar at least width, so that short captions make no narrow buttons.
 void SetButtonMinimumWidth(const QToolBar* bar, int width);

@@ -2,6 +2,9 @@
 
 #include "core/zqoption.h"
 #include "core/zqreg.h"
+#include "platform/dbdriver.h"
+#include "platform/registrystore.h"
+#include "platform/workbook.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <sys/stat.h>
 
 QString ProgramFolder;
@@ -691,4 +695,15 @@ void SaveWorkSpace()
     }
     g_workSpaceStored = WorkSpaceList;
     store.flush();
+}
+
+QString ErrorText(const std::exception& e)
+{
+    if (dynamic_cast<const EzqError*>(&e) || dynamic_cast<const EDatabaseError*>(&e) ||
+        dynamic_cast<const zq::EWorkbookError*>(&e) || dynamic_cast<const zq::RegistryError*>(&e))
+        return QString::fromUtf8(e.what());
+    qWarning("%s", e.what());
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("内存不足，操作没有完成。");
+    return QStringLiteral("程序内部发生错误，操作没有完成。");
 }

@@ -53,6 +53,11 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// What an error says to the user: the program's or the server's own message. An error of the C++
+// library (a fault of the program) is told in the program's words; its own text, meaningless to a
+// user, goes to the program's log.
+QString ErrorText(const std::exception& e);
+
 // Text and identifier helpers.
 QString TrimBlanks(const QString& s);
 // TrimBlanks without a copy: blank, TAB, CR and LF off both ends.

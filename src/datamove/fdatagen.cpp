@@ -1059,7 +1059,7 @@ void TfrmDataGenerate::btnExecClick()
     // The largest length is stored when its edit is left: a value still being typed counts too.
     StoreRule();
     InputCheck();
-    if (MsgBox(QStringLiteral("要更新数据,确定吗？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
+    if (MsgBox(QStringLiteral("要更新数据,确定吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     SaveRuleFile();
     pagGenerate->setCurrentWidget(tabLog);

@@ -160,7 +160,7 @@ void TfrmExpdp::CheckExistingFile()
     try {
         folder = DirectoryFolder(dirObj);
     } catch (const std::exception& e) {
-        FLogNote = QStringLiteral("未能读取目录对象 %1 的路径（%2），没有检查导出文件是否已经存在。").arg(dirObj, QString::fromUtf8(e.what()));
+        FLogNote = QStringLiteral("未能读取目录对象 %1 的路径（%2），没有检查导出文件是否已经存在。").arg(dirObj, ErrorText(e));
         return;
     }
     if (folder.isEmpty()) {

@@ -62,6 +62,8 @@ TzqImportForm::TzqImportForm(TzqSession* AOwner, const TUtilMember& member, cons
     cmbToUser->setObjectName(QStringLiteral("cmbToUser"));
     cmbToUser->SetCharCase(ecUpperCase);
     cmbToUser->setMaxVisibleItems(20);
+    FitFieldToName(txtFromUser);
+    FitFieldToName(cmbToUser);
     QPushButton* btnAddUser = Button("btnAddUser", QStringLiteral("追加"), grpUser);
     QPushButton* btnDelUser = Button("btnDelUser", QStringLiteral("取消"), grpUser);
     lstUser = new QListWidget(grpUser);
@@ -72,14 +74,18 @@ TzqImportForm::TzqImportForm(TzqSession* AOwner, const TUtilMember& member, cons
     fixed.setStyleHint(QFont::Monospace);
     fixed.setFamily(QStringLiteral("Monospace"));
     lstUser->setFont(fixed);
+    // The buttons under the names, so that both groups fit side by side with their long names.
     auto* userRow = new QHBoxLayout;
     userRow->addWidget(txtFromUser, 1);
     userRow->addWidget(new QLabel(QStringLiteral("→"), grpUser));
     userRow->addWidget(cmbToUser, 1);
-    userRow->addWidget(btnAddUser);
-    userRow->addWidget(btnDelUser);
+    auto* userButtons = new QHBoxLayout;
+    userButtons->addStretch(1);
+    userButtons->addWidget(btnAddUser);
+    userButtons->addWidget(btnDelUser);
     auto* userLayout = new QVBoxLayout(grpUser);
     userLayout->addLayout(userRow);
+    userLayout->addLayout(userButtons);
     userLayout->addWidget(lstUser, 1);
 
     // Tables.
@@ -89,18 +95,20 @@ TzqImportForm::TzqImportForm(TzqSession* AOwner, const TUtilMember& member, cons
     txtFromTable->setObjectName(QStringLiteral("txtFromTable"));
     txtFromTable->setTabChangesFocus(true);
     txtFromTable->setFixedHeight(txtFromTable->fontMetrics().lineSpacing() * 2 + 10);
+    FitFieldToName(txtFromTable);
     QPushButton* btnAddTable = Button("btnAddTable", QStringLiteral("追加"), grpTable);
     QPushButton* btnDelTable = Button("btnDelTable", QStringLiteral("取消"), grpTable);
     lstTable = new QListWidget(grpTable);
     lstTable->setObjectName(QStringLiteral("lstTable"));
     lstTable->setSortingEnabled(true);
     lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* tableRow = new QHBoxLayout;
-    tableRow->addWidget(txtFromTable, 1);
-    tableRow->addWidget(btnAddTable);
-    tableRow->addWidget(btnDelTable);
+    auto* tableButtons = new QHBoxLayout;
+    tableButtons->addStretch(1);
+    tableButtons->addWidget(btnAddTable);
+    tableButtons->addWidget(btnDelTable);
     auto* tableLayout = new QVBoxLayout(grpTable);
-    tableLayout->addLayout(tableRow);
+    tableLayout->addWidget(txtFromTable);
+    tableLayout->addLayout(tableButtons);
     tableLayout->addWidget(lstTable, 1);
     auto* selectLayout = new QHBoxLayout(pnlSelect);
     selectLayout->setContentsMargins(0, 0, 0, 0);

@@ -62,7 +62,6 @@ TzqUtilForm::TzqUtilForm(TzqSession* AOwner, const TUtilMember& member, const TU
     tolCmd = NewCommandBar(this, {btnExec, btnExit});
     tolCmd->addSeparator();
     cmbDBName = new TzqDBNameBox(frmMain ? frmMain->Connections() : nullptr);
-    cmbDBName->setMinimumWidth(200);
     cmbDBName->setFocusPolicy(Qt::ClickFocus);
     QWidget* pnlName = DBNamePanel(this, QStringLiteral("数据库"), cmbDBName, QMargins(4, 0, 0, 0));
     pnlName->setObjectName(QStringLiteral("pnlName"));
@@ -282,7 +281,7 @@ TzqComboBox* TzqUtilForm::NewDirectoryBox(const char* name, QWidget* parent)
     auto* box = new TzqComboBox(parent);
     box->setObjectName(QLatin1String(name));
     box->SetCharCase(ecUpperCase);
-    box->setMinimumWidth(160);
+    FitFieldToName(box);
     return box;
 }
 

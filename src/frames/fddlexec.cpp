@@ -191,7 +191,7 @@ void TfrmDDLExec::ExecuteNext()
             throw;
         } catch (const std::exception& e) {
             ++FErrorCount;
-            const QString message = MaskPasswords(QString::fromUtf8(e.what()));
+            const QString message = MaskPasswords(ErrorText(e));
             AddLog(QStringList{QStringLiteral("《错误》")} + message.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))
                    + QStringList{QString()});
             if (FFinal && !FClosed) {

@@ -559,7 +559,7 @@ void TfraData::btnDelClick()
     TzqCustomDBGrid* grid = VisibleGrid();
     const int selected = grid->SelectedRows().Count();
     const QString question = selected < 2 ? QStringLiteral("删除这条记录吗？") : QStringLiteral("删除所有选中的记录吗？");
-    if (MsgBox(question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (MsgBox(question, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return;
     TADConnection* connection = qryData->Connection();
     if (connection)

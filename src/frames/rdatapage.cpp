@@ -412,7 +412,7 @@ void TfraDataPage::ShowData()
 
 void TfraDataPage::btnGrdWhereClearClick()
 {
-    if (MsgBox(QStringLiteral("清除抽出条件和排列顺序吗？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
+    if (MsgBox(QStringLiteral("清除抽出条件和排列顺序吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     LeaveEditing();
     for (int r = 1; r < grdWhere->RowCount(); ++r)

@@ -222,7 +222,6 @@ TzqListForm::TzqListForm(TzqSession* AOwner, const QString& kind, const QString&
         throw EzqError(QStringLiteral("没有连接。"));
     setWindowTitle(ListCaption(kind, AOwner));
     cmbDBName = new TzqDBNameBox(frmMain->Connections());
-    cmbDBName->setMinimumWidth(200);
     pnlDBName = DBNamePanel(this, QStringLiteral("\u3000数据库"), cmbDBName, QMargins(4, 0, 4, 0));
     connect(cmbDBName, &TzqDBNameBox::ConnectionChanged, this, [this] { Guarded([this] { cmbDBNameChange(); }); });
 }

@@ -82,7 +82,6 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
             button->setMinimumWidth(78);
 
     cmbDBName = new TzqDBNameBox(frmMain->Connections());
-    cmbDBName->setMinimumWidth(200);
     QWidget* pnlName = DBNamePanel(this, QStringLiteral("数据库"), cmbDBName, QMargins(4, 2, 4, 2));
     static_cast<QHBoxLayout*>(pnlName->layout())->addStretch();
 

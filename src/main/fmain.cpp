@@ -217,7 +217,6 @@ TfrmMain::TfrmMain(QWidget* parent) : TzqMainFrame(parent)
     cmbDBName = new QComboBox(pnlDB);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setToolTip(QStringLiteral("当前数据库"));
-    cmbDBName->setMinimumWidth(200);
     pnlDB->addWidget(cmbDBName);
     // Only the user's choice runs the handler; the connection windows call it after their changes.
     connect(cmbDBName, &QComboBox::activated, this, [this] { Guarded([this] { cmbDBNameChange(); }); });

@@ -96,7 +96,7 @@ void TfrmMain::mnuToolClick(QAction* item)
     const int tag = item->data().toInt();
     if (tag == 6) {
         item->setChecked(false);
-        if (MsgBox(QStringLiteral("初始化工具栏的位置，可以吗？"), MB_ICONINFORMATION | MB_YESNO) == IDYES)
+        if (MsgBox(QStringLiteral("初始化工具栏的位置，可以吗？"), MB_ICONINFORMATION | MB_YESNO | MB_DEFBUTTON2) == IDYES)
             ResetToolbars();
         return;
     }

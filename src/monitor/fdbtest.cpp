@@ -195,6 +195,7 @@ void TfrmDBTest::CreateSettingPage()
     lblUserID = new QLabel(QStringLiteral("(用户ID)"), rdoUserID);
     txtUserID = new QLineEdit(rdoUserID);
     txtUserID->setObjectName(QStringLiteral("txtUserID"));
+    FitFieldToName(txtUserID);
     lblPassword = new QLabel(QStringLiteral("(密码)"), rdoUserID);
     txtPassword = new QLineEdit(rdoUserID);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));

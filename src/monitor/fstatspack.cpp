@@ -235,7 +235,7 @@ void TfrmStatsPack::ConnectionChanged()
         } catch (const std::exception& e) {
             if (attempt == 0)
                 continue;
-            MsgBox(QStringLiteral("无法获取信息。\r\n") + QString::fromUtf8(e.what()), MB_ICONWARNING);
+            MsgBox(QStringLiteral("无法获取信息。\r\n") + ErrorText(e), MB_ICONWARNING);
             revert();
             LoadSnapshots();
             return;

@@ -70,7 +70,7 @@ private:
             db.Open();
         } catch (const std::exception& e) {
             if (!*FCancel)
-                ReportError(0, QString::fromUtf8(e.what()));
+                ReportError(0, ErrorText(e));
             return;
         }
         TADQuery query(&db);
@@ -89,7 +89,7 @@ private:
             } catch (const std::exception& e) {
                 if (*FCancel)
                     return;
-                ReportError(row, QString::fromUtf8(e.what()));
+                ReportError(row, ErrorText(e));
             }
         }
         query.Close();

@@ -102,7 +102,6 @@ TfrmNameTable::TfrmNameTable(TzqSession* AOwner) : TzqForm(AOwner)
     namesLayout->addWidget(new QLabel(QStringLiteral("        数据库"), names));
     cmbDBName = new QComboBox(names);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
-    cmbDBName->setMinimumWidth(160);
     namesLayout->addWidget(cmbDBName);
     auto nameBox = [&](const char* name, const QString& label, int width) {
         namesLayout->addWidget(new QLabel(label, names));
@@ -255,7 +254,7 @@ void TfrmNameTable::btnCommitClick()
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
+        const QString message = ErrorText(e);
         if (message.contains(QLatin1String("ORA-00904"))) {
             MsgBox(QStringLiteral("表的版面格式不一致。"), MB_ICONWARNING);
             return;

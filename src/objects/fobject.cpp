@@ -648,14 +648,14 @@ void TfrmObject::CreateActions()
                            NewAction("actLoad", QStringLiteral("加载(&L)"), 9)});
     mnuObject->addSeparator();
     mnuObject->addActions({NewAction("actGrant", QStringLiteral("权限(&G)"), 91),
-                           NewAction("actCross", QStringLiteral("相关 - 关联信息图(&F)"), 92),
+                           NewAction("actCross", QStringLiteral("相关 - 关联信息图(&I)"), 92),
                            NewAction("actMatrix", QStringLiteral("矩阵表(&M)")),
                            NewAction("actAnalyze", QStringLiteral("统计信息(&A)")),
                            NewAction("actComment", QStringLiteral("注释检查(&O)"))});
     addMenu(mnuObject, "mnuCommand", QStringLiteral("用户定义命令(&U)"));
     mnuObject->addSeparator();
     mnuObject->addActions({NewAction("actExec", QStringLiteral("执行(&E)"), 28),
-                           NewAction("actCompile", QStringLiteral("再编译(&C)"), 15),
+                           NewAction("actCompile", QStringLiteral("再编译(&B)"), 15),
                            NewAction("actIndexMonitoring", QStringLiteral("开始索引监视")),
                            NewAction("actIndexNoMonitoring", QStringLiteral("停止索引监视")),
                            NewAction("actConstEnable", QStringLiteral("制约有效")),

@@ -109,7 +109,7 @@ void WriteDefinition(const QString& owner, const QString& name, QStringList& fai
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        failed << QStringLiteral("%1.%2：%3").arg(owner, name, QString::fromUtf8(e.what()));
+        failed << QStringLiteral("%1.%2：%3").arg(owner, name, ErrorText(e));
     }
 }
 

@@ -29,11 +29,6 @@
 
 namespace {
 
-QString MessageOf(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 // The command name of a menu item: kept apart from its caption, whose "&" marks a mnemonic.
 QString CommandName(const QAction* item)
 {
@@ -175,7 +170,7 @@ void TfrmObject::UserCommandClick(QObject* Sender)
             if (Error)
                 MsgBox(done, MB_ICONINFORMATION);
             else
-                MsgBox(MessageOf(e) + QStringLiteral("\r\n\r\n") + SQL, MB_ICONERROR);
+                MsgBox(ErrorText(e) + QStringLiteral("\r\n\r\n") + SQL, MB_ICONERROR);
         }
         return;
     }
@@ -194,7 +189,7 @@ void TfrmObject::UserCommandClick(QObject* Sender)
         } catch (const std::exception& e) {
             if (Error)
                 return TRunStep::Keep;
-            MsgBox(MessageOf(e) + QStringLiteral("\r\n\r\n") + text, MB_ICONERROR);
+            MsgBox(ErrorText(e) + QStringLiteral("\r\n\r\n") + text, MB_ICONERROR);
             failed = true;
             return TRunStep::Stop;
         }

@@ -211,7 +211,7 @@ void WriteListReport(zq::TWorkbookWriter& book, const QString& target, const QSt
                 try {
                     f = facts(e, dates, hasComment);
                 } catch (const std::exception& error) {
-                    throw EzqError(QStringLiteral("%1 %2.%3：%4").arg(e.Type, e.Owner, e.Name, QString::fromUtf8(error.what())));
+                    throw EzqError(QStringLiteral("%1 %2.%3：%4").arg(e.Type, e.Owner, e.Name, ErrorText(error)));
                 }
             }
             for (const TReportCell& c : def.Body) {

@@ -541,6 +541,11 @@ TField* TDataSet::FindField(const QString& name) const
     return nullptr;
 }
 
+void TDataSet::NoSuchField(int index) const
+{
+    throw EDatabaseError(QStringLiteral("服务器的回答与预期不符：结果只有 %1 列，没有第 %2 列。").arg(FieldCount()).arg(index + 1));
+}
+
 TField* TDataSet::FieldByName(const QString& name) const
 {
     if (TField* f = FindField(name))

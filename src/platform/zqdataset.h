@@ -138,7 +138,14 @@ public:
     TDataSetState State() const { return state_; }
 
     int FieldCount() const { return int(fields_.size()); }
-    TField* Fields(int index) const { return fields_.at(index).get(); }
+    // A column the answer lacks raises EDatabaseError: a server that answers other than expected
+    // is told in the program's words.
+    TField* Fields(int index) const
+    {
+        if (index < 0 || size_t(index) >= fields_.size())
+            NoSuchField(index);
+        return fields_[size_t(index)].get();
+    }
     TField* FindField(const QString& name) const; // by name, ignoring case; null when missing
     TField* FieldByName(const QString& name) const; // raises EDatabaseError when missing
 
@@ -225,6 +232,7 @@ protected:
     void Notify(TDataEvent event, int info = 0);
 
 private:
+    [[noreturn]] void NoSuchField(int index) const;
     friend class TField;
     void CloseOnError();
     void StopFetching(int firstNew);

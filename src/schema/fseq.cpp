@@ -51,6 +51,8 @@ TfrmSeq::TfrmSeq(TzqSession* AOwner, const QString& Schema, const QString& Objec
         edit->setObjectName(QLatin1String(name));
         edit->SetAllowMinus(minus);
         edit->setText(value);
+        // The server's sequence numbers have up to 28 digits, and a sign.
+        FitFieldToNumber(edit, 29);
         auto* l = new QLabel(label, tabDefine);
         l->setBuddy(edit);
         if (labelOut)

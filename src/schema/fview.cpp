@@ -239,15 +239,6 @@ void TfrmView::LoadDefinition()
     }
 }
 
-void TfrmView::Reload()
-{
-    if (!KeepPendingEdits(this))
-        return;
-    if (Modified() && MsgBox(QStringLiteral("取消所有的变更吗？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
-        return;
-    LoadDefinition();
-}
-
 void TfrmView::MakeCreateSQL(QStringList& Lines)
 {
     TWaitCursor wait(Qt::BusyCursor);

@@ -32,7 +32,6 @@ public:
     void ChangedIsNew() override;
     // The load of the page shown; the data and explain pages then query the view.
     void LoadDefinition() override;
-    void Reload() override;
 
     // The report entries of the view's menu.
     void SetReportList();

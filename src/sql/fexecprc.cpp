@@ -679,7 +679,7 @@ void TtrdExec::run()
         }
         FOwner->ExecStatus = esEndComplite;
     } catch (const std::exception& e) {
-        FOwner->FExecErrorText = QString::fromUtf8(e.what());
+        FOwner->FExecErrorText = ErrorText(e);
         FOwner->FExecError = std::current_exception();
         FOwner->ExecStatus = esEndError;
     } catch (...) {

@@ -800,7 +800,7 @@ void TfrmSQL::ExplainStatement(const TRun& run)
         throw;
     } catch (const std::exception& e) {
         ShowElapsed(timer.elapsed());
-        const QString message = QString::fromUtf8(e.what());
+        const QString message = ErrorText(e);
         txtSQL->setFocus();
         try {
             LocateSQLError(txtSQL, OwnerForm(), 0, txtSQL->lines() - 1, message);
@@ -906,7 +906,7 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
         if (const auto* ora = dynamic_cast<const EOCINativeException*>(&e);
             ora && ora->ErrorCode() == 1013 && run.wait->Cancelled())
             return true;
-        const QString message = QString::fromUtf8(e.what());
+        const QString message = ErrorText(e);
         txtSQL->setFocus();
         try {
             LocateSQLError(txtSQL, owner, run.start + run.offset, run.end + run.offset, message);

@@ -647,7 +647,7 @@ void TfrmConst::RestoreDropped(const QStringList& add)
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("约束已被删除，按原来的定义恢复失败。\r\n") + QString::fromUtf8(e.what()), MB_ICONERROR);
+        MsgBox(QStringLiteral("约束已被删除，按原来的定义恢复失败。\r\n") + ErrorText(e), MB_ICONERROR);
         return;
     }
     MsgBox(QStringLiteral("新的定义未能添加，约束已按原来的定义恢复。"), MB_ICONWARNING);

@@ -94,6 +94,7 @@ void TfrmIndex::CreateDefinePage()
         return b;
     };
     cmbTableOwner = box("cmbTableOwner");
+    FitFieldToName(cmbTableOwner);
     cmbTableName = box("cmbTableName");
     top->addWidget(cmbTableOwner, 1, 1, 1, 2);
     top->addWidget(cmbTableName, 1, 3, 1, 3);

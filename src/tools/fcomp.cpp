@@ -104,10 +104,11 @@ TfrmComp::TfrmComp(TzqSession* AOwner) : TzqForm(AOwner), FOwnerForm2(AOwner)
         optionLayout->addWidget(box, row, col);
         return box;
     };
+    // One column: the two sides' boxes, each wide enough for a long name, fit beside it.
     chkEqurl = check("chkEqurl", QStringLiteral("内容一致"), CompOption.Equrl, 0, 0);
-    chkNotEqurl = check("chkNotEqurl", QStringLiteral("内容不一致"), CompOption.NotEqurl, 0, 1);
-    chkOnly1 = check("chkOnly1", QStringLiteral("只存在比较对象1中"), CompOption.Only1, 1, 0);
-    chkOnly2 = check("chkOnly2", QStringLiteral("只存在比较对象2中"), CompOption.Only2, 1, 1);
+    chkNotEqurl = check("chkNotEqurl", QStringLiteral("内容不一致"), CompOption.NotEqurl, 1, 0);
+    chkOnly1 = check("chkOnly1", QStringLiteral("只存在比较对象1中"), CompOption.Only1, 2, 0);
+    chkOnly2 = check("chkOnly2", QStringLiteral("只存在比较对象2中"), CompOption.Only2, 3, 0);
 
     auto side = [&](const char* group, const QString& caption, TzqDBNameBox*& db, TzqComboBox*& schema, int n) {
         auto* box = new QGroupBox(caption, pnlComp);
@@ -123,6 +124,7 @@ TfrmComp::TfrmComp(TzqSession* AOwner) : TzqForm(AOwner), FOwnerForm2(AOwner)
         schema->setCompleter(nullptr);
         schema->SetCharCase(ecUpperCase);
         schema->setMaxVisibleItems(20);
+        FitFieldToName(schema);
         auto* lblDB = new QLabel(QStringLiteral("DB"), box);
         auto* lblSchema = new QLabel(QStringLiteral("所有者"), box);
         lblDB->setBuddy(db);

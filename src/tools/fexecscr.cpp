@@ -149,7 +149,6 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     tolOption->addActions({actUp, actDown, actDelete});
 
     cmbDBName = new TzqDBNameBox(frmMain->Connections());
-    cmbDBName->setMinimumWidth(200);
     QWidget* pnlName = DBNamePanel(this, QStringLiteral("\u3000数据库"), cmbDBName, QMargins());
     pnlName->setObjectName(QStringLiteral("pnlName"));
 
@@ -738,7 +737,7 @@ TfrmExecScript::TStatementResult TfrmExecScript::ExecScriptStatement(const QList
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = ErrorText(e);
         cancelled = FWait && FWait->Cancelled();
     }
     if (message.isEmpty()) {

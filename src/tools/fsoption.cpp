@@ -321,7 +321,7 @@ void TfrmScriptOption::btnOkClick()
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            refuse(QString::fromUtf8(e.what()));
+            refuse(ErrorText(e));
         }
     }
     accept();

@@ -6,11 +6,13 @@
 #include "listfixture.h"
 
 #include "controls/zqchklst.h"
+#include "controls/zqtoolbar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -90,8 +92,6 @@ protected:
     };
 };
 
-} // namespace
-
 TEST_F(Grants, TypesEnableTheirPrivileges)
 {
     TfrmGrant* f = Open({{"EMP", "SCOTT", "TABLE", "45"}, {"RUN", "SCOTT", "PROCEDURE", "51"}});
@@ -108,6 +108,12 @@ TEST_F(Grants, TypesEnableTheirPrivileges)
     EXPECT_EQ(f->lstUser->Item(1).ImageIndex, 3) << "the logged-on user";
     EXPECT_EQ(f->lstUser->Item(3).ImageIndex, 68);
     EXPECT_EQ(Column(f->lstGrant, -1), QStringList({"APP"}));
+    // The bar's button has a hint of its own, kept when a grantee enables the action.
+    ChooseGrantee(f, "APP");
+    ASSERT_TRUE(f->actExec->isEnabled());
+    QToolButton* exec = ToolButtonOf(f->tolCmd, f->actExec);
+    ASSERT_NE(exec, nullptr);
+    EXPECT_EQ(exec->toolTip() + "|" + exec->statusTip(), "进行权限的授予。|进行权限的授予。");
 
     // SELECT to the table only, EXECUTE to the procedure only.
     ChooseGrantee(f, "RO_ROLE");
@@ -269,3 +275,5 @@ TEST_F(Grants, ReadOnlyRoleByKeyboard)
     EXPECT_EQ(Changes()[9], "GRANT SELECT ON SCOTT.T9 TO RO_ROLE");
     EXPECT_EQ(r.Asked(1).text, "权限已经被授予。");
 }
+
+} // namespace

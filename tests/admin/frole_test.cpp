@@ -26,8 +26,6 @@ protected:
 
 using ProfileEditor = AdminEditorTest;
 
-} // namespace
-
 TEST_F(RoleEditor, PasswordRoleNeedsItsPasswordTypedAgain)
 {
     TfrmRole* s = Role("SECURE");
@@ -191,3 +189,5 @@ TEST_F(ProfileEditor, NewProfileBelowEight)
     EXPECT_EQ(ran[0].count('\n'), 9) << "nine limits below 8.0";
     EXPECT_TRUE(ran[0].startsWith("CREATE PROFILE OLD LIMIT\nSESSIONS_PER_USER DEFAULT"));
 }
+
+} // namespace

@@ -69,8 +69,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Storage, TablespacesInTwoUnits)
 {
     TfrmStorage* f = Open();
@@ -168,7 +166,7 @@ TEST_F(Storage, AClosedTablespaceGivesTheFrontBackToTheOverview)
     for (bool maximized : {false, true}) {
         if (maximized)
             overview->showMaximized();
-        for (const QString& name : {"USERS", "EMPTY"}) {
+        for (const QString name : {"USERS", "EMPTY"}) {
             const int row = RowOf(list, name);
             ASSERT_GE(row, 0) << name.toStdString();
             const QRect cell = list->visualRect(list->model()->index(row, 0));
@@ -339,3 +337,5 @@ TEST_F(Storage, RefusedDictionaryIsAWarning)
     EXPECT_EQ(r.Asked(0).text, "由于权限不够，无法显示信息。");
     EXPECT_EQ(f->lstObject->Count(), 0);
 }
+
+} // namespace

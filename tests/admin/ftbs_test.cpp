@@ -2,6 +2,7 @@
 
 #include "frames/editorfixture.h"
 #include "tbsdictionary.h"
+#include "support/fieldfit.h"
 
 #include "admin/frbs.h"
 #include "admin/ftbs.h"
@@ -96,8 +97,6 @@ protected:
     };
 };
 
-} // namespace
-
 TEST(TBSSQL, FileCellsAndScripts)
 {
     // Half to even; UNLIMITED by the block count only, so a 4 GB maximum stays 4 GB.
@@ -171,6 +170,8 @@ TEST_F(TBSEditor, LoadsFilesAndSettingsOfAReadOnlyTablespace)
     EXPECT_EQ(t->cmbExtManagement->currentIndex(), 1);
     EXPECT_EQ(t->cmbType->count(), 3);
     EXPECT_FALSE(t->Modified());
+    EXPECT_EQ(t->txtMax->text(), "2147483645");
+    EXPECT_TRUE(zqtest::ShowsWhole(t->txtMax, t->txtMax->text())) << "at the size the editor opens with";
 
     // Script output keeps the 1 MB uniform size.
     ScriptOption.Storage = true;
@@ -178,6 +179,18 @@ TEST_F(TBSEditor, LoadsFilesAndSettingsOfAReadOnlyTablespace)
     const QString script = Script(69, "", "USERS");
     EXPECT_TRUE(script.contains("EXTENT MANAGEMENT LOCAL UNIFORM SIZE 1M\r\n")) << script.toStdString();
     EXPECT_TRUE(script.contains("'/u01/users02.dbf' SIZE 5M REUSE AUTOEXTEND ON MAXSIZE 4096M ,"));
+}
+
+TEST_F(TBSEditor, ALoadFailingOnAnUnexpectedAnswerSaysSoInTheProgramsWords)
+{
+    // A view that lacks the columns asked for.
+    server.OnMatch("FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = :NAME")
+        .Returns("CONTENTS VARCHAR2(9), STATUS VARCHAR2(9)", {{"PERMANENT", "ONLINE"}});
+    DialogResponder r;
+    r.Answer(IDOK);
+    EXPECT_EQ(TBS("USERS"), nullptr);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Asked(0).text, "服务器的回答与预期不符：结果只有 2 列，没有第 3 列。");
 }
 
 TEST_F(TBSEditor, AltersFilesAndReadOnly)
@@ -375,3 +388,5 @@ TEST_F(TBSEditor, RollbackSegments)
     EXPECT_EQ(Script(70, "", "RBS2"), "CREATE ROLLBACK SEGMENT RBS2\r\nTABLESPACE SYSTEM\r\nSTORAGE(INITIAL 64K NEXT 64K "
                                       "MINEXTENTS 2 MAXEXTENTS 32765)\r\n/\r\n");
 }
+
+} // namespace

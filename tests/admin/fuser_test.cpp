@@ -45,8 +45,6 @@ protected:
     }
 };
 
-} // namespace
-
 // Users opened one by one from the user list close back to the list, not to the connection
 // window, and a maximized list stays maximized.
 TEST_F(UserEditor, UsersOpenedFromTheUserListCloseBackToIt)
@@ -366,3 +364,5 @@ TEST_F(UserEditor, DeleteAndScriptOutput)
     EXPECT_EQ(r.Asked(1).text, "对象已经被删除。");
     EXPECT_EQ(Ran(), QStringList({"DROP USER APP CASCADE"}));
 }
+
+} // namespace

@@ -54,8 +54,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(UserList, TabsAndIcons)
 {
     TfrmUserList* f = Open();
@@ -248,3 +246,5 @@ TEST_F(UserList, ExportGetsTheSelectedUsers)
     EXPECT_EQ(window, "datapump");
     EXPECT_EQ(items, "APP_1\r\nScott\r\n");
 }
+
+} // namespace

@@ -22,8 +22,6 @@ TGrantMarks Line(Qt::CheckState left, Qt::CheckState right, Qt::CheckState saved
 constexpr int kSelectPrivilege = 7;
 constexpr int kExecutePrivilege = 2;
 
-} // namespace
-
 TEST(GrantWindow, PrivilegesByType)
 {
     EXPECT_EQ(GrantKeyword(0), "ALTER");
@@ -118,3 +116,5 @@ TEST(GrantWindow, RevokeFromTheGrantedList)
     EXPECT_EQ(GrantRevokeSQL("READ", {"SYS", "D1", 72}, "x y", false, false), "REVOKE READ ON DIRECTORY D1 FROM \"x y\"");
     EXPECT_EQ(GrantObjectName({"a.b", "c", 45}), "\"a.b\".\"c\"") << "an owner holding a dot stays whole";
 }
+
+} // namespace

@@ -12,8 +12,6 @@ TGrantLine Line(const QString& name, bool granted, bool admin, bool savedGranted
     return {name, granted, admin, savedGranted, savedAdmin};
 }
 
-} // namespace
-
 TEST(UserSQL, QueriesByVersion)
 {
     EXPECT_EQ(UserQuerySQL(90200), "SELECT USER_ID, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, PROFILE, PASSWORD, "
@@ -211,3 +209,5 @@ TEST(ProfileSQL, CreateAlterAndPrivateSGA)
     ProfileAlterSQL(profile, out);
     EXPECT_TRUE(out.contains("PRIVATE_SGA 15.5"));
 }
+
+} // namespace

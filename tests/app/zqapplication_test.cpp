@@ -42,8 +42,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(UserAction, WritesTheSettingsItChangesOnce)
 {
     SavingWidget widget;
@@ -78,3 +76,5 @@ TEST(RunAside, EveryTaskRunsOffThisThreadAndAnErrorComesBackAfterAll)
     EXPECT_EQ(ended, 2) << "the others end before the error is thrown";
     EXPECT_FALSE(stop);
 }
+
+} // namespace

@@ -68,8 +68,6 @@ protected:
     QLineEdit* edit = nullptr;
 };
 
-} // namespace
-
 TEST_F(DbWaitTest, EscBreaksACallThatHangsAndEndsTheWorkSilently)
 {
     server.On("BEGIN HANG; END;").BlocksUntilBroken();
@@ -298,8 +296,6 @@ TEST_F(DbWaitTest, ALogonThatTakesLongLetsTheWindowsPaintAndTellsItsFailure)
     EXPECT_FALSE(db.Connected());
 }
 
-namespace {
-
 // N = 1, 2, ... counting the rows the server has produced.
 zqtest::ResultSet Counted(int rows, std::atomic<int>& produced)
 {
@@ -318,8 +314,6 @@ bool Eventually(const std::function<bool()>& condition)
         std::this_thread::yield();
     return condition();
 }
-
-} // namespace
 
 TEST_F(DbWaitTest, ReadAheadFetchesTheNextRowsetWhileTheReaderGoesThroughTheLast)
 {
@@ -422,3 +416,5 @@ TEST_F(DbWaitTest, AWaitThatEndsBeforeItsReaderBreaksASlowRoundTripAhead)
     });
     EXPECT_EQ(q.RecordCount(), 10);
 }
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "app/zqapplication.h"
 #include "core/zqsub.h"
+#include "platform/dbdriver.h"
 #include "support/dialogresponder.h"
 
 #include <QCheckBox>
@@ -12,6 +13,10 @@
 #include <QWidget>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,8 +24,6 @@ TzqMessageDialog& message(QDialog& d)
 {
     return *qobject_cast<TzqMessageDialog*>(&d);
 }
-
-} // namespace
 
 TEST(MessageDialogs, FlagsChooseButtonsAndDefault)
 {
@@ -179,6 +182,52 @@ TEST(MessageDialogs, ExceptionsShowInAnErrorBox)
     EXPECT_EQ(r.Asked(0).flags, MB_ICONERROR);
 }
 
+TEST(MessageDialogs, TheErrorBoxSpeaksForTheProgramAndTheServerNeverForTheLibrary)
+{
+    const QString fault = "程序内部发生错误，操作没有完成。";
+    const struct {
+        std::function<void()> raise;
+        QString shown;
+    } cases[] = {
+        {[] { throw EzqError("请输入名称。"); }, "请输入名称。"},
+        {[] { RaiseOracleError(942, "table or view does not exist"); }, "ORA-00942: table or view does not exist"},
+        {[] { throw EDatabaseError("找不到字段“X”。"); }, "找不到字段“X”。"},
+        {[] { (void)std::vector<int>().at(3); }, fault},
+        {[] { (void)std::stoi("x"); }, fault},
+        {[] { throw std::bad_alloc(); }, "内存不足，操作没有完成。"},
+    };
+    for (const auto& c : cases) {
+        DialogResponder r;
+        r.Answer(IDOK);
+        Guarded(c.raise);
+        ASSERT_EQ(r.Count(), 1);
+        EXPECT_EQ(r.Asked(0).text, c.shown);
+    }
+}
+
+TEST(FileDialogs, QtsOwnPickersSpeakTheProgramsLanguage)
+{
+    const struct {
+        std::function<void()> pick;
+        QStringList buttons;
+    } cases[] = {
+        {[] { OpenFileDialog(nullptr, "打开", QString(), "所有文件(*)"); }, {"打开(&O)", "取消"}},
+        {[] { SaveFileDialog(nullptr, "保存", QString(), "所有文件(*)"); }, {"保存(&S)", "取消"}},
+        {[] { SelectFolderDialog(nullptr, "目录", QString()); }, {"选择(&C)", "取消"}},
+    };
+    for (const auto& c : cases) {
+        QStringList buttons;
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& d) {
+            for (const QPushButton* b : d.findChildren<QPushButton*>())
+                buttons << b->text();
+            d.reject();
+        });
+        c.pick();
+        EXPECT_EQ(buttons, c.buttons);
+    }
+}
+
 TEST(InputDialogs, NumericInputTakesAtMostNineDigits)
 {
     QString value = "10";
@@ -272,8 +321,6 @@ TEST(ChoiceDialogs, ReturnsTheChosenIndexOrMinusOne)
     EXPECT_EQ(ChooseDialog("表空间", "选择表空间：", 1, items), 1);
 }
 
-namespace {
-
 void askWithoutAnswer()
 {
     DialogResponder r;
@@ -298,8 +345,6 @@ void answerWithAMissingButton()
     MsgBox("只有确定", MB_OK);
 }
 
-} // namespace
-
 TEST(DialogResponder, FailsTheTestInsteadOfWaiting)
 {
     EXPECT_NONFATAL_FAILURE(askWithoutAnswer(), "没有人回答");
@@ -307,3 +352,5 @@ TEST(DialogResponder, FailsTheTestInsteadOfWaiting)
     EXPECT_NONFATAL_FAILURE(leaveAnAnswer(), "never asked");
     EXPECT_NONFATAL_FAILURE(answerWithAMissingButton(), "no button 6");
 }
+
+} // namespace

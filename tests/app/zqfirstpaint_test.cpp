@@ -41,8 +41,6 @@ int Ink(const QImage& image)
     return ink;
 }
 
-} // namespace
-
 TEST(FirstPaint, TheFirstScreensPicturesAndHeadersLoadNoBoldFace)
 {
     const struct {
@@ -87,3 +85,5 @@ TEST(FirstPaint, ABarsPictureDrawsItsGlyphBold)
     painter.end();
     EXPECT_GT(Ink(picture), Ink(regular) * 6 / 5);
 }
+
+} // namespace

@@ -80,8 +80,6 @@ protected:
     std::unique_ptr<TfrmMain> main;
 };
 
-} // namespace
-
 TEST_F(ChildWindow, TheTaskCaptionShowsTwelveCharactersAndTheHintFollowsTheCaption)
 {
     TestForm form(main->CurrentSession());
@@ -425,3 +423,5 @@ TEST_F(ChildWindow, CodeEditorsAnywhereInTheWindowGetTheSharedSetUp)
     form->close();
     FreeClosed();
 }
+
+} // namespace

@@ -34,8 +34,6 @@ const auto off = Qt::Unchecked;
 const auto on = Qt::Checked;
 const auto grayed = Qt::PartiallyChecked;
 
-} // namespace
-
 TEST(CheckList, CheckingRChecksLAndUncheckingLUnchecksR)
 {
     CheckListFixture f;
@@ -161,3 +159,5 @@ TEST(CheckList, OwnerDrawnLinesGetTheTextRectangle)
     EXPECT_TRUE(drawn.contains(std::pair(0, left)));
     EXPECT_TRUE(drawn.contains(std::pair(2, left)));
 }
+
+} // namespace

@@ -745,6 +745,7 @@ TEST(DBGridDelete, CtrlDeleteAsksAndDeletesTheCurrentOrTheSelectedRecords)
         r.Answer(IDCANCEL);
         w.key(Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(r.Asked(0).text, "Delete record?");
+        EXPECT_EQ(r.Asked(0).defaultButton, IDCANCEL) << "Return keeps the record";
         EXPECT_EQ(w.q.RecordCount(), 10);
         r.Answer(IDOK);
         w.key(Qt::Key_Delete, Qt::ControlModifier);

@@ -61,8 +61,6 @@ struct GridFixture {
     std::pair<int, int> cell() const { return {grid->Col(), grid->Row()}; }
 };
 
-} // namespace
-
 TEST(StringGrid, SnapshotTracksRowsAndCells)
 {
     GridFixture f;
@@ -426,3 +424,5 @@ TEST(StringGrid, DrawCellFollowsEveryDataCell)
             EXPECT_TRUE(drawn.contains(std::pair(col, row))) << col << "," << row;
     EXPECT_FALSE(drawn.contains(std::pair(0, 0))) << "the title row is the header's";
 }
+
+} // namespace

@@ -63,8 +63,6 @@ struct ListFixture {
     QStringList captions() const { return captionsOf(list); }
 };
 
-} // namespace
-
 TEST(ListView, HeaderClicksSortAndReverse)
 {
     ListFixture f({{"EMP", "SCOTT"}, {"DEPT", "HR"}, {"BONUS", "SCOTT"}, {"SALGRADE"}});
@@ -632,3 +630,5 @@ TEST(ListView, ViewStylesShowOnlyCaptionsAndKeepTheColumnWidths)
     EXPECT_EQ(list.header()->sectionSize(1), 90);
     EXPECT_EQ(list.Column(2).Width, 70);
 }
+
+} // namespace

@@ -40,8 +40,6 @@ struct Sheet {
     QWidget* focus() const { return QApplication::focusWidget(); }
 };
 
-} // namespace
-
 TEST(SavedValueControls, StrEditTracksChangesAndNull)
 {
     Sheet<TzqStrEdit> sheet;
@@ -399,3 +397,4 @@ TEST(ShowSizeWithUnit, TheLargestExactUnit)
     EXPECT_EQ(onlyBytes.currentIndex(), -1) << "a unit missing from the box selects nothing";
 }
 
+} // namespace

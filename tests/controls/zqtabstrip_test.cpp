@@ -38,8 +38,6 @@ struct StripFixture {
     }
 };
 
-} // namespace
-
 TEST(TabStrip, CurrentTabThroughChanges)
 {
     TzqTabStrip strip;
@@ -137,3 +135,5 @@ TEST(TabStrip, ClicksKeysAndButtons)
     EXPECT_TRUE(f.told().isEmpty());
     EXPECT_EQ(f.strip.tabAt(f.strip.tabRect(5).center()), 5);
 }
+
+} // namespace

@@ -54,8 +54,6 @@ QString numberedLine(int i)
     return QString::number(i).rightJustified(4, '0') + ' ' + QString(i % 37, 'x');
 }
 
-} // namespace
-
 TEST(TextFile, ReadsLinesInTheEncodingOfItsMarkElseTheFallback)
 {
     const QString text = QStringLiteral("第一行 ORA-00600\r\nline two\n\nlast");
@@ -203,8 +201,6 @@ TEST(TextLog, KeepsEveryLineWholeAcrossItsStorageBlocks)
     EXPECT_EQ(hit, (TzqTextPos{5998, 299}));
 }
 
-namespace {
-
 class View : public ::testing::Test {
 protected:
     void SetUp() override
@@ -228,8 +224,6 @@ protected:
     QTemporaryDir dir;
     TzqTextView view;
 };
-
-} // namespace
 
 TEST_F(View, OpensAFileAndItsLinesComeInWhileItIsIndexed)
 {
@@ -306,3 +300,5 @@ TEST_F(View, ALogGrowsAtTheEndWithoutLosingItsSelection)
     EXPECT_EQ(view.LineCount(), 1);
     EXPECT_EQ(view.text(), "");
 }
+
+} // namespace

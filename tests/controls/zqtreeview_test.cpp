@@ -34,8 +34,6 @@ struct TreeFixture {
     }
 };
 
-} // namespace
-
 TEST(TreeView, FindNameSearchesDepthFirst)
 {
     TreeFixture f;
@@ -134,3 +132,5 @@ TEST(TreeView, AnUpdateBracketShowsItsNodesOnceAtTheEnd)
     EXPECT_EQ(inserts, 1);
     EXPECT_EQ(model->index(1, 0, parent).data().toString(), "UK");
 }
+
+} // namespace

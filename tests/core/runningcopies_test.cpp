@@ -66,8 +66,6 @@ QStringList HistoryTexts(const QString& folder)
     return texts;
 }
 
-} // namespace
-
 TEST(RunningCopies, EachKeepsItsOwnChangesWhicheverClosesFirst)
 {
     for (bool firstClosesFirst : {true, false}) {
@@ -106,3 +104,5 @@ TEST(RunningCopies, EachKeepsItsOwnChangesWhicheverClosesFirst)
                   QStringList({"SELECT 'first' FROM DUAL", "SELECT 'second' FROM DUAL"})) << order;
     }
 }
+
+} // namespace

@@ -81,8 +81,6 @@ protected:
     std::vector<void*> loaded_;
 };
 
-} // namespace
-
 TEST(ClientVersion, FivePartsOfTwoDigitsIn64Bits)
 {
     const std::vector<std::pair<QString, qint64>> cases{
@@ -273,3 +271,5 @@ TEST_F(Client, ProgramsOfTheClient)
     EXPECT_TRUE(IsProgramFile(full + "/bin/sqlplus"));
     QDir::setCurrent(folder);
 }
+
+} // namespace

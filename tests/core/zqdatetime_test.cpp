@@ -94,8 +94,6 @@ TEST_F(DateTimeFormat, TypedDatesReadInTheProcessFormats)
     }
 }
 
-} // namespace
-
 TEST_F(DateTimeFormat, OracleMasksReadTheLettersAsTheProgramDoes)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -129,8 +127,6 @@ TEST_F(DateTimeFormat, DatesGoIntoSQLInOneFixedMask)
     EXPECT_EQ(zqtest::ReadOracleDate(SqlDateText(ides), kSqlDateMask), ides);
 }
 
-namespace {
-
 // The date and time formats the options dialog offers, and the time formats users type there.
 const char* const kOfferedDates[] = {"yy/MM/dd", "yyyy/MM/dd", "MM/dd/yy", "MM/dd/yyyy", "dd/MM/yy", "dd/MM/yyyy"};
 const char* const kTimes[] = {"HH:mm:ss", "H:mm:ss", "hh:nn", "h:mm:ss AM/PM", "hh:mm am/pm"};
@@ -148,8 +144,6 @@ QDateTime Shown(const QDateTime& d, const QString& date, const QString& time)
     const QTime t = time.contains(u's') ? d.time() : QTime(d.time().hour(), d.time().minute());
     return QDateTime(day, t);
 }
-
-} // namespace
 
 TEST_F(DateTimeFormat, EveryOfferedFormatGoesIntoSQLAsTheSameDate)
 {
@@ -173,8 +167,9 @@ TEST_F(DateTimeFormat, EveryOfferedFormatGoesIntoSQLAsTheSameDate)
     }
     // While the server reads 81 as 1981, so does the program.
     FormatSettings = {"yy/MM/dd", "yy/MM/dd", "HH:mm:ss", "HH:mm:ss"};
-    if (zqtest::OracleRRYear(81) == 1981)
+    if (zqtest::OracleRRYear(81) == 1981) {
         EXPECT_EQ(TypedDateSQL("81/05/01", "X"), "TO_DATE('1981-05-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS')");
+    }
 }
 
 TEST_F(DateTimeFormat, TheSessionDateFormatReadsWhatTheProgramShows)
@@ -261,7 +256,10 @@ TEST(OracleDateReader, ReadsAndRefusesAsTheServerDoes)
     for (const auto& c : cases) {
         const auto read = zqtest::ReadOracleDate(c.literal, c.mask);
         EXPECT_EQ(read.has_value(), c.value.isValid()) << c.literal << " by " << c.mask;
-        if (read && c.value.isValid())
+        if (read && c.value.isValid()) {
             EXPECT_EQ(*read, c.value) << c.literal << " by " << c.mask;
+        }
     }
 }
+
+} // namespace

@@ -310,8 +310,6 @@ TEST(EditorSettings, TheMainWindowsActionsAndSettingsLoadAndSaveTogether)
     AppRegistry->CloseKey();
 }
 
-} // namespace
-
 TEST(ShortCutCodes, ConvertBothWaysAndGiveNothingForUnknownCodes)
 {
     const struct {
@@ -332,3 +330,5 @@ TEST(ShortCutCodes, ConvertBothWaysAndGiveNothingForUnknownCodes)
     EXPECT_EQ(ShortCutToCode(QKeySequence(Qt::Key_F35)), 0);
     EXPECT_EQ(ShortCutToText(ShortCutFromCode(0x60 | 0x4000)), "Ctrl+0") << "the number pad's digits";
 }
+
+} // namespace

@@ -24,8 +24,6 @@ void writeSamples()
     reg.CloseKey();
 }
 
-} // namespace
-
 TEST(TzqRegistry, ReadsValuesOfTheirOwnKindAndDefaultsForEverythingElse)
 {
     writeSamples();
@@ -255,3 +253,5 @@ TEST(TzqRegistry, AWriteThatFailsWhereNoCallerCanHearOfItReachesTheUserOnce)
     zq::RegistryStore::resetAll();
     qputenv("ZQ_REGISTRY_FILE", saved);
 }
+
+} // namespace

@@ -24,8 +24,6 @@ QStringList Described(const QString& text)
     return out;
 }
 
-} // namespace
-
 TEST(SqlLexer, CommentsLiteralsAndQuotedNamesAreFoundWhereOracleFindsThem)
 {
     const struct {
@@ -53,3 +51,5 @@ TEST(SqlLexer, CommentsLiteralsAndQuotedNamesAreFoundWhereOracleFindsThem)
     for (const auto& c : cases)
         EXPECT_EQ(Described(QString::fromUtf8(c.text)), c.tokens) << c.text;
 }
+
+} // namespace

@@ -40,8 +40,6 @@ protected:
     TzqOption saved;
 };
 
-} // namespace
-
 TEST_F(SQLLog, ANewEntryTakesTheSmallestFreeNumberAndGoesFirst)
 {
     zqOption.SQLBuf = 3;
@@ -215,3 +213,5 @@ TEST_F(SQLLog, AStatementSavedWhileAnotherCopySavedTakesANumberOfItsOwn)
     EXPECT_EQ(ReadSQLLog("SQLLOG3.SQL"), QStringList({"mine again"}));
     EXPECT_FALSE(QFile::exists(zqOption.TempDir + "SQLLOG.IDX.lock")) << "the lock goes with the write";
 }
+
+} // namespace

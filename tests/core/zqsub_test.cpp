@@ -156,8 +156,6 @@ QString FloatToStrByStrings(double value)
     return value < 0 ? QLatin1Char('-') + out : out;
 }
 
-} // namespace
-
 TEST(FloatToStr, FifteenDigitsInTheGeneralForm)
 {
     const std::pair<double, const char*> cases[] = {
@@ -306,3 +304,5 @@ TEST(ApplyControlFont, EditorsTakeTheMainWindowsSettingsAndGridsTheAccessMode)
     ApplyControlFont(&edit);
     EXPECT_EQ(edit.font(), font);
 }
+
+} // namespace

@@ -229,10 +229,6 @@ TEST_F(DataGenWindow, NormalModeDropsMasterValues)
     });
 }
 
-} // namespace
-
-namespace {
-
 // The generator's checks, Execute and Test.
 class DataGenRunWindow : public DataGenWindow {
 protected:
@@ -328,6 +324,7 @@ TEST_F(DataGenRunWindow, ExecuteWritesTheRowsAndItsLog)
         r.Answer(IDYES);
         g.btnExec->trigger();
         EXPECT_EQ(r.Asked(1).text, "要更新数据,确定吗？");
+        EXPECT_EQ(r.Asked(1).defaultButton, IDNO) << "Return writes nothing into the table";
         EXPECT_EQ(g.pagGenerate->currentWidget(), g.tabLog);
         EXPECT_TRUE(g.lblEsc->isVisibleTo(&g));
         EXPECT_EQ(g.lblEsc->text(), "按下[ESC]键中断处理。");

@@ -374,10 +374,6 @@ TEST_F(ExportWindow, TheTypedUserIDAndThePrivilegedLogon)
     EXPECT_FALSE(w->txtPass->isEnabled());
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(ExportWindow, TwoUsersChosenWithTheKeyboardAlone)
 {
     A("actAdminExport")->trigger();

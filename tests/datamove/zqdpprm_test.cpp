@@ -32,8 +32,6 @@ TImpdpParams Import(int mode, QStringList mapping = {}, QStringList tables = {})
 
 const QString kDumpFile = "DUMPFILE=\"DATA_PUMP_DIR:EXPDPDAT.DMP\"";
 
-} // namespace
-
 TEST(ExpdpParamLines, EachModeEndsTheOptionLines)
 {
     struct Case {
@@ -156,3 +154,5 @@ TEST(DataPumpProbe, ConnectStringOfTheConnectionsLogon)
     for (const Case& c : cases)
         EXPECT_EQ(UtilQuotedUserID(ProbeConnectString(c.user, c.password, c.database, c.mode, c.os)), c.quoted) << c.quoted;
 }
+
+} // namespace

@@ -21,8 +21,6 @@ TLoadParams Defaults()
     return p;
 }
 
-} // namespace
-
 TEST(LoadParamLines, BlankEditsGiveNoLineAndNumbersStayAsTyped)
 {
     QTemporaryDir dir;
@@ -95,3 +93,5 @@ TEST(LoaderFiles, DataAndLogFollowTheControlFile)
         EXPECT_EQ(LoaderLogFileOf(c.control, c.lastLog, "/work/temp/"), c.log) << c.control.toStdString();
     }
 }
+
+} // namespace

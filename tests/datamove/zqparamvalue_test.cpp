@@ -144,8 +144,6 @@ std::vector<Field> Fields()
     };
 }
 
-} // namespace
-
 TEST(ParamValues, EveryFieldOfEveryWriterRefusedOrOneParameter)
 {
     using Q = TParamQuoting;
@@ -302,3 +300,5 @@ TEST(ParamValues, TheStandInsReadALineFeedAsALineAndRefuseAKeyTheyDoNotTake)
         EXPECT_EQ(run.exitCode() != 0, c.refused) << c.file.toStdString();
     }
 }
+
+} // namespace

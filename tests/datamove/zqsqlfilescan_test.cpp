@@ -31,8 +31,6 @@ TSqlFileContent Scan(const QByteArray& bytes, qsizetype piece)
     return scanner.Finish();
 }
 
-} // namespace
-
 TEST(SqlFileScan, NamesOfTheStatementsWhateverTheChunks)
 {
     struct Case {
@@ -96,3 +94,5 @@ TEST(SqlFileScan, MarkersAndNamesAcrossTheReadsOfAFile)
     EXPECT_LT(stopped.Tables.size(), expected.size());
     EXPECT_THROW(ScanProbeSqlFile(dir.path() + "/MISSING.SQL", {}), EzqError);
 }
+
+} // namespace

@@ -50,8 +50,6 @@ QStringList Files(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-} // namespace
-
 TEST(LoaderControlLines, OneFieldLinePerColumnByKind)
 {
     const QList<TUnloadColumn> columns = {
@@ -437,3 +435,5 @@ TEST_F(Unload, TextsOverTheLoadersDefaultLengthReadBack)
     EXPECT_EQ(o["rows"].toArray().size(), 1);
     EXPECT_EQ(o["rejected"].toInt(), 1);
 }
+
+} // namespace

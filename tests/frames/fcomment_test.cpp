@@ -171,8 +171,6 @@ protected:
     std::vector<Program> programs;
 };
 
-} // namespace
-
 TEST_F(CommentWindow, ListsTheCommentLinesOfTheSelectedProgramsInListOrder)
 {
     TfrmComment* c = Open({0, 1, 2});
@@ -404,3 +402,5 @@ TEST_F(CommentWindow, ADoubleClickOpensATriggerInTheTriggerEditorAtItsLine)
     EXPECT_EQ(line, 2);
     EXPECT_EQ(index, 0);
 }
+
+} // namespace

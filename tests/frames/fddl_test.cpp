@@ -67,8 +67,6 @@ std::function<void(QDialog&)> ChooseFile(const QString& path)
     };
 }
 
-} // namespace
-
 using zqtest::WhenStopped;
 
 TEST(TakeStatement, EndsAStatementOnlyAtALineThatIsExactlyASlash)
@@ -390,3 +388,5 @@ TEST_F(DDLWindows, RunDDLScriptDoesTheAfterRunWorkOnlyAfterANormalEnd)
     Openers().SaveAfterSource = nullptr;
     EXPECT_EQ(server.Unanswered(), QStringList());
 }
+
+} // namespace

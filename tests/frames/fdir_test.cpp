@@ -28,8 +28,6 @@ protected:
     TfrmDir* Dir(const QString& name, TOpenMode mode = omDefine) { return Open<TfrmDir>(72, QString(), name, mode); }
 };
 
-} // namespace
-
 TEST(DirectorySQL, CreateOrReplaceByStateWithTheQuoteDoubled)
 {
     QStringList out;
@@ -222,3 +220,5 @@ TEST_F(DirectoryEditor, AMaximizedWindowKeepsNoSize)
     TzqRegistry reg;
     EXPECT_FALSE(reg.OpenKey(kRegRoot + "\\GUI\\DIR", false) && reg.ValueExists("Width"));
 }
+
+} // namespace

@@ -47,8 +47,6 @@ protected:
     TfrmObject* conn = nullptr;
 };
 
-} // namespace
-
 TEST_F(ColumnPicker, PreselectsPlainAndQuotedNames)
 {
     const QStringList out = Pick({"C2", "\"Mixed\"", "NOSUCH"}, [](TfrmFieldList& d) {
@@ -127,3 +125,5 @@ TEST_F(ColumnPicker, KeepsItsSizeAndStateAndSavesThemOnErrorsToo)
     EXPECT_THROW(TfrmFieldList::ShowWindow(conn->Session(), "SCOTT", "T", list), std::exception);
     EXPECT_EQ(list, QStringList({"C1"}));
 }
+
+} // namespace

@@ -150,8 +150,6 @@ protected:
     int savedForced = 0;
 };
 
-} // namespace
-
 TEST_F(TablePicker, ListsTheUsersObjectsAndReturnsTheChosenOnesWithTheirOwner)
 {
     server.SetVersion("10.2.0.4.0");
@@ -287,7 +285,6 @@ TEST_F(TablePicker, OneKindStaysDownAndAnotherOwnerReloadsAtOnce)
     });
     EXPECT_EQ(lines, QStringList({"HR.EMP"}));
 
-
     // The kind buttons come back as they were left.
     Pick([&](TfrmTableList& t) {
         EXPECT_FALSE(t.btnTable->isChecked());
@@ -316,3 +313,5 @@ TEST_F(TablePicker, OneKindStaysDownAndAnotherOwnerReloadsAtOnce)
               }),
               QStringList({"LONE"}));
 }
+
+} // namespace

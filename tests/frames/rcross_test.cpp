@@ -111,8 +111,6 @@ protected:
     std::vector<Edge> edges;
 };
 
-} // namespace
-
 TEST_F(CrossFrame, ATableShowsItsIndexesAndWhatRefersToIt)
 {
     CrossHost* host = Host(45, "SCOTT", "EMP");
@@ -228,3 +226,5 @@ TEST_F(CrossFrame, TheMenuOpensAndClosesBranchesAndTheTreesShareTheWidth)
     EXPECT_TRUE(view->Expanded());
     EXPECT_TRUE(f.lstTree1->TopItem(0)->Expanded()); // the other tree is left alone
 }
+
+} // namespace

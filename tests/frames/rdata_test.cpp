@@ -380,6 +380,7 @@ TEST_F(DataFrame, DeletesRunUnderUpdateToCommitAndSwitchItOffAgain)
         r.Answer(IDCANCEL);
         f->btnDelClick();
         EXPECT_EQ(r.Asked(0).text, "删除这条记录吗？");
+        EXPECT_EQ(r.Asked(0).defaultButton, IDCANCEL) << "Return keeps the record";
     }
     EXPECT_TRUE(server.Journal().filter("DELETE").isEmpty());
     {
@@ -544,10 +545,6 @@ TEST_F(DataFrame, DatePickerOverTheCell)
     EXPECT_EQ(f->qryData->FieldByName("HIREDATE")->AsDateTime().date(), QDate(2000, 5, 6));
     f->qryData->Cancel();
 }
-
-} // namespace
-
-namespace {
 
 class DataExcel : public DataFrame {
 protected:
@@ -754,10 +751,6 @@ TEST_F(DataExcel, TheBrowsedNameGetsTheExtensionOfTheOptionsUnlessItHasAnExcelOn
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(LobWindowText, HexDumpEndsWithTheFirstShortLine)
 {
     EXPECT_EQ(LobHexDump(QByteArray()), "");
@@ -910,8 +903,6 @@ TEST_F(DataLob, ReadOnlyOutsideTheTableEditorAndLoadFromAFile)
     view->frame->grdDataEditButtonClick();
 }
 
-} // namespace
-
 // A frame made before it stands in its window queries that window's connection all the same.
 TEST_F(DataFrame, AFrameMadeBeforeItIsPlacedQueriesItsWindowsConnection)
 {
@@ -924,3 +915,5 @@ TEST_F(DataFrame, AFrameMadeBeforeItIsPlacedQueriesItsWindowsConnection)
     f->setParent(host);
     delete loose;
 }
+
+} // namespace

@@ -103,8 +103,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ExplainFrame, ThePlanIsExplainedInsideASavepointAndShownAsATree)
 {
     ExplainHost* host = Host();
@@ -520,3 +518,5 @@ TEST_F(ExplainFrame, ADoubleClickOpensEveryObjectOfTheNameButPartitions)
     f.lstPlanDblClick();
     EXPECT_TRUE(opened.isEmpty());
 }
+
+} // namespace

@@ -81,8 +81,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(GrantStatements, PrivilegesByObjectKindAndTheDictionaryQuery)
 {
     auto names = [](int code) {
@@ -270,3 +268,5 @@ TEST_F(GrantFrame, ADictionaryErrorReachesTheEditorAndLeavesTheFrameUsable)
     Select(f, {"HR"});
     EXPECT_TRUE(f.chkGrant->isEnabled());
 }
+
+} // namespace

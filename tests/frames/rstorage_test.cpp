@@ -101,8 +101,6 @@ protected:
 
 };
 
-} // namespace
-
 TEST_F(StorageFrame, MethodsAndShownControlsFollowTheKindAndTheServer)
 {
     struct Case {
@@ -670,3 +668,5 @@ TEST_F(StorageFrame, HashPartitionsWithTheKeyboardAlone)
     f->GetSourceCreate(source);
     EXPECT_EQ(source, QStringList({"GLOBAL PARTITION BY HASH(DEPTNO)", "(", "    PARTITION H1,", "    PARTITION H2", ")"}));
 }
+
+} // namespace

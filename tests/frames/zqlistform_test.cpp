@@ -102,8 +102,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ListForm, TheWindowFollowsItsConnectionAndEndsWithIt)
 {
     auto* scott = new TfrmObject("ORCL", "scott", "tiger", 0);
@@ -311,3 +309,5 @@ TEST_F(ListForm, ANumberIsReadWhateverItsKind)
         {12.5, 3, 2.5, 1048576}, {7, 0, 0, 0}, {0, 0, 0, 0}, {0, -4, -0.25, 1.5}, {3, 1, 1, -25}, {0, 1, 1, 42}};
     EXPECT_EQ(read, expected);
 }
+
+} // namespace

@@ -117,8 +117,6 @@ TStorageSpec LoadedRange(int kind = kStorageTable, TStorageType method = ptRange
     return s;
 }
 
-} // namespace
-
 TEST(StorageMethods, ByKindAndServerVersion)
 {
     const QString R = "RANGE PARTITION", L = "LIST PARTITION", H = "HASH PARTITION", N = "标准";
@@ -712,3 +710,5 @@ TEST(StorageCheck, MessagesAndFocusInOrder)
         EXPECT_EQ(e.Row, c.row) << c.what;
     }
 }
+
+} // namespace

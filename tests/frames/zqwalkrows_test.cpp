@@ -48,8 +48,6 @@ void FillList(TzqListView& list, int rows)
     list.SetMultiSelect(true);
 }
 
-} // namespace
-
 TEST(WalkRows, PassesRetriesAndSummary)
 {
     // A row that fails because of a later one goes in the second pass; a gone one counts as done;
@@ -169,3 +167,5 @@ TEST(DeselectRows, KeepsTheRestOfALongSelectionAsWholeRanges)
     }
     EXPECT_LT(ranges, qsizetype(expected.size()));
 }
+
+} // namespace

@@ -72,8 +72,6 @@ protected:
     std::function<bool(const QString&)> probe;
 };
 
-} // namespace
-
 TEST_F(EarlierLogons, TheInstalledVersionsAreScannedInOrderWithoutThisVersionsOwnKey)
 {
     EXPECT_EQ(Describe(FindEarlierLogons()),
@@ -200,3 +198,5 @@ TEST_F(EarlierLogons, NumbersNamedInTheStoredOrderAreTakenEvenWithoutTheirKeys)
     EXPECT_FALSE(TfrmConnection::ShowWindow(&list));
     EXPECT_EQ(list.Count(), 2);
 }
+
+} // namespace

@@ -71,8 +71,6 @@ protected:
     TfrmObject* w = nullptr;
 };
 
-} // namespace
-
 TEST_F(DustBox, TheUsersBinIsListedRestoredAndPurged)
 {
     server.OnMatch("FROM USER_RECYCLEBIN$").Returns(kColumns, kRows);
@@ -222,3 +220,5 @@ TEST_F(DustBox, TheConnectionBoxSwitchesTheWindowToAnotherConnection)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
+
+} // namespace

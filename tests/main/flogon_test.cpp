@@ -102,8 +102,6 @@ TfrmLogon& AsLogon(QDialog& d)
     return static_cast<TfrmLogon&>(d);
 }
 
-} // namespace
-
 TEST_F(LogonDialog, ALogonThroughTheDialogOpensAConnectionAndKeepsTheLogon)
 {
     DialogResponder r;
@@ -510,8 +508,6 @@ TEST_F(LogonDialog, TheSysdbaEntryKeepsItsModeAndOpensTheGivenSession)
     EXPECT_EQ(db.Params().Values("Password"), "saved");
     EXPECT_EQ(server.Journal().first(), "CONNECT SCOTT@ORCL AS SYSDBA");
 }
-
-namespace {
 
 // The names the logon dialog offers with this tnsnames.ora; r answers what is asked before.
 QStringList OfferedNames(TfrmMain& main, const QByteArray& tnsnames, DialogResponder& r)

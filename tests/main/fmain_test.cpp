@@ -112,8 +112,6 @@ int readInt(const QString& name, int defaultValue = -1)
     return reg.GetInteger(name, defaultValue);
 }
 
-} // namespace
-
 TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
 {
     {
@@ -420,8 +418,6 @@ TEST(MainWindow, AFloatingToolBarIsRestoredFloatingAndAStoredRectOfAnotherKindIs
     EXPECT_EQ(readInt("pnlToolFloat"), 1);
 }
 
-namespace {
-
 // A child window that answers the close question as told.
 class Child : public QWidget, public TCloseQuery {
 public:
@@ -437,8 +433,6 @@ private:
     int* asked_;
 };
 
-} // namespace
-
 TEST(MainWindow, AChildRefusingToCloseKeepsEverythingOpenAndWritesNothing)
 {
     int asked = 0;
@@ -452,8 +446,6 @@ TEST(MainWindow, AChildRefusingToCloseKeepsEverythingOpenAndWritesNothing)
     EXPECT_FALSE(zqtest::RegistryFileText().contains("GUI")) << "nothing is written before the close";
     EXPECT_GE(asked, 1);
 }
-
-namespace {
 
 // The main window with connection windows on the test server.
 class MainServices : public ::testing::Test {
@@ -486,8 +478,6 @@ class SpecialSheet : public Sheet {
 public:
     using Sheet::Sheet;
 };
-
-} // namespace
 
 TEST_F(MainServices, LoopMessagesTellProgressAndTheEscapeKey)
 {
@@ -649,17 +639,19 @@ TEST_F(MainServices, AClosingWindowGivesTheFrontBackAndKeepsTheLayout)
     open("B");
     open("C");
     main->ShowChildWindow(first->widget());
-    for (const QString& expected : {"C", "B", "对象列表 - scott @ ORCL"}) {
+    for (const QString expected : {"C", "B", "对象列表 - scott @ ORCL"}) {
         closeFront();
         EXPECT_EQ(front(), expected);
         QMdiSubWindow* active = main->mdiArea->activeSubWindow();
         ASSERT_NE(active, nullptr);
         EXPECT_TRUE(active->isMaximized()) << expected.toStdString();
         EXPECT_EQ(active->geometry(), area()) << expected.toStdString();
-        for (QMdiSubWindow* behind : main->mdiArea->subWindowList())
-            if (behind != active)
+        for (QMdiSubWindow* behind : main->mdiArea->subWindowList()) {
+            if (behind != active) {
                 EXPECT_TRUE(area().contains(behind->geometry()))
                     << behind->widget()->windowTitle().toStdString() << " behind " << expected.toStdString();
+            }
+        }
     }
 
     // Out of the maximized layout: the restored window and a new one stand inside the area.
@@ -757,3 +749,5 @@ TEST(MainWindow, TaskButtonsShareTheBarsColourAndPalette)
         EXPECT_EQ(button->palette().cacheKey(), w.tolTask->palette().cacheKey());
     }
 }
+
+} // namespace

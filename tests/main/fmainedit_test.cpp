@@ -90,8 +90,6 @@ const std::initializer_list<const char*> kEditActions = {
     "actEditJump",      "actEditFormat",    "actEditComment", "actEditUpperCase", "actEditLowerCase", "actEditIndentF",
     "actEditIndentR",   "actEditMacroSave", "actEditMacroExec", "actEditOpen"};
 
-} // namespace
-
 TEST_F(EditCommands, EnablingFollowsTheFocusedControl)
 {
     struct Case {
@@ -549,3 +547,5 @@ TEST(EditCommandsOf, LineEditsCombosAndEditorsAnswerAndOtherControlsDoNot)
     EditCommandsOf(&other)->Copy(); // the list's own copy of captions
     EXPECT_EQ(copies, 1);
 }
+
+} // namespace

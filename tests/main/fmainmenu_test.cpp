@@ -79,8 +79,6 @@ protected:
     QAction* Item(const char* name) const { return main->findChild<QAction*>(name); }
 };
 
-} // namespace
-
 TEST_F(MainMenu, MenusAndBarsStandInTheirOrder)
 {
     EXPECT_EQ(Entries(main->menuBar()->actions()),
@@ -297,7 +295,8 @@ TEST_F(MainMenu, ViewTogglesFollowTheBarsAndTheListStyleReachesEveryConnection)
     Item("mnuTool6")->trigger();
     EXPECT_FALSE(Item("mnuTool6")->isChecked());
     EXPECT_EQ(r.Asked(0).text, "初始化工具栏的位置，可以吗？");
-    EXPECT_EQ(r.Asked(0).flags, MB_ICONINFORMATION | MB_YESNO);
+    EXPECT_EQ(r.Asked(0).flags & ~MB_DEFBUTTON2, MB_ICONINFORMATION | MB_YESNO);
+    EXPECT_EQ(r.Asked(0).defaultButton, IDNO) << "Return keeps the user's bars";
     EXPECT_TRUE(main->pnlEdit->isHidden()) << "No leaves the bars";
     Item("mnuTool6")->trigger();
     EXPECT_FALSE(Item("mnuTool6")->isChecked());
@@ -500,3 +499,5 @@ TEST_F(MainMenu, F5AsksTheActiveWindowToReadItsDataAgain)
     QTest::keyClick(sheet, Qt::Key_F5);
     EXPECT_EQ(sheet->reloads, 1);
 }
+
+} // namespace

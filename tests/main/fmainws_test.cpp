@@ -102,8 +102,6 @@ protected:
     std::vector<std::pair<int, TzqEditorClass>> saved;
 };
 
-} // namespace
-
 TEST_F(WorkSpace, DroppedObjectsAreAddedOncePerConnectionAndKept)
 {
     TfrmObject* scott = Logon();
@@ -280,3 +278,5 @@ TEST(WorkSpaceStore, SavingReplacesTheStoredEntriesInOneWrite)
     EXPECT_EQ(WorkSpaceList.at(1).ObjectName, "X");
     EXPECT_EQ(WorkSpaceList.at(1).Connect, "");
 }
+
+} // namespace

@@ -122,8 +122,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DbInfo, SgaPageShowsSizesRatiosAndTheirColours)
 {
     TfrmDB* f = Open();
@@ -589,3 +587,5 @@ TEST_F(DbInfo, SgaDetailUsesTheShorterListAndRootsAnEarlyChild)
                                 {true, false, true, true}, {"1", "", "3"});
     EXPECT_EQ(r.Count(), 1);
 }
+
+} // namespace

@@ -107,8 +107,6 @@ bool LocksCharted(TfrmDBTest* f)
     return s && s->isVisible();
 }
 
-} // namespace
-
 TEST_F(LoadTest, TheGridNumbersItsCommandsButNeverTheEmptyLastRow)
 {
     TfrmDBTest* f = Open();
@@ -592,3 +590,5 @@ TEST_F(DbaLoadTest, StatisticsAreGatheredAroundTheRunAndLockWaitsCharted)
     EXPECT_EQ(f->lstStat->Item(1).SubItems, (QStringList{"1235", "没有作用负荷的时候，每秒CPU的平均循环数"}));
     EXPECT_EQ(f->lstStat->Item(2).SubItems.value(0), "4.5");
 }
+
+} // namespace

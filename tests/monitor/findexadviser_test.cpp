@@ -92,8 +92,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(IndexAdviser, AnalysesInsideASavepointAndFillsBothTrees)
 {
     TfrmIndexAdviser* a = Open("SELECT * FROM EMP WHERE ENAME = 'X' AND JOB = 'Y'");
@@ -484,3 +482,5 @@ TEST_F(IndexAdviser, AnExistingIndexOpensInTheIndexEditor)
     editor->parentWidget()->close();
     a->parentWidget()->close();
 }
+
+} // namespace

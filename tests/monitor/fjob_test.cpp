@@ -68,8 +68,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Jobs, NewJobTakesItsNumberFromTheOutBind)
 {
     Connect();
@@ -550,3 +548,5 @@ TEST_F(Jobs, EscDuringARoundTripKeepsTheJobsReadSoFar)
     EXPECT_EQ(f->lstJob->Item(0).Caption, "       1");
     EXPECT_EQ(f->lstJob->Item(listed - 1).SubItems.value(0), QString("P%1;").arg(listed));
 }
+
+} // namespace

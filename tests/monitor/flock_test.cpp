@@ -68,8 +68,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Locks, LocksAreListedWithTheirBlockers)
 {
     TfrmLock* f = Open();
@@ -155,3 +153,5 @@ TEST_F(Locks, AnUnreadableFolderIsNamed)
     EXPECT_TRUE(r.Asked(0).text.contains(alerts.path()));
     QFile::setPermissions(alerts.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+} // namespace

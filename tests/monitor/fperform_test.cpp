@@ -88,8 +88,6 @@ protected:
     TzqOption saved;
 };
 
-} // namespace
-
 TEST_F(Perform, ThePagesShowTheirRowsWithMarksAndHints)
 {
     TfrmPerform* f = Open();
@@ -422,3 +420,5 @@ TEST_F(Perform8, OnlyTheFirstTwoPagesBeforeNine)
     EXPECT_FALSE(f->pagStat->isTabVisible(2));
     EXPECT_FALSE(f->pagStat->isTabVisible(3));
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Sessions, TheListShowsTheSessionsWithTheirCommands)
 {
     TfrmSession* f = Open();
@@ -325,3 +323,5 @@ TEST_F(Sessions, TheTraceViewOpensForTheSession)
     EXPECT_EQ(t->txtTraceFile->text(), "orcl_ora_9.trc") << "no trace folder stored";
     EXPECT_EQ(t->pagTrace->currentWidget(), t->tabOption) << "no trace file to show";
 }
+
+} // namespace

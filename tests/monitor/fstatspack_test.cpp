@@ -79,8 +79,6 @@ protected:
     QTemporaryDir work;
 };
 
-} // namespace
-
 TEST_F(Statspack, OpensOnTheOwnerWithTheClientsScripts)
 {
     Connect();
@@ -379,3 +377,5 @@ TEST_F(Statspack, TruncateSucceedsOnlyWhenTheScriptDid)
               "WHENEVER SQLERROR EXIT FAILURE\nCONNECT SCOTT/tiger@ORCL\n@\"" + Admin("sptrunc.sql") + "\"\n\nEXIT\n");
     EXPECT_EQ(StatsOption.Truncate, Admin("sptrunc.sql"));
 }
+
+} // namespace

@@ -75,8 +75,6 @@ protected:
     QString savedTemp;
 };
 
-} // namespace
-
 TEST_F(TraceViewer, TkprofGetsItsArgumentsAndTheReportIsShownWithoutNuls)
 {
     TfrmTrace* f = TfrmTrace::ShowWindow(connection->Session(), trace);
@@ -201,3 +199,5 @@ TEST_F(TraceViewer, EscStopsATkprofThatNeverEnds)
     EXPECT_TRUE(f->txtTKPROF->text().isEmpty());
     EXPECT_EQ(Arguments().value(0), trace) << "tkprof did run";
 }
+
+} // namespace

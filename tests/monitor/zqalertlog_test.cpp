@@ -30,8 +30,6 @@ const QByteArray kIso = "ORA-00060: Deadlock detected. More info in file /diag/t
                         "ORA-00060: Deadlock detected. More info in file /diag/trace/orcl_ora_2.trc\n"
                         "ORA-00060: Deadlock detected. More info in file /diag/trace/orcl_ora_3.trc";
 
-} // namespace
-
 TEST(AlertLog, DeadlocksAreFoundInEveryLayout)
 {
     std::vector<TDeadLockItem> items = Scan(kOld);
@@ -105,3 +103,5 @@ TEST(AlertLog, AFileIsStreamedAndStopsWhenAsked)
     EXPECT_FALSE(ScanAlertLog(buffer, stopped, [] { return true; }));
     EXPECT_TRUE(stopped.empty());
 }
+
+} // namespace

@@ -30,8 +30,6 @@ protected:
 
 const auto& Utf8 = zq::TextEncoding::of(zq::TextEncoding::Utf8);
 
-} // namespace
-
 TEST_F(LoadTestFiles, ScriptsSplitAtSlashLines)
 {
     struct Case {
@@ -220,3 +218,5 @@ TEST_F(LoadTestFiles, TheWorkbookReadsBack)
         EXPECT_LT(cell.second, 2) << text.toStdString();
     EXPECT_EQ(two.cells.size(), 8);
 }
+
+} // namespace

@@ -95,8 +95,6 @@ protected:
     Dictionary dict;
 };
 
-} // namespace
-
 TEST(IndexNames, EraseStrAndExtractDQuote)
 {
     struct Case {
@@ -230,3 +228,5 @@ TEST_F(IndexAnalysis, ManyConditionsStopAtTheLimitAndLookEachColumnUpOnce)
     // the columns, "=", "1", "AND", ">" and "0": each looked up once
     EXPECT_EQ(dict.sent.filter(kAdvColumnSQL).size(), kMaxProposals + 4 + 5);
 }
+
+} // namespace

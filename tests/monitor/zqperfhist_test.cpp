@@ -28,8 +28,6 @@ bool ReadValues(const QString& path, QHash<QString, QString>& values)
     });
 }
 
-} // namespace
-
 TEST(PerformHistory, NamesOfADatabaseAndTheirDates)
 {
     QTemporaryDir dir;
@@ -228,3 +226,5 @@ TEST(PerformHistory, ClassTextIncrementsAndTheAutomaticSave)
     EXPECT_EQ(AutoSaveQuestion(never, 30), "性能信息的自动保存设置为有效。。\r\n保存当前的性能信息吗？？");
     EXPECT_EQ(AutoSaveQuestion(now, 0), "性能信息的自动保存设置为有效。。\r\n保存当前的性能信息吗？？");
 }
+
+} // namespace

@@ -140,8 +140,6 @@ protected:
 
 const QStringList kSourceColumns = {"名称", "所有者", "类型", "状态"};
 
-} // namespace
-
 TEST_F(SelectedObjects, RecompileRunsTheStatementsOfInvalidObjectsAndClearsTheirMarks)
 {
     Fill(kSourceColumns,
@@ -455,8 +453,6 @@ TEST_F(SelectedObjects, OpenOnAPageAndTheDataWithARowLimit)
     RegisterEditor(45, saved);
 }
 
-namespace {
-
 // Answers a query with rows chosen by the bound index name.
 void ByIndex(zqtest::TestServer& server, const QString& sql, const QString& columns,
              std::map<QString, std::vector<QVariantList>> rows)
@@ -468,8 +464,6 @@ void ByIndex(zqtest::TestServer& server, const QString& sql, const QString& colu
         return reply;
     });
 }
-
-} // namespace
 
 TEST_F(SelectedObjects, IndexRebuildPerPartitionOnBothPaths)
 {
@@ -602,3 +596,5 @@ TEST_F(SelectedObjects, StatisticsDialogRunsAnalyzeAndListsChainedRows)
     EXPECT_TRUE(r.Asked(3).text.contains("ORA-01492"));
     EXPECT_EQ(chained, 2);
 }
+
+} // namespace

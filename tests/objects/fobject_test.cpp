@@ -80,8 +80,6 @@ public:
     int* saved;
 };
 
-} // namespace
-
 TEST(ServerVersion, ParsesFivePartTextsAndRefusesTheRest)
 {
     struct Case {
@@ -598,3 +596,5 @@ TEST_F(ConnectionWindow, EscBreaksAStatementThatHangsAndTheWindowGoesOn)
     server.On("SELECT SYSDATE FROM DUAL").Returns("SYSDATE DATE", {{QDateTime(QDate(2024, 1, 2), QTime())}});
     EXPECT_EQ(w->Session()->OpenSQL("SELECT SYSDATE FROM DUAL")->RecordCount(), 1) << "the next statement runs";
 }
+
+} // namespace

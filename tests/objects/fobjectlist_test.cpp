@@ -39,6 +39,20 @@
 
 namespace {
 
+// Whether the underlined letters of a menu's shown entries are each the key of one entry only.
+::testing::AssertionResult UniqueAccelerators(const QMenu* menu)
+{
+    QStringList keys;
+    for (const QAction* a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            if (const QKeySequence key = QKeySequence::mnemonic(a->text()); !key.isEmpty())
+                keys << key.toString();
+    for (const QString& key : keys)
+        if (keys.count(key) > 1)
+            return ::testing::AssertionFailure() << key.toStdString() << " in " << keys.join(' ').toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 class ObjectList : public ::testing::Test {
 protected:
     void SetUp() override
@@ -154,8 +168,6 @@ void AnswerTables(zqtest::TestServer& server)
                                  {"TABLE", "DEPT", "SCOTT", "TABLE", "USERS", 10, 40, 4, 20, "N", QVariant()},
                                  {"TABLE", "BONUS", "SCOTT", "TABLE", "USERS", 10, 40, 1000, 12, "N", QVariant()}});
 }
-
-} // namespace
 
 TEST_F(ObjectList, TreeByOwnerAndByKindFollowsTheServerVersion)
 {
@@ -695,6 +707,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     SelectNode("SCOTT");
     EXPECT_TRUE(A("mnuNew1")->isVisible());
     EXPECT_FALSE(A("actNew")->isVisible());
+    EXPECT_TRUE(UniqueAccelerators(w->mnuObject));
     EXPECT_TRUE(A("actNewTable")->isEnabled()) << "its editor is registered";
     EXPECT_FALSE(A("actNewJavaS")->isEnabled());
     EXPECT_FALSE(A("actNewCluster")->isEnabled()) << "no editor";
@@ -711,6 +724,7 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     EXPECT_EQ(opened[0].name, "");
 
     SelectRow(0);
+    EXPECT_TRUE(UniqueAccelerators(w->mnuObject));
     EXPECT_TRUE(A("actOpen")->isEnabled());
     EXPECT_TRUE(A("actScript")->isEnabled());
     EXPECT_FALSE(A("actPaste")->isEnabled()) << "nothing copied";
@@ -745,8 +759,6 @@ TEST_F(ObjectList, MenusFollowTheNodeAndTheSelection)
     w->parentWidget()->close();
     EXPECT_FALSE(main->menuBar()->actions().contains(w->mnuObject->menuAction()));
 }
-
-namespace {
 
 QAction* NewButton(TfrmMain& main, const char* name)
 {
@@ -801,8 +813,6 @@ TEST_F(ObjectList, NewObjectButtonsFollowTheConnectionAndItsVersionAndOpenTheEmp
     EXPECT_EQ(opened[0].name, "");
 }
 
-} // namespace
-
 TEST_F(ObjectList, EscWhileTheListFillsKeepsTheObjectsListedSoFar)
 {
     zqOption.TreeData = true;
@@ -830,3 +840,5 @@ TEST_F(ObjectList, EscWhileTheListFillsKeepsTheObjectsListedSoFar)
     EXPECT_EQ(main->stsMain->PanelText(2), "100个对象存在。");
     EXPECT_TRUE(w->Session()->dbsMain.Connected());
 }
+
+} // namespace

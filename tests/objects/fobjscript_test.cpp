@@ -205,8 +205,6 @@ const QString kIndex = "CREATE INDEX SCOTT.EMP_IX ON EMP (ID)\r\n/\r\n";
 const QString kPackage = "CREATE OR REPLACE PACKAGE SCOTT.P IS\r\nEND;\r\n/\r\n";
 const QString kBody = "CREATE OR REPLACE PACKAGE BODY SCOTT.P IS\r\nEND;\r\n/\r\n";
 
-} // namespace
-
 // ---- the options dialog ----
 
 TEST_F(ObjectScripts, TheOptionsDialogLoadsStoresAndTestsTheNameTable)
@@ -906,3 +904,5 @@ TEST_F(ObjectScripts, CancelInANamePromptEndsTheWholePaste)
               QStringList{"CREATE SEQUENCE SCOTT.S2\r\nINCREMENT BY 1\r\n"});
     EXPECT_EQ(ScriptOption.Owner, 2);
 }
+
+} // namespace

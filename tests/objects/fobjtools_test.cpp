@@ -180,8 +180,6 @@ const std::vector<ToolRow> kThree = {{"EMP", 45, {"SCOTT", "TABLE", " "}},
                                  {"emp", 45, {"SCOTT", "TABLE", " "}},
                                  {"P1", 51, {"SCOTT", "PROCEDURE", "*"}}};
 
-} // namespace
-
 // ---- user commands ----
 
 TEST_F(ObjectTools, TheCommandMenusAreCopiedAndAPlainCommandRunsOnceWhateverIsSelected)
@@ -616,3 +614,5 @@ TEST_F(ObjectTools, TheTreeLogsOnAsTheUserOfTheNode)
     EXPECT_EQ(database, "ORCL");
     EXPECT_EQ(password, "");
 }
+
+} // namespace

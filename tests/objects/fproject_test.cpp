@@ -54,8 +54,6 @@ protected:
     std::unique_ptr<TfrmMain> main;
 };
 
-} // namespace
-
 TEST_F(OwnerChoice, OffersEveryUserWithTheStoredChoiceAndStoresTheNewOne)
 {
     StoreSchema("ORCL", "scott\r\nGONE\r\n");
@@ -128,3 +126,5 @@ TEST_F(OwnerChoice, ConnectionsToTheSameDatabaseShareOneChoice)
     EXPECT_TRUE(TfrmProject::ShowWindow(scott->Session()));
     EXPECT_FALSE(TfrmProject::ShowWindow(hr->Session()));
 }
+
+} // namespace

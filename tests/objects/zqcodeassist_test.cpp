@@ -121,8 +121,6 @@ protected:
     SqlEditor* editor = nullptr;
 };
 
-} // namespace
-
 TEST_F(CodeAssistFeed, ATableAfterADotListsItsColumnsAndTheChoiceReplacesWhatIsTyped)
 {
     server.Dictionary().AddRows("ALL_TAB_COLS",
@@ -373,3 +371,5 @@ TEST_F(CodeAssistFeed, QueryTextsFollowTheServerVersion)
         connection->close();
     }
 }
+
+} // namespace

@@ -63,8 +63,6 @@ private:
     std::vector<std::pair<int, TzqEditorClass>> saved_;
 };
 
-} // namespace
-
 TEST_F(Dispatch, OpensTheRegisteredEditorWithItsArguments)
 {
     registerRecorder({45, 46, 51, 60});
@@ -162,8 +160,6 @@ TEST_F(Dispatch, ScriptEncodingFollowsTheStream)
     zqOption.Encoding = saved;
 }
 
-namespace {
-
 class Grants : public ::testing::Test {
 protected:
     void SetUp() override
@@ -202,8 +198,6 @@ protected:
     int savedOwner = 0;
     int savedEncoding = 0;
 };
-
-} // namespace
 
 TEST_F(Grants, WholePrivilegesWithTheSchemaPrefixOfTheOption)
 {
@@ -257,3 +251,5 @@ TEST_F(Grants, QueryErrorPropagatesAndWritesNothing)
     EXPECT_THROW(OutputGrant(&db, true, "SCOTT", "SCOTT", "EMP", &buffer), std::exception);
     EXPECT_TRUE(buffer.data().isEmpty());
 }
+
+} // namespace

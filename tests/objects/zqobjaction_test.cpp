@@ -14,8 +14,6 @@ TObjectRef obj(int code, const QString& owner, const QString& name, const QStrin
     return TObjectRef{code, owner, name, table};
 }
 
-} // namespace
-
 TEST(ObjectActionSql, RecompileByKindAndVersion)
 {
     struct Case {
@@ -203,3 +201,5 @@ TEST(ObjectActionSql, AnalyzeByKindAndOperation)
     for (const Case& c : cases)
         EXPECT_EQ(AnalyzeSQL(c.object, c.options), c.sql) << c.object.Name.toStdString();
 }
+
+} // namespace

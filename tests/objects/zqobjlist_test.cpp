@@ -44,8 +44,6 @@ protected:
     TObjectTreeInput in;
 };
 
-} // namespace
-
 TEST_F(ObjectTreeTest, UsersFirstWithAllUsersAddsPublicLast)
 {
     in.Instance = "orcl1";
@@ -242,8 +240,6 @@ TEST(ObjectListFind, HistoryMovesTheExactTextToTheTop)
     EXPECT_EQ(items, QStringList({"SAL%", "EMP", "DEPT", "emp"}));
 }
 
-namespace {
-
 class Fragmentation : public ::testing::Test {
 protected:
     void SetUp() override
@@ -257,8 +253,6 @@ protected:
     TestServer server;
     TADConnection db;
 };
-
-} // namespace
 
 TEST_F(Fragmentation, AnalysesThenTruncatesTheShareOfDeletedRows)
 {
@@ -280,8 +274,6 @@ TEST_F(Fragmentation, AnalysesThenTruncatesTheShareOfDeletedRows)
     server.OnMatch("^ANALYZE INDEX").Fails(1031, "insufficient privileges");
     EXPECT_THROW(GetIndexFragmentRatio(&db, "SCOTT", "PK_EMP"), std::exception);
 }
-
-namespace {
 
 class ValueRows : public Fragmentation {
 protected:
@@ -315,8 +307,6 @@ protected:
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(ValueRows, GiveTheTextsOfTheTextRowsAndSortAlike)
 {
@@ -403,8 +393,6 @@ TEST_F(ValueRows, BatchesWithSharedTextsGiveTheSameTextsAndOrders)
         EXPECT_EQ(byBatch.Item(r).SubItems, byText.Item(r).SubItems) << r;
 }
 
-namespace {
-
 // Registers editors for the test and restores what was there.
 class Editors {
 public:
@@ -458,8 +446,6 @@ TObjectSelection sel(int treeSort, int level, int image, int parentImage, int se
     s.DBVer = dbVer;
     return s;
 }
-
-} // namespace
 
 TEST(ObjectActions, EnablingOfTheObjectMenu)
 {
@@ -562,3 +548,5 @@ TEST(ObjectListFragment, BarWidthAndColourByTheRebuildLimit)
     // 12.5 percent rounds to even: 12, below a limit of 13.
     EXPECT_EQ(bar(0.125, 13, qRgb(0, 0, 255)), 1012);
 }
+
+} // namespace

@@ -33,8 +33,6 @@ const QString kDates = "CREATED, GREATEST(LAST_DDL_TIME, TO_DATE(DECODE(TIMESTAM
                        "TO_CHAR(LAST_DDL_TIME, 'YYYY-MM-DD:HH24:MI:SS'), TIMESTAMP), 'yyyy-mm-dd:hh24:mi:ss')) ";
 const QString kName8 = "OBJECT_NAME || DECODE(SUBOBJECT_NAME , NULL, NULL, '.' || SUBOBJECT_NAME) OBJECT_NAME, ";
 
-} // namespace
-
 TEST(ObjectListSql, WholeTextsByVersionStandingAndOptions)
 {
     const TzqOption data = options(true);
@@ -298,3 +296,5 @@ TEST(ObjectListSql, GrantAndFragmentationTexts)
                                           "TABLE_SCHEMA = :OWNER ORDER BY 1, 2, 3");
     EXPECT_EQ(IndexAnalyzeSQL("SCOTT", "PK EMP"), "ANALYZE INDEX SCOTT.\"PK EMP\" VALIDATE STRUCTURE");
 }
+
+} // namespace

@@ -44,8 +44,6 @@ TScriptTarget Target(bool oneScript, bool dir, bool kindsFirst, bool grant = fal
     return t;
 }
 
-} // namespace
-
 TEST(ScriptOutputNames, ObjectAndGrantPathsByOptionState)
 {
     struct Case {
@@ -258,8 +256,6 @@ TEST(ScriptNameTable, CreateAndFillTexts)
               "  CURSOR CDATA IS SELECT 'o''brien' OWNER, OBJECT_NAME, OBJECT_TYPE FROM USER_OBJECTS;");
 }
 
-namespace {
-
 // A copy of SCOTT's object n of kind code as t.m.
 TPasteTarget target(int code, const QString& n, const QString& t, const QString& m)
 {
@@ -271,8 +267,6 @@ TPasteTarget target(int code, const QString& n, const QString& t, const QString&
     p.NewName = m;
     return p;
 }
-
-} // namespace
 
 TEST(PasteScript, FirstLineOfStoredCodeAndOfOtherKinds)
 {
@@ -333,3 +327,5 @@ TEST(PasteScript, TableKeysIndexesDataAndTheEndOfStoredCode)
     EXPECT_EQ(ScriptTextLines(""), QStringList());
     EXPECT_EQ(ScriptTextLines("a\r\nb\rc\n\n"), (QStringList{"a", "b", "c", ""}));
 }
+
+} // namespace

@@ -18,8 +18,6 @@ struct ExpandCase {
     const char* expected; // nullptr: refused
 };
 
-} // namespace
-
 TEST(UserCommandText, PlaceholdersAreReplacedInAnyCaseAndInTheirOrder)
 {
     const QStringList emp = {"SCOTT", "TABLE", " ", "2020/01/01"};
@@ -152,3 +150,5 @@ TEST(TraceFile, TheNameFollowsTheServerVersion)
     SetDatabaseFolder(set, "NONE", "/n/");
     EXPECT_EQ(set, (QStringList{"TEST=/t/", "other=/o/", "Orcl=/new/", "NONE=/n/"}));
 }
+
+} // namespace

@@ -58,8 +58,6 @@ void WriteDefinitionFile(const QString& file, const QByteArray& text)
     f.write(text);
 }
 
-} // namespace
-
 TEST(DefinitionLayout, ColumnsThenKeyRecordsInGroupsOpenedByAnEmptyRecord)
 {
     TListReportDef def;
@@ -248,3 +246,5 @@ TEST_F(DefinitionWorkbook, RefusalsNameTheirCauseAndWriteNothing)
     WriteDefinitionFile(dir.path() + "/T.xlsx", "old");
     EXPECT_NE(DefinitionTargetFile(dir.path(), "T"), dir.path() + "/T.xlsx");
 }
+
+} // namespace

@@ -66,8 +66,6 @@ TReportFacts NoFacts(const TReportEntry&, bool, bool)
     return {};
 }
 
-} // namespace
-
 TEST(ListReportLayout, TheBodyBlockIsRepeatedForEveryBodyCountEntries)
 {
     TListReportDef def;
@@ -188,3 +186,5 @@ TEST(ListReportDefinition, RowsAndColumnsBeyondASheetAreRefused)
         }
     }
 }
+
+} // namespace

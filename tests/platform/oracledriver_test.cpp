@@ -66,8 +66,6 @@ protected:
 const QString kAll = "S VARCHAR2(20), NS NVARCHAR2(5), C CHAR(3), I NUMBER(9), BIG NUMBER(38), D NUMBER(20,5), "
                      "F BINARY_DOUBLE, DT DATE, TS TIMESTAMP(6), R RAW(8), CL CLOB, BL BLOB, RID ROWID";
 
-} // namespace
-
 TEST_F(Driver, ConnectsWithTheSessionsOwnHandles)
 {
     EXPECT_EQ(server.Journal(), QStringList({"CONNECT SCOTT@db.example.com:1521/ORCL"}));
@@ -451,3 +449,5 @@ TEST(DriverLibrary, AClientThatCannotBeUsedSaysWhereItLooked)
     db.Open();
     EXPECT_TRUE(db.Connected());
 }
+
+} // namespace

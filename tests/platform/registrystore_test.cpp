@@ -134,8 +134,6 @@ struct Reported {
     ~Reported() { RegistryStore::setWriteFailureHandler(nullptr); }
 };
 
-} // namespace
-
 TEST(RegistryStore, KeyNamesWithAnyCharacterReadBackExactly)
 {
     // A connect descriptor pasted as a database name becomes a key name.
@@ -331,3 +329,5 @@ TEST(RegistryStore, TextThatIsNoValidUtf8IsKeptAsItWas)
     s.flush();
     EXPECT_FALSE(fileBytes(path).contains("GBK")) << "a value the user changed is written anew";
 }
+
+} // namespace

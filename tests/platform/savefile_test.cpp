@@ -19,8 +19,6 @@ void WriteAged(const QString& path, int secondsAgo)
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
 }
 
-} // namespace
-
 // A save ended between writing its temporary file and putting it in place leaves the file whole
 // beside the saved one: the next start of the settings and the next save of the file take it away.
 TEST(SaveLeftovers, SettledLeftoversBesideAFileGoWhenItIsReadOrSaved)
@@ -53,3 +51,5 @@ TEST(SaveLeftovers, SettledLeftoversBesideAFileGoWhenItIsReadOrSaved)
         EXPECT_EQ(QFile::exists(dir + c.name), !c.removed) << c.name;
     EXPECT_TRUE(QFile::exists(dir + "s.reg"));
 }
+
+} // namespace

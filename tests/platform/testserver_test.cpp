@@ -45,8 +45,6 @@ protected:
     TADConnection db;
 };
 
-} // namespace
-
 TEST_F(Server, AnswersTheFactsAConnectionWindowReads)
 {
     server.SetVersion("10.2.0.4.0");
@@ -274,3 +272,5 @@ TEST(ServerLife, AForgottenConnectionFailsCleanlyAfterTheServerIsGone)
     q.SetSQL("SELECT 1 FROM DUAL");
     EXPECT_THROW(q.Open(), EOCINativeException);
 }
+
+} // namespace

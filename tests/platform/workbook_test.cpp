@@ -71,8 +71,6 @@ QString DamagePart(const QString& file, const QByteArray& part)
     return file;
 }
 
-} // namespace
-
 TEST(WorkbookTemplate, SheetsAreCopiedBeforeRenamedAndDeletedWithTheirPrintAreas)
 {
     QTemporaryDir dir;
@@ -406,3 +404,5 @@ TEST(Workbook, BadTemplatesAndTargetsAreRefusedAndLeaveNoFile)
     QFile::setPermissions(dir.path() + "/ro", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(QDir(dir.path() + "/ro").isEmpty());
 }
+
+} // namespace

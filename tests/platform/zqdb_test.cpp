@@ -42,8 +42,6 @@ protected:
 
 const QString kEmp = "EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), SAL NUMBER(7,2), HIREDATE DATE";
 
-} // namespace
-
 TEST(SqlText, ParameterMarkersOutsideQuotesAndComments)
 {
     const std::vector<std::pair<QString, QStringList>> cases{
@@ -973,3 +971,5 @@ TEST_F(Db, ObserversAndTheTableModelFollowTheDataSet)
     q.Close();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+} // namespace

@@ -53,8 +53,6 @@ void Touch(char* block, size_t size)
         static_cast<volatile char*>(block)[i] = 1;
 }
 
-} // namespace
-
 // A large block freed stays with the process for the next one (no pages to fault in again), and
 // goes back to the system when asked.
 TEST(Memory, FreedMemoryIsKeptForReuseAndGivenBackOnRequest)
@@ -138,8 +136,6 @@ TEST(Memory, RoomMadeForABlockIsAlreadyInMemory)
     }
 }
 
-namespace {
-
 // Whether the system may give large pages where address lies.
 bool LargePagesAllowedAt(uintptr_t address)
 {
@@ -175,8 +171,6 @@ int GrowHeapAndCutABlock()
         return 2;
     return LargePagesAllowedAt(uintptr_t(std::malloc(kSize)) + kSize / 2) ? 0 : 1;
 }
-
-} // namespace
 
 // The heap grown for the start stays in the heap for the next blocks, and the blocks cut from it
 // lie where the system may give large pages. In a process of its own, whose heap holds no free
@@ -234,3 +228,5 @@ TEST(Memory, FreedAsideGoesOnAnotherThreadAndCanBeWaitedFor)
     EXPECT_NE(on, std::this_thread::get_id());
     EXPECT_FALSE(zq::FreeingAside());
 }
+
+} // namespace

@@ -121,8 +121,6 @@ public:
     bool groupExists = true;
 };
 
-} // namespace
-
 TEST_F(MViewEditors, MaterializedViewLoadsMethodModeScheduleAndPages)
 {
     auto* e = Open<TfrmMView>(61, "SCOTT", "MV_EMP");
@@ -499,3 +497,5 @@ TEST_F(MViewEditors, RefreshGroupMadeRemadeRefreshedAndDestroyed)
     e->actDeleteExecute();
     EXPECT_EQ(server.Statements(), QStringList({"BEGIN SYS.DBMS_REFRESH.DESTROY('SCOTT.G1');COMMIT;END;"}));
 }
+
+} // namespace

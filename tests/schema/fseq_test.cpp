@@ -17,6 +17,7 @@
 #include "controls/zqstdctl.h"
 #include "frames/fddlexec.h"
 #include "frames/rstorage.h"
+#include "support/fieldfit.h"
 
 #include <QAction>
 #include <QTimer>
@@ -87,8 +88,6 @@ protected:
     QMap<QString, QVariantList> clusters;
 };
 
-} // namespace
-
 TEST_F(SchemaEditors, SequenceLoadsAsTextAndShowsItsCurrentValue)
 {
     sequences["BIG"] = {"1234567890123456789012345678", "-" + k28, "-1", "-1", "Y", "Y", "0"};
@@ -102,6 +101,9 @@ TEST_F(SchemaEditors, SequenceLoadsAsTextAndShowsItsCurrentValue)
     EXPECT_EQ(e->txtCache->text(), "");
     EXPECT_EQ(e->pnlCurrent->text(), "(不明)") << "CURRVAL refused";
     EXPECT_FALSE(e->Modified());
+    // At the size the editor opens with, the largest numbers show whole.
+    for (TzqNumEdit* field : {e->txtLastNo, e->txtMin, e->txtMax})
+        EXPECT_TRUE(zqtest::ShowsWhole(field, "-" + k28)) << field->objectName().toStdString();
 
     // NEXTVAL draws a value in this session; the reload shows it.
     server.On("SELECT SCOTT.S1.NEXTVAL FROM DUAL").Returns("N NUMBER", {{22}});
@@ -438,3 +440,5 @@ TEST_F(SchemaEditors, LibraryAndJavaStatements)
     r.Answer(IDOK);
     EXPECT_EQ(Open<TfrmJavaR>(50, "SCOTT", "NONE"), nullptr);
 }
+
+} // namespace

@@ -103,8 +103,6 @@ protected:
     decltype(TzqOpeners::SaveBeforeSource) savedBefore, savedAfter;
 };
 
-} // namespace
-
 TEST_F(SourceEditor, OpensUnitsAsOneCreateOrReplaceText)
 {
     TfrmSource* p = Source(51, "SCOTT", "FOO");
@@ -755,3 +753,5 @@ TEST_F(SourceEditor, PrintsTheTextUnderItsName)
     e->txtSource->setText("changed");
     EXPECT_FALSE(e->actPrint->isEnabled()) << "not while modified";
 }
+
+} // namespace

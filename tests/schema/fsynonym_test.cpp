@@ -52,8 +52,6 @@ protected:
     bool restore = false;
 };
 
-} // namespace
-
 TEST_F(SynonymEditor, OpensPrivateAndPublicSynonymsOnTheirPages)
 {
     TfrmSynonym* e = Synonym("SCOTT", "E");
@@ -211,3 +209,5 @@ TEST_F(SynonymEditor, DeleteAndScriptOutputInEveryOwnerMode)
     EXPECT_EQ(r.Asked(0).text, "删除对象吗？");
     EXPECT_EQ(Ran(), QStringList({"DROP PUBLIC SYNONYM PE"}));
 }
+
+} // namespace

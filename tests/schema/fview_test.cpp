@@ -94,6 +94,18 @@ TEST_F(ViewEditor, SourcePageInAWindowAndScriptOutput)
     zqOption.ShowColumnSource = true;
     v->Reload();
     EXPECT_TRUE(v->txtSource->text().startsWith("CREATE OR REPLACE VIEW SCOTT.V_EMP\n    (EMPNO,ENAME,HIREDATE)\nAS\n"));
+    // Reloading a changed view asks first, and Return keeps the changes.
+    v->SetModified(true);
+    {
+        DialogResponder r;
+        r.Answer(IDNO);
+        v->Reload();
+        ASSERT_EQ(r.Count(), 1);
+        EXPECT_EQ(r.Asked(0).text, "取消所有的变更吗？");
+        EXPECT_EQ(r.Asked(0).defaultButton, IDNO);
+        EXPECT_TRUE(v->Modified());
+    }
+    v->SetModified(false);
 
     // Script output follows the script options; a copy is named in every statement.
     ScriptOption.ViewCol = false;

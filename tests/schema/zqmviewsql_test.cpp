@@ -39,8 +39,6 @@ struct TwoDigitYears {
     TFormatSettings saved;
 };
 
-} // namespace
-
 TEST(MViewSQL, QueriesByServerVersion)
 {
     const QString v10 = MViewQuerySQL(100200, 10020004);
@@ -350,3 +348,5 @@ TEST(RefreshSQL, DestroyDeleteAndRefreshNameTheGroupQuoted)
     EXPECT_EQ(RefreshDeleteStatement("SCOTT", "G"), "BEGIN SYS.DBMS_REFRESH.DESTROY('SCOTT.G');COMMIT;END;");
     EXPECT_EQ(RefreshRefreshStatement("SCOTT", "G"), "BEGIN SYS.DBMS_REFRESH.REFRESH('SCOTT.G');COMMIT;END;");
 }
+
+} // namespace

@@ -23,8 +23,6 @@ TPrefixRule SequenceScriptRule(int owner)
 
 const QString kSequence28 = "9999999999999999999999999999";
 
-} // namespace
-
 TEST(SeqSQL, NoMinAndNoMaxByTheIncrement)
 {
     const struct {
@@ -298,3 +296,5 @@ TEST(LibraryAndJavaSQL, Statements)
     EXPECT_EQ(out[0], "CREATE OR REPLACE JAVA RESOURCE NAMED \"Hello\"");
     EXPECT_EQ(JavaDropStatement(kJavaClassType, "SCOTT", "a/B"), "DROP JAVA CLASS SCOTT.\"a/B\"");
 }
+
+} // namespace

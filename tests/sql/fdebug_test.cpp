@@ -175,8 +175,9 @@ protected:
     void TearDown() override
     {
         // A run left waiting ends with the server's timeout; its end closes the debugger.
-        if (f)
+        if (f) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return f->ExecStatus != esRunning && !f->Debugger(); }, 20000));
+        }
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TfrmDebug*>(w))
                 delete w;
@@ -286,8 +287,6 @@ protected:
     std::mutex valuesLock;
     std::map<QString, QVariant> values;
 };
-
-} // namespace
 
 TEST_F(Debugger, StepsIntoAndOutOfAUnitAndListsTheResult)
 {
@@ -728,3 +727,5 @@ TEST_F(Debugger, BelowProbe22OnlyFramesAreRead)
     d->actExec->trigger();
     WaitForTheEnd();
 }
+
+} // namespace

@@ -177,8 +177,6 @@ protected:
 const QString kHead = "【 执行后参数值 】";
 const QString kOutput = "【 DBMS_OUTPUT 值 】";
 
-} // namespace
-
 TEST_F(ExecProc, ProcedureWithoutParameters)
 {
     Logon();
@@ -579,7 +577,6 @@ TEST_F(ExecProc, NoValueEditorOnRecordAndObjectRows)
     EXPECT_EQ(NodeByText(f, "O/X")->SubItems().value(0), "NUMBER(10,2)");
 }
 
-
 TEST_F(ExecProc, OpenedFromTheWorkspacePane)
 {
     Logon();
@@ -605,3 +602,5 @@ TEST_F(ExecProc, OpenedFromTheWorkspacePane)
     run->trigger();
     EXPECT_EQ(Windows().size(), 1) << "a second run brings it forward";
 }
+
+} // namespace

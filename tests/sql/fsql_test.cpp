@@ -153,8 +153,6 @@ protected:
     TzqOption saved;
 };
 
-} // namespace
-
 TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
 {
     TfrmSQL* f = Open();
@@ -1259,8 +1257,6 @@ TEST_F(SQLWindow, AChosenStatementOpensInANewWindowInExplainMode)
 
 // ---- The query builder ----
 
-namespace {
-
 class QueryBuilder : public SQLWindow {
 protected:
     void SetUp() override
@@ -1345,8 +1341,6 @@ protected:
         return {};
     }
 };
-
-} // namespace
 
 TEST_F(QueryBuilder, TablesPickedWithTheTablePickerBecomeBoxesAndTheStatement)
 {
@@ -1693,3 +1687,5 @@ TEST_F(QueryBuilder, ADictionaryErrorKeepsTheBoxesAddedSoFar)
     EXPECT_EQ(f->SQLDesign->Tables()[0]->ItemList()->count(), 1);
     EXPECT_EQ(Text(f), FormatSQL("SELECT\nFROM\n  DEPT a"));
 }
+
+} // namespace

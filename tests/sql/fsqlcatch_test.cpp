@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 
@@ -82,17 +83,22 @@ protected:
     QTemporaryDir traces;
 };
 
-} // namespace
-
 TEST_F(CaptureWindow, AsksForTheFolderOnceAndReadsFilesWrittenSinceTheFromTime)
 {
     TrcOption.Path.clear();
     {
         DialogResponder r;
-        r.AnswerWith([](QDialog& d) { d.reject(); }); // the folder question, cancelled
+        QStringList buttons;
+        r.AnswerWith([&](QDialog& d) { // the folder question, cancelled
+            for (const QPushButton* b : d.findChildren<QPushButton*>())
+                buttons << b->text();
+            d.reject();
+        });
         TfrmSQLCatch* c = Open();
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(r.Asked(0).caption, QStringLiteral("选择跟踪文件的保存目录"));
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({"取消", "选择(&C)"})) << "the folder picker speaks the program's language";
         EXPECT_EQ(c->windowTitle(), QStringLiteral("SQL捕捉 - ") + w->Session()->ConnectionText());
         EXPECT_TRUE(TrcOption.Path.isEmpty());
         c->parentWidget()->close();
@@ -222,3 +228,5 @@ TEST_F(CaptureWindow, ChosenSessionsReadTheirOwnTraceFilesFoundIgnoringCase)
     for (int i = 0; i < c->lstSession->Count(); ++i)
         EXPECT_EQ(c->lstSession->Item(i).ImageIndex, c->lstSession->Item(i).Caption.trimmed() == "12" ? 104 : -1);
 }
+
+} // namespace

@@ -103,8 +103,6 @@ protected:
     QStringList explained;
 };
 
-} // namespace
-
 TEST_F(AccessMatrix, ExplainsEachDistinctStatementInsideASavepoint)
 {
     TfrmSQLCRUD* c = Open();
@@ -191,3 +189,5 @@ TEST_F(AccessMatrix, NoTableCheckedWarnsAndAChosenSubsetFilters)
     rows.sort();
     EXPECT_EQ(rows, (QStringList{"DEPT||*|||UPDATE EMP SET SAL = 1 WHERE DEPTNO IN (SELECT DEPTNO FROM DEPT)", "|||||BEGIN P; END;"}));
 }
+
+} // namespace

@@ -61,8 +61,6 @@ protected:
     DialogResponder r;
 };
 
-} // namespace
-
 TEST_F(TraceSwitch, StartsTraceForTheChosenSessionsWithNumbersBoundOnTheSysdbaSession)
 {
     Run(1, [&](TfrmTraceExec& d) {
@@ -196,3 +194,5 @@ TEST_F(TraceSwitch, ARefusedLogonEndsSilentlyAndANormalSessionIsAskedFirst)
     EXPECT_EQ(Session()->dbsTrace.Params().Values("AuthMode"), QStringLiteral("SysDBA"));
     EXPECT_FALSE(Session()->dbsTrace.Connected());
 }
+
+} // namespace

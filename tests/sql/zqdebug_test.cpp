@@ -26,8 +26,6 @@ QStringList Names(const TDepthList& stack)
     return out;
 }
 
-} // namespace
-
 TEST(DebugStack, FollowsEachStop)
 {
     struct Case {
@@ -172,3 +170,5 @@ TEST(DebugVariables, SetStatementsAndAnswers)
     EXPECT_EQ(IdentifierLines({"N\"TOT", "AL\"\"  \"S"}), QStringList({"N", "TOTAL", "S"}))
         << "pieces joined before the quotes split them";
 }
+
+} // namespace

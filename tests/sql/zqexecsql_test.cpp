@@ -44,8 +44,6 @@ QStringList names(const std::vector<TExecBind>& binds)
 constexpr qint64 kClient19 = 1902000000;
 constexpr qint64 kClient8 = 817000000;
 
-} // namespace
-
 TEST(ExecNames, DisplayNamesAndVariableSuffixes)
 {
     const TExecTree tree{
@@ -114,8 +112,6 @@ TEST(ExecDictionary, OverloadOrdinalCountsRepeatedEntries)
     EXPECT_EQ(OverloadOrdinal(items, -1), 0);
 }
 
-namespace {
-
 // An argument row: POSITION, SEQUENCE, ARGUMENT_NAME, DATA_TYPE, DEFAULT_VALUE, IN_OUT, DATA_LEVEL,
 // DATA_LENGTH, DATA_PRECISION, DATA_SCALE, TYPE_OWNER, TYPE_NAME, TYPE_SUBNAME, CHAR_USED.
 QVariantList arg(int position, const QString& name, const QString& type, const QString& inOut, int level,
@@ -155,8 +151,6 @@ QString dump(const TExecTree& tree)
     }
     return lines.join('\n');
 }
-
-} // namespace
 
 TEST(ExecArguments, TreeFromArgumentRows)
 {
@@ -422,3 +416,5 @@ TEST(ExecResult, ValueTexts)
     EXPECT_EQ(ExecResultText("NUMBER", QVariant()), "(null)");
     EXPECT_EQ(ExecResultText("CHAR", QString("   ")), "");
 }
+
+} // namespace

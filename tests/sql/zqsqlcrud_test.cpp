@@ -70,8 +70,6 @@ QStringList Marks(const QList<TCrudRow>& rows)
     return out;
 }
 
-} // namespace
-
 TEST(DeriveCrudRows, MarksByPlanRow)
 {
     const TCrudTables all;
@@ -118,3 +116,5 @@ TEST(DeriveCrudRows, MarksByPlanRow)
             EXPECT_EQ(r.SQL, QString::fromLatin1(c.sql));
     }
 }
+
+} // namespace

@@ -62,8 +62,6 @@ protected:
     int loads = 0;
 };
 
-} // namespace
-
 TEST_F(Design, BoxesTakeNamesAliasesAndColumns)
 {
     TzqSQLBuildBox* a = model.AddTable("EMP");
@@ -376,3 +374,5 @@ TEST_F(Design, GridRulesFollowTheKind)
     EXPECT_EQ(Exprs(rows), QStringList({"e.ENAME", "e.SAL", "ab.X"}));
     EXPECT_EQ(rows[1][bcWhere], "> e.COMM");
 }
+
+} // namespace

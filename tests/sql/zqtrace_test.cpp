@@ -84,8 +84,6 @@ QStringList Trace19c(const char* day)
             QStringLiteral("EXEC #140888:c=1,e=2,p=0,cr=0,cu=0,mis=0,r=1,dep=0,og=1,plh=0,tim=8")};
 }
 
-} // namespace
-
 TEST(TraceList, KeepsOrderFindsFirstAndRefusesBadIndexes)
 {
     TTraceList list;
@@ -359,3 +357,5 @@ TEST_F(TraceFiles, WindowsLineEndsAndLinesLongerThanABlock)
     EXPECT_EQ(list.SQL(0), longText);
     EXPECT_EQ(list.ExecCount(0), 1);
 }
+
+} // namespace

@@ -28,8 +28,6 @@ const QString kSample = QStringLiteral(
     "S01.COL01 = S02.COL1 AND S01.COL2 IS NOT NULL GROUP BY COL1 HAVING COL1 > 1 AND COL2 IS NOT "
     "NULL ORDER BY COL1, COL2 DESC; END;");
 
-} // namespace
-
 TEST_F(FormatSQLTest, SampleWithDefaultSettings)
 {
     EXPECT_EQ(FormatSQL(kSample), lines({
@@ -382,3 +380,5 @@ TEST_F(FormatSQLTest, AnyTextYieldsAText)
         junk += QChar(char16_t(u));
     EXPECT_EQ(nonBlank(FormatSQL(junk)), nonBlank(junk));
 }
+
+} // namespace

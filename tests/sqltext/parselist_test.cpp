@@ -13,8 +13,6 @@ QStringList contents(const TzqParseList& list)
     return result;
 }
 
-} // namespace
-
 TEST(ParseList, KeepsPairsInOrderOfAddingAndInserting)
 {
     TzqParseList list;
@@ -109,3 +107,5 @@ TEST(ParseList, IndexOutsideTheListRaisesAndChangesNothing)
     EXPECT_EQ(contents(list), before);
     EXPECT_EQ(list.Capacity(), 4);
 }
+
+} // namespace

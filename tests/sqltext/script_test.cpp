@@ -14,8 +14,6 @@ QString Parts(const QStringList& lines)
     return parts.join(u' ');
 }
 
-} // namespace
-
 TEST(Script, SplitsAtLinesThatTrimToASlash)
 {
     const struct {
@@ -88,3 +86,5 @@ TEST(Script, OnlyStoredUnitsAndBlocksKeepTheirFinalSemicolon)
     for (const auto& c : cases)
         EXPECT_EQ(WithoutFinalSemicolon(c.statement), c.sent) << c.statement.toStdString();
 }
+
+} // namespace

@@ -55,8 +55,6 @@ struct Case {
     QString viewName = {};
 };
 
-} // namespace
-
 TEST(ParseSQL, StatementsAndTheirLists)
 {
     const Case cases[] = {
@@ -170,3 +168,5 @@ TEST(ParseSQL, TextWithoutStatementKeywordLeavesTheListsAlone)
     EXPECT_TRUE(tables.Count() == 0 && orderBy.Count() == 0 && groupBy.isEmpty() && having.isEmpty());
     EXPECT_EQ(viewName, "");
 }
+
+} // namespace

@@ -118,8 +118,6 @@ protected:
     int pctFree = 10;
 };
 
-} // namespace
-
 TEST_F(ConstEditor, PrimaryKeyWithItsStorageDroppedAndAddedThroughThePreview)
 {
     TfrmConst* pk = Const("DEPT_PK");
@@ -464,3 +462,5 @@ TEST_F(ConstEditor, ReloadQuestionAndDelete)
     EXPECT_EQ(Ran(), QStringList({"ALTER TABLE SCOTT.DEPT DROP CONSTRAINT DEPT_PK"}));
     EXPECT_EQ(Windows(), windows - 1);
 }
+
+} // namespace

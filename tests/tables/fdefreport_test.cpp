@@ -142,8 +142,6 @@ private:
     int left_;
 };
 
-} // namespace
-
 TEST_F(DefinitionReports, EachReportIsInTheMenuAndTheOutputDropDown)
 {
     auto* table = Open<TfrmTable>(45, "SCOTT", "EMP");
@@ -257,3 +255,5 @@ TEST_F(DefinitionReports, TheConnectionWindowsWritersFillASheetPerObjectAndAWork
     }
     EXPECT_FALSE(QFile::exists(dir.path() + "/gone/V_EMP.xlsx"));
 }
+
+} // namespace

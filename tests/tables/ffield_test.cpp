@@ -133,8 +133,6 @@ protected:
     std::map<QString, QStringList> keys;
 };
 
-} // namespace
-
 TEST_F(FieldWindow, OpensOnTheTableWithItsColumnsTypesAndKeyMark)
 {
     TfrmField* f = Show("SCOTT", "EMP");
@@ -346,3 +344,5 @@ TEST_F(FieldWindow, ItsPlacementAndTableWidthComeBackFromTheSettingsKey)
     EXPECT_EQ(read("Width"), 700);
     EXPECT_EQ(read("Left"), 30);
 }
+
+} // namespace

@@ -110,8 +110,6 @@ protected:
     std::map<QString, IndexRow> rows;
 };
 
-} // namespace
-
 TEST_F(IndexEditor, LoadsEachKindOfIndex)
 {
     TfrmIndex* ix = Index("EMP_IX");
@@ -481,3 +479,5 @@ TEST_F(IndexEditor, PrintsItsDefinitionFromTheMenuBar)
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->actPrint->isEnabled());
 }
+
+} // namespace

@@ -166,8 +166,6 @@ const QStringList kEmpTree{
     "  EMP_BIU | TRIGGER |  | ENABLED | SCOTT @57",
 };
 
-} // namespace
-
 TEST_F(TableEditor, LoadsTheColumnsCommentStorageAndTree)
 {
     TfrmTable* t = Table("EMP");
@@ -409,8 +407,6 @@ TEST_F(TableEditor, ANewTable)
     EXPECT_NE(main->mdiArea->activeSubWindow()->widget(), t);
 }
 
-namespace {
-
 // The type list is read from the server while a key is handled in the 类型 cell; when the read
 // fails its box comes up in the middle of the key, and the grid closes the cell editor meanwhile.
 // Typing goes on afterwards: the failure is told once, the built-in types are still offered.
@@ -537,8 +533,6 @@ TEST_F(TypingInGrids, TheTablespaceListThatFailedIsReadOnce)
     Type(g, "X");
     EXPECT_EQ(reads(), 1);
 }
-
-} // namespace
 
 TEST_F(TableEditor, ASecondOpenBringsTheFirstForward)
 {
@@ -1000,3 +994,5 @@ TEST_F(TableEditor, PrintsTheDefinitionUnderItsName)
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->actPrint->isEnabled());
 }
+
+} // namespace

@@ -168,8 +168,6 @@ const QStringList kCarried{"CREATE INDEX SCOTT.EMP_IX", "CREATE TRIGGER SCOTT.EM
                            "GRANT SELECT ON SCOTT.EMP TO HR WITH GRANT OPTION",
                            "GRANT QUERY REWRITE ON SCOTT.EMP TO \"Ops\""};
 
-} // namespace
-
 TEST_F(TableChange, ARecreateKeepsEveryRowAndWhatBelongsToTheTable)
 {
     ScriptOption.Owner = 2;
@@ -776,3 +774,5 @@ TEST_F(TableChange, AChineseNameFitsTheDatabasesCharacterSet)
         << "six characters of three bytes and the eleven of the time: 29 bytes";
     EXPECT_EQ(Sent().filter("DROP TABLE SCOTT.\"员工记录表的_1214090807\"").size(), 1);
 }
+
+} // namespace

@@ -255,6 +255,7 @@ TEST_F(TableData, ClearConditionsAndColumnChoice)
         r.Answer(IDNO);
         page->btnGrdWhereClear->trigger();
         EXPECT_EQ(r.Asked(0).text, "清除抽出条件和排列顺序吗？");
+        EXPECT_EQ(r.Asked(0).defaultButton, IDNO) << "Return keeps the conditions";
     }
     EXPECT_EQ(page->grdWhere->Cells(1, 1), "1");
     {
@@ -350,10 +351,6 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
     EXPECT_TRUE(t.isNull());
     EXPECT_EQ(updates(), 2);
 }
-
-} // namespace
-
-namespace {
 
 // The ways the data page reads its rows again besides F5: each asks about a typed cell first.
 struct ReReadRoad {

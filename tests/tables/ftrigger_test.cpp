@@ -88,8 +88,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TriggerEditor, EachTimingAndEventLoadedAndScripted)
 {
     TfrmTrigger* biu = Trg("EMP_BIU");
@@ -327,3 +325,5 @@ TEST_F(TriggerEditor, UpdateColumnsFromTheColumnPicker)
     t->Compile();
     EXPECT_EQ(Ran().value(0).section('\n', 1, 1), "AFTER DELETE OR UPDATE OF ENAME, SAL");
 }
+
+} // namespace

@@ -26,8 +26,6 @@ QStringList Create(const TConstSpec& spec)
     return lines;
 }
 
-} // namespace
-
 TEST(ConstSQL, DictionaryCodesMapToKindsAndDeleteItems)
 {
     EXPECT_EQ(ConstKindOfType("P"), ckPrimary);
@@ -132,3 +130,5 @@ TEST(ConstSQL, UsingIndexLinesForTheTableScript)
     EXPECT_TRUE(UsingIndexLines({"ALTER TABLE T ADD CONSTRAINT C", "PRIMARY KEY (A)", "ENABLE", "/"}).isEmpty());
     EXPECT_TRUE(UsingIndexLines({"X", "/", "USING INDEX", "PCTFREE 10"}).isEmpty()) << "nothing after the first /";
 }
+
+} // namespace

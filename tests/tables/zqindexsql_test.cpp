@@ -72,8 +72,6 @@ TIndexSpec IndexSpec()
     return s;
 }
 
-} // namespace
-
 TEST(IndexSQL, CreateByKind)
 {
     TIndexSpec s = IndexSpec();
@@ -141,3 +139,5 @@ TEST(IndexSQL, DropAlwaysNamesTheSchemaAndQuotesNames)
     IndexDropSQL("scott", "Emp Ix", out);
     EXPECT_EQ(out, QStringList({"DROP INDEX \"scott\".\"Emp Ix\"", "/"}));
 }
+
+} // namespace

@@ -27,8 +27,6 @@ QStringList Create(const TTableSpec& s)
     return lines;
 }
 
-} // namespace
-
 TEST(TableSQL, TheDocumentedExample)
 {
     EXPECT_EQ(Create(Spec()), QStringList({
@@ -257,8 +255,6 @@ TEST(TableSQL, ColumnChangesThatForceARebuild)
         EXPECT_EQ(ColumnsNeedRecreate(c.rows, c.loaded, c.dbVer), c.recreate) << c.what;
 }
 
-namespace {
-
 // APP.T as loaded: A VARCHAR2(10), C VARCHAR2(20) NOT NULL DEFAULT 'x' with comment "c", and
 // the empty append row.
 TTableAlterSpec AlterSpec()
@@ -280,8 +276,6 @@ QStringList Alter(const TTableAlterSpec& s)
     TableAlterSQL(s, lines);
     return lines;
 }
-
-} // namespace
 
 TEST(TableAlterSQL, TheDocumentedExample)
 {
@@ -408,3 +402,5 @@ TEST(TableAlterSQL, TheCommentsFollowTheScriptPrefixRule)
     EXPECT_EQ(Alter(s), QStringList({"ALTER TABLE APP.T", "MODIFY(C                              VARCHAR2(30))", "/",
                                      "COMMENT ON COLUMN T.C IS 'd'", "/"}));
 }
+
+} // namespace

@@ -46,8 +46,6 @@ const QStringList kRebuildCarried{"CREATE INDEX SCOTT.EMP_IX ON SCOTT.EMP (FULL_
                            "GRANT ON COMMIT REFRESH ON SCOTT.EMP TO PUBLIC",
                            "/"};
 
-} // namespace
-
 TEST(TableCompile, TheRecreateInItsOrder)
 {
     const TTableCompileScript s = TableCompileScript(Rebuild());
@@ -219,3 +217,5 @@ TEST(TableCompile, ColumnChecks)
     for (const char* type : {"DATE", "CLOB", "number", "TIMESTAMP", ""})
         EXPECT_FALSE(TypeHasLength(type)) << type;
 }
+
+} // namespace

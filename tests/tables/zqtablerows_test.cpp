@@ -30,8 +30,6 @@ QByteArray ReadWritten(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-} // namespace
-
 TEST(InsertWriter, TheDocumentedRow)
 {
     const TInsertWriter w("APP.T", {{"ID", ftInteger, "NUMBER"}, {"NAME", ftString, "VARCHAR2"}, {"X", ftString, "VARCHAR2"}});
@@ -256,3 +254,5 @@ TEST(DataFile, TheScriptStreamGetsTheTextInItsEncoding)
     sink->Commit();
     EXPECT_EQ(buffer.data(), QByteArray("\x68\x88\r\0\n\0", 6));
 }
+
+} // namespace

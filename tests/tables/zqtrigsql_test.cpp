@@ -25,8 +25,6 @@ TTriggerSpec RowTrigger()
     return spec;
 }
 
-} // namespace
-
 TEST(TriggerSQL, NewRowTriggerWithItsHeaderCount)
 {
     QStringList lines;
@@ -145,3 +143,5 @@ TEST(TriggerSQL, ErrorEntriesAndWhereTheyLead)
         EXPECT_EQ(p.Col, c.col) << c.entry.toStdString() << " " << c.header;
     }
 }
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "objects/fobject.h"
 #include "platform/workbook.h"
 #include "support/dialogresponder.h"
+#include "support/fieldfit.h"
 #include "support/objectlists.h"
 #include "support/zqtest.h"
 
@@ -150,6 +151,9 @@ TEST_F(CompWindow, OpensFromTheToolMenuOnTheCurrentConnection)
     EXPECT_EQ(w->cmbDBName2->currentText(), "SCOTT @ ORCL");
     EXPECT_EQ(w->cmbSchema1->currentText(), "(全部)");
     EXPECT_EQ(w->cmbSchema2->currentText(), "(全部)");
+    // At the size the window opens with, its boxes show a long name whole.
+    for (QWidget* box : std::initializer_list<QWidget*>{w->cmbDBName1, w->cmbDBName2, w->cmbSchema1, w->cmbSchema2})
+        EXPECT_TRUE(zqtest::ShowsWhole(box, zqtest::kLongName)) << box->objectName().toStdString() << " " << box->width();
     EXPECT_EQ(QList<bool>({w->chkEqurl->isChecked(), w->chkNotEqurl->isChecked(), w->chkOnly1->isChecked(),
                            w->chkOnly2->isChecked()}),
               QList<bool>({true, false, true, false}));

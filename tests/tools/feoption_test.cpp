@@ -84,8 +84,6 @@ protected:
     DialogResponder responder;
 };
 
-} // namespace
-
 TEST_F(EditorOptionDialog, OpensFromTheToolsMenuOnTheSettingsAndCancelWritesNothing)
 {
     QAction* item = A("actToolEditorOption");
@@ -359,3 +357,5 @@ TEST_F(EditorOptionDialog, HelpAndF1OpenTheDialogsPage)
     SetHelpFolder(QString());
     EXPECT_EQ(opened, QStringList({"index.html#editoroption", "index.html#editoroption"}));
 }
+
+} // namespace

@@ -109,8 +109,6 @@ protected:
     DialogResponder responder;
 };
 
-} // namespace
-
 TEST_F(OptionDialog, OpensFromTheToolsMenuWithItsEightPages)
 {
     QAction* item = A("actToolOption");
@@ -473,3 +471,5 @@ TEST_F(OptionDialog, FolderAndProgramButtonsTakeTheChosenPath)
     EXPECT_EQ(zqOption.TempDir, work.path() + "/");
     EXPECT_EQ(zqOption.SQLPlus, work.path() + "/sqlplus");
 }
+
+} // namespace

@@ -110,8 +110,6 @@ private:
     QString savedProgramFolder_;
 };
 
-} // namespace
-
 TEST_F(TemplateWindow, EveryVersionIsReadByItsByteOrderMarkIntoTheSameTree)
 {
     Write("utf16le.tpl", Encoded(TextEncoding::Utf16LE, kTemplate));
@@ -344,3 +342,5 @@ TEST_F(TemplateWindow, F1OpensTheWindowsHelpPage)
     SetHelpFolder(QString());
     EXPECT_EQ(opened, QStringList({"index.html#template"}));
 }
+
+} // namespace

@@ -76,8 +76,6 @@ protected:
     DialogResponder r;
 };
 
-} // namespace
-
 TEST_F(UserCommandEditor, ANewCommandWithItsShortcutRunsAtOnce)
 {
     AddRow("EMP", "SCOTT", "表", 45);
@@ -254,3 +252,5 @@ TEST_F(UserCommandEditor, UnreadableFilesAreListedAndReportedWhenOpened)
         EXPECT_EQ(w.txtSeq->text(), "5");
     });
 }
+
+} // namespace

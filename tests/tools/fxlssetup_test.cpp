@@ -82,8 +82,6 @@ protected:
     DialogResponder r;
 };
 
-} // namespace
-
 TEST_F(ReportDefinitionEditor, ANewDefinitionRunsFromTheReportMenu)
 {
     AddRow("EMP", "SCOTT", "TABLE", 45);
@@ -310,3 +308,5 @@ TEST_F(ReportDefinitionEditor, UnreadableFilesAndTheLayout)
     r.Answer(IDOK);
     Open([&](TfrmXLSSetup& w) { EXPECT_EQ(w.grids[rgHeader]->ColWidths(2), 201); });
 }
+
+} // namespace

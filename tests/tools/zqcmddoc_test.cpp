@@ -23,8 +23,6 @@ QString WriteFile(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-} // namespace
-
 TEST(UserCommandDoc, ByteLayout)
 {
     TUserCommandDoc c;
@@ -155,3 +153,5 @@ TEST(UserCommandDoc, DocumentNames)
                             "%2F"})
         EXPECT_FALSE(IsDocumentName(QString::fromUtf8(bad))) << bad;
 }
+
+} // namespace

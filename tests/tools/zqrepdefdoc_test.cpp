@@ -37,8 +37,6 @@ TReportDefinition TableDefinition()
     return def;
 }
 
-} // namespace
-
 TEST(ReportDefinitionDoc, ByteLayout)
 {
     EXPECT_EQ(QString::fromUtf8(ReportDefinitionDocument(TableDefinition()).ToXml()),
@@ -178,3 +176,5 @@ TEST(ReportDefinitionDoc, CheckOrder)
     d.Kind = -1;
     EXPECT_EQ(std::get<0>(where(d, QStringLiteral("  "))), P::Kind);
 }
+
+} // namespace

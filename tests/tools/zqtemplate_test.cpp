@@ -41,8 +41,6 @@ QStringList Kept(const TTemplateFile& file, const QString& find)
     return kept;
 }
 
-} // namespace
-
 TEST(TemplateFile, LinesAreCategoriesEntriesBodiesOrNothing)
 {
     const TTemplateFile file = Parsed({
@@ -245,3 +243,5 @@ TEST(TemplateFile, AFileThatCannotBeReadIsNamedInTheError)
     file.LoadFromFile(out.fileName());
     EXPECT_EQ(file.Lines(), QStringList({"%%%C", "【 E 】", "body"}));
 }
+
+} // namespace
