@@ -657,6 +657,8 @@ TEST_F(SQLWindow, HidingThePlanGivesBackTheUsersSplitAndKeepsIt)
             EXPECT_EQ(f->splSQL->sizes().value(0), user) << "the user's split again";
             EXPECT_EQ(f->splSQL->sizes().value(1), total - user);
         }
+        DialogResponder r;
+        r.Answer(IDYES); // the text never run goes
         f->parentWidget()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TzqRegistry reg;
