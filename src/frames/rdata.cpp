@@ -305,7 +305,8 @@ void TfraData::Open()
 
 void TfraData::TitleClick(int index)
 {
-    if (!qryData->Active())
+    // The sort reads the result again.
+    if (!qryData->Active() || !KeepPendingEdit())
         return;
     const QString position = QString::number(index + 1);
     if (FSort == position)
@@ -529,6 +530,11 @@ void TfraData::btnUpdateClick()
 {
     if (!qryData->Active())
         return;
+    // The switch reads the result again; a change kept unposted keeps the button as it was.
+    if (!KeepPendingEdit()) {
+        btnUpdate->setChecked(!btnUpdate->isChecked());
+        return;
+    }
     qryData->Close();
     Prepare();
     Open();
@@ -1108,6 +1114,29 @@ void TfraData::CancelPendingEdit()
     grdData2->CancelPendingEdit();
 }
 
+bool TfraData::KeepPendingEdit()
+{
+    if (!PendingEdit())
+        return true;
+    switch (MsgBox(QStringLiteral("编辑中的数据还没有更新到数据库。\r\n更新吗？"), MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    case IDYES:
+        try {
+            PostPendingEdit();
+        } catch (const EAbort&) {
+            return false;
+        } catch (const std::exception& e) {
+            MsgBox(QString::fromUtf8(e.what()), MB_ICONWARNING);
+            return false;
+        }
+        return true;
+    case IDNO:
+        CancelPendingEdit();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool KeepPendingEdits(QWidget* window)
 {
     for (TfraData* frame : window->findChildren<TfraData*>()) {
@@ -1115,23 +1144,8 @@ bool KeepPendingEdits(QWidget* window)
             continue;
         // Asked over the window whose caption names the result.
         frmMain->ShowChildWindow(window);
-        switch (MsgBox(QStringLiteral("编辑中的数据还没有更新到数据库。\r\n更新吗？"), MB_ICONQUESTION | MB_YESNOCANCEL)) {
-        case IDYES:
-            try {
-                frame->PostPendingEdit();
-            } catch (const EAbort&) {
-                return false;
-            } catch (const std::exception& e) {
-                MsgBox(QString::fromUtf8(e.what()), MB_ICONWARNING);
-                return false;
-            }
-            break;
-        case IDNO:
-            frame->CancelPendingEdit();
-            break;
-        default:
+        if (!frame->KeepPendingEdit())
             return false;
-        }
     }
     return true;
 }

@@ -117,6 +117,9 @@ public:
     bool PendingEdit() const;
     void PostPendingEdit();
     void CancelPendingEdit();
+    // Asks about that change before the result is read again or goes (KeepPendingEdits); true
+    // when there is none or it was posted or dropped.
+    bool KeepPendingEdit();
 
     // The clipboard text of the whole result (titles: a title line first).
     QString ResultText(bool titles, bool comma);

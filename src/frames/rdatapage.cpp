@@ -394,6 +394,9 @@ void TfraDataPage::BindDataParams(TADParams& params)
 
 void TfraDataPage::ShowData()
 {
+    // A page switch, a refresh or a change applied reads the rows again.
+    if (!fraData->KeepPendingEdit())
+        Abort();
     FHost->SetModified(false);
     fraData->SetTableName(FHost->Schema() + QLatin1Char('.') + FHost->ObjectName());
     fraData->SetSQL(MakeDataSQL());

@@ -60,7 +60,8 @@ public:
     // The cell being typed in the condition grid is committed.
     void LeaveEditing();
     // Runs the page's query: the frame's table name and SQL, prepare, bind values, open. The host
-    // has read its definition just before.
+    // has read its definition just before. A change typed into the rows and not posted is asked
+    // about first; kept, it stays with the rows shown and the load stops (EAbort).
     void ShowData();
     // The page's SELECT; the warning and the silent abort on a bad row limit.
     QString MakeDataSQL();

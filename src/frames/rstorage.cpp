@@ -446,10 +446,12 @@ bool TfraStorage::eventFilter(QObject* watched, QEvent* e)
 
 QStringList TfraStorage::Tablespaces()
 {
+    // Read once: every letter typed into a partition's tablespace asks for the list. A failed read
+    // is told once and leaves the list empty.
     if (!FTablespacesRead) {
-        if (TzqSession* conn = Connection())
-            conn->GetTBS(FTablespaces);
         FTablespacesRead = true;
+        if (TzqSession* conn = Connection())
+            Guarded([&] { conn->GetTBS(FTablespaces); });
     }
     return FTablespaces;
 }
@@ -485,7 +487,6 @@ void TfraStorage::Init(const QString& Schema, const QString& ObjectName)
     FSchema = Schema;
     FObjectName = ObjectName;
     TableName = ObjectName;
-    FTablespacesRead = false;
     if (FObjType >= 0)
         return;
     FObjType = FOwner->ObjType();
@@ -614,7 +615,6 @@ void TfraStorage::FillGrid(TzqStringGrid* grid, const QList<QStringList>& rows, 
 void TfraStorage::ShowDefine()
 {
     TWaitCursor wait(kSQLWait);
-    FTablespacesRead = false;
     const TStorageDefine d = ReadStorageDefine(Connection(), FQueries, FObjType, FSchema, TableName,
                                                !cmbCluster->IsNull(), cmbTBS->IsNull(), isIOT);
     const TStorageType m = d.Method;

@@ -38,6 +38,12 @@ public:
         new QVBoxLayout(this);
         layout()->setContentsMargins(0, 0, 0, 0);
     }
+    // 退出, Esc and the close box: a row typed and not posted is asked about first.
+    void reject() override
+    {
+        if (KeepPendingEdits(this))
+            QDialog::reject();
+    }
 };
 
 } // namespace
@@ -183,6 +189,15 @@ void TfrmNameTable::Close()
 
 void TfrmNameTable::NameChange()
 {
+    // The rows shown go with the name they were read by: a row typed into them is asked about
+    // first, and kept, it keeps that name in the boxes.
+    if (!fraData->KeepPendingEdit()) {
+        const QSignalBlocker schemaBlock(cmbSchema);
+        const QSignalBlocker nameBlock(cmbName);
+        cmbSchema->setEditText(FShownSchema);
+        cmbName->setEditText(FShownName);
+        return;
+    }
     fraData->qryData->Close();
 }
 
@@ -193,6 +208,11 @@ void TfrmNameTable::cmbDBNameSelect()
     auto* connection = qobject_cast<TzqSession*>(cmbDBName->currentData().value<QObject*>());
     if (!connection)
         return;
+    if (!fraData->KeepPendingEdit()) {
+        if (OwnerForm())
+            cmbDBName->setCurrentIndex(cmbDBName->findText(OwnerForm()->ConnectionText(), Qt::MatchFixedString));
+        return;
+    }
     fraData->qryData->Close();
     SetOwnerForm(connection);
     const QString table = NameTableOf(ScriptOption.NameTable, Database());
@@ -211,12 +231,16 @@ void TfrmNameTable::cmbDBNameSelect()
 
 void TfrmNameTable::Reload()
 {
+    if (!fraData->KeepPendingEdit())
+        Abort();
     fraData->qryData->Close();
     if (cmbSchema->IsNull() || cmbName->IsNull())
         return;
     fraData->SetSQL(NameTableSelectSQL(QuotedNameTable(cmbSchema->currentText(), cmbName->currentText())));
     fraData->Prepare();
     fraData->Open();
+    FShownSchema = cmbSchema->currentText();
+    FShownName = cmbName->currentText();
 }
 
 void TfrmNameTable::btnCommitClick()

@@ -55,5 +55,7 @@ private:
     QString Database() const;
 
     QDialog* FHost = nullptr;
+    // The names the rows shown were read by.
+    QString FShownSchema, FShownName;
     bool FClosing = false;
 };

@@ -34,6 +34,8 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -443,6 +445,68 @@ TEST_F(ObjectScripts, TheNameTableWindowRefusesWhatItCannotRegister)
     ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\NAMETABLE", false));
     EXPECT_GT(reg.GetInteger("Width", 0), 0);
     EXPECT_TRUE(server.Statements().filter("CREATE TABLE").isEmpty());
+}
+
+TEST_F(ObjectScripts, TheNameTableWindowAsksAboutARowTypedAndNotPosted)
+{
+    zqOption.UpdateMode = true;
+    zqOption.UpdateToCommit = true;
+    ScriptOption.NameTable = {"ORCL=SCOTT.NAMES"};
+    server.OnMatch("FROM SCOTT\\.NAMES$").Returns(
+        "OWNER VARCHAR2(255), OBJECT_NAME VARCHAR2(255), OBJECT_TYPE VARCHAR2(255), SCRIPT_NAME VARCHAR2(255)",
+        {{"SCOTT", "EMP", "TABLE", "EMP.SQL"}});
+    server.OnMatch("^UPDATE").Fails(1407, "cannot update to NULL");
+    const QString question = "编辑中的数据还没有更新到数据库。\r\n更新吗？";
+    const auto reads = [&] { return server.Statements().filter("FROM SCOTT.NAMES").size(); };
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        auto* form = d.findChild<TfrmNameTable*>();
+        ASSERT_NE(form, nullptr);
+        TfraData* data = form->fraData;
+        const auto type = [&] {
+            TzqDBGridV* g = data->grdData1;
+            g->SetSelectedIndex(3);
+            g->SetEditorMode(true);
+            ASSERT_NE(g->InplaceEditor(), nullptr);
+            QTest::keyClicks(g->InplaceEditor(), "X");
+            ASSERT_TRUE(data->PendingEdit());
+        };
+        type();
+        ASSERT_EQ(reads(), 1);
+
+        // 退出 and Esc: Cancel, and Yes with a post the server refuses, keep the window and the row.
+        r.Answer(IDCANCEL);
+        form->btnExit->trigger();
+        EXPECT_TRUE(d.isVisible());
+        r.Answer(IDYES).Answer(IDOK);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(r.Asked(3).text.contains("ORA-01407")) << r.Asked(3).text.toStdString();
+
+        // A name typed over the rows shown: Cancel keeps the rows and the name they were read by.
+        r.Answer(IDCANCEL);
+        QTest::keyClick(form->cmbName->lineEdit(), Qt::Key_S);
+        EXPECT_EQ(form->cmbName->currentText(), "NAMES");
+        EXPECT_TRUE(data->qryData->Active());
+        EXPECT_TRUE(data->PendingEdit());
+
+        // 登录 reads the rows again: No drops the row first.
+        r.Answer(IDNO);
+        form->btnCommit->click();
+        EXPECT_EQ(reads(), 2);
+        EXPECT_FALSE(data->PendingEdit());
+
+        // The close box asks too; No closes.
+        type();
+        r.Answer(IDNO);
+        d.close();
+        EXPECT_FALSE(d.isVisible());
+        for (int i : {1, 2, 4, 5, 6})
+            EXPECT_EQ(r.Asked(i).text, question) << i;
+    });
+    TfrmNameTable::ShowWindow(w->Session());
+    EXPECT_EQ(r.Count(), 7);
+    EXPECT_EQ(server.Statements().filter(QRegularExpression("^UPDATE")).size(), 1);
 }
 
 TEST_F(ObjectScripts, TheNameTableWindowClosesWhenItsConnectionCloses)

@@ -37,9 +37,11 @@
 
 #include <QAction>
 #include <algorithm>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QComboBox>
@@ -1031,6 +1033,48 @@ TEST_F(SQLWindow, ACellTypedIntoTheResultIsPostedByCommitAndAskedForOnClose)
     EXPECT_TRUE(r.Asked(asked + 2).text.contains("ORA-12899"));
     EXPECT_EQ(updates(), 2) << "refused by 提交 and by Yes; No posts nothing";
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(SQLWindow, SortingOrSwitchingTheResultsEditingAsksAboutACellTypedIntoIt)
+{
+    zqOption.UpdateMode = true;
+    server.OnMatch("FROM EMP").Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10)", {{7369, "SMITH"}});
+    TfrmSQL* f = Open();
+    Type(f, "SELECT EMPNO, ENAME FROM EMP");
+    f->actExec->trigger();
+    TzqDBGridV* g = f->fraData->grdData1;
+    const auto reads = [&] { return server.Statements().filter(QRegularExpression("^SELECT EMPNO")).size(); };
+    QHeaderView* titles = g->horizontalHeader();
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"a title", [&] { QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(5, titles->height() / 2)); }},
+        {"结果设置为可编辑", [&] { f->fraData->btnUpdate->trigger(); }},
+    };
+    DialogResponder r;
+    for (const auto& [road, run] : roads) {
+        g->SetSelectedIndex(1);
+        g->SetEditorMode(true);
+        ASSERT_NE(g->InplaceEditor(), nullptr) << road;
+        QTest::keyClicks(g->InplaceEditor(), "KING");
+        ASSERT_TRUE(f->fraData->PendingEdit()) << road;
+        const int before = reads();
+        const QString sort = f->fraData->Sort();
+        // Cancel keeps the cell, the result, its sort and the button; No drops it and reads again.
+        r.Answer(IDCANCEL);
+        run();
+        EXPECT_EQ(reads(), before) << road;
+        EXPECT_TRUE(f->fraData->PendingEdit()) << road;
+        EXPECT_EQ(f->fraData->Sort(), sort) << road;
+        EXPECT_TRUE(f->fraData->btnUpdate->isChecked()) << road;
+        r.Answer(IDNO);
+        run();
+        EXPECT_EQ(reads(), before + 1) << road;
+        EXPECT_FALSE(f->fraData->PendingEdit()) << road;
+    }
+    ASSERT_EQ(r.Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r.Asked(i).text, "编辑中的数据还没有更新到数据库。\r\n更新吗？");
+    EXPECT_EQ(f->fraData->Sort(), "1");
+    EXPECT_FALSE(f->fraData->btnUpdate->isChecked()) << "No switched it";
 }
 
 TEST_F(SQLWindow, EndingAConnectionWithChangesNotCommittedAsksToCommitOrRollBack)

@@ -420,7 +420,8 @@ void PrintTo(const TypeListFailure& c, std::ostream* os)
     *os << c.road << (c.dropped ? ", connection dropped" : ", no ALL_TYPES");
 }
 
-class TypeListFails : public TableEditor, public ::testing::WithParamInterface<TypeListFailure> {
+// Keys and clicks of a user typing into the editor's grids.
+class TypingInGrids : public TableEditor {
 protected:
     // The user's keys go where the focus is, as from the keyboard.
     void Type(QWidget* fallback, const QString& keys)
@@ -441,6 +442,8 @@ protected:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
     }
 };
+
+class TypeListFails : public TypingInGrids, public ::testing::WithParamInterface<TypeListFailure> {};
 
 TEST_P(TypeListFails, TypingGoesOnInTheCell)
 {
@@ -492,6 +495,42 @@ INSTANTIATE_TEST_SUITE_P(TableEditor, TypeListFails,
                                            TypeListFailure{"EMP, B", false, "B", true},
                                            TypeListFailure{"EMP, Q (no type)", false, "Q", false},
                                            TypeListFailure{"EMP, Q (no type)", false, "Q", true}));
+
+// The tablespace list is read while a key is handled in a partition's 表空间 cell: a failed read is
+// told once, for the whole window, and the box's list asks nothing more either.
+TEST_F(TypingInGrids, TheTablespaceListThatFailedIsReadOnce)
+{
+    TfrmTable* t = Table("SALES.P1", omDefine, 73);
+    ASSERT_NE(t, nullptr);
+    server.OnMatch("SELECT TABLESPACE_NAME FROM (USER|DBA)_TABLESPACES").Fails(942, "table or view does not exist");
+    t->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    t->pagObject->setCurrentWidget(t->tabStorage);
+    TzqStringGrid* g = t->fraStorage->grdPartition;
+    const auto reads = [&] { return server.Statements().filter("_TABLESPACES").size(); };
+    {
+        DialogResponder r;
+        r.Modal().Answer(IDOK);
+        Click(g, pcTBS, 1);
+        Type(g, "US");
+        Click(g, pcTBS, 1);
+        Type(g, "ERS");
+        ASSERT_EQ(r.Count(), 1);
+        EXPECT_TRUE(r.Asked(0).text.contains("ORA-00942")) << r.Asked(0).text.toStdString();
+    }
+    t->fraStorage->cmbTBS->showPopup();
+    t->fraStorage->cmbTBS->hidePopup();
+    EXPECT_EQ(t->fraStorage->cmbTBS->count(), 0);
+    EXPECT_EQ(reads(), 1);
+    // A load of the definition does not read it again either.
+    DialogResponder r;
+    r.Answer(IDYES);
+    t->actRefresh->trigger();
+    EXPECT_EQ(r.Asked(0).text, "取消所有的变更吗？");
+    Click(g, pcTBS, 1);
+    Type(g, "X");
+    EXPECT_EQ(reads(), 1);
+}
 
 TEST_F(TableEditor, ASecondOpenBringsTheFirstForward)
 {

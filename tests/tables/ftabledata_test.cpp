@@ -1,6 +1,7 @@
 // The table editor's data page on the test server: the SELECT built from the conditions, bounds,
 // free condition and sort; the row-limit warnings; the bind grid's two phases; the history; the
-// clipboard copy without ROWID; clearing the conditions; the column choice.
+// clipboard copy without ROWID; clearing the conditions; the column choice; a cell typed and not
+// posted asked about before the rows are read again.
 
 #include "frames/editorfixture.h"
 #include "tables/ftable.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -52,6 +55,16 @@ protected:
         return t;
     }
     void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+    // Text typed into the first row's NAME, not posted.
+    void TypeName(const QString& text)
+    {
+        TzqDBGridV* grid = page->fraData->grdData1;
+        grid->SetSelectedIndex(1);
+        grid->SetEditorMode(true);
+        ASSERT_NE(grid->InplaceEditor(), nullptr);
+        QTest::keyClicks(grid->InplaceEditor(), text);
+        ASSERT_TRUE(page->fraData->PendingEdit());
+    }
     QStringList queries;
     QList<QVariantMap> binds;
     TfraDataPage* page = nullptr;
@@ -296,14 +309,6 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
     server.OnMatch("^UPDATE \"SCOTT\"\\.\"T\" SET").Affects(1);
     QPointer<TfrmTable> t = OpenData();
     ASSERT_NE(t, nullptr);
-    TzqDBGridV* grid = page->fraData->grdData1;
-    const auto typeName = [&](const QString& text) {
-        grid->SetSelectedIndex(1);
-        grid->SetEditorMode(true);
-        ASSERT_NE(grid->InplaceEditor(), nullptr);
-        QTest::keyClicks(grid->InplaceEditor(), text);
-        ASSERT_TRUE(page->fraData->PendingEdit());
-    };
     const auto updates = [&] { return server.Statements().filter(QRegularExpression("^UPDATE")).size(); };
     const QString question = "编辑中的数据还没有更新到数据库。\r\n更新吗？";
     QAction* f5 = main->findChild<QAction*>("mnuReload");
@@ -312,7 +317,7 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
 
     // 返回 and F5: Cancel keeps the typed value and reads nothing, No drops it and reads the rows
     // again, Yes posts it first.
-    typeName("X");
+    TypeName("X");
     r.Answer(IDCANCEL);
     t->actRefresh->trigger();
     EXPECT_EQ(queries.size(), 1);
@@ -322,7 +327,7 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
     EXPECT_EQ(queries.size(), 2);
     EXPECT_FALSE(page->fraData->PendingEdit());
     EXPECT_EQ(updates(), 0);
-    typeName("Y");
+    TypeName("Y");
     r.Answer(IDYES);
     t->actRefresh->trigger();
     EXPECT_EQ(updates(), 1);
@@ -333,7 +338,7 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
 
     // Closing: a post the server refuses is told and keeps the window; No closes it.
     server.OnMatch("^UPDATE \"SCOTT\"\\.\"T\" SET").Fails(1407, "cannot update to NULL");
-    typeName("Z");
+    TypeName("Z");
     r.Answer(IDYES).Answer(IDOK);
     t->close();
     ASSERT_EQ(r.Count(), 5);
@@ -346,5 +351,71 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
     EXPECT_TRUE(t.isNull());
     EXPECT_EQ(updates(), 2);
 }
+
+// The ways the data page reads its rows again besides F5: each asks about a typed cell first.
+struct ReReadRoad {
+    const char* name;
+    std::function<void(TfrmTable*, TfraDataPage*)> run;
+};
+
+void PrintTo(const ReReadRoad& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class TableDataReRead : public TableData, public ::testing::WithParamInterface<ReReadRoad> {};
+
+TEST_P(TableDataReRead, AsksAboutACellTypedAndNotPosted)
+{
+    zqOption.UpdateMode = true;
+    zqOption.UpdateToCommit = true;
+    server.OnMatch("^UPDATE \"SCOTT\"\\.\"T\" SET").Fails(1407, "cannot update to NULL");
+    TfrmTable* t = OpenData();
+    ASSERT_NE(t, nullptr);
+    TfraData* data = page->fraData;
+    TypeName("X");
+    const QString sql = data->qryData->SQL();
+    const bool editable = data->btnUpdate->isChecked();
+    const QString question = "编辑中的数据还没有更新到数据库。\r\n更新吗？";
+    DialogResponder r;
+
+    // Cancel, and Yes with a post the server refuses: the typed value and the rows shown stay.
+    r.Answer(IDCANCEL).Answer(IDYES).Answer(IDOK);
+    GetParam().run(t, page);
+    GetParam().run(t, page);
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Asked(0).text, question);
+    EXPECT_EQ(r.Asked(1).text, question);
+    EXPECT_TRUE(r.Asked(2).text.contains("ORA-01407")) << r.Asked(2).text.toStdString();
+    EXPECT_EQ(queries.size(), 1);
+    EXPECT_TRUE(data->PendingEdit());
+    EXPECT_EQ(data->qryData->SQL(), sql);
+    EXPECT_EQ(data->btnUpdate->isChecked(), editable);
+    EXPECT_EQ(data->Sort(), "");
+
+    // No drops it and reads the rows.
+    r.Answer(IDNO);
+    GetParam().run(t, page);
+    EXPECT_EQ(r.Count(), 4);
+    EXPECT_EQ(queries.size(), 2);
+    EXPECT_FALSE(data->PendingEdit());
+    EXPECT_EQ(server.Statements().filter(QRegularExpression("^UPDATE")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableData, TableDataReRead,
+    ::testing::Values(
+        ReReadRoad{"a click on a title",
+                   [](TfrmTable*, TfraDataPage* p) {
+                       QHeaderView* h = p->fraData->grdData1->horizontalHeader();
+                       QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                         QPoint(h->sectionViewportPosition(0) + 5, h->height() / 2));
+                   }},
+        ReReadRoad{"the editable button", [](TfrmTable*, TfraDataPage* p) { p->fraData->btnUpdate->trigger(); }},
+        ReReadRoad{"another page and back",
+                   [](TfrmTable* t, TfraDataPage*) {
+                       t->pagObject->setCurrentWidget(t->tabDefine);
+                       t->pagObject->setCurrentWidget(t->tabData);
+                   }}));
 
 } // namespace
