@@ -13,6 +13,7 @@
 
 #include "frames/framefixture.h"
 #include "admin/tbsdictionary.h"
+#include "support/editoranswers.h"
 
 #include "admin/zqtbssql.h"
 
@@ -437,26 +438,13 @@ protected:
                     {{"RBS1", "SYS", "USERS", 1, 65536, 65536, 0, 2, 2147483645, "ONLINE"}});
         server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"USERS"}, {"SYSTEM"}});
         // What the dictionary views alone do not answer: expressions and joins, one object each.
-        server.OnMatch("^SELECT UNIQUENESS, TABLE_TYPE, INDEX_TYPE")
-            .Returns("UNIQUENESS VARCHAR2(9), TABLE_TYPE VARCHAR2(11), INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(30), "
-                     "TABLE_NAME VARCHAR2(30), PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, "
-                     "TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, "
-                     "MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, "
-                     "BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), DURATION VARCHAR2(15), VISIBILITY VARCHAR2(9)",
-                     {{"NONUNIQUE", "TABLE", "NORMAL", "HR", "EMPLOYEES", 10, 2, 255, "USERS", 65536, 1048576, 1,
-                       2147483645, QVariant(), 1, 1, "DEFAULT", "YES", QVariant(), "VISIBLE"}});
+        zqtest::AnswerIndexQuery(server, "HR", "EMPLOYEES");
         server.OnMatch("FROM ALL_SEQUENCES WHERE")
             .Returns("A VARCHAR2(40), B VARCHAR2(40), C VARCHAR2(40), D VARCHAR2(40), E VARCHAR2(1), F VARCHAR2(1), "
                      "G VARCHAR2(40)",
                      {{"207", "1", "9999999999999999999999999999", "1", "N", "N", "20"}});
         server.OnMatch("\\.CURRVAL FROM DUAL$").Returns("CURRVAL NUMBER", {{207}});
-        server.OnMatch("FROM ALL_CLUSTERS WHERE")
-            .Returns("CLUSTER_TYPE VARCHAR2(5), HASHKEYS NUMBER, KEY_SIZE NUMBER, CACHE VARCHAR2(5), PCT_FREE NUMBER, "
-                     "PCT_USED NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), "
-                     "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, "
-                     "PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7)",
-                     {{"INDEX", QVariant(), 2048, "N", 10, 40, 2, 255, "USERS", 65536, 65536, 1, 2147483645, 0, 1, 1,
-                       "DEFAULT"}});
+        zqtest::AnswerClusterQuery(server);
         server.OnMatch("FROM ALL_MVIEWS A, ALL_TABLES B")
             .Returns("REFRESH_METHOD VARCHAR2(8), REFRESH_MODE VARCHAR2(6), UPDATABLE VARCHAR2(1), M2 VARCHAR2(8), "
                      "QUERY LONG, CLUSTER_NAME VARCHAR2(30), PCT_FREE NUMBER, PCT_USED NUMBER, INI_TRANS NUMBER, "
