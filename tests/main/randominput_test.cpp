@@ -2,7 +2,8 @@
 // open and an editor of each kind of object, on the test server with a small HR schema, each given
 // clicks, double clicks, typing, keys, drags and pop-up menus, with every pop-up menu, message box
 // and dialog answered at random. A crash, a sanitizer's report or a hang prints the seed, the
-// window and the events that led to it; the same seed replays them.
+// window and the events that led to it; the same seed replays them. A kind of object whose editor
+// does not open on its object fails the run (the run lists the kinds it reached).
 //
 //   ZQ_RANDOM_SEED    the first seed (default 1)       ZQ_RANDOM_SEEDS   how many seeds (default 1)
 //   ZQ_RANDOM_EVENTS  events per window (default 300)  ZQ_RANDOM_WINDOW  only the windows whose
