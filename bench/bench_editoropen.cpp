@@ -10,6 +10,7 @@
 #include "core/zqclient.h"
 #include "objects/fobject.h"
 #include "app/zqdispatch.h"
+#include "support/editoranswers.h"
 #include "support/objectlists.h"
 #include "support/testserver.h"
 
@@ -61,14 +62,7 @@ int main(int argc, char** argv)
         names << QStringLiteral("C%1 NUMBER").arg(i, 4, 10, QLatin1Char('0'));
     server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"USERS"}});
     server.Dictionary().User("SCOTT").Table("WIDE", names.join(", ")).Index("WIDE_IX", "WIDE", {"C0001", "C0002"});
-    server.OnMatch("^SELECT UNIQUENESS, TABLE_TYPE, INDEX_TYPE")
-        .Returns("UNIQUENESS VARCHAR2(9), TABLE_TYPE VARCHAR2(11), INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(30), "
-                 "TABLE_NAME VARCHAR2(30), PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, "
-                 "TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, "
-                 "MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, "
-                 "BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), DURATION VARCHAR2(15), VISIBILITY VARCHAR2(9)",
-                 {{"NONUNIQUE", "TABLE", "NORMAL", "SCOTT", "WIDE", 10, 2, 255, "USERS", 65536, 1048576, 1,
-                   2147483645, QVariant(), 1, 1, "DEFAULT", "YES", QVariant(), "VISIBLE"}});
+    zqtest::AnswerIndexQuery(server, "SCOTT", "WIDE");
 
     TfrmMain main;
     main.resize(1000, 700);
@@ -81,13 +75,7 @@ int main(int argc, char** argv)
         .Returns("A VARCHAR2(40), B VARCHAR2(40), C VARCHAR2(40), D VARCHAR2(40), E VARCHAR2(1), F VARCHAR2(1), G VARCHAR2(40)",
                  {{"21", "1", "9999999999999999999999999999", "1", "N", "N", "20"}});
     server.OnMatch("\\.CURRVAL FROM DUAL$").Fails(8002, "sequence is not yet defined in this session");
-    server.OnMatch("FROM ALL_CLUSTERS WHERE")
-        .Returns("CLUSTER_TYPE VARCHAR2(5), HASHKEYS NUMBER, KEY_SIZE NUMBER, CACHE VARCHAR2(5), PCT_FREE NUMBER, "
-                 "PCT_USED NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), "
-                 "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, "
-                 "PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, BUFFER_POOL VARCHAR2(7)",
-                 {{"INDEX", QVariant(), 2048, "N", 10, 40, 2, 255, "USERS", 65536, 65536, 1, 2147483645, 0, 1, 1,
-                   "DEFAULT"}});
+    zqtest::AnswerClusterQuery(server);
     std::vector<QVariantList> clustered;
     for (int i = 1; i <= 50; ++i)
         clustered.push_back({"C1", QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), "DEPTNO", "DEPTNO"});

@@ -442,6 +442,20 @@ void TzqInplaceEditor::CloseUp(bool accept)
         FList->CloseUp(accept);
 }
 
+// The list is a window of its own, which neither hides nor closes with the editor. Closing it
+// hands the focus back through the editor's window, so it goes while the editor is still whole.
+TzqInplaceEditor::~TzqInplaceEditor()
+{
+    delete FList;
+}
+
+void TzqInplaceEditor::hideEvent(QHideEvent* e)
+{
+    if (FList)
+        FList->hide();
+    QLineEdit::hideEvent(e);
+}
+
 bool TzqInplaceEditor::event(QEvent* e)
 {
     // Tab is a key of the grid, not a move of the focus out of the editor.

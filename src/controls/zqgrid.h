@@ -62,6 +62,7 @@ class TzqInplaceEditor : public QLineEdit {
     Q_OBJECT
 public:
     TzqInplaceEditor(TzqStringGrid* grid, TzqGridEditStyle style, QWidget* parent);
+    ~TzqInplaceEditor() override;
 
     TzqGridEditStyle EditStyle() const { return FStyle; }
     // Stores the editor's text into its cell when the two differ.
@@ -74,6 +75,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -2,7 +2,8 @@
 // open and an editor of each kind of object, on the test server with a small HR schema, each given
 // clicks, double clicks, typing, keys, drags and pop-up menus, with every pop-up menu, message box
 // and dialog answered at random. A crash, a sanitizer's report or a hang prints the seed, the
-// window and the events that led to it; the same seed replays them.
+// window and the events that led to it; the same seed replays them. A kind of object whose editor
+// does not open on its object fails the run (the run lists the kinds it reached).
 //
 //   ZQ_RANDOM_SEED    the first seed (default 1)       ZQ_RANDOM_SEEDS   how many seeds (default 1)
 //   ZQ_RANDOM_EVENTS  events per window (default 300)  ZQ_RANDOM_WINDOW  only the windows whose
@@ -12,6 +13,10 @@
 // in another build only when ZQ_RANDOM_EVENTS is set.
 
 #include "frames/framefixture.h"
+#include "admin/tbsdictionary.h"
+#include "support/editoranswers.h"
+
+#include "admin/zqtbssql.h"
 
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
@@ -353,8 +358,10 @@ class RandomInput : public FrameTest {
 protected:
     void SetUp() override
     {
-        // A small HR schema: tables with keys, indexes and a trigger, a view, code of each kind,
-        // a sequence and a synonym.
+        // A small HR schema with an object of every kind the connection window opens: tables with
+        // keys, indexes and a trigger, a view, code of each kind, a sequence, a synonym, a cluster,
+        // a materialized view with its log and refresh group, a link, a library, a directory, a job,
+        // and the administrator's users, roles, profiles, tablespaces and rollback segments.
         server.Dictionary()
             .User("HR")
             .Table("DEPARTMENTS", "DEPARTMENT_ID NUMBER(4) NOT NULL, DEPARTMENT_NAME VARCHAR2(30) NOT NULL, "
@@ -373,28 +380,110 @@ protected:
             .View("EMP_DETAILS_VIEW", "EMPLOYEE_ID NUMBER(6), LAST_NAME VARCHAR2(25), DEPARTMENT_NAME VARCHAR2(30)",
                   "SELECT e.employee_id, e.last_name, d.department_name FROM employees e, departments d "
                   "WHERE e.department_id = d.department_id")
-            .Object("PROCEDURE", "ADD_JOB_HISTORY")
-            .Object("FUNCTION", "GET_SALARY")
-            .Object("PACKAGE", "EMP_PKG")
-            .Object("PACKAGE BODY", "EMP_PKG")
-            .Object("TYPE", "ADDRESS_T")
+            .Source("PROCEDURE", "ADD_JOB_HISTORY", "PROCEDURE add_job_history(p_id NUMBER) IS\nBEGIN\n  NULL;\nEND;")
+            .Source("FUNCTION", "GET_SALARY", "FUNCTION get_salary(p_id NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN 0;\nEND;")
+            .Source("PACKAGE", "EMP_PKG", "PACKAGE emp_pkg IS\n  PROCEDURE hire(p_name VARCHAR2);\nEND emp_pkg;")
+            .Source("PACKAGE BODY", "EMP_PKG",
+                    "PACKAGE BODY emp_pkg IS\n  PROCEDURE hire(p_name VARCHAR2) IS BEGIN NULL; END;\nEND emp_pkg;")
+            .Source("TYPE", "ADDRESS_T", "TYPE address_t AS OBJECT (street VARCHAR2(40), city VARCHAR2(30),\n"
+                                         "  MEMBER FUNCTION label RETURN VARCHAR2);")
+            .Source("TYPE BODY", "ADDRESS_T",
+                    "TYPE BODY address_t AS\n  MEMBER FUNCTION label RETURN VARCHAR2 IS BEGIN RETURN city; END;\nEND;")
+            .Source("JAVA SOURCE", "Hello", "public class Hello {\n}")
+            .Object("JAVA CLASS", "Hello")
+            .Object("JAVA RESOURCE", "hello.properties")
             .Object("SEQUENCE", "EMPLOYEES_SEQ")
-            .Object("SYNONYM", "EMP");
+            .Synonym("EMP", "HR", "EMPLOYEES")
+            .Cluster("EMP_CLUSTER", "DEPARTMENT_ID NUMBER(4)")
+            .Table("EMP_MV", "EMPLOYEE_ID NUMBER(6), LAST_NAME VARCHAR2(25)")
+            .Define("ALL_TRIGGER_COLS", "TRIGGER_OWNER VARCHAR2(30), TRIGGER_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30), "
+                                        "TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(4000), COLUMN_LIST VARCHAR2(3), "
+                                        "COLUMN_USAGE VARCHAR2(17)")
+            .Define("ALL_CLUSTER_HASH_EXPRESSIONS",
+                    "OWNER VARCHAR2(30), CLUSTER_NAME VARCHAR2(30), HASH_EXPRESSION VARCHAR2(200)")
+            .Define("USER_CLU_COLUMNS", "CLUSTER_NAME VARCHAR2(30), TABLE_NAME VARCHAR2(30), TAB_COLUMN_NAME VARCHAR2(30), "
+                                        "CLU_COLUMN_NAME VARCHAR2(30)")
+            .Define("ALL_DB_LINKS", "OWNER VARCHAR2(30), DB_LINK VARCHAR2(128), USERNAME VARCHAR2(30), HOST VARCHAR2(200)",
+                    {{"HR", "REMOTE.EXAMPLE", "HR", "orcl2"}})
+            .Define("ALL_LIBRARIES", "OWNER VARCHAR2(30), LIBRARY_NAME VARCHAR2(30), FILE_SPEC VARCHAR2(2000)",
+                    {{"HR", "EXT_LIB", "/u01/lib/ext.so"}})
+            .Define("ALL_DIRECTORIES", "OWNER VARCHAR2(30), DIRECTORY_NAME VARCHAR2(30), DIRECTORY_PATH VARCHAR2(4000)",
+                    {{"SYS", "DATA_DIR", "/u01/data"}})
+            .Define("ALL_SNAPSHOTS", "OWNER VARCHAR2(30), NAME VARCHAR2(30)", {{"HR", "EMP_MV"}})
+            .Define("ALL_REFRESH_CHILDREN", "OWNER VARCHAR2(30), NAME VARCHAR2(30), ROWNER VARCHAR2(30), RNAME VARCHAR2(30), "
+                                            "NEXT_DATE DATE, INTERVAL VARCHAR2(200)",
+                    {{"HR", "EMP_MV", "HR", "EMP_GROUP", QDateTime(QDate(2026, 12, 17), QTime(2, 0)), "SYSDATE + 1"}})
+            // The administrator's views: users, roles, privileges, profiles, tablespaces, rollback segments.
+            .Define("DBA_USERS", "USERNAME VARCHAR2(30), USER_ID NUMBER, DEFAULT_TABLESPACE VARCHAR2(30), "
+                                 "TEMPORARY_TABLESPACE VARCHAR2(30), PROFILE VARCHAR2(30), PASSWORD VARCHAR2(30), "
+                                 "EXTERNAL_NAME VARCHAR2(4000), ACCOUNT_STATUS VARCHAR2(32)",
+                    {{"HR", 1, "USERS", "TEMP", "DEFAULT", "F894844C34402B67", QVariant(), "OPEN"}})
+            .Define("DBA_ROLES", "ROLE VARCHAR2(30), PASSWORD_REQUIRED VARCHAR2(8)",
+                    {{"CONNECT", "NO"}, {"RESOURCE", "NO"}, {"APP_ROLE", "NO"}})
+            .Define("SYSTEM_PRIVILEGE_MAP", "PRIVILEGE NUMBER, NAME VARCHAR2(40)",
+                    {{-40, "CREATE TABLE"}, {-5, "CREATE SESSION"}, {-15, "UNLIMITED TABLESPACE"}})
+            .Define("DBA_ROLE_PRIVS", "GRANTEE VARCHAR2(30), GRANTED_ROLE VARCHAR2(30), ADMIN_OPTION VARCHAR2(3)",
+                    {{"HR", "CONNECT", "NO"}, {"APP_ROLE", "RESOURCE", "NO"}})
+            .Define("DBA_SYS_PRIVS", "GRANTEE VARCHAR2(30), PRIVILEGE VARCHAR2(40), ADMIN_OPTION VARCHAR2(3)",
+                    {{"HR", "CREATE SESSION", "NO"}, {"APP_ROLE", "CREATE TABLE", "NO"}})
+            .Define("V$PWFILE_USERS", "USERNAME VARCHAR2(30), SYSDBA VARCHAR2(5), SYSOPER VARCHAR2(5)")
+            .Define("V$PARAMETER", "NAME VARCHAR2(80), VALUE VARCHAR2(512)", {{"os_authent_prefix", "ops$"}})
+            .Define("DBA_PROFILES", "PROFILE VARCHAR2(30), RESOURCE_NAME VARCHAR2(32), LIMIT VARCHAR2(40)",
+                    {{"APP_PROF", "CONNECT_TIME", "60"}, {"APP_PROF", "SESSIONS_PER_USER", "UNLIMITED"}})
+            .Define("DBA_TABLESPACES", kDbaTablespacesColumns,
+                    {{"USERS", "PERMANENT", "ONLINE", "LOGGING", 1048576, 1048576, 1, 2147483645, 0, 1048576, 8192,
+                      "LOCAL", "UNIFORM", "AUTO"}})
+            .Define("DBA_ROLLBACK_SEGS", "SEGMENT_NAME VARCHAR2(30), OWNER VARCHAR2(6), TABLESPACE_NAME VARCHAR2(30), "
+                                         "SEGMENT_ID NUMBER, INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, "
+                                         "PCT_INCREASE NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, STATUS VARCHAR2(16)",
+                    {{"RBS1", "SYS", "USERS", 1, 65536, 65536, 0, 2, 2147483645, "ONLINE"}});
         server.Dictionary().Define("USER_TABLESPACES", "TABLESPACE_NAME VARCHAR2(30)", {{"USERS"}, {"SYSTEM"}});
-        // The code's text.
-        std::vector<QVariantList> source;
-        for (const auto& [type, name, text] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-                 {"PROCEDURE", "ADD_JOB_HISTORY", "PROCEDURE add_job_history(p_id NUMBER) IS\nBEGIN\n  NULL;\nEND;"},
-                 {"FUNCTION", "GET_SALARY", "FUNCTION get_salary(p_id NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN 0;\nEND;"},
-                 {"PACKAGE", "EMP_PKG", "PACKAGE emp_pkg IS\n  PROCEDURE hire(p_name VARCHAR2);\nEND emp_pkg;"},
-                 {"PACKAGE BODY", "EMP_PKG", "PACKAGE BODY emp_pkg IS\n  PROCEDURE hire(p_name VARCHAR2) IS BEGIN NULL; END;\nEND emp_pkg;"},
-                 {"TYPE", "ADDRESS_T", "TYPE address_t AS OBJECT (street VARCHAR2(40), city VARCHAR2(30));"}}) {
-            const QStringList lines = QString::fromLatin1(text).split(QLatin1Char('\n'));
-            for (int i = 0; i < lines.size(); ++i)
-                source.push_back({"HR", name, type, i + 1, lines[i] + (i + 1 < lines.size() ? "\n" : "")});
-        }
-        server.Dictionary().Define("ALL_SOURCE", "OWNER VARCHAR2(30), NAME VARCHAR2(128), TYPE VARCHAR2(12), "
-                                                 "LINE NUMBER, TEXT VARCHAR2(4000)", source);
+        // What the dictionary views alone do not answer: expressions and joins, one object each.
+        zqtest::AnswerIndexQuery(server, "HR", "EMPLOYEES");
+        server.OnMatch("FROM ALL_SEQUENCES WHERE")
+            .Returns("A VARCHAR2(40), B VARCHAR2(40), C VARCHAR2(40), D VARCHAR2(40), E VARCHAR2(1), F VARCHAR2(1), "
+                     "G VARCHAR2(40)",
+                     {{"207", "1", "9999999999999999999999999999", "1", "N", "N", "20"}});
+        server.OnMatch("\\.CURRVAL FROM DUAL$").Returns("CURRVAL NUMBER", {{207}});
+        zqtest::AnswerClusterQuery(server);
+        server.OnMatch("FROM ALL_MVIEWS A, ALL_TABLES B")
+            .Returns("REFRESH_METHOD VARCHAR2(8), REFRESH_MODE VARCHAR2(6), UPDATABLE VARCHAR2(1), M2 VARCHAR2(8), "
+                     "QUERY LONG, CLUSTER_NAME VARCHAR2(30), PCT_FREE NUMBER, PCT_USED NUMBER, INI_TRANS NUMBER, "
+                     "MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, "
+                     "MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, LOGGING VARCHAR2(3), "
+                     "CACHE VARCHAR2(5), COMPRESSION VARCHAR2(8)",
+                     {{"COMPLETE", "DEMAND", "N", "COMPLETE", "SELECT employee_id, last_name FROM employees", QVariant(),
+                       10, 40, 1, 255, "USERS", 65536, 1048576, 1, 2147483645, 0, "YES", "N", "DISABLED"}});
+        server.OnMatch("FROM USER_MVIEW_LOGS A, ALL_TABLES B")
+            .Returns("LOG_TABLE VARCHAR2(30), ROWIDS VARCHAR2(3), PRIMARY_KEY VARCHAR2(3), FILTER_COLUMNS VARCHAR2(3), "
+                     "PCT_FREE NUMBER, PCT_USED NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, TABLESPACE_NAME VARCHAR2(30), "
+                     "INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, "
+                     "PCT_INCREASE NUMBER, LOGGING VARCHAR2(3), CACHE VARCHAR2(5)",
+                     {{"MLOG$_EMPLOYEES", "NO", "YES", "NO", 10, 40, 1, 255, "USERS", 65536, 65536, 1, 2147483645, 0,
+                       "YES", "N"}});
+        server.OnMatch("FROM ALL_REFRESH WHERE")
+            .Returns("NEXT_DATE DATE, INTERVAL VARCHAR2(200), ROLLBACK_SEG VARCHAR2(30), PUSH_DEFERRED_RPC VARCHAR2(1), "
+                     "REFRESH_AFTER_ERRORS VARCHAR2(1)",
+                     {{QDateTime(QDate(2026, 12, 17), QTime(2, 0)), "SYSDATE + 1", QVariant(), "Y", "N"}});
+        server.OnMatch("^SELECT RTRIM\\(OWNER\\) \\|\\| '\\.' \\|\\| NAME FROM ALL_SNAPSHOTS")
+            .Returns("N VARCHAR2(61)", {{"HR.EMP_MV"}});
+        server.OnMatch("^SELECT RTRIM\\(OWNER\\) \\|\\| '\\.' \\|\\| NAME FROM ALL_REFRESH_CHILDREN")
+            .Returns("N VARCHAR2(61)", {{"HR.EMP_MV"}});
+        server.OnMatch("FROM SYS\\.TS\\$ TS, SYS\\.TSQ\\$ Q")
+            .Returns("NAME VARCHAR2(30), MAXKB NUMBER, USEDKB NUMBER", {{"USERS", 2048, 512}, {"SYSTEM", QVariant(), 0}});
+        server.OnMatch(" FROM DBA_TAB_PRIVS ")
+            .Returns("OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), PRIVILEGE VARCHAR2(40), GRANTABLE VARCHAR2(3), "
+                     "DIRECTORY_NAME VARCHAR2(30)",
+                     {{"HR", "EMPLOYEES", "SELECT    ", "NO", QVariant()}});
+        server.OnMatch("^SELECT D.FILE_NAME, SUM\\(S.BYTES\\)")
+            .Returns(kTBSFileColumns, {{"/u01/users01.dbf", 1024, 10240, "AVAILABLE", 1024, 32768, 32768, "YES", 4194302}});
+        server.On(kRBSQuerySQL)
+            .Returns("OWNER VARCHAR2(6), TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, "
+                     "PCT_INCREASE NUMBER, MIN_EXTENTS NUMBER, MAX_EXTENTS NUMBER, STATUS VARCHAR2(16), OPTSIZE NUMBER",
+                     {{"SYS", "USERS", 65536, 65536, 0, 2, 2147483645, "ONLINE", 0}});
+        server.On("SELECT NEXT_DATE, INTERVAL, BROKEN, WHAT FROM DBA_JOBS WHERE JOB = :JOB")
+            .Returns("NEXT_DATE VARCHAR2(20), INTERVAL VARCHAR2(200), BROKEN VARCHAR2(1), WHAT VARCHAR2(4000)",
+                     {{"2026/12/17 02:00:00", "SYSDATE + 1", "N", "HR.EMP_PKG.HIRE('X');"}});
         // The connection window's object list.
         const QDateTime day(QDate(2026, 12, 1), QTime(9, 0));
         std::vector<QVariantList> objects;
@@ -573,26 +662,63 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
         }
 
         // An editor of each kind of object, opened as the connection window opens it.
-        static const std::map<int, const char*> kNames{
-            {45, "EMPLOYEES"},   {46, "EMP_NAME_IX"}, {47, "EMP_DETAILS_VIEW"},     {51, "ADD_JOB_HISTORY"},
-            {52, "GET_SALARY"},  {53, "EMP_PKG"},     {54, "EMP_PKG"},              {55, "ADDRESS_T"},
-            {57, "UPDATE_JOB_HISTORY"}, {58, "EMPLOYEES_SEQ"}, {60, "EMP"},         {66, "EMP_DEPT_FK"}};
+        // schema and name of an object of each kind (a partition: its table's or index's).
+        static const std::map<int, std::pair<const char*, const char*>> kObjects{
+            {2, {"", "HR"}},
+            {3, {"", "HR"}},
+            {45, {"HR", "EMPLOYEES"}},
+            {46, {"HR", "EMP_NAME_IX"}},
+            {47, {"HR", "EMP_DETAILS_VIEW"}},
+            {48, {"HR", "Hello"}},
+            {49, {"HR", "Hello"}},
+            {50, {"HR", "hello.properties"}},
+            {51, {"HR", "ADD_JOB_HISTORY"}},
+            {52, {"HR", "GET_SALARY"}},
+            {53, {"HR", "EMP_PKG"}},
+            {54, {"HR", "EMP_PKG"}},
+            {55, {"HR", "ADDRESS_T"}},
+            {56, {"HR", "ADDRESS_T"}},
+            {57, {"HR", "UPDATE_JOB_HISTORY"}},
+            {58, {"HR", "EMPLOYEES_SEQ"}},
+            {59, {"HR", "EMP_CLUSTER"}},
+            {60, {"HR", "EMP"}},
+            {61, {"HR", "EMP_MV"}},
+            {62, {"HR", "EMPLOYEES"}},
+            {63, {"HR", "EMP_GROUP"}},
+            {64, {"HR", "REMOTE.EXAMPLE"}},
+            {65, {"HR", "EXT_LIB"}},
+            {66, {"HR", "EMP_DEPT_FK"}},
+            {67, {"", "APP_PROF"}},
+            {68, {"", "APP_ROLE"}},
+            {69, {"", "USERS"}},
+            {70, {"", "RBS1"}},
+            {72, {"", "DATA_DIR"}},
+            {73, {"HR", "DEPARTMENTS.P1"}},
+            {74, {"HR", "EMP_NAME_IX.P1"}},
+            {97, {"", "12"}}};
+        QStringList reached;
         for (int code = 1; code < 200; ++code) {
             if (!EditorRegistered(code))
                 continue;
-            const auto known = kNames.find(code);
-            const QString name = known == kNames.end() ? QStringLiteral("HR") : QString::fromLatin1(known->second);
+            const auto known = kObjects.find(code);
+            const QString schema = known == kObjects.end() ? QString() : QString::fromLatin1(known->second.first);
+            const QString name = known == kObjects.end() ? QString() : QString::fromLatin1(known->second.second);
             const QString road = QStringLiteral("object %1 %2").arg(code).arg(name);
             if (!only.isEmpty() && !road.contains(only))
                 continue;
             TzqSession* owner = session();
             const QList<QPointer<QWidget>> before = Windows();
             g_trail.Start(QStringLiteral("seed %1: %2").arg(seed).arg(road));
-            OpenObject(owner, code, known == kNames.end() ? QString() : QStringLiteral("HR"), name, omDefine, false, 0);
+            const QPointer<QWidget> opened = OpenObject(owner, code, schema, name, omDefine, false, 0);
+            // Every kind the connection window opens is reached with an object of its own.
+            EXPECT_TRUE(known != kObjects.end() && opened) << qPrintable(road) << ": no editor opened";
+            if (known != kObjects.end() && opened)
+                reached << QString::number(code);
             Settle();
             Exercise(road, before, quint32(seed), events);
         }
         answering.stop();
+        std::printf("random input, seed %d: the editors of kinds %s opened\n", seed, qPrintable(reached.join(u' ')));
     }
     done = true;
     watch.join();

@@ -20,6 +20,8 @@
 #include "support/fieldfit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QLabel>
 #include <QTabWidget>
@@ -250,6 +252,31 @@ TEST_F(SchemaEditors, ClusterLoadsAltersRecreatesAndListsItsTables)
     h->actDeleteExecute();
     EXPECT_EQ(r.Asked(0).checks, QStringList({"INCLUDING TABLES 选项", "CASCADE CONSTRAINTS 选项"}));
     EXPECT_EQ(Ran(), QStringList({"DROP CLUSTER SCOTT.H1"}));
+}
+
+// The key grid's cell editor closes (the grid ends the edit) while its type list is up and the
+// window's focus is on the hash option: the list goes with the editor, and the focus it hands back
+// to the option meets no half-freed editor.
+TEST_F(SchemaEditors, ClusterKeyEditorClosesWithItsTypeListUp)
+{
+    auto* e = Open<TfrmCluster>(59, "SCOTT", "C1");
+    ASSERT_NE(e, nullptr);
+    e->grdColumn->FocusCell(1, 1);
+    e->grdColumn->SetEditorMode(true);
+    TzqInplaceEditor* editor = e->grdColumn->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->DropDown();
+    ASSERT_TRUE(editor->ListVisible());
+    const QPointer<QWidget> list = editor->List();
+    e->rdoHash->setFocus();
+    e->grdColumn->SetEditorMode(false);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isVisible()) << "hidden with its editor";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(list) << "freed with its editor";
+    e->rdoHash->click();
+    EXPECT_TRUE(e->rdoHash->isChecked());
 }
 
 TEST_F(SchemaEditors, ClusterChecksItsKeys)

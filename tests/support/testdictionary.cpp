@@ -191,6 +191,12 @@ const char* const kLobs =
     "INDEX_NAME VARCHAR2(30), CHUNK NUMBER, PCTVERSION NUMBER, CACHE VARCHAR2(10), LOGGING VARCHAR2(7), "
     "IN_ROW VARCHAR2(3)";
 
+const char* const kSource = "OWNER VARCHAR2(30), NAME VARCHAR2(128), TYPE VARCHAR2(12), LINE NUMBER, TEXT VARCHAR2(4000)";
+const char* const kErrors = "OWNER VARCHAR2(30), NAME VARCHAR2(128), TYPE VARCHAR2(12), SEQUENCE NUMBER, "
+                            "LINE NUMBER, POSITION NUMBER, TEXT VARCHAR2(4000)";
+const char* const kSynonyms = "OWNER VARCHAR2(30), SYNONYM_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30), "
+                              "TABLE_NAME VARCHAR2(30), DB_LINK VARCHAR2(128)";
+
 } // namespace
 
 TestDictionary::TestDictionary()
@@ -587,6 +593,34 @@ void TestDictionary::SetIndexVisible(QVariantList& index)
     if (index.size() <= kIndexVisibility)
         index.resize(kIndexVisibility + 1);
     index[kIndexVisibility] = QStringLiteral("VISIBLE");
+}
+
+TestDictionary::ViewData& TestDictionary::Rows(const QString& view, const char* columns)
+{
+    auto [at, added] = tables_.try_emplace(view);
+    if (added)
+        at->second.columns = ParseColumns(QString::fromLatin1(columns));
+    return at->second;
+}
+
+TestDictionary& TestDictionary::Source(const QString& type, const QString& name, const QString& text)
+{
+    AddObject(type, name, QStringLiteral("VALID"));
+    Rows(QStringLiteral("ALL_ERRORS"), kErrors);
+    auto& source = Rows(QStringLiteral("ALL_SOURCE"), kSource).rows;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        source.push_back({owner_, name, type, int(i + 1), lines[i] + (i + 1 < lines.size() ? QStringLiteral("\n") : QString())});
+    return *this;
+}
+
+TestDictionary& TestDictionary::Synonym(const QString& name, const QString& tableOwner, const QString& table,
+                                        const QString& dbLink)
+{
+    AddObject(QStringLiteral("SYNONYM"), name, QStringLiteral("VALID"));
+    Rows(QStringLiteral("ALL_SYNONYMS"), kSynonyms)
+        .rows.push_back({owner_, name, tableOwner, table, dbLink.isEmpty() ? QVariant() : QVariant(dbLink)});
+    return *this;
 }
 
 TestDictionary& TestDictionary::Object(const QString& type, const QString& name, const QString& status)

@@ -111,7 +111,13 @@ public:
     TestDictionary& Trigger(const QString& name, const QString& table, const QString& status = QStringLiteral("ENABLED"));
     TestDictionary& NestedTable(const QString& table, const QString& column, const QString& storeTable,
                                 const QString& typeOwner, const QString& typeName);
-    // Any other kind: "PROCEDURE", "PACKAGE", "SEQUENCE", "SYNONYM", ...
+    // Stored code of a kind ("PROCEDURE", "PACKAGE BODY", "TYPE", "JAVA SOURCE", ...) with its text
+    // line by line in ALL_SOURCE, compiled without errors (ALL_ERRORS).
+    TestDictionary& Source(const QString& type, const QString& name, const QString& text);
+    // A synonym of an object, over a database link when given.
+    TestDictionary& Synonym(const QString& name, const QString& tableOwner, const QString& table,
+                            const QString& dbLink = {});
+    // Any other kind: "SEQUENCE", "JAVA CLASS", ...
     TestDictionary& Object(const QString& type, const QString& name, const QString& status = QStringLiteral("VALID"));
     // A view of its own ("V$SESSION", ...), or replaces a built-in one.
     TestDictionary& Define(const QString& view, const QString& columns, std::vector<QVariantList> rows = {});
@@ -152,6 +158,8 @@ private:
     };
     void AddColumns(const QString& owner, const QString& table, const std::vector<zq::ColumnDesc>& columns);
     void AddObject(const QString& type, const QString& name, const QString& status);
+    // A view of the dictionary, defined empty the first time a builder adds to it.
+    ViewData& Rows(const QString& view, const char* columns);
     std::optional<Resolved> Resolve(const QString& view, const SessionFacts& facts) const;
 
     void AddTable(const QString& name, const QString& columns, const QVariantList& extra);

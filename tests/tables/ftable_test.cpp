@@ -14,6 +14,7 @@
 #include "frames/rdatapage.h"
 #include "platform/zqdb.h"
 #include "frames/rstorage.h"
+#include "support/editoranswers.h"
 #include "support/objectlists.h"
 #include "support/pagetext.h"
 #include "core/zqrunner.h"
@@ -610,14 +611,7 @@ TEST_F(TableEditor, PagesByOpenModeAndKeys)
 
 TEST_F(TableEditor, TheTreeOpensItsObjects)
 {
-    server.OnMatch("^SELECT UNIQUENESS, TABLE_TYPE, INDEX_TYPE")
-        .Returns("UNIQUENESS VARCHAR2(9), TABLE_TYPE VARCHAR2(11), INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(30), "
-                 "TABLE_NAME VARCHAR2(30), PCT_FREE NUMBER, INI_TRANS NUMBER, MAX_TRANS NUMBER, "
-                 "TABLESPACE_NAME VARCHAR2(30), INITIAL_EXTENT NUMBER, NEXT_EXTENT NUMBER, MIN_EXTENTS NUMBER, "
-                 "MAX_EXTENTS NUMBER, PCT_INCREASE NUMBER, FREELISTS NUMBER, FREELIST_GROUPS NUMBER, "
-                 "BUFFER_POOL VARCHAR2(7), LOGGING VARCHAR2(3), DURATION VARCHAR2(15), VISIBILITY VARCHAR2(9)",
-                 {{"NONUNIQUE", "TABLE", "NORMAL", "SCOTT", "EMP", 10, 2, 255, "USERS", 65536, 1048576, 1,
-                   2147483645, QVariant(), 1, 1, "DEFAULT", "YES", QVariant(), "INVISIBLE"}});
+    zqtest::AnswerIndexQuery(server, "SCOTT", "EMP", "INVISIBLE");
     TfrmTable* t = Table("EMP");
     ASSERT_NE(t, nullptr);
     TzqTreeNode* index = t->lstConst->TopItem(1)->Item(1);
