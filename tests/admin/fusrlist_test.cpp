@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ListWindowTest::SetUp();
-        server.OnMatch("^SELECT USERNAME, DEFAULT_TABLESPACE").Answers([this](const zqtest::Call& call) {
+        server.OnMatch("^SELECT USERNAME, DEFAULT_TABLESPACE").Answers([](const zqtest::Call& call) {
             zqtest::Reply reply;
             const bool old = call.sql.contains("' ' ACCOUNT_STATUS");
             reply.result = zqtest::ResultSet(kUserColumns, {

@@ -352,7 +352,7 @@ TEST_F(CommentWindow, ADatabaseErrorIsShownAndTheRowsReadSoFarStay)
 {
     server.On("SELECT LINE, TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = :TYPE "
               "ORDER BY LINE")
-        .Answers([this](const zqtest::Call& call) {
+        .Answers([](const zqtest::Call& call) {
             zqtest::Reply reply;
             if (call.binds["NAME"].toString() == "QUIET") {
                 reply.errorCode = 942;

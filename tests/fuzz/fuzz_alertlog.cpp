@@ -43,9 +43,12 @@ void paged(const QByteArray& bytes)
     std::atomic<bool> cancel{false};
     file.BuildIndex(cancel);
     // Decoded alone, a line can differ from the whole text only where the bytes are no clean text.
+    // The paged reader goes by the byte-order mark alone: compare where the whole-file reader also
+    // kept to the file's code page (it reads valid UTF-8 as UTF-8).
     bool clean = false;
-    const QString whole = zq::TextEncoding::of(zq::TextEncoding::Ansi).decodeFile(bytes, &clean);
-    if (!clean)
+    zq::TextEncoding::Kind used = zq::TextEncoding::Ansi;
+    const QString whole = zq::TextEncoding::of(zq::TextEncoding::Ansi).decodeFile(bytes, &clean, &used);
+    if (!clean || used != zq::TextEncoding::Ansi)
         return;
     QStringList expected;
     for (const QString& line : whole.split(QLatin1Char('\n')))
