@@ -126,8 +126,10 @@ void DialogResponder::Respond(QDialog& dialog)
     }
     const auto answer = std::move(answers_.front());
     answers_.pop_front();
+    // An answer may free the dialog, by freeing the window it stands over.
+    const QPointer<QDialog> alive(&dialog);
     answer(dialog);
-    if (dialog.isVisible()) {
+    if (alive && dialog.isVisible()) {
         ADD_FAILURE() << "the answer left the dialog open: " << describe(dialog);
         close(dialog);
     }
