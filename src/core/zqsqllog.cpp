@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSet>
+#include <QSysInfo>
 #include <optional>
 #include <utility>
 
@@ -20,6 +22,11 @@ const zq::TextEncoding* FIndexEncoding = nullptr;
 // in SQLLogList is this copy's own change, and an unchanged list is not written again (a durable
 // write at every exit).
 QStringList FIndexSaved;
+// Texts saved while the lock could not be taken, oldest first: the next save that takes it writes
+// them as its newest entries.
+QStringList FPending;
+// A lock that could not be taken was reported; it is reported again only after a save took it.
+bool FLockReported = false;
 
 const zq::TextEncoding& EncodingByMark(const QByteArray& bytes)
 {
@@ -60,9 +67,19 @@ std::optional<std::pair<QStringList, const zq::TextEncoding*>> ReadIndex()
     return std::make_pair(list, encoding);
 }
 
-bool Listed(const QStringList& list, const QString& name)
+// The names of list as the index compares them, regardless of case: a look-up costs no scan.
+QSet<QString> Listed(const QStringList& list)
 {
-    return list.contains(name, Qt::CaseInsensitive);
+    QSet<QString> names;
+    names.reserve(list.size());
+    for (const QString& name : list)
+        names.insert(name.toCaseFolded());
+    return names;
+}
+
+bool Listed(const QSet<QString>& names, const QString& name)
+{
+    return names.contains(name.toCaseFolded());
 }
 
 // Several running copies share the history: each changes its files and the index only under
@@ -72,12 +89,41 @@ public:
     TIndexLock() : lock_(zqOption.TempDir + QStringLiteral("SQLLOG.IDX.lock"))
     {
         QDir().mkpath(zqOption.TempDir);
-        if (!lock_.tryLock(10000))
-            throw EzqError(QStringLiteral("无法锁定SQL历史记录（%1）。").arg(QDir::toNativeSeparators(SQLLogIndexFile())));
+        taken_ = lock_.tryLock(0) || lock_.tryLock(HolderWrites() ? 10000 : 0);
+    }
+    bool Taken() const { return taken_; }
+    // Why the lock was not taken, and that the history could not be written.
+    QString Failure() const
+    {
+        const QString file = QDir::toNativeSeparators(lock_.fileName());
+        return QStringLiteral("无法锁定SQL历史记录（%1）：%2")
+            .arg(QDir::toNativeSeparators(SQLLogIndexFile()),
+                 lock_.error() == QLockFile::LockFailedError ? QStringLiteral("另一个程序锁住了它（%1）。").arg(file)
+                                                             : QStringLiteral("无法建立锁文件%1。").arg(file));
     }
 
 private:
+    // A copy running on this machine holds the lock only while it writes the history. One that
+    // is stopped, one on another machine, or a lock file that does not say whose it is, may hold
+    // it for good: waiting for them would only delay every save.
+    bool HolderWrites() const
+    {
+        qint64 pid = 0;
+        QString host, program;
+        if (!lock_.getLockInfo(&pid, &host, &program) || (!host.isEmpty() && host != QSysInfo::machineHostName()))
+            return false;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true; // gone: the wait takes its lock at once
+        // The state follows the program name in parentheses: stopped, stopped by a debugger,
+        // ended and not yet reaped.
+        const QByteArray line = stat.readAll();
+        const qsizetype state = line.lastIndexOf(") ") + 2;
+        return state < 2 || state >= line.size() || !QByteArrayView("TtZX").contains(line[state]);
+    }
+
     QLockFile lock_;
+    bool taken_ = false;
 };
 
 // SQLLogList with the changes other copies made to the index since this copy read or wrote it
@@ -97,6 +143,37 @@ void WriteIndex(const QStringList& list, const zq::TextEncoding& encoding)
     FIndexEncoding = &encoding;
 }
 
+// Under the lock: the merged index with the kept texts as its newest entries, written in
+// encoding. Each entry first cuts the list to SQLBuf - 1 entries (also when the option was
+// lowered below the entries listed) and takes the smallest number the list then does not name:
+// a number the index lists, as it is now, belongs to an entry of this copy or another. The files
+// of the entries cut go.
+void WriteHistory(const zq::TextEncoding& encoding)
+{
+    QStringList list = MergedIndex();
+    QStringList dropped;
+    for (const QString& text : std::as_const(FPending)) {
+        while (list.size() > std::max(zqOption.SQLBuf, 1) - 1)
+            dropped << list.takeLast();
+        const QSet<QString> listed = Listed(list);
+        QString name;
+        for (int n = 1; name.isEmpty(); ++n) {
+            const QString candidate = QStringLiteral("SQLLOG%1.SQL").arg(n);
+            if (!Listed(listed, candidate))
+                name = candidate;
+        }
+        WriteTextFile(SQLLogFile(name), text, GetTextEncoding(), true, true);
+        list.prepend(name);
+    }
+    WriteIndex(list, encoding);
+    FPending.clear();
+    // The entries the index no longer lists go; a new one may have taken a name of them.
+    const QSet<QString> listed = Listed(list);
+    for (const QString& old : std::as_const(dropped))
+        if (!Listed(listed, old) && !old.contains(u'/') && !old.contains(u'\\'))
+            QFile::remove(SQLLogFile(old));
+}
+
 } // namespace
 
 QString SQLLogIndexFile()
@@ -111,21 +188,26 @@ QString SQLLogFile(const QString& name)
 
 QStringList MergeSQLLogIndex(const QStringList& base, const QStringList& own, const QStringList& now)
 {
+    const QSet<QString> inBase = Listed(base);
+    const QSet<QString> inNow = Listed(now);
+    QSet<QString> added;
     QStringList merged;
     const auto add = [&](const QString& name) {
-        if (!Listed(merged, name))
+        const qsizetype before = added.size();
+        added.insert(name.toCaseFolded());
+        if (added.size() > before)
             merged << name;
     };
     // This copy's new entries are the newest, then those other copies added since.
     for (const QString& name : own)
-        if (!Listed(base, name))
+        if (!Listed(inBase, name))
             add(name);
     for (const QString& name : now)
-        if (!Listed(base, name))
+        if (!Listed(inBase, name))
             add(name);
     // Then what both still list, in this copy's order.
     for (const QString& name : own)
-        if (Listed(base, name) && Listed(now, name))
+        if (Listed(inBase, name) && Listed(inNow, name))
             add(name);
     return merged;
 }
@@ -135,6 +217,8 @@ void LoadSQLLogIndex()
     SQLLogList.clear();
     FIndexSaved.clear();
     FIndexEncoding = nullptr;
+    FPending.clear();
+    FLockReported = false;
     // What a copy ended while writing left beside the history's files.
     zq::SweepSaveLeftovers(zqOption.TempDir, QStringLiteral("SQLLOG*"));
     const auto index = ReadIndex();
@@ -147,40 +231,31 @@ void LoadSQLLogIndex()
 
 void SaveSQLLogIndex()
 {
-    if (FIndexEncoding && SQLLogList == FIndexSaved && QFile::exists(SQLLogIndexFile()))
+    if (FPending.isEmpty() && FIndexEncoding && SQLLogList == FIndexSaved && QFile::exists(SQLLogIndexFile()))
         return;
     const TIndexLock lock;
-    WriteIndex(MergedIndex(), FIndexEncoding ? *FIndexEncoding : GetTextEncoding());
+    if (!lock.Taken())
+        throw EzqError(lock.Failure() + QStringLiteral("\r\n历史记录的更改没有保存。"));
+    FLockReported = false;
+    WriteHistory(FPending.isEmpty() && FIndexEncoding ? *FIndexEncoding : GetTextEncoding());
 }
 
 bool SaveSQLLog(const QStringList& lines)
 {
-    const int buf = zqOption.SQLBuf;
-    if (buf <= 0)
+    if (zqOption.SQLBuf <= 0)
         return false;
     const QString text = LinesText(MaskPasswords(lines));
     if (text.size() > kMaxSQLLogText)
         throw EzqError(QStringLiteral("SQL文本有%1个字符，超过了%2个字符，没有保存到历史记录。").arg(text.size()).arg(kMaxSQLLogText));
+    FPending << text;
     const TIndexLock lock;
-    // Room for the new entry, also when the option was lowered below the entries listed.
-    QStringList list = MergedIndex();
-    QStringList dropped;
-    while (list.size() > buf - 1)
-        dropped << list.takeLast();
-    // A number the index lists, as it is now, belongs to an entry of this copy or another.
-    QString name;
-    for (int n = 1; name.isEmpty(); ++n) {
-        const QString candidate = QStringLiteral("SQLLOG%1.SQL").arg(n);
-        if (!Listed(list, candidate))
-            name = candidate;
+    if (!lock.Taken()) {
+        if (std::exchange(FLockReported, true))
+            return false;
+        throw EzqError(lock.Failure() + QStringLiteral("\r\n这次的SQL语句保留在内存中，下次保存历史记录时写入。"));
     }
-    WriteTextFile(SQLLogFile(name), text, GetTextEncoding(), true, true);
-    list.prepend(name);
-    WriteIndex(list, GetTextEncoding());
-    // The entries the index no longer lists go; the one just written may have taken a name of them.
-    for (const QString& old : dropped)
-        if (!Listed(list, old) && !old.contains(u'/') && !old.contains(u'\\'))
-            QFile::remove(SQLLogFile(old));
+    FLockReported = false;
+    WriteHistory(GetTextEncoding());
     return true;
 }
 

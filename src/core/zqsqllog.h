@@ -3,7 +3,10 @@
 // work folder with the index "SQLLOG.IDX" that lists them newest first (SQLLogList in memory).
 // A new entry takes the smallest number the index does not list, so only the index tells the age.
 // Running copies of the program share the history: each writes its files and the index under a
-// lock, merging its own changes into the index as it is then.
+// lock, merging its own changes into the index as it is then. A lock that cannot be taken at once
+// is waited for only while a copy running on this machine holds it; otherwise (a stopped copy, a
+// lock file of another machine or one without content) the changes stay in memory for the next
+// save.
 // Files are written whole through a temporary file, with the byte-order mark of their encoding,
 // and read by their mark first, so that a changed option Encoding leaves old entries readable.
 
@@ -16,13 +19,14 @@ QString SQLLogFile(const QString& name);
 
 // Reads the index into SQLLogList: the byte-order mark decides the encoding, the ANSI code page
 // without one; a missing or unreadable file leaves the list empty. Leftovers of interrupted saves
-// of the history's files are removed.
+// of the history's files are removed. Changes kept from before are forgotten.
 void LoadSQLLogIndex();
 // Writes the changes of SQLLogList since the index was last read or written, merged into the
-// index as it is now (MergeSQLLogIndex), in the encoding it was last read or written in (the
-// option's when there was no file), creating the work folder; SQLLogList becomes what was
-// written. Nothing is written when the list did not change and the file exists. Raises EzqError
-// when it cannot.
+// index as it is now (MergeSQLLogIndex), with the texts SaveSQLLog kept as the newest entries, in
+// the encoding the index was last read or written in (the option's when there was no file or
+// with kept texts), creating the work folder; SQLLogList becomes what was written. Nothing is
+// written when nothing changed and the file exists. Raises EzqError when it cannot, also when
+// the lock cannot be taken (the program ends after it: the changes are lost).
 void SaveSQLLogIndex();
 
 // The index after this copy's changes: base is the list as this copy last read or wrote it, own
@@ -37,9 +41,11 @@ constexpr qsizetype kMaxSQLLogText = 1 << 20;
 // Saves lines as the newest entry when the option SQLBuf is above 0: the list, merged with the
 // index as it is now (as by SaveSQLLogIndex), is cut to SQLBuf - 1 entries, the text goes to the
 // first number it does not list, with its passwords masked, the index is rewritten and the files
-// of the entries cut are removed. The files are the owner's alone. False when SQLBuf is 0 or
-// less and nothing was saved. A text above kMaxSQLLogText and write errors raise EzqError before
-// the list changes.
+// of the entries cut are removed. The files are the owner's alone. True when the entry was
+// written (it is first in SQLLogList); false when SQLBuf is 0 or less and nothing was saved. A
+// text above kMaxSQLLogText raises EzqError and is not kept. A text that could not be written is
+// kept in memory and written by the next save: a write error raises EzqError, so does a lock
+// that cannot be taken the first time (until a save takes it again; later ones return false).
 bool SaveSQLLog(const QStringList& lines);
 
 // The lines of an entry; empty when it cannot be read, which readable (when given) tells apart
