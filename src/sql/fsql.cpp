@@ -467,8 +467,9 @@ void TfrmSQL::SaveFormSettings()
 
 bool TfrmSQL::CloseQuery()
 {
-    // Text typed and neither run nor saved is in no file and no history entry.
-    if (txtSQL->isModified() && txtSQL->length() > 0) {
+    // Text typed and neither run nor saved is in no file and no history entry; so is typed text
+    // that a loaded text replaced when the history did not take it (Undo brings it back).
+    if ((txtSQL->isModified() && txtSQL->length() > 0) || FHiddenTyped) {
         frmMain->ShowChildWindow(this);
         if (MsgBox(QStringLiteral("当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n关闭窗口吗？"),
                    MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
@@ -523,12 +524,40 @@ void TfrmSQL::OpenFiles(QStringList files)
     QStringList lines;
     for (const QString& file : files)
         lines += ReadTextLines(file, GetTextEncoding());
+    // The files' text stands before the newest entry, as a new text does: 上一个 brings back
+    // what was typed.
+    if (KeepTypedText())
+        FLog = -1;
     ReplaceText(lines.join(u'\n'));
     // The files hold the text: closing asks nothing, a run keeps it in the history.
     txtSQL->setModified(false);
     FUnlogged = true;
     if (pnlBuild->isVisible())
         SQLDesign->SQLToDesign();
+}
+
+bool TfrmSQL::KeepTypedText()
+{
+    if (!txtSQL->isModified() || txtSQL->length() == 0)
+        return false;
+    if (SaveLog(*EditorLines(txtSQL)))
+        return true;
+    FHiddenTyped = true;
+    return false;
+}
+
+bool TfrmSQL::SaveLog(const QStringList& lines)
+{
+    // A history that cannot take the text is told; what the user does goes on all the same.
+    try {
+        if (zqOption.SQLBuf > 0 && OffThread([&] { return SaveSQLLog(lines); })) {
+            FLog = 0;
+            return true;
+        }
+    } catch (const EzqError& e) {
+        MsgBox(e.message(), MB_ICONWARNING);
+    }
+    return false;
 }
 
 void TfrmSQL::ReplaceText(const QString& text)
@@ -607,7 +636,9 @@ void TfrmSQL::actPrevExecute()
     txtSQL->CloseCodeAssist();
     if (FLog >= SQLLogList.size() - 1)
         return;
-    ++FLog;
+    KeepTypedText();
+    // Kept, the typed text is the newest entry (the only one with SQLBuf 1).
+    FLog = std::min(FLog + 1, int(SQLLogList.size()) - 1);
     LoadLog(FLog);
 }
 
@@ -616,12 +647,16 @@ void TfrmSQL::actNextExecute()
     txtSQL->CloseCodeAssist();
     if (FLog < 0)
         return;
+    KeepTypedText();
     --FLog;
     LoadLog(FLog);
 }
 
 void TfrmSQL::actLogExecute()
 {
+    // Kept before the list shows, the typed text is its first row, and the row picked is the
+    // entry loaded.
+    KeepTypedText();
     const int index = TfrmSQLLog::ShowWindow(this);
     if (index < 0)
         return;
@@ -710,14 +745,8 @@ void TfrmSQL::actExecExecute()
     if (!lines)
         return;
     run.lines = std::move(*lines);
-    // A history that cannot take the text is told, and the statements run all the same.
-    try {
-        if ((txtSQL->isModified() || FUnlogged) && zqOption.SQLBuf > 0 &&
-            OffThread([&] { return SaveSQLLog(run.lines); }))
-            FLog = 0;
-    } catch (const EzqError& e) {
-        MsgBox(e.message(), MB_ICONWARNING);
-    }
+    if (txtSQL->isModified() || FUnlogged)
+        SaveLog(run.lines);
     txtSQL->setModified(false);
     FUnlogged = false;
 

@@ -62,13 +62,14 @@ public:
     void LoadFormSettings() override;
     void SaveFormSettings() override;
     // Text that differs from what was last run, saved or loaded is asked about (No keeps the
-    // window), and so are changes typed into the result grids and not posted.
+    // window), so is typed text a replacement hid when the history did not take it, and so are
+    // changes typed into the result grids and not posted.
     bool CloseQuery() override;
     void btnExplanClick();
 
     // Replaces the editor's text with the files, sorted by their full names regardless of case, as
-    // one change that Undo takes back; a file that cannot be read raises the file error and leaves
-    // the text as it was.
+    // one change that Undo takes back, typed text going into the history first; a file that
+    // cannot be read raises the file error and leaves the text as it was.
     void OpenFiles(QStringList files);
     // The history entry at index of SQLLogList into the editor (-1: an empty editor), as one
     // change that Undo takes back.
@@ -157,6 +158,12 @@ private:
     void ClearResults();
     // The editor's whole text replaced in one batch, undoably.
     void ReplaceText(const QString& text);
+    // Text typed and neither run nor saved, about to be replaced, goes into the history, so that
+    // the walk brings it back; true when it went in. When the history does not take it, closing
+    // asks for it.
+    bool KeepTypedText();
+    // lines as the newest history entry, the walk starting from it (FLog 0); true when written.
+    bool SaveLog(const QStringList& lines);
     void ShowElapsed(qint64 ms);
     void MergeMenu(bool active);
     void UpdateActions();
@@ -171,6 +178,8 @@ private:
     // The text as last loaded or saved (the editor's unmodified state) is not in the history yet:
     // a run keeps it there even when it was not edited.
     bool FUnlogged = false;
+    // Typed text that a replacement hid was kept nowhere: closing asks.
+    bool FHiddenTyped = false;
     int FTab = 0;
     bool FIsSelect = false;
     // A run that stopped for bind values: the lines it ran and the statement that asked. Execute

@@ -918,56 +918,105 @@ TEST_F(SQLWindow, TextNeverRunIsAskedForOnEveryWayOfClosingAndNoKeepsIt)
     EXPECT_EQ(r.Count(), 1) << "a text as it was run is asked about by no way of closing";
 }
 
-TEST_F(SQLWindow, ReplacedTextComesBackWithUndoAndAFailedOpenChangesNothing)
+// Typed text that a loaded text replaces goes into the history first, so the walk brings it back;
+// with the history off closing asks for it, and Ctrl+Z brings it back.
+TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
 {
     TfrmSQL* f = Open();
+    QPointer<TfrmSQL> window = f;
     DialogResponder r;
-    Type(f, "UPDATE A SET X = 1");
-    r.Answer(IDOK);
-    f->actExec->trigger();
-    ASSERT_EQ(SQLLogList.size(), 1);
+    for (const char* text : {"UPDATE A SET X = 1", "UPDATE B SET X = 1"}) {
+        Type(f, text);
+        r.Answer(IDOK);
+        f->actExec->trigger();
+    }
+    ASSERT_EQ(SQLLogList.size(), 2);
     QTemporaryDir dir;
     const QString a = dir.filePath("a.sql");
     WriteTextFile(a, "SELECT 'a' FROM DUAL", GetTextEncoding(), false);
-
-    f->txtSQL->setFocus();
-    f->txtSQL->selectAll();
-    QTest::keyClicks(f->txtSQL, "typed");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(a)});
-    // Each replacement of the typed text is one step that Ctrl+Z takes back.
-    const std::pair<const char*, std::function<void()>> replacements[] = {
-        {"下一个", [&] { f->actNext->trigger(); }},
-        {"上一个", [&] { f->actPrev->trigger(); }},
-        {"打开", [&] {
+
+    const auto prev = [&] { f->actPrev->trigger(); };
+    const auto next = [&] { f->actNext->trigger(); };
+    const struct {
+        const char* way;
+        std::function<void()> replace;
+        std::function<void()> back; // the step of the walk that brings the typed text back
+    } replacements[] = {
+        {"上一个", prev, next},
+        {"下一个", next, prev},
+        {"打开",
+         [&] {
              r.AnswerWith([&](QDialog& d) {
                  auto& fd = static_cast<QFileDialog&>(d);
                  fd.selectFile(a);
                  static_cast<QDialog&>(fd).done(QDialog::Accepted);
              });
              f->actOpen->trigger();
-         }},
-        {"a drop", [&] {
+         },
+         prev},
+        {"a drop",
+         [&] {
              QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(f->txtSQL->viewport(), &enter);
              QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(f->txtSQL->viewport(), &drop);
-         }},
+         },
+         prev},
+        {"历史记录",
+         [&] {
+             r.AnswerWith([&](QDialog& d) {
+                 auto& log = static_cast<TfrmSQLLog&>(d);
+                 log.lstSQL->setCurrentRow(1);
+                 QTest::keyClick(log.lstSQL, Qt::Key_Return);
+             });
+             f->actLog->trigger();
+         },
+         next},
     };
-    for (const auto& [way, replace] : replacements) {
-        replace();
-        EXPECT_NE(f->txtSQL->text(), "typed") << way;
-        EXPECT_FALSE(f->txtSQL->isModified()) << way << ": the text is what was loaded";
+    const auto type = [&](const QString& text) {
         f->txtSQL->setFocus();
-        QTest::keyClick(f->txtSQL, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(f->txtSQL->text(), "typed") << way;
-        EXPECT_TRUE(f->txtSQL->isModified()) << way << ": closing asks again";
+        f->txtSQL->selectAll();
+        QTest::keyClicks(f->txtSQL, text);
+    };
+    int answered = r.Count();
+    for (const auto& c : replacements) {
+        const QString typed = QStringLiteral("SELECT %1 FROM DUAL").arg(SQLLogList.size());
+        type(typed);
+        c.replace();
+        EXPECT_NE(f->txtSQL->text(), typed) << c.way;
+        EXPECT_EQ(ReadSQLLog(SQLLogList.value(0)), QStringList({typed})) << c.way;
+        c.back();
+        EXPECT_EQ(f->txtSQL->text(), typed) << c.way;
+        EXPECT_FALSE(f->txtSQL->isModified()) << c.way;
     }
+    EXPECT_EQ(r.Count(), answered + 2) << "the file dialog and the history list, no message";
+    EXPECT_EQ(SQLLogList.size(), 7);
+
+    // The history off: each replacement leaves the typed text to Undo, and closing asks.
+    zqOption.SQLBuf = 0;
+    for (const auto& c : replacements) {
+        const QString typed = QStringLiteral("SELECT '%1' FROM DUAL").arg(&c - replacements);
+        type(typed);
+        c.replace();
+        EXPECT_NE(f->txtSQL->text(), typed) << c.way;
+        answered = r.Count();
+        r.Answer(IDNO);
+        f->actExit->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(r.Count(), answered + 1) << c.way;
+        EXPECT_EQ(r.Asked(answered).text, "当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n关闭窗口吗？");
+        ASSERT_FALSE(window.isNull()) << c.way;
+        QTest::keyClick(f->txtSQL, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(f->txtSQL->text(), typed) << c.way << ": one step of Undo";
+    }
+    EXPECT_EQ(SQLLogList.size(), 7);
 
     // A file that cannot be read: its error, and the text as it was.
     QDir().mkpath(dir.filePath("folder.sql"));
     EXPECT_THROW(f->OpenFiles({a, dir.filePath("folder.sql")}), EzqError);
-    EXPECT_EQ(f->txtSQL->text(), "typed");
+    EXPECT_EQ(f->txtSQL->text(), "SELECT '4' FROM DUAL");
     EXPECT_TRUE(f->txtSQL->isModified());
 }
 
