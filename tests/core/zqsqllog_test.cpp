@@ -1,4 +1,5 @@
-// The SQL history files: number reuse, the cut at SQLBuf, masked passwords and the encodings.
+// The SQL history files: number reuse, the cut at SQLBuf, masked passwords, the encodings and the
+// lock that running copies share.
 
 #include "core/zqsqllog.h"
 
@@ -10,8 +11,16 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <thread>
 
 namespace {
 
@@ -212,6 +221,96 @@ TEST_F(SQLLog, AStatementSavedWhileAnotherCopySavedTakesANumberOfItsOwn)
     EXPECT_EQ(ReadSQLLog("SQLLOG2.SQL"), QStringList({"theirs"}));
     EXPECT_EQ(ReadSQLLog("SQLLOG3.SQL"), QStringList({"mine again"}));
     EXPECT_FALSE(QFile::exists(zqOption.TempDir + "SQLLOG.IDX.lock")) << "the lock goes with the write";
+}
+
+// The lock of the history, made by hand as another copy's would be.
+void WriteLock(const QByteArray& content)
+{
+    QFile lock(zqOption.TempDir + "SQLLOG.IDX.lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(content);
+}
+
+QStringList Texts()
+{
+    QStringList texts;
+    for (const QString& name : SQLLogList)
+        texts << ReadSQLLog(name).join('\n');
+    return texts;
+}
+
+// A lock no copy running here holds costs no wait: the first save that meets it says so, the
+// texts saved meanwhile and a change of the list stay in memory, and the save after it is gone
+// writes them all.
+TEST_F(SQLLog, ALockThatMayNeverBeFreedIsToldOnceAndKeepsTheChanges)
+{
+    // A copy stopped while it held the lock.
+    QProcess stopped;
+    stopped.start(QStandardPaths::findExecutable("sleep"), {"60"});
+    ASSERT_TRUE(stopped.waitForStarted());
+    ASSERT_EQ(kill(pid_t(stopped.processId()), SIGSTOP), 0);
+    const auto cont = qScopeGuard([&] { kill(pid_t(stopped.processId()), SIGCONT); stopped.kill(); stopped.waitForFinished(); });
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(stopped.processId()));
+    for (int i = 0; i < 500 && !(stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") T ")); ++i) {
+        stat.close();
+        QThread::msleep(10);
+    }
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const struct {
+        const char* what;
+        QByteArray lock;
+    } locks[] = {
+        {"an empty lock file", ""},
+        {"another machine's", "4242\n/usr/bin/zq12\nanother-" + host + "\n"},
+        {"a stopped copy's", QByteArray::number(stopped.processId()) + "\n" +
+                                 QStandardPaths::findExecutable("sleep").toUtf8() + "\n" + host + "\n"},
+    };
+    for (const auto& c : locks) {
+        LoadSQLLogIndex();
+        ASSERT_TRUE(SaveSQLLog({"zero"})) << c.what;
+        ASSERT_TRUE(SaveSQLLog({"one"})) << c.what;
+        WriteLock(c.lock);
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            SaveSQLLog({"two"});
+            ADD_FAILURE() << c.what << ": not told";
+        } catch (const EzqError& e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(zqOption.TempDir + "SQLLOG.IDX.lock")))
+                << e.message().toStdString();
+        }
+        EXPECT_LT(waited.elapsed(), 5000) << c.what << ": a lock that may never be freed is not waited for";
+        EXPECT_FALSE(SaveSQLLog({"three"})) << c.what << ": told once";
+        SQLLogList.swapItemsAt(0, 1); // a move in the history list
+        EXPECT_EQ(Texts(), QStringList({"zero", "one"})) << c.what;
+        // The program ends while the lock stands: what is lost is said.
+        EXPECT_THROW(SaveSQLLogIndex(), EzqError) << c.what;
+
+        ASSERT_TRUE(QFile::remove(zqOption.TempDir + "SQLLOG.IDX.lock"));
+        SaveSQLLogIndex();
+        EXPECT_EQ(Texts(), QStringList({"three", "two", "zero", "one"})) << c.what;
+        ASSERT_TRUE(SaveSQLLog({"four"})) << c.what;
+        SQLLogList.clear();
+        LoadSQLLogIndex();
+        EXPECT_EQ(Texts(), QStringList({"four", "three", "two", "zero", "one"})) << c.what;
+        QDir(zqOption.TempDir).removeRecursively();
+    }
+}
+
+// A copy running on this machine holds the lock while it writes: the save waits for it.
+TEST_F(SQLLog, ALockOfACopyRunningHereIsWaitedFor)
+{
+    ASSERT_TRUE(SaveSQLLog({"one"}));
+    WriteLock(QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+              QCoreApplication::applicationFilePath().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    std::thread other([] {
+        QThread::msleep(300);
+        QFile::remove(zqOption.TempDir + "SQLLOG.IDX.lock");
+    });
+    const bool saved = SaveSQLLog({"two"});
+    other.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(Texts(), QStringList({"two", "one"}));
 }
 
 } // namespace
