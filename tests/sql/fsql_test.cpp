@@ -1020,6 +1020,43 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
     EXPECT_TRUE(f->txtSQL->isModified());
 }
 
+// A history lock that may never be freed (here another machine's) costs no wait and is told at
+// the first run only; the statements run, and their texts are written once the lock is gone.
+TEST_F(SQLWindow, AHistoryLockedForGoodIsToldOnceAndLosesNoText)
+{
+    TfrmSQL* f = Open();
+    const QString lock = zqOption.TempDir + "SQLLOG.IDX.lock";
+    QDir().mkpath(zqOption.TempDir);
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("4242\nzq12\nanother-host\n");
+    }
+    DialogResponder r;
+    r.Answer(IDOK).Answer(IDOK).Answer(IDOK); // the lock, then two row counts
+    for (const char* text : {"UPDATE A SET X = 1", "UPDATE B SET X = 1"}) {
+        Type(f, text);
+        f->actExec->trigger();
+    }
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_TRUE(r.Asked(0).text.startsWith("无法锁定SQL历史记录")) << r.Asked(0).text.toStdString();
+    EXPECT_TRUE(r.Asked(0).text.contains(QDir::toNativeSeparators(lock)));
+    EXPECT_EQ(r.Asked(0).flags & MB_ICONWARNING, MB_ICONWARNING);
+    EXPECT_EQ(Sent(), QStringList({"UPDATE A SET X = 1", "UPDATE B SET X = 1"}));
+    EXPECT_TRUE(SQLLogList.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(lock));
+    Type(f, "UPDATE C SET X = 1");
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    ASSERT_EQ(SQLLogList.size(), 3);
+    QStringList texts;
+    for (const QString& name : SQLLogList)
+        texts << ReadSQLLog(name).join("\n");
+    EXPECT_EQ(texts, QStringList({"UPDATE C SET X = 1", "UPDATE B SET X = 1", "UPDATE A SET X = 1"}));
+    EXPECT_EQ(f->LogIndex(), 0);
+}
+
 TEST_F(SQLWindow, ACellTypedIntoTheResultIsPostedByCommitAndAskedForOnClose)
 {
     zqOption.UpdateMode = true;
