@@ -527,8 +527,9 @@ private:
         static_cast<QDialog*>(dialog)->accept();
     }
 
-    // The way out: Esc on a pop-up; on a message box the button that leaves the window going (No
-    // to saving changes, else Yes or OK); any other window as by Esc, or by force.
+    // The way out: Esc on a pop-up; in teardown, on a message box the button that lets the window
+    // go (No beside Cancel: the changes are not kept; else Yes, OK); any other window as by Esc,
+    // or by force.
     void Dismiss(QWidget* w)
     {
         if (w->windowType() == Qt::Popup) {
@@ -538,12 +539,14 @@ private:
                 w->close();
             return;
         }
-        if (auto* box = qobject_cast<TzqMessageDialog*>(w); box && closing_)
-            for (const int id : {IDNO, IDYES, IDOK})
-                if (box->Buttons().contains(id)) {
+        if (auto* box = qobject_cast<TzqMessageDialog*>(w); box && closing_) {
+            const QList<int> ids = box->Buttons();
+            for (const int id : {ids.contains(IDCANCEL) ? IDNO : IDYES, IDYES, IDOK, IDNO})
+                if (ids.contains(id)) {
                     Press(box->Button(id), box);
                     return;
                 }
+        }
         g_trail.Add(QStringLiteral("close dialog %1").arg(Path(w)));
         if (auto* dialog = qobject_cast<QDialog*>(w)) {
             dialog->reject();
