@@ -881,11 +881,12 @@ protected:
             const bool two = (i + qint64(seed) * 7) % count < count / 2;
             UseSecondLogon(two);
             second_ = two && i % 2;
+            TfrmObject* front = Front();
             if (two)
-                main->ShowChildWindow(Front());
+                main->ShowChildWindow(front);
             QList<QPointer<QWidget>> before = Windows();
             if (road.connection)
-                before.removeAll(QPointer<QWidget>(Front()));
+                before.removeAll(QPointer<QWidget>(front));
             g_trail.Start(QStringLiteral("seed %1: open %2").arg(seed).arg(road.name));
             const QPointer<QWidget> opened = road.open();
             if (road.editor) {
@@ -1183,9 +1184,10 @@ TEST(RandomInputReplay, AFaultInTeardownNamesTheWindowAndTheStep)
                                      false);
     EXPECT_FALSE(child.passed);
     const QString out = child.output;
-    const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\nseed 2, object 58 EMPLOYEES_SEQ, window \""));
+    const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\n"
+                                                      "seed 2, object 58 EMPLOYEES_SEQ, window \"SEQUENCE - HR.EMPLOYEES_SEQ @ "
+                                                      "ORCL\": teardown, round 1\n  1. close\n"));
     ASSERT_GE(trail, 0) << qPrintable(out);
-    EXPECT_TRUE(out.indexOf(QLatin1String("\": teardown, round 1\n  1. close\n"), trail) > trail) << qPrintable(out.mid(trail));
 #ifdef ZQ_RANDOM_DEATH_CALLBACK
     const qsizetype report = out.indexOf(QLatin1String("ERROR: AddressSanitizer: SEGV"));
     EXPECT_TRUE(report >= 0 && report < trail) << qPrintable(out);
