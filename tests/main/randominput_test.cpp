@@ -921,22 +921,24 @@ protected:
     {
         if (second_ && second_logon_)
             return second_logon_;
-        if (!first_logon_) {
-            g_trail.Start(QStringLiteral("seed %1: logon").arg(seed_));
-            g_trail.Add(QStringLiteral("hr @ ORCL"));
-            first_logon_ = new TfrmObject("ORCL", "hr", "hr", 0);
-            Settle();
-        }
+        if (!first_logon_)
+            first_logon_ = NewLogon(QStringLiteral("logon"));
         return first_logon_;
+    }
+
+    TfrmObject* NewLogon(const QString& which)
+    {
+        g_trail.Start(QStringLiteral("seed %1: %2").arg(seed_).arg(which));
+        g_trail.Add(QStringLiteral("hr @ ORCL"));
+        auto* logon = new TfrmObject("ORCL", "hr", "hr", 0);
+        Settle();
+        return logon;
     }
 
     void UseSecondLogon(bool two)
     {
         if (two && !second_logon_) {
-            g_trail.Start(QStringLiteral("seed %1: second logon").arg(seed_));
-            g_trail.Add(QStringLiteral("hr @ ORCL"));
-            second_logon_ = new TfrmObject("ORCL", "hr", "hr", 0);
-            Settle();
+            second_logon_ = NewLogon(QStringLiteral("second logon"));
         } else if (!two && second_logon_) {
             QList<QPointer<QWidget>> keep = Windows();
             keep.removeAll(QPointer<QWidget>(second_logon_.data()));
@@ -958,8 +960,8 @@ protected:
                 !children.contains(w))
                 others << w;
         std::stable_sort(others.begin(), others.end(), [](const QWidget* a, const QWidget* b) {
-            return std::tuple(QString::fromLatin1(a->metaObject()->className()), a->windowTitle()) <
-                   std::tuple(QString::fromLatin1(b->metaObject()->className()), b->windowTitle());
+            return std::tuple(QString::fromLatin1(a->metaObject()->className()), Shown(a->windowTitle())) <
+                   std::tuple(QString::fromLatin1(b->metaObject()->className()), Shown(b->windowTitle()));
         });
         for (QWidget* w : others)
             windows << w;
@@ -992,11 +994,11 @@ protected:
                     main->ShowChildWindow(window);
                 if (!window || !window->isVisible()) {
                     g_trail.Add(QStringLiteral("open again"));
-                    const QList<QPointer<QWidget>> open = Windows();
+                    const QList<QPointer<QWidget>> present = Windows();
                     road.open();
                     Settle();
                     window = nullptr;
-                    for (const QPointer<QWidget>& w : WindowsBut(open))
+                    for (const QPointer<QWidget>& w : WindowsBut(present))
                         if (w && kind == w->metaObject()->className()) {
                             window = w;
                             break;
