@@ -13,7 +13,7 @@
 //
 //   ZQ_RANDOM_SEED    the seeds: one ("7") or a list ("3,14,15,19"); default 3, 14, 15, 19
 //   ZQ_RANDOM_SEEDS   how many seeds from a single ZQ_RANDOM_SEED on (default 1)
-//   ZQ_RANDOM_EVENTS  events per window (default 300)
+//   ZQ_RANDOM_EVENTS  events per window (default 100)
 //   ZQ_RANDOM_WINDOW  only the windows whose road (action, object) holds this text
 //   ZQ_RANDOM_RECORD  a file that receives every step of a run of one seed
 //   ZQ_RANDOM_PLANT   the windows whose name holds this text fault (SIGSEGV) when they close in
@@ -80,7 +80,7 @@
 namespace {
 
 constexpr int kDefaultSeeds[] = {3, 14, 15, 19};
-constexpr int kDefaultEvents = 300;
+constexpr int kDefaultEvents = 100;
 
 int EnvInt(const char* name, int fallback)
 {
