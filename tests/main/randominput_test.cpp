@@ -62,6 +62,7 @@
 #include <random>
 #include <thread>
 #include <tuple>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #if defined(__has_feature)
@@ -601,6 +602,11 @@ TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // A run that dies leaves its trail, not a core file.
+    child.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=RandomInput.EveryWindowSurvivesAHurriedUser")});
     TChildRun run;
