@@ -38,6 +38,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -1029,13 +1030,32 @@ protected:
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << g_trail.Text();
     }
 
+    // Until the answers that came due have run, each in the loop it came due in, and the program's
+    // own short timers have fired (the list follows the tree 50 ms after a move): what the next
+    // event meets does not hang on how fast the program ran. A timer that keeps starting itself
+    // is waited for half a second at most.
     void Settle()
     {
-        // Until the answers that came due have run, each in the loop it came due in.
-        do {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        } while (answerer_ && !answerer_->Idle());
+            if (answerer_ && !answerer_->Idle())
+                continue;
+            if (!ShortTimerRunning() || waited.elapsed() > 500)
+                return;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+
+    static bool ShortTimerRunning()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (const QTimer* timer : top->findChildren<QTimer*>())
+                if (timer->isActive() && timer->isSingleShot() && timer->interval() <= 100)
+                    return true;
+        return false;
     }
 
     // Whether a user sees the window: it shows, or its frame does (a minimized child window).
