@@ -3,6 +3,7 @@
 # (support/testmain.cpp): a process per test spent most of the suite's time, under the sanitizers
 # above all, starting the program. The list of suites is read from the program when it is newer.
 #   program  the test program      folder  its source folder      properties  the tests' properties
+#   suite_timeouts  suite=seconds for the suites that take longer than properties allow
 if(NOT EXISTS "${program}")
   add_test("${folder}_NOT_BUILT" "${folder}_NOT_BUILT")
   return()
@@ -34,4 +35,9 @@ foreach(suite IN LISTS suites)
   string(REGEX REPLACE "^.*/" "" name "${suite}")
   add_test("${folder}.${name}" "${program}" "--gtest_filter=${suite}.*")
   set_tests_properties("${folder}.${name}" PROPERTIES ${properties})
+  foreach(timeout IN LISTS suite_timeouts)
+    if(timeout MATCHES "^${name}=([0-9]+)$")
+      set_tests_properties("${folder}.${name}" PROPERTIES TIMEOUT ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
 endforeach()

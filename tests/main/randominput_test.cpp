@@ -1,16 +1,27 @@
 // A hurried user at random over every window: the windows the main window's menus and tool bars
 // open and an editor of each kind of object, on the test server with a small HR schema, each given
 // clicks, double clicks, typing, keys, drags and pop-up menus, with every pop-up menu, message box
-// and dialog answered at random. A crash, a sanitizer's report or a hang prints the seed, the
-// window and the events that led to it; the same seed replays them. A kind of object whose editor
-// does not open on its object fails the run (the run lists the kinds it reached).
+// and dialog answered at random and some file dialogs answered with the files of a fixture folder.
+// A window the user closed before its events were spent opens again the way it opened. Half of
+// each seed's windows run beside a second logon of the same user to the same database, the windows
+// tiled. After each window its windows close as a user closes them, answering their questions; one
+// that still refuses fails the run. A crash, a sanitizer's report or a hang prints the seed, the
+// window, what was done to it (events, teardown, logon) and its numbered steps; the same seed
+// replays them: the events and the answers are drawn from generators of the seed alone, each
+// answer from one of its own as its dialog shows, never from a timer. A kind of object whose
+// editor does not open on its object fails the run (the run lists the kinds it reached).
 //
-//   ZQ_RANDOM_SEED    the first seed (default 1)       ZQ_RANDOM_SEEDS   how many seeds (default 1)
-//   ZQ_RANDOM_EVENTS  events per window (default 300)  ZQ_RANDOM_WINDOW  only the windows whose
-//                                                                        name holds this text
+//   ZQ_RANDOM_SEED    the seeds: one ("7") or a list ("3,14,15,19"); default 3, 14, 15, 19
+//   ZQ_RANDOM_SEEDS   how many seeds from a single ZQ_RANDOM_SEED on (default 1)
+//   ZQ_RANDOM_EVENTS  events per window (default 100)
+//   ZQ_RANDOM_WINDOW  only the windows whose road (action, object) holds this text
+//   ZQ_RANDOM_RECORD  a file that receives every step of a run of one seed
+//   ZQ_RANDOM_PLANT   the windows whose name holds this text fault (SIGSEGV) when they close in
+//                     teardown: the trail's own test
 //
-// It runs by default in the sanitizer build, where a freed widget is caught at its first touch;
-// in another build only when ZQ_RANDOM_EVENTS is set.
+// Several seeds run each in a process of its own, as the replay of one seed runs. The run is on
+// by default in the sanitizer build, where a freed widget is caught at its first touch; in another
+// build only when ZQ_RANDOM_EVENTS is set.
 
 #include "frames/framefixture.h"
 #include "admin/tbsdictionary.h"
@@ -26,16 +37,23 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -45,6 +63,7 @@
 #include <random>
 #include <thread>
 #include <tuple>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #if defined(__has_feature)
@@ -62,6 +81,9 @@
 
 namespace {
 
+constexpr int kDefaultSeeds[] = {3, 14, 15, 19};
+constexpr int kDefaultEvents = 100;
+
 int EnvInt(const char* name, int fallback)
 {
     bool ok = false;
@@ -69,20 +91,76 @@ int EnvInt(const char* name, int fallback)
     return ok ? value : fallback;
 }
 
-// What was done so far in the window under way, kept ready to print when the process dies.
+// The seeds of the run; empty when ZQ_RANDOM_SEED is no list of numbers.
+QList<int> Seeds()
+{
+    const QString given = qEnvironmentVariable("ZQ_RANDOM_SEED");
+    if (given.isEmpty())
+        return QList<int>(std::begin(kDefaultSeeds), std::end(kDefaultSeeds));
+    QList<int> seeds;
+    for (const QString& part : given.split(u',')) {
+        bool ok = false;
+        seeds << part.trimmed().toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    if (seeds.size() == 1)
+        for (int i = 1; i < EnvInt("ZQ_RANDOM_SEEDS", 1); ++i)
+            seeds << seeds[0] + i;
+    return seeds;
+}
+
+// FNV-1a over bytes: stable from run to run, unlike qHash.
+quint32 Fnv(const QByteArray& bytes, quint32 h = 2166136261u)
+{
+    for (const char c : bytes) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+quint32 Hash(const QString& text)
+{
+    return Fnv(text.toUtf8());
+}
+
+// The seed of a generator of its own, drawn from a seed and a number.
+quint32 Mix(quint32 seed, quint32 n)
+{
+    return Fnv(QByteArray::number(n), Fnv(QByteArray::number(seed)));
+}
+
+// A text as the trail shows it: the test's own folder, another in each run, has one name.
+QString Shown(QString text)
+{
+    return text.replace(zqtest::TestDir(), QStringLiteral("<test>"));
+}
+
+// What was done so far in the stretch of the run under way (a window's events, its teardown, a
+// logon), kept ready to print when the process dies; every step of the run goes into the
+// sequence's hash and, when asked, into a record file.
 class TTrail {
 public:
+    void RecordTo(const QString& file)
+    {
+        record_.setFileName(file);
+        (void)record_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    }
     void Start(const QString& header)
     {
+        const std::string line = Shown(header).toStdString();
         std::lock_guard lock(mutex_);
-        text_ = header.toStdString() + "\n";
-        ++steps_;
+        text_ = line + "\n";
+        step_ = 0;
+        Note(line);
     }
-    void Add(const QString& line)
+    void Add(const QString& what)
     {
         std::lock_guard lock(mutex_);
-        text_ += "  " + line.toStdString() + "\n";
-        ++steps_;
+        const std::string line = "  " + std::to_string(++step_) + ". " + Shown(what).toStdString();
+        text_ += line + "\n";
+        Note(line);
     }
     std::string Text() const
     {
@@ -90,6 +168,7 @@ public:
         return text_;
     }
     long Steps() const { return steps_; }
+    quint32 Sequence() const { return sequence_; }
     // Written straight to the error output: the process may be dying.
     void Print() const
     {
@@ -98,18 +177,60 @@ public:
     }
 
 private:
+    void Note(const std::string& line)
+    {
+        ++steps_;
+        sequence_ = Fnv(QByteArray::fromStdString(line + "\n"), sequence_);
+        if (record_.isOpen()) {
+            record_.write(line.data(), qint64(line.size()));
+            record_.write("\n");
+            record_.flush();
+        }
+    }
+
     mutable std::mutex mutex_;
     std::string text_;
+    long step_ = 0;
     std::atomic<long> steps_{0};
+    quint32 sequence_ = 2166136261u;
+    QFile record_;
 };
 
 TTrail g_trail;
 
+// A fault's signal: the trail, then the handler that was there before, which ends the process.
+struct sigaction g_before[NSIG];
+
 void PrintTrailAndDie(int signal)
 {
     g_trail.Print();
-    std::signal(signal, SIG_DFL);
+    sigaction(signal, &g_before[signal], nullptr);
     std::raise(signal);
+}
+
+// The sanitizers report a fault with its stack and then call back: the trail follows their report,
+// which stays whole. An abort is none of theirs.
+#ifdef ZQ_RANDOM_DEATH_CALLBACK
+constexpr int kFaultSignals[] = {SIGABRT};
+#else
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE};
+#endif
+
+void CatchFaults(bool on)
+{
+#ifdef ZQ_RANDOM_DEATH_CALLBACK
+    __sanitizer_set_death_callback(on ? [] { g_trail.Print(); } : nullptr);
+#endif
+    for (const int s : kFaultSignals) {
+        if (on) {
+            struct sigaction action = {};
+            action.sa_handler = PrintTrailAndDie;
+            sigemptyset(&action.sa_mask);
+            sigaction(s, &action, &g_before[s]);
+        } else {
+            sigaction(s, &g_before[s], nullptr);
+        }
+    }
 }
 
 // Names a widget by its object names up to its window, for the trail.
@@ -187,87 +308,6 @@ public:
         }
     }
 
-    // A pop-up menu or a modal window that is up: act on it or answer it, a little later (from
-    // a timer of its own, so that what it opens is answered in turn).
-    void Answer()
-    {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            if (popup != lastAnswered_ || Chance(50))
-                Later(popup, [this](QWidget* p) { AnswerPopup(p); });
-            lastAnswered_ = popup;
-            return;
-        }
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        int& ticks = modalTicks_[modal];
-        ++ticks;
-        Later(modal, [this, ticks](QWidget* m) { AnswerModal(m, ticks); });
-    }
-
-private:
-    void Later(QWidget* w, std::function<void(QWidget*)> act)
-    {
-        QTimer::singleShot(0, w, [w = QPointer<QWidget>(w), act = std::move(act)] {
-            if (w && w->isVisible())
-                act(w);
-        });
-    }
-
-    void AnswerPopup(QWidget* popup)
-    {
-        auto* menu = qobject_cast<QMenu*>(popup);
-        QList<QAction*> items;
-        if (menu)
-            for (QAction* a : menu->actions())
-                if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !a->menu())
-                    items << a;
-        if (!menu || items.isEmpty() || Chance(25)) {
-            g_trail.Add(QStringLiteral("Esc on pop-up %1").arg(Path(popup)));
-            QTest::keyClick(popup, Qt::Key_Escape);
-            if (popup->isVisible())
-                popup->close();
-            return;
-        }
-        QAction* item = items[Below(int(items.size()))];
-        g_trail.Add(QStringLiteral("pop-up item \"%1\"").arg(item->text()));
-        menu->setActiveAction(item);
-        QTest::keyClick(menu, Qt::Key_Return);
-    }
-
-    void AnswerModal(QWidget* modal, int ticks)
-    {
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (ticks > 12 || qobject_cast<QFileDialog*>(modal)) {
-            // Long enough: it goes as by Esc, or by force.
-            g_trail.Add(QStringLiteral("close dialog %1").arg(Path(modal)));
-            if (dialog) {
-                dialog->reject();
-                if (dialog->isVisible())
-                    dialog->done(0);
-            } else {
-                modal->close();
-            }
-            return;
-        }
-        if (Chance(40)) {
-            Act(modal);
-            return;
-        }
-        QList<QAbstractButton*> buttons;
-        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-            if (Usable(b) && qobject_cast<QPushButton*>(b))
-                buttons << b;
-        if (buttons.isEmpty() || Chance(20)) {
-            g_trail.Add(QStringLiteral("Esc on dialog %1").arg(Path(modal)));
-            QTest::keyClick(modal, Qt::Key_Escape);
-            return;
-        }
-        QAbstractButton* button = buttons[Below(int(buttons.size()))];
-        g_trail.Add(QStringLiteral("answer \"%1\" in %2").arg(button->text(), Path(modal)));
-        Click(button, Qt::LeftButton, {}, button->rect().center());
-    }
-
     // A press and, when the widget is still there, its release.
     static void Click(QWidget* target, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at)
     {
@@ -277,14 +317,15 @@ private:
             QTest::mouseRelease(target, button, modifiers, at);
     }
 
+private:
     QWidget* Focus(QWidget* window)
     {
         QWidget* focus = QApplication::focusWidget();
         return focus && (focus == window || window->isAncestorOf(focus)) ? focus : window;
     }
 
-    // A press, two moves and a release, the later ones from timers: a drag that starts runs an
-    // event loop of its own until the release.
+    // A press, two moves and a release, the later ones from the event loop in turn: a drag that
+    // starts runs an event loop of its own until the release.
     void Drag(QWidget* from, QPoint at, QWidget* to)
     {
         const QPoint end(Below(to->width()), Below(to->height()));
@@ -292,23 +333,26 @@ private:
                         .arg(Path(from)).arg(at.x()).arg(at.y()).arg(Path(to)).arg(end.x()).arg(end.y()));
         QPointer<QWidget> source(from), target(to);
         QTest::mousePress(from, Qt::LeftButton, {}, at);
-        QTimer::singleShot(5, from, [source, at] {
+        bool released = false;
+        QTimer::singleShot(0, qApp, [source, at] {
             if (source)
                 QTest::mouseMove(source, at + QPoint(12, 12));
         });
-        QTimer::singleShot(10, from, [source, target, end] {
+        QTimer::singleShot(0, qApp, [source, target, end] {
             if (target)
                 QTest::mouseMove(target, end);
             else if (source)
                 QTest::mouseMove(source, {});
         });
-        QTimer::singleShot(20, from, [source, target, end] {
+        QTimer::singleShot(0, qApp, [source, target, end, &released] {
             if (target)
                 QTest::mouseRelease(target, Qt::LeftButton, {}, end);
             else if (source)
                 QTest::mouseRelease(source, Qt::LeftButton, {}, {});
+            released = true;
         });
-        QTest::qWait(30);
+        while (!released)
+            QCoreApplication::processEvents();
     }
 
     QString Text()
@@ -339,19 +383,253 @@ private:
     }
 
     std::mt19937 random_;
-    QPointer<QWidget> lastAnswered_;
-    std::map<QWidget*, int> modalTicks_;
 };
 
-// A stable hash of a window's name: a window's events replay alone (ZQ_RANDOM_WINDOW).
-quint32 Hash(const QString& text)
+// The fixture folder of the file dialogs' answers: scripts in the encodings users have, documents
+// of the program's own and of another kind, an empty file and one of bytes.
+const char* const kFiles[] = {"script.sql", "gbk.sql", "utf16.sql", "rules.xml", "other.xml",
+                              "empty.txt",  "data.dmp", "ora_1.trc", "table.csv"};
+// The names a save is answered with: new ones, and one of the fixture's (its overwrite is asked).
+const char* const kSavedFiles[] = {"saved.sql", "saved.xml", "saved.txt", "script.sql"};
+
+void WriteFiles(const QString& folder)
 {
-    quint32 h = 2166136261u;
-    for (const QChar c : text) {
-        h ^= c.unicode();
-        h *= 16777619u;
+    QDir().mkpath(folder);
+    const QByteArray statements = "SELECT * FROM EMPLOYEES\n/\nSELECT 1 FROM DUAL\n";
+    const QString script = QStringLiteral("-- 员工\n") + QString::fromLatin1(statements);
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    const std::pair<const char*, QByteArray> files[] = {
+        {"script.sql", script.toUtf8()},
+        {"gbk.sql", "-- \xD4\xB1\xB9\xA4\n" + statements}, // the comment "员工" in GBK
+        {"utf16.sql", QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(script)},
+        {"rules.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZQDOC ZQDOC-VERSION=\"2\"/>\n"},
+        {"other.xml", "<?xml version=\"1.0\"?>\n<ROOT/>\n"},
+        {"empty.txt", {}},
+        {"data.dmp", bytes},
+        {"ora_1.trc", "PARSING IN CURSOR #1 len=22 dep=0 uid=5 oct=3\nSELECT * FROM EMPLOYEES\nEND OF STMT\n"},
+        {"table.csv", "EMPLOYEE_ID,LAST_NAME\n100,King\n"}};
+    for (const auto& [name, data] : files) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+        f.write(data);
     }
-    return h;
+}
+
+// Answers every pop-up menu and modal window as it shows, from inside the loop that runs while it
+// is up, and again while it stays. Each answer is drawn from a generator of its own (the seed and
+// the answer's number), so the answers follow the events however fast the program runs.
+class TAnswerer : public QObject {
+public:
+    TAnswerer(quint32 seed, QString files) : seed_(seed), files_(std::move(files)) { qApp->installEventFilter(this); }
+    ~TAnswerer() override { qApp->removeEventFilter(this); }
+
+    // Teardown: the answers of a user who wants the windows gone.
+    void SetClosing(bool closing) { closing_ = closing; }
+    // Whether every answer that came due has run.
+    bool Idle() const { return due_ == 0; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->windowType() == Qt::Popup || (w->isWindow() && w->isModal())) {
+                ticks_[w] = 0;
+                Due(w);
+            }
+        }
+        return false;
+    }
+
+private:
+    // Answered this often, a window goes as by Esc, or by force; answered so often that it still
+    // stands, it is left to the run's checks.
+    static constexpr int kPatience = 12;
+    static constexpr int kGiveUp = 20;
+
+    void Due(QWidget* w)
+    {
+        ++due_;
+        QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w)] {
+            --due_;
+            if (w && w->isVisible())
+                Answer(w);
+        });
+    }
+
+    void Answer(QWidget* w)
+    {
+        const int tick = ++ticks_[w];
+        TRandomUser user(Mix(seed_, ++answers_));
+        const QPointer<QWidget> alive(w);
+        if (closing_ || tick > kPatience)
+            Dismiss(w);
+        else if (w->windowType() == Qt::Popup)
+            AnswerPopup(w, user);
+        else if (auto* files = qobject_cast<QFileDialog*>(w))
+            AnswerFiles(files, user);
+        else
+            AnswerModal(w, user);
+        if (alive && alive->isVisible() && tick < kGiveUp)
+            Due(alive);
+    }
+
+    void AnswerPopup(QWidget* popup, TRandomUser& user)
+    {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        QList<QAction*> items;
+        if (menu)
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !a->menu())
+                    items << a;
+        if (items.isEmpty() || user.Chance(25)) {
+            Dismiss(popup);
+            return;
+        }
+        QAction* item = items[user.Below(int(items.size()))];
+        g_trail.Add(QStringLiteral("pop-up item \"%1\"").arg(item->text()));
+        menu->setActiveAction(item);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+
+    void AnswerModal(QWidget* modal, TRandomUser& user)
+    {
+        if (user.Chance(40)) {
+            user.Act(modal);
+            return;
+        }
+        QList<QAbstractButton*> buttons;
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (Usable(b) && qobject_cast<QPushButton*>(b))
+                buttons << b;
+        if (buttons.isEmpty() || user.Chance(20)) {
+            g_trail.Add(QStringLiteral("Esc on dialog %1").arg(Path(modal)));
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        Press(buttons[user.Below(int(buttons.size()))], modal);
+    }
+
+    // A file of the fixture folder, that folder itself, or a name in it to save to; or the cancel.
+    void AnswerFiles(QFileDialog* dialog, TRandomUser& user)
+    {
+        if (user.Chance(30)) {
+            Dismiss(dialog);
+            return;
+        }
+        QString name;
+        if (dialog->fileMode() != QFileDialog::Directory)
+            name = QLatin1String(dialog->acceptMode() == QFileDialog::AcceptSave
+                                     ? kSavedFiles[user.Below(std::size(kSavedFiles))]
+                                     : kFiles[user.Below(std::size(kFiles))]);
+        g_trail.Add(QStringLiteral("choose \"%1\" in %2").arg(name.isEmpty() ? QStringLiteral(".") : name, Path(dialog)));
+        dialog->selectFile(name.isEmpty() ? files_ : files_ + QLatin1Char('/') + name);
+        static_cast<QDialog*>(dialog)->accept();
+    }
+
+    // The way out: Esc on a pop-up; in teardown, on a message box the button that lets the window
+    // go (No beside Cancel: the changes are not kept; else Yes, OK); any other window as by Esc,
+    // or by force.
+    void Dismiss(QWidget* w)
+    {
+        if (w->windowType() == Qt::Popup) {
+            g_trail.Add(QStringLiteral("Esc on pop-up %1").arg(Path(w)));
+            QTest::keyClick(w, Qt::Key_Escape);
+            if (w->isVisible())
+                w->close();
+            return;
+        }
+        if (auto* box = qobject_cast<TzqMessageDialog*>(w); box && closing_) {
+            const QList<int> ids = box->Buttons();
+            for (const int id : {ids.contains(IDCANCEL) ? IDNO : IDYES, IDYES, IDOK, IDNO})
+                if (ids.contains(id)) {
+                    Press(box->Button(id), box);
+                    return;
+                }
+        }
+        g_trail.Add(QStringLiteral("close dialog %1").arg(Path(w)));
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            dialog->reject();
+            if (dialog->isVisible())
+                dialog->done(0);
+        } else {
+            w->close();
+        }
+    }
+
+    static void Press(QAbstractButton* button, QWidget* in)
+    {
+        g_trail.Add(QStringLiteral("answer \"%1\" in %2").arg(button->text(), Path(in)));
+        TRandomUser::Click(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    quint32 seed_;
+    QString files_;
+    quint32 answers_ = 0;
+    int due_ = 0;
+    bool closing_ = false;
+    std::map<QWidget*, int> ticks_;
+};
+
+// A window that faults as it closes (ZQ_RANDOM_PLANT).
+class TPlantedFault : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            std::raise(SIGSEGV);
+        return false;
+    }
+};
+
+// What a run of the test program in a process of its own did.
+struct TChildRun {
+    bool passed = false;
+    QString output;
+};
+
+// Runs this test program's random-input run in a process of its own with the environment
+// variables given (the other ZQ_RANDOM_ ones left out); relay: its output goes on to ours as it comes.
+TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys())
+        if (name.startsWith(QLatin1String("ZQ_RANDOM_")))
+            environment.remove(name);
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    // A run that dies leaves its trail, not a core file.
+    child.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RandomInput.EveryWindowSurvivesAHurriedUser")});
+    TChildRun run;
+    if (!child.waitForStarted())
+        return run;
+    QByteArray output;
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(1000);
+        const QByteArray part = child.readAll();
+        if (relay) {
+            std::fwrite(part.data(), 1, size_t(part.size()), stdout);
+            std::fflush(stdout);
+        }
+        output += part;
+    }
+    const QByteArray rest = child.readAll();
+    if (relay)
+        std::fwrite(rest.data(), 1, size_t(rest.size()), stdout);
+    output += rest;
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    run.output = QString::fromUtf8(output);
+    return run;
 }
 
 class RandomInput : public FrameTest {
@@ -500,139 +778,30 @@ protected:
     }
     void TearDown() override
     {
+        answerer_.reset();
         SetDialogRunner(previousRunner_);
         FrameTest::TearDown();
     }
 
-    // Every window open now: the main window's children and the windows of their own.
-    QList<QPointer<QWidget>> Windows() const
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : main->ChildWindows())
-            windows << w;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main.get() && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
-                !main->ChildWindows().contains(w))
-                windows << w;
-        return windows;
-    }
-
-    // Runs events random events in each window opened since before; closes them all then.
-    void Exercise(const QString& road, const QList<QPointer<QWidget>>& before, quint32 seed, int events)
-    {
-        QList<QPointer<QWidget>> opened;
-        for (const QPointer<QWidget>& w : Windows())
-            if (!before.contains(w))
-                opened << w;
-        for (const QPointer<QWidget>& window : opened) {
-            if (!window)
-                continue;
-            const QString name = road + QStringLiteral(" → ") + window->windowTitle();
-            std::printf("window %s\n", qPrintable(name));
-            TRandomUser user(seed ^ Hash(name));
-            g_trail.Start(QStringLiteral("seed %1, window \"%2\" (replay: ZQ_RANDOM_SEED=%1 ZQ_RANDOM_SEEDS=1)")
-                              .arg(seed).arg(name));
-            for (int i = 0; i < events && window && window->isVisible(); ++i, ++eventsRun) {
-                if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-                    main->mdiArea->setActiveSubWindow(sub);
-                window->activateWindow();
-                user.Act(window);
-                Settle();
-            }
-            ++windowsRun;
-        }
-        CloseAllBut(before);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << g_trail.Text();
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << g_trail.Text();
-    }
-
-    void Settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void CloseAllBut(const QList<QPointer<QWidget>>& keep)
-    {
-        for (int round = 0; round < 3; ++round) {
-            for (const QPointer<QWidget>& w : Windows()) {
-                if (!w || keep.contains(w))
-                    continue;
-                if (auto* form = dynamic_cast<TzqForm*>(w.data()); form && round > 0)
-                    form->SetModified(false);
-                if (round < 2)
-                    w->close();
-                else
-                    w->deleteLater();
-                Settle();
-            }
-        }
-    }
-
-    TDialogRunner previousRunner_;
-    int windowsRun = 0;
-    long eventsRun = 0;
-};
-
-TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
-{
-#ifndef ZQ_RANDOM_SANITIZED
-    if (qEnvironmentVariableIsEmpty("ZQ_RANDOM_EVENTS"))
-        GTEST_SKIP() << "runs in the sanitizer build, or with ZQ_RANDOM_EVENTS set";
-#endif
-    const int firstSeed = EnvInt("ZQ_RANDOM_SEED", 1);
-    const int seeds = EnvInt("ZQ_RANDOM_SEEDS", 1);
-    const int events = EnvInt("ZQ_RANDOM_EVENTS", 300);
-    const QString only = qEnvironmentVariable("ZQ_RANDOM_WINDOW");
-
-#ifdef ZQ_RANDOM_DEATH_CALLBACK
-    __sanitizer_set_death_callback([] { g_trail.Print(); });
-#endif
-    for (int s : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE})
-        std::signal(s, PrintTrailAndDie);
-    // A hang: no event for a minute.
-    std::atomic<bool> done{false};
-    std::thread watch([&done] {
-        long seen = -1;
-        auto last = std::chrono::steady_clock::now();
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            if (g_trail.Steps() != seen) {
-                seen = g_trail.Steps();
-                last = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - last > std::chrono::seconds(60)) {
-                static const char hang[] = "=== random input: no event for a minute (a hang) ===\n";
-                (void)!write(STDERR_FILENO, hang, sizeof hang - 1);
-                g_trail.Print();
-                std::abort();
-            }
-        }
-    });
-
-    // A window may end the connection (its window closes, a log-off): the next one logs on again.
-    QPointer<TfrmObject> conn;
-    const auto session = [&] {
-        if (!conn) {
-            conn = new TfrmObject("ORCL", "hr", "hr", 0);
-            Settle();
-        }
-        return conn->Session();
+    // A way to a window: what opens it (again), and whether it is the connection window itself.
+    struct TRoad {
+        QString name;
+        std::function<QWidget*()> open;
+        bool connection = false;
+        bool editor = false;
     };
-    main->resize(1200, 800);
-    for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
-        TRandomUser answerer{quint32(seed)};
-        QTimer answering;
-        QObject::connect(&answering, &QTimer::timeout, [&answerer] { answerer.Answer(); });
-        answering.start(15);
 
-        // The connection window itself.
-        session();
-        if (only.isEmpty() || QStringLiteral("connection window").contains(only)) {
-            QList<QPointer<QWidget>> before = Windows();
-            before.removeAll(QPointer<QWidget>(conn.data()));
-            Exercise(QStringLiteral("connection window"), before, quint32(seed), events);
-        }
+    // The run of one seed, in this process.
+    void RunSeed(int seed, int events, const QString& only)
+    {
+        const QString files = zqtest::TestDir() + QStringLiteral("/files");
+        ASSERT_NO_FATAL_FAILURE(WriteFiles(files));
+        answerer_ = std::make_unique<TAnswerer>(quint32(seed), files);
+        main->resize(1200, 800);
+        seed_ = seed;
 
+        std::vector<TRoad> roads;
+        roads.push_back({QStringLiteral("connection window"), [this] { return static_cast<QWidget*>(Front()); }, true});
         // The windows of the menus and tool bars.
         QList<QAction*> actions;
         const auto add = [&](QWidget* place, auto&& self) -> void {
@@ -648,21 +817,16 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
             add(bar, add);
         // Ending the program or the connection ends the run, not a window.
         static const QStringList kLeftOut{"actFileExit", "actDBLogoff", "actExit"};
-        for (QAction* a : actions) {
-            const QString road = QStringLiteral("action %1 \"%2\"").arg(a->objectName(), a->text());
-            if (kLeftOut.contains(a->objectName()) || (!only.isEmpty() && !road.contains(only)))
-                continue;
-            session();
-            const QList<QPointer<QWidget>> before = Windows();
-            g_trail.Start(QStringLiteral("seed %1: %2").arg(seed).arg(road));
-            if (a->isEnabled())
-                a->trigger();
-            Settle();
-            Exercise(road, before, quint32(seed), events);
-        }
-
-        // An editor of each kind of object, opened as the connection window opens it.
-        // schema and name of an object of each kind (a partition: its table's or index's).
+        for (QAction* a : actions)
+            if (!kLeftOut.contains(a->objectName()))
+                roads.push_back({QStringLiteral("action %1 \"%2\"").arg(a->objectName(), a->text()),
+                                 [a = QPointer<QAction>(a)]() -> QWidget* {
+                                     if (a && a->isEnabled())
+                                         a->trigger();
+                                     return nullptr;
+                                 }});
+        // An editor of each kind of object, opened as the connection window opens it: the schema and
+        // name of an object of each kind (a partition: its table's or index's).
         static const std::map<int, std::pair<const char*, const char*>> kObjects{
             {2, {"", "HR"}},
             {3, {"", "HR"}},
@@ -696,38 +860,367 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
             {73, {"HR", "DEPARTMENTS.P1"}},
             {74, {"HR", "EMP_NAME_IX.P1"}},
             {97, {"", "12"}}};
-        QStringList reached;
         for (int code = 1; code < 200; ++code) {
             if (!EditorRegistered(code))
                 continue;
             const auto known = kObjects.find(code);
-            const QString schema = known == kObjects.end() ? QString() : QString::fromLatin1(known->second.first);
-            const QString name = known == kObjects.end() ? QString() : QString::fromLatin1(known->second.second);
-            const QString road = QStringLiteral("object %1 %2").arg(code).arg(name);
-            if (!only.isEmpty() && !road.contains(only))
-                continue;
-            TzqSession* owner = session();
-            const QList<QPointer<QWidget>> before = Windows();
-            g_trail.Start(QStringLiteral("seed %1: %2").arg(seed).arg(road));
-            const QPointer<QWidget> opened = OpenObject(owner, code, schema, name, omDefine, false, 0);
             // Every kind the connection window opens is reached with an object of its own.
-            EXPECT_TRUE(known != kObjects.end() && opened) << qPrintable(road) << ": no editor opened";
-            if (known != kObjects.end() && opened)
-                reached << QString::number(code);
-            Settle();
-            Exercise(road, before, quint32(seed), events);
+            EXPECT_TRUE(known != kObjects.end()) << "no object of kind " << code;
+            if (known == kObjects.end())
+                continue;
+            const QString schema = QString::fromLatin1(known->second.first);
+            const QString name = QString::fromLatin1(known->second.second);
+            roads.push_back({QStringLiteral("object %1 %2").arg(code).arg(name),
+                             [this, code, schema, name] {
+                                 return OpenObject(Front()->Session(), code, schema, name, omDefine, false, 0);
+                             },
+                             false, true});
         }
-        answering.stop();
+
+        QStringList reached;
+        const int count = int(roads.size());
+        for (int i = 0; i < count; ++i) {
+            const TRoad& road = roads[size_t(i)];
+            if (!only.isEmpty() && !road.name.contains(only))
+                continue;
+            // Half of the roads, from a place that moves with the seed, run beside a second logon
+            // of the same user to the same database, each other road in it, the windows tiled.
+            const bool two = (i + qint64(seed) * 7) % count < count / 2;
+            UseSecondLogon(two);
+            second_ = two && i % 2;
+            TfrmObject* front = Front();
+            if (two)
+                main->ShowChildWindow(front);
+            QList<QPointer<QWidget>> before = Windows();
+            if (road.connection)
+                before.removeAll(QPointer<QWidget>(front));
+            g_trail.Start(QStringLiteral("seed %1: open %2").arg(seed).arg(road.name));
+            const QPointer<QWidget> opened = road.open();
+            if (road.editor) {
+                EXPECT_TRUE(opened) << qPrintable(road.name) << ": no editor opened";
+                if (opened)
+                    reached << road.name.section(u' ', 1, 1);
+            }
+            Settle();
+            if (two) {
+                const char* tile = i % 4 < 2 ? "actWindowTileH" : "actWindowTileV";
+                g_trail.Add(QLatin1String(tile));
+                main->Action(QLatin1String(tile))->trigger();
+                Settle();
+            }
+            Exercise(road, before, events);
+        }
+        UseSecondLogon(false);
         std::printf("random input, seed %d: the editors of kinds %s opened\n", seed, qPrintable(reached.join(u' ')));
+
+        CloseMainWindow();
+        std::printf("random input, seed %d: %d windows, %ld events, sequence %08x\n", seed, windowsRun_, eventsRun_,
+                    g_trail.Sequence());
+        if (only.isEmpty()) {
+            EXPECT_GT(windowsRun_, 20) << "the menus, bars and kinds open windows";
+        }
     }
+
+    // The connection window the road under way works in: the first logon, or the second one in
+    // every other road of the part run with two. A window may end a connection (its window closes,
+    // a log-off): it logs on again.
+    TfrmObject* Front()
+    {
+        if (second_ && second_logon_)
+            return second_logon_;
+        if (!first_logon_)
+            first_logon_ = NewLogon(QStringLiteral("logon"));
+        return first_logon_;
+    }
+
+    TfrmObject* NewLogon(const QString& which)
+    {
+        g_trail.Start(QStringLiteral("seed %1: %2").arg(seed_).arg(which));
+        g_trail.Add(QStringLiteral("hr @ ORCL"));
+        auto* logon = new TfrmObject("ORCL", "hr", "hr", 0);
+        Settle();
+        return logon;
+    }
+
+    void UseSecondLogon(bool two)
+    {
+        if (two && !second_logon_) {
+            second_logon_ = NewLogon(QStringLiteral("second logon"));
+        } else if (!two && second_logon_) {
+            QList<QPointer<QWidget>> keep = Windows();
+            keep.removeAll(QPointer<QWidget>(second_logon_.data()));
+            CloseAllBut(keep, QStringLiteral("the second logon"));
+        }
+    }
+
+    // Every window open now: the main window's children and the windows of their own.
+    QList<QPointer<QWidget>> Windows() const
+    {
+        QList<QPointer<QWidget>> windows;
+        const QList<QWidget*> children = main->ChildWindows();
+        for (QWidget* w : children)
+            windows << w;
+        // The top-level windows come from a set: they take an order of their own, as the events do.
+        QList<QWidget*> others;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main.get() && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
+                !children.contains(w))
+                others << w;
+        std::stable_sort(others.begin(), others.end(), [](const QWidget* a, const QWidget* b) {
+            return std::tuple(QString::fromLatin1(a->metaObject()->className()), Shown(a->windowTitle())) <
+                   std::tuple(QString::fromLatin1(b->metaObject()->className()), Shown(b->windowTitle()));
+        });
+        for (QWidget* w : others)
+            windows << w;
+        return windows;
+    }
+
+    QList<QPointer<QWidget>> WindowsBut(const QList<QPointer<QWidget>>& before) const
+    {
+        QList<QPointer<QWidget>> windows;
+        for (const QPointer<QWidget>& w : Windows())
+            if (!before.contains(w))
+                windows << w;
+        return windows;
+    }
+
+    // Gives each window the road opened its events. A window the user closed before they were
+    // spent opens again the way it opened, for the rest. Then every window the road left closes.
+    void Exercise(const TRoad& road, const QList<QPointer<QWidget>>& before, int events)
+    {
+        for (QPointer<QWidget> window : WindowsBut(before)) {
+            if (!window)
+                continue;
+            const QString name = road.name + QStringLiteral(" → ") + Shown(window->windowTitle());
+            const QByteArray kind = window->metaObject()->className();
+            TRandomUser user(Mix(quint32(seed_), Hash(name)));
+            g_trail.Start(QStringLiteral("seed %1, window \"%2\" (replay: ZQ_RANDOM_SEED=%1)").arg(seed_).arg(name));
+            int given = 0, opens = 1;
+            while (given < events) {
+                if (window && !window->isVisible() && main->ChildWindows().contains(window))
+                    main->ShowChildWindow(window);
+                if (!window || !window->isVisible()) {
+                    g_trail.Add(QStringLiteral("open again"));
+                    const QList<QPointer<QWidget>> present = Windows();
+                    road.open();
+                    Settle();
+                    window = nullptr;
+                    for (const QPointer<QWidget>& w : WindowsBut(present))
+                        if (w && kind == w->metaObject()->className()) {
+                            window = w;
+                            break;
+                        }
+                    if (!window)
+                        break;
+                    ++opens;
+                }
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+                    main->mdiArea->setActiveSubWindow(sub);
+                window->activateWindow();
+                user.Act(window);
+                Settle();
+                ++given;
+            }
+            std::printf("window %s: %d events, opened %d times\n", qPrintable(name), given, opens);
+            eventsRun_ += given;
+            ++windowsRun_;
+        }
+        CloseAllBut(before, road.name);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << g_trail.Text();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << g_trail.Text();
+    }
+
+    // Until the answers that came due have run, each in the loop it came due in, and the program's
+    // own short timers have fired (the list follows the tree 50 ms after a move): what the next
+    // event meets does not hang on how fast the program ran. A timer that keeps starting itself
+    // is waited for half a second at most.
+    void Settle()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (answerer_ && !answerer_->Idle())
+                continue;
+            if (!ShortTimerRunning() || waited.elapsed() > 500)
+                return;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+
+    static bool ShortTimerRunning()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (const QTimer* timer : top->findChildren<QTimer*>())
+                if (timer->isActive() && timer->isSingleShot() && timer->interval() <= 100)
+                    return true;
+        return false;
+    }
+
+    // Whether a user sees the window: it shows, or its frame does (a minimized child window).
+    static bool Open(const QWidget* w)
+    {
+        return w->isVisible() || (qobject_cast<QMdiSubWindow*>(w->parentWidget()) && w->parentWidget()->isVisible());
+    }
+
+    // A user's close of a window in teardown.
+    void Close(QWidget* w, const QString& road, int round)
+    {
+        const QString name = Shown(w->windowTitle());
+        g_trail.Start(QStringLiteral("seed %1, %2, window \"%3\": teardown, round %4").arg(seed_).arg(road, name).arg(round + 1));
+        if (!plant_.isEmpty() && (road + name).contains(plant_))
+            w->installEventFilter(&fault_);
+        g_trail.Add(QStringLiteral("close"));
+        w->close();
+        Settle();
+    }
+
+    // Closes every window but keep as a user does: its close, its questions answered at random
+    // at first, after two rounds as by one who wants it gone; the windows the closes opened (a
+    // compile's) close too. A window that still refuses fails the run and stays: no user can free it.
+    void CloseAllBut(const QList<QPointer<QWidget>>& keep, const QString& road)
+    {
+        const auto left = [&] {
+            QList<QPointer<QWidget>> windows;
+            for (const QPointer<QWidget>& w : WindowsBut(keep))
+                if (w && Open(w))
+                    windows << w;
+            return windows;
+        };
+        for (int round = 0; round < kCloseRounds && !left().isEmpty(); ++round) {
+            answerer_->SetClosing(round >= 2);
+            for (const QPointer<QWidget>& w : left())
+                if (w)
+                    Close(w, road, round);
+        }
+        answerer_->SetClosing(false);
+        for (const QPointer<QWidget>& w : left())
+            ADD_FAILURE() << "seed " << seed_ << ", " << qPrintable(road) << ": the window \""
+                          << qPrintable(w->windowTitle()) << "\" does not close";
+    }
+
+    // The program ends as a user ends it: the main window closes, its questions answered.
+    void CloseMainWindow()
+    {
+        for (int round = 0; round < kCloseRounds && main->isVisible(); ++round) {
+            answerer_->SetClosing(round >= 2);
+            Close(main.get(), QStringLiteral("the main window"), round);
+        }
+        answerer_->SetClosing(false);
+        EXPECT_FALSE(main->isVisible()) << "seed " << seed_ << ": the main window does not close";
+    }
+
+    static constexpr int kCloseRounds = 5;
+    TDialogRunner previousRunner_;
+    std::unique_ptr<TAnswerer> answerer_;
+    TPlantedFault fault_;
+    QString plant_ = qEnvironmentVariable("ZQ_RANDOM_PLANT");
+    int seed_ = 0;
+    bool second_ = false;
+    QPointer<TfrmObject> first_logon_, second_logon_;
+    int windowsRun_ = 0;
+    long eventsRun_ = 0;
+};
+
+TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
+{
+#ifndef ZQ_RANDOM_SANITIZED
+    if (qEnvironmentVariableIsEmpty("ZQ_RANDOM_EVENTS"))
+        GTEST_SKIP() << "runs in the sanitizer build, or with ZQ_RANDOM_EVENTS set";
+#endif
+    const QList<int> seeds = Seeds();
+    ASSERT_FALSE(seeds.isEmpty()) << "ZQ_RANDOM_SEED holds no seed: a number, or numbers separated by commas";
+    const int events = EnvInt("ZQ_RANDOM_EVENTS", kDefaultEvents);
+    const QString only = qEnvironmentVariable("ZQ_RANDOM_WINDOW");
+    if (seeds.size() > 1) {
+        // Each seed in a process of its own: a seed's run starts from where its replay starts.
+        for (const int seed : seeds) {
+            std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", QString::number(seed)},
+                                                 {"ZQ_RANDOM_EVENTS", QString::number(events)}};
+            for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT"})
+                if (qEnvironmentVariableIsSet(kept))
+                    variables[QLatin1String(kept)] = qEnvironmentVariable(kept);
+            EXPECT_TRUE(RunChild(variables, true).passed) << "seed " << seed << " failed (its output is above)";
+        }
+        return;
+    }
+
+    if (qEnvironmentVariableIsSet("ZQ_RANDOM_RECORD"))
+        g_trail.RecordTo(qEnvironmentVariable("ZQ_RANDOM_RECORD"));
+    CatchFaults(true);
+    // A hang: no step for a minute.
+    std::atomic<bool> done{false};
+    std::thread watch([&done] {
+        long seen = -1;
+        auto last = std::chrono::steady_clock::now();
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (g_trail.Steps() != seen) {
+                seen = g_trail.Steps();
+                last = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - last > std::chrono::seconds(60)) {
+                static const char hang[] = "=== random input: no step for a minute (a hang) ===\n";
+                (void)!write(STDERR_FILENO, hang, sizeof hang - 1);
+                g_trail.Print();
+                std::abort();
+            }
+        }
+    });
+    RunSeed(seeds[0], events, only);
+    g_trail.Start(QStringLiteral("seed %1: the closed main window is freed").arg(seeds[0]));
+    g_trail.Add(QStringLiteral("free"));
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     done = true;
     watch.join();
-    for (int s : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE})
-        std::signal(s, SIG_DFL);
-    std::printf("random input: %d windows, %ld events\n", windowsRun, eventsRun);
-    if (only.isEmpty()) {
-        EXPECT_GT(windowsRun, 20) << "the menus, bars and kinds open windows";
+    CatchFaults(false);
+}
+
+// A few events in every window, twice in processes of their own.
+TEST(RandomInputReplay, OneSeedGivesTheSameStepsTwice)
+{
+    QTemporaryDir dir;
+    QStringList records;
+    for (const char* run : {"first", "second"}) {
+        records << dir.filePath(QLatin1String(run));
+        const TChildRun child =
+            RunChild({{"ZQ_RANDOM_SEED", "5"}, {"ZQ_RANDOM_EVENTS", "4"}, {"ZQ_RANDOM_RECORD", records.last()}}, false);
+        ASSERT_TRUE(child.passed) << qPrintable(child.output);
     }
+    QList<QByteArray> steps[2];
+    for (int i = 0; i < 2; ++i) {
+        QFile f(records[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        steps[i] = f.readAll().split('\n');
+    }
+    EXPECT_GT(steps[0].size(), 500) << "every window had its events";
+    const auto [a, b] = std::mismatch(steps[0].begin(), steps[0].end(), steps[1].begin(), steps[1].end());
+    EXPECT_TRUE(a == steps[0].end() && b == steps[1].end())
+        << "the runs part at step " << (a - steps[0].begin()) << ":\n  " << (a == steps[0].end() ? "" : a->data())
+        << "\n  " << (b == steps[1].end() ? "" : b->data());
+}
+
+// A fault while a window closes in teardown names the seed, the window and the step; under the
+// sanitizers their own report with its stack comes first, whole.
+TEST(RandomInputReplay, AFaultInTeardownNamesTheWindowAndTheStep)
+{
+    const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "2"},
+                                      {"ZQ_RANDOM_EVENTS", "3"},
+                                      {"ZQ_RANDOM_WINDOW", "object 58 "},
+                                      {"ZQ_RANDOM_PLANT", "EMPLOYEES_SEQ"}},
+                                     false);
+    EXPECT_FALSE(child.passed);
+    const QString out = child.output;
+    const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\n"
+                                                      "seed 2, object 58 EMPLOYEES_SEQ, window \"SEQUENCE - HR.EMPLOYEES_SEQ @ "
+                                                      "ORCL\": teardown, round 1\n  1. close\n"));
+    ASSERT_GE(trail, 0) << qPrintable(out);
+#ifdef ZQ_RANDOM_DEATH_CALLBACK
+    const qsizetype report = out.indexOf(QLatin1String("ERROR: AddressSanitizer: SEGV"));
+    EXPECT_TRUE(report >= 0 && report < trail) << qPrintable(out);
+    EXPECT_TRUE(out.indexOf(QLatin1String("    #1 "), report) > report) << "the report has its stack";
+#endif
 }
 
 } // namespace
