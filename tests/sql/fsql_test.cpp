@@ -1151,9 +1151,11 @@ TEST_F(SQLWindow, AConnectionWhoseChangesWereCommittedEndsUnasked)
     server.On("BEGIN PAY_RAISE; END;").OpensTransaction();
     server.On("BEGIN PAY_RAISE_AND_COMMIT; END;").EndsTransaction();
     DialogResponder r;
+    // A statement's end message is answered; a query shows its rows instead.
     const auto run = [&](TfrmSQL* f, const QString& text) {
         Type(f, text);
-        r.Answer(IDOK);
+        if (!text.startsWith("SELECT"))
+            r.Answer(IDOK);
         f->actExec->trigger();
     };
     // The result grid's 删除记录, committed at once by the option or left to commit.
