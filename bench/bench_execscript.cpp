@@ -119,7 +119,8 @@ int main(int argc, char** argv)
         w->close();
         QApplication::processEvents();
     }
-    SetDialogRunner({});
+    // The inserts are left open: the question that closing asks about them is answered too.
     owner->parentWidget()->close();
+    SetDialogRunner({});
     return 0;
 }

@@ -125,6 +125,24 @@ void TzqSession::Logoff()
     }
 }
 
+QList<TADConnection*> TzqSession::OpenTransactions(QStringList& Unanswered)
+{
+    QList<TADConnection*> open;
+    for (TADConnection* db : {&dbsMain, &dbsBG, &dbsTrace}) {
+        if (!db->Connected() && !db->Lost())
+            continue;
+        try {
+            if (DbWait(*db, [db] { return db->InTransaction(); }))
+                open << db;
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            Unanswered << ErrorText(e);
+        }
+    }
+    return open;
+}
+
 void TzqSession::ReadServerFacts()
 {
     // None of these facts may fail the logon: each keeps its default when its query fails.

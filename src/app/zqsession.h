@@ -29,8 +29,13 @@ public:
     // error of the main session propagates. Returns the user the logon continues as (a logon typed
     // as scott continues as SCOTT).
     QString Logon(const QString& SID, const QString& UserID, const QString& Password, int Mode);
-    // Closes the three sessions; errors are dropped.
+    // Ends the three sessions; none commits what is open (TADConnection::Close). Errors are
+    // dropped.
     void Logoff();
+    // The sessions that hold an open transaction, as the server tells: their end would commit it.
+    // A session the server cannot answer for (lost, or the question fails) is left out and its
+    // error added to Unanswered. Esc while the server is asked ends with the silent abort.
+    QList<TADConnection*> OpenTransactions(QStringList& Unanswered);
 
     // The sessions: dbsMain serves every window of the connection; dbsBG (same user) and dbsTrace
     // (the same user as SYSDBA) are opened by the windows that need them.

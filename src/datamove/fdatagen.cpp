@@ -1123,9 +1123,8 @@ TADConnection& TfrmDataGenerate::TestConnection()
     }
     if (FOwner->dbsBG.Connected())
         return FOwner->dbsBG;
-    const TzqQueryRows rows =
-        ConnectionQuery(FOwner)(QStringLiteral("SELECT DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL"), {});
-    if (!rows.value(0).value(0).toString().isEmpty()) {
+    TADConnection& main = FOwner->dbsMain;
+    if (DbWait(main, [&main] { return main.InTransaction(); })) {
         MsgBox(QStringLiteral("连接中有尚未提交的数据更改：测试会提交它们，所以没有执行。请先提交或回滚，然后再测试。"),
                MB_ICONWARNING);
         Abort();

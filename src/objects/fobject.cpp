@@ -320,9 +320,16 @@ bool TfrmObject::CloseQuery()
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == FSession.get() && !form->CloseQuery())
             return false;
-    // The session's end would leave it to the server whether they stay.
-    TADConnection& db = FSession->dbsMain;
-    if (db.Connected() && db.Uncommitted()) {
+    // Whatever ran on the sessions, the server knows whether a transaction is open.
+    QStringList unanswered;
+    const QList<TADConnection*> open = FSession->OpenTransactions(unanswered);
+    if (!unanswered.isEmpty()) {
+        frmMain->ShowChildWindow(this);
+        MsgBox(QStringLiteral("无法确认数据库 [ %1 ] 是否有尚未提交的数据变更：\r\n%2\r\n断开连接时不提交任何变更。")
+                   .arg(FSession->ConnectionText(), unanswered.join(QStringLiteral("\r\n"))),
+               MB_ICONWARNING);
+    }
+    if (!open.isEmpty()) {
         frmMain->ShowChildWindow(this);
         const int answer = MsgBox(QStringLiteral("数据库 [ %1 ] 有尚未提交的数据变更。\r\n"
                                                  "提交吗？（是：提交，否：回滚，取消：不断开连接）")
@@ -330,7 +337,11 @@ bool TfrmObject::CloseQuery()
                                   MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3);
         if (answer != IDYES && answer != IDNO)
             return false;
-        FSession->ExecuteSQL(answer == IDYES ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+        // No is carried out by the sessions' end, which rolls back: a close given up later (another
+        // window refusing) keeps the work.
+        if (answer == IDYES)
+            for (TADConnection* db : open)
+                DbWait(*db, [db] { db->Commit(); });
     }
     stays.dismiss();
     return true;

@@ -124,6 +124,9 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual void setAutoCommit(bool on) = 0;
+    // Ends the session, when it is destroyed, as a broken connection ends: without the orderly end
+    // at which the client library commits what is open; the server rolls that back.
+    virtual void abandon() = 0;
     // Breaks the call that runs, in the server or blocked inside the client library: it raises
     // ORA-01013. A fetch of several round trips stops before the next one.
     virtual void breakCall() = 0;

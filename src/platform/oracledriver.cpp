@@ -908,6 +908,8 @@ public:
     void commit() override { h_->check(h_->api().OCITransCommit(h_->svc, h_->err, OCI_DEFAULT)); }
     void rollback() override { h_->check(h_->api().OCITransRollback(h_->svc, h_->err, OCI_DEFAULT)); }
     void setAutoCommit(bool) override {} // each execute says whether it commits
+    // OCISessionEnd would commit: the server is detached without it and rolls back.
+    void abandon() override { h_->begun = false; }
     void breakCall() override
     {
         h_->breakRequested = true;

@@ -87,21 +87,6 @@ QString firstWord(const QString& text, qsizetype* end = nullptr)
     return text.mid(i, j - i).toUpper();
 }
 
-// A COMMIT, or a ROLLBACK of the whole transaction (not one to a savepoint).
-bool endsTransaction(const QString& sql, TADPhysCommandKind kind)
-{
-    if (kind != skRollback)
-        return kind == skCommit;
-    QString rest = blanked(sql);
-    qsizetype end = 0;
-    firstWord(rest, &end);
-    rest = rest.mid(end);
-    QString word = firstWord(rest, &end);
-    if (word == QLatin1String("WORK"))
-        word = firstWord(rest.mid(end));
-    return word != QLatin1String("TO");
-}
-
 // Tokens at parenthesis depth 0: words (with dots, "@" and quoted parts), and single characters.
 struct Token {
     QString text;
@@ -429,7 +414,6 @@ void TADConnection::Open()
     std::lock_guard lock(sessionLock_);
     session_ = std::move(s);
     lost_ = false;
-    uncommitted_ = false;
     serverVersion_.clear();
 }
 
@@ -442,13 +426,22 @@ void TADConnection::Close()
         }
         q->Unprepare();
     }
+    bool rolledBack = false;
+    if (Connected()) {
+        try {
+            Rollback();
+            rolledBack = true;
+        } catch (...) {
+        }
+    }
     std::unique_ptr<zq::DbSession> gone;
     {
         std::lock_guard lock(sessionLock_);
         gone = std::move(session_);
         lost_ = false;
     }
-    uncommitted_ = false;
+    if (gone && !rolledBack)
+        gone->abandon();
 }
 
 zq::DbSession& TADConnection::Session()
@@ -472,13 +465,20 @@ void TADConnection::SetAutoCommit(bool on)
 void TADConnection::Commit()
 {
     Guard([&] { Session().commit(); });
-    uncommitted_ = false;
 }
 
 void TADConnection::Rollback()
 {
     Guard([&] { Session().rollback(); });
-    uncommitted_ = false;
+}
+
+bool TADConnection::InTransaction()
+{
+    TADQuery q(this);
+    q.ResourceOptions.ParamCreate = false;
+    q.SetSQL(QStringLiteral("SELECT DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL"));
+    q.Open();
+    return !q.Eof() && !q.Fields(0)->IsNull();
 }
 
 void TADConnection::AbortJob()
@@ -671,8 +671,6 @@ void TADQuery::Run(bool isQuery)
         rowsAffected_ = statement_->rowsAffected();
         warning_ = statement_->warning();
     });
-    if (commit || endsTransaction(sql_, kind_))
-        connection_->uncommitted_ = false;
     ReadOutValues(binds);
 }
 
@@ -931,7 +929,6 @@ void TADQuery::ApplyUpdate(TUpdateKind kind, int row, std::vector<QVariant>& val
         if (kind != ukInsert && st->rowsAffected() == 0)
             throw EDatabaseError(QStringLiteral("找不到要更新的记录，它可能已被其他用户修改或删除。"));
     });
-    connection_->uncommitted_ = !connection_->AutoCommit();
     if (rowidField >= 0)
         values[size_t(rowidField)] = binds.back().value;
 }

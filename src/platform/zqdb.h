@@ -86,8 +86,14 @@ public:
 
     // Connects with the parameters; raises EOCINativeException (or EDatabaseError) on failure.
     void Open();
+    // Ends the session without committing: the client library's end of a session commits what is
+    // open, so an open transaction is rolled back first, and a session that cannot roll back (a
+    // lost one) is dropped without that end, which the server rolls back.
     void Close();
     bool Connected() const { return session_ != nullptr && !lost_; }
+    // The session is gone with the connection (the server rolled back what was open) and not
+    // closed yet.
+    bool Lost() const { return session_ != nullptr && lost_; }
     void SetConnected(bool connected) { connected ? Open() : Close(); }
 
     // Auto-commit: every successful statement other than a query is committed at once.
@@ -95,12 +101,10 @@ public:
     void SetAutoCommit(bool on);
     void Commit();
     void Rollback();
-    // Changes made on the session and not committed yet, as far as the program knows them: a
-    // data set's record posted while auto-commit is off, and what a caller marks (statements it
-    // ran itself). A commit or rollback (the calls, or COMMIT and a whole ROLLBACK run as
-    // statements), an auto-committed statement and a new or closed session clear it.
-    bool Uncommitted() const { return uncommitted_; }
-    void SetUncommitted(bool value) { uncommitted_ = value; }
+    // Whether the session holds an open transaction, as the server tells: whatever ran on it (a
+    // statement, a block that commits inside, a grid's post) is the server's to know. Raises the
+    // server's error.
+    bool InTransaction();
     // Stops the work that runs on this connection (from any thread): a call blocked in the
     // server or the client library is broken, and a fetch stops before its next round trip; both
     // raise ORA-01013. A cancel that comes while no call runs is forgotten when the next query
@@ -146,7 +150,6 @@ private:
     std::thread::id runnerThread_;
     std::unique_ptr<TADRunnerState> runnerState_;
     bool autoCommit_ = true;
-    bool uncommitted_ = false;
     QString serverVersion_;
 };
 

@@ -131,18 +131,6 @@ std::function<void()> guarded(std::function<void()> f)
     return [f = std::move(f)] { Guarded(f); };
 }
 
-// Statements that may change data: DML, and blocks and calls, which may hold DML.
-bool ChangesData(TADPhysCommandKind kind)
-{
-    switch (kind) {
-    case skInsert: case skUpdate: case skDelete: case skMerge: case skExecute:
-    case skStoredProc: case skStoredProcWithCrs: case skStoredProcNoCrs:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString ElapsedText(qint64 ms)
 {
     return QStringLiteral("处理时间(HH:MM:SS.Ms)：") + QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz"));
@@ -907,9 +895,6 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
         } else {
             query->Prepare();
             query->ExecSQL();
-            // What it changed stays in the session's transaction until a commit ends it.
-            if (ChangesData(CommandKindOf(text)) && !query->Connection()->AutoCommit())
-                query->Connection()->SetUncommitted(true);
             // Values the statement set (out binds of a block) show in the grid.
             for (int r = 1; r < grdParam->RowCount() && r - 1 < query->Params().Count(); ++r)
                 grdParam->SetCells(1, r, query->Params()[r - 1]->AsString());

@@ -573,6 +573,28 @@ TEST_F(MainServices, LoggingOffClosesTheCurrentConnection)
     EXPECT_FALSE(main->ChildWindows().contains(a));
 }
 
+// Ended with no one to ask (an end signal, the window system gone), the program rolls back every
+// session's open transaction before the session ends: its end would commit it.
+TEST_F(MainServices, EndingWithoutAskingRollsBackWhatNobodyCommitted)
+{
+    TfrmObject* scott = Logon("scott", "ORCL");
+    TfrmObject* hr = Logon("hr", "TEST");
+    TzqSession* bg = hr->Session();
+    bg->dbsBG.Open();
+    scott->Session()->ExecuteSQL("UPDATE EMP SET SAL = SAL * 1.1");
+    server.On("SELECT * FROM DEPT FOR UPDATE").Returns("DEPTNO NUMBER(2)", {{10}});
+    TADQuery locked(&bg->dbsBG);
+    locked.SetSQL("SELECT * FROM DEPT FOR UPDATE");
+    locked.Open();
+    const int bgSession = 3;
+    ASSERT_TRUE(server.InTransaction(1));
+    ASSERT_TRUE(server.InTransaction(bgSession));
+    server.ClearJournal();
+    main->SaveWithoutAsking(); // a dialog outside a responder fails the test
+    for (int session : {1, 2, bgSession})
+        EXPECT_EQ(server.Journal(session), QStringList({"ROLLBACK", "DISCONNECT"})) << session;
+}
+
 // Closing the program with changed windows behind a maximized one asks about each over that
 // window, whose caption names what Yes compiles and No throws away.
 TEST_F(MainServices, EachCloseQuestionIsAskedOverTheWindowItIsAbout)

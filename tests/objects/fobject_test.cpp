@@ -12,6 +12,7 @@
 #include "support/dialogresponder.h"
 #include "support/hostilesql.h"
 #include "support/objectlists.h"
+#include "support/sessionend.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
 #include "support/zqtest.h"
@@ -572,6 +573,39 @@ TEST_F(ConnectionWindow, ShuttingDownAsksEveryWindowOnceAndClosesTheConnections)
         EXPECT_EQ(r.Count(), 1) << "the owned window is asked by its connection window only";
     }
     EXPECT_EQ(server.SessionCount(), 0);
+    EXPECT_EQ(main->cmbDBName->count(), 0);
+}
+
+// Each session DML can run on is asked about, and Yes commits each that holds a transaction. A
+// session the server cannot answer for (the connection lost) is named in a warning and ends
+// without committing.
+TEST_F(ConnectionWindow, EverySessionIsAskedAboutAndALostOneEndsWithoutCommitting)
+{
+    TfrmObject* w = Logon();
+    TzqSession* s = w->Session();
+    s->dbsBG.Open();
+    s->ExecuteSQL("UPDATE EMP SET SAL = 1");
+    server.On("SELECT * FROM DEPT FOR UPDATE").Returns("DEPTNO NUMBER(2)", {{10}});
+    TADQuery locked(&s->dbsBG);
+    locked.SetSQL("SELECT * FROM DEPT FOR UPDATE");
+    locked.Open();
+    EXPECT_EQ(zqtest::CloseConnection(server, w, true, IDYES),
+              QStringList({"COMMIT", "COMMIT", "ROLLBACK", "DISCONNECT", "ROLLBACK", "DISCONNECT"}));
+
+    w = Logon();
+    w->Session()->ExecuteSQL("DELETE FROM EMP");
+    server.DropConnections();
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        EXPECT_TRUE(w->parentWidget()->close());
+        EXPECT_EQ(r.Asked(0).text, "无法确认数据库 [ SCOTT @ ORCL ] 是否有尚未提交的数据变更：\r\n"
+                                   "ORA-03113: end-of-file on communication channel\r\n"
+                                   "断开连接时不提交任何变更。");
+        EXPECT_EQ(r.Asked(0).flags & MB_ICONWARNING, MB_ICONWARNING);
+    }
+    EXPECT_EQ(zqtest::SessionEnds(server), QStringList({"IMPLICIT ROLLBACK", "DISCONNECT"}));
     EXPECT_EQ(main->cmbDBName->count(), 0);
 }
 

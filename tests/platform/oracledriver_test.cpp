@@ -285,6 +285,35 @@ TEST_F(Driver, ErrorsDescribeOnlyAndTransactions)
               QStringList({"UPDATE T SET A = 1", "ROLLBACK", "COMMIT"}));
 }
 
+// The client library's orderly end of a session commits what is open; a session abandoned is
+// detached without that end, and the server rolls back. The connection rolls back before either.
+TEST_F(Driver, AnAbandonedSessionEndsWithoutItsCommittingEnd)
+{
+    zq::ConnectParams p;
+    p.user = "scott";
+    p.password = "tiger";
+    p.database = "ORCL";
+    for (const bool abandoned : {false, true}) {
+        std::unique_ptr<zq::DbSession> s = zq::FindDriver("Ora").connect(p);
+        std::vector<zq::BindValue> none;
+        s->prepare("UPDATE T SET A = 1")->execute(none, false, false);
+        server.ClearJournal();
+        if (abandoned)
+            s->abandon();
+        s.reset();
+        EXPECT_EQ(server.Journal(), QStringList({abandoned ? "IMPLICIT ROLLBACK" : "IMPLICIT COMMIT", "DISCONNECT"}));
+    }
+
+    db.SetAutoCommit(false);
+    TADQuery q(&db);
+    q.SetSQL("UPDATE T SET A = 1");
+    q.ExecSQL();
+    server.ClearJournal();
+    db.Close();
+    EXPECT_EQ(server.Journal(), QStringList({"ROLLBACK", "DISCONNECT"}));
+    EXPECT_EQ(stub.LiveHandles(), baseline);
+}
+
 TEST_F(Driver, EditsGoBackWithTheirOldValuesBound)
 {
     server.On("SELECT * FROM T").Returns("N NUMBER(10,3), D DATE, S VARCHAR2(5), C CLOB",

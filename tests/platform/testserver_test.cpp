@@ -214,6 +214,88 @@ TEST_F(Server, TheNewestMatchingRuleAnswersForAsLongAsItMay)
     EXPECT_TRUE(server.Journal().isEmpty());
 }
 
+// Each session's transaction as Oracle keeps it, told by DBMS_TRANSACTION.
+TEST_F(Server, KeepsEachSessionsTransactionAsOracleDoes)
+{
+    server.On("SELECT * FROM EMP FOR UPDATE NOWAIT").Returns("EMPNO NUMBER(4)");
+    server.On("BEGIN RAISE_SAL; END;").OpensTransaction();
+    server.On("BEGIN RAISE_SAL_AND_COMMIT; END;").EndsTransaction();
+    server.On("CREATE TABLE T (A NUMBER)").Fails(955, "name is already used by an existing object");
+    const QString asked = "select dbms_transaction.local_transaction_id\n  from dual";
+    db.SetAutoCommit(false);
+    const struct {
+        const char* sql;
+        bool openBefore, openAfter;
+    } cases[] = {
+        {"SELECT * FROM DUAL", false, false},
+        {"UPDATE EMP SET SAL = 1", false, true},
+        {"insert into emp (empno) values (1)", false, true},
+        {"DELETE FROM EMP", false, true},
+        {"MERGE INTO EMP E USING DUAL ON (1 = 0) WHEN NOT MATCHED THEN INSERT (EMPNO) VALUES (1)", false, true},
+        {"SELECT * FROM EMP FOR UPDATE NOWAIT", false, true},
+        {"LOCK TABLE EMP IN EXCLUSIVE MODE", false, true},
+        {"BEGIN RAISE_SAL; END;", false, true},
+        {"BEGIN DBMS_OUTPUT.ENABLE; END;", false, false},
+        {"BEGIN DBMS_OUTPUT.ENABLE; END;", true, true},
+        {"COMMIT", true, false},
+        {"ROLLBACK WORK", true, false},
+        {"ROLLBACK TO SAVEPOINT A", true, true},
+        {"ROLLBACK WORK TO A", true, true},
+        {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY'", true, true},
+        {"ALTER TABLE EMP ADD (B NUMBER)", true, false},
+        {"CREATE TABLE T (A NUMBER)", true, false}, // DDL commits before it runs: also when it fails
+        {"TRUNCATE TABLE EMP", true, false},
+        {"GRANT SELECT ON EMP TO HR", true, false},
+        {"BEGIN RAISE_SAL_AND_COMMIT; END;", true, false},
+    };
+    TADQuery q(&db);
+    q.ResourceOptions.ParamCreate = false;
+    for (const auto& c : cases) {
+        q.SetSQL(c.openBefore ? "UPDATE EMP SET SAL = 2" : "ROLLBACK");
+        q.ExecSQL();
+        q.SetSQL(c.sql);
+        try {
+            q.ExecSQL();
+        } catch (const EOCINativeException&) {
+        }
+        EXPECT_EQ(server.InTransaction(1), c.openAfter) << c.sql;
+        const QStringList id = rows(asked);
+        ASSERT_EQ(id.size(), 1) << c.sql;
+        EXPECT_EQ(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(id[0]).hasMatch(), c.openAfter)
+            << c.sql << " " << id[0].toStdString();
+    }
+    // An auto-committed statement leaves nothing open.
+    db.SetAutoCommit(true);
+    q.SetSQL("UPDATE EMP SET SAL = 3");
+    q.ExecSQL();
+    EXPECT_FALSE(server.InTransaction(1));
+}
+
+// A session that ends with its transaction open: the client library's orderly end commits it;
+// one abandoned or lost is rolled back by the server.
+TEST_F(Server, TheEndOfASessionSaysWhatBecameOfItsOpenTransaction)
+{
+    zq::ConnectParams p;
+    p.user = "scott";
+    p.database = "ORCL";
+    const std::pair<const char*, std::function<void(zq::DbSession&)>> ends[] = {
+        {"IMPLICIT COMMIT", [](zq::DbSession&) {}},
+        {"IMPLICIT ROLLBACK", [](zq::DbSession& s) { s.abandon(); }},
+        {"IMPLICIT ROLLBACK", [this](zq::DbSession&) { server.DropConnections(); }},
+        {"ROLLBACK", [](zq::DbSession& s) { s.rollback(); }},
+        {"COMMIT", [](zq::DbSession& s) { s.commit(); }},
+    };
+    for (const auto& [expected, how] : ends) {
+        std::unique_ptr<zq::DbSession> s = server.connect(p);
+        std::vector<zq::BindValue> none;
+        s->prepare("DELETE FROM EMP")->execute(none, false, false);
+        server.ClearJournal();
+        how(*s);
+        s.reset();
+        EXPECT_EQ(server.Journal(), QStringList({expected, "DISCONNECT"})) << expected;
+    }
+}
+
 TEST_F(Server, AFetchCanFailAtAChosenRow)
 {
     server.On("SELECT A FROM T").Returns("A NUMBER", {{1}, {2}, {3}}).FailsAfterRows(2, 1555, "snapshot too old");

@@ -812,6 +812,41 @@ TEST_F(Db, AConnectionLostBetweenCallsReportsItOnce)
     EXPECT_THROW(q.ExecSQL(), EDatabaseError);
 }
 
+// The server says whether a transaction is open, and closing never commits one: it is rolled back
+// before the session ends, and a session that cannot roll back (lost) is dropped, not ended.
+TEST_F(Db, ClosingRollsBackWhatIsOpenAndALostSessionIsDropped)
+{
+    TADQuery q(&db);
+    q.SetSQL("UPDATE EMP SET SAL = 1");
+    q.ExecSQL();
+    EXPECT_FALSE(db.InTransaction()) << "auto-committed";
+    db.SetAutoCommit(false);
+    q.ExecSQL();
+    EXPECT_TRUE(db.InTransaction());
+    server.ClearJournal();
+    db.Close();
+    EXPECT_EQ(server.Journal(), QStringList({"ROLLBACK", "DISCONNECT"}));
+
+    db.Open();
+    q.ExecSQL();
+    server.DropConnections();
+    server.ClearJournal();
+    db.Close();
+    EXPECT_EQ(server.Journal(), QStringList({"IMPLICIT ROLLBACK", "DISCONNECT"}));
+
+    // Known lost before: nothing is tried, the session is dropped as a new logon replaces it.
+    db.Open();
+    q.ExecSQL();
+    server.DropConnections();
+    EXPECT_THROW(db.InTransaction(), EOCINativeException);
+    EXPECT_TRUE(db.Lost());
+    server.ClearJournal();
+    db.Open();
+    EXPECT_EQ(server.Journal().mid(0, 3), QStringList({"IMPLICIT ROLLBACK", "DISCONNECT", "CONNECT SCOTT@ORCL"}));
+    EXPECT_FALSE(db.Lost());
+    EXPECT_FALSE(db.InTransaction());
+}
+
 TEST_F(Db, LogonParametersAndRefusal)
 {
     TADConnection sys;

@@ -17,6 +17,7 @@
 #include "support/dialogresponder.h"
 #include "support/objectlists.h"
 #include "support/oraclestub.h"
+#include "support/sessionend.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
 #include "support/zqtest.h"
@@ -197,6 +198,22 @@ TEST_F(ExecProc, ProcedureWithoutParameters)
                                          "BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;",
                                          "BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;",
                                          "BEGIN DBMS_OUTPUT.DISABLE; END;"}));
+}
+
+// A run's changes stay in the connection's transaction: closing the connection asks about what
+// the program left open (No rolls it back) and not when it committed inside.
+TEST_F(ExecProc, ClosingTheConnectionAsksAboutWhatARunLeftOpen)
+{
+    Arguments({});
+    server.On("BEGIN PAY_RAISE; END;").OpensTransaction();
+    server.On("BEGIN PAY_RAISE_AND_COMMIT; END;").EndsTransaction();
+    for (const auto& [name, asked] : {std::pair{"PAY_RAISE", true}, {"PAY_RAISE_AND_COMMIT", false}}) {
+        Logon();
+        Output({});
+        EXPECT_EQ(Run(Open(name, 51)), "程序已经运行。") << name;
+        EXPECT_EQ(zqtest::CloseConnection(server, w, asked, IDNO), QStringList({"ROLLBACK", "DISCONNECT"})) << name;
+        EXPECT_TRUE(Windows().isEmpty()) << name;
+    }
 }
 
 TEST_F(ExecProc, PackageWithTwoOverloadsOfOneName)

@@ -31,6 +31,7 @@
 #include "support/gridpaint.h"
 #include "support/hostilesql.h"
 #include "support/objectlists.h"
+#include "support/sessionend.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
 #include "support/zqtest.h"
@@ -1163,18 +1164,15 @@ TEST_F(SQLWindow, SortingOrSwitchingTheResultsEditingAsksAboutACellTypedIntoIt)
     EXPECT_FALSE(f->fraData->btnUpdate->isChecked()) << "No switched it";
 }
 
+// The server, not a guess, tells whether the connection holds changes nobody committed.
 TEST_F(SQLWindow, EndingAConnectionWithChangesNotCommittedAsksToCommitOrRollBack)
 {
     zqOption.UpdateMode = true;
     zqOption.UpdateToCommit = false;
     server.OnMatch("^UPDATE EMP SET").Affects(1);
     server.OnMatch("FROM EMP$").Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10)", {{7369, "SMITH"}});
-    const QString question = "数据库 [ SCOTT @ ORCL ] 有尚未提交的数据变更。\r\n"
-                             "提交吗？（是：提交，否：回滚，取消：不断开连接）";
+    const QString question = zqtest::OpenTransactionQuestion("SCOTT @ ORCL");
     DialogResponder r;
-    const auto ends = [&] {
-        return server.Journal().filter(QRegularExpression("^(COMMIT|ROLLBACK)$"));
-    };
 
     // DML run in the SQL window: Cancel, the default, keeps the connection on every way of ending it.
     TfrmObject* connection = Logon();
@@ -1199,13 +1197,14 @@ TEST_F(SQLWindow, EndingAConnectionWithChangesNotCommittedAsksToCommitOrRollBack
         EXPECT_EQ(r.Asked(asked).defaultButton, IDCANCEL) << way;
         EXPECT_FALSE(logon.isNull()) << way;
     }
-    EXPECT_EQ(ends(), QStringList());
+    EXPECT_EQ(zqtest::SessionEnds(server), QStringList());
+    EXPECT_TRUE(server.InTransaction(1));
     // No rolls back and ends it.
     r.Answer(IDNO);
     main->actDBLogoff->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(logon.isNull());
-    EXPECT_EQ(ends(), QStringList({"ROLLBACK"}));
+    EXPECT_EQ(zqtest::SessionEnds(server), QStringList({"ROLLBACK", "DISCONNECT"}));
 
     // A record posted from the result grid without a commit: Yes commits it as the main window closes.
     logon = Logon();
@@ -1223,44 +1222,59 @@ TEST_F(SQLWindow, EndingAConnectionWithChangesNotCommittedAsksToCommitOrRollBack
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(r.Count(), asked + 1);
     EXPECT_EQ(r.Asked(asked).text, question);
-    EXPECT_EQ(ends(), QStringList({"COMMIT"}));
+    EXPECT_EQ(zqtest::SessionEnds(server), QStringList({"COMMIT", "ROLLBACK", "DISCONNECT"}));
     EXPECT_TRUE(logon.isNull());
 }
 
+// Only a transaction the server holds open is asked about: what ended it (the main window's 提交
+// and 回滚, typed statements, DDL, a block that commits inside, the grid's auto-commit) leaves
+// nothing to ask, and the session's end commits nothing.
 TEST_F(SQLWindow, AConnectionWhoseChangesWereCommittedEndsUnasked)
 {
-    server.OnMatch("^UPDATE EMP SET").Affects(1);
+    zqOption.UpdateMode = true;
+    server.OnMatch("^(UPDATE EMP SET|DELETE FROM EMP)").Affects(1);
+    server.OnMatch("FROM EMP$").Returns("EMPNO NUMBER(4), ENAME VARCHAR2(10)", {{7369, "SMITH"}});
+    server.On("BEGIN PAY_RAISE; END;").OpensTransaction();
+    server.On("BEGIN PAY_RAISE_AND_COMMIT; END;").EndsTransaction();
     DialogResponder r;
-    // Committed by the main window's 提交, by COMMIT and ROLLBACK run as statements; a rollback
-    // to a savepoint leaves the change.
+    // A statement's end message is answered; a query shows its rows instead.
+    const auto run = [&](TfrmSQL* f, const QString& text) {
+        Type(f, text);
+        if (!text.startsWith("SELECT"))
+            r.Answer(IDOK);
+        f->actExec->trigger();
+    };
+    // The result grid's 删除记录, committed at once by the option or left to commit.
+    const auto deleteRow = [&](TfrmSQL* f, bool commits) {
+        zqOption.UpdateToCommit = commits;
+        run(f, "SELECT EMPNO, ENAME FROM EMP");
+        r.Answer(IDOK);
+        f->fraData->btnDel->trigger();
+    };
     struct Case {
-        const char* end;
+        const char* name;
+        std::function<void(TfrmSQL*)> work;
         bool asked;
     };
-    const Case cases[] = {{"提交", false}, {"回滚", false}, {"COMMIT", false}, {"rollback work", false},
-                          {"ROLLBACK TO SAVEPOINT A", true}};
+    const Case cases[] = {
+        {"a query", [&](TfrmSQL* f) { run(f, "SELECT EMPNO, ENAME FROM EMP"); }, false},
+        {"提交", [&](TfrmSQL* f) { run(f, "UPDATE EMP SET SAL = 1"); main->Action("actDBCommit")->trigger(); }, false},
+        {"回滚", [&](TfrmSQL* f) { run(f, "UPDATE EMP SET SAL = 1"); main->Action("actDBRollback")->trigger(); }, false},
+        {"COMMIT", [&](TfrmSQL* f) { run(f, "UPDATE EMP SET SAL = 1"); run(f, "COMMIT"); }, false},
+        {"rollback work", [&](TfrmSQL* f) { run(f, "UPDATE EMP SET SAL = 1"); run(f, "rollback work"); }, false},
+        {"DDL", [&](TfrmSQL* f) { run(f, "UPDATE EMP SET SAL = 1"); run(f, "CREATE TABLE T (A NUMBER)"); }, false},
+        {"a block that commits", [&](TfrmSQL* f) { run(f, "UPDATE EMP SET SAL = 1"); run(f, "BEGIN PAY_RAISE_AND_COMMIT; END;"); }, false},
+        {"a grid delete auto-committed", [&](TfrmSQL* f) { deleteRow(f, true); }, false},
+        {"ROLLBACK TO SAVEPOINT A", [&](TfrmSQL* f) { run(f, "UPDATE EMP SET SAL = 1"); run(f, "ROLLBACK TO SAVEPOINT A"); }, true},
+        {"a block that changes data", [&](TfrmSQL* f) { run(f, "BEGIN PAY_RAISE; END;"); }, true},
+        {"a grid delete left to commit", [&](TfrmSQL* f) { deleteRow(f, false); }, true},
+    };
     for (const Case& c : cases) {
-        QPointer<TfrmObject> logon = Logon();
-        TfrmSQL* f = Open();
-        Type(f, "UPDATE EMP SET SAL = 1");
-        r.Answer(IDOK);
-        f->actExec->trigger();
-        if (c.end == std::string("提交"))
-            main->Action("actDBCommit")->trigger();
-        else if (c.end == std::string("回滚"))
-            main->Action("actDBRollback")->trigger();
-        else {
-            Type(f, c.end);
-            r.Answer(IDOK);
-            f->actExec->trigger();
-        }
-        const int asked = r.Count();
-        if (c.asked)
-            r.Answer(IDNO);
-        logon->parentWidget()->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(r.Count(), asked + (c.asked ? 1 : 0)) << c.end;
-        EXPECT_TRUE(logon.isNull()) << c.end;
+        TfrmObject* logon = Logon();
+        c.work(Open());
+        EXPECT_EQ(zqtest::CloseConnection(server, logon, c.asked, IDNO), QStringList({"ROLLBACK", "DISCONNECT"}))
+            << c.name;
+        EXPECT_EQ(main->cmbDBName->count(), 0) << c.name;
     }
 }
 

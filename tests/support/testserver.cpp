@@ -93,6 +93,18 @@ Rule& Rule::Releases(const QString& signal)
     return *this;
 }
 
+Rule& Rule::OpensTransaction()
+{
+    reply_.inTransaction = true;
+    return *this;
+}
+
+Rule& Rule::EndsTransaction()
+{
+    reply_.inTransaction = false;
+    return *this;
+}
+
 Rule& Rule::Times(int n)
 {
     times_ = n;
@@ -100,6 +112,43 @@ Rule& Rule::Times(int n)
 }
 
 // --------------------------------------------------------------------------------- sessions --
+
+namespace {
+
+// What a statement does to its session's transaction, as Oracle tells from its text.
+enum class Effect { None, Opens, Ends };
+
+Effect EffectOf(const QString& sql)
+{
+    static const QRegularExpression separators(QStringLiteral("[^A-Z0-9_$#]+"));
+    static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+UPDATE\\b"));
+    const QString text = sql.toUpper();
+    const QStringList w = text.split(separators, Qt::SkipEmptyParts);
+    const QString first = w.value(0), second = w.value(1);
+    static const QStringList dml{"INSERT", "UPDATE", "DELETE", "MERGE", "LOCK"};
+    // DDL commits what is open before it runs.
+    static const QStringList ddl{"CREATE", "DROP",  "TRUNCATE", "GRANT",   "REVOKE", "COMMENT",
+                                 "RENAME", "ANALYZE", "AUDIT",  "NOAUDIT", "PURGE",  "FLASHBACK"};
+    if (dml.contains(first))
+        return Effect::Opens;
+    if (first == "SELECT" || first == "WITH")
+        return forUpdate.match(text).hasMatch() ? Effect::Opens : Effect::None;
+    if (first == "COMMIT" || ddl.contains(first))
+        return Effect::Ends;
+    if (first == "ROLLBACK") // to a savepoint it keeps the transaction
+        return second == "TO" || (second == "WORK" && w.value(2) == "TO") ? Effect::None : Effect::Ends;
+    if (first == "ALTER")
+        return second == "SESSION" || second == "SYSTEM" ? Effect::None : Effect::Ends;
+    return Effect::None;
+}
+
+bool IsTransactionQuery(const QString& sql)
+{
+    return sql.simplified().compare(QLatin1String("SELECT DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL"),
+                                    Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 class TestSession : public zq::DbSession {
 public:
@@ -109,6 +158,9 @@ public:
         if (!server_)
             return;
         std::lock_guard lock(server_->lock_);
+        if (!transaction_.isEmpty())
+            server_->Log(id_, abandoned_ || state_ != Alive ? QStringLiteral("IMPLICIT ROLLBACK")
+                                                           : QStringLiteral("IMPLICIT COMMIT"));
         server_->Log(id_, QStringLiteral("DISCONNECT"));
         std::erase(server_->live_, this);
     }
@@ -124,6 +176,13 @@ public:
         if (on != autoCommit_)
             server_->Log(id_, on ? QStringLiteral("AUTOCOMMIT ON") : QStringLiteral("AUTOCOMMIT OFF"));
         autoCommit_ = on;
+    }
+    void abandon() override
+    {
+        if (!server_)
+            return;
+        std::lock_guard lock(server_->lock_);
+        abandoned_ = true;
     }
     void breakCall() override
     {
@@ -165,6 +224,15 @@ public:
         return f;
     }
 
+    // Called with the server's lock held.
+    void SetInTransaction(bool open)
+    {
+        if (!open)
+            transaction_.clear();
+        else if (transaction_.isEmpty())
+            transaction_ = QStringLiteral("%1.12.%2").arg(id_ + 4).arg(1233 + ++server_->transactions_);
+    }
+
     TestServer* server_;
     int id_;
     QString user_;
@@ -172,6 +240,8 @@ public:
     bool autoCommit_ = true;
     bool inCall_ = false;
     bool broken_ = false;
+    bool abandoned_ = false;
+    QString transaction_; // the open transaction's id; empty: none
 
 private:
     void transaction(const QString& what)
@@ -181,6 +251,7 @@ private:
         std::lock_guard lock(server_->lock_);
         check();
         server_->Log(id_, what);
+        SetInTransaction(false);
     }
 };
 
@@ -220,6 +291,9 @@ public:
         server->Log(session_->id_, sql_.simplified());
         session_->inCall_ = true;
         session_->broken_ = false;
+        const Effect effect = EffectOf(sql_);
+        if (effect == Effect::Ends)
+            session_->SetInTransaction(false);
         Reply reply;
         try {
             reply = answer(*server, call, isQuery, lock);
@@ -234,6 +308,10 @@ public:
         }
         if (reply.errorCode)
             RaiseOracleError(reply.errorCode, reply.errorText);
+        if (effect == Effect::Opens)
+            session_->SetInTransaction(true);
+        if (reply.inTransaction)
+            session_->SetInTransaction(*reply.inTransaction);
         if (isQuery || reply.result)
             result_ = reply.result ? std::move(*reply.result) : ResultSet();
         rowsAffected_ = isQuery ? 0 : reply.rowsAffected;
@@ -254,8 +332,10 @@ public:
                 if (it.key().compare(b.name, Qt::CaseInsensitive) == 0)
                     b.value = it.value();
         }
-        if (commitOnSuccess && !isQuery)
+        if (commitOnSuccess && !isQuery) {
             server->Log(session_->id_, QStringLiteral("COMMIT"));
+            session_->SetInTransaction(false);
+        }
     }
 
     std::vector<zq::ColumnDesc> columns() override
@@ -463,6 +543,11 @@ Rule* TestServer::FindRule(const QString& sql)
 Reply TestServer::Answer(TestSession& session, const Call& call, bool isQuery)
 {
     Reply r;
+    if (IsTransactionQuery(call.sql)) {
+        r.result = ResultSet(QStringLiteral("LOCAL_TRANSACTION_ID VARCHAR2(64)"),
+                             {{session.transaction_.isEmpty() ? QVariant() : QVariant(session.transaction_)}});
+        return r;
+    }
     if (std::optional<ResultSet> rs = dictionary_.Answer(call.sql, call.binds, session.facts())) {
         r.result = std::move(rs);
         return r;
@@ -560,6 +645,15 @@ int TestServer::SessionCount() const
 {
     std::lock_guard lock(lock_);
     return int(live_.size());
+}
+
+bool TestServer::InTransaction(int session) const
+{
+    std::lock_guard lock(lock_);
+    for (const TestSession* s : live_)
+        if (s->id_ == session)
+            return !s->transaction_.isEmpty();
+    return false;
 }
 
 void TestServer::DropConnections()

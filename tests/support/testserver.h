@@ -25,6 +25,14 @@
 // from Dictionary(); any other statement succeeds affecting no row, and any other query fails with
 // ORA-00942 and is listed in Unanswered().
 //
+// Transactions: each session holds one as Oracle does. DML (INSERT, UPDATE, DELETE, MERGE, SELECT
+// ... FOR UPDATE, LOCK TABLE) opens it; COMMIT, a whole ROLLBACK, an auto-committed statement and
+// DDL (committing before it runs, so also when it fails) end it; what a block does is the test's
+// to say (OpensTransaction, EndsTransaction). "SELECT DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM
+// DUAL" answers NULL without one and an id such as "5.12.1234" with one. A session that ends with
+// one open journals what the server does with it: "IMPLICIT COMMIT" at an orderly end (the client
+// library's session end commits), "IMPLICIT ROLLBACK" when the session was abandoned or lost.
+//
 // Sessions: each connection is a session of its own, numbered from 1 in the order of connecting;
 // a rule can make its call wait until a call on another session releases it (WaitsFor, Releases),
 // or until it is broken (BlocksUntilBroken, BlocksAfterRows for a fetch); a waiting call ends with
@@ -68,6 +76,9 @@ struct Reply {
     int fetchErrorCode = 0;          // ... with this error (3113 also ends the session)
     QString fetchErrorText;
     int blockAfterRows = -1;         // the fetch blocks after so many rows until it is broken
+    // The session holds a transaction after the call (true) or none (false); unset: as the
+    // statement's text says.
+    std::optional<bool> inTransaction;
 };
 
 class Rule {
@@ -93,6 +104,10 @@ public:
     Rule& BlocksAfterRows(int rows);
     // The call releases the signal once, before it answers.
     Rule& Releases(const QString& signal);
+    // After the call the session holds a transaction (a block's own DML) or none (a block that
+    // commits or rolls back inside).
+    Rule& OpensTransaction();
+    Rule& EndsTransaction();
     // Answers only the next n matching calls, then stands aside.
     Rule& Times(int n);
 
@@ -143,7 +158,8 @@ public:
     Call LastCall() const; // empty when none
     QStringList Statements(int session = 0) const; // texts; 0: every session
     // Everything in order: "CONNECT SCOTT@ORCL", "CONNECT SYS@ORCL AS SYSDBA", statements,
-    // "COMMIT", "ROLLBACK", "AUTOCOMMIT OFF", "AUTOCOMMIT ON", "BREAK", "DISCONNECT".
+    // "COMMIT", "ROLLBACK", "AUTOCOMMIT OFF", "AUTOCOMMIT ON", "BREAK", "IMPLICIT COMMIT",
+    // "IMPLICIT ROLLBACK", "DISCONNECT".
     QStringList Journal(int session = 0) const;
     std::vector<zq::ConnectParams> Logons() const;
     QStringList Unanswered() const;
@@ -151,6 +167,7 @@ public:
 
     // Sessions.
     int SessionCount() const;        // connected now
+    bool InTransaction(int session) const; // the live session holds an open transaction
     void DropConnections();          // every live session is lost (ORA-03113 at its next call)
     void SetWaitTimeout(int msecs);  // default 5000; a wait or block that runs out fails the test
     int WaitingCalls() const;        // calls waiting now (for a signal or to be broken)
@@ -182,6 +199,7 @@ private:
     QString logonErrorText_;
     QString logonWait_;
     int sessions_ = 0;
+    int transactions_ = 0;
     std::vector<TestSession*> live_;
     std::vector<Call> calls_;
     std::vector<std::pair<int, QString>> journal_;

@@ -16,6 +16,7 @@
 #include "support/dialogresponder.h"
 #include "support/hostilesql.h"
 #include "support/objectlists.h"
+#include "support/sessionend.h"
 #include "support/zqtest.h"
 
 #include <QAction>
@@ -144,6 +145,35 @@ protected:
     QTemporaryDir dir;
     TfrmObject* conn = nullptr;
 };
+
+// What a script changed stays in the connection's transaction: closing the connection asks about
+// an UPDATE left open, No rolls it back, and after a COMMIT or DDL in the script nothing is asked.
+// The session's end never commits.
+TEST_F(ExecScript, ClosingTheConnectionAsksAboutChangesTheScriptLeftOpen)
+{
+    const struct {
+        const char* script;
+        bool asked;
+    } cases[] = {
+        {"UPDATE EMP SET SAL = SAL * 1.1\n/\n", true},
+        {"UPDATE EMP SET SAL = SAL * 1.1\n/\nCOMMIT\n/\n", false},
+        {"UPDATE EMP SET SAL = SAL * 1.1\n/\nCREATE INDEX EMP_SAL ON EMP (SAL)\n/\n", false},
+    };
+    for (const auto& c : cases) {
+        if (!conn) {
+            conn = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
+            zqtest::WaitForTree(conn);
+        }
+        TfrmExecScript* w = Open();
+        ASSERT_NE(w, nullptr);
+        Add(w, {Write("raise.sql", QString(c.script))});
+        Run(w, false, false);
+        EXPECT_EQ(zqtest::CloseConnection(server, conn, c.asked, IDNO), QStringList({"ROLLBACK", "DISCONNECT"}))
+            << c.script;
+        conn = nullptr;
+        EXPECT_TRUE(main->ChildWindows().isEmpty()) << "the script runner went with its connection";
+    }
+}
 
 TEST_F(ExecScript, RunsEachStatementAndLogsItsOutcome)
 {

@@ -55,6 +55,7 @@ struct Error : Handle {
 struct Server : Handle {
     Server() : Handle(OCI_HTYPE_SERVER) {}
     QString database;
+    zq::DbSession* begun = nullptr; // the session begun over it and not ended
 };
 
 struct Session : Handle {
@@ -538,8 +539,12 @@ STUB_EXPORT sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraTe
     return OCI_SUCCESS;
 }
 
-STUB_EXPORT sword OCIServerDetach(OCIServer*, OCIError*, ub4)
+// A session not ended goes with the connection: the server rolls back what it holds open.
+STUB_EXPORT sword OCIServerDetach(OCIServer* srvhp, OCIError*, ub4)
 {
+    auto* server = reinterpret_cast<Server*>(srvhp);
+    if (server->begun)
+        server->begun->abandon();
     return OCI_SUCCESS;
 }
 
@@ -555,13 +560,16 @@ STUB_EXPORT sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession*
         p.osAuthent = credt == OCI_CRED_EXT;
         p.authMode = mode & OCI_SYSDBA ? amSysDBA : mode & OCI_SYSOPER ? amSysOper : amNormal;
         svc->db = g_server->connect(p);
+        svc->server->begun = svc->db.get();
         return OCI_SUCCESS;
     });
 }
 
 STUB_EXPORT sword OCISessionEnd(OCISvcCtx* svchp, OCIError*, OCISession*, ub4)
 {
-    reinterpret_cast<SvcCtx*>(svchp)->db.reset();
+    auto* svc = reinterpret_cast<SvcCtx*>(svchp);
+    svc->server->begun = nullptr;
+    svc->db.reset();
     return OCI_SUCCESS;
 }
 
