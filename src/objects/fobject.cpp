@@ -257,8 +257,8 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
 
 TfrmObject::~TfrmObject()
 {
-    // Freed without closing (by a teardown, or a program going without its main window): nothing
-    // may keep it or its sessions once they are gone.
+    // Freed without a close (a teardown frees one whose windows would not close): nothing may
+    // keep it or its sessions once they are gone.
     if (FSub && frmMain) {
         FreeOwnedWindows();
         LeaveMainWindow();
