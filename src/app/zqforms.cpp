@@ -290,7 +290,7 @@ void TzqForm::FormActivate()
 {
     MergeFormMenu(true);
     if (FOwnerForm)
-        frmMain->SelectConnection(FOwnerForm->ConnectionText());
+        frmMain->SelectConnection(FOwnerForm);
     if (FTaskButton)
         FTaskButton->setChecked(true);
     // The status bar shows this window's own text, not what the window before it left there.

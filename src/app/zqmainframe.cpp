@@ -3,6 +3,7 @@
 #include "app/zqplacement.h"
 #include "app/zqsession.h"
 #include "app/zqstsbar.h"
+#include "controls/zqdbname.h"
 #include "controls/zqlistview.h"
 #include "controls/zqgrid.h"
 #include "controls/zqtextview.h"
@@ -42,27 +43,29 @@ const QAbstractItemModel* TzqMainFrame::Connections() const
     return cmbDBName->model();
 }
 
-void TzqMainFrame::AddConnection(const QString& text, TzqSession* session)
+QString TzqMainFrame::AddConnection(const QString& text, TzqSession* session)
 {
-    cmbDBName->addItem(text, QVariant::fromValue<QObject*>(session));
+    QString entry = text;
+    for (int n = 2; cmbDBName->findText(entry, Qt::MatchFixedString) >= 0; ++n)
+        entry = text + QStringLiteral(" (%1)").arg(n);
+    cmbDBName->addItem(entry, QVariant::fromValue<QObject*>(session));
     cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
+    return entry;
 }
 
 bool TzqMainFrame::RemoveConnection(const TzqSession* session)
 {
-    for (int i = cmbDBName->count() - 1; i >= 0; --i) {
-        if (cmbDBName->itemData(i).value<QObject*>() == session) {
-            cmbDBName->removeItem(i);
-            cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
-            return true;
-        }
-    }
-    return false;
+    const int index = ConnectionIndex(cmbDBName, session);
+    if (index < 0)
+        return false;
+    cmbDBName->removeItem(index);
+    cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
+    return true;
 }
 
-void TzqMainFrame::SelectConnection(const QString& text)
+void TzqMainFrame::SelectConnection(const TzqSession* session)
 {
-    cmbDBName->setCurrentIndex(cmbDBName->findText(text, Qt::MatchFixedString));
+    cmbDBName->setCurrentIndex(ConnectionIndex(cmbDBName, session));
 }
 
 QAction* TzqMainFrame::Action(const QString& name) const

@@ -58,14 +58,17 @@ public:
     TzqSession* CurrentSession() const;
     // The connection list: one entry per connection window in logon order, its text
     // user " @ " database and its data the model (a QObject*). The connection boxes copy it and
-    // follow its rows.
+    // follow its rows. A connection is told apart by its model, never by its text.
     const QAbstractItemModel* Connections() const;
-    // The connection joins the list under text and becomes the current one.
-    void AddConnection(const QString& text, TzqSession* session);
+    // The connection joins the list under text and becomes the current one. A second logon of
+    // the same text reads text + " (2)", a third " (3)" (the lowest number no entry has), so that
+    // the user tells them apart. Returns the entry's text.
+    QString AddConnection(const QString& text, TzqSession* session);
     // The connection leaves the list and the last one becomes current; false when it was not in it.
+    // A connection window leaves it before its model goes, however the window ends.
     bool RemoveConnection(const TzqSession* session);
-    // The entry of the connection text becomes the current one; none when no entry has it.
-    void SelectConnection(const QString& text);
+    // The entry of the connection becomes the current one; none when it has no entry.
+    void SelectConnection(const TzqSession* session);
     // The child windows in the order they were created.
     QList<QWidget*> ChildWindows() const;
     // Brings a child window to the front and activates it.

@@ -33,31 +33,28 @@ void TzqDBNameBox::Take()
     CopyConnections(source_, this);
 }
 
+int ConnectionIndex(const QComboBox* box, const QObject* connection)
+{
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i).value<QObject*>() == connection)
+            return i;
+    return -1;
+}
+
 void TzqDBNameBox::Fill(const QObject* connection)
 {
     const QSignalBlocker block(this);
     Take();
-    int found = -1;
-    for (int i = 0; i < count() && found < 0; ++i)
-        if (itemData(i).value<QObject*>() == connection)
-            found = i;
-    setCurrentIndex(found);
+    setCurrentIndex(ConnectionIndex(this, connection));
 }
 
 bool TzqDBNameBox::Refill()
 {
     const QSignalBlocker block(this);
     const QObject* connection = Connection();
-    const QString text = currentIndex() >= 0 ? currentText() : QString();
     Take();
-    int found = -1;
-    for (int i = 0; i < count() && found < 0; ++i)
-        if (connection && itemData(i).value<QObject*>() == connection)
-            found = i;
-    if (found < 0 && !text.isEmpty())
-        found = findText(text, Qt::MatchExactly);
-    setCurrentIndex(found);
-    return found >= 0;
+    setCurrentIndex(ConnectionIndex(this, connection));
+    return currentIndex() >= 0;
 }
 
 QObject* TzqDBNameBox::Connection() const

@@ -19,6 +19,9 @@ QWidget* DBNamePanel(QWidget* parent, const QString& caption, QComboBox* box, co
 
 // Replaces box's entries by source's: each row's text and its user data (the connection's model).
 void CopyConnections(const QAbstractItemModel* source, QComboBox* box);
+// The entry of box whose user data is connection; -1 when none is. Entries are told apart by
+// their connection: two logons of one user to one database may read alike.
+int ConnectionIndex(const QComboBox* box, const QObject* connection);
 
 class TzqDBNameBox : public QComboBox {
     Q_OBJECT
@@ -29,9 +32,8 @@ public:
 
     // Takes the source's entries and selects the one of connection (nothing when it has none).
     void Fill(const QObject* connection);
-    // Takes the source's entries again and selects the entry selected before: the same
-    // connection, else the first entry of the same text. False, with nothing selected, when it is
-    // gone or the list is empty.
+    // Takes the source's entries again and selects the entry of the connection selected before.
+    // False, with nothing selected, when it is gone or the list is empty.
     bool Refill();
     // The model of the selected entry's connection; none when nothing is selected.
     QObject* Connection() const;

@@ -217,6 +217,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TzqMainFrame(parent)
     cmbDBName = new QComboBox(pnlDB);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setToolTip(QStringLiteral("当前数据库"));
+    // Every entry whole: two logons of one user differ only at their end.
+    cmbDBName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pnlDB->addWidget(cmbDBName);
     // Only the user's choice runs the handler; the connection windows call it after their changes.
     connect(cmbDBName, &QComboBox::activated, this, [this] { Guarded([this] { cmbDBNameChange(); }); });
@@ -528,7 +530,8 @@ void TfrmMain::mnuWindowClick()
         QAction* a = mnuWindow->addAction((n < 10 ? QStringLiteral("&%1 ").arg(n) : QString()) + window->windowTitle());
         a->setCheckable(true);
         a->setChecked(sub == mdiArea->activeSubWindow());
-        connect(a, &QAction::triggered, this, [this, window] { ShowChildWindow(window); });
+        // A window freed while the menu is open takes its entry's work along.
+        connect(a, &QAction::triggered, window, [this, window] { ShowChildWindow(window); });
     }
 }
 

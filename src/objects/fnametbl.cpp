@@ -60,7 +60,7 @@ void TfrmNameTable::ShowWindow(TzqSession* AOwner)
     connect(form, &QWidget::windowTitleChanged, &host, &QWidget::setWindowTitle);
     form->LoadFormSettings();
     QComboBox* list = form->cmbDBName;
-    list->setCurrentIndex(list->findText(AOwner->ConnectionText(), Qt::MatchFixedString));
+    list->setCurrentIndex(ConnectionIndex(list, AOwner));
     Guarded([form] { form->cmbDBNameSelect(); });
     ExecDialog(&host);
     form->FClosing = true;
@@ -210,7 +210,7 @@ void TfrmNameTable::cmbDBNameSelect()
         return;
     if (!fraData->KeepPendingEdit()) {
         if (OwnerForm())
-            cmbDBName->setCurrentIndex(cmbDBName->findText(OwnerForm()->ConnectionText(), Qt::MatchFixedString));
+            cmbDBName->setCurrentIndex(ConnectionIndex(cmbDBName, OwnerForm()));
         return;
     }
     fraData->qryData->Close();
@@ -286,11 +286,11 @@ void TfrmNameTable::DBChange()
 {
     if (FClosing)
         return;
-    const QString selected = cmbDBName->currentText();
+    const QObject* selected = cmbDBName->currentData().value<QObject*>();
     {
         const QSignalBlocker block(cmbDBName);
         CopyConnections(frmMain->Connections(), cmbDBName);
-        cmbDBName->setCurrentIndex(cmbDBName->findText(selected, Qt::MatchFixedString));
+        cmbDBName->setCurrentIndex(ConnectionIndex(cmbDBName, selected));
     }
     if (cmbDBName->count() == 0 || cmbDBName->currentIndex() < 0) {
         // The connection goes: nothing of this window may use its session any more.

@@ -207,7 +207,9 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
         else if (window)
             FormDeactivate();
     });
-    frmMain->AddConnection(user + QStringLiteral(" @ ") + SID, FSession.get());
+    // A second logon of the same user to the same database is told apart by its entry's number.
+    const QString text = user + QStringLiteral(" @ ") + SID;
+    setWindowTitle(windowTitle() + frmMain->AddConnection(text, FSession.get()).mid(text.size()));
     FSub->show();
     frmMain->cmbDBNameChange();
     SendToChildWindows(WM_DBCHANGE);
@@ -253,7 +255,15 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     frmMain->ShowWorkSpace(nullptr);
 }
 
-TfrmObject::~TfrmObject() = default;
+TfrmObject::~TfrmObject()
+{
+    // Freed without a close (a teardown frees one whose windows would not close): nothing may
+    // keep it or its sessions once they are gone.
+    if (FSub && frmMain) {
+        FreeOwnedWindows();
+        LeaveMainWindow();
+    }
+}
 
 QString TfrmObject::ObjectTreeKey() const
 {
@@ -270,7 +280,7 @@ void TfrmObject::SendToChildWindows(QEvent::Type type)
 
 void TfrmObject::FormActivate()
 {
-    frmMain->SelectConnection(FSession->ConnectionText());
+    frmMain->SelectConnection(FSession.get());
     if (FTaskButton)
         FTaskButton->setChecked(true);
     frmMain->MergeChildMenu(mnuObject, true);
@@ -378,22 +388,33 @@ void TfrmObject::FormClose()
     // The copied objects were read through one of the connections: any closing forgets them.
     CopyObjects().clear();
 
-    // The windows of this connection have agreed to close; they go before the sessions they use.
+    // The windows of this connection have agreed to close.
+    FreeOwnedWindows();
+    FSession->Logoff();
+    LeaveMainWindow();
+}
+
+void TfrmObject::FreeOwnedWindows()
+{
+    // They go before the sessions they use.
     for (QWidget* child : frmMain->ChildWindows())
         if (auto* form = qobject_cast<TzqForm*>(child); form && form->OwnerForm() == FSession.get())
             delete form->parentWidget();
+}
 
-    FSession->Logoff();
-
+void TfrmObject::LeaveMainWindow()
+{
     if (frmMain->RemoveConnection(FSession.get()))
         frmMain->cmbDBNameChange();
 
-    // The window leaves the main window at once and goes when control returns to the event loop.
+    // The window leaves the main window at once; its frame goes when control returns to the event
+    // loop.
     delete FTaskButton;
     FTaskButton = nullptr;
     FSub->hide();
     frmMain->RemoveChildWindow(FSub);
     FSub->deleteLater();
+    FSub = nullptr;
     SendToChildWindows(WM_DBCHANGE);
     frmMain->ShowWorkSpace(this);
 }

@@ -248,8 +248,12 @@ private:
     QString ObjectTreeKey() const;
     // Sends an application message to every child window of the main window, the oldest first.
     void SendToChildWindows(QEvent::Type type);
+    // The windows of this connection go, and the window leaves the main window: its area, task
+    // bar, connection list and workspace, the other windows told. However the window ends.
+    void FreeOwnedWindows();
+    void LeaveMainWindow();
 
-    QMdiSubWindow* FSub = nullptr;
+    QMdiSubWindow* FSub = nullptr; // none once the window has left the main window
     QAction* FTaskButton = nullptr;
     QHash<QString, QAction*> FActions;
     QTimer* FTreeChangeTimer = nullptr;

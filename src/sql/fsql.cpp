@@ -286,7 +286,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? AOwner : frmMain->Curren
     // The connection list of the main window, the given connection chosen.
     DBChange();
     if (TzqSession* owner = OwnerForm())
-        cmbDBName->setCurrentIndex(cmbDBName->findText(owner->ConnectionText(), Qt::MatchFixedString));
+        cmbDBName->setCurrentIndex(ConnectionIndex(cmbDBName, owner));
     cmbDBNameSelect();
     Loaded();
     SetChildFrameSize(parentWidget(), FSavedSize);
@@ -399,11 +399,11 @@ void TfrmSQL::cmbDBNameSelect()
 
 void TfrmSQL::DBChange()
 {
-    const QString text = cmbDBName->currentText();
+    const QObject* selected = cmbDBName->currentData().value<QObject*>();
     CopyConnections(frmMain->Connections(), cmbDBName);
-    if (text.isEmpty())
+    if (!selected)
         return;
-    const int index = cmbDBName->findText(text, Qt::MatchFixedString);
+    const int index = ConnectionIndex(cmbDBName, selected);
     if (index < 0) {
         // Its connection is gone: the builder no longer looks anything up.
         if (SQLDesign)

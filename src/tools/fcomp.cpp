@@ -283,7 +283,9 @@ void TfrmComp::btnExecClick()
         RefuseInput(cmbSchema1, QStringLiteral("请指定显示对象1的SCHEMA。"));
     if (cmbSchema2->IsNull())
         RefuseInput(cmbSchema2, QStringLiteral("请指定显示对象2的SCHEMA。"));
-    if (cmbDBName1->currentText() == cmbDBName2->currentText()
+    // Two logons of one user to one database are one place, though their entries read apart.
+    const auto place = [](const TzqSession* session) { return session ? session->ConnectionText() : QString(); };
+    if (place(OwnerForm()) == place(FOwnerForm2)
         && cmbSchema1->currentText().trimmed() == cmbSchema2->currentText().trimmed())
         RefuseInput(cmbSchema1, QStringLiteral("在同一位置显示比较对象。"));
     CompareObjects();

@@ -138,7 +138,7 @@ TEST_F(ChildWindow, ActivatingAWindowSelectsItsConnectionWithoutSwitchingWindows
     EXPECT_FALSE(second->TaskButton()->isChecked());
 
     // An owner whose entry is gone leaves the list without a selection.
-    main->cmbDBName->setItemText(0, "SOMEONE @ ELSE");
+    main->RemoveConnection(first->Session());
     second->TaskButton()->trigger();
     form->TaskButton()->trigger();
     EXPECT_EQ(main->cmbDBName->currentIndex(), -1);

@@ -69,17 +69,12 @@ TEST_F(DBNameBox, RefillKeepsTheEntryWhileItLasts)
     EXPECT_TRUE(box.Refill());
     EXPECT_EQ(box.Connection(), &system);
 
-    // Its own went, and another of the same text stands in.
+    // Its own went: nothing selected, though another of the same text is there.
     Add("SYSTEM @ ORCL", &scott1);
     Remove(&system);
-    EXPECT_TRUE(box.Refill());
-    EXPECT_EQ(box.Connection(), &scott1) << "reselected by text";
-
-    // Gone: nothing selected.
-    Remove(&scott1);
     EXPECT_FALSE(box.Refill());
     EXPECT_EQ(box.currentIndex(), -1);
-    EXPECT_EQ(box.count(), 1);
+    EXPECT_EQ(box.count(), 2);
     EXPECT_EQ(changed.count(), 0) << "refills tell nothing";
 
     source.clear();

@@ -9,6 +9,9 @@
 #include "app/zqstsbar.h"
 #include "controls/zqlistview.h"
 #include "objects/fobject.h"
+#include "main/flogon.h"
+#include "sql/fsql.h"
+#include "support/fieldfit.h"
 #include "support/testserver.h"
 #include "app/zqdialogs.h"
 #include "platform/registrystore.h"
@@ -27,6 +30,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
@@ -593,6 +597,116 @@ TEST_F(MainServices, EndingWithoutAskingRollsBackWhatNobodyCommitted)
     main->SaveWithoutAsking(); // a dialog outside a responder fails the test
     for (int session : {1, 2, bgSession})
         EXPECT_EQ(server.Journal(session), QStringList({"ROLLBACK", "DISCONNECT"})) << session;
+}
+
+// A connection window freed without a close (a teardown frees one whose editor would not close):
+// it takes its windows along and leaves every list, and the next logon to the same database
+// stands alone.
+TEST_F(MainServices, AConnectionWindowFreedWithoutClosingLeavesEveryList)
+{
+    TfrmObject* scott = Logon("scott", "TEST");
+    main->Action("actViewSQL")->trigger();
+    auto* sql = qobject_cast<TfrmSQL*>(main->ActiveChildWindow());
+    ASSERT_NE(sql, nullptr);
+    TfrmObject* hr = Logon("hr", "ORCL");
+    QPointer<Sheet> editor = new Sheet(hr->Session(), "表 - HR.EMPLOYEES");
+    editor->SetModified(true);
+    ASSERT_EQ(sql->cmbDBName->count(), 2);
+
+    hr->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull()) << "its windows go with it";
+    EXPECT_EQ(main->cmbDBName->count(), 1);
+    EXPECT_EQ(main->CurrentForm(), scott);
+    EXPECT_EQ(main->ChildWindows(), QList<QWidget*>({scott, sql}));
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 2) << "no empty frame stays";
+    EXPECT_EQ(main->tolTask->actions().size(), 2) << "its task button went";
+    EXPECT_EQ(sql->cmbDBName->count(), 1) << "the other windows were told";
+    EXPECT_EQ(sql->OwnerForm(), scott->Session());
+
+    TfrmObject* again = Logon("hr", "ORCL");
+    EXPECT_EQ(main->CurrentSession(), again->Session());
+    EXPECT_EQ(main->cmbDBName->currentText(), "HR @ ORCL");
+    EXPECT_EQ(sql->cmbDBName->count(), 2);
+}
+
+// A DBA logs on twice as the same user to the same database, one window for a long job and one
+// to browse: the connection box tells them apart, each entry whole, and the 文件 menu's commit,
+// rollback and log-off act on the connection of the window in front.
+TEST_F(MainServices, TwoLogonsOfOneUserAreToldApartAndTheWindowInFrontIsActedOn)
+{
+    DialogResponder r;
+    for (int i = 0; i < 2; ++i)
+        r.AnswerWith([](QDialog& d) {
+            auto& logon = static_cast<TfrmLogon&>(d);
+            logon.txtUserID->clear();
+            QTest::keyClicks(logon.txtUserID, "system");
+            logon.txtPassword->clear();
+            QTest::keyClicks(logon.txtPassword, "manager");
+            logon.cmbDatabase->clearEditText();
+            QTest::keyClicks(logon.cmbDatabase, "ORCL");
+            logon.btnOk->click();
+        });
+    main->actDBLogon->trigger();
+    main->actDBLogon->trigger();
+    const QList<TfrmObject*> windows = main->ConnectionWindows();
+    ASSERT_EQ(windows.size(), 2);
+    TfrmObject* job = windows[1];
+    TfrmObject* browse = windows[0];
+    EXPECT_EQ(job->windowTitle(), "对象列表 - system @ ORCL");
+    EXPECT_EQ(browse->windowTitle(), "对象列表 - system @ ORCL (2)");
+    QApplication::processEvents();
+    for (const QString text : {"SYSTEM @ ORCL", "SYSTEM @ ORCL (2)"}) {
+        main->cmbDBName->setCurrentIndex(main->cmbDBName->findText(text));
+        ASSERT_EQ(main->cmbDBName->currentText(), text);
+        QApplication::processEvents();
+        EXPECT_TRUE(zqtest::ShowsWhole(main->cmbDBName, text)) << text.toStdString();
+    }
+
+    // The server numbers its sessions from 1 and gives session n the id 100 + n.
+    const auto journal = [this](const TfrmObject* w) { return server.Journal(w->Session()->MYSID - 100); };
+    const auto fileMenu = [this](const char* name) {
+        for (QAction* a : main->mnuFile->actions())
+            if (a->objectName() == QLatin1String(name))
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(job->Session()->MYSID, browse->Session()->MYSID);
+    ASSERT_EQ(journal(browse).value(0), "CONNECT SYSTEM@ORCL");
+    server.ClearJournal();
+
+    main->ShowChildWindow(browse);
+    fileMenu("actDBCommit")->trigger();
+    EXPECT_EQ(journal(browse), QStringList({"COMMIT"}));
+    EXPECT_EQ(journal(job), QStringList());
+
+    // An editor of the first connection in front: its connection is the current one.
+    auto* editor = new Sheet(job->Session(), "表 - SYSTEM.JOBS");
+    main->ShowChildWindow(browse);
+    main->ShowChildWindow(editor);
+    EXPECT_EQ(main->cmbDBName->currentText(), "SYSTEM @ ORCL");
+    fileMenu("actDBRollback")->trigger();
+    EXPECT_EQ(journal(job), QStringList({"ROLLBACK"}));
+    EXPECT_EQ(journal(browse), QStringList({"COMMIT"}));
+
+    // A SQL window opened over the second connection runs on it.
+    main->ShowChildWindow(browse);
+    main->Action("actViewSQL")->trigger();
+    auto* sql = qobject_cast<TfrmSQL*>(main->ActiveChildWindow());
+    ASSERT_NE(sql, nullptr);
+    EXPECT_EQ(sql->OwnerForm(), browse->Session());
+    EXPECT_EQ(sql->cmbDBName->currentText(), "SYSTEM @ ORCL (2)");
+
+    main->ShowChildWindow(browse);
+    fileMenu("actDBLogoff")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->ConnectionWindows(), QList<TfrmObject*>({job}));
+    EXPECT_EQ(journal(job), QStringList({"ROLLBACK"})) << "the job's session goes on";
+    EXPECT_EQ(main->cmbDBName->currentText(), "SYSTEM @ ORCL");
+
+    // The number freed is the next one's.
+    Logon("system", "ORCL");
+    EXPECT_EQ(main->cmbDBName->currentText(), "SYSTEM @ ORCL (2)");
 }
 
 // Closing the program with changed windows behind a maximized one asks about each over that

@@ -202,6 +202,16 @@ TEST_F(CompWindow, StartChecksRefuseWithTheFocusOnTheControl)
         EXPECT_EQ(w->focusWidget(), c.focus) << c.message.toStdString();
         EXPECT_TRUE(server.Statements().isEmpty()) << "nothing was listed";
     }
+
+    // A second logon of the same user to the same database reads apart in the box, but is the
+    // same place.
+    auto* again = new TfrmObject("ORCL", "SCOTT", "tiger", 0);
+    zqtest::WaitForTree(again);
+    w->cmbDBName2->setCurrentIndex(ConnectionIndex(w->cmbDBName2, again->Session()));
+    ASSERT_EQ(w->cmbDBName2->currentText(), "SCOTT @ ORCL (2)");
+    ASSERT_EQ(w->OwnerForm2(), again->Session());
+    w->cmbSchema2->setEditText("DEV");
+    EXPECT_EQ(Run(w), QStringList({"在同一位置显示比较对象。"}));
 }
 
 TEST_F(CompWindow, ComparesTwoSchemasOfOneConnection)
