@@ -230,10 +230,6 @@ QAction* NearestWindowAction(const QKeySequence& key)
     return nullptr;
 }
 
-} // namespace
-
-namespace {
-
 // The events under way on this thread, the nested ones included.
 thread_local int t_eventDepth = 0;
 
@@ -383,6 +379,7 @@ void TryEnd()
 {
     if (!g_end)
         return;
+    // In the main event loop and handling only this event: no window's code is under it.
     if (QThread::currentThread()->loopLevel() != 1 || t_eventDepth != 1) {
         while (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
