@@ -14,8 +14,10 @@
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QShortcutEvent>
 #include <QStyleOptionHeader>
+#include <QThread>
 #include <QThreadPool>
 #include <QTranslator>
 #include <QWidget>
@@ -228,10 +230,15 @@ QAction* NearestWindowAction(const QKeySequence& key)
     return nullptr;
 }
 
+// The events under way on this thread, the nested ones included.
+thread_local int t_eventDepth = 0;
+
 } // namespace
 
 bool TzqApplication::notify(QObject* receiver, QEvent* event)
 {
+    ++t_eventDepth;
+    const auto left = qScopeGuard([] { --t_eventDepth; });
     std::optional<TDeferRegistryWrites> action;
     if (IsUserAction(event->type())) {
         action.emplace();
@@ -283,6 +290,15 @@ public:
     }
 
     std::vector<TzqInputHold*> holds; // the newest last
+
+    // Every wait stops as Esc stops the newest one.
+    void StopAll()
+    {
+        const std::vector<TzqInputHold*> now = holds;
+        for (auto it = now.rbegin(); it != now.rend(); ++it)
+            if ((*it)->active_ && (*it)->onEscape_)
+                (*it)->onEscape_();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -352,8 +368,54 @@ void TzqInputHold::Release()
             QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
 }
 
+namespace {
+
+std::function<void()> g_end;
+std::optional<TAskNobody> g_endAsksNobody;
+// How often a pending end looks whether the nested event loops have returned.
+constexpr int kEndRetryMs = 20;
+
+void TryEnd()
+{
+    if (!g_end)
+        return;
+    // In the main event loop and handling only this event: no window's code is under it.
+    if (QThread::currentThread()->loopLevel() != 1 || t_eventDepth != 1) {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            if (QApplication::activePopupWidget() == popup)
+                break; // one that stays up would be met again and again
+        }
+        CancelModalDialogs();
+        TzqInputFilter::Instance().StopAll();
+        QTimer::singleShot(kEndRetryMs, qApp, TryEnd);
+        return;
+    }
+    const std::function<void()> end = std::exchange(g_end, nullptr);
+    g_endAsksNobody.reset();
+    end();
+}
+
+} // namespace
+
+void EndFromMainLoop(std::function<void()> end)
+{
+    if (g_end || !end)
+        return;
+    g_end = std::move(end);
+    g_endAsksNobody.emplace();
+    TryEnd();
+}
+
+bool EndPending()
+{
+    return bool(g_end);
+}
+
 bool EscPressed()
 {
+    if (EndPending())
+        return true;
     bool pressed = false;
     {
         TzqInputHold hold([&] { pressed = true; });

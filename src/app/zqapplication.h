@@ -61,6 +61,14 @@ private:
     QElapsedTimer since_;
 };
 
+// The program ends without a close and asks nobody (a terminating signal). First what runs nested
+// in the event loop winds up: pop-up menus close, modal dialogs end with their no-action choice and
+// no other shows, long work stops as by Esc and no database call starts. Once control is back in
+// the main event loop with no event under way, end runs there, where it may free any window.
+void EndFromMainLoop(std::function<void()> end);
+// An end waits for the nested event loops to return.
+bool EndPending();
+
 // Runs the tasks side by side on the threads of the pool while this thread paints the windows and
 // holds other input back, as a long loop does. Esc in the active window sets stop, which the
 // tasks look at to end early; false then. What a task throws is thrown here once all have ended.

@@ -285,6 +285,9 @@ void TzqDbWait::Run(const std::function<void()>& call)
     // A call made from an event handled while another call runs waits for that one to end.
     while (running_)
         QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    // While the program's end waits for the event loops to return, no call starts: as after Esc.
+    if (EndPending())
+        cancelled_ = true;
     if (cancelled_)
         RaiseOracleError(1013, QStringLiteral("user requested cancel of current operation"));
 

@@ -4,7 +4,8 @@
 // more, commit) run on the connection's worker thread (started once, kept with the connection)
 // while this thread waits in an event loop. The windows keep
 // painting, other input is held back, and Esc breaks the running call through the connection's
-// AbortJob. After Esc, further calls of the wait fail at once with ORA-01013.
+// AbortJob. After Esc, further calls of the wait fail at once with ORA-01013, and so does every
+// call while the program's end is pending (EndPending).
 //
 //   DbWait(dbsMain, [&] {
 //       q.Open();

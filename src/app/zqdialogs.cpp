@@ -162,8 +162,48 @@ void SetBeforeDialogHook(std::function<void()> hook)
     beforeDialogHook() = std::move(hook);
 }
 
+namespace {
+
+int g_askNobody = 0;
+
+// What a dialog answers when nobody may be asked: the choice that starts nothing.
+int NoActionResult(const QDialog& dialog)
+{
+    if (const auto* message = qobject_cast<const TzqMessageDialog*>(&dialog)) {
+        const QList<int> buttons = message->Buttons();
+        for (int id : {IDCANCEL, IDNO, IDABORT, IDOK})
+            if (buttons.contains(id))
+                return id;
+    }
+    return QDialog::Rejected;
+}
+
+} // namespace
+
+TAskNobody::TAskNobody()
+{
+    ++g_askNobody;
+}
+
+TAskNobody::~TAskNobody()
+{
+    --g_askNobody;
+}
+
+void CancelModalDialogs()
+{
+    while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        const QPointer<QDialog> dialog(modal);
+        dialog->done(NoActionResult(*dialog));
+        if (dialog && dialog->isVisible())
+            break; // one that stays up would be met again and again
+    }
+}
+
 int ExecDialog(QDialog* dialog)
 {
+    if (g_askNobody > 0)
+        return NoActionResult(*dialog);
     if (beforeDialogHook())
         beforeDialogHook()();
     const TDialogRunner runner = dialogRunner();

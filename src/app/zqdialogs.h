@@ -85,6 +85,18 @@ int ExecDialog(QDialog* dialog);
 // runner that was in place.
 using TDialogRunner = std::function<int(QDialog*)>;
 TDialogRunner SetDialogRunner(TDialogRunner runner);
+// While one lives, no dialog is shown (the program ends and asks nobody): ExecDialog answers at
+// once as the dialog's no-action choice would (Cancel, else No, Abort or the only OK; a dialog
+// other than a message is cancelled). They nest.
+class TAskNobody {
+public:
+    TAskNobody();
+    ~TAskNobody();
+    TAskNobody(const TAskNobody&) = delete;
+    TAskNobody& operator=(const TAskNobody&) = delete;
+};
+// Ends every modal dialog that is up, the newest first, with its no-action choice.
+void CancelModalDialogs();
 // Called before every modal dialog shows: the main window takes back a status text that says a
 // long task runs, which is no longer true while the dialog waits for the user.
 void SetBeforeDialogHook(std::function<void()> hook);

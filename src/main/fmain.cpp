@@ -599,6 +599,7 @@ bool TfrmMain::FormCloseQuery()
 void TfrmMain::SaveWithoutAsking() noexcept
 {
     ending_ = true;
+    const TAskNobody nobody;
     const TDeferRegistryWrites once;
     for (TfrmObject* connection : ConnectionWindows()) {
         try {

@@ -832,6 +832,22 @@ TEST(MainWindow, AWindowSystemLostSavesWhatACloseSaves)
     EXPECT_EQ(readInt("Height"), 500);
 }
 
+// Nobody reads a message while the program ends without a close: a settings file that cannot be
+// written is not told.
+TEST(MainWindow, AnEndWithoutACloseShowsNoMessage)
+{
+    TfrmMain w;
+    zqtest::ShowMainWindow(w);
+    // From now on the settings file cannot be written.
+    const QString file = zqtest::TestDir() + "/user.reg";
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    DialogResponder r;
+    w.SaveWithoutAsking();
+    EXPECT_EQ(r.Count(), 0);
+    QDir(file).removeRecursively();
+}
+
 // The program itself, ended by the session's end (SIGTERM) or a closed terminal (SIGHUP) while
 // its first logon window is open: it saves what a close saves, asks nothing and ends.
 TEST(Program, AnEndSignalSavesWhatACloseSaves)
