@@ -921,20 +921,22 @@ TEST_F(SQLWindowFiles, AFileNoEncodingReadsIsNamedWhenItOpensAndSavingOverItAsks
     EXPECT_TRUE(f->txtSQL->text().startsWith("SELECT 1 FROM DUAL; -- "));
 
     // Saving over it asks; No writes nothing, Yes writes the unchanged text's bytes back.
-    f->txtSQL->setText(f->txtSQL->text() + "\nSELECT 2 FROM DUAL");
     Choose(file);
     r.Answer(IDNO);
+    f->txtSQL->setText(f->txtSQL->text() + "\nSELECT 2 FROM DUAL");
     f->actSave->trigger();
     ASSERT_EQ(r.Count(), 4);
     EXPECT_EQ(r.Asked(3).text, "文件“" + QDir::toNativeSeparators(file)
                                    + "”是按 UTF-8 编码读取的，其中有无法识别的字节，保存后这些字节可能无法保留。\r\n确定要保存吗？");
     EXPECT_EQ(Bytes(file), bytes);
-    f->txtSQL->undo();
+    Choose(file);
+    r.Answer(IDOK);
+    f->actOpen->trigger();
     Choose(file);
     r.Answer(IDYES).Answer(IDOK);
     f->actSave->trigger();
-    ASSERT_EQ(r.Count(), 7);
-    EXPECT_EQ(r.Asked(6).text, "已经输出到文件。");
+    ASSERT_EQ(r.Count(), 9) << "opened again, it is named again";
+    EXPECT_EQ(r.Asked(8).text, "已经输出到文件。");
     EXPECT_EQ(Bytes(file), bytes);
 }
 
