@@ -239,7 +239,7 @@ TEST(DataGenTemplates, ListsAreReadInTheOptionEncoding)
     const int saved = zqOption.Encoding;
     zqOption.Encoding = 2; // UTF-8
     WriteFile(DataFolder + "DATAGEN/NAMES.txt", "\xEF\xBB\xBFJohn\r\n\r\n王\r\nMary");
-    WriteFile(DataFolder + "DATAGEN/BROKEN.txt", "\xff\xfe\x00");
+    WriteFile(DataFolder + "DATAGEN/BROKEN.txt", "\x80\xff");
     EXPECT_EQ(TemplateNames(), QStringList({"BROKEN", "NAMES"}));
     EXPECT_EQ(ReadTemplateList("NAMES"), QStringList({"John", "", "王", "Mary"}));
     EXPECT_THROW(ReadTemplateList("BROKEN"), EzqError);

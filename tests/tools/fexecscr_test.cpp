@@ -385,7 +385,7 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8OrGbkRunsAsWritte
     const QString chinese = Write("chinese.sql", QByteArray("\xD6\xD0\xCE\xC4", 4));
     TfrmExecScript* w = Open();
     Add(w, {utf8, utf16, plain, gbk});
-    Run(w, false, false, true);
+    Run(w, false, false);
     EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')",
                                        "INSERT INTO T VALUES ('韩文')", "INSERT INTO T VALUES ('系统状态')"}));
     const struct {
