@@ -15,21 +15,6 @@ namespace {
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
 bool isDirect(char16_t c)
 {
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
@@ -49,6 +34,21 @@ QByteArray bom(TextEncoding::Kind kind)
 }
 
 } // namespace
+
+int Utf7Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
 
 QByteArray Utf7Encode(const QString& text)
 {
@@ -108,7 +108,7 @@ QString Utf7Decode(const QByteArray& bytes)
         quint32 bits = 0;
         int bitCount = 0;
         int value;
-        while (i < n && (value = base64Value(bytes[i])) >= 0) {
+        while (i < n && (value = Utf7Base64Value(bytes[i])) >= 0) {
             bits = (bits << 6) | quint32(value);
             bitCount += 6;
             if (bitCount >= 16) {

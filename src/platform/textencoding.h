@@ -82,5 +82,7 @@ private:
 // directly and everything else in base64 blocks; the decoder reads any valid UTF-7.
 QByteArray Utf7Encode(const QString& text);
 QString Utf7Decode(const QByteArray& bytes);
+// The value of a base64 digit of UTF-7; -1 for any other character.
+int Utf7Base64Value(char c);
 
 } // namespace zq

@@ -4,22 +4,6 @@ namespace zq {
 
 namespace {
 
-bool isBase64(uchar c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-int base64Value(uchar c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    return c == '+' ? 62 : 63;
-}
-
 // Characters of more than one byte that a Chinese script holds: punctuation, symbols and box
 // drawing, the CJK symbols, kana and ideographs, the compatibility forms and the full-width forms.
 bool chineseScript(char32_t c)
@@ -117,9 +101,9 @@ void TextSniffer::feedUtf7(uchar c)
         }
         return;
     }
-    if (isBase64(c)) {
+    if (const int value = Utf7Base64Value(char(c)); value >= 0) {
         utf7Started_ = true;
-        utf7Value_ = ((utf7Value_ << 6) | quint32(base64Value(c))) & 0xFFFFFF;
+        utf7Value_ = ((utf7Value_ << 6) | quint32(value)) & 0xFFFFFF;
         utf7Bits_ += 6;
         if (utf7Bits_ >= 16)
             utf7Bits_ -= 16;

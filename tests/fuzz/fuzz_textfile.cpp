@@ -19,16 +19,13 @@ void check(bool condition)
         std::abort();
 }
 
-const TextEncoding::Kind kKinds[] = {TextEncoding::Ansi, TextEncoding::Utf7, TextEncoding::Utf8, TextEncoding::Utf16LE,
-                                     TextEncoding::Utf16BE};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const TextEncoding::Kind asked = kKinds[data[0] % 5];
+    const auto asked = TextEncoding::Kind(data[0] % 5);
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     const TzqTextRead read = DecodeTextFile(bytes, TextEncoding::of(asked));
