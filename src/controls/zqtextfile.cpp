@@ -1,6 +1,7 @@
 #include "controls/zqtextfile.h"
 
 #include "platform/textcodec.h"
+#include "platform/textsniff.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -88,6 +89,26 @@ QString CleanLine(QString line)
 
 // ---- TzqTextFile ----
 
+namespace {
+
+// A file without a byte-order mark is what its bytes are. A log of any size opens at once: its
+// first megabyte decides, cut after a line feed (and the NUL of UTF-16LE's) so no character is cut.
+zq::TextEncoding::Kind SniffHead(QIODevice& device, zq::TextEncoding::Kind asked)
+{
+    constexpr qsizetype kSniffBytes = qsizetype(1) << 20;
+    QByteArray head = device.read(kSniffBytes);
+    if (head.size() == kSniffBytes) {
+        qsizetype end = head.lastIndexOf('\n') + 1;
+        if (end > 0 && end < head.size() && head[end] == 0)
+            ++end;
+        if (end > 0)
+            head.truncate(end);
+    }
+    return zq::SniffEncoding(head, asked);
+}
+
+} // namespace
+
 TzqTextFile::TzqTextFile(TOpener open, zq::TextEncoding::Kind fallback) : open_(std::move(open)), kind_(fallback) {}
 
 std::shared_ptr<TzqTextFile> TzqTextFile::OfFile(const QString& path, zq::TextEncoding::Kind fallback)
@@ -120,6 +141,8 @@ bool TzqTextFile::Open()
             break;
         }
     }
+    if (start_ == 0)
+        kind_ = SniffHead(*device, kind_);
     unit_ = kind_ == TextEncoding::Utf16LE || kind_ == TextEncoding::Utf16BE ? 2 : 1;
     QMutexLocker lock(&mutex_);
     marks_ = {start_};

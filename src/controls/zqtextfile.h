@@ -46,7 +46,7 @@ public:
     // the same time); the device answers seek and read.
     using TOpener = std::function<std::unique_ptr<QIODevice>()>;
 
-    // The encoding is the byte-order mark's, else fallback.
+    // The encoding is the byte-order mark's, else what the bytes are (fallback where they do not say).
     TzqTextFile(TOpener open, zq::TextEncoding::Kind fallback);
     static std::shared_ptr<TzqTextFile> OfFile(const QString& path, zq::TextEncoding::Kind fallback);
 

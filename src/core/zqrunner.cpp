@@ -4,12 +4,11 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "platform/registrystore.h"
-#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -313,29 +312,10 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
 void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom,
                    bool privateFile)
 {
-    QSaveFile file(fileName);
-    const bool opened = file.open(QIODevice::WriteOnly);
-    // Before a byte is written: the file is never readable by others, not even for a moment.
-    if (opened && privateFile)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!opened || file.write((bom ? encoding.preamble() : QByteArray()) + encoding.encode(text)) < 0
-        || !zq::CommitSaveFile(file))
-        throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
+    WriteFileBytes(fileName, (bom ? encoding.preamble() : QByteArray()) + encoding.encode(text), privateFile);
 }
 
 QStringList ReadTextLines(const QString& fileName, const zq::TextEncoding& encoding)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    QString text = encoding.decodeFile(file.readAll());
-    if (file.error() != QFileDevice::NoError)
-        throw EzqError(QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    if (text.isEmpty())
-        return {};
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.split(u'\n');
+    return ReadTextFile(fileName, encoding).Lines();
 }

@@ -93,7 +93,7 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
 // A private file is readable and writable by its owner only.
 void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom,
                    bool privateFile = false);
-// The lines of a text file: a byte-order mark decides the encoding, else encoding does; CR LF, LF
-// and CR end lines, and a final line break adds no empty line. Raises EzqError naming the file
-// when it cannot be read.
+// The lines of a text file as ReadTextFile reads it (encoding decides only what the bytes do
+// not); CR LF, LF and CR end lines, and a final line break adds no empty line. Raises EzqError
+// naming the file when it cannot be read.
 QStringList ReadTextLines(const QString& fileName, const zq::TextEncoding& encoding);

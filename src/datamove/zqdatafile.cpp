@@ -328,8 +328,8 @@ QStringList ReadTemplateList(const QString& name)
     bool clean = true;
     zq::TextEncoding::Kind used = encoding.kind();
     const QString text = encoding.decodeFile(bytes, &clean, &used);
-    // UTF-8 text reads whatever the option says, as every text file does.
-    if (!clean || (used != encoding.kind() && used != zq::TextEncoding::Utf8))
-        throw EzqError(QStringLiteral("模板“%1”不是%2编码的文本。").arg(name, encoding.name()));
+    // Read as what its bytes are, as every text file is; bytes no encoding reads are no list.
+    if (!clean)
+        throw EzqError(QStringLiteral("模板“%1”不是%2编码的文本。").arg(name, zq::TextEncoding::of(used).name()));
     return TextLineList(text);
 }

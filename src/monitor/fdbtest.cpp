@@ -449,9 +449,10 @@ void TfrmDBTest::ImportFile(const QString& FileName)
     TWaitCursor wait;
     if (EscPressed())
         Abort();
+    QString warning;
     const QStringList commands = QFileInfo(FileName).suffix().toUpper() == QLatin1String("TRC")
                                      ? ImportTrace(FileName)
-                                     : ImportScript(FileName, GetTextEncoding());
+                                     : ImportScript(FileName, GetTextEncoding(), &warning);
     const int current = qMax(1, grdCommand->Row());
     int row = current;
     for (const QString& command : commands) {
@@ -462,6 +463,8 @@ void TfrmDBTest::ImportFile(const QString& FileName)
     NumberRows();
     grdCommand->FocusCell(1, row);
     UpdateActions();
+    if (!warning.isEmpty())
+        MsgBox(warning, MB_ICONWARNING);
 }
 
 // The run.

@@ -3,6 +3,7 @@
 #include "app/zqopeners.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "frames/zqlistout.h"
 #include "platform/workbook.h"
 #include "sqltext/zqscript.h"
@@ -30,9 +31,12 @@ QStringList SplitLoadScript(const QStringList& lines)
     return commands;
 }
 
-QStringList ImportScript(const QString& FileName, const zq::TextEncoding& encoding)
+QStringList ImportScript(const QString& FileName, const zq::TextEncoding& encoding, QString* warning)
 {
-    return SplitLoadScript(ReadTextLines(FileName, encoding));
+    const TzqTextRead read = ReadTextFile(FileName, encoding);
+    if (warning)
+        *warning = read.Format.Clean ? QString() : TextFileWarning(FileName, read.Format.Kind);
+    return SplitLoadScript(read.Lines());
 }
 
 QStringList ImportTrace(const QString& FileName)

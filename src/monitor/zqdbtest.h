@@ -16,9 +16,10 @@ class TWorkbookWriter;
 // The commands of a script's lines: the lines between "/" lines, joined by CR LF; blank lines at
 // either end of a command are dropped and a command of blank lines only is none.
 QStringList SplitLoadScript(const QStringList& lines);
-// The commands of a script file read in encoding (a byte-order mark wins). Raises EzqError naming
-// the file when it cannot be read.
-QStringList ImportScript(const QString& FileName, const zq::TextEncoding& encoding);
+// The commands of a script file as ReadTextFile reads it, asked for encoding; warning gets what
+// the user is told of a file no encoding reads cleanly (empty for any other). Raises EzqError
+// naming the file when it cannot be read.
+QStringList ImportScript(const QString& FileName, const zq::TextEncoding& encoding, QString* warning = nullptr);
 // The statements of an SQL trace file, lines joined by CR LF; a blank one or a lone "/" is none. Raises EzqError naming the file when
 // it cannot be read.
 QStringList ImportTrace(const QString& FileName);

@@ -1,6 +1,7 @@
 #include "platform/textencoding.h"
 
 #include "platform/textcodec.h"
+#include "platform/textsniff.h"
 
 #include <algorithm>
 
@@ -13,21 +14,6 @@ namespace zq {
 namespace {
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
 
 bool isDirect(char16_t c)
 {
@@ -47,75 +33,22 @@ QByteArray bom(TextEncoding::Kind kind)
     }
 }
 
-// Reads bytes a piece after another and tells whether they are UTF-8 text: well-formed
-// sequences and no NUL, which text files never hold. UTF-16 text of Latin letters has a NUL in
-// every other byte, and GBK text hardly ever forms UTF-8 sequences.
-class Utf8Scan {
-public:
-    void feed(QByteArrayView bytes)
-    {
-        for (const char ch : bytes) {
-            if (!ok_)
-                return;
-            const auto c = uchar(ch);
-            if (need_ > 0) {
-                ok_ = c >= low_ && c <= high_;
-                low_ = 0x80;
-                high_ = 0xBF;
-                --need_;
-                continue;
-            }
-            if (c < 0x80) {
-                ok_ = c != 0;
-                continue;
-            }
-            ascii_ = false;
-            // The first byte says how many follow; E0, ED, F0 and F4 narrow the second byte's
-            // range (no overlong forms, no surrogates, nothing past U+10FFFF).
-            if (c >= 0xC2 && c <= 0xDF) {
-                need_ = 1;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                need_ = 2;
-                low_ = c == 0xE0 ? 0xA0 : 0x80;
-                high_ = c == 0xED ? 0x9F : 0xBF;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                need_ = 3;
-                low_ = c == 0xF0 ? 0x90 : 0x80;
-                high_ = c == 0xF4 ? 0x8F : 0xBF;
-            } else {
-                ok_ = false;
-            }
-        }
-    }
-    // The bytes so far are UTF-8 text; at the end of a file, with no sequence left open.
-    bool text(bool atEnd) const { return ok_ && (!atEnd || need_ == 0); }
-    bool ascii() const { return ascii_; }
-
-private:
-    bool ok_ = true;
-    bool ascii_ = true;
-    int need_ = 0; // bytes still to come of the current sequence
-    uchar low_ = 0x80, high_ = 0xBF;
-};
-
-// The encoding that reads a file without a byte-order mark, asked to read it in asked: UTF-8 text
-// is read as UTF-8 whatever was asked (what today's editors write), except 7-bit text asked for
-// as UTF-7, whose blocks are ASCII.
-TextEncoding::Kind unmarkedKind(TextEncoding::Kind asked, const Utf8Scan& scan, bool atEnd)
-{
-    if (asked == TextEncoding::Utf7 && scan.ascii())
-        return asked;
-    return scan.text(atEnd) ? TextEncoding::Utf8 : asked;
-}
-
-TextEncoding::Kind unmarkedKind(TextEncoding::Kind asked, QByteArrayView bytes)
-{
-    Utf8Scan scan;
-    scan.feed(bytes);
-    return unmarkedKind(asked, scan, true);
-}
-
 } // namespace
+
+int Utf7Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
 
 QByteArray Utf7Encode(const QString& text)
 {
@@ -175,7 +108,7 @@ QString Utf7Decode(const QByteArray& bytes)
         quint32 bits = 0;
         int bitCount = 0;
         int value;
-        while (i < n && (value = base64Value(bytes[i])) >= 0) {
+        while (i < n && (value = Utf7Base64Value(bytes[i])) >= 0) {
             bits = (bits << 6) | quint32(value);
             bitCount += 6;
             if (bitCount >= 16) {
@@ -242,7 +175,7 @@ QString TextEncoding::decodeFile(const QByteArray& bytes) const
         if (bytes.startsWith(mark))
             return of(k).decode(bytes.mid(mark.size()));
     }
-    return of(unmarkedKind(kind_, bytes)).decode(bytes);
+    return of(SniffEncoding(bytes, kind_)).decode(bytes);
 }
 
 qsizetype TextEncoding::markOf(QByteArrayView bytes, Kind* used) const
@@ -307,7 +240,7 @@ QString TextEncoding::decodeFile(const QByteArray& bytes, bool* clean, Kind* use
     Kind kind = kind_;
     const qsizetype skip = markOf(bytes, &kind);
     if (skip == 0)
-        kind = unmarkedKind(kind_, bytes);
+        kind = SniffEncoding(bytes, kind_);
     if (used)
         *used = kind;
     return of(kind).decodeClean(QByteArrayView(bytes).sliced(skip), clean);
@@ -375,26 +308,22 @@ bool TextFilePieces::next(QString& text)
 
 bool TextFilePieces::ChooseUnmarked()
 {
-    // The whole file decides, as it does for decodeFile: what is not read yet is scanned and the
+    // The whole file decides, as it does for decodeFile: what is not read yet is sniffed and the
     // file put back where it was. A device that cannot go back is judged by what was read.
-    if (encoding_->kind() == TextEncoding::Utf8)
-        return true;
-    Utf8Scan scan;
-    scan.feed(bytes_);
-    bool whole = atEnd_;
-    if (!whole && !file_.isSequential()) {
+    TextSniffer sniffer;
+    sniffer.feed(bytes_);
+    if (!atEnd_ && !file_.isSequential()) {
         const qint64 at = file_.pos();
         QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
-        for (qint64 got; scan.text(false) && (got = file_.read(chunk.data(), chunk.size())) != 0;) {
+        for (qint64 got; (got = file_.read(chunk.data(), chunk.size())) != 0;) {
             if (got < 0)
                 return false;
-            scan.feed(QByteArrayView(chunk).first(qsizetype(got)));
+            sniffer.feed(QByteArrayView(chunk).first(qsizetype(got)));
         }
         if (!file_.seek(at))
             return false;
-        whole = true;
     }
-    used_ = unmarkedKind(encoding_->kind(), scan, whole);
+    used_ = sniffer.verdict(encoding_->kind());
     return true;
 }
 

@@ -24,9 +24,7 @@ public:
     QByteArray preamble() const;
 
     // A whole file's text: a byte-order mark, when there is one, decides the encoding; without
-    // one, bytes that are UTF-8 text (well-formed, no NUL) are read as UTF-8, what today's
-    // editors write; otherwise this encoding reads them. 7-bit text asked for as UTF-7 stays
-    // UTF-7.
+    // one, what the bytes are (SniffEncoding, asked for this encoding).
     QString decodeFile(const QByteArray& bytes) const;
     // decodeFile that also says whether the bytes were clean text of the encoding that read them
     // (used): no byte sequence that encoding lacks and no NUL character, which text files never
@@ -84,5 +82,7 @@ private:
 // directly and everything else in base64 blocks; the decoder reads any valid UTF-7.
 QByteArray Utf7Encode(const QString& text);
 QString Utf7Decode(const QByteArray& bytes);
+// The value of a base64 digit of UTF-7; -1 for any other character.
+int Utf7Base64Value(char c);
 
 } // namespace zq

@@ -17,6 +17,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "frames/rexplan.h"
 #include "app/zqsession.h"
 #include "app/zqconnview.h"
@@ -509,19 +510,34 @@ void TfrmSQL::OpenFiles(QStringList files)
     TWaitCursor wait;
     // Every file is read before the editor changes: one that cannot be read leaves the text as it
     // was.
-    QStringList lines;
-    for (const QString& file : files)
-        lines += ReadTextLines(file, GetTextEncoding());
+    QStringList lines, warnings;
+    std::optional<TzqTextFormat> format;
+    QList<std::pair<QString, zq::TextEncoding::Kind>> unclean;
+    for (const QString& file : files) {
+        const TzqTextRead read = ReadTextFile(file, GetTextEncoding());
+        lines += read.Lines();
+        if (!format)
+            format = read.Format;
+        if (!read.Format.Clean) {
+            unclean.append({file, read.Format.Kind});
+            warnings << TextFileWarning(file, read.Format.Kind);
+        }
+    }
     // The files' text stands before the newest entry, as a new text does: 上一个 brings back
     // what was typed.
     if (KeepTypedText())
         FLog = -1;
     ReplaceText(lines.join(u'\n'));
+    // A save writes the text back as the (first) file was read.
+    FFileFormat = format;
+    FUnclean = unclean;
     // The files hold the text: closing asks nothing, a run keeps it in the history.
     txtSQL->setModified(false);
     FUnlogged = true;
     if (pnlBuild->isVisible())
         SQLDesign->SQLToDesign();
+    for (const QString& warning : warnings)
+        MsgBox(warning, MB_ICONWARNING);
 }
 
 bool TfrmSQL::KeepTypedText()
@@ -579,8 +595,13 @@ void TfrmSQL::actSaveExecute()
     dialog.selectFile(QStringLiteral("Script.sql"));
     if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString file = dialog.selectedFiles().first();
+    const auto unclean = std::find_if(FUnclean.cbegin(), FUnclean.cend(),
+                                      [&](const auto& read) { return QFileInfo(read.first) == QFileInfo(file); });
+    if (unclean != FUnclean.cend() && MsgBox(TextFileOverwriteQuestion(file, unclean->second), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
     const QStringList lines = *EditorLines(txtSQL);
-    WriteTextFile(dialog.selectedFiles().first(), lines.join(QStringLiteral("\r\n")), GetTextEncoding(), false);
+    WriteTextFile(file, lines.join(u'\n'), FFileFormat.value_or(NewTextFormat(GetTextEncoding())));
     FUnlogged = FUnlogged || txtSQL->isModified();
     txtSQL->setModified(false);
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);

@@ -8,12 +8,14 @@
 // The window issues no COMMIT or ROLLBACK of its own.
 
 #include "app/zqforms.h"
+#include "core/zqtextfile.h"
 #include "frames/rdata.h"
 #include "sqltext/zqsqlparse.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QMenu;
@@ -175,6 +177,10 @@ private:
     void SwapRows(int a, int b);
 
     int FLog = -1;
+    // How the opened file was read, kept for its save; none: a new file in the option's encoding.
+    std::optional<TzqTextFormat> FFileFormat;
+    // The opened files no encoding read cleanly: saving over one asks first.
+    QList<std::pair<QString, zq::TextEncoding::Kind>> FUnclean;
     // The text as last loaded or saved (the editor's unmodified state) is not in the history yet:
     // a run keeps it there even when it was not edited.
     bool FUnlogged = false;

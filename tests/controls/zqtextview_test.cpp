@@ -54,7 +54,7 @@ QString numberedLine(int i)
     return QString::number(i).rightJustified(4, '0') + ' ' + QString(i % 37, 'x');
 }
 
-TEST(TextFile, ReadsLinesInTheEncodingOfItsMarkElseTheFallback)
+TEST(TextFile, ReadsLinesInTheEncodingOfItsMarkElseOfItsBytes)
 {
     const QString text = QStringLiteral("第一行 ORA-00600\r\nline two\n\nlast");
     const QStringList expected{"第一行 ORA-00600", "line two", "", "last"};
@@ -68,6 +68,9 @@ TEST(TextFile, ReadsLinesInTheEncodingOfItsMarkElseTheFallback)
         {"UTF-8 mark", "\xEF\xBB\xBF" + text.toUtf8(), TextEncoding::Utf8},
         {"UTF-16LE mark", TextEncoding::of(TextEncoding::Utf16LE).preamble() + TextEncoding::of(TextEncoding::Utf16LE).encode(text), TextEncoding::Utf16LE},
         {"UTF-16BE mark", TextEncoding::of(TextEncoding::Utf16BE).preamble() + TextEncoding::of(TextEncoding::Utf16BE).encode(text), TextEncoding::Utf16BE},
+        // Without a mark, what the bytes are.
+        {"UTF-8", text.toUtf8(), TextEncoding::Utf8},
+        {"UTF-16LE", TextEncoding::of(TextEncoding::Utf16LE).encode(text), TextEncoding::Utf16LE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -239,7 +239,7 @@ TEST(DataGenTemplates, ListsAreReadInTheOptionEncoding)
     const int saved = zqOption.Encoding;
     zqOption.Encoding = 2; // UTF-8
     WriteFile(DataFolder + "DATAGEN/NAMES.txt", "\xEF\xBB\xBFJohn\r\n\r\n王\r\nMary");
-    WriteFile(DataFolder + "DATAGEN/BROKEN.txt", "\xff\xfe\x00");
+    WriteFile(DataFolder + "DATAGEN/BROKEN.txt", "\x80\xff");
     EXPECT_EQ(TemplateNames(), QStringList({"BROKEN", "NAMES"}));
     EXPECT_EQ(ReadTemplateList("NAMES"), QStringList({"John", "", "王", "Mary"}));
     EXPECT_THROW(ReadTemplateList("BROKEN"), EzqError);
@@ -248,6 +248,10 @@ TEST(DataGenTemplates, ListsAreReadInTheOptionEncoding)
     zqOption.Encoding = 3; // UTF-16LE
     WriteFile(DataFolder + "DATAGEN/WIDE.txt", QByteArray("\xff\xfe", 2) + QByteArray("A\0\n\0B\0", 6));
     EXPECT_EQ(ReadTemplateList("WIDE"), QStringList({"A", "B"}));
+    // GBK, as the ANSI setting wrote it, whatever the option says now; also where its bytes are
+    // valid UTF-8.
+    WriteFile(DataFolder + "DATAGEN/GBK.txt", "\xCF\xB5\xCD\xB3\r\n\xD7\xB4\xCC\xAC\r\n");
+    EXPECT_EQ(ReadTemplateList("GBK"), QStringList({"系统", "状态"}));
     zqOption.Encoding = saved;
 }
 

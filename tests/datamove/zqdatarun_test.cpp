@@ -269,7 +269,7 @@ TEST_F(DataGenRun, TemplateListsAreReadForEachRun)
 {
     QDir().mkpath(DataFolder + "DATAGEN");
     for (const auto& [name, bytes] : {std::pair<const char*, QByteArray>{"NAMES", "Li\r\nWang\r\n"},
-                                      std::pair<const char*, QByteArray>{"BAD", "\xff\xfe\x00"}}) {
+                                      std::pair<const char*, QByteArray>{"BAD", "\x80\xff"}}) {
         QFile f(DataFolder + "DATAGEN/" + name + ".txt");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

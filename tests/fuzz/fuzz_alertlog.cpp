@@ -43,11 +43,11 @@ void paged(const QByteArray& bytes)
     std::atomic<bool> cancel{false};
     file.BuildIndex(cancel);
     // Decoded alone, a line can differ from the whole text only where the bytes are no clean text.
-    // The paged reader goes by the byte-order mark alone: compare where the whole-file reader also
-    // kept to the file's code page (it reads valid UTF-8 as UTF-8).
+    // Both readers sniff the encoding the same way; compare where it is the code page.
     bool clean = false;
     zq::TextEncoding::Kind used = zq::TextEncoding::Ansi;
     const QString whole = zq::TextEncoding::of(zq::TextEncoding::Ansi).decodeFile(bytes, &clean, &used);
+    check(used == file.Encoding() || bytes.size() > (qsizetype(1) << 20));
     if (!clean || used != zq::TextEncoding::Ansi)
         return;
     QStringList expected;

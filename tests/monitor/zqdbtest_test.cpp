@@ -3,6 +3,8 @@
 
 #include "monitor/zqdbtest.h"
 
+#include "core/zqtextfile.h"
+
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "platform/textencoding.h"
@@ -62,6 +64,15 @@ TEST_F(LoadTestFiles, ScriptEncodingAndUnreadableFiles)
                              QByteArray(reinterpret_cast<const char*>(u"选择\r\n/\r\n"), 14);
     EXPECT_EQ(ImportScript(Write("u.sql", utf16), zq::TextEncoding::of(zq::TextEncoding::Ansi)),
               QStringList{QStringLiteral("选择")});
+    // GBK whose bytes are also UTF-8 (系统状态) reads as GBK under the UTF-8 option, unnamed; bytes
+    // no encoding reads come with what the user is told.
+    QString warning = "none";
+    EXPECT_EQ(ImportScript(Write("g.sql", "SELECT '\xCF\xB5\xCD\xB3\xD7\xB4\xCC\xAC' FROM DUAL"), Utf8, &warning),
+              QStringList{QStringLiteral("SELECT '系统状态' FROM DUAL")});
+    EXPECT_EQ(warning, "");
+    const QString odd = Write("odd.sql", "SELECT 1 FROM DUAL -- \x80\xFF");
+    EXPECT_EQ(ImportScript(odd, Utf8, &warning).size(), 1);
+    EXPECT_EQ(warning, TextFileWarning(odd, zq::TextEncoding::Utf8));
     const QString missing = dir.filePath("missing.sql");
     try {
         ImportScript(missing, Utf8);

@@ -1,8 +1,9 @@
 // The text encodings of the user's files: UTF-7 against RFC 2152's examples, every encoding
-// round-tripping mixed text, byte-order marks deciding how a file reads, and UTF-8 without a mark
-// read as such.
+// round-tripping mixed text, byte-order marks deciding how a file reads, and a file without one
+// read as what its bytes are.
 
 #include "platform/textencoding.h"
+#include "platform/textsniff.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(TextEncoding, CleanDecodingOfFiles)
     const Case cases[] = {
         {TextEncoding::Utf8, QStringLiteral("中文 /").toUtf8(), true, TextEncoding::Utf8},
         {TextEncoding::Utf8, "SELECT \xC3(", false, TextEncoding::Utf8},
-        {TextEncoding::Utf8, "SELECT \xE4\xB8", false, TextEncoding::Utf8},
+        {TextEncoding::Utf8, "SELECT \xE4\xB8\xFF", false, TextEncoding::Utf8},
         {TextEncoding::Utf8, elf, false, TextEncoding::Utf8},
         {TextEncoding::Utf16LE, elf, false, TextEncoding::Utf16LE},
         {TextEncoding::Utf16LE, QByteArray("S\0E\0L", 5), false, TextEncoding::Utf16LE},
@@ -81,14 +82,18 @@ TEST(TextEncoding, CleanDecodingOfFiles)
         {TextEncoding::Ansi, "\xFF\xFF\xFF", false, TextEncoding::Ansi},
         {TextEncoding::Utf7, "A+ImIDkQ.", true, TextEncoding::Utf7},
         {TextEncoding::Utf7, "\xC3(", false, TextEncoding::Utf7},
-        // Without a mark, UTF-8 text reads as UTF-8 whatever was asked; UTF-16 text (NUL bytes),
-        // GBK, overlong forms and encoded surrogates do not pass for it.
+        // Without a mark, what the bytes are, whatever was asked: UTF-8 text as UTF-8, GBK as GBK,
+        // UTF-16 by its NUL bytes; overlong forms and encoded surrogates do not pass for UTF-8.
         {TextEncoding::Utf16LE, "SELECT 1 FROM DUAL", true, TextEncoding::Utf8},
         {TextEncoding::Utf16BE, "SELECT 1 FROM DUAL", true, TextEncoding::Utf8},
         {TextEncoding::Ansi, QStringLiteral("SELECT '中文' FROM DUAL").toUtf8(), true, TextEncoding::Utf8},
-        {TextEncoding::Utf7, "\xC3\xA9", true, TextEncoding::Utf8},
+        {TextEncoding::Utf7, QStringLiteral("中文 /").toUtf8(), true, TextEncoding::Utf8},
+        {TextEncoding::Utf8, "\xD6\xD0\xCE\xC4", true, TextEncoding::Ansi},
+        {TextEncoding::Utf16BE, "\xD6\xD0\xCE\xC4", true, TextEncoding::Ansi},
         {TextEncoding::Utf16LE, QByteArray("S\0E\0L\0", 6), true, TextEncoding::Utf16LE},
-        {TextEncoding::Utf16LE, "\xC0\xAF", true, TextEncoding::Utf16LE},
+        {TextEncoding::Utf8, QByteArray("S\0E\0L\0", 6), true, TextEncoding::Utf16LE},
+        {TextEncoding::Ansi, QByteArray("\0S\0E\0L", 6), true, TextEncoding::Utf16BE},
+        {TextEncoding::Utf16LE, "\xC0\xAF", true, TextEncoding::Ansi},
         {TextEncoding::Utf16LE, "\xED\xA0\x80\xC2", true, TextEncoding::Utf16LE},
         // A byte-order mark of another encoding decides.
         {TextEncoding::Utf16LE, QByteArray("\xEF\xBB\xBF") + QStringLiteral("中").toUtf8(), true, TextEncoding::Utf8},
@@ -105,6 +110,54 @@ TEST(TextEncoding, CleanDecodingOfFiles)
         }
     }
     EXPECT_EQ(TextEncoding::of(TextEncoding::Utf16LE).name(), "UTF-16LE");
+}
+
+TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionOnlyWhatStaysEven)
+{
+    using Why = zq::TextSniffer::Why;
+    struct Case {
+        QByteArray bytes;
+        TextEncoding::Kind asked, kind;
+        Why why;
+    };
+    const QByteArray gbkAlsoUtf8("\xCF\xB5\xCD\xB3\xD7\xB4\xCC\xAC"); // 系统状态, or ϵͳ״̬ as UTF-8
+    const QByteArray utf8AlsoGbk = QStringLiteral("经理").toUtf8();
+    const Case cases[] = {
+        {QByteArray(), TextEncoding::Utf16BE, TextEncoding::Utf16BE, Why::Empty},
+        {"SELECT 1", TextEncoding::Ansi, TextEncoding::Ansi, Why::Ascii},
+        {"SELECT 1", TextEncoding::Utf16LE, TextEncoding::Utf8, Why::Ascii},
+        // 7-bit text is UTF-7 when asked for and it is well-formed UTF-7 with a block; "a+b" is no block.
+        {"A+ImIDkQ.", TextEncoding::Utf7, TextEncoding::Utf7, Why::Ascii},
+        {"A+ImIDkQ", TextEncoding::Utf7, TextEncoding::Utf7, Why::Ascii},
+        {"1+-1", TextEncoding::Utf7, TextEncoding::Utf7, Why::Ascii},
+        {"SELECT 1", TextEncoding::Utf7, TextEncoding::Utf8, Why::Ascii},
+        {"SELECT a+b, 1+-1", TextEncoding::Utf7, TextEncoding::Utf8, Why::Ascii},
+        {"A+ImIDkR.", TextEncoding::Utf7, TextEncoding::Utf8, Why::Ascii},
+        {"A+ImIDkQ.", TextEncoding::Utf8, TextEncoding::Utf8, Why::Ascii},
+        {QByteArray("S\0E\0", 4), TextEncoding::Ansi, TextEncoding::Utf16LE, Why::Utf16},
+        {QByteArray("\0S\0E", 4), TextEncoding::Ansi, TextEncoding::Utf16BE, Why::Utf16},
+        {QByteArray("S\0E\0L", 5), TextEncoding::Ansi, TextEncoding::Ansi, Why::Nothing},
+        {QByteArray("\x3D\xD8S\0", 4), TextEncoding::Utf8, TextEncoding::Utf8, Why::Nothing}, // lone surrogate
+        {"\xD6\xD0\xCE\xC4", TextEncoding::Utf8, TextEncoding::Ansi, Why::Only},
+        {"\xE4\xB8\xAD", TextEncoding::Ansi, TextEncoding::Utf8, Why::Only},
+        {gbkAlsoUtf8, TextEncoding::Utf8, TextEncoding::Ansi, Why::Weighed},
+        {gbkAlsoUtf8, TextEncoding::Utf16LE, TextEncoding::Ansi, Why::Weighed},
+        {utf8AlsoGbk, TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
+        // U+0080 or a rare GBK character: neither is plausible, the option decides.
+        {"\xC2\x80", TextEncoding::Ansi, TextEncoding::Ansi, Why::Even},
+        {"\xC2\x80", TextEncoding::Utf7, TextEncoding::Utf8, Why::Even},
+        {"\x80\xFF", TextEncoding::Utf16BE, TextEncoding::Utf16BE, Why::Nothing},
+    };
+    for (const Case& c : cases) {
+        Why why = Why::Nothing;
+        EXPECT_EQ(zq::SniffEncoding(c.bytes, c.asked, &why), c.kind) << c.bytes.toHex().constData() << " " << c.asked;
+        EXPECT_EQ(why, c.why) << c.bytes.toHex().constData() << " " << c.asked;
+        // Fed in pieces, the same.
+        zq::TextSniffer sniffer;
+        for (qsizetype at = 0; at < c.bytes.size(); ++at)
+            sniffer.feed(QByteArrayView(c.bytes).sliced(at, 1));
+        EXPECT_EQ(sniffer.verdict(c.asked), c.kind) << c.bytes.toHex().constData();
+    }
 }
 
 TEST(TextEncoding, AFileReadInPiecesReadsAsWhole)

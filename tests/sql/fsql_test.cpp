@@ -17,6 +17,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
+#include "platform/textcodec.h"
 #include "frames/rdata.h"
 #include "frames/zqdatasql.h"
 #include "frames/rexplan.h"
@@ -796,7 +797,7 @@ TEST_F(SQLWindow, ScriptFilesAreOpenedDroppedAndSaved)
     QApplication::sendEvent(f->txtSQL->viewport(), &drop);
     EXPECT_EQ(f->txtSQL->text(), "select 'c' from dual\nselect 'long' from dual");
 
-    // Open through the dialog, and save without a byte-order mark.
+    // Open through the dialog, and save as the file was read, whatever the option says now.
     DialogResponder r;
     r.AnswerWith([&](QDialog& d) {
         auto& fd = static_cast<QFileDialog&>(d);
@@ -817,9 +818,127 @@ TEST_F(SQLWindow, ScriptFilesAreOpenedDroppedAndSaved)
     f->actSave->trigger();
     ASSERT_EQ(r.Count(), 3);
     EXPECT_EQ(r.Asked(2).text, "已经输出到文件。");
-    QFile out(dir.filePath("out.sql"));
+    QFile out(dir.filePath("out.sql")), in(a);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out.readAll(), GetTextEncoding().encode("select 'a' from dual\r\n/"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), in.readAll());
+}
+
+class SQLWindowFiles : public SQLWindow {
+protected:
+    QString Put(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return file.fileName();
+    }
+    QByteArray Bytes(const QString& file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    // The file chosen in the window's open or save dialog.
+    void Choose(const QString& file)
+    {
+        r.AnswerWith([file](QDialog& d) {
+            auto& fd = static_cast<QFileDialog&>(d);
+            fd.selectFile(file);
+            static_cast<QDialog&>(fd).done(QDialog::Accepted);
+        });
+    }
+    QTemporaryDir dir;
+    DialogResponder r;
+};
+
+TEST_F(SQLWindowFiles, GbkAndUtf8ScriptsShowAsWrittenAndSaveBackUnchangedUnderEveryOption)
+{
+    TfrmSQL* f = Open();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        // GBK, as Chinese editors and the ANSI setting write it; short GBK is also valid UTF-8.
+        {"gbk.sql", zq::AnsiEncode("-- 查询药品\r\nSELECT '中文' FROM DUAL;\r\n"), "-- 查询药品\nSELECT '中文' FROM DUAL;"},
+        {"short.sql", zq::AnsiEncode("-- 系统状态\r\nSELECT 1 FROM DUAL"), "-- 系统状态\nSELECT 1 FROM DUAL"},
+        // UTF-8 whose bytes are also GBK pairs, LF only.
+        {"utf8.sql", QString("-- 经理\nSELECT 1 FROM DUAL;\n").toUtf8(), "-- 经理\nSELECT 1 FROM DUAL;"},
+        // UTF-16LE without a mark, as the old default wrote it.
+        {"utf16.sql", zq::TextEncoding::of(zq::TextEncoding::Utf16LE).encode("-- 中文\r\nSELECT 1 FROM DUAL;\r\n"),
+         "-- 中文\nSELECT 1 FROM DUAL;"},
+    };
+    for (const int option : {2, 0, 3}) {
+        zqOption.Encoding = option;
+        for (const Case& c : cases) {
+            const QString file = Put(c.name, c.bytes);
+            Choose(file);
+            f->actOpen->trigger();
+            EXPECT_EQ(f->txtSQL->text(), c.text) << c.name << " under " << option;
+            Choose(file);
+            r.Answer(IDOK);
+            const int asked = r.Count();
+            f->actSave->trigger();
+            EXPECT_EQ(Bytes(file), c.bytes) << c.name << " under " << option;
+            ASSERT_EQ(r.Count(), asked + 2) << "no message but the save's";
+            EXPECT_EQ(r.Asked(asked + 1).text, "已经输出到文件。");
+        }
+    }
+
+    // An edit keeps the file's encoding and line breaks.
+    zqOption.Encoding = 2;
+    const QString gbk = Put("edit.sql", zq::AnsiEncode("-- 凭证\r\n"));
+    Choose(gbk);
+    f->actOpen->trigger();
+    f->txtSQL->setText(f->txtSQL->text() + "\nSELECT '医院' FROM DUAL");
+    Choose(gbk);
+    r.Answer(IDOK);
+    f->actSave->trigger();
+    EXPECT_EQ(Bytes(gbk), zq::AnsiEncode("-- 凭证\r\nSELECT '医院' FROM DUAL\r\n"));
+
+    // Text of a window that opened no file goes out in the option's encoding.
+    TfrmSQL* fresh = Open();
+    Type(fresh, "SELECT '中文' FROM DUAL");
+    Choose(dir.filePath("new.sql"));
+    r.Answer(IDOK);
+    fresh->actSave->trigger();
+    EXPECT_EQ(Bytes(dir.filePath("new.sql")), QString("SELECT '中文' FROM DUAL").toUtf8());
+}
+
+TEST_F(SQLWindowFiles, AFileNoEncodingReadsIsNamedWhenItOpensAndSavingOverItAsksFirst)
+{
+    TfrmSQL* f = Open();
+    zqOption.Encoding = 2;
+    const QByteArray bytes("SELECT 1 FROM DUAL; -- \x80\xFF\xFE\r\n");
+    const QString file = Put("odd.sql", bytes);
+    Choose(file);
+    r.Answer(IDOK);
+    f->actOpen->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "文件“" + QDir::toNativeSeparators(file)
+                                   + "”不是可以识别的文本，已按 UTF-8 编码读取，部分字符可能显示不正确。");
+    EXPECT_TRUE(f->txtSQL->text().startsWith("SELECT 1 FROM DUAL; -- "));
+
+    // Saving over it asks; No writes nothing, Yes writes the unchanged text's bytes back.
+    Choose(file);
+    r.Answer(IDNO);
+    f->txtSQL->setText(f->txtSQL->text() + "\nSELECT 2 FROM DUAL");
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 4);
+    EXPECT_EQ(r.Asked(3).text, "文件“" + QDir::toNativeSeparators(file)
+                                   + "”是按 UTF-8 编码读取的，其中有无法识别的字节，保存后这些字节可能无法保留。\r\n确定要保存吗？");
+    EXPECT_EQ(Bytes(file), bytes);
+    Choose(file);
+    r.Answer(IDOK);
+    f->actOpen->trigger();
+    Choose(file);
+    r.Answer(IDYES).Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 9) << "opened again, it is named again";
+    EXPECT_EQ(r.Asked(8).text, "已经输出到文件。");
+    EXPECT_EQ(Bytes(file), bytes);
 }
 
 TEST_F(SQLWindow, APlainUTF8FileOpensAndRunsAsWrittenWhateverTheEncodingOption)

@@ -400,7 +400,7 @@ TEST_F(ExecScript, FilesThatCannotBeRunEndTheRunNamingThem)
     }
 }
 
-TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8RunsAsWritten)
+TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8OrGbkRunsAsWritten)
 {
     zqOption.Encoding = 3; // UTF-16LE, as an older installation stored it
     const QString utf8 = Write("bom8.sql", QByteArray("\xEF\xBB\xBF") + QString("INSERT INTO T VALUES ('中文')\n").toUtf8());
@@ -409,18 +409,26 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8RunsAsWritten)
     le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     const QString utf16 = Write("bom16.sql", le);
     const QString plain = Write("plain.sql", QString("INSERT INTO T VALUES ('韩文')\n"));
+    // GBK, as the ANSI setting wrote it, also where its bytes are valid UTF-8 (系统状态).
+    const QString gbk = Write("gbk.sql", QByteArray("INSERT INTO T VALUES ('\xCF\xB5\xCD\xB3\xD7\xB4\xCC\xAC')\n"));
     const QString odd = Write("odd.sql", QByteArray("\xFF\xFF\xFF", 3));
-    const QString gbk = Write("gbk.sql", QByteArray("\xD6\xD0\xCE\xC4", 4));
+    const QString chinese = Write("chinese.sql", QByteArray("\xD6\xD0\xCE\xC4", 4));
     TfrmExecScript* w = Open();
-    for (const QString& unreadable : {odd, gbk}) {
+    Add(w, {utf8, utf16, plain, gbk});
+    Run(w, false, false);
+    EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')",
+                                       "INSERT INTO T VALUES ('韩文')", "INSERT INTO T VALUES ('系统状态')"}));
+    const struct {
+        QString file, encoding;
+    } unreadable[] = {{odd, "UTF-16LE"}, {chinese, "ANSI (GBK)"}};
+    for (const auto& u : unreadable) {
         w->lstScript->clear();
         server.ClearJournal();
-        Add(w, {utf8, utf16, plain, unreadable});
+        Add(w, {plain, u.file});
         const QStringList messages = Run(w, false, false, true);
-        EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')",
-                                           "INSERT INTO T VALUES ('韩文')"}));
-        EXPECT_EQ(messages.value(2), "脚本文件 [ " + unreadable + " ] 不是 UTF-16LE 编码的文本，没有执行。")
-            << "text read as UTF-16 that holds no ASCII at all is no script";
+        EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('韩文')"}));
+        EXPECT_EQ(messages.value(2), "脚本文件 [ " + u.file + " ] 不是 " + u.encoding + " 编码的文本，没有执行。")
+            << "bytes no encoding reads, or text without any ASCII, are no script";
     }
 }
 
