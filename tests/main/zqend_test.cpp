@@ -139,8 +139,8 @@ TEST_P(EndSignal, WhileTheSQLWindowAsksWhetherToClose)
     EXPECT_TRUE(SQLLogList.isEmpty()) << "the text was neither run nor kept";
 }
 
-// The half-answered question about changes not committed neither commits nor rolls back: the
-// session's own end decides.
+// The half-answered question about changes not committed commits nothing: the session rolls back
+// what is open before it ends, since its end would commit it.
 TEST_P(EndSignal, WhileAMessageBoxAsksAboutChangesNotCommitted)
 {
     zqOption.UpdateMode = true;
@@ -152,14 +152,18 @@ TEST_P(EndSignal, WhileAMessageBoxAsksAboutChangesNotCommitted)
         rows.Answer(IDOK);
         sql->actExec->trigger();
     }
-    ASSERT_TRUE(connection->Session()->dbsMain.Uncommitted());
+    ASSERT_TRUE(server.InTransaction(1));
     server.ClearJournal();
     DialogResponder r;
     r.Modal().AnswerWith(SignalWhileUp());
     EndsWhole([&] { connection->parentWidget()->close(); });
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("有尚未提交的数据变更")) << r.Asked(0).text.toStdString();
-    EXPECT_FALSE(server.Journal(1).contains("COMMIT"));
+    const QStringList journal = server.Journal(1);
+    EXPECT_FALSE(journal.contains("COMMIT"));
+    EXPECT_FALSE(journal.contains("IMPLICIT COMMIT"));
+    ASSERT_TRUE(journal.contains("ROLLBACK")) << journal.join(" | ").toStdString();
+    EXPECT_LT(journal.indexOf("ROLLBACK"), journal.indexOf("DISCONNECT"));
 }
 
 TEST_P(EndSignal, WhileAModalDialogIsUp)
