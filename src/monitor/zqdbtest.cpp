@@ -84,12 +84,19 @@ QString LoadTestScriptText(const QStringList& commands)
 
 QString LoadTestCommandText(const QString& command)
 {
-    QString text = TrimBlanks(command);
+    QList<QStringView> lines = TextLines(command);
+    while (!lines.isEmpty() && TrimBlanksView(lines.last()).isEmpty())
+        lines.removeLast();
     // A last line "/" (the grid's text may end with one) is not part of the statement.
-    const qsizetype lastBreak = text.lastIndexOf(u'\n');
-    if (lastBreak >= 0 && IsSlashLine(QStringView(text).mid(lastBreak + 1)))
-        text.truncate(lastBreak);
-    return WithoutFinalSemicolon(text);
+    if (!lines.isEmpty() && IsSlashLine(lines.last()))
+        lines.removeLast();
+    const auto [first, end] = StatementRange(lines.size(), [&](qsizetype i) { return lines[i]; });
+    if (first == end)
+        return {};
+    // The lines keep the breaks they have in the command: a literal may span them.
+    const QChar* from = lines[first].data();
+    const QChar* to = lines[end - 1].data() + lines[end - 1].size();
+    return WithoutFinalSemicolon(QString(from, to - from));
 }
 
 bool SystemStatRow(const QString& name, const QVariant& pval1, const QVariant& pval2, TSystemStatRow& row)
