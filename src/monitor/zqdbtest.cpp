@@ -44,14 +44,29 @@ QStringList ImportTrace(const QString& FileName)
     return statements;
 }
 
-QStringList ScriptCommandLines(const QString& command)
+namespace {
+
+// The lines of a command, views into it: without blank lines at its ends, and without a last line
+// "/" (the grid's text may end with one), which is no part of the statement, and the blank lines
+// before it.
+QList<QStringView> commandLines(const QString& command)
 {
-    QStringList lines = TextLineList(TrimBlanksView(command));
+    QList<QStringView> lines = TextLines(TrimBlanksView(command));
     if (!lines.isEmpty() && IsSlashLine(lines.last())) {
         lines.removeLast();
         while (!lines.isEmpty() && TrimBlanksView(lines.last()).isEmpty())
             lines.removeLast();
     }
+    return lines;
+}
+
+} // namespace
+
+QStringList ScriptCommandLines(const QString& command)
+{
+    QStringList lines;
+    for (QStringView line : commandLines(command))
+        lines << line.toString();
     return lines;
 }
 
@@ -84,12 +99,7 @@ QString LoadTestScriptText(const QStringList& commands)
 
 QString LoadTestCommandText(const QString& command)
 {
-    QList<QStringView> lines = TextLines(command);
-    while (!lines.isEmpty() && TrimBlanksView(lines.last()).isEmpty())
-        lines.removeLast();
-    // A last line "/" (the grid's text may end with one) is not part of the statement.
-    if (!lines.isEmpty() && IsSlashLine(lines.last()))
-        lines.removeLast();
+    const QList<QStringView> lines = commandLines(command);
     const auto [first, end] = StatementRange(lines.size(), [&](qsizetype i) { return lines[i]; });
     if (first == end)
         return {};

@@ -313,7 +313,7 @@ TEST_F(DDLWindows, EachStatementOfAHostileScriptRunsWholeWithoutTheLinesBeforeIt
     for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
         // As the source page gives its rows, and as a generator gives its items (a statement each).
         QStringList generated;
-        for (const QString& statement : c.Written())
+        for (const QString& statement : c.statements)
             generated << statement << "/";
         for (QStringList script : {zqtest::HostileScriptText(c).split(u'\n'), generated}) {
             server.ClearJournal();
