@@ -76,6 +76,16 @@ void SavePlacement(const QWidget* window, const QString& key, TPlacementParts pa
 
 namespace {
 
+// What the window system's frame adds to window's size: known once the window shows; before, the
+// frame of the shown window it opens from stands in, drawn by the same window system.
+QSize frameExtent(const QWidget* window)
+{
+    const QWidget* framed = window;
+    if (!window->isVisible() && window->parentWidget() && window->parentWidget()->window()->isVisible())
+        framed = window->parentWidget()->window();
+    return framed->frameGeometry().size() - framed->size();
+}
+
 // Moves window's frame to at, or as near as it stands whole inside screen's available area.
 void placeInside(QWidget* window, QPoint at, const QScreen* screen)
 {
@@ -86,9 +96,7 @@ void placeInside(QWidget* window, QPoint at, const QScreen* screen)
         return;
     }
     const QRect area = screen->availableGeometry();
-    // The frame is known once the window system has the window.
-    window->winId();
-    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize frame = frameExtent(window);
     const QSize size = window->size().boundedTo(area.size() - frame);
     if (size != window->size())
         window->resize(size);

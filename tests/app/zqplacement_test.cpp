@@ -44,11 +44,14 @@ TEST(Placement, ASavedPositionOffTheScreenComesBackWholeOnIt)
         {"above and left of the screen", QRect(area.left() - 5000, area.top() - 300, 300, 200)},
         {"larger than the screen", QRect(area.left() + 50, area.top() + 50, area.width() + 400, area.height() + 300)},
     };
+    // The windows open from a shown one, whose frame tells theirs before they show.
+    QWidget main;
+    main.show();
     for (const auto& c : cases) {
         QWidget saved;
         saved.setGeometry(c.saved);
         SavePlacement(&saved, kKey, ppPosition | ppSize);
-        QWidget window;
+        QWidget window(&main, Qt::Window);
         LoadPlacement(&window, kKey, ppPosition | ppSize);
         EXPECT_TRUE(area.contains(window.frameGeometry())) << c.name;
         window.show();
