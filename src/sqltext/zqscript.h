@@ -46,10 +46,10 @@ bool IsSlashLine(QStringView line);
 // characters. "REMARKS" is no remark.
 bool IsRemarkLine(QStringView line);
 
-// The lines of a statement that run, [first, second) of its count lines: from its first line of code
-// (or the line that opened the block comment that line goes on from) to the last line that is no
-// blank or remark line or stands where something is open (a literal, a quoted name or a block
-// comment holding it, or opened by it). Empty when no line holds code.
+// The lines of a statement that run, [first, second) of its count lines: from its first line of
+// code (or the line that opened the block comment that line goes on from) to the last line that
+// is no blank or remark line or stands where something is open (a literal, a quoted name or a
+// block comment holding it, or opened by it). Empty when no line holds code.
 std::pair<qsizetype, qsizetype> StatementRange(qsizetype count, const std::function<QStringView(qsizetype)>& line);
 
 // Tells, line by line, which lines end a statement: a "/" line (IsSlashLine) that no earlier line
