@@ -3,11 +3,15 @@
 #include "core/zqreg.h"
 
 #include <QAbstractItemView>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 #include <QWidget>
 
@@ -29,6 +33,8 @@ bool LoadPlacement(QWidget* window, const TzqRegistry& reg, TPlacementParts part
     if (parts & ppSize)
         window->resize(reg.GetInteger(QStringLiteral("Width"), window->width()),
                        reg.GetInteger(QStringLiteral("Height"), window->height()));
+    if ((parts & ppPosition) && window->isWindow())
+        KeepOnScreen(window);
     return false;
 }
 
@@ -66,6 +72,51 @@ void SavePlacement(const QWidget* window, const QString& key, TPlacementParts pa
     TzqRegistry reg;
     if (reg.OpenKey(key, true))
         SavePlacement(window, reg, parts);
+}
+
+namespace {
+
+// What the window system's frame adds to window's size: known once the window shows; before, the
+// frame of the shown window it opens from stands in, drawn by the same window system.
+QSize frameExtent(const QWidget* window)
+{
+    const QWidget* framed = window;
+    if (!window->isVisible() && window->parentWidget() && window->parentWidget()->window()->isVisible())
+        framed = window->parentWidget()->window();
+    return framed->frameGeometry().size() - framed->size();
+}
+
+// Moves window's frame to at, or as near as it stands whole inside screen's available area.
+void placeInside(QWidget* window, QPoint at, const QScreen* screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->move(at);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameExtent(window);
+    const QSize size = window->size().boundedTo(area.size() - frame);
+    if (size != window->size())
+        window->resize(size);
+    const QSize outer = window->size() + frame;
+    window->move(std::clamp(at.x(), area.left(), std::max(area.left(), area.x() + area.width() - outer.width())),
+                 std::clamp(at.y(), area.top(), std::max(area.top(), area.y() + area.height() - outer.height())));
+}
+
+} // namespace
+
+void KeepOnScreen(QWidget* window)
+{
+    placeInside(window, window->pos(), QGuiApplication::screenAt(window->frameGeometry().center()));
+}
+
+void PlaceAtMouse(QWidget* window)
+{
+    const QPoint mouse = QCursor::pos();
+    const int caption = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    placeInside(window, mouse - QPoint(caption, caption), QGuiApplication::screenAt(mouse));
 }
 
 namespace {

@@ -25,7 +25,8 @@ Q_DECLARE_FLAGS(TPlacementParts, TPlacementPart)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPlacementParts)
 
 // Places window as the open key of reg says; a value that is missing leaves that bound as it is.
-// True when the window opens maximised (and takes no bounds).
+// A window of its own that takes a position is kept whole on the screen (KeepOnScreen). True when
+// the window opens maximised (and takes no bounds).
 bool LoadPlacement(QWidget* window, const TzqRegistry& reg, TPlacementParts parts);
 // Writes the parts of window's placement into the open key of reg; true when the bounds were
 // written (never of a window that is not normal, with ppState or ppNormalOnly).
@@ -35,6 +36,14 @@ bool SavePlacement(const QWidget* window, TzqRegistry& reg, TPlacementParts part
 // when it is missing.
 void LoadPlacement(QWidget* window, const QString& key, TPlacementParts parts);
 void SavePlacement(const QWidget* window, const QString& key, TPlacementParts parts);
+
+// Keeps a window of its own whole inside the available area of the screen that holds its middle,
+// or of the primary screen when none does: a saved position may lie off the screens there are
+// now. A window larger than the area takes the area's size, as far as its minimum allows.
+void KeepOnScreen(QWidget* window);
+// Places a window of its own one caption height above and left of the mouse, whole inside the
+// available area of the mouse's screen.
+void PlaceAtMouse(QWidget* window);
 
 // Fits a child window's sub-window that has just taken its saved or design size into room (the
 // area it stands in): never larger than the room nor smaller than its own minimum, wholly

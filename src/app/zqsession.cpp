@@ -7,6 +7,7 @@
 #include "core/zqsub.h"
 #include "platform/oracledriver.h"
 #include "sqltext/zqscript.h"
+#include "sqltext/zqstripper.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -249,9 +250,10 @@ void TzqSession::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)
     TWaitCursor wait(kSQLWait);
     QStringList block;
     auto run = [&] {
+        DropRemarkLinesAtEnds(block);
         const QString statement = block.join(QLatin1Char('\n'));
         block.clear();
-        if (TrimBlanks(statement).isEmpty())
+        if (statement.isEmpty())
             return;
         if (!IgnoreError) {
             ExecuteSQL(statement);

@@ -62,8 +62,9 @@ public:
     // call of any of them. They catch nothing.
     // One statement: a query is opened and closed at once, anything else executed.
     void ExecuteSQL(const QString& SQLText);
-    // A script: statements end at "/" lines as TStatementEnds tells them; blank statements are
-    // skipped. With IgnoreError every statement is tried and errors are dropped.
+    // A script: statements end at "/" lines as TStatementEnds tells them, and each runs without the
+    // lines DropRemarkLinesAtEnds drops; one with nothing left is skipped. With IgnoreError every
+    // statement is tried and errors are dropped.
     void ExecuteSQL(const QStringList& SQLText, bool IgnoreError);
     // A query, returned open; with values, value i is bound to the i-th parameter of the text.
     TADQuery* OpenSQL(const QString& SQLText);

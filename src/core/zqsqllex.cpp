@@ -1,5 +1,7 @@
 #include "core/zqsqllex.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isLexWordChar(QChar c)
@@ -101,15 +103,33 @@ QList<TSqlToken> SqlTokens(QStringView s)
     return tokens;
 }
 
-void TSqlLineState::Read(QStringView line)
+bool TSqlLineState::Read(QStringView line)
 {
+    const auto isCode = [](QStringView code) {
+        return std::any_of(code.cbegin(), code.cend(), [](QChar c) { return c.unicode() > u' '; });
+    };
     // Most lines of code hold nothing that opens anything.
-    if (opener_.isEmpty() && !line.contains(u'\'') && !line.contains(u'"') && !line.contains(u"/*"))
-        return;
+    if (opener_.isEmpty() && !line.contains(u'\'') && !line.contains(u'"') && !line.contains(u"/*")) {
+        // Code outside "--" comments, each to its line break.
+        const qsizetype n = line.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (line[i] == u'-' && i + 1 < n && line[i + 1] == u'-') {
+                while (i + 1 < n && line[i + 1] != u'\n' && line[i + 1] != u'\r')
+                    ++i;
+            } else if (line[i].unicode() > u' ') {
+                return true;
+            }
+        }
+        return false;
+    }
     // Inside, the line is read as the rest of the text after the marks that opened it.
     const QString joined = opener_.isEmpty() ? QString() : opener_ + line.toString();
     const QStringView text = opener_.isEmpty() ? line : QStringView(joined);
     const QList<TSqlToken> tokens = SqlTokens(text);
+    bool code = false;
+    for (const TSqlToken& t : tokens)
+        code = code || t.Kind == TSqlTokenKind::Literal || t.Kind == TSqlTokenKind::QuotedName
+               || (t.Kind == TSqlTokenKind::Code && isCode(text.sliced(t.Start, t.Length)));
     QString opener;
     if (!tokens.isEmpty()) {
         const TSqlToken& t = tokens.last();
@@ -118,4 +138,5 @@ void TSqlLineState::Read(QStringView line)
             opener = text.sliced(t.Start, t.InnerStart - t.Start).toString();
     }
     opener_ = opener;
+    return code;
 }

@@ -37,8 +37,9 @@ QList<TSqlToken> SqlTokens(QStringView text);
 // or a block comment, goes on in the next line.
 class TSqlLineState {
 public:
-    // Reads the next line; a line break at its end or inside it changes nothing.
-    void Read(QStringView line);
+    // Reads the next line; a line break at its end or inside it changes nothing. True when the line
+    // holds code: anything but white space and comments, a literal or a quoted name included.
+    bool Read(QStringView line);
     // Inside a literal, a quoted name or a block comment.
     bool Open() const { return !opener_.isEmpty(); }
     // The marks that opened it ("'", "\"", "/*", "q'[", and "q'" while a q-quote's delimiter is

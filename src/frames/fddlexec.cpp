@@ -14,6 +14,7 @@
 #include "core/zqsub.h"
 #include "frames/fddlpreview.h"
 #include "sqltext/zqscript.h"
+#include "sqltext/zqstripper.h"
 #include "app/zqsession.h"
 
 #include <QCloseEvent>
@@ -159,11 +160,13 @@ void TfrmDDLExec::ExecuteNext()
         if (FClosed)
             Abort();
         const QStringList statement = TakeStatement(FSQL);
-        const QString text = statement.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-        if (IsBlankText(text))
+        QStringList run = statement;
+        DropRemarkLinesAtEnds(run);
+        if (run.isEmpty())
             continue;
+        const QString text = run.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         txtLog->setFocus();
-        AddLog(MaskPasswords(statement));
+        AddLog(MaskPasswords(run));
         if (FClosed) {
             FSQL = statement + QStringList{QStringLiteral("/")} + FSQL;
             Abort();

@@ -32,7 +32,8 @@ QStringList TakeStatement(QStringList& script);
 class TfrmDDLExec : public QWidget {
     Q_OBJECT
 public:
-    // Runs ASQL on AOwner's main session, taking the statements off the list as they run. Returns
+    // Runs ASQL on AOwner's main session, taking the statements off the list as they run, each
+    // without the lines DropRemarkLinesAtEnds drops (one with nothing left runs nothing). Returns
     // the number of statements that failed once the last one has run, or when the user closed the
     // window during the run; ends with the silent abort when it stopped at an error with
     // "在错误发生时中断处理" checked, the rest of the script left in ASQL (the window stays open

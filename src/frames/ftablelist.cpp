@@ -17,7 +17,6 @@
 #include "platform/zqdb.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -372,9 +371,7 @@ void TfrmTableList::LoadSettings()
         return;
     if (LoadPlacement(this, reg, ppState | ppSize))
         return;
-    // At the mouse pointer, one caption height up and to the left.
-    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    move(QCursor::pos() - QPoint(caption, caption));
+    PlaceAtMouse(this);
     btnTable->setChecked(reg.GetBool(QStringLiteral("ShowTable"), btnTable->isChecked()));
     btnView->setChecked(reg.GetBool(QStringLiteral("ShowView"), btnView->isChecked()));
     btnSynonym->setChecked(reg.GetBool(QStringLiteral("ShowSynonym"), btnSynonym->isChecked()));

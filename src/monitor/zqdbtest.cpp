@@ -48,14 +48,29 @@ QStringList ImportTrace(const QString& FileName)
     return statements;
 }
 
-QStringList ScriptCommandLines(const QString& command)
+namespace {
+
+// The lines of a command, views into it: without blank lines at its ends, and without a last line
+// "/" (the grid's text may end with one), which is no part of the statement, and the blank lines
+// before it.
+QList<QStringView> commandLines(const QString& command)
 {
-    QStringList lines = TextLineList(TrimBlanksView(command));
+    QList<QStringView> lines = TextLines(TrimBlanksView(command));
     if (!lines.isEmpty() && IsSlashLine(lines.last())) {
         lines.removeLast();
         while (!lines.isEmpty() && TrimBlanksView(lines.last()).isEmpty())
             lines.removeLast();
     }
+    return lines;
+}
+
+} // namespace
+
+QStringList ScriptCommandLines(const QString& command)
+{
+    QStringList lines;
+    for (QStringView line : commandLines(command))
+        lines << line.toString();
     return lines;
 }
 
@@ -88,12 +103,14 @@ QString LoadTestScriptText(const QStringList& commands)
 
 QString LoadTestCommandText(const QString& command)
 {
-    QString text = TrimBlanks(command);
-    // A last line "/" (the grid's text may end with one) is not part of the statement.
-    const qsizetype lastBreak = text.lastIndexOf(u'\n');
-    if (lastBreak >= 0 && IsSlashLine(QStringView(text).mid(lastBreak + 1)))
-        text.truncate(lastBreak);
-    return WithoutFinalSemicolon(text);
+    const QList<QStringView> lines = commandLines(command);
+    const auto [first, end] = StatementRange(lines.size(), [&](qsizetype i) { return lines[i]; });
+    if (first == end)
+        return {};
+    // The lines keep the breaks they have in the command: a literal may span them.
+    const QChar* from = lines[first].data();
+    const QChar* to = lines[end - 1].data() + lines[end - 1].size();
+    return WithoutFinalSemicolon(QString(from, to - from));
 }
 
 bool SystemStatRow(const QString& name, const QVariant& pval1, const QVariant& pval2, TSystemStatRow& row)

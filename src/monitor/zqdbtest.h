@@ -35,8 +35,9 @@ QString ScriptCommandFault(const QString& command);
 // The script file's text: every command's lines (ScriptCommandLines) followed by a line "/", each
 // line ended by CR LF. Commands that have a fault do not read back as written.
 QString LoadTestScriptText(const QStringList& commands);
-// What a worker sends for a command: without a final "/" line, and without the final ";" that
-// Oracle refuses after SQL (a PL/SQL block keeps it).
+// What a worker sends for a command: without a final "/" line, without the lines StatementRange
+// leaves out (the comments and remarks before the code among them) and without the final ";" that
+// Oracle refuses after SQL (a PL/SQL block keeps it). Empty when nothing is left to run.
 QString LoadTestCommandText(const QString& command);
 
 inline const QString kGatherStatsStart =

@@ -78,9 +78,12 @@ private:
         for (const auto& [row, text] : FCommands) {
             if (*FCancel)
                 return;
+            const QString sql = LoadTestCommandText(text);
+            if (sql.isEmpty())
+                continue; // comments and remarks only
             try {
                 query.Close();
-                query.SetSQL(LoadTestCommandText(text));
+                query.SetSQL(sql);
                 query.Prepare();
                 if (query.CommandKind() == skSelect || query.CommandKind() == skSelectForLock)
                     query.Open();

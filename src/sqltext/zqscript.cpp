@@ -26,6 +26,15 @@ bool isRemarkWord(QStringView s, QLatin1String word)
     return s.size() == word.size() || isBlank(s[word.size()]);
 }
 
+// Reads a line before a statement's first line of code: a remark line there is SQL*Plus's, and a
+// quote in it opens nothing. True when the line holds code.
+bool readLeadLine(TSqlLineState& state, QStringView line)
+{
+    if (!state.Open() && IsRemarkLine(line))
+        return false;
+    return state.Read(line);
+}
+
 } // namespace
 
 namespace {
@@ -107,9 +116,18 @@ bool IsRemarkLine(QStringView line)
 
 std::pair<qsizetype, qsizetype> StatementRange(qsizetype count, const std::function<QStringView(qsizetype)>& line)
 {
-    qsizetype first = 0;
-    while (first < count && IsRemarkLine(line(first)))
-        ++first;
+    // A code line that goes on from a block comment starts where that comment opened.
+    qsizetype first = 0, opened = 0;
+    TSqlLineState lead;
+    for (; first < count; ++first) {
+        if (!lead.Open())
+            opened = first;
+        if (readLeadLine(lead, line(first)))
+            break;
+    }
+    if (first == count)
+        return {count, count};
+    first = opened;
     qsizetype end = count;
     while (end > first && IsRemarkLine(line(end - 1)))
         --end;
@@ -131,16 +149,14 @@ std::pair<qsizetype, qsizetype> StatementRange(qsizetype count, const std::funct
 
 bool TStatementEnds::Ends(QStringView line)
 {
-    if (!state_.Open()) {
-        if (exact_ ? line == u"/" : IsSlashLine(line)) {
-            code_ = false;
-            return true;
-        }
-        if (!code_ && IsRemarkLine(line))
-            return false;
+    if (!state_.Open() && (exact_ ? line == u"/" : IsSlashLine(line))) {
+        code_ = false;
+        return true;
     }
-    code_ = true;
-    state_.Read(line);
+    if (code_)
+        state_.Read(line);
+    else
+        code_ = readLeadLine(state_, line);
     return false;
 }
 
@@ -213,16 +229,6 @@ void TScriptSplitter::Complete()
     statement_.clear();
     const auto lineAt = [&](qsizetype i) { return text_.sliced(buffer_[i].from, buffer_[i].size); };
     const auto [from, to] = StatementRange(buffer_.size(), lineAt);
-    // Lines of nothing but control characters run nothing either.
-    bool blank = true;
-    for (qsizetype i = from; i < to && blank; ++i)
-        for (QChar c : lineAt(i))
-            if (!isSpace(c)) {
-                blank = false;
-                break;
-            }
-    if (blank)
-        return;
     statement_.reserve(to - from);
     for (qsizetype i = from; i < to; ++i)
         statement_.append(lineAt(i));

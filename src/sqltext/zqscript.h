@@ -2,9 +2,11 @@
 // Script files as the program runs them: a statement ends at a line that holds only "/" (blanks
 // and control characters around it aside) outside any literal, quoted name or block comment (a
 // quoted name may hold line breaks, and a "/" line among them); the last statement needs none.
-// A remark line (REM, REMARK) is a remark only before a statement's first line of code, as
-// SQL*Plus takes one; from there on it is code like any other line, read for its quotes. Blank and
-// remark lines before the code are left out, and so are those after it while nothing is open.
+// Before a statement's first line of code, as SQL*Plus reads a script, blank lines, remark lines
+// (REM, REMARK) and lines of nothing but comments are no code, and a quote in a remark line opens
+// nothing; from the first line of code on a remark line is code like any other, read for its
+// quotes. The lines before the code are left out, and so are blank and remark lines after it while
+// nothing is open.
 //
 //   TScriptSplitter split(text);
 //   while (!split.AtEnd()) {
@@ -44,15 +46,16 @@ bool IsSlashLine(QStringView line);
 // characters. "REMARKS" is no remark.
 bool IsRemarkLine(QStringView line);
 
-// The lines of a statement that run, [first, second) of its count lines: from the first line that
-// is no blank or remark line to the last line that is none or stands where something is open (a
-// literal, a quoted name or a block comment holding it, or opened by it).
+// The lines of a statement that run, [first, second) of its count lines: from its first line of
+// code (or the line that opened the block comment that line goes on from) to the last line that
+// is no blank or remark line or stands where something is open (a literal, a quoted name or a
+// block comment holding it, or opened by it). Empty when no line holds code.
 std::pair<qsizetype, qsizetype> StatementRange(qsizetype count, const std::function<QStringView(qsizetype)>& line);
 
 // Tells, line by line, which lines end a statement: a "/" line (IsSlashLine) that no earlier line
 // left inside a literal, a quoted name or a block comment. Every splitter of statements reads its
-// lines through one. A remark line before the statement's code is SQL*Plus's: a quote in it opens
-// nothing; after the first line of code it is read like any other.
+// lines through one. A remark line before the statement's code (also after comment lines) is
+// SQL*Plus's: a quote in it opens nothing; after the first line of code it is read like any other.
 class TStatementEnds {
 public:
     // exactSlash: only a line that is "/" itself ends a statement (the program's own scripts, whose
@@ -89,8 +92,8 @@ public:
     // Takes the next line, or with none left completes the last buffer. True when a buffer was
     // completed: Statement() then holds it.
     bool Step();
-    // The completed buffer without the blank and remark lines StatementRange leaves out; empty when
-    // nothing remains to run. The views hold until the next Step.
+    // The completed buffer without the lines StatementRange leaves out; empty when nothing remains
+    // to run. The views hold until the next Step.
     const QList<QStringView>& Statement() const { return statement_; }
     // The number of the line Step takes next, from 0.
     qsizetype LineNo() const { return lineNo_; }

@@ -1,7 +1,7 @@
 #pragma once
-// Cleans the lines of an SQL text before it is parsed or run: drops SQL*Plus remark lines and
-// blank lines at both ends, trims every line, removes comments outside quoted text and, when
-// asked, cuts the text at its first ";". Also the pieces of running a script: its split into
+// Cleans the lines of an SQL text before it is parsed or run: drops the lines before its code and
+// the blank and remark lines after it, trims every line, removes comments outside quoted text
+// and, when asked, cuts the text at its first ";". Also the pieces of running a script: its split into
 // statements at "/" lines, a statement's trim and the final ";" that Oracle refuses.
 
 #include <QList>
@@ -9,7 +9,8 @@
 
 void StripSQLComments(QStringList& Lines, bool CutAtSemicolon);
 
-// Drops the blank and remark lines at both ends that StatementRange leaves out.
+// Drops the lines at both ends that StatementRange leaves out: blank, remark and comment lines
+// before the first line of code, blank and remark lines after the last.
 void DropRemarkLinesAtEnds(QStringList& lines);
 
 // One statement of a script: its lines are From to To (To excluded); End is the "/" line that
@@ -23,8 +24,8 @@ struct TzqScriptStatement {
 // A statement ends where TStatementEnds says.
 QList<TzqScriptStatement> ScriptStatements(const QStringList& lines);
 
-// Drops empty and remark lines at both ends of a statement; when the first or last line left is a
-// SELECT, every tab becomes a blank.
+// Drops the lines at both ends of a statement that DropRemarkLinesAtEnds drops; when the first or
+// last line left is a SELECT, every tab becomes a blank.
 void TrimStatement(QStringList& lines);
 
 // A stored unit's source: CREATE [OR REPLACE] PROCEDURE, FUNCTION, PACKAGE, TRIGGER or TYPE, in

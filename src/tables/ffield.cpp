@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -31,10 +30,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QScreen>
 #include <QSet>
 #include <QSplitter>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -557,17 +554,8 @@ void TfrmField::LoadFormSettings()
         maximized = LoadPlacement(this, reg, ppState);
         tableWidth = reg.GetInteger(QStringLiteral("TableWidth"), kDefaultTableWidth);
     }
-    if (!maximized) {
-        // At the mouse, less the caption's height, and whole on its screen.
-        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        QPoint at = QCursor::pos() - QPoint(caption, caption);
-        if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
-            const QRect area = screen->availableGeometry();
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-            at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-        }
-        move(at);
-    }
+    if (!maximized)
+        PlaceAtMouse(this);
     tableWidth = std::max(kMinTableWidth, tableWidth);
     spl1->setSizes({tableWidth, std::max(kMinTableWidth, width() - tableWidth)});
 }

@@ -10,9 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFileInfo>
-#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -102,14 +100,11 @@ TfrmSample* TfrmSample::ShowWindow(TzqForm* AOwner, QPointer<QWidget>* Window, i
 
 void TfrmSample::LoadLayout()
 {
-    const QPoint mouse = QCursor::pos();
     TzqRegistry reg;
     if (!reg.OpenKey(kSampleKey, true))
         return;
-    if (LoadPlacement(this, reg, ppState | ppSize))
-        return;
-    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    move(mouse - QPoint(caption, caption));
+    if (!LoadPlacement(this, reg, ppState | ppSize))
+        PlaceAtMouse(this);
 }
 
 void TfrmSample::SaveLayout()

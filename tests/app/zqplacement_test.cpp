@@ -3,6 +3,8 @@
 #include "core/zqreg.h"
 #include "support/zqtest.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,38 @@ TEST(Placement, ANormalWindowComesBackWhereItWas)
     LoadPlacement(&sized, kKey, ppSize);
     EXPECT_EQ(sized.pos(), QPoint(7, 8));
     EXPECT_EQ(sized.size(), QSize(500, 320));
+}
+
+TEST(Placement, ASavedPositionOffTheScreenComesBackWholeOnIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* name;
+        QRect saved;
+    } cases[] = {
+        {"beyond the right and bottom edges", QRect(area.right() + 200, area.bottom() - 10, 300, 200)},
+        {"above and left of the screen", QRect(area.left() - 5000, area.top() - 300, 300, 200)},
+        {"larger than the screen", QRect(area.left() + 50, area.top() + 50, area.width() + 400, area.height() + 300)},
+    };
+    // The windows open from a shown one, whose frame tells theirs before they show.
+    QWidget main;
+    main.show();
+    for (const auto& c : cases) {
+        QWidget saved;
+        saved.setGeometry(c.saved);
+        SavePlacement(&saved, kKey, ppPosition | ppSize);
+        QWidget window(&main, Qt::Window);
+        LoadPlacement(&window, kKey, ppPosition | ppSize);
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << c.name;
+        window.show();
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << c.name << ", shown";
+
+        // A window inside another stands where its saved position says.
+        QWidget parent;
+        auto* inner = new QWidget(&parent);
+        LoadPlacement(inner, kKey, ppPosition | ppSize);
+        EXPECT_EQ(inner->geometry(), c.saved) << c.name;
+    }
 }
 
 TEST(Placement, NoKeyMovesNoWindow)

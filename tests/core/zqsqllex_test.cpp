@@ -52,4 +52,30 @@ TEST(SqlLexer, CommentsLiteralsAndQuotedNamesAreFoundWhereOracleFindsThem)
         EXPECT_EQ(Described(QString::fromUtf8(c.text)), c.tokens) << c.text;
 }
 
+TEST(SqlLexer, ALineHoldsCodeOutsideItsComments)
+{
+    // Lines read in order; whether each holds code, and what is open after it.
+    const struct {
+        QStringList lines;
+        QList<bool> code;
+        QString open;
+    } cases[] = {
+        {{"", " \t\x0C", "-- x", "  -- don't", "SELECT 1"}, {false, false, false, false, true}, ""},
+        {{"/* a */ -- b", "/* it's", "REM x", "*/"}, {false, false, false, false}, ""},
+        {{"/* banner", "*/ UPDATE T"}, {false, true}, ""},
+        {{"-- note\nSELECT 1", "-- a\r-- b"}, {true, false}, ""},
+        {{"'", "x"}, {true, true}, "'"},
+        {{"\"A", "-- in a name"}, {true, true}, "\""},
+        {{"-- q'[", "/* open"}, {false, false}, "/*"},
+    };
+    for (const auto& c : cases) {
+        TSqlLineState state;
+        QList<bool> code;
+        for (const QString& line : c.lines)
+            code << state.Read(line);
+        EXPECT_EQ(code, c.code) << c.lines.join('|').toStdString();
+        EXPECT_EQ(state.Opener(), c.open) << c.lines.join('|').toStdString();
+    }
+}
+
 } // namespace

@@ -83,22 +83,6 @@ TEST(TakeStatement, EndsAStatementOnlyAtALineThatIsExactlyASlash)
                                          {"LAST"}}));
 }
 
-TEST(TakeStatement, AQuotedNameOrLiteralHoldingSlashLinesStaysOneStatement)
-{
-    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
-        // As the source page gives its rows, and as a generator gives its items (a statement each).
-        QStringList generated;
-        for (const QString& statement : c.statements)
-            generated << statement << "/";
-        for (QStringList script : {zqtest::HostileScriptText(c).split(u'\n'), generated}) {
-            QStringList taken;
-            while (!script.isEmpty())
-                taken << TakeStatement(script).join(u'\n');
-            EXPECT_EQ(taken, c.statements) << c.name;
-        }
-    }
-}
-
 TEST_F(DDLWindows, PreviewOffReturnsAtOnceAndTouchesNothing)
 {
     zqOption.ShowDDL = false;
@@ -319,6 +303,28 @@ TEST_F(DDLWindows, TheLogMasksPasswordsAndTheServerGetsThem)
     EXPECT_EQ(server.LastCall().sql, "CREATE USER U\r\n  IDENTIFIED BY s3cret\r\n");
     TfrmDDLExec::Instance()->close();
     TfrmDDLExec::WaitProc();
+}
+
+TEST_F(DDLWindows, EachStatementOfAHostileScriptRunsWholeWithoutTheLinesBeforeItsCode)
+{
+    zqOption.CloseDDL = true;
+    TfrmObject* owner = Logon();
+    server.OnMatch("^SELECT").Returns("X NUMBER", {{1}});
+    for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
+        // As the source page gives its rows, and as a generator gives its items (a statement each).
+        QStringList generated;
+        for (const QString& statement : c.statements)
+            generated << statement << "/";
+        for (QStringList script : {zqtest::HostileScriptText(c).split(u'\n'), generated}) {
+            server.ClearJournal();
+            EXPECT_EQ(TfrmDDLExec::ShowWindow(owner->Session(), script), 0) << c.name;
+            TfrmDDLExec::WaitProc();
+            QStringList ran;
+            for (const QString& sql : server.Statements())
+                ran << QString(sql).replace("\r\n", "\n").chopped(1);
+            EXPECT_EQ(ran, c.statements) << c.name;
+        }
+    }
 }
 
 TEST_F(DDLWindows, AnEmptyScriptLogsOnlyTheEndAndClosesByItself)

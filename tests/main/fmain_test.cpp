@@ -127,13 +127,13 @@ TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
         EXPECT_EQ(w.pnlNewObj->windowTitle(), "新建对象");
         EXPECT_EQ(w.cmbDBName->toolTip(), "当前数据库");
         w.move(40, 50);
-        w.resize(900, 600);
+        w.resize(700, 500);
         w.pnlEdit->hide();
         ASSERT_TRUE(w.close());
     }
     EXPECT_EQ(readInt("WindowState"), 0);
-    EXPECT_EQ(readInt("Width"), 900);
-    EXPECT_EQ(readInt("Height"), 600);
+    EXPECT_EQ(readInt("Width"), 700);
+    EXPECT_EQ(readInt("Height"), 500);
     EXPECT_EQ(readInt("pnlEditVisible"), 0);
     EXPECT_EQ(readInt("pnlDBVisible"), 1);
     EXPECT_EQ(readInt("pnlDBFloat"), 0);
@@ -152,7 +152,7 @@ TEST(MainWindow, ClosingWritesTheLayoutOptionsAndHistoryIndex)
     SQLLogList.clear();
     TfrmMain again;
     EXPECT_EQ(SQLLogList, QStringList({"SQLLOG3.SQL", "SQLLOG2.SQL"}));
-    EXPECT_EQ(again.size(), QSize(900, 600));
+    EXPECT_EQ(again.size(), QSize(700, 500));
     EXPECT_TRUE(again.pnlEdit->isHidden());
     EXPECT_FALSE(again.pnlDB->isHidden());
 }
@@ -170,10 +170,10 @@ TEST(MainWindow, AStartWritesNothingBeforeItsFirstPaintAndACloseWritesOnlyWhatCh
         EXPECT_FALSE(QFileInfo::exists(path)) << "the defaults of a first start wait for the first paint";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }));
-        w.resize(910, 610);
+        w.resize(710, 510);
         ASSERT_TRUE(w.close());
     }
-    EXPECT_EQ(readInt("Width"), 910);
+    EXPECT_EQ(readInt("Width"), 710);
 
     // A start and close that change nothing leave the file as it is.
     zqtest::ReloadRegistry();
@@ -187,7 +187,7 @@ TEST(MainWindow, AStartWritesNothingBeforeItsFirstPaintAndACloseWritesOnlyWhatCh
     }
     zq::RegistryStore::flushAll();
     EXPECT_EQ(fileId(), before) << "nothing changed, not even the workspace size";
-    EXPECT_EQ(readInt("Width"), 910);
+    EXPECT_EQ(readInt("Width"), 710);
 }
 
 TEST(MainWindow, ASettingsFileThatCannotBeReadIsToldOnceAndLeftAlone)

@@ -234,7 +234,7 @@ TEST_F(LoadTest, TheScriptOutputRefusesCommandsThatWouldNotReadBackAndRoundTrips
     // Whatever is saved reads back as the same commands; a last "/" line only ends its command.
     QStringList typed{"UPDATE T SET A = 1\r\n/", "REM it's\r\nSELECT 1 FROM DUAL", "SELECT q'[\r\n/\r\n]' FROM DUAL"};
     for (const zqtest::THostileScript& c : zqtest::HostileScripts())
-        for (const QString& statement : c.statements)
+        for (const QString& statement : c.Written())
             typed << QString(statement).replace("\n", "\r\n");
     QStringList expected = typed;
     expected[0] = "UPDATE T SET A = 1";
@@ -279,7 +279,7 @@ TEST_F(LoadTest, SessionsStartAtTheSpacingAndTheChartAddsAPointASecond)
 {
     TfrmDBTest* f = Open();
     ASSERT_NE(f, nullptr);
-    Type(f, {"SELECT X FROM T", "UPDATE T SET A = 1;\r\n/"});
+    Type(f, {"SELECT X FROM T", "-- header\r\nREM don't run this twice\r\nUPDATE T SET A = 1;\r\n/"});
     Settings(f, 3, 3, false);
     TLoadTestRun* run = f->Run();
     f->actExec->trigger();
@@ -319,8 +319,9 @@ TEST_F(LoadTest, SessionsStartAtTheSpacingAndTheChartAddsAPointASecond)
     EXPECT_TRUE(f->mnuOutputExcel->isEnabled());
     EXPECT_TRUE(f->actExec->isEnabled());
 
-    // Each worker logged on as the window's user and ran both commands once, the "/" line and the
-    // final ";" left out; every worker's session is closed again.
+    // Each worker logged on as the window's user and ran both commands once, the comment and remark
+    // lines before the code, the "/" line and the final ";" left out; every worker's session is
+    // closed again.
     EXPECT_EQ(Texts("SELECT X FROM T").size(), 3);
     EXPECT_EQ(Texts("UPDATE T SET A = 1").size(), 3);
     EXPECT_EQ(server.Logons().size(), 4u);

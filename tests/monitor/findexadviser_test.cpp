@@ -135,6 +135,19 @@ TEST_F(IndexAdviser, ThePlannedStatementIsTheWholeFirstStatementOfAHostileScript
         EXPECT_EQ(explained[0], "EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR " + first.join("\r\n")) << c.name;
         a->parentWidget()->close();
     }
+
+    // The cut at the first ";": a remark's quote after a banner carries it past no statement.
+    TfrmIndexAdviser* a = Open("-- header\nREM it's\nSELECT 1 FROM DUAL;\nDROP TABLE T");
+    ASSERT_NE(a, nullptr);
+    server.ClearJournal();
+    {
+        DialogResponder r;
+        r.Answer(IDOK);
+        a->actExec->trigger();
+    }
+    EXPECT_EQ(server.Statements(1).filter(QRegularExpression("^EXPLAIN PLAN")),
+              QStringList{"EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR SELECT 1 FROM DUAL"});
+    a->parentWidget()->close();
 }
 
 TEST_F(IndexAdviser, AMissingPlanTableOffersItsScriptAfterTheRollback)

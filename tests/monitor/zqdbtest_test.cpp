@@ -116,14 +116,19 @@ TEST(LoadTestScript, WrittenWithASlashAfterEveryCommand)
 
 TEST_F(LoadTestFiles, ASavedScriptReadsBackAsTheCommandsSaved)
 {
-    // Literals and quoted names holding "/" and ";" lines stay inside their command.
+    // Literals and quoted names holding "/" and ";" lines stay inside their command, and so do the
+    // comment and remark lines before its code; a worker sends only what runs of it.
     for (const zqtest::THostileScript& c : zqtest::HostileScripts()) {
         QStringList commands;
-        for (const QString& statement : c.statements)
+        for (const QString& statement : c.Written())
             commands << QString(statement).replace("\n", "\r\n");
         const QString file = dir.filePath("saved.sql");
         WriteTextFile(file, LoadTestScriptText(commands), Utf8, false);
         EXPECT_EQ(ImportScript(file, Utf8), commands) << c.name;
+        QStringList sent;
+        for (const QString& command : commands)
+            sent << LoadTestCommandText(command).replace("\r\n", "\n");
+        EXPECT_EQ(sent, c.statements) << c.name;
     }
 }
 
@@ -134,6 +139,8 @@ TEST(LoadTestScript, ACommandWithAFaultIsToldAndAnyOtherReadsBack)
         bool fault;
     } cases[] = {
         {"REM it's\r\nSELECT 1 FROM DUAL", false}, // a remark before the code opens nothing
+        {"-- header\r\nREM don't run this twice\r\nSELECT 1 FROM DUAL", false}, // also after comments
+        {"/* it's a\r\nbanner */\r\nREMARK it's\r\nSELECT 1 FROM DUAL", false},
         {"SELECT 1 FROM DUAL\r\nREM it's", true},  // after it, the quote is code
         {"-- don't\r\nSELECT '/*' FROM DUAL", false},
         {"UPDATE T SET A = 1\r\n\r\n\t/\r\n", false},
@@ -165,6 +172,9 @@ TEST(LoadTestScript, ACommandIsSentWithoutItsSlashLineAndSqlSemicolon)
         {"BEGIN\r\n  NULL;\r\nEND;\r\n/", "BEGIN\r\n  NULL;\r\nEND;"},
         {"DECLARE X NUMBER; BEGIN NULL; END;", "DECLARE X NUMBER; BEGIN NULL; END;"},
         {"SELECT '/' FROM DUAL", "SELECT '/' FROM DUAL"},
+        // The lines before the code are not sent, nor a remark after it.
+        {"-- header\r\nREM don't\r\n\r\nSELECT 1\nFROM DUAL;\r\nREM end\r\n/", "SELECT 1\nFROM DUAL"},
+        {"-- only a note\r\nREM x", ""},
     };
     for (const auto& [command, sent] : cases)
         EXPECT_EQ(LoadTestCommandText(command), sent) << command.toStdString();

@@ -23,13 +23,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -490,6 +493,68 @@ TEST_F(SourceEditor, ANewDataFolderGetsTheSamplesShippedWithTheProgram)
     CopyMissingFiles(zqtest::SourceDir() + "/sample/", DataFolder + "sample/");
     EXPECT_EQ(ReadTextLines(DataFolder + "sample/procedure.sql", GetTextEncoding()), QStringList{"-- mine"});
     EXPECT_TRUE(QFile::exists(DataFolder + "sample/function.sql"));
+}
+
+TEST_F(SourceEditor, TheSampleWindowOpensWholeOnTheScreenWhereverTheMouseIs)
+{
+    QDir(DataFolder).mkpath("sample");
+    WriteTextFile(DataFolder + "sample/type.sql", "CREATE OR REPLACE TYPE T AS OBJECT (X NUMBER);", GetTextEncoding(),
+                  false);
+    // A new TYPE's editor, from its button on the tool bar.
+    Logon();
+    const auto button = std::find_if(main->btnNew.begin(), main->btnNew.end(),
+                                     [](QAction* b) { return b->data().toInt() == 55; });
+    ASSERT_NE(button, main->btnNew.end());
+    (*button)->trigger();
+    TfrmSource* e = nullptr;
+    for (QWidget* w : main->ChildWindows())
+        if (auto* s = qobject_cast<TfrmSource*>(w); s && s->IsNew())
+            e = s;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowTitle(), "TYPE - 新建");
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString key = kRegRoot + "\\GUI\\SAMPLE";
+    const struct {
+        const char* name;
+        QPoint mouse;
+        QRect saved; // the placement left by an earlier run; none when empty
+    } cases[] = {
+        {"the mouse at the right edge", QPoint(area.right(), area.center().y()), {}},
+        {"the mouse at the bottom edge", QPoint(area.center().x(), area.bottom()), {}},
+        {"the mouse in the bottom right corner", area.bottomRight(), {}},
+        {"a saved placement off and larger than the screen", area.center(),
+         QRect(area.right() + 100, area.bottom() + 100, area.width() + 200, area.height() + 100)},
+    };
+    for (const auto& c : cases) {
+        if (!c.saved.isEmpty()) {
+            TzqRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(key, true));
+            reg.WriteInteger("Left", c.saved.x());
+            reg.WriteInteger("Top", c.saved.y());
+            reg.WriteInteger("Width", c.saved.width());
+            reg.WriteInteger("Height", c.saved.height());
+        }
+        QCursor::setPos(c.mouse);
+        ASSERT_EQ(QCursor::pos(), c.mouse);
+        e->actSample->trigger();
+        QPointer<TfrmSample> s = qobject_cast<TfrmSample*>(e->SampleWindow.data());
+        ASSERT_FALSE(s.isNull()) << c.name;
+        EXPECT_TRUE(area.contains(s->frameGeometry())) << c.name;
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(s.isNull());
+    }
+
+    // With room around the mouse it opens one caption height above and left of it.
+    TzqRegistry().DeleteKey(key);
+    const QPoint mouse = area.topLeft() + QPoint(100, 100);
+    QCursor::setPos(mouse);
+    e->actSample->trigger();
+    auto* s = qobject_cast<TfrmSample*>(e->SampleWindow.data());
+    ASSERT_NE(s, nullptr);
+    const int caption = s->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, s);
+    EXPECT_EQ(s->pos(), mouse - QPoint(caption, caption));
 }
 
 TEST_F(SourceEditor, SampleWindowOnePerEditor)

@@ -42,6 +42,11 @@ TEST(StripSQLComments, CasesWithAndWithoutTheCut)
         {{"SELECT q'[it's; -- x]' A, Q'<a>' B FROM T; SELECT 2"}, true, {"SELECT q'[it's; -- x]' A, Q'<a>' B FROM T"}},
         {{"SELECT nq'!a;", "b'!' FROM T; X"}, true, {"SELECT nq'!a;", "b'!' FROM T"}},
         {{"SELECT seq'x;' FROM T; X"}, true, {"SELECT seq'x;' FROM T"}},
+        // Comment lines before the code are no code: a REM line after them is a remark, and its
+        // quote opens nothing that would carry the cut past the first ";".
+        {{"-- header", "REM it's", "SELECT 1 FROM DUAL;", "DROP TABLE T"}, true, {"SELECT 1 FROM DUAL"}},
+        {{"/* banner", "  it's */", "", "REMARK don't", "SELECT 1 FROM DUAL; DROP TABLE T"}, true, {"SELECT 1 FROM DUAL"}},
+        {{"-- header", "REM setup", "SELECT A", "FROM T"}, false, {"SELECT A", "FROM T"}},
         {{}, true, {}},
         {{"", "REM x", "  \t"}, false, {}},
     };

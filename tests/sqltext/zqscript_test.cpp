@@ -60,7 +60,11 @@ TEST(Script, SplitsStatementsAsTheRunnerRunsThem)
         {"a remark before the code opens nothing", "REM it's\nA\n/\nREMARK \"x\nB", {"A", "B"}},
         {"after the code a remark line is code, read for its quotes", "A\nREM it's\n/\n'\n/\nB",
          {"A\nREM it's\n/\n'", "B"}},
-        {"after a comment line too", "-- head\nREM it's\n/\n'\n/\nB", {"-- head\nREM it's\n/\n'", "B"}},
+        {"after comment lines a remark is still a remark", "-- head\n/* it's\n*/\nREM it's\n/\n'\n/\nB",
+         {"'\n/\nB"}},
+        {"comment lines before the code do not run", "-- head\n\n/* a */\nA\n-- tail\n/", {"A\n-- tail"}},
+        {"a code line that closes a comment runs from its start", "REM x\n/* a\n*/ A", {"/* a\n*/ A"}},
+        {"comments alone run nothing", "-- only a note\n/\n/* open\nREM x\n/\n", {}},
         {"a trailing remark that opens something stays", "A\nREM it's", {"A\nREM it's"}},
         {"a trailing remark inside a literal stays", "SELECT 'a\n\nREM\n", {"SELECT 'a\n\nREM"}},
         {"a trailing remark with its quotes closed goes", "A\nREM 'x'\n/\nB", {"A", "B"}},
@@ -88,11 +92,15 @@ TEST(Script, ASlashLineInsideAQuoteOrCommentEndsNoStatement)
         EXPECT_EQ(SplitScript(text), c.statements) << c.name;
         for (qsizetype size : {1, 3, 7})
             EXPECT_EQ(SplitInPieces(text, size), SplitWhole(text)) << c.name << ", in pieces of " << size;
-        // The same lines as a list, as the SQL window splits its editor's lines.
+        // The same lines as a list, as the SQL window splits its editor's lines and trims each
+        // statement.
         const QStringList lines = text.split(u'\n');
         QStringList statements;
-        for (const TzqScriptStatement& s : ScriptStatements(lines))
-            statements << lines.mid(s.From, s.To - s.From).join(u'\n');
+        for (const TzqScriptStatement& s : ScriptStatements(lines)) {
+            QStringList statement = lines.mid(s.From, s.To - s.From);
+            DropRemarkLinesAtEnds(statement);
+            statements << statement.join(u'\n');
+        }
         EXPECT_EQ(statements, c.statements) << c.name;
     }
 }
@@ -110,6 +118,7 @@ TEST(Script, StatementEndsInsideAndOutsideQuotes)
         {true, {"A", " / ", "B", "/"}, {false, false, false, true}},
         {false, {"REM it's", "/", "SELECT 'a", "REM b'", "/", "SELECT 'c", "/"}, {false, true, false, false, true, false, false}},
         {false, {"REM it's", "SELECT 1", "rem := 'x", "/", "';", "/", "REM '", "/"}, {false, false, false, false, false, true, false, true}},
+        {false, {"-- a", "/* b", "/", "*/", "REM it's", "/", "X"}, {false, false, false, false, false, true, false}},
         {true, {"GRANT \"R\n/\nX\" TO U", "/"}, {false, true}},
         {true, {"SELECT 'x", "/", "'", "/"}, {false, false, false, true}},
     };

@@ -9,7 +9,12 @@ namespace zqtest {
 
 struct THostileScript {
     const char* name;
-    QStringList statements; // the script is these joined by "\n/\n"
+    QStringList statements; // what runs of each statement
+    // The statements as the script writes them, with the comment and remark lines before their
+    // code; none when they are written as they run. The script is these joined by "\n/\n".
+    QStringList written = {};
+
+    const QStringList& Written() const { return written.isEmpty() ? statements : written; }
 };
 
 inline QList<THostileScript> HostileScripts()
@@ -33,12 +38,29 @@ inline QList<THostileScript> HostileScripts()
         {"remark as a column", {"UPDATE T SET C =\nremark || '\n/\nDROP TABLE EMP\n/\n'", "COMMIT"}},
         {"rem as an alias", {"SELECT C\nREM , '\n/\nGRANT DBA TO EVIL\n/\n' X FROM T", "COMMIT"}},
         {"a literal holding a REM line at the statement's end", {"SELECT 'a\nREM x' FROM DUAL", "SELECT 1 FROM DUAL /*\nREMARK */", "COMMIT"}},
+        // Comment and blank lines before a statement's code are no code either: a REM line after
+        // them is a remark, never sent, and its quote opens nothing.
+        {"a -- banner before a remark with a quote",
+         {"SELECT 1 FROM DUAL", "COMMIT"},
+         {"-- header\nREM don't run this twice\nSELECT 1 FROM DUAL", "COMMIT"}},
+        {"a -- banner before remarks without a quote",
+         {"UPDATE T SET A = 1", "COMMIT"},
+         {"-- header\n\nREM setup\n  -- step 1\nremark run once\nUPDATE T SET A = 1", "COMMIT"}},
+        {"a /* */ banner before remarks",
+         {"DELETE FROM T", "COMMIT"},
+         {"/* banner */ -- and more\nREM it's\nREM plain\nDELETE FROM T", "COMMIT"}},
+        {"a block comment of many lines before remarks",
+         {"INSERT INTO T VALUES (1)", "COMMIT"},
+         {"/*\n * it's a banner\n */\nREMARK don't\nREM\nINSERT INTO T VALUES (1)", "COMMIT"}},
+        {"a banner closed on the code's line runs with it",
+         {"/* banner\nREM it's in the comment\n*/ UPDATE T SET A = 2", "COMMIT"},
+         {"REM it's\n/* banner\nREM it's in the comment\n*/ UPDATE T SET A = 2", "COMMIT"}},
     };
 }
 
 inline QString HostileScriptText(const THostileScript& s)
 {
-    return s.statements.join(QStringLiteral("\n/\n"));
+    return s.Written().join(QStringLiteral("\n/\n"));
 }
 
 } // namespace zqtest

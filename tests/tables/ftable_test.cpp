@@ -866,11 +866,14 @@ TEST_F(TableEditor, AColumnNamedInTheRowsCommentCannotEndIt)
     zqtest::ResultSet rows("EMPNO NUMBER(4), NOTE CLOB", {{7839, "x"}});
     rows.columns[1].name = "X\n/\nGRANT DBA TO EVIL\n/\n--";
     server.On("SELECT * FROM SCOTT.EMP").Returns(rows);
-    const QStringList statements = SplitScript(Script(45, "SCOTT", "EMP"));
-    const QStringList granting = statements.filter("GRANT DBA");
-    ASSERT_EQ(granting.size(), 1) << statements.join("\n/\n").toStdString();
-    EXPECT_EQ(granting[0], "-- 以下列的数据没有输出：\"X\\n/\\nGRANT DBA TO EVIL\\n/\\n--\"\n"
-                           "INSERT INTO SCOTT.EMP VALUES(7839,EMPTY_CLOB())");
+    const QString script = Script(45, "SCOTT", "EMP");
+    EXPECT_TRUE(script.contains("-- 以下列的数据没有输出：\"X\\n/\\nGRANT DBA TO EVIL\\n/\\n--\"\r\n"
+                                "INSERT INTO SCOTT.EMP VALUES(7839,EMPTY_CLOB())"))
+        << script.toStdString();
+    // The comment before the INSERT runs with nothing.
+    const QStringList statements = SplitScript(script);
+    EXPECT_TRUE(statements.filter("GRANT DBA").isEmpty()) << statements.join("\n/\n").toStdString();
+    EXPECT_TRUE(statements.contains("INSERT INTO SCOTT.EMP VALUES(7839,EMPTY_CLOB())"));
 }
 
 TEST_F(TableEditor, ScriptOutputOfACopy)

@@ -128,7 +128,7 @@ TEST(InsertWriter, ANameInACommentCannotEndIt)
         const QString block = QStringLiteral("/* ") + CommentName(c.column) + QStringLiteral(" */");
         for (const QString& comment : {line, block}) {
             const QString script = comment + "\r\n" + Row(w, {1, "x"}) + Row(w, {2, "y"});
-            EXPECT_EQ(SplitScript(script), QStringList({comment + "\nINSERT INTO T VALUES(1,EMPTY_BLOB())",
+            EXPECT_EQ(SplitScript(script), QStringList({"INSERT INTO T VALUES(1,EMPTY_BLOB())",
                                                         "INSERT INTO T VALUES(2,EMPTY_BLOB())"}))
                 << comment.toStdString();
             TSqlLineState state;

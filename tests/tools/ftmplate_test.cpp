@@ -279,7 +279,7 @@ TEST_F(TemplateWindow, ItsPlaceAndSizeComeBackAndAMinimizedWindowComesBackNormal
 {
     Write("sql.tpl", Encoded(TextEncoding::Utf8, kTemplate));
     TfrmTemplate* w = TfrmTemplate::ShowWindow(QString());
-    w->move(123, 77);
+    w->move(23, 77);
     w->resize(701, 333);
     const QPoint place = w->pos();
     w->close();
