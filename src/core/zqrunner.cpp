@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -313,13 +312,13 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
 void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom,
                    bool privateFile)
 {
-    QSaveFile file(fileName);
+    zq::SaveFile file(fileName);
     const bool opened = file.open(QIODevice::WriteOnly);
     // Before a byte is written: the file is never readable by others, not even for a moment.
     if (opened && privateFile)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!opened || file.write((bom ? encoding.preamble() : QByteArray()) + encoding.encode(text)) < 0
-        || !zq::CommitSaveFile(file))
+        || !file.commit())
         throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
 }
 

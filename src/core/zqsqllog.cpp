@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <optional>
 #include <utility>
 
@@ -136,7 +137,7 @@ void LoadSQLLogIndex()
     FIndexSaved.clear();
     FIndexEncoding = nullptr;
     // What a copy ended while writing left beside the history's files.
-    zq::SweepSaveLeftovers(zqOption.TempDir, QStringLiteral("SQLLOG*"));
+    zq::SweepSaveLeftovers(zqOption.TempDir);
     const auto index = ReadIndex();
     if (!index)
         return;
@@ -178,8 +179,10 @@ bool SaveSQLLog(const QStringList& lines)
     list.prepend(name);
     WriteIndex(list, GetTextEncoding());
     // The entries the index no longer lists go; the one just written may have taken a name of them.
+    // A name of another form in the index is no entry of ours and stays.
+    static const QRegularExpression entry(QStringLiteral("^SQLLOG[0-9]+\\.SQL$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& old : dropped)
-        if (!Listed(list, old) && !old.contains(u'/') && !old.contains(u'\\'))
+        if (!Listed(list, old) && entry.match(old).hasMatch())
             QFile::remove(SQLLogFile(old));
     return true;
 }
