@@ -65,10 +65,15 @@ bool OpenSaveTemp(QFile& temp, const QString& target)
     // A name taken by another save is tried again with another unique part.
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp.setFileName(info.absolutePath() + u'/' + leftoverName(info.fileName()));
-        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly, exists ? ownerOnly : everyone))
-            return !exists || temp.setPermissions(info.permissions());
+        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly, exists ? ownerOnly : everyone)) {
+            if (!exists || temp.setPermissions(info.permissions()))
+                return true;
+            temp.close();
+            QFile::remove(temp.fileName());
+            break;
+        }
         if (!QFileInfo::exists(temp.fileName()))
-            return false;
+            break;
     }
     return false;
 }
@@ -125,7 +130,7 @@ bool SaveFile::open(OpenMode mode)
     failed_ = false;
     if (!OpenSaveTemp(temp_, final_)) {
         setErrorString(temp_.errorString());
-        discard();
+        temp_.setFileName(QString()); // it may name another save's file
         return false;
     }
     return QIODevice::open(mode | QIODevice::Unbuffered);

@@ -47,7 +47,8 @@ private:
 };
 
 // Opens temp as a new, marked temporary file beside target for writing, with the permissions of
-// target when it exists (until then readable by the owner alone).
+// target when it exists (until then readable by the owner alone). On failure temp keeps the error;
+// its name may then be another save's file.
 bool OpenSaveTemp(QFile& temp, const QString& target);
 
 // Removes the marked leftovers of folder. One changed in the last minute is left alone: it may
