@@ -13,7 +13,7 @@ namespace zq {
 
 class SaveFile : public QIODevice {
 public:
-    explicit SaveFile(const QString& fileName = QString());
+    explicit SaveFile(const QString& fileName);
     // A save not committed is dropped: the target stays as it was.
     ~SaveFile() override;
     SaveFile(const SaveFile&) = delete;
