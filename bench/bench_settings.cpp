@@ -7,12 +7,12 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "platform/registrystore.h"
+#include "platform/savefile.h"
 #include "benchenv.h"
 #include "benchtime.h"
 
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
             l.tryLock(1000);
         }));
         write.push_back(bench::timed([&] {
-            QSaveFile out(file + ".copy");
+            zq::SaveFile out(file + ".copy");
             out.open(QIODevice::WriteOnly);
             out.write(bytes);
             out.commit();

@@ -1,12 +1,12 @@
 #include "app/zqdialogs.h"
 
+#include "controls/zqfiledialog.h"
 #include "core/zqsub.h"
 #include "controls/zqstdctl.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -214,7 +214,6 @@ namespace {
 
 QString RunFileDialog(QFileDialog& dialog)
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setSizeGripEnabled(true);
     if (ExecDialog(&dialog) != QDialog::Accepted)
         return QString();
@@ -225,7 +224,7 @@ QString RunFileDialog(QFileDialog& dialog)
 
 QString SelectFolderDialog(QWidget* parent, const QString& caption, const QString& start)
 {
-    QFileDialog dialog(parent, caption, start);
+    TzqFileDialog dialog(parent, caption, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     return RunFileDialog(dialog);
@@ -234,7 +233,7 @@ QString SelectFolderDialog(QWidget* parent, const QString& caption, const QStrin
 QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
 {
     const QFileInfo info(start);
-    QFileDialog dialog(parent, caption, start.isEmpty() ? QString() : info.absolutePath(), filter);
+    TzqFileDialog dialog(parent, caption, start.isEmpty() ? QString() : info.absolutePath(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!start.isEmpty())
         dialog.selectFile(info.fileName());
@@ -244,7 +243,7 @@ QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& s
 QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
 {
     const QFileInfo info(start);
-    QFileDialog dialog(parent, caption, start.isEmpty() ? QString() : info.absolutePath(), filter);
+    TzqFileDialog dialog(parent, caption, start.isEmpty() ? QString() : info.absolutePath(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!start.isEmpty())

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -688,9 +687,9 @@ QByteArray TZQDocElement::ToXml() const
 
 void TZQDocElement::Save(const QString& fileName) const
 {
-    QSaveFile file(fileName);
+    zq::SaveFile file(fileName);
     const QByteArray bytes = ToXml();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !zq::CommitSaveFile(file))
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EzqError(QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimer>
@@ -425,8 +426,13 @@ void SweepPrivateFiles(const QString& pattern, bool own)
     if (base.isEmpty())
         base = QDir::tempPath();
     const QDir dir(base + QStringLiteral("/zq12-utility"));
-    for (const QFileInfo& f : dir.entryInfoList({pattern}, QDir::Files)) {
-        const qint64 owner = f.fileName().section(QLatin1Char('-'), 0, 0).toLongLong();
+    // Only names NewPrivateFileName makes: whatever else is there is not ours to remove.
+    static const QRegularExpression made(QStringLiteral("^([1-9][0-9]*)-[0-9a-f]{32}[.-]"));
+    for (const QFileInfo& f : dir.entryInfoList({pattern}, QDir::Files | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch m = made.match(f.fileName());
+        if (!m.hasMatch())
+            continue;
+        const qint64 owner = m.captured(1).toLongLong();
         if (!running(owner) || (own && owner == QCoreApplication::applicationPid()))
             QFile::remove(f.absoluteFilePath());
     }

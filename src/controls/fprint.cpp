@@ -1,13 +1,13 @@
 #include "controls/fprint.h"
 
 #include "controls/fpreview.h"
+#include "controls/zqfiledialog.h"
 #include "controls/zqstdctl.h"
 #include "core/zqoption.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -43,7 +43,11 @@ TPrintServices& PrintServices()
         [](QDialog* d) { return d->exec(); },
         [](const QString& text) { QMessageBox::warning(QApplication::activeWindow(), QString(), text); },
         [](QWidget* parent, const QString& proposed) {
-            return QFileDialog::getSaveFileName(parent, QString(), proposed, QStringLiteral("PDF (*.pdf)"));
+            const QFileInfo info(proposed);
+            TzqFileDialog dialog(parent, QString(), info.absolutePath(), QStringLiteral("PDF (*.pdf)"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.selectFile(info.fileName());
+            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         },
         [](QWidget*) {},
         [] { return 8; },

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
@@ -654,11 +653,11 @@ void TDBGridColumns::LoadFromStream(QIODevice& stream)
 
 void TDBGridColumns::SaveToFile(const QString& fileName) const
 {
-    QSaveFile f(fileName);
+    zq::SaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw EInvalidGridOperation(QStringLiteral("不能创建文件“%1”：%2").arg(fileName, f.errorString()));
     SaveToStream(f);
-    if (!zq::CommitSaveFile(f))
+    if (!f.commit())
         throw EInvalidGridOperation(QStringLiteral("不能写入文件“%1”：%2").arg(fileName, f.errorString()));
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
 #include <optional>
@@ -167,10 +168,12 @@ void WriteHistory(const zq::TextEncoding& encoding)
     }
     WriteIndex(list, encoding);
     FPending.clear();
-    // The entries the index no longer lists go; a new one may have taken a name of them.
+    // The entries the index no longer lists go; a new one may have taken a name of them. A name of
+    // another form in the index is no entry of ours and stays.
+    static const QRegularExpression entry(QStringLiteral("^SQLLOG[0-9]+\\.SQL$"), QRegularExpression::CaseInsensitiveOption);
     const QSet<QString> listed = Listed(list);
     for (const QString& old : std::as_const(dropped))
-        if (!Listed(listed, old) && !old.contains(u'/') && !old.contains(u'\\'))
+        if (!Listed(listed, old) && entry.match(old).hasMatch())
             QFile::remove(SQLLogFile(old));
 }
 
@@ -220,7 +223,7 @@ void LoadSQLLogIndex()
     FPending.clear();
     FLockReported = false;
     // What a copy ended while writing left beside the history's files.
-    zq::SweepSaveLeftovers(zqOption.TempDir, QStringLiteral("SQLLOG*"));
+    zq::SweepSaveLeftovers(zqOption.TempDir);
     const auto index = ReadIndex();
     if (!index)
         return;

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 using zq::TextEncoding;
@@ -90,12 +89,12 @@ TzqTextRead ReadTextFile(const QString& fileName, const TextEncoding& asked)
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool privateFile)
 {
-    QSaveFile file(fileName);
+    zq::SaveFile file(fileName);
     const bool opened = file.open(QIODevice::WriteOnly);
     // Before a byte is written: the file is never readable by others, not even for a moment.
     if (opened && privateFile)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!opened || file.write(bytes) < 0 || !zq::CommitSaveFile(file))
+    if (!opened || file.write(bytes) < 0 || !file.commit())
         throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
 }
 

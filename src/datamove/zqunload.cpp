@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -79,7 +78,7 @@ public:
         // The file this one replaces is closed on a pool thread: the file system frees a large
         // file's blocks when the last name and handle go, which takes tens of milliseconds.
         const int replaced = ::open(QFile::encodeName(file_.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        const bool committed = zq::CommitSaveFile(file_);
+        const bool committed = file_.commit();
         if (replaced >= 0)
             QThreadPool::globalInstance()->start([replaced] { ::close(replaced); });
         if (!committed)
@@ -144,7 +143,7 @@ private:
         throw EzqError(QStringLiteral("无法写入文件 [ %1 ]：%2").arg(QDir::toNativeSeparators(file_.fileName()), error));
     }
 
-    QSaveFile file_;
+    zq::SaveFile file_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<QByteArray> queue_;

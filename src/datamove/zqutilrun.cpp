@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
@@ -137,10 +136,10 @@ void WriteParamFile(const QString& fileName, const QStringList& lines, bool priv
     for (const QString& line : lines)
         bytes += zq::AnsiEncode(line) + "\r\n";
     const QFileInfo info(fileName);
-    QSaveFile file(fileName);
+    zq::SaveFile file(fileName);
     const bool ok = QDir().mkpath(info.absolutePath()) && file.open(QIODevice::WriteOnly)
         && (!privateFile || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        && file.write(bytes) == bytes.size() && zq::CommitSaveFile(file);
+        && file.write(bytes) == bytes.size() && file.commit();
     if (!ok)
         throw EzqError(QStringLiteral("无法写入参数文件 [ %1 ]：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }

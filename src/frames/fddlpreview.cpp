@@ -5,13 +5,13 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqplacement.h"
+#include "controls/zqfiledialog.h"
 #include "controls/zqmemo.h"
 #include "core/zqmask.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -85,8 +85,7 @@ bool TfrmDDLPreview::ShowWindow(const QStringList& ASQL, const QString& Schema, 
 
 void TfrmDDLPreview::btnSaveClick()
 {
-    QFileDialog dialog(this, QStringLiteral("SQL语句的保存"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TzqFileDialog dialog(this, QStringLiteral("SQL语句的保存"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("SQL"));

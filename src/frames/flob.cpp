@@ -1,5 +1,6 @@
 #include "frames/flob.h"
 #include "app/zqhhelp.h"
+#include "controls/zqfiledialog.h"
 #include "frames/fmemo.h"
 
 #include "app/zqmainframe.h"
@@ -15,11 +16,9 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,8 +39,7 @@ QStringList LobFileFilters()
 QString AskFileName(QWidget* parent, const QString& caption, const QStringList& filters, bool save,
                     const QString& initial)
 {
-    QFileDialog dialog(parent, caption);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TzqFileDialog dialog(parent, caption);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
@@ -257,8 +255,8 @@ void TfrmLob::btnSaveToFileClick()
         return;
     if (FShownPage == tabText && FTextEdited)
         StoreText();
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FStream) != FStream.size() || !zq::CommitSaveFile(file))
+    zq::SaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(FStream) != FStream.size() || !file.commit())
         throw EzqError(QStringLiteral("无法写入文件 %1。").arg(name));
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
 }

@@ -5,6 +5,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "controls/fprint.h"
+#include "controls/zqfiledialog.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
@@ -24,7 +25,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIODevice>
@@ -667,8 +667,7 @@ void TzqObjForm::PrintDefinition()
 
 void TzqObjForm::actSaveExecute()
 {
-    QFileDialog dialog(this, QStringLiteral("保存文件"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TzqFileDialog dialog(this, QStringLiteral("保存文件"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("SQL文件(*.sql)"), QStringLiteral("所有文件(*.*)")});

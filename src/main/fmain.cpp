@@ -36,7 +36,6 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTextStream>
 #include <QTimer>

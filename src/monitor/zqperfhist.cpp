@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cstring>
 
@@ -129,7 +128,7 @@ void AppendPerformLine(std::string& utf8, QByteArrayView key, QByteArrayView val
 bool WritePerformHistory(const QString& fileName, const std::function<bool(std::string& utf8)>& lines)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
+    zq::SaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     std::string block;
@@ -144,7 +143,7 @@ bool WritePerformHistory(const QString& fileName, const std::function<bool(std::
         else
             file.write(zq::AnsiEncode(QString::fromUtf8(block.data(), qsizetype(block.size()))));
     }
-    return zq::CommitSaveFile(file);
+    return file.commit();
 }
 
 bool WritePerformHistory(const QString& fileName, const std::vector<std::pair<QString, QString>>& items)

@@ -7,6 +7,7 @@
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdoc.h"
+#include "controls/zqfiledialog.h"
 #include "controls/zqlistview.h"
 #include "core/zqoption.h"
 #include "core/zqsub.h"
@@ -16,7 +17,6 @@
 #include "platform/workbook.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -65,8 +65,7 @@ void TfrmObject::ReportClick(QAction* Sender)
         if (target.isEmpty())
             return;
     } else {
-        QFileDialog dialog(this, QStringLiteral("请选择输出目录。"), zqOption.ExcelDir);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        TzqFileDialog dialog(this, QStringLiteral("请选择输出目录。"), zqOption.ExcelDir);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

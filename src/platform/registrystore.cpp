@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <algorithm>
@@ -335,7 +334,7 @@ void RegistryStore::load()
 {
     // What a copy ended in the middle of a write left beside the file.
     if (!readOnly_)
-        SweepSaveLeftoversOf(path_);
+        SweepSaveLeftovers(QFileInfo(path_).absolutePath());
     const FileState state = fileState(path_);
     if (state == FileState::Missing)
         return;
@@ -679,12 +678,12 @@ void RegistryStore::flush()
         return;
     }
 
-    QSaveFile file(path_);
+    zq::SaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         failed(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(text);
-    if (!zq::CommitSaveFile(file))
+    if (!file.commit())
         failed(file.errorString());
     root_ = std::move(merged);
     changes_.clear();

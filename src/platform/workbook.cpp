@@ -1,5 +1,7 @@
 #include "platform/workbook.h"
 
+#include "platform/savefile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -156,10 +158,18 @@ constexpr int kMaxCellText = 32767; // what a cell of a workbook holds
 constexpr int kMaxSheetName = 31;
 const QString kBadSheetChars = QStringLiteral("[]:*?/\\");
 
-QString TempName(const QString& target)
+// A new temporary file of the program's own beside target, for a writer that opens it by name.
+QString NewTempFile(const QString& target, const QByteArray& content = QByteArray())
 {
-    const QFileInfo fi(target);
-    return fi.absolutePath() + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".tmp");
+    QFile temp;
+    if (!zq::OpenSaveTemp(temp, target))
+        throw EWorkbookError(QStringLiteral("无法写入文件 %1。").arg(target));
+    if (temp.write(content) != content.size() || !temp.flush()) {
+        temp.close();
+        QFile::remove(temp.fileName());
+        throw EWorkbookError(QStringLiteral("无法写入文件 %1。").arg(target));
+    }
+    return temp.fileName();
 }
 
 void PutInPlace(const QString& temp, const QString& target)
@@ -759,8 +769,7 @@ public:
     void Begin(const QString& target, const QString&, const QString& sheet, bool inOrder) override
     {
         target_ = target;
-        temp_ = TempName(target);
-        QFile::remove(temp_);
+        temp_ = NewTempFile(target);
         lxw_workbook_options options{};
         options.constant_memory = inOrder ? LXW_TRUE : LXW_FALSE;
         const QByteArray tempDir = QFile::encodeName(QDir::tempPath());
@@ -1624,12 +1633,10 @@ public:
     }
     void Save() override
     {
-        const QString temp = TempName(target_);
-        QFile::remove(temp);
-        if (!QFile::copy(template_, temp))
+        QFile source(template_);
+        if (!source.open(QIODevice::ReadOnly))
             throw EWorkbookError(QStringLiteral("无法写入文件 %1。").arg(target_));
-        // The copy keeps the template's permissions, which may forbid writing.
-        QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        const QString temp = NewTempFile(target_, source.readAll());
         try {
             TZip zip(temp, 0);
             Write(zip);

@@ -8,6 +8,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqprocess.h"
 #include "controls/zqdbname.h"
+#include "controls/zqfiledialog.h"
 #include "controls/zqgrid.h"
 #include "controls/zqmemo.h"
 #include "controls/zqtoolbar.h"
@@ -39,7 +40,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <optional>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -573,8 +573,7 @@ void TfrmSQL::ReplaceText(const QString& text)
 
 void TfrmSQL::actOpenExecute()
 {
-    QFileDialog dialog(this, QStringLiteral("打开"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TzqFileDialog dialog(this, QStringLiteral("打开"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(kFilter);
     if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -586,8 +585,7 @@ void TfrmSQL::actSaveExecute()
 {
     if (txtSQL->length() == 0)
         return;
-    QFileDialog dialog(this, QStringLiteral("保存"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TzqFileDialog dialog(this, QStringLiteral("保存"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(kFilter);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cmath>
 
@@ -224,7 +223,7 @@ public:
     void Commit() override
     {
         TScriptSink::Commit();
-        if (!zq::CommitSaveFile(FFile))
+        if (!FFile.commit())
             CannotWrite(FFile.fileName(), FFile.errorString());
     }
 
@@ -236,7 +235,7 @@ protected:
     }
 
 private:
-    QSaveFile FFile;
+    zq::SaveFile FFile;
 };
 
 // An appended file: the table's statements gather in a temporary file beside it and are added in

@@ -8,6 +8,7 @@
 #include "app/zqdialogs.h"
 #include "app/zqprocess.h"
 #include "controls/zqdbname.h"
+#include "controls/zqfiledialog.h"
 #include "controls/zqmemo.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqmask.h"
@@ -75,10 +76,7 @@ public:
         case 1:
             // Kilobytes, rounded up, as the shell shows them; nothing for a folder.
             return info.isDir() ? QString() : QStringLiteral("%1 KB").arg((info.size() + 1023) / 1024);
-        case 2:
-            if (info.isDir())
-                return QStringLiteral("文件夹");
-            return info.suffix().isEmpty() ? QStringLiteral("文件") : info.suffix().toUpper() + QStringLiteral(" 文件");
+        case 2: return iconProvider()->type(info);
         case 3: return info.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
         default: return QFileSystemModel::data(index, role);
         }
@@ -187,6 +185,7 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     cmbFolder->lineEdit()->setAcceptDrops(false);
     lblFolder->setBuddy(cmbFolder);
     FFileModel = new TShellFileModel(this);
+    FFileModel->setIconProvider(FileIconProvider());
     FFileModel->setReadOnly(false);
     FFileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     lstFile = new QTreeView(pnlFile);

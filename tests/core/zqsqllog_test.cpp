@@ -7,6 +7,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "platform/textencoding.h"
+#include "support/killedsave.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -140,19 +141,42 @@ TEST_F(SQLLog, AnIndexWithoutMarkIsAnsiAndUnreadableEntriesAreEmpty)
     EXPECT_TRUE(SQLLogList.isEmpty());
 }
 
-TEST_F(SQLLog, TheStartRemovesWhatAnInterruptedSaveLeftBeside)
+TEST_F(SQLLog, TheStartRemovesWhatAnInterruptedSaveLeftBesideAndNothingElse)
 {
     ASSERT_TRUE(SaveSQLLog({"kept"}));
-    const QString leftover = SQLLogFile("SQLLOG1.SQL.aB3dE9");
-    QFile f(leftover);
+    const QString leftover = zqtest::KilledSaveLeftover(SQLLogFile("SQLLOG1.SQL"), 3600);
+    ASSERT_FALSE(leftover.isEmpty());
+    // The user's copy, however it is named.
+    const QString copy = SQLLogFile("SQLLOG1.SQL.aB3dE9");
+    QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("whole");
+    f.write("mine");
     ASSERT_TRUE(f.flush());
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
     f.close();
     LoadSQLLogIndex();
     EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(copy));
     EXPECT_EQ(ReadSQLLog(SQLLogList.value(0)), QStringList({"kept"}));
+}
+
+// An index may name a file that is no entry (edited by hand): it leaves the list as entries do,
+// but only the entries' files go with them.
+TEST_F(SQLLog, OnlyTheFilesOfEntriesGoWhenTheyLeaveTheIndex)
+{
+    QDir().mkpath(zqOption.TempDir);
+    for (const char* name : {"SQLLOG.IDX", "sqllog2.sql", "notes.sql"}) {
+        QFile f(zqOption.TempDir + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(name) == "SQLLOG.IDX" ? "sqllog2.sql\r\nnotes.sql\r\n" : "select 1 from dual\r\n");
+    }
+    LoadSQLLogIndex();
+    ASSERT_EQ(SQLLogList, QStringList({"sqllog2.sql", "notes.sql"}));
+    zqOption.SQLBuf = 1;
+    ASSERT_TRUE(SaveSQLLog({"new"}));
+    EXPECT_EQ(SQLLogList, QStringList({"SQLLOG1.SQL"}));
+    EXPECT_FALSE(QFile::exists(zqOption.TempDir + "sqllog2.sql"));
+    EXPECT_TRUE(QFile::exists(zqOption.TempDir + "notes.sql"));
 }
 
 TEST_F(SQLLog, TheExitWritesTheIndexOnlyWhenTheListChanged)

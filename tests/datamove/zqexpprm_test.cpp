@@ -140,16 +140,22 @@ TEST(PrivateParFile, ReadableByTheUserAloneAndGoneAfterwards)
     }
     EXPECT_FALSE(QFile::exists(name));
 
-    // A file of an instance that no longer runs is swept; one of a running instance stays.
-    const QString dead = PrivateFilesFolder() + "/999999999-x.prm";
-    const QString alive = PrivateFilesFolder() + QStringLiteral("/%1-y.prm").arg(QCoreApplication::applicationPid());
-    for (const QString& n : {dead, alive}) {
+    // A file of an instance that no longer runs is swept; one of a running instance stays, and
+    // so does any file whose name no instance gives.
+    const QString unique = "-0123456789abcdef0123456789abcdef.prm";
+    const QString dead = PrivateFilesFolder() + "/999999999" + unique;
+    const QString alive = PrivateFilesFolder() + QStringLiteral("/%1").arg(QCoreApplication::applicationPid()) + unique;
+    const QStringList users = {PrivateFilesFolder() + "/999999999-x.prm", PrivateFilesFolder() + "/EXP.prm",
+                               PrivateFilesFolder() + "/0" + unique};
+    for (const QString& n : QStringList{dead, alive} + users) {
         QFile f(n);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     TPrivateParFile::Sweep();
     EXPECT_FALSE(QFile::exists(dead));
     EXPECT_TRUE(QFile::exists(alive));
+    for (const QString& n : users)
+        EXPECT_TRUE(QFile::remove(n)) << n.toStdString();
     QFile::remove(alive);
     qunsetenv("XDG_RUNTIME_DIR");
 }

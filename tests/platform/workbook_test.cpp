@@ -314,6 +314,32 @@ TEST(Workbook, ANewWorkbookAddsSheetsButCopiesNone)
     EXPECT_EQ(ReadWorkbookSheet(out, "B").Cell(0, 0), "b");
 }
 
+// The writer's temporary file is one of its own: a file of the user's beside the workbook, named
+// as a temporary file of another program might be, stays whole.
+TEST(Workbook, FilesBesideTheWorkbookStay)
+{
+    QTemporaryDir dir;
+    const QString form = MakeTemplate(dir.path() + "/form.xlsx");
+    for (const QString& templateFile : {QString(), form}) {
+        const QString out = dir.path() + "/out.xlsx";
+        const QString mine = dir.path() + "/.~out.xlsx.tmp";
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+        f.close();
+        auto book = CreateWorkbookWriter();
+        book->Begin(out, templateFile, QString(), false);
+        book->WriteText(0, 0, "x");
+        book->Save();
+        EXPECT_EQ(WorkbookProblems(out), QStringList());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "mine") << templateFile.toStdString();
+        f.close();
+        EXPECT_EQ(QDir(dir.path()).entryList({"*out*"}, QDir::Files | QDir::Hidden),
+                  QStringList({".~out.xlsx.tmp", "out.xlsx"}));
+    }
+}
+
 TEST(Workbook, SheetNamesAreMadeValidAndUnique)
 {
     const struct {

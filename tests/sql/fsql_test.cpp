@@ -35,6 +35,7 @@
 #include "support/sessionend.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
+#include "support/watchdog.h"
 #include "support/zqtest.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QDir>
 #include <QWidgetAction>
 #include <QToolBar>
@@ -61,6 +63,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -939,6 +942,71 @@ TEST_F(SQLWindowFiles, AFileNoEncodingReadsIsNamedWhenItOpensAndSavingOverItAsks
     ASSERT_EQ(r.Count(), 9) << "opened again, it is named again";
     EXPECT_EQ(r.Asked(8).text, "已经输出到文件。");
     EXPECT_EQ(Bytes(file), bytes);
+}
+
+// A user keeps backups beside a script, named as the script and six letters or digits among
+// others: saving the script over the old one through 保存 leaves every one of them.
+TEST_F(SQLWindow, SavingAScriptKeepsTheFilesBesideIt)
+{
+    TfrmSQL* f = Open();
+    QTemporaryDir dir;
+    const QString script = dir.filePath("Script.sql");
+    const QStringList kept = {"Script.sql.backup", "Script.sql.BAK001", "Script.sql.orig01", "Script.sql.202612",
+                              "Script.sql.Ab3dE9", "Script.sql~"};
+    for (const QString& name : QStringList{"Script.sql"} + kept) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    Type(f, "select 1 from dual");
+    zqOption.Encoding = 3;
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(script);
+        d.done(QDialog::Accepted);
+    });
+    r.Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "已经输出到文件。");
+    QFile saved(script);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), GetTextEncoding().encode("select 1 from dual"));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeOne("Script.sql");
+    EXPECT_EQ(left.size(), kept.size()) << left.join(' ').toStdString();
+    for (const QString& name : kept) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), name.toUtf8());
+    }
+}
+
+// The window's file dialog draws no file by reading it: on /proc it keeps answering.
+TEST_F(SQLWindow, TheOpenDialogAnswersOnProc)
+{
+    TfrmSQL* f = Open();
+    DialogResponder r;
+    qint64 silence = -2;
+    r.AnswerWith([&](QDialog& d) {
+        const zqtest::Watchdog watchdog("the SQL window's open dialog on /proc", std::chrono::seconds(30));
+        auto& fd = static_cast<QFileDialog&>(d);
+        fd.setDirectory("/proc");
+        auto* model = fd.findChild<QFileSystemModel*>();
+        const QModelIndex root = model->index("/proc");
+        silence = zqtest::LongestSilence([&] {
+            for (int i = 0; i < model->rowCount(root); ++i)
+                if (model->type(model->index(i, 0, root)).isEmpty())
+                    return false;
+            return model->rowCount(root) > 0;
+        });
+        d.done(QDialog::Rejected);
+    });
+    f->actOpen->trigger();
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_GE(silence, 0);
+    EXPECT_LT(silence, 1000);
 }
 
 TEST_F(SQLWindow, APlainUTF8FileOpensAndRunsAsWrittenWhateverTheEncodingOption)

@@ -175,11 +175,14 @@ TEST_F(SQLPlusHandOff, ATerminalThatCannotStartIsNamedAndLeavesNoStartFile)
     EXPECT_TRUE(r.Asked(0).text.contains(work.path() + "/noterm"));
     EXPECT_TRUE(LeftFiles().isEmpty()) << "neither the start file nor the script stays";
 
-    // Files of instances no longer running are swept.
-    const QString dead = PrivateFilesFolder() + "/999999999-x.sql";
-    QFile(dead).open(QIODevice::WriteOnly);
+    // Files of instances no longer running are swept; a name no instance gives is no file of ours.
+    const QString dead = PrivateFilesFolder() + "/999999999-0123456789abcdef0123456789abcdef.sql";
+    const QString other = PrivateFilesFolder() + "/999999999-x.sql";
+    for (const QString& name : {dead, other})
+        QFile(name).open(QIODevice::WriteOnly);
     SweepSQLPlusStartFiles(false);
     EXPECT_FALSE(QFile::exists(dead));
+    EXPECT_TRUE(QFile::remove(other));
 }
 
 TEST_F(SQLPlusHandOff, WithoutSQLPlusTheActionStaysOff)

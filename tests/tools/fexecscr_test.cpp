@@ -17,6 +17,7 @@
 #include "support/hostilesql.h"
 #include "support/objectlists.h"
 #include "support/sessionend.h"
+#include "support/watchdog.h"
 #include "support/zqtest.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <sys/stat.h>
 
 using zqtest::Call;
 using zqtest::Reply;
@@ -517,6 +519,39 @@ TEST_F(ExecScript, TheFileViewShowsItsColumnsInChinese)
         EXPECT_EQ(row[1], c.type) << c.name;
         EXPECT_TRUE(row[2].startsWith(today)) << c.name << ": " << row[2].toStdString();
     }
+}
+
+// The list never reads a file to draw it: a named pipe, /proc/kmsg or a slow mount would hold
+// the window's thread for as long as the read does.
+TEST_F(ExecScript, TheFileViewAnswersOnFoldersOfSpecialFiles)
+{
+    Write("a.sql", QString("A"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + "/pipe.sql").constData(), 0600), 0);
+    TfrmExecScript* w = Open();
+    QFileSystemModel* model = w->FFileModel;
+    for (const QString& folder : {dir.path(), QString("/proc")}) {
+        const zqtest::Watchdog watchdog("the script window on " + folder.toStdString(), std::chrono::seconds(30));
+        // Typed into the folder box.
+        w->cmbFolder->lineEdit()->clear();
+        QTest::keyClicks(w->cmbFolder->lineEdit(), folder);
+        QTest::keyClick(w->cmbFolder->lineEdit(), Qt::Key_Return);
+        ASSERT_EQ(w->Folder(), folder);
+        // Until every entry has its type, the window keeps answering.
+        const QModelIndex root = model->index(folder);
+        const auto typed = [&] {
+            for (int r = 0; r < model->rowCount(root); ++r)
+                if (model->type(model->index(r, 0, root)).isEmpty())
+                    return false;
+            return model->rowCount(root) > 0;
+        };
+        const qint64 silence = zqtest::LongestSilence(typed);
+        ASSERT_GE(silence, 0) << folder.toStdString();
+        EXPECT_LT(silence, 1000) << folder.toStdString();
+    }
+    const QModelIndex version = model->index("/proc/version", 2);
+    ASSERT_TRUE(version.isValid());
+    EXPECT_EQ(version.data().toString(), "文件");
+    EXPECT_EQ(model->type(version), "文件") << "the type the list sorts by";
 }
 
 TEST_F(ExecScript, FileViewSortDirectionsAreSharedByEveryWindow)
