@@ -39,7 +39,7 @@ QGroupBox* Side(QWidget* parent, const TzqSQLBuildBox* box, const QString& colum
 } // namespace
 
 TfrmSQLBldConnect::TfrmSQLBldConnect(QWidget* parent, TzqSQLBuildConnect* AConnect)
-    : QDialog(parent), FConnect(AConnect)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSQLBldConnect"));
     setWindowTitle(QStringLiteral("合并"));

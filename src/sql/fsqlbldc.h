@@ -34,6 +34,5 @@ public:
 
 private:
     TfrmSQLBldConnect(QWidget* parent, TzqSQLBuildConnect* AConnect);
-    TzqSQLBuildConnect* FConnect;
     bool FDeleted = false;
 };
