@@ -50,7 +50,7 @@ TfrmGrant* TfrmGrant::ShowWindow(TzqSession* AOwner)
 {
     if (!AOwner)
         return nullptr;
-    if (TfrmGrant* open = frmMain->FindWindow<TfrmGrant>(Caption(AOwner), true)) {
+    if (TfrmGrant* open = frmMain->FindWindow<TfrmGrant>(Caption(AOwner), true, AOwner)) {
         open->ReadSelection();
         open->ShowGrants();
         return open;

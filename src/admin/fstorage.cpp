@@ -66,7 +66,7 @@ TfrmStorage* TfrmStorage::ShowWindow(TzqSession* AOwner)
 TfrmStorage::TfrmStorage(TzqSession* AOwner)
     : TzqAdminListForm(AOwner, QStringLiteral("表空间信息"), QStringLiteral("STORAGE"))
 {
-    AbortIfOpen<TfrmStorage>(windowTitle());
+    AbortIfOpen<TfrmStorage>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmStorage"));
     SetHelpContext(this, 40500);
     qryObject = CreateListQuery();

@@ -33,7 +33,7 @@ TfrmUserList* TfrmUserList::ShowWindow(TzqSession* AOwner)
 TfrmUserList::TfrmUserList(TzqSession* AOwner)
     : TzqAdminListForm(AOwner, QStringLiteral("用户信息"), QStringLiteral("USERLIST"))
 {
-    AbortIfOpen<TfrmUserList>(windowTitle());
+    AbortIfOpen<TfrmUserList>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmUserList"));
     SetHelpContext(this, 40100);
     qryObject = CreateListQuery();

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 TzqGranteeForm::TzqGranteeForm(TzqSession* owner, const TObjEditorKind& kind, const QString& name,
-                               TSourceMode sourceMode, bool (*findOpen)(const QString& caption), const QString& noun,
+                               TSourceMode sourceMode, bool (*findOpen)(const QString& caption, const TzqSession* owner), const QString& noun,
                                const QString& loss)
     : TzqObjForm(owner, kind, QString(), name, sourceMode, findOpen), FNoun(noun), FLoss(loss)
 {

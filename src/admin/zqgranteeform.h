@@ -30,7 +30,7 @@ protected:
     // noun names the grantee in the re-create question ("用户"), loss says what the DROP takes
     // with it.
     TzqGranteeForm(TzqSession* owner, const TObjEditorKind& kind, const QString& name, TSourceMode sourceMode,
-                   bool (*findOpen)(const QString& caption), const QString& noun, const QString& loss);
+                   bool (*findOpen)(const QString& caption, const TzqSession* owner), const QString& noun, const QString& loss);
 
     // The privileges frame at the foot of the definition page: a mark clicked is a change, its
     // revoke item revokes from this grantee. sysTitle and askRevoke are the editor's own words.

@@ -121,12 +121,12 @@ protected:
     // UseLowerName, finds the page control that Ctrl+PgUp and Ctrl+PgDn switch, restores the
     // settings and puts the window into the main window, shown unless it only produces text.
     void Loaded();
-    // One window of class T per caption: an open one is brought to the front and the opening
-    // ends with the silent abort.
+    // One window of class T per caption and connection (none: of any connection): an open one is
+    // brought to the front and the opening ends with the silent abort.
     template <class T>
-    static void AbortIfOpen(const QString& caption)
+    static void AbortIfOpen(const QString& caption, const TzqSession* owner)
     {
-        if (frmMain->FindWindow<T>(caption, true))
+        if (frmMain->FindWindow<T>(caption, true, owner))
             Abort();
     }
 

@@ -101,10 +101,12 @@ public:
     // Whether a drag comes from the workspace pane.
     bool IsWorkSpace(const QObject* source) const;
     // The newest child window of class T (or a class derived from it) whose caption equals
-    // ACaption exactly; with ShowWindow it is brought to the front first. Openers call it with the
-    // caption of the window they are about to create and abort silently when one is found.
+    // ACaption exactly and, given an owner, that works on that connection: two logons of one user
+    // to one database give their windows the same captions. With ShowWindow it is brought to the
+    // front first. Openers call it with the caption of the window they are about to create and
+    // abort silently when one is found.
     template <class T>
-    T* FindWindow(const QString& ACaption, bool ShowWindow);
+    T* FindWindow(const QString& ACaption, bool ShowWindow, const TzqSession* owner = nullptr);
     // The progress text of a long loop, painted at once.
     void SetLoopMessage(int NowCount, int MaxCount);
     // A text in a panel of the status bar, painted at once with paintNow (for a loop that lets no
@@ -187,11 +189,14 @@ struct TRestoreDefMessage {
 };
 
 template <class T>
-T* TzqMainFrame::FindWindow(const QString& ACaption, bool ShowWindow)
+T* TzqMainFrame::FindWindow(const QString& ACaption, bool ShowWindow, const TzqSession* owner)
 {
     const QList<QWidget*> children = ChildWindows();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (T* window = dynamic_cast<T*>(*it); window && (*it)->windowTitle() == ACaption) {
+            if constexpr (requires { window->OwnerForm(); })
+                if (owner && window->OwnerForm() != owner)
+                    continue;
             if (ShowWindow)
                 ShowChildWindow(*it);
             return window;

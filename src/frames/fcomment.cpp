@@ -348,7 +348,7 @@ void TfrmComment::mnuSourceClick()
                                 owner->dbsMain.Params().Values(QStringLiteral("Database"));
         const QList<QWidget*> children = frmMain->ChildWindows();
         for (auto it = children.crbegin(); it != children.crend(); ++it)
-            if ((*it)->windowTitle() == caption) {
+            if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == owner && form->windowTitle() == caption) {
                 window = *it;
                 frmMain->ShowChildWindow(window);
                 break;

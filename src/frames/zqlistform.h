@@ -8,7 +8,7 @@
 //
 //   TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, "锁定信息", "LOCK")
 //   {
-//       AbortIfOpen<TfrmLock>(windowTitle());  // one window per caption
+//       AbortIfOpen<TfrmLock>(windowTitle(), OwnerForm());  // one window per caption and connection
 //       ... controls; place pnlDBName in the tool row ...
 //       Start(AOwner, 6, tolCmd);             // last: joins the main window, reads the list
 //   }

@@ -167,7 +167,7 @@ QStringList TzqObjForm::Users(bool addPublic) const
 }
 
 TzqObjForm::TzqObjForm(TzqSession* owner, const TObjEditorKind& kind, const QString& schema, const QString& name,
-                       TSourceMode sourceMode, bool (*findOpen)(const QString& caption))
+                       TSourceMode sourceMode, bool (*findOpen)(const QString& caption, const TzqSession* owner))
     : TzqForm(owner), FKind(kind)
 {
     if (!owner)
@@ -175,7 +175,7 @@ TzqObjForm::TzqObjForm(TzqSession* owner, const TObjEditorKind& kind, const QStr
     FDatabase = owner->dbsMain.Params().Values(QStringLiteral("Database"));
     SourceMode = sourceMode;
     // An object opens in one window; a new object's caption never matches.
-    if (sourceMode == smShow && findOpen && findOpen(ObjectCaption(schema, name)))
+    if (sourceMode == smShow && findOpen && findOpen(ObjectCaption(schema, name), owner))
         Abort();
     CreateControls();
     if (cmbSchema)

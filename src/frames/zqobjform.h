@@ -165,14 +165,14 @@ public:
 
 protected:
     // smText builds a hidden instance for GetScript. findOpen looks for an open window of the
-    // editor's class with a caption (FindOpen<T>); found, the constructor ends with the silent
+    // editor's class with a caption on the connection (FindOpen<T>); found, the constructor ends with the silent
     // abort.
     TzqObjForm(TzqSession* owner, const TObjEditorKind& kind, const QString& schema, const QString& name,
-               TSourceMode sourceMode, bool (*findOpen)(const QString& caption));
+               TSourceMode sourceMode, bool (*findOpen)(const QString& caption, const TzqSession* owner));
     template <class T>
-    static bool FindOpen(const QString& caption)
+    static bool FindOpen(const QString& caption, const TzqSession* owner)
     {
-        return frmMain->FindWindow<T>(caption, true) != nullptr;
+        return frmMain->FindWindow<T>(caption, true, owner) != nullptr;
     }
 
     // The end of the editor's constructor.

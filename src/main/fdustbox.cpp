@@ -61,7 +61,7 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
     if (!AOwner)
         throw EzqError(QStringLiteral("没有连接。"));
     const QString caption = QStringLiteral("回收站 - ") + ConnectionOf(AOwner);
-    AbortIfOpen<TfrmDustBox>(caption);
+    AbortIfOpen<TfrmDustBox>(caption, AOwner);
     setObjectName(QStringLiteral("frmDustBox"));
     SetHelpContext(this, 51500);
     setWindowTitle(caption);

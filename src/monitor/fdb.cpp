@@ -121,7 +121,7 @@ TfrmDB* TfrmDB::ShowWindow(TzqSession* AOwner)
 
 TfrmDB::TfrmDB(TzqSession* AOwner) : TzqListForm(AOwner, kKind, QStringLiteral("DB"))
 {
-    AbortIfOpen<TfrmDB>(windowTitle());
+    AbortIfOpen<TfrmDB>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmDB"));
     SetHelpContext(this, 41200);
     qryParameter = CreateQuery();

@@ -47,7 +47,7 @@ TfrmDBTest* TfrmDBTest::ShowWindow(TzqSession* AOwner)
 
 TfrmDBTest::TfrmDBTest(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("DB负荷测试"), QStringLiteral("DBTEST"))
 {
-    AbortIfOpen<TfrmDBTest>(windowTitle());
+    AbortIfOpen<TfrmDBTest>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmDBTest"));
     SetHelpContext(this, 30100);
     qryStat = CreateQuery();

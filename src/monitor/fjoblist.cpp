@@ -24,7 +24,7 @@ TfrmJobList* TfrmJobList::ShowWindow(TzqSession* AOwner)
 
 TfrmJobList::TfrmJobList(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("Job信息"), QStringLiteral("JOBLIST"))
 {
-    AbortIfOpen<TfrmJobList>(windowTitle());
+    AbortIfOpen<TfrmJobList>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmJobList"));
     const auto action = [this](const char* name, const QString& caption, int image) {
         // Alt and the caption's letter, so that the list is worked without the mouse.

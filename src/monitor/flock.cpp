@@ -38,7 +38,7 @@ TfrmLock* TfrmLock::ShowWindow(TzqSession* AOwner)
 
 TfrmLock::TfrmLock(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("锁定信息"), QStringLiteral("LOCK"))
 {
-    AbortIfOpen<TfrmLock>(windowTitle());
+    AbortIfOpen<TfrmLock>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmLock"));
     SetHelpContext(this, 41100);
     qryLock = CreateQuery();

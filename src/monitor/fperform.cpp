@@ -237,7 +237,7 @@ TfrmPerform* TfrmPerform::ShowWindow(TzqSession* AOwner)
 
 TfrmPerform::TfrmPerform(TzqSession* AOwner) : TzqListForm(AOwner, kPerformKind, QStringLiteral("PERFORM"))
 {
-    AbortIfOpen<TfrmPerform>(windowTitle());
+    AbortIfOpen<TfrmPerform>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmPerform"));
     SetHelpContext(this, 51000);
     qryStat = CreateQuery();
@@ -952,7 +952,7 @@ void TfrmPerform::AutoSave(TzqSession* owner)
             return;
     }
     try {
-        TfrmPerform* f = frmMain->FindWindow<TfrmPerform>(ListCaption(kPerformKind, owner), false);
+        TfrmPerform* f = frmMain->FindWindow<TfrmPerform>(ListCaption(kPerformKind, owner), false, owner);
         if (!f)
             f = new TfrmPerform(owner);
         const QString count = f->txtLogCount->text();

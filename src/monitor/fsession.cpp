@@ -61,7 +61,7 @@ TfrmSession* TfrmSession::ShowWindow(TzqSession* AOwner)
 
 TfrmSession::TfrmSession(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("会话信息"), QStringLiteral("SESSION"))
 {
-    AbortIfOpen<TfrmSession>(windowTitle());
+    AbortIfOpen<TfrmSession>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmSession"));
     SetHelpContext(this, 40900);
     qrySession = CreateQuery();

@@ -61,7 +61,7 @@ TfrmStatsPack* TfrmStatsPack::ShowWindow(TzqSession* AOwner)
 
 TfrmStatsPack::TfrmStatsPack(TzqSession* AOwner) : TzqListForm(AOwner, QStringLiteral("STATSPACK"), QStringLiteral("STATSPACK"))
 {
-    AbortIfOpen<TfrmStatsPack>(windowTitle());
+    AbortIfOpen<TfrmStatsPack>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmStatsPack"));
 
     const auto action = [this](const char* name, const QString& caption, const QString& hint, int image) {

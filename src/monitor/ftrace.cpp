@@ -85,7 +85,7 @@ TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, int SID, int Serial)
     const QString id = QString::number(SID) + QLatin1Char('.') + QString::number(Serial) + QStringLiteral(" @ ") +
                        TraceDatabaseOf(AOwner);
     const QString caption = QStringLiteral("跟踪 - ") + id;
-    AbortIfOpen<TfrmTrace>(caption);
+    AbortIfOpen<TfrmTrace>(caption, AOwner);
     auto* f = new TfrmTrace(AOwner, caption, id);
     if (TzqConnectionView* connection = AOwner->View())
         f->txtTraceFile->setText(connection->GetTraceFileName(SID, Serial));
@@ -95,8 +95,9 @@ TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, int SID, int Serial)
 
 TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, const QString& FileName)
 {
+    // A trace file is one window whichever connection opens it.
     const QString caption = QStringLiteral("跟踪 - ") + FileName;
-    AbortIfOpen<TfrmTrace>(caption);
+    AbortIfOpen<TfrmTrace>(caption, nullptr);
     auto* f = new TfrmTrace(AOwner, caption, AOwner->ConnectionText());
     f->txtTraceFile->setText(FileName);
     f->OpenOnLog();

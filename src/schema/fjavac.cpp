@@ -29,7 +29,7 @@ TObjEditorKind JavaClassKind()
 } // namespace
 
 TfrmJava::TfrmJava(TzqSession* AOwner, const TObjEditorKind& kind, const QString& objectType, const QString& Schema,
-                   const QString& ObjectName, TSourceMode mode, bool (*findOpen)(const QString& caption))
+                   const QString& ObjectName, TSourceMode mode, bool (*findOpen)(const QString& caption, const TzqSession* owner))
     : TzqObjForm(AOwner, kind, Schema, ObjectName, mode, findOpen), FObjectType(objectType)
 {
     FForm = new QFormLayout(tabDefine);

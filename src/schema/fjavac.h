@@ -19,7 +19,7 @@ public:
 protected:
     // objectType: the dictionary's OBJECT_TYPE of the kind.
     TfrmJava(TzqSession* AOwner, const TObjEditorKind& kind, const QString& objectType, const QString& Schema,
-             const QString& ObjectName, TSourceMode mode, bool (*findOpen)(const QString& caption));
+             const QString& ObjectName, TSourceMode mode, bool (*findOpen)(const QString& caption, const TzqSession* owner));
 
     void PrepareQueries() override;
     void ResetControls() override;

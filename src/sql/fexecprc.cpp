@@ -65,7 +65,7 @@ TfrmExecProc* TfrmExecProc::ShowWindow(TzqSession* AOwner, const QString& Schema
                                        int ObjectType)
 {
     const QString caption = WindowCaption(AOwner, Schema, ObjectName);
-    AbortIfOpen<TfrmExecProc>(caption);
+    AbortIfOpen<TfrmExecProc>(caption, AOwner);
     return new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, caption);
 }
 

@@ -60,7 +60,7 @@ TfrmSQLCatch::TfrmSQLCatch(TzqSession* AOwner)
     : TzqTraceListForm(AOwner, QStringLiteral("SQL捕捉"), QStringLiteral("SQLCATCH"), kFolderTitle,
                        QStringLiteral("导出到Excel"))
 {
-    AbortIfOpen<TfrmSQLCatch>(windowTitle());
+    AbortIfOpen<TfrmSQLCatch>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmSQLCatch"));
     const QList<QIcon> images = frmMain->imgMain;
     actIndexAdviser = NewWindowAction(this, "actIndexAdviser", QStringLiteral("索引顾问(&I)"), images.value(120));

@@ -55,7 +55,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TzqSession* AOwner)
     : TzqTraceListForm(AOwner, QStringLiteral("表的访问表"), QStringLiteral("SQLCRUD"), kCrudFolderTitle,
                        QStringLiteral("输出Excel"))
 {
-    AbortIfOpen<TfrmSQLCRUD>(windowTitle());
+    AbortIfOpen<TfrmSQLCRUD>(windowTitle(), OwnerForm());
     setObjectName(QStringLiteral("frmSQLCRUD"));
 
     QHBoxLayout* top = NewFromRow(this, QStringLiteral("指定跟踪文件的更新时间"));

@@ -483,6 +483,17 @@ public:
     using Sheet::Sheet;
 };
 
+// A window that stands once per caption, as the monitors and utility windows do.
+class OncePerCaption : public TzqForm {
+public:
+    explicit OncePerCaption(TzqSession* owner) : TzqForm(owner)
+    {
+        setWindowTitle(QStringLiteral("锁定信息 - SYSTEM @ ORCL"));
+        AbortIfOpen<OncePerCaption>(windowTitle(), OwnerForm());
+        Loaded();
+    }
+};
+
 TEST_F(MainServices, LoopMessagesTellProgressAndTheEscapeKey)
 {
     const struct {
@@ -633,6 +644,23 @@ TEST_F(MainServices, AConnectionWindowFreedWithoutClosingLeavesEveryList)
 // A DBA logs on twice as the same user to the same database, one window for a long job and one
 // to browse: the connection box tells them apart, each entry whole, and the 文件 menu's commit,
 // rollback and log-off act on the connection of the window in front.
+// The window of one caption opened over each of two logons of one user: one window each, working
+// on its own connection; opened again, each logon's own comes to the front.
+TEST_F(MainServices, AWindowOfOneCaptionStandsOncePerLogon)
+{
+    TfrmObject* job = Logon("system", "ORCL");
+    TfrmObject* browse = Logon("system", "ORCL");
+    auto* first = new OncePerCaption(job->Session());
+    auto* second = new OncePerCaption(browse->Session());
+    EXPECT_EQ(first->OwnerForm(), job->Session());
+    EXPECT_EQ(second->OwnerForm(), browse->Session());
+    EXPECT_THROW(new OncePerCaption(job->Session()), EAbort);
+    EXPECT_EQ(main->ActiveChildWindow(), first);
+    EXPECT_THROW(new OncePerCaption(browse->Session()), EAbort);
+    EXPECT_EQ(main->ActiveChildWindow(), second);
+    EXPECT_EQ(main->FindWindow<OncePerCaption>(first->windowTitle(), false), second) << "no owner: the newest";
+}
+
 TEST_F(MainServices, TwoLogonsOfOneUserAreToldApartAndTheWindowInFrontIsActedOn)
 {
     DialogResponder r;
