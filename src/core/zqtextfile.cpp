@@ -3,7 +3,6 @@
 #include "core/zqsub.h"
 #include "platform/savefile.h"
 #include "platform/textcodec.h"
-#include "platform/textsniff.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,14 +30,9 @@ TzqTextRead DecodeTextFile(const QByteArray& bytes, const TextEncoding& asked)
 {
     TzqTextRead read;
     TzqTextFormat& format = read.Format;
-    const qsizetype mark = asked.markOf(bytes, &format.Kind);
-    format.Mark = mark > 0;
-    if (!format.Mark) {
-        zq::TextSniffer::Why why;
-        format.Kind = zq::SniffEncoding(bytes, asked.kind(), &why);
-        format.Guessed = why == zq::TextSniffer::Why::Weighed || why == zq::TextSniffer::Why::Even;
-    }
-    QString text = TextEncoding::of(format.Kind).decodeClean(QByteArrayView(bytes).sliced(mark), &format.Clean);
+    TextEncoding::Kind marked;
+    format.Mark = asked.markOf(bytes, &marked) > 0;
+    QString text = asked.decodeFile(bytes, &format.Clean, &format.Kind);
 
     const auto breakAt = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
     if (breakAt != text.cend())

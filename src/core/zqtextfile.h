@@ -16,7 +16,6 @@ struct TzqTextFormat {
     QString LineBreak = QStringLiteral("\r\n");  // the file's first line break; CR LF without one
     bool FinalBreak = false;                     // the last line ends with a line break
     bool Clean = true;    // false: no encoding read the bytes cleanly; Kind is the one asked for
-    bool Guessed = false; // both GBK and UTF-8 read the bytes: what they hold or the option decided
     // The bytes read and their text, when writing the text would not give those bytes back
     // (bytes no encoding reads, mixed line breaks): an unchanged text writes them as they were.
     std::optional<std::pair<QByteArray, QString>> Original;

@@ -510,7 +510,7 @@ void TfrmSQL::OpenFiles(QStringList files)
     TWaitCursor wait;
     // Every file is read before the editor changes: one that cannot be read leaves the text as it
     // was.
-    QStringList lines, warnings;
+    QStringList lines;
     std::optional<TzqTextFormat> format;
     QList<std::pair<QString, zq::TextEncoding::Kind>> unclean;
     for (const QString& file : files) {
@@ -518,10 +518,8 @@ void TfrmSQL::OpenFiles(QStringList files)
         lines += read.Lines();
         if (!format)
             format = read.Format;
-        if (!read.Format.Clean) {
+        if (!read.Format.Clean)
             unclean.append({file, read.Format.Kind});
-            warnings << TextFileWarning(file, read.Format.Kind);
-        }
     }
     // The files' text stands before the newest entry, as a new text does: 上一个 brings back
     // what was typed.
@@ -536,8 +534,8 @@ void TfrmSQL::OpenFiles(QStringList files)
     FUnlogged = true;
     if (pnlBuild->isVisible())
         SQLDesign->SQLToDesign();
-    for (const QString& warning : warnings)
-        MsgBox(warning, MB_ICONWARNING);
+    for (const auto& [file, kind] : unclean)
+        MsgBox(TextFileWarning(file, kind), MB_ICONWARNING);
 }
 
 bool TfrmSQL::KeepTypedText()
