@@ -6,6 +6,7 @@
 #include "core/zqsub.h"
 #include "core/zqtextfile.h"
 #include "platform/registrystore.h"
+#include "platform/textcodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,7 +313,11 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
 void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom,
                    bool privateFile)
 {
-    WriteFileBytes(fileName, (bom ? encoding.preamble() : QByteArray()) + encoding.encode(text), privateFile);
+    // A file whose reader goes by its mark loses no character the ANSI code page lacks: it is
+    // written in UTF-8, with its mark, instead.
+    const bool widen = bom && encoding.kind() == zq::TextEncoding::Ansi && !zq::AnsiEncodeExact(text);
+    const zq::TextEncoding& used = widen ? zq::TextEncoding::of(zq::TextEncoding::Utf8) : encoding;
+    WriteFileBytes(fileName, (bom ? used.preamble() : QByteArray()) + used.encode(text), privateFile);
 }
 
 QStringList ReadTextLines(const QString& fileName, const zq::TextEncoding& encoding)

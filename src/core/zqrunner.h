@@ -87,7 +87,8 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
                         const QString& name, int objType, QStringList& ownerList, QStringList& nameList,
                         QStringList& typeList);
 
-// Writes text whole to fileName in encoding, with its byte-order mark when bom: through a
+// Writes text whole to fileName in encoding, with its byte-order mark when bom (then text that
+// the ANSI code page cannot hold goes out in UTF-8 with its mark, for the reader to tell): through a
 // temporary file, so that a failure leaves the old file (or none) in place. Raises EzqError
 // naming the file when it cannot be written.
 // A private file is readable and writable by its owner only.

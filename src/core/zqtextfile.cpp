@@ -67,6 +67,12 @@ QByteArray EncodeTextFile(const QString& text, const TzqTextFormat& format)
     return (format.Mark ? encoding.preamble() : QByteArray()) + encoding.encode(out);
 }
 
+bool TextFitsFormat(const QString& text, const TzqTextFormat& format)
+{
+    return format.Kind != TextEncoding::Ansi || (format.Original && format.Original->second == text)
+        || zq::AnsiEncodeExact(text);
+}
+
 TzqTextRead ReadTextFile(const QString& fileName, const TextEncoding& asked)
 {
     QFile file(fileName);
@@ -107,4 +113,11 @@ QString TextFileOverwriteQuestion(const QString& fileName, TextEncoding::Kind ki
 {
     return QStringLiteral("文件“%1”是按 %2 编码读取的，其中有无法识别的字节，保存后这些字节可能无法保留。\r\n确定要保存吗？")
         .arg(QDir::toNativeSeparators(fileName), TextEncoding::of(kind).name());
+}
+
+QString TextFileWidenQuestion(const QString& fileName)
+{
+    return QStringLiteral("文本中的部分字符无法按 %1 编码保存到文件“%2”。\r\n要改为按 %3 编码保存吗？")
+        .arg(TextEncoding::of(TextEncoding::Ansi).name(), QDir::toNativeSeparators(fileName),
+             TextEncoding::of(TextEncoding::Utf8).name());
 }

@@ -34,8 +34,11 @@ struct TzqTextRead {
 // The text of a file's bytes, asked to read them in asked when they do not say.
 TzqTextRead DecodeTextFile(const QByteArray& bytes, const zq::TextEncoding& asked);
 // The bytes of text (lines joined by LF) in format: its encoding, mark and line breaks. Text that
-// GBK cannot hold is written in UTF-8, so that no character is lost.
+// GBK cannot hold is written in UTF-8, so that no character is lost: whoever saves for the user
+// asks first (TextFitsFormat, TextFileWidenQuestion).
 QByteArray EncodeTextFile(const QString& text, const TzqTextFormat& format);
+// Whether EncodeTextFile writes text in format's own encoding.
+bool TextFitsFormat(const QString& text, const TzqTextFormat& format);
 
 // Reads a file; raises EzqError naming the file when it cannot be read.
 TzqTextRead ReadTextFile(const QString& fileName, const zq::TextEncoding& asked);
@@ -49,3 +52,5 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool priva
 // is saved over; kind is the encoding it was read in.
 QString TextFileWarning(const QString& fileName, zq::TextEncoding::Kind kind);
 QString TextFileOverwriteQuestion(const QString& fileName, zq::TextEncoding::Kind kind);
+// For text that the ANSI encoding cannot hold: whether to save it in UTF-8 instead.
+QString TextFileWidenQuestion(const QString& fileName);

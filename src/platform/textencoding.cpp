@@ -239,11 +239,16 @@ QString TextEncoding::decodeFile(const QByteArray& bytes, bool* clean, Kind* use
 {
     Kind kind = kind_;
     const qsizetype skip = markOf(bytes, &kind);
+    TextSniffer::Why why = TextSniffer::Why::Empty;
     if (skip == 0)
-        kind = SniffEncoding(bytes, kind_);
+        kind = SniffEncoding(bytes, kind_, &why);
     if (used)
         *used = kind;
-    return of(kind).decodeClean(QByteArrayView(bytes).sliced(skip), clean);
+    QString text = of(kind).decodeClean(QByteArrayView(bytes).sliced(skip), clean);
+    // UTF-16 asked for may pair a stray NUL away: the bytes are no text all the same.
+    if (clean && why == TextSniffer::Why::Nul)
+        *clean = false;
+    return text;
 }
 
 TextFilePieces::TextFilePieces(QIODevice& file, const TextEncoding& encoding, qsizetype pieceBytes)
@@ -323,7 +328,9 @@ bool TextFilePieces::ChooseUnmarked()
         if (!file_.seek(at))
             return false;
     }
-    used_ = sniffer.verdict(encoding_->kind());
+    TextSniffer::Why why;
+    used_ = sniffer.verdict(encoding_->kind(), &why);
+    clean_ = why != TextSniffer::Why::Nul;
     return true;
 }
 

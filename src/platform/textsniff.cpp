@@ -1,15 +1,85 @@
 #include "platform/textsniff.h"
 
+#include "platform/textcodec.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace zq {
 
 namespace {
 
-// Characters of more than one byte that a Chinese script holds: punctuation, symbols and box
-// drawing, the CJK symbols, kana and ideographs, the compatibility forms and the full-width forms.
-bool chineseScript(char32_t c)
+// How rare a character is in real text, in rough bits: the first code point of each range and
+// the rarity of the range's characters.
+struct Rarity {
+    char32_t first;
+    int bits;
+};
+constexpr Rarity kRarity[] = {
+    {0x80, 24},   {0xA0, 10},   {0xC0, 9},    {0xD7, 10},   {0xD8, 9},    {0xF7, 10},   {0xF8, 9},
+    {0x100, 11},  {0x180, 18},  {0x1CD, 12},  {0x1DD, 18},  {0x218, 12},  {0x21C, 18},  {0x2B0, 16},
+    {0x300, 20},  {0x386, 13},  {0x390, 10},  {0x391, 11},  {0x3AA, 16},  {0x3AC, 10},  {0x3CF, 20},
+    {0x400, 12},  {0x410, 11},  {0x430, 10},  {0x450, 12},  {0x460, 18},  {0x490, 11},  {0x492, 18},
+    {0x530, 16},  {0x590, 20},  {0x5D0, 14},  {0x5EB, 20},  {0x620, 14},  {0x64B, 18},  {0x700, 20},
+    {0x800, 16},  {0x1000, 18}, {0x1E00, 12}, {0x1F00, 18}, {0x2000, 16}, {0x2010, 9},  {0x2028, 16},
+    {0x2030, 9},  {0x203C, 16}, {0x20A0, 14}, {0x20AC, 10}, {0x20AD, 14}, {0x20D0, 22}, {0x2100, 13},
+    {0x2300, 15}, {0x2400, 20}, {0x2460, 13}, {0x27C0, 16}, {0x2C00, 20}, {0x2E80, 18}, {0x2FE0, 20},
+    {0x3000, 9},  {0x3040, 10}, {0x3100, 15}, {0x3130, 16}, {0x3190, 18}, {0x3200, 15}, {0x3400, 19},
+    {0x4DC0, 20}, {0x4E00, 15}, {0xA000, 20}, {0xAC00, 13}, {0xD7A4, 20}, {0xE000, 22}, {0xF900, 18},
+    {0xFE00, 14}, {0xFE10, 16}, {0xFE50, 20}, {0xFF01, 10}, {0xFF5F, 14}, {0xFFA0, 18}, {0xFFE0, 12},
+    {0xFFEF, 22}, {0x10000, 20}, {0x1F000, 13}, {0x1FB00, 20}, {0x20000, 24}, {0x30000, 30},
+};
+
+// The common hanzi: GBK's first level (GB 2312 rows 16 to 55).
+bool firstLevel(uchar lead, uchar trail)
 {
-    return (c >= 0x2000 && c <= 0x27BF) || (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
-        || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+    return lead >= 0xB0 && lead <= 0xD7 && trail >= 0xA1;
+}
+
+int utf8Rarity(char32_t c)
+{
+    const auto* range = std::upper_bound(std::begin(kRarity), std::end(kRarity), c,
+                                         [](char32_t code, const Rarity& r) { return code < r.first; });
+    const int bits = std::prev(range)->bits;
+    // A hanzi is as common as GBK's level makes it.
+    if (c >= 0x4E00 && c <= 0x9FFF) {
+        const int code = AnsiCode(c);
+        if (code > 0xFF && firstLevel(uchar(code >> 8), uchar(code)))
+            return 12;
+    }
+    return bits;
+}
+
+int gbkRarity(uchar lead, uchar trail)
+{
+    if (trail < 0xA1)
+        return 20;
+    if (lead == 0xA1 || lead == 0xA3) // punctuation, full-width forms
+        return 10;
+    if (lead <= 0xA9) // numbers, kana, Greek, Cyrillic, pinyin, box drawing
+        return 13;
+    if (firstLevel(lead, trail))
+        return 12;
+    return lead >= 0xD8 && lead <= 0xF7 ? 16 : 20;
+}
+
+// The alphabet a letter is written in, for letters next to letters of their own: Latin, Greek,
+// Cyrillic; 0 for anything else.
+char script(char32_t c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7))
+        return 'L';
+    if (c >= 0x386 && c <= 0x3CE)
+        return 'G';
+    if (c >= 0x400 && c <= 0x45F)
+        return 'C';
+    return 0;
+}
+
+// Bytes that UTF-16 text of ASCII holds beside its NULs.
+bool asciiText(uchar c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7F);
 }
 
 } // namespace
@@ -18,8 +88,7 @@ void TextSniffer::feed(QByteArrayView bytes)
 {
     for (const char ch : bytes) {
         const auto c = uchar(ch);
-        if (c == 0)
-            ++(size_ % 2 == 0 ? nulEven_ : nulOdd_);
+        nul_ = nul_ || c == 0;
         if (c >= 0x80)
             ascii_ = false;
         feedUtf8(c);
@@ -39,12 +108,18 @@ void TextSniffer::feedUtf8(uchar c)
         utf8Low_ = 0x80;
         utf8High_ = 0xBF;
         utf8Code_ = (utf8Code_ << 6) | (c & 0x3F);
-        if (--utf8Need_ == 0 && utf8Length_ >= 3 && chineseScript(utf8Code_))
-            utf8Plausible_ += utf8Length_;
+        if (--utf8Need_ == 0) {
+            // Letters come in words: one beside a letter of its alphabet is more common.
+            const char letters = script(utf8Code_);
+            utf8Rarity_ += utf8Rarity(utf8Code_) - (letters != 0 && letters == utf8Script_ ? 3 : 0);
+            utf8Script_ = letters;
+        }
         return;
     }
-    if (c < 0x80)
+    if (c < 0x80) {
+        utf8Script_ = script(c);
         return;
+    }
     // The first byte says how many follow; E0, ED, F0 and F4 narrow the second byte's range (no
     // overlong forms, no surrogates, nothing past U+10FFFF).
     if (c >= 0xC2 && c <= 0xDF) {
@@ -63,23 +138,22 @@ void TextSniffer::feedUtf8(uchar c)
     } else {
         utf8_ = false;
     }
-    utf8Length_ = utf8Need_ + 1;
 }
 
 void TextSniffer::feedGbk(uchar c)
 {
     if (!gbk_)
         return;
+    // The pairs and the single bytes the code page reads, as the decoder reads them.
     if (gbkLead_ != 0) {
-        gbk_ = c >= 0x40 && c <= 0xFE && c != 0x7F;
-        // The symbol rows and the ideographs of the common set (GB 2312); the rest is rare.
-        if (c >= 0xA1 && ((gbkLead_ >= 0xA1 && gbkLead_ <= 0xA9) || (gbkLead_ >= 0xB0 && gbkLead_ <= 0xF7)))
-            gbkPlausible_ += 2;
+        gbk_ = AnsiChar(gbkLead_, c) != 0;
+        gbkRarity_ += gbkRarity(gbkLead_, c);
         gbkLead_ = 0;
-    } else if (c >= 0x81 && c <= 0xFE) {
+    } else if (c >= 0x81) {
         gbkLead_ = c;
-    } else {
-        gbk_ = c < 0x80;
+    } else if (c == 0x80) {
+        gbk_ = AnsiChar(0, c) != 0;
+        gbkRarity_ += 14;
     }
 }
 
@@ -126,6 +200,14 @@ void TextSniffer::feedUtf16(uchar c)
         utf16Byte_ = c;
         return;
     }
+    if (asciiText(utf16Byte_)) {
+        ++utf16LeAscii_;
+        utf16LeNul_ += c == 0;
+    }
+    if (asciiText(c)) {
+        ++utf16BeAscii_;
+        utf16BeNul_ += utf16Byte_ == 0;
+    }
     const auto check = [](char16_t unit, bool& ok, bool& high) {
         if (!ok)
             return;
@@ -147,13 +229,14 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
     };
     if (size_ == 0)
         return answer(asked, Why::Empty);
-    if (nulEven_ + nulOdd_ > 0) {
+    if (nul_) {
+        // A stray NUL in other text makes no UTF-16: its ASCII would have NULs beside it.
         const bool whole = size_ % 2 == 0;
-        if (whole && nulOdd_ > nulEven_ && utf16Le_ && !utf16LeHigh_)
+        if (whole && utf16Le_ && !utf16LeHigh_ && 2 * utf16LeNul_ > utf16LeAscii_)
             return answer(TextEncoding::Utf16LE, Why::Utf16);
-        if (whole && nulEven_ > nulOdd_ && utf16Be_ && !utf16BeHigh_)
+        if (whole && utf16Be_ && !utf16BeHigh_ && 2 * utf16BeNul_ > utf16BeAscii_)
             return answer(TextEncoding::Utf16BE, Why::Utf16);
-        return answer(asked, Why::Nothing);
+        return answer(asked, Why::Nul);
     }
     if (ascii_) {
         if (asked == TextEncoding::Utf7 && utf7_ && (utf7Block_ ? utf7Started_ && utf7Padded() : utf7Blocks_))
@@ -165,8 +248,8 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
         return answer(utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi, Why::Only);
     if (!utf8)
         return answer(asked, Why::Nothing);
-    if (utf8Plausible_ != gbkPlausible_)
-        return answer(utf8Plausible_ > gbkPlausible_ ? TextEncoding::Utf8 : TextEncoding::Ansi, Why::Weighed);
+    if (utf8Rarity_ != gbkRarity_)
+        return answer(utf8Rarity_ < gbkRarity_ ? TextEncoding::Utf8 : TextEncoding::Ansi, Why::Weighed);
     return answer(asked == TextEncoding::Ansi ? TextEncoding::Ansi : TextEncoding::Utf8, Why::Even);
 }
 

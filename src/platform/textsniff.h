@@ -1,9 +1,12 @@
 #pragma once
 // What the bytes of a text file without a byte-order mark are. Validity alone does not tell GBK
-// from UTF-8: short GBK text is often valid UTF-8 and UTF-8 Chinese often forms valid GBK pairs.
-// So where both read the bytes, what each reading gives is weighed: UTF-8's three-byte characters
-// of the Chinese ranges against two-byte characters of other scripts, GBK's Chinese and symbol
-// rows against its rare characters. The encoding asked for decides only what stays even.
+// from UTF-8: short GBK text is often valid UTF-8, and UTF-8 in any script often forms valid GBK
+// pairs. So where both read the bytes, what each reading gives is weighed by how rare its
+// characters are in real text: for UTF-8, letters with accents, Greek, Cyrillic, kana, Hangul,
+// common hanzi, punctuation and full-width forms are common, combining marks, archaic letters and
+// unassigned planes rare; for GBK, the common hanzi and the punctuation are common, the second
+// level less so and the extension rows rare. The rarer reading loses; the encoding asked for
+// decides only what stays even.
 
 #include "platform/textencoding.h"
 
@@ -17,7 +20,8 @@ public:
     enum class Why {
         Empty,    // no bytes: the encoding asked for
         Ascii,    // 7-bit text, read as it is (or as UTF-7, asked for it, when it holds UTF-7 blocks)
-        Utf16,    // UTF-16 without a mark: a NUL in every other byte of its ASCII
+        Utf16,    // UTF-16 without a mark: NULs fill most of one byte column of its ASCII
+        Nul,      // NUL bytes that are not UTF-16's: no clean text, in the encoding asked for
         Only,     // one encoding reads the bytes
         Weighed,  // both GBK and UTF-8 read them; what they hold decided
         Even,     // both read them equally well: the encoding asked for decided
@@ -34,19 +38,19 @@ private:
     bool utf7Padded() const;
 
     qint64 size_ = 0;
-    qint64 nulEven_ = 0, nulOdd_ = 0; // NUL bytes at even and odd offsets
+    bool nul_ = false;
     bool ascii_ = true;
 
     bool utf8_ = true;
     int utf8Need_ = 0;
     uchar utf8Low_ = 0x80, utf8High_ = 0xBF;
     char32_t utf8Code_ = 0;
-    int utf8Length_ = 0;
-    qint64 utf8Plausible_ = 0; // bytes of characters a Chinese script plausibly holds
+    char utf8Script_ = 0; // the alphabet of the character before, for letters that make words
+    qint64 utf8Rarity_ = 0;
 
     bool gbk_ = true;
     uchar gbkLead_ = 0;
-    qint64 gbkPlausible_ = 0;
+    qint64 gbkRarity_ = 0;
 
     bool utf7_ = true;
     bool utf7Block_ = false;
@@ -58,6 +62,8 @@ private:
     uchar utf16Byte_ = 0;
     bool utf16Le_ = true, utf16Be_ = true;
     bool utf16LeHigh_ = false, utf16BeHigh_ = false; // a high surrogate waits for its low one
+    // The units whose low byte is ASCII text, and those of them whose high byte is NUL.
+    qint64 utf16LeAscii_ = 0, utf16LeNul_ = 0, utf16BeAscii_ = 0, utf16BeNul_ = 0;
 };
 
 // The encoding of bytes without a byte-order mark, asked to read them in asked.

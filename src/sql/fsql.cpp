@@ -594,10 +594,21 @@ void TfrmSQL::actSaveExecute()
     const QString file = dialog.selectedFiles().first();
     const auto unclean = std::find_if(FUnclean.cbegin(), FUnclean.cend(),
                                       [&](const auto& read) { return QFileInfo(read.first) == QFileInfo(file); });
-    if (unclean != FUnclean.cend() && MsgBox(TextFileOverwriteQuestion(file, unclean->second), MB_YESNO | MB_ICONWARNING) != IDYES)
+    // Both questions default to No: Return keeps the file's bytes.
+    if (unclean != FUnclean.cend()
+        && MsgBox(TextFileOverwriteQuestion(file, unclean->second), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
-    const QStringList lines = *EditorLines(txtSQL);
-    WriteTextFile(file, lines.join(u'\n'), FFileFormat.value_or(NewTextFormat(GetTextEncoding())));
+    const QString text = EditorLines(txtSQL)->join(u'\n');
+    TzqTextFormat format = FFileFormat.value_or(NewTextFormat(GetTextEncoding()));
+    // A GBK file rewritten in UTF-8 shows garbage in the user's other tools: only when asked.
+    if (!TextFitsFormat(text, format)) {
+        if (MsgBox(TextFileWidenQuestion(file), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return;
+        format.Kind = zq::TextEncoding::Utf8;
+    }
+    WriteTextFile(file, text, format);
+    if (FFileFormat)
+        FFileFormat->Kind = format.Kind;
     FUnlogged = FUnlogged || txtSQL->isModified();
     txtSQL->setModified(false);
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);

@@ -124,6 +124,18 @@ TEST_F(SQLLog, FilesCarryTheirMarkSoAChangedEncodingReadsOldEntries)
     EXPECT_TRUE(Bytes("SQLLOG.IDX").startsWith("\xFF\xFE"));
 }
 
+TEST_F(SQLLog, UnderTheAnsiOptionAnEntryGbkCannotHoldKeepsEveryCharacter)
+{
+    zqOption.Encoding = 0;
+    ASSERT_TRUE(SaveSQLLog({"select '中文' from dual"}));
+    EXPECT_EQ(Bytes("SQLLOG1.SQL"), zq::TextEncoding::of(zq::TextEncoding::Ansi).encode("select '中文' from dual\r\n"));
+    const QStringList lines = {"select '✔ 𠀀 😀' from dual", "-- 中文"};
+    ASSERT_TRUE(SaveSQLLog(lines));
+    EXPECT_TRUE(Bytes("SQLLOG2.SQL").startsWith("\xEF\xBB\xBF")) << "UTF-8, with the mark its reader goes by";
+    EXPECT_EQ(ReadSQLLog("SQLLOG2.SQL"), lines);
+    EXPECT_EQ(ReadSQLLog("SQLLOG1.SQL"), QStringList({"select '中文' from dual"}));
+}
+
 TEST_F(SQLLog, AnIndexWithoutMarkIsAnsiAndUnreadableEntriesAreEmpty)
 {
     QDir().mkpath(zqOption.TempDir);

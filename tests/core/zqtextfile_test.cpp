@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -92,8 +93,14 @@ TEST(TextFile, BytesNoEncodingReadsAreReadInTheOptionsEncodingAndKept)
         }
         EXPECT_EQ(EncodeTextFile(read.Text, read.Format), bytes) << option << ": saved unchanged";
     }
-    // A NUL in text that is no UTF-16 reads nowhere cleanly either.
-    EXPECT_FALSE(DecodeTextFile(QByteArray("SELECT\0 1", 9), TextEncoding::of(TextEncoding::Utf8)).Format.Clean);
+    // A NUL in text that is no UTF-16 reads nowhere cleanly either, also where its pairs would
+    // make UTF-16 of the rest.
+    for (const TextEncoding::Kind option : kOptions)
+        for (const QByteArray& nul : {QByteArray("SELECT\0 1", 9), QByteArray("SELECT '\xC3\xA9' \0FROM DUAL;", 24)}) {
+            const TzqTextRead read = DecodeTextFile(nul, TextEncoding::of(option));
+            EXPECT_FALSE(read.Format.Clean) << nul.toHex().constData() << " asked for " << option;
+            EXPECT_EQ(EncodeTextFile(read.Text, read.Format), nul);
+        }
     EXPECT_EQ(TextFileWarning("/tmp/a.sql", TextEncoding::Utf8),
               "文件“/tmp/a.sql”不是可以识别的文本，已按 UTF-8 编码读取，部分字符可能显示不正确。");
 }
@@ -104,7 +111,10 @@ TEST(TextFile, EditedTextKeepsTheFilesEncodingMarkAndLineBreaks)
     TzqTextRead read = DecodeTextFile(Gbk(QStringLiteral("-- 系统状态\r\n")), utf8);
     EXPECT_EQ(EncodeTextFile(read.Text + QStringLiteral("\n-- 药品"), read.Format),
               Gbk(QStringLiteral("-- 系统状态\r\n-- 药品\r\n")));
-    // A character GBK lacks: the whole text goes out in UTF-8 rather than lose it, and reads back.
+    // A character GBK lacks: the whole text goes out in UTF-8 rather than lose it, and reads back;
+    // the saver can tell beforehand.
+    EXPECT_TRUE(TextFitsFormat(read.Text + QStringLiteral(" €"), read.Format));
+    EXPECT_FALSE(TextFitsFormat(read.Text + QStringLiteral(" ✓"), read.Format));
     const QByteArray widened = EncodeTextFile(read.Text + QStringLiteral(" ✓"), read.Format);
     EXPECT_EQ(DecodeTextFile(widened, TextEncoding::of(TextEncoding::Ansi)).Text, QStringLiteral("-- 系统状态 ✓"));
 
@@ -114,6 +124,75 @@ TEST(TextFile, EditedTextKeepsTheFilesEncodingMarkAndLineBreaks)
     // A new file: the option's encoding, no mark, CR LF.
     EXPECT_EQ(EncodeTextFile(QStringLiteral("中\n文"), NewTextFormat(TextEncoding::of(TextEncoding::Utf16LE))),
               TextEncoding::of(TextEncoding::Utf16LE).encode(QStringLiteral("中\r\n文")));
+}
+
+TEST(TextFile, TextOfEveryScriptReadsAsWrittenInUtf8AndInGbkUnderEveryOption)
+{
+    // Words of two to twenty characters, each script alone and mixed with the others.
+    const QStringList words = {
+        "José", "São Paulo", "Zürich", "café", "naïve", "Straße", "Łódź", "Ærøskøbing", "°C", "5 €", "a·b",
+        "да", "мир", "Привет", "Москва", "Добрый день", "щи", "Ελλάδα", "και", "Αθήνα", "γεια σου",
+        "こんにちは", "日本語", "カタカナ", "東京都", "ですか", "안녕하세요", "한국", "서울시", "감사합니다",
+        "主页", "对象", "设置", "客户", "中文", "系统状态", "状态", "全选", "数据库连接失败",
+        "表空间的使用率已经超过了百分之九十，请尽快处理", "ＡＢＣ１２３", "（全角）", "Jos\u00E9 客户",
+    };
+    QStringList texts = words;
+    for (const QString& a : words)
+        for (const QString& b : {QStringLiteral("客户"), QStringLiteral("Привет"), QStringLiteral("São"),
+                                 QStringLiteral("Ελλάδα"), QStringLiteral("日本語"), QStringLiteral("서울")})
+            texts << a + b << a + " " + b;
+    const TextEncoding& utf8 = TextEncoding::of(TextEncoding::Utf8);
+    int cases = 0;
+    QStringList wrong;
+    for (const QString& text : std::as_const(texts)) {
+        for (const QString& line : {text, "INSERT INTO CUSTOMER VALUES ('" + text + "', 1);", "-- " + text + "\r\n"}) {
+            QList<std::pair<QByteArray, TextEncoding::Kind>> files = {{utf8.encode(line), TextEncoding::Utf8}};
+            if (const auto gbk = zq::AnsiEncodeExact(line))
+                files.append({*gbk, TextEncoding::Ansi});
+            for (const auto& [bytes, kind] : files)
+                for (const TextEncoding::Kind option : kOptions) {
+                    ++cases;
+                    const TzqTextRead read = DecodeTextFile(bytes, TextEncoding::of(option));
+                    if (read.Text != QString(line).remove("\r\n") || !read.Format.Clean || read.Format.Kind != kind)
+                        wrong << TextEncoding::of(kind).name() + " " + line + " asked for "
+                                     + TextEncoding::of(option).name() + ": " + read.Text;
+                }
+        }
+    }
+    EXPECT_GT(cases, 5000);
+    std::cout << wrong.size() << " of " << cases << " files read wrong\n";
+    EXPECT_EQ(wrong.size(), 0) << "read wrong:\n" << wrong.join(u'\n').toStdString();
+}
+
+TEST(TextFile, EveryCharacterTheAnsiWriterWritesReadsBackCleanAndEqual)
+{
+    // The whole code page, a row of its second bytes to a file (the printable one-byte characters,
+    // the euro sign among them, in a file of their own), read back under every option.
+    QMap<int, QString> rows;
+    int written = 0;
+    for (uint c = 0x20; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString text = QChar(char16_t(c));
+        const TzqTextFormat ansi = NewTextFormat(TextEncoding::of(TextEncoding::Ansi));
+        if (!TextFitsFormat(text, ansi))
+            continue;
+        const QByteArray bytes = EncodeTextFile(text, ansi);
+        ASSERT_TRUE(bytes.size() == 1 || bytes.size() == 2) << uint(c);
+        rows[bytes.size() == 1 ? 0 : uchar(bytes[0])] += text;
+        ++written;
+    }
+    EXPECT_GT(written, 21800) << "GBK holds more than 21800 characters";
+    EXPECT_EQ(rows.value(0).right(2), QStringLiteral("\x7F€"));
+    for (const auto& [lead, text] : rows.asKeyValueRange()) {
+        const QByteArray bytes = EncodeTextFile(text, NewTextFormat(TextEncoding::of(TextEncoding::Ansi)));
+        for (const TextEncoding::Kind option : kOptions) {
+            const TzqTextRead read = DecodeTextFile(bytes, TextEncoding::of(option));
+            EXPECT_EQ(read.Text, text) << "row " << lead << " asked for " << option;
+            EXPECT_TRUE(read.Format.Clean) << "row " << lead << " asked for " << option;
+            EXPECT_EQ(read.Format.Kind, TextEncoding::Ansi) << "row " << lead << " asked for " << option;
+        }
+    }
 }
 
 TEST(TextFile, AFileReadAndWrittenBackKeepsItsBytes)

@@ -136,16 +136,26 @@ TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionOnlyWhatStaysEven)
         {"A+ImIDkQ.", TextEncoding::Utf8, TextEncoding::Utf8, Why::Ascii},
         {QByteArray("S\0E\0", 4), TextEncoding::Ansi, TextEncoding::Utf16LE, Why::Utf16},
         {QByteArray("\0S\0E", 4), TextEncoding::Ansi, TextEncoding::Utf16BE, Why::Utf16},
-        {QByteArray("S\0E\0L", 5), TextEncoding::Ansi, TextEncoding::Ansi, Why::Nothing},
-        {QByteArray("\x3D\xD8S\0", 4), TextEncoding::Utf8, TextEncoding::Utf8, Why::Nothing}, // lone surrogate
+        {QByteArray("S\0E\0L", 5), TextEncoding::Ansi, TextEncoding::Ansi, Why::Nul},
+        {QByteArray("\x3D\xD8S\0", 4), TextEncoding::Utf8, TextEncoding::Utf8, Why::Nul}, // lone surrogate
+        // One NUL in UTF-8 text of even length makes no UTF-16, at an even or an odd offset.
+        {QByteArray("SELECT 1\0 FROM DUAL;", 20), TextEncoding::Utf16LE, TextEncoding::Utf16LE, Why::Nul},
+        {QByteArray("SELECT 1 \0FROM DUAL;", 20), TextEncoding::Ansi, TextEncoding::Ansi, Why::Nul},
         {"\xD6\xD0\xCE\xC4", TextEncoding::Utf8, TextEncoding::Ansi, Why::Only},
         {"\xE4\xB8\xAD", TextEncoding::Ansi, TextEncoding::Utf8, Why::Only},
+        // GBK's euro sign is GBK.
+        {"\x80 5", TextEncoding::Utf8, TextEncoding::Ansi, Why::Only},
         {gbkAlsoUtf8, TextEncoding::Utf8, TextEncoding::Ansi, Why::Weighed},
         {gbkAlsoUtf8, TextEncoding::Utf16LE, TextEncoding::Ansi, Why::Weighed},
         {utf8AlsoGbk, TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
-        // U+0080 or a rare GBK character: neither is plausible, the option decides.
-        {"\xC2\x80", TextEncoding::Ansi, TextEncoding::Ansi, Why::Even},
-        {"\xC2\x80", TextEncoding::Utf7, TextEncoding::Utf8, Why::Even},
+        // Two-byte letters of UTF-8 are no common hanzi of GBK, however their pairs fall.
+        {QStringLiteral("José").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
+        {QStringLiteral("да").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
+        {QStringLiteral("主页").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
+        {"\xD7\xB4\xCC\xAC", TextEncoding::Utf8, TextEncoding::Ansi, Why::Weighed}, // 状态
+        // A combining grave accent, or a rare GBK character: equally rare, the option decides.
+        {"\xCC\x80", TextEncoding::Ansi, TextEncoding::Ansi, Why::Even},
+        {"\xCC\x80", TextEncoding::Utf7, TextEncoding::Utf8, Why::Even},
         {"\x80\xFF", TextEncoding::Utf16BE, TextEncoding::Utf16BE, Why::Nothing},
     };
     for (const Case& c : cases) {

@@ -932,6 +932,7 @@ TEST_F(SQLWindowFiles, AFileNoEncodingReadsIsNamedWhenItOpensAndSavingOverItAsks
     ASSERT_EQ(r.Count(), 4);
     EXPECT_EQ(r.Asked(3).text, "文件“" + QDir::toNativeSeparators(file)
                                    + "”是按 UTF-8 编码读取的，其中有无法识别的字节，保存后这些字节可能无法保留。\r\n确定要保存吗？");
+    EXPECT_EQ(r.Asked(3).defaultButton, IDNO) << "Return keeps the bytes";
     EXPECT_EQ(Bytes(file), bytes);
     Choose(file);
     r.Answer(IDOK);
@@ -942,6 +943,51 @@ TEST_F(SQLWindowFiles, AFileNoEncodingReadsIsNamedWhenItOpensAndSavingOverItAsks
     ASSERT_EQ(r.Count(), 9) << "opened again, it is named again";
     EXPECT_EQ(r.Asked(8).text, "已经输出到文件。");
     EXPECT_EQ(Bytes(file), bytes);
+}
+
+// A GBK script (its euro sign as the Chinese code page writes it) that gets a character GBK lacks
+// is saved in UTF-8 only when the user says so.
+TEST_F(SQLWindowFiles, ACharacterGbkLacksIsSavedInUtf8OnlyWhenTheUserSaysSo)
+{
+    TfrmSQL* f = Open();
+    zqOption.Encoding = 2;
+    const QByteArray gbk = zq::AnsiEncode("-- 客户\r\nSELECT '€5' FROM DUAL;\r\n");
+    const QString file = Put("gbk.sql", gbk);
+    Choose(file);
+    f->actOpen->trigger();
+    ASSERT_EQ(f->txtSQL->text(), "-- 客户\nSELECT '€5' FROM DUAL;");
+    ASSERT_EQ(r.Count(), 1) << "read cleanly: no message";
+    f->txtSQL->setFocus();
+    QTest::keyClick(f->txtSQL, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(f->txtSQL, " -- ✔");
+    const QString typed = "-- 客户\nSELECT '€5' FROM DUAL; -- ✔";
+    ASSERT_EQ(f->txtSQL->text(), typed);
+
+    // No, the default: nothing written, the text stays.
+    Choose(file);
+    r.Answer(IDNO);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Asked(2).text, "文本中的部分字符无法按 ANSI (GBK) 编码保存到文件“" + QDir::toNativeSeparators(file)
+                                   + "”。\r\n要改为按 UTF-8 编码保存吗？");
+    EXPECT_EQ(r.Asked(2).buttons, QList<int>({IDYES, IDNO}));
+    EXPECT_EQ(r.Asked(2).defaultButton, IDNO);
+    EXPECT_EQ(Bytes(file), gbk);
+    EXPECT_EQ(f->txtSQL->text(), typed);
+    EXPECT_TRUE(f->txtSQL->isModified());
+
+    // Yes: the whole file in UTF-8, which reads back as typed; later saves ask no more.
+    Choose(file);
+    r.Answer(IDYES).Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 6);
+    EXPECT_EQ(r.Asked(5).text, "已经输出到文件。");
+    EXPECT_EQ(Bytes(file), QString("-- 客户\r\nSELECT '€5' FROM DUAL; -- ✔\r\n").toUtf8());
+    EXPECT_EQ(ReadTextLines(file, zq::TextEncoding::of(zq::TextEncoding::Ansi)).join(u'\n'), typed);
+    Choose(file);
+    r.Answer(IDOK);
+    f->actSave->trigger();
+    EXPECT_EQ(r.Count(), 8);
 }
 
 // A user keeps backups beside a script, named as the script and six letters or digits among
