@@ -45,6 +45,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QComboBox>
@@ -959,7 +960,10 @@ TEST_F(SQLWindowFiles, ACharacterGbkLacksIsSavedInUtf8OnlyWhenTheUserSaysSo)
     ASSERT_EQ(r.Count(), 1) << "read cleanly: no message";
     f->txtSQL->setFocus();
     QTest::keyClick(f->txtSQL, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(f->txtSQL, " -- ✔");
+    QTest::keyClicks(f->txtSQL, " -- ");
+    QInputMethodEvent commit; // as an input method types it
+    commit.setCommitString("✔");
+    QCoreApplication::sendEvent(f->txtSQL, &commit);
     const QString typed = "-- 客户\nSELECT '€5' FROM DUAL; -- ✔";
     ASSERT_EQ(f->txtSQL->text(), typed);
 
