@@ -1,5 +1,6 @@
 #include "platform/textcodec.h"
 
+#include <QList>
 #include <array>
 #include <iconv.h>
 #include <memory>
