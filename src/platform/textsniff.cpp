@@ -10,7 +10,9 @@ namespace zq {
 namespace {
 
 // How rare a character is in real text, in rough bits: the first code point of each range and
-// the rarity of the range's characters.
+// the rarity of the range's characters. Letters with accents, Greek, Cyrillic, kana, Hangul, the
+// CJK and full-width punctuation and the common hanzi are common; controls, combining marks,
+// archaic letters, private use and the planes nobody writes in are rare.
 struct Rarity {
     char32_t first;
     int bits;

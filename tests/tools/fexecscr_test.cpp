@@ -415,14 +415,19 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8OrGbkRunsAsWritte
     const QString gbk = Write("gbk.sql", QByteArray("INSERT INTO T VALUES ('\xCF\xB5\xCD\xB3\xD7\xB4\xCC\xAC')\n"));
     const QString odd = Write("odd.sql", QByteArray("\xFF\xFF\xFF", 3));
     const QString chinese = Write("chinese.sql", QByteArray("\xD6\xD0\xCE\xC4", 4));
+    // UTF-8 letters with accents are no Chinese; one NUL (at an odd offset, the file of even
+    // length) makes no UTF-16.
+    const QString latin = Write("latin.sql", QString("INSERT INTO CUSTOMER VALUES ('José', 'São Paulo')\n"));
+    const QString nul = Write("nul.sql", QByteArray("INSERT INTO T VALUES (12)\0 \n", 28));
     TfrmExecScript* w = Open();
-    Add(w, {utf8, utf16, plain, gbk});
+    Add(w, {utf8, utf16, plain, gbk, latin});
     Run(w, false, false);
     EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')",
-                                       "INSERT INTO T VALUES ('韩文')", "INSERT INTO T VALUES ('系统状态')"}));
+                                       "INSERT INTO T VALUES ('韩文')", "INSERT INTO T VALUES ('系统状态')",
+                                       "INSERT INTO CUSTOMER VALUES ('José', 'São Paulo')"}));
     const struct {
         QString file, encoding;
-    } unreadable[] = {{odd, "UTF-16LE"}, {chinese, "ANSI (GBK)"}};
+    } unreadable[] = {{odd, "UTF-16LE"}, {chinese, "ANSI (GBK)"}, {nul, "UTF-16LE"}};
     for (const auto& u : unreadable) {
         w->lstScript->clear();
         server.ClearJournal();
