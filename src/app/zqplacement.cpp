@@ -121,16 +121,16 @@ void PlaceAtMouse(QWidget* window)
 
 namespace {
 
-// The least a pane of a splitter may have along the splitter: its set minimum, else what its
-// contents need, but no more than a third of the splitter (the designs give lists less).
+// The least a pane of a splitter keeps when its window is fitted: what its contents need, but no
+// more than a third of the splitter (the designs give lists less), and never below its set
+// minimum. A set minimum lower than that is how far the user may drag it, not a size to open at:
+// a position kept at another window size would leave the pane unusable.
 int PaneMinimum(const QSplitter* splitter, const QWidget* pane)
 {
     const bool across = splitter->orientation() == Qt::Horizontal;
     const int set = across ? pane->minimumSize().width() : pane->minimumSize().height();
-    if (set > 0)
-        return set;
     const int hint = across ? pane->minimumSizeHint().width() : pane->minimumSizeHint().height();
-    return std::clamp(hint, 0, (across ? splitter->width() : splitter->height()) / 3);
+    return std::max(set, std::clamp(hint, 0, (across ? splitter->width() : splitter->height()) / 3));
 }
 
 // Gives every shown pane below its minimum (a restored position can close one) that minimum,

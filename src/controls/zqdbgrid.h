@@ -350,6 +350,8 @@ private:
     bool FSelecting = false;
     bool FLayoutPending = false;
     bool FSizing = false;
+    // A typed key is on its way into the cell editor.
+    bool FKeyToEditor = false;
     int FTitleOffset = 1;
     int FIndicatorOffset = 1;
     int FUpdateLock = 0;

@@ -3,9 +3,11 @@
 
 #include "controls/zqdbgridpriv.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
@@ -425,12 +427,20 @@ void TzqCustomDBGrid::keyPressEvent(QKeyEvent* e)
     case Qt::Key_F2: KeyDown(key, mods); return;
     default: break;
     }
-    // A typed character opens the editor and goes into it.
+    // A typed character opens the editor and goes into it. A cell that cannot be changed takes
+    // none, and a key the editor hands back (an ignored key goes on to the editor's parent, this
+    // grid) goes no further: it is refused once.
     if (!e->text().isEmpty() && e->text().at(0).isPrint() && !(mods & Qt::ControlModifier) &&
         (FOptions & dgEditing)) {
+        if (FKeyToEditor || !CanModifyQuery()) {
+            QApplication::beep();
+            e->accept();
+            return;
+        }
         FEditor.Show();
         if (EditorMode()) {
             FEditor.Edit()->setFocus();
+            const QScopedValueRollback forwarding(FKeyToEditor, true);
             QCoreApplication::sendEvent(FEditor.Edit(), e);
             return;
         }

@@ -145,6 +145,9 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     tolOption = new QToolBar(this);
     tolOption->setObjectName(QStringLiteral("tolOption"));
     tolOption->addActions({actUp, actDown, actDelete});
+    // The bars keep every button in sight: the window is never narrower than they are.
+    for (QToolBar* bar : {tolCmd, tolOption})
+        bar->setSizePolicy(QSizePolicy::Fixed, bar->sizePolicy().verticalPolicy());
 
     cmbDBName = new TzqDBNameBox(frmMain->Connections());
     QWidget* pnlName = DBNamePanel(this, QStringLiteral("\u3000数据库"), cmbDBName, QMargins());
@@ -499,6 +502,11 @@ bool TfrmExecScript::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     } else if (watched == lstFile) {
+        // The Enter that ends a rename in place comes here from its editor, which has the focus
+        // until the rename is done: the rename is all it does.
+        if (const QWidget* focus = lstFile->window()->focusWidget();
+            enter && focus && focus != lstFile && lstFile->isAncestorOf(focus))
+            return true;
         if (enter) {
             // One folder opens, as a double-click does; anything else joins the list.
             const QModelIndexList rows = lstFile->selectionModel()->selectedRows(0);
@@ -527,6 +535,8 @@ void TfrmExecScript::LoadFormSettings()
     TzqRegistry reg;
     if (!reg.OpenKey(kExecScriptKey, true))
         return;
+    // The panes were kept with this size; a window that opens at another size keeps every pane
+    // usable when it is fitted into the area.
     FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
     resize(FSavedSize);
     const int header = std::max(kMinPane, reg.GetInteger(QStringLiteral("HeaderHeight"), height() / 2));
@@ -541,10 +551,12 @@ void TfrmExecScript::SaveFormSettings()
     if (!reg.OpenKey(kExecScriptKey, true))
         return;
     const QWidget* frame = parentWidget();
-    if (!frame || !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-        reg.WriteInteger(QStringLiteral("Width"), width());
-        reg.WriteInteger(QStringLiteral("Height"), height());
-    }
+    // The panes are kept with the size they share, of a normal window only: a maximized list's
+    // width would leave no room for the files in a normal window.
+    if (frame && (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        return;
+    reg.WriteInteger(QStringLiteral("Width"), width());
+    reg.WriteInteger(QStringLiteral("Height"), height());
     reg.WriteInteger(QStringLiteral("HeaderHeight"), std::max(kMinPane, spl1->sizes().value(0)));
     reg.WriteInteger(QStringLiteral("ListWidth"), std::max(kMinPane, spl2->sizes().value(0)));
 }
@@ -580,6 +592,16 @@ void TfrmExecScript::AddLog(const QStringList& lines)
     txtLog->AppendLines(lines);
 }
 
+void TfrmExecScript::LogError(const QStringList& statement, const QString& message)
+{
+    const int row = txtLog->lines() - 1;
+    AddLog({QStringLiteral("《错误》")});
+    txtLog->SetRowMarks(row, kErrorMark);
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    AddLog(statement + message.split(lineBreak));
+    txtLog->setFocus();
+}
+
 bool TfrmExecScript::Interrupted(int done, int total)
 {
     if (FWait && FWait->Cancelled())
@@ -607,7 +629,6 @@ void TfrmExecScript::RunScripts()
     // Per entry: its file ran to its end without an error in this run.
     std::vector<char> clean(size_t(total), 0);
     TRunEnd end = reDone;
-    std::exception_ptr fileError;
 
     FRunning = true;
     FErrorCount = 0;
@@ -634,18 +655,33 @@ void TfrmExecScript::RunScripts()
         for (int i = 0; i < total && end == reDone; ++i) {
             QListWidgetItem* item = items[size_t(i)];
             const QString path = item->text();
-            std::unique_ptr<TScriptFile> script;
-            try {
-                script = std::make_unique<TScriptFile>(path, GetTextEncoding());
-            } catch (...) {
-                fileError = std::current_exception();
-                end = reFileError;
-                break;
-            }
             item->setData(Qt::UserRole, rmStarted);
             AddLog({QString(), QStringLiteral("执行脚本 [ ") + path + QStringLiteral(" ]")});
             txtLog->setFocus();
             bool fileClean = true;
+            const auto failed = [&](TStatementResult result) {
+                ++FErrorCount;
+                if (fileClean)
+                    item->setData(Qt::UserRole, rmFailed);
+                fileClean = false;
+                if (result == srCancelled)
+                    end = reInterrupted;
+                else if (result == srLost || zqOption.ScriptErrStop)
+                    end = reStopped;
+            };
+            // A file that is gone, unreadable or changed while it ran is an error of the run: what
+            // is left of it does not run.
+            const auto fileFailed = [&](const EzqError& e) {
+                LogError({}, ErrorText(e));
+                failed(srFailed);
+            };
+            std::unique_ptr<TScriptFile> script;
+            try {
+                script = std::make_unique<TScriptFile>(path, GetTextEncoding());
+            } catch (const EzqError& e) {
+                fileFailed(e);
+                continue;
+            }
             TScriptSplitter split([&](QString& piece) { return script->NextPiece(piece); });
             while (!split.AtEnd()) {
                 if (split.HasLine() && Interrupted(i, total)) {
@@ -655,10 +691,8 @@ void TfrmExecScript::RunScripts()
                 bool completed = false;
                 try {
                     completed = split.Step();
-                } catch (const EzqError&) {
-                    // The file changed or went while it ran: what is left of it does not run.
-                    fileError = std::current_exception();
-                    end = reFileError;
+                } catch (const EzqError& e) {
+                    fileFailed(e);
                     break;
                 }
                 if (!completed || split.Statement().isEmpty())
@@ -666,14 +700,7 @@ void TfrmExecScript::RunScripts()
                 const TStatementResult result = ExecScriptStatement(split.Statement());
                 if (result == srDone)
                     continue;
-                ++FErrorCount;
-                if (fileClean)
-                    item->setData(Qt::UserRole, rmFailed);
-                fileClean = false;
-                if (result == srCancelled)
-                    end = reInterrupted;
-                else if (result == srLost || zqOption.ScriptErrStop)
-                    end = reStopped;
+                failed(result);
                 if (end != reDone)
                     break;
             }
@@ -686,34 +713,28 @@ void TfrmExecScript::RunScripts()
     const bool compDel = zqOption.ScriptCompDel;
     const QString errors = QStringLiteral("\n(发生了 %1个错误)").arg(FErrorCount);
     QString message;
-    // Only files that ran to their end without an error leave the list when the run did not
-    // reach every file; after a run through the list, those that started and never failed.
+    // Only files that ran to their end without an error leave the list when the run was
+    // interrupted; after a run through the list, those that started and never failed.
     const auto removeWhere = [&](auto remove) {
         for (int i = total - 1; i >= 0; --i)
             if (remove(i))
                 delete items[size_t(i)];
     };
-    if (end == reInterrupted || end == reFileError) {
+    if (end == reInterrupted) {
         if (compDel)
             removeWhere([&](int i) { return clean[size_t(i)] != 0; });
-        if (end == reInterrupted)
-            message = QStringLiteral("脚本的执行被中断了。") + (FErrorCount > 0 ? errors : QString());
-    }
-    if (message.isEmpty()) {
-        if (FErrorCount > 0) {
-            if (compDel && end != reFileError)
-                removeWhere([&](int i) { return RunMark(items[size_t(i)]) == rmStarted; });
-            message = QStringLiteral("脚本的执行结束了。") + errors;
-        } else {
-            if (compDel && end == reDone)
-                lstScript->clear();
-            message = QStringLiteral("脚本运行已结束。");
-        }
+        message = QStringLiteral("脚本的执行被中断了。") + (FErrorCount > 0 ? errors : QString());
+    } else if (FErrorCount > 0) {
+        if (compDel)
+            removeWhere([&](int i) { return RunMark(items[size_t(i)]) == rmStarted; });
+        message = QStringLiteral("脚本的执行结束了。") + errors;
+    } else {
+        if (compDel)
+            lstScript->clear();
+        message = QStringLiteral("脚本运行已结束。");
     }
     MsgBox(message, MB_ICONINFORMATION);
     zqOption.ScrExecDir = Folder();
-    if (fileError)
-        std::rethrow_exception(fileError);
     if (end == reStopped)
         Abort();
 }
@@ -745,9 +766,6 @@ TfrmExecScript::TStatementResult TfrmExecScript::ExecScriptStatement(const QList
         return srDone;
     }
 
-    const int row = txtLog->lines() - 1;
-    AddLog({QStringLiteral("《错误》")});
-    txtLog->SetRowMarks(row, kErrorMark);
     QStringList lines;
     lines.reserve(statement.size());
     for (QStringView line : statement)
@@ -755,9 +773,7 @@ TfrmExecScript::TStatementResult TfrmExecScript::ExecScriptStatement(const QList
     lines = MaskPasswords(lines);
     if (lines.size() > 4)
         lines = QStringList{lines[0], lines[1], lines[2], QStringLiteral("  -- (中间省略) --"), lines.last()};
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    AddLog(lines + MaskPasswords(message).split(lineBreak));
-    txtLog->setFocus();
+    LogError(lines, MaskPasswords(message));
     if (cancelled)
         return srCancelled;
     if (TzqSession* owner = OwnerForm(); !owner || !owner->dbsMain.Connected())

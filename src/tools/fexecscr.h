@@ -87,11 +87,13 @@ private:
     explicit TfrmExecScript(TzqSession* AOwner);
 
     enum TStatementResult { srDone, srFailed, srCancelled, srLost };
-    enum TRunEnd { reDone, reInterrupted, reStopped, reFileError };
+    enum TRunEnd { reDone, reInterrupted, reStopped };
     // The statement of the buffer on qryExec, with its outcome in the log.
     TStatementResult ExecScriptStatement(const QList<QStringView>& statement);
     void RunScripts();
     void AddLog(const QStringList& lines);
+    // "《错误》", marked, then the statement's lines and the message's.
+    void LogError(const QStringList& statement, const QString& message);
     // Before each line: Esc, and at most every 50 ms the count in the status bar and the log shown.
     bool Interrupted(int done, int total);
     void UpdateActions();

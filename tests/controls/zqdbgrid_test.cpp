@@ -1207,6 +1207,36 @@ TEST(DBGridEditor, ArrowsLeaveTheEditorOnlyAtItsEdges)
     EXPECT_EQ(w.q.FieldByName("ENAME")->AsString(), "汉字名");
 }
 
+// A key typed into a cell that cannot be changed (a read-only column, a read-only field, in both
+// grids, with the editor shown or not) is refused once: the read-only editor ignores it, and the
+// grid it goes back to hands it on no more. The cell stays as it was.
+TEST(DBGridEditor, AKeyACellCannotTakeIsRefusedOnce)
+{
+    for (const bool transposed : {false, true}) {
+        for (const bool column : {true, false}) {
+            GridWindow w(kEmp, empRows(3), transposed);
+            if (column)
+                w.grid->Columns()[1]->SetReadOnly(true);
+            else
+                w.q.Fields(1)->SetReadOnly(true);
+            w.grid->SetSelectedIndex(1);
+            const char* what = column ? "column" : "field";
+            for (const bool f2 : {false, true}) {
+                if (f2)
+                    w.key(Qt::Key_F2);
+                w.type("x7");
+                EXPECT_EQ(w.q.Fields(1)->AsString(), "E1") << what << transposed;
+                EXPECT_EQ(w.dataCol(), 1) << what << transposed;
+                EXPECT_EQ(w.q.State(), dsBrowse) << what << transposed;
+            }
+            // The next cell takes keys as before.
+            w.grid->SetSelectedIndex(2);
+            w.type("ok");
+            EXPECT_EQ(w.editorText(), "ok") << what << transposed;
+        }
+    }
+}
+
 TEST(DBGridEditor, PickListAndEditButton)
 {
     GridWindow w;

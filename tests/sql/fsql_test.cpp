@@ -29,6 +29,7 @@
 #include "sql/zqsqlbld.h"
 #include "sqltext/zqformat.h"
 #include "support/dialogresponder.h"
+#include "support/gridkeys.h"
 #include "support/gridpaint.h"
 #include "support/hostilesql.h"
 #include "support/objectlists.h"
@@ -1399,6 +1400,52 @@ TEST_F(SQLWindow, SortingOrSwitchingTheResultsEditingAsksAboutACellTypedIntoIt)
         EXPECT_EQ(r.Asked(i).text, "编辑中的数据还没有更新到数据库。\r\n更新吗？");
     EXPECT_EQ(f->fraData->Sort(), "1");
     EXPECT_FALSE(f->fraData->btnUpdate->isChecked()) << "No switched it";
+}
+
+// With 结果设置为可编辑 on, letters, digits and Enter typed into a cell the result cannot change
+// (RAW, CLOB, LONG, any column of a result that cannot be edited) are refused, in both grids: the
+// cell stays as it was and the server hears nothing.
+TEST_F(SQLWindow, KeysTypedIntoReadOnlyCellsOfAnEditableResultAreRefused)
+{
+    zqOption.UpdateMode = true;
+    server.OnMatch("FROM EMP2").Returns("EMPNO NUMBER(4), CODE RAW(2), NOTE CLOB, TEXT LONG",
+                                        {{7369, QByteArray("\x0a\xff", 2), "note", "long text"}});
+    TfrmSQL* f = Open();
+    const struct {
+        const char* sql;
+        int field;
+    } cases[] = {
+        {"SELECT EMPNO, CODE, NOTE, TEXT FROM EMP2", 1},
+        {"SELECT EMPNO, CODE, NOTE, TEXT FROM EMP2", 2},
+        {"SELECT EMPNO, CODE, NOTE, TEXT FROM EMP2", 3},
+        {"SELECT DISTINCT EMPNO, CODE, NOTE, TEXT FROM EMP2", 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool transposed : {false, true}) {
+            Type(f, c.sql);
+            f->actExec->trigger();
+            TfraData* frame = f->fraData;
+            ASSERT_TRUE(frame->qryData->Active()) << c.sql;
+            if (transposed)
+                frame->btnGridTypeClick();
+            TzqCustomDBGrid* grid = transposed ? static_cast<TzqCustomDBGrid*>(frame->grdData2) : frame->grdData1;
+            ASSERT_TRUE(grid->isVisible()) << c.sql;
+            ASSERT_TRUE(grid->Options() & dgEditing) << "the result is editable";
+            QStringList before;
+            for (int i = 0; i < 4; ++i)
+                before << Cell(frame, i);
+            server.ClearJournal();
+            zqtest::TypeIntoCell(grid, c.field, "a1");
+            QStringList after;
+            for (int i = 0; i < 4; ++i)
+                after << Cell(frame, i);
+            EXPECT_EQ(after, before) << c.sql << " field " << c.field << (transposed ? " transposed" : "");
+            EXPECT_FALSE(frame->PendingEdit()) << c.sql << " field " << c.field;
+            EXPECT_EQ(Sent(), QStringList()) << c.sql << " field " << c.field;
+            if (transposed)
+                frame->btnGridTypeClick();
+        }
+    }
 }
 
 // The server, not a guess, tells whether the connection holds changes nobody committed.

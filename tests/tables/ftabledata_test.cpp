@@ -14,6 +14,7 @@
 #include "frames/rdatapage.h"
 #include "platform/zqdb.h"
 #include "frames/zqdatasql.h"
+#include "support/gridkeys.h"
 #include "support/gridpaint.h"
 
 #include <QAction>
@@ -350,6 +351,37 @@ TEST_F(TableData, ACellTypedAndNotPostedIsAskedForOnRefreshAndClose)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(t.isNull());
     EXPECT_EQ(updates(), 2);
+}
+
+// Letters, digits and Enter typed into the RAW, CLOB and LONG cells of the editable data page
+// are refused: the cells stay as they were and the server hears nothing.
+TEST_F(TableData, KeysTypedIntoReadOnlyCellsAreRefused)
+{
+    zqOption.UpdateMode = true;
+    server.Dictionary().User("SCOTT").Table("T2", "ID NUMBER, CODE RAW(2), NOTE CLOB, TEXT LONG");
+    server.OnMatch("FROM \"SCOTT\"\\.\"T2\"")
+        .Returns("ID NUMBER, CODE RAW(2), NOTE CLOB, TEXT LONG, ROWID VARCHAR2(18)",
+                 {{1, QByteArray("\x0a\xff", 2), "note", "long text", "AAA1"}});
+    TfrmTable* t = Open<TfrmTable>(45, "SCOTT", "T2", omData);
+    ASSERT_NE(t, nullptr);
+    TfraData* frame = t->fraDataPage->fraData;
+    ASSERT_TRUE(frame->qryData->Active());
+    TzqDBGridV* grid = frame->grdData1;
+    ASSERT_TRUE(grid->Options() & dgEditing) << "the page is editable";
+    const auto cells = [&] {
+        QStringList out;
+        for (int i = 0; i < 4; ++i)
+            out << frame->qryData->Fields(i)->AsString();
+        return out;
+    };
+    const QStringList before = cells();
+    for (int field : {1, 2, 3}) {
+        server.ClearJournal();
+        zqtest::TypeIntoCell(grid, field, "a1");
+        EXPECT_EQ(cells(), before) << field;
+        EXPECT_FALSE(frame->PendingEdit()) << field;
+        EXPECT_TRUE(server.Statements().filter(QRegularExpression("^(UPDATE|INSERT|DELETE)")).isEmpty()) << field;
+    }
 }
 
 // The ways the data page reads its rows again besides F5: each asks about a typed cell first.

@@ -27,16 +27,21 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <sys/stat.h>
 
 using zqtest::Call;
@@ -81,15 +86,13 @@ protected:
         return found;
     }
 
-    // Runs the list as Execute does, the confirmation answered Yes with the two boxes; the end
-    // message, and then the error box when there is one, are answered OK.
-    QStringList Run(TfrmExecScript* w, bool compDel, bool errStop, bool errorBox = false)
+    // Runs the list as Execute does, the confirmation answered Yes with the two boxes and the end
+    // message OK: what the run asked and told.
+    QStringList Run(TfrmExecScript* w, bool compDel, bool errStop)
     {
         server.ClearJournal();
         DialogResponder r;
         r.Answer(IDYES, {compDel, errStop}).Answer(IDOK);
-        if (errorBox)
-            r.Answer(IDOK);
         w->actExec->trigger();
         QStringList texts;
         for (int i = 0; i < r.Count(); ++i)
@@ -374,7 +377,9 @@ TEST_F(ExecScript, ALostConnectionEndsTheRunAtThatStatement)
     EXPECT_EQ(List(w), QStringList({a, b}));
 }
 
-TEST_F(ExecScript, FilesThatCannotBeRunEndTheRunNamingThem)
+// A listed file that is gone, a folder or no text is an error of the run, logged under its name:
+// the run goes on (or stops with 在错误发生时中断处理) and its end message counts it, last.
+TEST_F(ExecScript, FilesThatCannotBeRunAreErrorsOfTheRunNamedInTheLog)
 {
     const QString good = Write("good.sql", QString("CREATE TABLE A (X NUMBER)\n"));
     const QString gone = dir.path() + "/gone.sql";
@@ -388,17 +393,22 @@ TEST_F(ExecScript, FilesThatCannotBeRunEndTheRunNamingThem)
         {dir.path(), "[ " + dir.path() + " ] 是文件夹，不能作为脚本执行。"},
         {binary, "脚本文件 [ " + binary + " ] 不是 UTF-8 编码的文本，没有执行。"},
     };
+    const QString create = "CREATE TABLE A (X NUMBER)";
     TfrmExecScript* w = Open();
     for (const Case& c : cases) {
-        w->lstScript->clear();
-        w->AddScripts({good});
-        w->lstScript->addItem(c.path);
-        w->lstScript->addItem(good);
-        const QStringList messages = Run(w, true, false, true);
-        EXPECT_EQ(messages.value(1), "脚本运行已结束。");
-        EXPECT_EQ(messages.value(2), c.error);
-        EXPECT_EQ(Received(), QStringList({"CREATE TABLE A (X NUMBER)"})) << "nothing after the file";
-        EXPECT_EQ(List(w), QStringList({c.path, good})) << "only the file that ran leaves the list";
+        for (const bool errStop : {false, true}) {
+            w->lstScript->clear();
+            Add(w, {good, c.path, good});
+            const QStringList messages = Run(w, true, errStop);
+            EXPECT_EQ(messages, QStringList({"运行脚本吗？", "脚本的执行结束了。\n(发生了 1个错误)"}))
+                << "the end message comes last and counts the file";
+            EXPECT_EQ(Received(), errStop ? QStringList({create}) : QStringList({create, create}));
+            EXPECT_TRUE(w->txtLog->text().contains("执行脚本 [ " + c.path + " ]\n《错误》\n" + c.error + "\n"))
+                << w->txtLog->text().toStdString();
+            EXPECT_EQ(ErrorRows(w).size(), 1);
+            EXPECT_EQ(List(w), errStop ? QStringList({c.path, good}) : QStringList({c.path}))
+                << "the files that ran cleanly leave the list";
+        }
     }
 }
 
@@ -432,9 +442,10 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8OrGbkRunsAsWritte
         w->lstScript->clear();
         server.ClearJournal();
         Add(w, {plain, u.file});
-        const QStringList messages = Run(w, false, false, true);
+        const QStringList messages = Run(w, false, false);
         EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('韩文')"}));
-        EXPECT_EQ(messages.value(2), "脚本文件 [ " + u.file + " ] 不是 " + u.encoding + " 编码的文本，没有执行。")
+        EXPECT_EQ(messages.value(1), "脚本的执行结束了。\n(发生了 1个错误)");
+        EXPECT_TRUE(w->txtLog->text().endsWith("《错误》\n脚本文件 [ " + u.file + " ] 不是 " + u.encoding + " 编码的文本，没有执行。\n"))
             << "bytes no encoding reads, or text without any ASCII, are no script";
     }
 }
@@ -486,6 +497,99 @@ TEST_F(ExecScript, ScriptsComeFromTheFileViewAndFromDrops)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &drop);
     EXPECT_EQ(List(w).mid(4), QStringList({a, b, longName}));
+}
+
+// A slow second click or F2 renames a file in place; the Enter that ends the rename renames it
+// and adds nothing to the list.
+TEST_F(ExecScript, EndingARenameInTheFileViewAddsNothingToTheList)
+{
+    const QString old = Write("old.sql", QString("CREATE TABLE A (X NUMBER)\n"));
+    const QString renamed = dir.path() + "/new.sql";
+    TfrmExecScript* w = Open();
+    QFileSystemModel* model = w->FFileModel;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 1; }));
+    w->lstFile->setFocus();
+    w->lstFile->setCurrentIndex(model->index(old));
+    QTest::keyClick(w->lstFile, Qt::Key_F2);
+    auto* editor = w->lstFile->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "F2 edits the name";
+    editor->selectAll();
+    QTest::keyClicks(editor, "new.sql");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(renamed); }));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(List(w).isEmpty()) << List(w).join(",").toStdString();
+
+    // Enter on the renamed file adds it, by its new name.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(renamed).isValid(); }));
+    w->lstFile->setCurrentIndex(model->index(renamed));
+    QTest::keyClick(w->lstFile, Qt::Key_Return);
+    EXPECT_EQ(List(w), QStringList({renamed}));
+}
+
+// A window closed maximized keeps no pane size of the maximized state: opened again normal, the
+// list, the file panel and the log are all usable, and the tool bars show every button. Sizes
+// an older version stored at a larger window size hide no pane either.
+TEST_F(ExecScript, ClosedMaximizedItOpensNormalWithEveryPaneUsableAndEveryButtonShown)
+{
+    main->resize(1400, 900);
+    QApplication::processEvents();
+    TfrmExecScript* w = Open();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    QApplication::processEvents();
+    ASSERT_GT(w->width(), 1000);
+    const int whole = w->spl2->sizes().value(0) + w->spl2->sizes().value(1);
+    w->spl2->setSizes({whole - 200, 200});
+    const int tall = w->spl1->sizes().value(0) + w->spl1->sizes().value(1);
+    w->spl1->setSizes({tall - 40, 40});
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The connection window took over the maximized layout: back to normal, so that the next
+    // window opens normal too.
+    conn->parentWidget()->showNormal();
+    QApplication::processEvents();
+
+    const auto checkOpened = [&](const char* stored) {
+        TfrmExecScript* again = Open();
+        ASSERT_NE(again, nullptr) << stored;
+        ASSERT_FALSE(again->parentWidget()->isMaximized()) << stored;
+        const auto barOf = [&](QAction* a) { return again->tolCmd->actions().contains(a) ? again->tolCmd : again->tolOption; };
+        const QList<QAction*> buttons = again->tolCmd->actions() + again->tolOption->actions();
+        const auto shown = [&] {
+            return std::all_of(buttons.begin(), buttons.end(),
+                               [&](QAction* a) { return barOf(a)->widgetForAction(a)->isVisibleTo(again); });
+        };
+        const auto usable = [&] {
+            return again->lstScript->width() >= 100 && again->pnlFile->width() >= 100 && again->lstFile->width() >= 90
+                && again->lstScript->height() >= 60 && again->txtLog->height() >= 60;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() && usable(); }))
+            << stored << ": list " << again->lstScript->width() << "x" << again->lstScript->height() << ", files "
+            << again->pnlFile->width() << ", log " << again->txtLog->height() << " in " << again->width() << "x"
+            << again->height();
+        for (QAction* a : buttons)
+            EXPECT_TRUE(barOf(a)->widgetForAction(a)->isVisibleTo(again)) << stored << ": " << a->text().toStdString();
+        for (QToolBar* bar : {again->tolCmd, again->tolOption}) {
+            auto* overflow = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+            EXPECT_TRUE(!overflow || !overflow->isVisibleTo(again)) << stored << ": no overflow mark";
+        }
+        auto* select = again->pnlFile->findChild<QToolButton*>("btnSelect");
+        ASSERT_NE(select, nullptr);
+        EXPECT_TRUE(again->pnlFile->rect().contains(select->geometry())) << stored << ": ≪ stands whole";
+        EXPECT_TRUE(again->pnlFile->rect().contains(again->cmbFolder->geometry())) << stored;
+        again->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    checkOpened("closed maximized");
+    {
+        TzqRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kRegRoot + "\\GUI\\EXECSCRIPT", true));
+        reg.WriteInteger("ListWidth", 5000);
+        reg.WriteInteger("HeaderHeight", 5000);
+    }
+    checkOpened("5000 stored");
 }
 
 // The file view's captions, types and sizes are the shell's Chinese ones, none of the file-system
