@@ -778,13 +778,15 @@ void RegistryStore::takeKeptChanges()
             mine = keptFile() + QStringLiteral("-%1").arg(n);
         if (!QFile::rename(folder.filePath(name), mine))
             continue;
-        taken_ << mine;
         QFile file(mine);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            taken_ << mine;
             continue;
-        const std::unique_ptr<Key> kept = parse(file.readAll(), nullptr);
+        }
+        std::unique_ptr<Key> kept = parse(file.readAll(), nullptr);
         if (!kept)
-            continue;
+            kept = std::make_unique<Key>();
+        const size_t before = changes_.size();
         for (const auto& [number, k] : kept->keys) {
             const auto kind = valueOf(*k, QStringLiteral("Kind"));
             const auto valueName = valueOf(*k, QStringLiteral("Name"));
@@ -801,6 +803,11 @@ void RegistryStore::takeKeptChanges()
             change({Change::Kind(kind->integer), path, valueName->text,
                     valueOf(*k, QStringLiteral("Value")).value_or(RegValue()), valueOf(*k, QStringLiteral("Expected"))});
         }
+        // One without a change to write (damaged: the program's own file) goes at once.
+        if (changes_.size() == before)
+            QFile::remove(mine);
+        else
+            taken_ << mine;
     }
 }
 
