@@ -767,8 +767,8 @@ void RegistryStore::takeKeptChanges()
     const QString prefix = info.fileName() + QStringLiteral(".kept-");
     const QDir folder = info.dir();
     for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        // A copy still running keeps its changes itself (this one's are its own again). The file is made this copy's by a rename,
-        // which only one of two copies starting at once achieves.
+        // A copy still running keeps its changes itself (this one's are its own again). The file
+        // is made this copy's by a rename, which only one of two copies starting at once achieves.
         const qint64 owner = QStringView(name).mid(prefix.size()).split(QLatin1Char('-')).first().toLongLong();
         const bool gone = owner == QCoreApplication::applicationPid() || (::kill(pid_t(owner), 0) != 0 && errno == ESRCH);
         if (owner <= 0 || !gone)

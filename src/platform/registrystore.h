@@ -4,8 +4,9 @@
 // the current user's tree is writable, the machine's tree is read-only.
 //
 // Several running copies of the program share the file. Each store keeps a list of its own
-// changes; a write locks the file, reads it as it is now, applies only those changes and
-// writes it whole, so that no copy erases what another saved. A value written back as this copy
+// changes; a write locks the file (SharedLock: a stopped copy's lock is taken over), reads it as
+// it is now, applies only those changes and writes it whole, so that no copy erases what another
+// saved. A value written back as this copy
 // read it (noteRead) is no change of its own: it replaces only what is still stored as it was
 // then, so that a value another copy changed since stays.
 
