@@ -180,7 +180,7 @@ bool SharedLock::owned() const
         && now.st_ino == inode_;
 }
 
-bool SharedLock::whileOwned(const std::function<void()>& write)
+bool SharedLock::whileOwned(const std::function<void()>& write) const
 {
     const FolderGuard guard(QFileInfo(path_).absolutePath(), capped(10000));
     if (!guard.taken() || !owned())

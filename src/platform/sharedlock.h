@@ -30,7 +30,7 @@ public:
     QString fileName() const { return path_; }
     // Runs write while the lock is still this one's: one that was taken over while this copy was
     // stopped is not. False when it was not run.
-    bool whileOwned(const std::function<void()>& write);
+    bool whileOwned(const std::function<void()>& write) const;
 
     // From now on no lock is waited for past deadline: the program ends by then.
     static void endBy(QDeadlineTimer deadline);

@@ -4,6 +4,7 @@
 #include "support/lockholder.h"
 #include "support/zqtest.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -45,6 +46,8 @@ TEST(SharedLock, AHolderThatIsNoLiveProcessHereCostsNoWait)
 {
     QProcess ended;
     ended.start(QStandardPaths::findExecutable("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished());
     zqtest::LockHolder stopped(zqtest::TestDir() + "/other.lock", zqtest::LockHolder::Stopped);
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
@@ -53,7 +56,7 @@ TEST(SharedLock, AHolderThatIsNoLiveProcessHereCostsNoWait)
         QByteArray text;
         bool gone;
     } holders[] = {
-        {"a gone copy's", QByteArray::number(ended.processId()) + "\nzq\n" + host + "\n", true},
+        {"a gone copy's", QByteArray::number(endedPid) + "\nzq\n" + host + "\n", true},
         {"a stopped copy's", QByteArray::number(stopped.Pid()) + "\nsleep\n" + host + "\n", false},
         {"an empty lock file", "", false},
         {"another machine's", "4242\nzq\nanother-" + host + "\n", false},
