@@ -5,13 +5,12 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "platform/savefile.h"
+#include "platform/sharedlock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSysInfo>
 #include <optional>
 #include <utility>
 
@@ -84,47 +83,25 @@ bool Listed(const QSet<QString>& names, const QString& name)
 }
 
 // Several running copies share the history: each changes its files and the index only under
-// this lock, reading the index as it is then.
+// this lock, reading the index as it is then. A copy running here holds it only while it writes
+// the history; one stopped, another machine's or a lock file that does not say whose it is may
+// hold it for good, and its lock is left to it: the changes wait in memory.
 class TIndexLock {
 public:
-    TIndexLock() : lock_(zqOption.TempDir + QStringLiteral("SQLLOG.IDX.lock"))
-    {
-        QDir().mkpath(zqOption.TempDir);
-        taken_ = lock_.tryLock(0) || lock_.tryLock(HolderWrites() ? 10000 : 0);
-    }
-    bool Taken() const { return taken_; }
+    TIndexLock() : lock_(zqOption.TempDir + QStringLiteral("SQLLOG.IDX.lock"), 10000, false) {}
+    bool Taken() const { return lock_.taken(); }
     // Why the lock was not taken, and that the history could not be written.
     QString Failure() const
     {
         const QString file = QDir::toNativeSeparators(lock_.fileName());
         return QStringLiteral("无法锁定SQL历史记录（%1）：%2")
             .arg(QDir::toNativeSeparators(SQLLogIndexFile()),
-                 lock_.error() == QLockFile::LockFailedError ? QStringLiteral("另一个程序锁住了它（%1）。").arg(file)
-                                                             : QStringLiteral("无法建立锁文件%1。").arg(file));
+                 lock_.held() ? QStringLiteral("另一个程序锁住了它（%1）。").arg(file)
+                              : QStringLiteral("无法建立锁文件%1。").arg(file));
     }
 
 private:
-    // A copy running on this machine holds the lock only while it writes the history. One that
-    // is stopped, one on another machine, or a lock file that does not say whose it is, may hold
-    // it for good: waiting for them would only delay every save.
-    bool HolderWrites() const
-    {
-        qint64 pid = 0;
-        QString host, program;
-        if (!lock_.getLockInfo(&pid, &host, &program) || (!host.isEmpty() && host != QSysInfo::machineHostName()))
-            return false;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true; // gone: the wait takes its lock at once
-        // The state follows the program name in parentheses: stopped, stopped by a debugger,
-        // ended and not yet reaped.
-        const QByteArray line = stat.readAll();
-        const qsizetype state = line.lastIndexOf(") ") + 2;
-        return state < 2 || state >= line.size() || !QByteArrayView("TtZX").contains(line[state]);
-    }
-
-    QLockFile lock_;
-    bool taken_ = false;
+    zq::SharedLock lock_;
 };
 
 // SQLLogList with the changes other copies made to the index since this copy read or wrote it

@@ -562,6 +562,11 @@ bool TfrmMain::event(QEvent* e)
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
+    // The end without a close saved once already, asking nobody: the window only goes.
+    if (ending_) {
+        e->accept();
+        return;
+    }
     bool canClose = false;
     Guarded([&] { canClose = FormCloseQuery(); });
     if (!canClose) {

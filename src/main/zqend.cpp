@@ -2,6 +2,7 @@
 
 #include "main/fmain.h"
 #include "app/zqapplication.h"
+#include "platform/sharedlock.h"
 
 #include <QSocketNotifier>
 #include <cerrno>
@@ -15,6 +16,15 @@
 namespace {
 
 TfrmMain* g_main = nullptr;
+
+// The end saves once, asks nobody and is over within two seconds, whatever lock another running
+// copy holds: no lock is waited for past this.
+void SaveAndEnd(TfrmMain& main)
+{
+    zq::SharedLock::endBy(QDeadlineTimer(1500));
+    main.SaveWithoutAsking();
+}
+
 QtMessageHandler g_previousHandler = nullptr;
 
 // Qt ends the process at once when the window system goes away, while the windows still use
@@ -25,8 +35,7 @@ void WatchWindowSystem(QtMsgType type, const QMessageLogContext& context, const 
     if (g_previousHandler)
         g_previousHandler(type, context, message);
     if (g_main && message.startsWith(QLatin1String("The X11 connection broke"))) {
-        TfrmMain* main = std::exchange(g_main, nullptr);
-        main->SaveWithoutAsking();
+        SaveAndEnd(*std::exchange(g_main, nullptr));
         std::_Exit(1);
     }
 }
@@ -76,7 +85,7 @@ int RunMainWindow(TfrmMain& main)
             // save frees: the save waits until the event loops it runs in have returned.
             EndFromMainLoop([] {
                 if (TfrmMain* ending = std::exchange(g_main, nullptr))
-                    ending->SaveWithoutAsking();
+                    SaveAndEnd(*ending);
                 QCoreApplication::quit();
             });
         });

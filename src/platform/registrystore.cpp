@@ -1,14 +1,17 @@
 #include "platform/registrystore.h"
 #include "platform/savefile.h"
+#include "platform/sharedlock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 namespace zq {
 
@@ -306,6 +309,9 @@ RegistryStore::RegistryStore(const QString& filePath, bool readOnly)
     : path_(filePath), readOnly_(readOnly), root_(std::make_unique<Key>())
 {
     load();
+    // What a copy that ended while another held the file could not write is this copy's to write.
+    if (!readOnly_ && saving_)
+        takeKeptChanges();
 }
 
 RegistryStore::~RegistryStore()
@@ -358,11 +364,10 @@ void RegistryStore::load()
         return;
     }
     QString error;
-    if (auto parsed = parse(bytes, &error)) {
+    if (auto parsed = parse(bytes, &error))
         root_ = std::move(parsed);
-        return;
-    }
-    loadWarning_ = moveAside(error);
+    else
+        loadWarning_ = moveAside(error);
 }
 
 std::unique_ptr<RegistryStore::Key> RegistryStore::parse(const QByteArray& text, QString* error)
@@ -649,45 +654,161 @@ void RegistryStore::flush()
         lastFailure_ = QStringLiteral("无法写入设置文件 %1：%2").arg(path_, why);
         throw RegistryError(lastFailure_);
     };
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    // Another copy of the program may write the file at the same time.
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000))
-        failed(lock.error() == QLockFile::LockFailedError ? QStringLiteral("另一个程序锁住了它。")
-                                                          : QStringLiteral("无法建立锁文件。"));
+    // Another copy of the program may write the file at the same time; one stopped or gone while
+    // it wrote costs no wait. A copy stopped after its lock was taken over writes nothing: it
+    // takes the lock again, merging into what was written meanwhile.
+    for (int attempt = 1;; ++attempt) {
+        SharedLock lock(path_ + QStringLiteral(".lock"), 10000, true);
+        if (!lock.taken() && lock.held() && SharedLock::ending()) {
+            keepChanges();
+            return;
+        }
+        if (!lock.taken())
+            failed(lock.held() ? QStringLiteral("另一个程序锁住了它。") : QStringLiteral("无法建立锁文件。"));
 
-    // The file as it is now, so that what other copies saved since stays.
-    QString failure;
-    QByteArray current;
-    std::unique_ptr<Key> merged = readCurrent(&failure, &current);
-    if (!failure.isEmpty())
-        failed(failure);
-    if (merged) {
-        for (const Change& c : changes_)
-            apply(*merged, c);
-    } else {
-        // Damaged since it was read: it was set aside, and what this copy knows is written.
-        merged = parse(serialize(*root_), nullptr);
-    }
-    const QByteArray text = serialize(*merged);
-    // Values set back to what they were, or a key rewritten whole with the same entries.
-    if (!current.isEmpty() && text == current) {
+        // The file as it is now, so that what other copies saved since stays.
+        QString failure;
+        QByteArray current;
+        std::unique_ptr<Key> merged = readCurrent(&failure, &current);
+        if (!failure.isEmpty())
+            failed(failure);
+        if (merged) {
+            for (const Change& c : changes_)
+                apply(*merged, c);
+        } else {
+            // Damaged since it was read: it was set aside, and what this copy knows is written.
+            merged = parse(serialize(*root_), nullptr);
+        }
+        const QByteArray text = serialize(*merged);
+        // Values set back to what they were, or a key rewritten whole with the same entries.
+        if (current.isEmpty() || text != current) {
+            zq::SaveFile file(path_);
+            if (!file.open(QIODevice::WriteOnly))
+                failed(file.errorString());
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            file.write(text);
+            bool committed = false;
+            if (!lock.whileOwned([&] { committed = file.commit(); })) {
+                if (attempt < 3)
+                    continue;
+                failed(QStringLiteral("另一个程序锁住了它。"));
+            }
+            if (!committed)
+                failed(file.errorString());
+        }
         root_ = std::move(merged);
         changes_.clear();
         lastFailure_.clear();
+        for (const QString& kept : std::exchange(taken_, {}))
+            QFile::remove(kept);
         return;
     }
+}
 
-    zq::SaveFile file(path_);
+namespace {
+
+// A kept file holds the changes in their order, a key each named by its number, in the settings
+// file's format.
+QString keptNumber(qsizetype n)
+{
+    return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+void putValue(RegistryStore::Key& key, const QString& name, const RegValue& value)
+{
+    key.values[name.toUpper()] = {name, value, {}};
+}
+
+std::optional<RegValue> valueOf(const RegistryStore::Key& key, const QString& name)
+{
+    const auto it = key.values.find(name.toUpper());
+    return it == key.values.end() ? std::nullopt : std::optional(it->second.value);
+}
+
+} // namespace
+
+QString RegistryStore::keptFile() const
+{
+    return path_ + QStringLiteral(".kept-%1").arg(QCoreApplication::applicationPid());
+}
+
+void RegistryStore::keepChanges()
+{
+    Key kept;
+    qsizetype n = 0;
+    for (const Change& c : changes_) {
+        Key& k = *childOf(&kept, keptNumber(++n), true);
+        putValue(k, QStringLiteral("Kind"), RegValue::fromInteger(c.kind));
+        putValue(k, QStringLiteral("Name"), RegValue::fromString(c.name));
+        putValue(k, QStringLiteral("Value"), c.value);
+        if (c.expected)
+            putValue(k, QStringLiteral("Expected"), *c.expected);
+        Key& path = *childOf(&k, QStringLiteral("Path"), true);
+        for (qsizetype i = 0; i < c.path.size(); ++i)
+            putValue(path, keptNumber(i), RegValue::fromString(c.path[i]));
+    }
+    // Every change not written so far, also those kept by an earlier try: the file is replaced.
+    zq::SaveFile file(keptFile());
     if (!file.open(QIODevice::WriteOnly))
-        failed(file.errorString());
+        throw RegistryError(QStringLiteral("无法保存设置的更改 %1：%2").arg(file.fileName(), file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text);
+    file.write(serialize(kept));
     if (!file.commit())
-        failed(file.errorString());
-    root_ = std::move(merged);
-    changes_.clear();
-    lastFailure_.clear();
+        throw RegistryError(QStringLiteral("无法保存设置的更改 %1：%2").arg(file.fileName(), file.errorString()));
+    // They are all in it now.
+    for (const QString& taken : std::exchange(taken_, {keptFile()}))
+        if (taken != keptFile())
+            QFile::remove(taken);
+}
+
+void RegistryStore::takeKeptChanges()
+{
+    const QFileInfo info(path_);
+    const QString prefix = info.fileName() + QStringLiteral(".kept-");
+    const QDir folder = info.dir();
+    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        // A copy still running keeps its changes itself (this one's are its own again). The file
+        // is made this copy's by a rename, which only one of two copies starting at once achieves.
+        const qint64 owner = QStringView(name).mid(prefix.size()).split(QLatin1Char('-')).first().toLongLong();
+        const bool gone = owner == QCoreApplication::applicationPid() || (::kill(pid_t(owner), 0) != 0 && errno == ESRCH);
+        if (owner <= 0 || !gone)
+            continue;
+        QString mine;
+        for (int n = 1; mine.isEmpty() || QFileInfo::exists(mine); ++n)
+            mine = keptFile() + QStringLiteral("-%1").arg(n);
+        if (!QFile::rename(folder.filePath(name), mine))
+            continue;
+        QFile file(mine);
+        if (!file.open(QIODevice::ReadOnly)) {
+            taken_ << mine;
+            continue;
+        }
+        std::unique_ptr<Key> kept = parse(file.readAll(), nullptr);
+        if (!kept)
+            kept = std::make_unique<Key>();
+        const size_t before = changes_.size();
+        for (const auto& [number, k] : kept->keys) {
+            const auto kind = valueOf(*k, QStringLiteral("Kind"));
+            const auto valueName = valueOf(*k, QStringLiteral("Name"));
+            const Key* pathKey = childOf(k.get(), QStringLiteral("Path"), false);
+            if (!kind || kind->kind != RegValue::Integer || kind->integer < Change::CreateKey
+                || kind->integer > Change::SetIfUnchanged || !valueName || valueName->kind != RegValue::String
+                || !pathKey || qsizetype(pathKey->values.size()) > kMaxKeyDepth)
+                continue;
+            QStringList path;
+            for (const auto& [upper, entry] : pathKey->values)
+                path << entry.value.text;
+            if (kind->integer == Change::DeleteKey && path.isEmpty())
+                continue;
+            change({Change::Kind(kind->integer), path, valueName->text,
+                    valueOf(*k, QStringLiteral("Value")).value_or(RegValue()), valueOf(*k, QStringLiteral("Expected"))});
+        }
+        // One without a change to write (damaged: the program's own file) goes at once.
+        if (changes_.size() == before)
+            QFile::remove(mine);
+        else
+            taken_ << mine;
+    }
 }
 
 void RegistryStore::flushOrReport() noexcept

@@ -4,8 +4,9 @@
 // the current user's tree is writable, the machine's tree is read-only.
 //
 // Several running copies of the program share the file. Each store keeps a list of its own
-// changes; a write locks the file, reads it as it is now, applies only those changes and
-// writes it whole, so that no copy erases what another saved. A value written back as this copy
+// changes; a write locks the file (SharedLock: a stopped copy's lock is taken over), reads it as
+// it is now, applies only those changes and writes it whole, so that no copy erases what another
+// saved. A value written back as this copy
 // read it (noteRead) is no change of its own: it replaces only what is still stored as it was
 // then, so that a value another copy changed since stays.
 
@@ -90,12 +91,18 @@ public:
     void refresh();
     // Writes this store's changes since the last write into the file as it is now, unless they
     // leave it as it is; raises RegistryError on failure (the changes stay for the next write).
+    // When the program ends (SharedLock::ending) and another copy holds the file all that time,
+    // the changes are kept beside it (keptFile) and the next start takes them in as its own, to
+    // write them with its first write.
     void flush();
     // flush for the places where nothing could catch the error (destructors, the end of the
     // program): a failure goes to the write-failure handler, once for the same failure.
     void flushOrReport() noexcept;
     // Shows a failure that no caller can catch; without a handler it goes to the log.
     static void setWriteFailureHandler(std::function<void(const QString&)> handler);
+
+    // Where a copy ending while the file was locked keeps its changes.
+    QString keptFile() const;
 
     // The file format, public so that tests and imports can use it directly.
     struct Key;
@@ -122,6 +129,8 @@ private:
     void load();
     std::unique_ptr<Key> readCurrent(QString* failure, QByteArray* bytes = nullptr);
     QString moveAside(const QString& error);
+    void keepChanges();
+    void takeKeptChanges();
 
     QString path_;
     bool readOnly_;
@@ -131,6 +140,7 @@ private:
     std::unique_ptr<Key> root_;
     std::vector<Change> changes_;
     std::map<QString, Read> reads_; // by readKey
+    QStringList taken_;             // the kept files of ended copies, removed once written
 };
 
 struct RegistryStore::Key {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -31,16 +32,20 @@ public:
         process_.kill();
         process_.waitForFinished();
     }
-    // Tells the copy command (none: only waits) and waits for its answer.
+    // Tells the copy command (none: only waits) and waits for its answer; the copy's work may
+    // take long on a busy machine, patience is for a copy that hangs.
     bool Step(const char* command, const char* answer)
     {
         if (command)
-            process_.write(QByteArray(command) + '\n');
+            Tell(command);
         while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(20000))
+            if (!process_.waitForReadyRead(600000))
                 return false;
-        return process_.readLine().trimmed() == answer;
+        const QByteArray line = process_.readLine().trimmed();
+        EXPECT_EQ(line, answer);
+        return line == answer;
     }
+    void Tell(const char* command) { process_.write(QByteArray(command) + '\n'); }
 
 private:
     QProcess process_;
@@ -106,3 +111,21 @@ TEST(RunningCopies, EachKeepsItsOwnChangesWhicheverClosesFirst)
 }
 
 } // namespace
+
+// Two copies saving to the history as fast as they can: each waits for the other's short writes,
+// and no save fails.
+TEST(RunningCopies, RacingOnTheHistoryNoSaveFails)
+{
+    const QString dir = zqtest::TestDir();
+    Copy first("first", dir), second("second", dir);
+    ASSERT_TRUE(first.Step(nullptr, "loaded"));
+    ASSERT_TRUE(second.Step(nullptr, "loaded"));
+    first.Tell("race 300");
+    second.Tell("race 300");
+    EXPECT_TRUE(first.Step(nullptr, "raced 0"));
+    EXPECT_TRUE(second.Step(nullptr, "raced 0"));
+    const QStringList texts = HistoryTexts(dir + "/data/temp/");
+    EXPECT_FALSE(texts.isEmpty());
+    for (const QString& text : texts)
+        EXPECT_TRUE(QRegularExpression("^SELECT [0-9]+ FROM (first|second)$").match(text).hasMatch()) << text.toStdString();
+}

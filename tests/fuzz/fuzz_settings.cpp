@@ -1,4 +1,4 @@
-// libFuzzer target for the settings file. Input: byte 0 modulo 3 chooses the test.
+// libFuzzer target for the settings file. Input: byte 0 modulo 4 chooses the test.
 //  0: the rest is a settings file. Reading it must not crash; a file that reads must write out
 //     and read back as the same tree, and write the same bytes again.
 //  1: the rest builds a tree of any names and values (any UTF-16 units, line breaks, "\", "]",
@@ -7,6 +7,8 @@
 //     back values as they read them, which is no change of their own) and close one after the
 //     other: the file reads, holds every change of the copy closed last, and every change of the
 //     other that the last one did not touch.
+//  3: the rest is the file of changes a copy kept at its end, beside a settings file: the next
+//     start takes it in without crashing, and its write removes it.
 
 #include "platform/registrystore.h"
 
@@ -245,12 +247,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    if (data[0] % 3 == 2) {
+    if (data[0] % 4 == 3) {
+        static QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/user.reg");
+        {
+            // A copy gone long ago (above any process id the kernel gives).
+            QFile kept(file + QStringLiteral(".kept-2147483647"));
+            check(kept.open(QIODevice::WriteOnly));
+            kept.write(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+        }
+        {
+            RegistryStore next(file, false);
+            next.flush();
+        }
+        check(!QFile::exists(file + QStringLiteral(".kept-2147483647")));
+        return 0;
+    }
+    if (data[0] % 4 == 2) {
         Reader in{data + 1, size - 1};
         twoCopies(in);
         return 0;
     }
-    if (data[0] % 3 == 0) {
+    if (data[0] % 4 == 0) {
         QString error;
         auto tree = RegistryStore::parse(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), &error);
         check(tree ? error.isEmpty() : !error.isEmpty());

@@ -17,13 +17,17 @@
 #include "frames/rdata.h"
 #include "objects/fobject.h"
 #include "platform/registrystore.h"
+#include "platform/sharedlock.h"
 #include "sql/fsql.h"
 #include "support/dialogresponder.h"
+#include "support/lockholder.h"
 #include "support/objectlists.h"
+#include "support/settingswrites.h"
 #include "support/testserver.h"
 #include "support/zqtest.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLockFile>
@@ -69,6 +73,7 @@ protected:
         OciClientVersion = 0;
         SQLLogList.clear();
         zqOption = saved;
+        zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
     }
 
     static void Type(TfrmSQL* f, const QString& text)
@@ -99,8 +104,9 @@ protected:
 
     // Runs the main event loop as the program runs it, with action as its first event; the signal
     // comes during the action. Then the end must have run whole: what a close saves is in the
-    // settings file, every window is gone and every session ended.
-    void EndsWhole(const std::function<void()>& action)
+    // settings file (unless another copy holds it: settingsNow false), every window is gone and
+    // every session ended.
+    void EndsWhole(const std::function<void()>& action, bool settingsNow = true)
     {
         QTimer::singleShot(0, main.get(), action);
         QTimer stuck;
@@ -112,12 +118,18 @@ protected:
         stuck.start(60000);
         EXPECT_EQ(RunMainWindow(*main), 0);
 
-        const zq::RegistryStore written(zqtest::TestDir() + "/user.reg", true);
-        EXPECT_EQ(written.value(kRegRoot + "\\GUI\\MAIN", "Width"), zq::RegValue::fromInteger(777));
-        EXPECT_EQ(written.value(kRegRoot, "SQLBuf"), zq::RegValue::fromInteger(32));
+        if (settingsNow)
+            ExpectSettingsSaved();
         EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
         EXPECT_EQ(server.SessionCount(), 0);
         EXPECT_TRUE(server.Journal(1).contains("DISCONNECT"));
+    }
+
+    static void ExpectSettingsSaved()
+    {
+        const zq::RegistryStore written(zqtest::TestDir() + "/user.reg", true);
+        EXPECT_EQ(written.value(kRegRoot + "\\GUI\\MAIN", "Width"), zq::RegValue::fromInteger(777));
+        EXPECT_EQ(written.value(kRegRoot, "SQLBuf"), zq::RegValue::fromInteger(32));
     }
 
     zqtest::TestServer server;
@@ -239,6 +251,54 @@ TEST_P(EndSignal, DuringAFetch)
     EndsWhole([&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); });
     EXPECT_TRUE(server.Journal(1).contains("BREAK")) << "the fetch was broken";
     EXPECT_EQ(r.Count(), 0);
+}
+
+// Another running copy holds a lock all through the end, far longer than this test waits: the end
+// saves once, asks nobody and is over without it.
+TEST_P(EndSignal, WhileAnotherCopyHoldsTheHistory)
+{
+    const QString lockFile = zqOption.TempDir + "SQLLOG.IDX.lock";
+    zqtest::LockHolder other(lockFile, zqtest::LockHolder::Running);
+    const QByteArray holder = [&] { QFile f(lockFile); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    SQLLogList << "SQLLOG1.SQL"; // a change of the history for the end to save
+    zqtest::SettingsFileWrites writes;
+    DialogResponder r;
+    EndsWhole([&] { ::kill(::getpid(), GetParam()); });
+    EXPECT_EQ(r.Count(), 0);
+    EXPECT_EQ(writes.Count(), 1);
+    QFile lock(lockFile);
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lock.readAll(), holder) << "a live holder keeps its lock";
+}
+
+// The settings are not written under a live holder: the end keeps them beside the file, and they
+// are written once the holder lets go.
+TEST_P(EndSignal, WhileAnotherCopyHoldsTheSettings)
+{
+    zqtest::LockHolder other(zqtest::TestDir() + "/user.reg.lock", zqtest::LockHolder::Running);
+    zqtest::SettingsFileWrites writes;
+    DialogResponder r;
+    EndsWhole([&] { ::kill(::getpid(), GetParam()); }, false);
+    EXPECT_EQ(r.Count(), 0);
+    EXPECT_EQ(writes.Count(), 0) << "written under the holder's lock";
+
+    other.LetGo();
+    zqtest::ReloadRegistry(); // as the next start does
+    zq::RegistryStore::flushAll();
+    ExpectSettingsSaved();
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_TRUE(QDir(zqtest::TestDir()).entryList({"user.reg.kept-*"}, QDir::Files).isEmpty());
+}
+
+// A stopped copy may hold the settings lock for good: the end takes it over and writes.
+TEST_P(EndSignal, WhileAStoppedCopyHoldsTheSettings)
+{
+    zqtest::LockHolder other(zqtest::TestDir() + "/user.reg.lock", zqtest::LockHolder::Stopped);
+    zqtest::SettingsFileWrites writes;
+    DialogResponder r;
+    EndsWhole([&] { ::kill(::getpid(), GetParam()); });
+    EXPECT_EQ(r.Count(), 0);
+    EXPECT_EQ(writes.Count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGHUP),

@@ -1,4 +1,6 @@
 #include "platform/registrystore.h"
+#include "platform/sharedlock.h"
+#include "support/lockholder.h"
 #include "support/zqtest.h"
 
 #include <QDir>
@@ -331,3 +333,55 @@ TEST(RegistryStore, TextThatIsNoValidUtf8IsKeptAsItWas)
 }
 
 } // namespace
+
+// A copy stopped while it held the settings may hold them for good: its lock is taken over and
+// the change written.
+TEST(RegistryStore, AStoppedCopysLockIsTakenOverAndTheChangeWritten)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    zqtest::LockHolder stopped(path + ".lock", zqtest::LockHolder::Stopped);
+    {
+        RegistryStore s(path, false);
+        s.setValue("Options", "Changed", RegValue::fromInteger(2));
+        s.flush();
+    }
+    EXPECT_EQ(RegistryStore(path, true).value("Options", "Changed"), RegValue::fromInteger(2));
+    EXPECT_FALSE(QFile::exists(path + ".lock")) << "the lock taken over goes with the write";
+}
+
+// The program ends while a live copy holds the settings all that time: the changes are kept beside
+// the file, and the next start takes them in and writes them once the holder let go.
+TEST(RegistryStore, WhatAnEndUnderALiveHolderKeepsTheNextStartWrites)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    {
+        RegistryStore setup(path, false);
+        setup.setValue("Options", "Old", RegValue::fromInteger(1));
+        setup.setValue("Gone", "Value", RegValue::fromInteger(1));
+    }
+    auto kept = [&] { return QDir(zqtest::TestDir()).entryList({"r.reg.kept-*"}, QDir::Files); };
+    {
+        zqtest::LockHolder live(path + ".lock", zqtest::LockHolder::Running);
+        zq::SharedLock::endBy(QDeadlineTimer(0));
+        {
+            RegistryStore ending(path, false);
+            ending.setValue("Options", "Changed", RegValue::fromString("新值"));
+            ending.deleteKey("Gone");
+            EXPECT_NO_THROW(ending.flush());
+        }
+        zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+        EXPECT_EQ(kept().size(), 1);
+        EXPECT_FALSE(RegistryStore(path, true).value("Options", "Changed")) << "written under the holder's lock";
+        live.LetGo();
+    }
+    {
+        RegistryStore next(path, false);
+        EXPECT_EQ(next.value("Options", "Changed"), RegValue::fromString("新值"));
+        next.flush();
+    }
+    const RegistryStore after(path, true);
+    EXPECT_EQ(after.value("Options", "Changed"), RegValue::fromString("新值"));
+    EXPECT_EQ(after.value("Options", "Old"), RegValue::fromInteger(1));
+    EXPECT_FALSE(after.keyExists("Gone"));
+    EXPECT_TRUE(kept().isEmpty()) << "written, the kept changes go";
+}

@@ -3,7 +3,9 @@
 // program loads at its start; told "change" on its standard input it makes the changes of its
 // own: an option, a reserved word, a statement in the SQL history, a workspace entry added and
 // the entry named "DROP_" + its name removed, and a window's size written at once; told "close"
-// it saves what the program saves at its close. Each step answers with a line once it is done.
+// it saves what the program saves at its close. Told "race N" instead of "change", it saves N
+// statements to the SQL history one after the other and ends. Each step answers with a line once
+// it is done ("raced" and the number of saves that failed).
 
 #include "core/zqeditopt.h"
 #include "core/zqoption.h"
@@ -63,7 +65,22 @@ int main(int argc, char** argv)
     LoadSQLLogIndex();
     LoadWorkSpace();
     answer("loaded");
-    if (!told("change"))
+    std::string command;
+    if (!std::getline(std::cin, command))
+        return 1;
+    if (command.starts_with("race ")) {
+        int failed = 0;
+        for (int i = std::stoi(command.substr(5)); i > 0; --i) {
+            try {
+                failed += !SaveSQLLog({QStringLiteral("SELECT %1 FROM %2").arg(i).arg(name)});
+            } catch (const EzqError&) {
+                ++failed;
+            }
+        }
+        std::cout << "raced " << failed << std::endl;
+        return 0;
+    }
+    if (command != "change")
         return 1;
     change(name);
     answer("changed");

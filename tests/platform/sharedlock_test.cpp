@@ -1,0 +1,166 @@
+// The lock file running copies share. The other copies' locks are made by hand as theirs would be.
+
+#include "platform/sharedlock.h"
+#include "support/lockholder.h"
+#include "support/zqtest.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using zq::SharedLock;
+
+namespace {
+
+QString LockFile()
+{
+    return zqtest::TestDir() + "/shared.lock";
+}
+
+QByteArray LockText()
+{
+    QFile lock(LockFile());
+    return lock.open(QIODevice::ReadOnly) ? lock.readAll() : QByteArray();
+}
+
+void WriteLock(const QByteArray& text)
+{
+    QFile lock(LockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    lock.write(text);
+}
+
+// A wait meant for a live holder, far longer than this test would wait.
+constexpr int kHour = 3600 * 1000;
+
+// A holder that is no live process here costs no wait: a gone one's lock is always taken over,
+// the others' only by a lock made to take them over; one not taken over stays as it was.
+TEST(SharedLock, AHolderThatIsNoLiveProcessHereCostsNoWait)
+{
+    QProcess ended;
+    ended.start(QStandardPaths::findExecutable("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    zqtest::LockHolder stopped(zqtest::TestDir() + "/other.lock", zqtest::LockHolder::Stopped);
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const struct {
+        const char* what;
+        QByteArray text;
+        bool gone;
+    } holders[] = {
+        {"a gone copy's", QByteArray::number(endedPid) + "\nzq\n" + host + "\n", true},
+        {"a stopped copy's", QByteArray::number(stopped.Pid()) + "\nsleep\n" + host + "\n", false},
+        {"an empty lock file", "", false},
+        {"another machine's", "4242\nzq\nanother-" + host + "\n", false},
+    };
+    for (const auto& h : holders) {
+        for (bool takeOverStale : {false, true}) {
+            WriteLock(h.text);
+            {
+                const SharedLock lock(LockFile(), kHour, takeOverStale);
+                const bool takenOver = h.gone || takeOverStale;
+                EXPECT_EQ(lock.taken(), takenOver) << h.what << " " << takeOverStale;
+                EXPECT_EQ(LockText().startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"), takenOver)
+                    << h.what << " " << takeOverStale;
+                EXPECT_TRUE(lock.taken() || lock.held()) << h.what;
+            }
+            EXPECT_EQ(QFile::exists(LockFile()), !h.gone && !takeOverStale) << h.what << ": a lock taken goes with it";
+            QFile::remove(LockFile());
+        }
+    }
+}
+
+// A live copy holds the lock while it writes: it is waited for, and its lock is never taken.
+TEST(SharedLock, ALiveHolderIsWaitedForAndKeepsItsLock)
+{
+    zqtest::LockHolder live(LockFile(), zqtest::LockHolder::Running);
+    const QByteArray holder = LockText();
+    {
+        const SharedLock once(LockFile(), 0, true);
+        EXPECT_FALSE(once.taken());
+        EXPECT_TRUE(once.held());
+    }
+    EXPECT_EQ(LockText(), holder);
+    std::thread letGo([&] {
+        QThread::msleep(100);
+        live.LetGo();
+    });
+    const SharedLock lock(LockFile(), kHour, true);
+    letGo.join();
+    EXPECT_TRUE(lock.taken());
+}
+
+// The end waits for no lock past its deadline, not even a live holder's.
+TEST(SharedLock, NoWaitPastTheEndsDeadline)
+{
+    zqtest::LockHolder live(LockFile(), zqtest::LockHolder::Running);
+    SharedLock::endBy(QDeadlineTimer(0));
+    const SharedLock lock(LockFile(), kHour, true);
+    EXPECT_TRUE(SharedLock::ending());
+    SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+    EXPECT_FALSE(lock.taken());
+    EXPECT_TRUE(lock.held());
+}
+
+// A copy stopped while it held the lock finds it taken over when it goes on: it writes nothing
+// under it, and lets go only of its own lock.
+TEST(SharedLock, ALockTakenOverWhileItsHolderStoodStillIsNoLongerItsHolders)
+{
+    auto first = std::make_unique<SharedLock>(LockFile(), 0, true);
+    ASSERT_TRUE(first->taken());
+    ASSERT_TRUE(QFile::remove(LockFile())); // what another copy does with a stopped holder's lock
+    const SharedLock second(LockFile(), 0, true);
+    ASSERT_TRUE(second.taken());
+    int writes = 0;
+    EXPECT_FALSE(first->whileOwned([&] { ++writes; }));
+    EXPECT_TRUE(second.whileOwned([&] { ++writes; }));
+    EXPECT_EQ(writes, 1);
+    first.reset();
+    EXPECT_TRUE(QFile::exists(LockFile())) << "the first let go of the second's lock";
+}
+
+// Copies racing for one lock, with stale locks left now and then (a copy that ended while it
+// held one): never two hold it at once, and every one gets it.
+TEST(SharedLock, CopiesRacingNeverHoldItTogether)
+{
+    std::atomic<int> holding = 0, together = 0, got = 0;
+    std::atomic<bool> done = false;
+    std::thread crashes([&] {
+        while (!done) {
+            QFile stale(LockFile());
+            if (stale.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                stale.close(); // an empty lock, as a copy ended while making it leaves
+            QThread::yieldCurrentThread();
+        }
+    });
+    std::vector<std::thread> copies;
+    for (int c = 0; c < 4; ++c)
+        copies.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                const SharedLock lock(LockFile(), kHour, true);
+                if (!lock.taken())
+                    continue;
+                ++got;
+                if (++holding > 1)
+                    ++together;
+                QThread::yieldCurrentThread();
+                --holding;
+            }
+        });
+    for (std::thread& t : copies)
+        t.join();
+    done = true;
+    crashes.join();
+    EXPECT_EQ(together, 0);
+    EXPECT_EQ(got, 800);
+}
+
+} // namespace
