@@ -612,7 +612,7 @@ TEST_F(SQLWindow, ExplainModeShowsThePlanAndRunsOnlyDml)
     EXPECT_TRUE(sent.contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR UPDATE EMP SET SAL = SAL"))
         << sent.join("\n").toStdString();
     EXPECT_TRUE(sent.contains("UPDATE EMP SET SAL = SAL")) << "DML runs for its statistics, rolled back";
-    EXPECT_TRUE(sent.contains("ROLLBACK WORK TO SV2"));
+    EXPECT_TRUE(sent.contains("ROLLBACK WORK")) << "no transaction was open: none stays";
     EXPECT_FALSE(sent.contains("DROP TABLE EMP")) << "only the text before the first \"/\" line";
     EXPECT_EQ(f->fraExplan->lstPlan->TopCount(), 1);
     EXPECT_EQ(r.Count(), 0);
@@ -1523,7 +1523,9 @@ TEST_F(SQLWindow, ExplainingAPlanLeavesTheTransactionAsItFoundIt)
         EXPECT_FALSE(journal.contains("COMMIT")) << userTransaction;
         EXPECT_EQ(journal.contains("ROLLBACK WORK"), !userTransaction) << "never a rollback of the user's work";
         EXPECT_EQ(transaction(logon), before) << userTransaction;
-        EXPECT_EQ(zqtest::CloseConnection(server, logon, userTransaction, IDNO), QStringList({"ROLLBACK", "DISCONNECT"}))
+        // The main session and the measuring one end.
+        EXPECT_EQ(zqtest::CloseConnection(server, logon, userTransaction, IDNO),
+                  QStringList({"ROLLBACK", "DISCONNECT", "ROLLBACK", "DISCONNECT"}))
             << userTransaction;
         EXPECT_EQ(r.Count(), userTransaction ? 1 : 0) << "the explain asks nothing";
     }
