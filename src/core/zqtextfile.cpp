@@ -95,7 +95,7 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool priva
     if (opened && privateFile)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!opened || file.write(bytes) < 0 || !file.commit())
-        throw EzqError(QStringLiteral("无法保存文件“%1”。").arg(QDir::toNativeSeparators(fileName)));
+        throw EzqError(QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }
 
 void WriteTextFile(const QString& fileName, const QString& text, const TzqTextFormat& format, bool privateFile)

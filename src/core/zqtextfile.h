@@ -43,8 +43,8 @@ bool TextFitsFormat(const QString& text, const TzqTextFormat& format);
 // Reads a file; raises EzqError naming the file when it cannot be read.
 TzqTextRead ReadTextFile(const QString& fileName, const zq::TextEncoding& asked);
 // Writes text in format through a temporary file, so that a failure leaves the old file (or
-// none) in place; raises EzqError naming the file when it cannot. A private file is readable and
-// writable by its owner only.
+// none) in place; raises EzqError naming the file and the reason when it cannot. A private file
+// is readable and writable by its owner only.
 void WriteTextFile(const QString& fileName, const QString& text, const TzqTextFormat& format, bool privateFile = false);
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool privateFile = false);
 

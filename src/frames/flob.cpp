@@ -257,7 +257,7 @@ void TfrmLob::btnSaveToFileClick()
         StoreText();
     zq::SaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(FStream) != FStream.size() || !file.commit())
-        throw EzqError(QStringLiteral("无法写入文件 %1。").arg(name));
+        throw EzqError(QStringLiteral("无法写入文件 %1：%2").arg(name, file.errorString()));
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
 }
 

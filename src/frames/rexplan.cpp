@@ -58,22 +58,30 @@ private:
     TzqTreeView* tree_;
 };
 
-// The savepoint's rollback after the work, whichever way it ended; an error of the work wins over
-// one of the rollback.
+// Work on the main session that leaves nothing behind, begun by the savepoint name: returns the
+// statement that undoes it.
+QString BeginScratchWork(TzqSession* owner, const QString& name)
+{
+    TWaitCursor wait(kSQLWait);
+    return DbWait(owner->dbsMain, [&] { return owner->dbsMain.BeginScratchWork(name); });
+}
+
+// The work undone afterwards, whichever way it ended; an error of the work wins over one of the
+// undoing.
 template <typename F>
 void WithinSavepoint(TzqSession* owner, const QString& name, F&& work)
 {
-    owner->ExecuteSQL(QStringLiteral("SAVEPOINT ") + name);
+    const QString undo = BeginScratchWork(owner, name);
     try {
         work();
     } catch (...) {
         try {
-            owner->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO ") + name);
+            owner->ExecuteSQL(undo);
         } catch (...) {
         }
         throw;
     }
-    owner->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO ") + name);
+    owner->ExecuteSQL(undo);
 }
 
 // The ten statistics of the measured session by name; a value that is no number counts 0.
@@ -239,17 +247,17 @@ void TfraExplan::ShowPlan()
     TzqSession* owner = GetOwnerForm();
     const QString planTable = zqOption.PlanTable;
     const QString id = QuoteSingle(zqOption.PlanTableID);
-    owner->ExecuteSQL(QStringLiteral("SAVEPOINT SV1"));
+    const QString undo = BeginScratchWork(owner, QStringLiteral("SV1"));
     try {
         // A name that is no [schema.]name never reaches the server: it is as unusable as a missing table.
         if (!IsPlanTableName(planTable))
             throw EzqError(planTable);
         owner->ExecuteSQL(PlanDeleteSQL(planTable, id));
     } catch (const EAbort&) {
-        owner->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV1"));
+        owner->ExecuteSQL(undo);
         throw;
     } catch (const std::exception&) {
-        owner->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV1"));
+        owner->ExecuteSQL(undo);
         OfferPlanTableScript(*owner, planTable + QStringLiteral("不能使用。\r\n执行附加的脚本新建 PLAN_TABLE 吗\r\n") +
                                          QStringLiteral("请在选项画面设置现有的 PLAN_TABLE 名称。"));
         return;
@@ -320,12 +328,12 @@ void TfraExplan::ShowPlan()
         }
     } catch (...) {
         try {
-            owner->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV1"));
+            owner->ExecuteSQL(undo);
         } catch (...) {
         }
         throw;
     }
-    owner->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV1"));
+    owner->ExecuteSQL(undo);
 }
 
 void TfraExplan::ShowStat()

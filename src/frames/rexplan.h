@@ -2,8 +2,8 @@
 // The explain-plan and statistics frame: one statement's execution plan as a tree (operation,
 // object, cost, bytes) and ten session statistics of one real run, measured from the connection's
 // second session. Explain and run happen inside savepoints that are rolled back, so a data
-// manipulation statement leaves nothing behind. The SQL window's explain mode and the view
-// editor's explain page embed it.
+// manipulation statement leaves nothing behind, nor an open transaction when none was open before.
+// The SQL window's explain mode and the view editor's explain page embed it.
 //
 // Hosts call SetSQL, may bind qryData's parameters, then ShowData.
 

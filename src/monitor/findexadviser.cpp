@@ -49,10 +49,10 @@ void Exec(TADConnection& db, const QString& sql)
     q.ExecSQL();
 }
 
-void RollbackToSavepoint(TADConnection& db)
+void Undo(TADConnection& db, const QString& undo)
 {
     try {
-        Exec(db, QStringLiteral("ROLLBACK WORK TO SV1"));
+        Exec(db, undo);
     } catch (const EDatabaseError&) {
     }
 }
@@ -368,8 +368,8 @@ void TfrmIndexAdviser::actExecExecute()
     bool planned = false;
     try {
         DbWait(session->dbsMain, [&] {
-            Exec(session->dbsMain, QStringLiteral("SAVEPOINT SV1"));
-            const auto rollback = qScopeGuard([session] { RollbackToSavepoint(session->dbsMain); });
+            const QString undo = session->dbsMain.BeginScratchWork(QStringLiteral("SV1"));
+            const auto rollback = qScopeGuard([session, &undo] { Undo(session->dbsMain, undo); });
             if (!ExecutePlan(session->dbsMain))
                 return;
             const QString id = QuoteSingle(zqOption.PlanTableID);
@@ -487,8 +487,8 @@ void TfrmIndexAdviser::actTestExecute()
     auto planCost = [&](QString& cost) {
         bool ok = false;
         DbWait(bg, [&] {
-            Exec(bg, QStringLiteral("SAVEPOINT SV1"));
-            const auto rollback = qScopeGuard([&bg] { RollbackToSavepoint(bg); });
+            const QString undo = bg.BeginScratchWork(QStringLiteral("SV1"));
+            const auto rollback = qScopeGuard([&bg, &undo] { Undo(bg, undo); });
             if (ExecutePlan(bg)) {
                 cost = PlanCost(bg);
                 ok = true;

@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zq {
 
@@ -48,34 +51,89 @@ QString leftoverName(QString name)
     return head + name;
 }
 
-QString systemError()
+// The owner, group and mode of the file replaced. An owner or group the user may not give stays
+// the user's; a set-ID bit then goes with it.
+bool KeepOwnerAndMode(int fd, const struct stat& target)
 {
-    return qt_error_string(errno);
+    mode_t mode = target.st_mode & 07777;
+    if (::fchown(fd, target.st_uid, target.st_gid) != 0) {
+        mode &= ~S_ISUID;
+        if (::fchown(fd, uid_t(-1), target.st_gid) != 0)
+            mode &= ~S_ISGID;
+    }
+    return ::fchmod(fd, mode) == 0;
+}
+
+mode_t ModeOf(QFileDevice::Permissions p)
+{
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    mode_t mode = 0;
+    for (const auto& [permission, bit] : bits)
+        if (p.testFlag(permission))
+            mode |= bit;
+    return mode;
+}
+
+QString FolderOf(const QString& file)
+{
+    return QFileInfo(file).absolutePath();
 }
 
 } // namespace
 
-bool OpenSaveTemp(QFile& temp, const QString& target)
+QString SaveErrorText(int error, const QString& folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入文件夹“%1”的权限。").arg(shown);
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹“%1”不存在。").arg(shown);
+    case EROFS:
+        return QStringLiteral("文件所在的文件系统是只读的。");
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足。");
+    case EDQUOT:
+        return QStringLiteral("超出了磁盘配额。");
+    case EFBIG:
+        return QStringLiteral("文件超出了允许的大小。");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名过长。");
+    case ELOOP:
+        return QStringLiteral("符号链接过多。");
+    case EIO:
+        return QStringLiteral("写入磁盘时发生了输入输出错误。");
+    default:
+        return qt_error_string(error);
+    }
+}
+
+int OpenSaveTemp(QString& tempName, const QString& target)
 {
     const QFileInfo info(target);
-    const bool exists = info.exists();
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto everyone = ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther;
+    struct stat st {};
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &st) == 0;
     // A name taken by another save is tried again with another unique part.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temp.setFileName(info.absolutePath() + u'/' + leftoverName(info.fileName()));
-        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly, exists ? ownerOnly : everyone)) {
-            if (!exists || temp.setPermissions(info.permissions()))
-                return true;
-            temp.close();
-            QFile::remove(temp.fileName());
-            break;
-        }
-        if (!QFileInfo::exists(temp.fileName()))
-            break;
+        tempName = info.absolutePath() + u'/' + leftoverName(info.fileName());
+        const QByteArray name = QFile::encodeName(tempName);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0 || !exists || KeepOwnerAndMode(fd, st))
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.constData());
+        errno = error;
+        return -1;
     }
-    return false;
+    return -1;
 }
 
 void SweepSaveLeftovers(const QString& folder)
@@ -97,11 +155,18 @@ SaveFile::~SaveFile()
 
 void SaveFile::discard()
 {
-    if (temp_.fileName().isEmpty())
-        return;
-    temp_.close();
-    QFile::remove(temp_.fileName());
-    temp_.setFileName(QString());
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.isEmpty())
+        ::unlink(QFile::encodeName(temp_).constData());
+    temp_.clear();
+}
+
+void SaveFile::fail(int error)
+{
+    failed_ = true;
+    setErrorString(SaveErrorText(error, FolderOf(final_)));
 }
 
 bool SaveFile::open(OpenMode mode)
@@ -118,27 +183,40 @@ bool SaveFile::open(OpenMode mode)
         }
         target = QFileInfo(target.symLinkTarget());
     }
-    if (target.isDir()) {
-        setErrorString(QStringLiteral("这是一个文件夹。"));
-        return false;
-    }
-    if (target.exists() && !target.isWritable()) {
-        setErrorString(QStringLiteral("文件是只读的。"));
-        return false;
-    }
     final_ = target.absoluteFilePath();
     failed_ = false;
-    if (!OpenSaveTemp(temp_, final_)) {
-        setErrorString(temp_.errorString());
-        temp_.setFileName(QString()); // it may name another save's file
+    const QByteArray name = QFile::encodeName(final_);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            setErrorString(QStringLiteral("这是一个文件夹。"));
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            setErrorString(QStringLiteral("这不是一个普通文件。"));
+            return false;
+        }
+        // The mode bits decide, not the right to write: root could write any file, but a file
+        // made read-only stays so in an editor.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || (::access(name.constData(), W_OK) != 0 && errno != EROFS)) {
+            setErrorString(QStringLiteral("文件是只读的。"));
+            return false;
+        }
+    }
+    const int fd = OpenSaveTemp(temp_, final_);
+    if (fd < 0) {
+        fail(errno);
+        temp_.clear(); // it may name another save's file
         return false;
     }
+    fd_ = fd;
+    failed_ = false;
     return QIODevice::open(mode | QIODevice::Unbuffered);
 }
 
 bool SaveFile::setPermissions(QFileDevice::Permissions permissions)
 {
-    return temp_.isOpen() && temp_.setPermissions(permissions);
+    return fd_ >= 0 && ::fchmod(fd_, ModeOf(permissions)) == 0;
 }
 
 qint64 SaveFile::readData(char*, qint64)
@@ -148,42 +226,43 @@ qint64 SaveFile::readData(char*, qint64)
 
 qint64 SaveFile::writeData(const char* data, qint64 size)
 {
-    const qint64 written = temp_.write(data, size);
-    if (written != size) {
-        failed_ = true;
-        setErrorString(temp_.errorString());
-        return -1;
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            fail(n < 0 ? errno : ENOSPC);
+            return -1;
+        }
+        done += n;
     }
-    return written;
+    return size;
 }
 
 bool SaveFile::commit()
 {
-    if (!isOpen() || !temp_.isOpen())
+    if (!isOpen() || fd_ < 0)
         return false;
     QIODevice::close();
     if (failed_) {
         discard();
         return false;
     }
-    bool ok = temp_.flush();
-    QString error = temp_.errorString();
-    if (ok && ::fsync(temp_.handle()) != 0) {
-        ok = false;
-        error = systemError();
-    }
-    temp_.close();
-    if (ok && std::rename(QFile::encodeName(temp_.fileName()).constData(), QFile::encodeName(final_).constData()) != 0) {
-        ok = false;
-        error = systemError();
-    }
-    if (!ok) {
+    int error = 0;
+    if (::fsync(fd_) != 0)
+        error = errno;
+    if (::close(fd_) != 0 && error == 0)
+        error = errno;
+    fd_ = -1;
+    if (error == 0 && std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(final_).constData()) != 0)
+        error = errno;
+    if (error != 0) {
         discard();
-        setErrorString(error);
+        fail(error);
         return false;
     }
-    temp_.setFileName(QString());
-    SweepSaveLeftovers(QFileInfo(final_).absolutePath());
+    temp_.clear();
+    SweepSaveLeftovers(FolderOf(final_));
     return true;
 }
 

@@ -11,6 +11,9 @@
 
 namespace zq {
 
+// A file saved over keeps what its user set on it: its owner, group and mode bits (set-ID bits and
+// all). A normal user cannot give a file away: then the saved file is the user's, in the file's
+// group when the user is a member of it, and loses a set-ID bit that would lend the user's rights.
 class SaveFile : public QIODevice {
 public:
     explicit SaveFile(const QString& fileName);
@@ -21,13 +24,15 @@ public:
 
     // The target, as given.
     QString fileName() const { return fileName_; }
-    // Write only. The target of a symbolic link is the one saved; a read-only target or a folder
-    // is refused.
+    // Write only. The target of a symbolic link is the one saved. Refused, with the reason as
+    // errorString(): a folder, anything but a regular file, and a read-only file. Read-only is
+    // what the mode bits say (no write bit at all), for root as for everyone, and for a normal
+    // user also a file the user may not write.
     bool open(OpenMode mode) override;
     // The temporary file's, so the target's once committed.
     bool setPermissions(QFileDevice::Permissions permissions);
     // The temporary file's descriptor, for a sync while writing.
-    int handle() const { return temp_.handle(); }
+    int handle() const { return fd_; }
     // Puts the file in place of the target after every write succeeded and the file reached the
     // disk; false otherwise, with errorString(), and the target untouched. Afterwards the
     // settled leftovers of the target's folder go.
@@ -39,17 +44,22 @@ protected:
 
 private:
     void discard();
+    void fail(int error);
 
     QString fileName_;
     QString final_;
-    QFile temp_;
+    QString temp_;
+    int fd_ = -1;
     bool failed_ = false;
 };
 
-// Opens temp as a new, marked temporary file beside target for writing, with the permissions of
-// target when it exists (until then readable by the owner alone). On failure temp keeps the error;
-// its name may then be another save's file.
-bool OpenSaveTemp(QFile& temp, const QString& target);
+// Creates a new, marked temporary file beside target for writing and returns its descriptor, its
+// name in tempName. When target exists the file has its owner, group and mode as SaveFile keeps
+// them; a new one has the mode the umask leaves. -1 on failure, with errno.
+int OpenSaveTemp(QString& tempName, const QString& target);
+
+// Why a save into folder failed, for the user, from the errno of the call that failed.
+QString SaveErrorText(int error, const QString& folder);
 
 // Removes the marked leftovers of folder. One changed in the last minute is left alone: it may
 // be the save of another running copy, still going on.

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <list>
@@ -159,24 +160,34 @@ constexpr int kMaxSheetName = 31;
 const QString kBadSheetChars = QStringLiteral("[]:*?/\\");
 
 // A new temporary file of the program's own beside target, for a writer that opens it by name.
+[[noreturn]] void CannotWrite(const QString& target, int error)
+{
+    throw EWorkbookError(QStringLiteral("无法写入文件 %1：%2").arg(target, zq::SaveErrorText(error, QFileInfo(target).absolutePath())));
+}
+
 QString NewTempFile(const QString& target, const QByteArray& content = QByteArray())
 {
-    QFile temp;
-    if (!zq::OpenSaveTemp(temp, target))
-        throw EWorkbookError(QStringLiteral("无法写入文件 %1。").arg(target));
+    QString name;
+    const int fd = zq::OpenSaveTemp(name, target);
+    if (fd < 0)
+        CannotWrite(target, errno);
+    QFile temp(name);
+    temp.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
     if (temp.write(content) != content.size() || !temp.flush()) {
+        const int error = errno;
         temp.close();
-        QFile::remove(temp.fileName());
-        throw EWorkbookError(QStringLiteral("无法写入文件 %1。").arg(target));
+        QFile::remove(name);
+        CannotWrite(target, error);
     }
-    return temp.fileName();
+    return name;
 }
 
 void PutInPlace(const QString& temp, const QString& target)
 {
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
         QFile::remove(temp);
-        throw EWorkbookError(QStringLiteral("无法写入文件 %1。").arg(target));
+        CannotWrite(target, error);
     }
 }
 

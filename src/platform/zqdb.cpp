@@ -481,6 +481,23 @@ bool TADConnection::InTransaction()
     return !q.Eof() && !q.Fields(0)->IsNull();
 }
 
+QString TADConnection::BeginScratchWork(const QString& savepoint)
+{
+    bool open = true;
+    try {
+        open = InTransaction();
+    } catch (const EOCINativeException& e) {
+        if (e.ErrorCode() == 1013)
+            throw;
+    } catch (const EDatabaseError&) {
+    }
+    TADQuery q(this);
+    q.ResourceOptions.ParamCreate = false;
+    q.SetSQL(QStringLiteral("SAVEPOINT ") + savepoint);
+    q.ExecSQL();
+    return open ? QStringLiteral("ROLLBACK WORK TO ") + savepoint : QStringLiteral("ROLLBACK WORK");
+}
+
 void TADConnection::AbortJob()
 {
     aborted_ = true;

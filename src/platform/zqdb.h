@@ -105,6 +105,14 @@ public:
     // statement, a block that commits inside, a grid's post) is the server's to know. Raises the
     // server's error.
     bool InTransaction();
+    // Begins work that must leave nothing behind (an explain plan, a measured run) with "SAVEPOINT
+    // savepoint" and returns the statement that undoes it. Inside a transaction of the user that
+    // is a rollback to the savepoint, which leaves the transaction as it was; with none open it is
+    // a whole rollback, which ends the transaction the work began (the plan table's DELETE opens
+    // one that a rollback to a savepoint leaves open). A server that does not say whether a
+    // transaction is open is taken to hold one. Raises the savepoint's error, and ORA-01013 when
+    // the question was broken.
+    QString BeginScratchWork(const QString& savepoint);
     // Stops the work that runs on this connection (from any thread): a call blocked in the
     // server or the client library is broken, and a fetch stops before its next round trip; both
     // raise ORA-01013. A cancel that comes while no call runs is forgotten when the next query

@@ -209,11 +209,11 @@ void TfrmSQLCRUD::MakeAccessMatrix()
         QString failure;
         bool noPlanTable = false;
         DbWait(session->dbsMain, [&] {
-            session->ExecuteSQL(QStringLiteral("SAVEPOINT SV1"));
+            const QString undo = session->dbsMain.BeginScratchWork(QStringLiteral("SV1"));
             // Neither the plan rows nor their deletion stay, whatever happens.
-            const auto rollback = qScopeGuard([session] {
+            const auto rollback = qScopeGuard([session, &undo] {
                 try {
-                    session->ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV1"));
+                    session->ExecuteSQL(undo);
                 } catch (const EDatabaseError&) {
                 }
             });

@@ -36,6 +36,9 @@ const QString kStatQuery =
     "'bytes sent via SQL*Net to client', 'bytes received via SQL*Net from client', "
     "'SQL*Net roundtrips to/from client', 'sorts (memory)', 'sorts (disk)')";
 
+// Asked before each savepoint: with no transaction open, what the work began is rolled back whole.
+const QString kAskTransaction = "SELECT DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL";
+
 class ExplainFrame : public FrameTest {
 protected:
     void SetUp() override
@@ -111,10 +114,10 @@ TEST_F(ExplainFrame, ThePlanIsExplainedInsideASavepointAndShownAsATree)
     f.SetSQL("SELECT * FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO AND E.ENAME = :N");
     f.ShowData();
     EXPECT_EQ(Sent(),
-              QStringList({"SAVEPOINT SV1", "DELETE FROM PLAN_TABLE WHERE STATEMENT_ID = 'OZQ'",
+              QStringList({kAskTransaction, "SAVEPOINT SV1", "DELETE FROM PLAN_TABLE WHERE STATEMENT_ID = 'OZQ'",
                            "EXPLAIN PLAN SET STATEMENT_ID = 'OZQ' INTO PLAN_TABLE FOR SELECT * FROM EMP E, DEPT D "
                            "WHERE E.DEPTNO = D.DEPTNO AND E.ENAME = :N",
-                           kPlanQuery, "ROLLBACK WORK TO SV1"}));
+                           kPlanQuery, "ROLLBACK WORK"}));
     EXPECT_EQ(Tree(f.lstPlan), QStringList({
                                    "SELECT STATEMENT  | OPTIMIZER_MODE = ALL_ROWS | 7 | 420",
                                    "\tHASH JOIN  |  | 7 | 420",
@@ -159,9 +162,23 @@ TEST_F(ExplainFrame, ARefusedStatementIsRolledBackAndItsErrorReachesTheHost)
     } catch (const EOCINativeException& e) {
         EXPECT_EQ(e.ErrorCode(), 942);
     }
-    EXPECT_EQ(Sent().last(), "ROLLBACK WORK TO SV1");
+    EXPECT_EQ(Sent().last(), "ROLLBACK WORK");
     EXPECT_FALSE(Sent().contains(kPlanQuery));
     EXPECT_EQ(Tree(f.lstPlan), before);
+}
+
+// A server that does not say whether a transaction is open may hold one of the user's: only the
+// savepoint is rolled back.
+TEST_F(ExplainFrame, AnUnansweredTransactionQuestionRollsBackOnlyToTheSavepoint)
+{
+    TfraExplan& f = *Host()->frame;
+    f.btnStat->setChecked(false);
+    server.On(kAskTransaction).Fails(6550, "ORA-06550: PLS-00201: identifier 'DBMS_TRANSACTION' must be declared");
+    f.SetSQL("SELECT * FROM EMP");
+    f.ShowData();
+    EXPECT_EQ(Sent().last(), "ROLLBACK WORK TO SV1");
+    EXPECT_FALSE(Sent().contains("ROLLBACK WORK"));
+    EXPECT_EQ(TreeNodes(f.lstPlan).size(), 6);
 }
 
 TEST_F(ExplainFrame, AnUnusablePlanTableWarnsAndKeepsThePreviousTree)
@@ -183,8 +200,8 @@ TEST_F(ExplainFrame, AnUnusablePlanTableWarnsAndKeepsThePreviousTree)
         EXPECT_EQ(r.Asked(0).flags & 0xF0, MB_ICONWARNING);
         EXPECT_EQ(r.Asked(0).buttons, QList<int>({IDYES, IDNO}));
     }
-    EXPECT_EQ(Sent(), QStringList({"SAVEPOINT SV1", "DELETE FROM MY_PLAN WHERE STATEMENT_ID = 'OZQ'",
-                                                 "ROLLBACK WORK TO SV1"}));
+    EXPECT_EQ(Sent(), QStringList({kAskTransaction, "SAVEPOINT SV1", "DELETE FROM MY_PLAN WHERE STATEMENT_ID = 'OZQ'",
+                                                 "ROLLBACK WORK"}));
     EXPECT_EQ(Tree(f.lstPlan), before);
 
     // A name that is no [schema.]name never reaches the server; a quoted id is quoted as a string.
@@ -195,7 +212,7 @@ TEST_F(ExplainFrame, AnUnusablePlanTableWarnsAndKeepsThePreviousTree)
         r.Answer(IDOK);
         f.ShowData();
         EXPECT_EQ(r.Asked(0).text, warning.arg(name));
-        EXPECT_EQ(Sent(), QStringList({"SAVEPOINT SV1", "ROLLBACK WORK TO SV1"})) << name.toStdString();
+        EXPECT_EQ(Sent(), QStringList({kAskTransaction, "SAVEPOINT SV1", "ROLLBACK WORK"})) << name.toStdString();
     }
     EXPECT_EQ(Tree(f.lstPlan), before);
     EXPECT_TRUE(IsPlanTableName("SYSTEM.PLAN_TABLE"));
@@ -218,8 +235,8 @@ TEST_F(ExplainFrame, YesToTheMessageCreatesThePlanTableOnTheSecondSession)
     }
     // The DDL would commit an open transaction of the main session: it runs on the second one,
     // after the savepoint is rolled back.
-    EXPECT_EQ(Sent(), QStringList({"SAVEPOINT SV1", "DELETE FROM MY_PLAN WHERE STATEMENT_ID = 'OZQ'",
-                                   "ROLLBACK WORK TO SV1"}));
+    EXPECT_EQ(Sent(), QStringList({kAskTransaction, "SAVEPOINT SV1", "DELETE FROM MY_PLAN WHERE STATEMENT_ID = 'OZQ'",
+                                   "ROLLBACK WORK"}));
     const QStringList created = server.Statements(2);
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created[0], PlanTableScript("MY_PLAN", Logon()->Session()->DBVer));
@@ -275,8 +292,8 @@ TEST_F(ExplainFrame, AnUpdateIsMeasuredFromTheSecondSessionAndRolledBack)
     f.SetSQL("UPDATE EMP SET SAL = SAL * 1.1 WHERE DEPTNO = :D");
     f.qryData->ParamByName("D")->SetAsInteger(10);
     f.ShowData();
-    EXPECT_EQ(Sent(), QStringList({"SAVEPOINT SV2", "UPDATE EMP SET SAL = SAL * 1.1 WHERE DEPTNO = :D",
-                                                 "ROLLBACK WORK TO SV2"}));
+    EXPECT_EQ(Sent(), QStringList({kAskTransaction, "SAVEPOINT SV2", "UPDATE EMP SET SAL = SAL * 1.1 WHERE DEPTNO = :D",
+                                                 "ROLLBACK WORK"}));
     EXPECT_EQ(server.Statements(2), QStringList({kStatQuery, kStatQuery}));
     EXPECT_EQ(Value(f, "recursive calls"), "3");
     EXPECT_EQ(Value(f, "redo size"), "2500");
@@ -318,7 +335,7 @@ TEST_F(ExplainFrame, AQueryCountsItsRowsAndEscEndsTheCountButNotTheMeasurement)
     esc.join();
     EXPECT_EQ(Value(f, "Rows processed"), "100"); // the first rowset
     EXPECT_EQ(Value(f, "consistent gets"), "50");
-    EXPECT_EQ(Sent().last(), "ROLLBACK WORK TO SV2");
+    EXPECT_EQ(Sent().last(), "ROLLBACK WORK");
 }
 
 TEST_F(ExplainFrame, OtherStatementsAreNotRunButTheirPlanIsShown)
@@ -339,7 +356,7 @@ TEST_F(ExplainFrame, OtherStatementsAreNotRunButTheirPlanIsShown)
         EXPECT_FALSE(sent.contains(sql)) << sql.toStdString();
         EXPECT_FALSE(sent.contains("SAVEPOINT SV2"));
         EXPECT_TRUE(sent.contains("EXPLAIN PLAN SET STATEMENT_ID = 'OZQ' INTO PLAN_TABLE FOR " + sql));
-        EXPECT_EQ(sent.last(), "ROLLBACK WORK TO SV1");
+        EXPECT_EQ(sent.last(), "ROLLBACK WORK");
     }
     EXPECT_TRUE(StatisticsAllowed(CommandKindOf("MERGE INTO T USING S ON (1=1) WHEN MATCHED THEN UPDATE SET A=1")));
     EXPECT_TRUE(StatisticsAllowed(CommandKindOf("WITH X AS (SELECT 1 FROM DUAL) SELECT * FROM X")));
@@ -356,7 +373,7 @@ TEST_F(ExplainFrame, ASecondSessionThatCannotConnectLeavesTheValuesAndNoSavepoin
     r.Answer(IDOK);
     f.ShowData();
     EXPECT_EQ(r.Asked(0).text, "无法连接统计会话。");
-    EXPECT_EQ(Sent(), QStringList({"SAVEPOINT SV2", "ROLLBACK WORK TO SV2"}));
+    EXPECT_EQ(Sent(), QStringList({kAskTransaction, "SAVEPOINT SV2", "ROLLBACK WORK"}));
     EXPECT_EQ(Value(f, "Rows processed"), "");
 }
 

@@ -7,9 +7,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <csignal>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +43,89 @@ bool Save(const QString& path, const QByteArray& bytes)
 QStringList Entries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+constexpr unsigned kNobody = 65534;
+
+struct FileOwner {
+    const char* name;
+    unsigned uid;
+    unsigned gid;
+    unsigned mode;
+    bool operator==(const FileOwner& o) const { return uid == o.uid && gid == o.gid && mode == o.mode; }
+    friend std::ostream& operator<<(std::ostream& out, const FileOwner& o)
+    {
+        return out << o.uid << ':' << o.gid << " mode " << std::oct << o.mode << std::dec;
+    }
+};
+
+FileOwner OwnerOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {"", ~0u, ~0u, 0};
+    return {"", st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+unsigned ModeOf(const QString& path)
+{
+    return OwnerOf(path).mode;
+}
+
+// A file with "old" in it, given to owner (as root); the mode set after the owner, whose change
+// clears set-ID bits.
+void Give(const QString& path, const FileOwner& owner)
+{
+    WriteAged(path, "old", 0);
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chown(name.constData(), owner.uid, owner.gid), 0) << path.toStdString();
+    ASSERT_EQ(::chmod(name.constData(), owner.mode), 0) << path.toStdString();
+}
+
+// Saves "new" into each file from a child process that runs as nobody: per file "saved" or the
+// reason the save gave.
+QStringList SavedAsNobody(const QStringList& files)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return {"no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        QByteArray report;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            report = "cannot become nobody";
+        } else {
+            QStringList outcomes;
+            for (const QString& file : files) {
+                zq::SaveFile save(file);
+                const bool saved = save.open(QIODevice::WriteOnly) && save.write("new") == 3 && save.commit();
+                outcomes << (saved ? QStringLiteral("saved") : save.errorString());
+            }
+            report = outcomes.join(u'\n').toUtf8();
+        }
+        for (qsizetype done = 0; done < report.size();) {
+            const ssize_t n = ::write(out[1], report.constData() + done, size_t(report.size() - done));
+            if (n <= 0)
+                ::_exit(1);
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        report.append(buffer, n);
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(report).split(u'\n');
 }
 
 // Backups and copies the user keeps beside a file, named as the file and a suffix of six letters
@@ -117,16 +206,109 @@ TEST(SaveFile, ReplacesTheFileWholeOrNotAtAll)
         std::signal(SIGXFSZ, handler);
         ASSERT_TRUE(opened);
         EXPECT_FALSE(committed);
-        EXPECT_FALSE(file.errorString().isEmpty());
+        EXPECT_EQ(file.errorString(), "文件超出了允许的大小。");
     }
     EXPECT_EQ(Read(dir + "kept.sql"), "new");
     EXPECT_EQ(Entries(dir), before) << "nothing left beside";
+}
 
-    // A folder is no file to save over.
-    QDir(dir).mkdir("folder");
-    zq::SaveFile folder(dir + "folder");
-    EXPECT_FALSE(folder.open(QIODevice::WriteOnly));
-    EXPECT_FALSE(folder.errorString().isEmpty());
+// What a save cannot replace is refused before anything is written, and the refusal says why. A
+// file made read-only stays read-only, also for root, who could write it.
+TEST(SaveFile, RefusesWhatItMustNotReplaceAndSaysWhy)
+{
+    const QString dir = zqtest::TestDir() + "/refused/";
+    ASSERT_TRUE(QDir().mkpath(dir + "folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "pipe").constData(), 0644), 0);
+    WriteAged(dir + "readonly.sql", "old", 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir + "readonly.sql").constData(), 0444), 0);
+    const QStringList before = Entries(dir);
+    const struct {
+        const char* name;
+        QString reason;
+    } cases[] = {
+        {"folder", "这是一个文件夹。"},
+        {"pipe", "这不是一个普通文件。"},
+        {"readonly.sql", "文件是只读的。"},
+        {"missing/new.sql", "文件夹“" + QDir::toNativeSeparators(dir + "missing") + "”不存在。"},
+    };
+    for (const auto& c : cases) {
+        zq::SaveFile file(dir + c.name);
+        EXPECT_FALSE(file.open(QIODevice::WriteOnly) && file.write("new") == 3 && file.commit()) << c.name;
+        EXPECT_EQ(file.errorString(), c.reason) << c.name;
+    }
+    EXPECT_EQ(Read(dir + "readonly.sql"), "old");
+    EXPECT_EQ(ModeOf(dir + "readonly.sql"), 0444u);
+    EXPECT_EQ(Entries(dir), before) << "nothing left beside";
+}
+
+// The reasons the system gives only on a full disk or a broken one.
+TEST(SaveFile, AFullDiskIsNamedAsTheReason)
+{
+    EXPECT_EQ(zq::SaveErrorText(ENOSPC, "/data"), "磁盘空间不足。");
+    EXPECT_EQ(zq::SaveErrorText(EDQUOT, "/data"), "超出了磁盘配额。");
+    EXPECT_EQ(zq::SaveErrorText(EIO, "/data"), "写入磁盘时发生了输入输出错误。");
+}
+
+// Saved over by root, a file keeps its owner, group and mode, set-ID bits too.
+TEST(SaveFile, KeepsTheOwnerGroupAndModeOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user takes root";
+    const QString dir = zqtest::TestDir() + "/owned/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const FileOwner cases[] = {
+        {"other.sql", kNobody, kNobody, 0640},  {"shared.sql", 0, kNobody, 0664}, {"tool.sh", kNobody, 0, 04755},
+        {"group.sh", 0, kNobody, 02775},       {"private.sql", kNobody, kNobody, 0600},
+    };
+    for (const FileOwner& c : cases) {
+        Give(dir + c.name, c);
+        ASSERT_TRUE(Save(dir + c.name, "new")) << c.name;
+        EXPECT_EQ(Read(dir + c.name), "new");
+        EXPECT_EQ(OwnerOf(dir + c.name), c) << c.name;
+    }
+}
+
+// Saved by a normal user (nobody): a file the user may not write, and a folder the user may not
+// write into, are refused with the reason. A file of another user that the user may write
+// becomes the user's (no one but root gives a file away), in its group when the user is a member,
+// with its mode, but without a set-ID bit that would now lend the user's rights.
+TEST(SaveFile, ANormalUserIsToldWhyASaveIsRefusedAndKeepsWhatItMay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "saving as another user takes root";
+    const QString dir = zqtest::TestDir() + "/user/";
+    ASSERT_TRUE(QDir().mkpath(dir + "closed"));
+    ASSERT_EQ(::chmod(QFile::encodeName(zqtest::TestDir()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir + "closed").constData(), 0755), 0);
+    Give(dir + "readonly.sql", {"", kNobody, kNobody, 0444});
+    Give(dir + "root.sql", {"", 0, 0, 0644});
+    Give(dir + "closed/open.sql", {"", 0, 0, 0666});
+    Give(dir + "shared.sql", {"", 0, kNobody, 0664});
+    Give(dir + "setuid.sh", {"", 0, 0, 04777});
+    const QString closed = "没有写入文件夹“" + QDir::toNativeSeparators(dir + "closed") + "”的权限。";
+    const struct {
+        const char* name;
+        QString outcome;
+    } cases[] = {
+        {"readonly.sql", "文件是只读的。"}, {"root.sql", "文件是只读的。"}, {"closed/open.sql", closed},
+        {"closed/new.sql", closed},         {"shared.sql", "saved"},       {"setuid.sh", "saved"},
+    };
+    QStringList names;
+    for (const auto& c : cases)
+        names << dir + c.name;
+    const QStringList outcomes = SavedAsNobody(names);
+    ASSERT_EQ(outcomes.size(), qsizetype(std::size(cases))) << outcomes.join('\n').toStdString();
+    for (qsizetype i = 0; i < outcomes.size(); ++i)
+        EXPECT_EQ(outcomes[i], cases[i].outcome) << cases[i].name;
+
+    for (const char* refused : {"readonly.sql", "root.sql", "closed/open.sql"})
+        EXPECT_EQ(Read(dir + refused), "old") << refused;
+    EXPECT_FALSE(QFile::exists(dir + "closed/new.sql"));
+    EXPECT_EQ(Entries(dir + "closed"), QStringList{"open.sql"});
+    EXPECT_EQ(Read(dir + "shared.sql"), "new");
+    EXPECT_EQ(OwnerOf(dir + "shared.sql"), (FileOwner{"", kNobody, kNobody, 0664}));
+    EXPECT_EQ(OwnerOf(dir + "setuid.sh"), (FileOwner{"", kNobody, kNobody, 0777}));
 }
 
 // A link is kept: the file it points to takes the new content.

@@ -614,7 +614,7 @@ TEST_F(SQLWindow, ExplainModeShowsThePlanAndRunsOnlyDml)
     EXPECT_TRUE(sent.contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR UPDATE EMP SET SAL = SAL"))
         << sent.join("\n").toStdString();
     EXPECT_TRUE(sent.contains("UPDATE EMP SET SAL = SAL")) << "DML runs for its statistics, rolled back";
-    EXPECT_TRUE(sent.contains("ROLLBACK WORK TO SV2"));
+    EXPECT_TRUE(sent.contains("ROLLBACK WORK")) << "no transaction was open: none stays";
     EXPECT_FALSE(sent.contains("DROP TABLE EMP")) << "only the text before the first \"/\" line";
     EXPECT_EQ(f->fraExplan->lstPlan->TopCount(), 1);
     EXPECT_EQ(r.Count(), 0);
@@ -993,6 +993,23 @@ TEST_F(SQLWindowFiles, ACharacterGbkLacksIsSavedInUtf8OnlyWhenTheUserSaysSo)
     r.Answer(IDOK);
     f->actSave->trigger();
     EXPECT_EQ(r.Count(), 8);
+}
+
+// 保存 over a read-only script is refused, and the message says why; the script stays as it was and
+// the text stays unsaved.
+TEST_F(SQLWindowFiles, SavingOverAReadOnlyScriptSaysWhyItWasRefused)
+{
+    TfrmSQL* f = Open();
+    const QString file = Put("readonly.sql", "select 0 from dual\n");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Type(f, "select 1 from dual");
+    Choose(file);
+    r.Answer(IDOK);
+    f->actSave->trigger();
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Asked(1).text, "无法保存文件“" + QDir::toNativeSeparators(file) + "”：文件是只读的。");
+    EXPECT_EQ(Bytes(file), "select 0 from dual\n");
+    EXPECT_TRUE(f->txtSQL->isModified());
 }
 
 // A user keeps backups beside a script, named as the script and six letters or digits among
@@ -1559,6 +1576,55 @@ TEST_F(SQLWindow, AConnectionWhoseChangesWereCommittedEndsUnasked)
         EXPECT_EQ(zqtest::CloseConnection(server, logon, c.asked, IDNO), QStringList({"ROLLBACK", "DISCONNECT"}))
             << c.name;
         EXPECT_EQ(main->cmbDBName->count(), 0) << c.name;
+    }
+}
+
+// The plan table's DELETE and a measured DML open a transaction that a rollback to their savepoint
+// leaves open. Explained with none open, the plan ends it: the connection closes unasked.
+// Explained inside the user's transaction, that same transaction stays, still asked about.
+TEST_F(SQLWindow, ExplainingAPlanLeavesTheTransactionAsItFoundIt)
+{
+    zqOption.PlanTable = "PLAN_TABLE";
+    zqOption.PlanTableID = "ZQX";
+    server.OnMatch("^SELECT LEVEL - 1, OPERATION").Returns(
+        "LVL NUMBER, OPERATION VARCHAR2(30), OPTIONS VARCHAR2(30), OBJECT_OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), "
+        "COST NUMBER, BYTES NUMBER, OPTIMIZER VARCHAR2(30)",
+        {{0, "DELETE STATEMENT", "", "", "", 3, 30, "ALL_ROWS"}, {1, "TABLE ACCESS", "FULL", "SCOTT", "EMP", 3, 30, ""}});
+    server.OnMatch("FROM V\\$SESSTAT").Returns("NAME VARCHAR2(64), VALUE NUMBER", {{"redo size", 10}});
+    server.OnMatch("^(UPDATE|DELETE FROM) EMP").Affects(1);
+    const auto transaction = [](TfrmObject* logon) {
+        TADQuery q(&logon->Session()->dbsMain);
+        q.SetSQL("SELECT DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL");
+        q.Open();
+        return q.Fields(0)->AsString();
+    };
+    for (const bool userTransaction : {false, true}) {
+        DialogResponder r;
+        TfrmObject* logon = Logon();
+        TfrmSQL* f = Open();
+        if (userTransaction) {
+            Type(f, "UPDATE EMP SET SAL = 1");
+            r.Answer(IDOK);
+            f->actExec->trigger();
+        }
+        const QString before = transaction(logon);
+        ASSERT_EQ(before.isEmpty(), !userTransaction);
+        server.ClearJournal();
+        f->btnExplan->setChecked(true);
+        Type(f, "DELETE FROM EMP");
+        f->actExec->trigger();
+        const QStringList journal = server.Journal();
+        EXPECT_TRUE(journal.contains("EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR DELETE FROM EMP"))
+            << journal.join("\n").toStdString();
+        EXPECT_TRUE(journal.contains("DELETE FROM EMP")) << "measured";
+        EXPECT_FALSE(journal.contains("COMMIT")) << userTransaction;
+        EXPECT_EQ(journal.contains("ROLLBACK WORK"), !userTransaction) << "never a rollback of the user's work";
+        EXPECT_EQ(transaction(logon), before) << userTransaction;
+        // The main session and the measuring one end.
+        EXPECT_EQ(zqtest::CloseConnection(server, logon, userTransaction, IDNO),
+                  QStringList({"ROLLBACK", "DISCONNECT", "ROLLBACK", "DISCONNECT"}))
+            << userTransaction;
+        EXPECT_EQ(r.Count(), userTransaction ? 1 : 0) << "the explain asks nothing";
     }
 }
 
