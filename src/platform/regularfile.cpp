@@ -41,18 +41,27 @@ void SetReadError(QString* error, const QString& text)
 bool OpenRegularFile(QFile& file, QString* error)
 {
     const QString fileName = file.fileName();
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(fileName);
+    const auto notRegular = [&](mode_t mode) {
+        SetReadError(error, QStringLiteral("文件“%1”不是普通文件（%2），无法读取。")
+                                .arg(QDir::toNativeSeparators(fileName), FileKindName(mode)));
+    };
+    struct stat st {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        SetReadError(error, UnreadableFile(fileName, qt_error_string(errno)));
+        // A socket cannot be opened at all: it is named for what it is all the same.
+        const int failure = errno;
+        if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            notRegular(st.st_mode);
+        else
+            SetReadError(error, UnreadableFile(fileName, qt_error_string(failure)));
         return false;
     }
     // What was opened is checked, so a name pointed elsewhere meanwhile changes nothing.
-    struct stat st {};
     if (::fstat(fd, &st) != 0)
         SetReadError(error, UnreadableFile(fileName, qt_error_string(errno)));
     else if (!S_ISREG(st.st_mode))
-        SetReadError(error, QStringLiteral("文件“%1”不是普通文件（%2），无法读取。")
-                       .arg(QDir::toNativeSeparators(fileName), FileKindName(st.st_mode)));
+        notRegular(st.st_mode);
     else if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
     else
