@@ -3,6 +3,7 @@
 #include "core/zqeditopt.h"
 #include "core/zqrepdata.h"
 #include "core/zqsub.h"
+#include "platform/regularfile.h"
 #include "platform/savefile.h"
 
 #include <QCollator>
@@ -41,10 +42,10 @@ QStringList namesIn(const QString& folder, const QString& pattern)
 // element.
 bool ChildAttributes(const QString& fileName, double missingVersion, const QString& child, QXmlStreamAttributes& found)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDocumentSize)
+    const std::optional<QByteArray> bytes = zq::ReadRegularFile(fileName, kMaxDocumentSize);
+    if (!bytes)
         return false;
-    QXmlStreamReader xml(file.readAll());
+    QXmlStreamReader xml(*bytes);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("ZQDOC"))
         return false;
     double version = missingVersion;
@@ -92,12 +93,11 @@ namespace {
 
 QByteArray ReadDocument(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(fileName));
-    if (file.size() > kMaxDocumentSize)
-        throw EzqError(QStringLiteral("文件“%1”太大。").arg(fileName));
-    return file.readAll();
+    QString error;
+    std::optional<QByteArray> bytes = zq::ReadRegularFile(fileName, kMaxDocumentSize, &error);
+    if (!bytes)
+        throw EzqError(error);
+    return std::move(*bytes);
 }
 
 QDomElement ParseDocument(QDomDocument& doc, const QByteArray& bytes, const QString& fileName)

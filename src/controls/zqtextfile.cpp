@@ -1,5 +1,6 @@
 #include "controls/zqtextfile.h"
 
+#include "platform/regularfile.h"
 #include "platform/textcodec.h"
 #include "platform/textsniff.h"
 
@@ -116,7 +117,7 @@ std::shared_ptr<TzqTextFile> TzqTextFile::OfFile(const QString& path, zq::TextEn
     return std::make_shared<TzqTextFile>(
         [path]() -> std::unique_ptr<QIODevice> {
             auto file = std::make_unique<QFile>(path);
-            if (!file->open(QIODevice::ReadOnly))
+            if (!zq::OpenRegularFile(*file))
                 return nullptr;
             return file;
         },

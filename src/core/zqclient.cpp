@@ -5,6 +5,7 @@
 #include "core/zqsub.h"
 #include "platform/dbdriver.h"
 #include "platform/oracledriver.h"
+#include "platform/regularfile.h"
 #include "platform/textcodec.h"
 
 #include <QCollator>
@@ -279,10 +280,8 @@ void GetTnsNames(QStringList& list)
     if (HasLocalDatabase)
         list << QStringLiteral("<LOCAL>");
     // Only a regular file: a named pipe in its place would block the logon dialog.
-    if (!QFileInfo(TnsNamesPath).isFile())
-        return;
     QFile file(TnsNamesPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!zq::OpenRegularFile(file))
         return;
     if (const int line = ReadTnsNames(zq::AnsiDecode(file.readAll()), list))
         throw EzqError(QStringLiteral("内部错误($156)：文件“%1”的第 %2 行多了一个“)”，其后的网络服务名没有读入。")

@@ -6,6 +6,7 @@
 #include "core/zqsub.h"
 #include "core/zqtextfile.h"
 #include "platform/registrystore.h"
+#include "platform/regularfile.h"
 #include "platform/textcodec.h"
 
 #include <QDir>
@@ -117,10 +118,10 @@ QString iniValueOf(const QString& text)
 TzqIniFile::TzqIniFile(const QString& fileName, const zq::TextEncoding& encoding)
     : fileName_(fileName), encoding_(encoding)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = zq::ReadRegularFile(fileName, kTextFileLimit);
+    if (!bytes)
         return;
-    const QString text = encoding.decodeFile(file.readAll());
+    const QString text = encoding.decodeFile(*bytes);
     Section* current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();

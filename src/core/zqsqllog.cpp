@@ -4,6 +4,8 @@
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
+#include "platform/regularfile.h"
 #include "platform/savefile.h"
 #include "platform/sharedlock.h"
 
@@ -51,14 +53,11 @@ QString LinesText(const QStringList& lines)
 // The index file's entries and encoding; none for a missing or unreadable file.
 std::optional<std::pair<QStringList, const zq::TextEncoding*>> ReadIndex()
 {
-    QFile file(SQLLogIndexFile());
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = zq::ReadRegularFile(SQLLogIndexFile(), kTextFileLimit);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    const zq::TextEncoding* encoding = &EncodingByMark(bytes);
-    QString text = encoding->decodeFile(bytes);
+    const zq::TextEncoding* encoding = &EncodingByMark(*bytes);
+    QString text = encoding->decodeFile(*bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList list;
     for (const QString& line : text.split(u'\n'))

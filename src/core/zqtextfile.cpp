@@ -1,11 +1,11 @@
 #include "core/zqtextfile.h"
 
 #include "core/zqsub.h"
+#include "platform/regularfile.h"
 #include "platform/savefile.h"
 #include "platform/textcodec.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 
 using zq::TextEncoding;
@@ -75,16 +75,11 @@ bool TextFitsFormat(const QString& text, const TzqTextFormat& format)
 
 TzqTextRead ReadTextFile(const QString& fileName, const TextEncoding& asked)
 {
-    QFile file(fileName);
-    const auto failed = [&] {
-        return EzqError(QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        throw failed();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw failed();
-    return DecodeTextFile(bytes, asked);
+    QString error;
+    const std::optional<QByteArray> bytes = zq::ReadRegularFile(fileName, kTextFileLimit, &error);
+    if (!bytes)
+        throw EzqError(error);
+    return DecodeTextFile(*bytes, asked);
 }
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool privateFile)

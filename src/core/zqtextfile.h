@@ -40,7 +40,11 @@ QByteArray EncodeTextFile(const QString& text, const TzqTextFormat& format);
 // Whether EncodeTextFile writes text in format's own encoding.
 bool TextFitsFormat(const QString& text, const TzqTextFormat& format);
 
-// Reads a file; raises EzqError naming the file when it cannot be read.
+// The largest text file read whole.
+constexpr qint64 kTextFileLimit = qint64(256) << 20;
+
+// Reads a regular file of at most kTextFileLimit bytes (zq::ReadRegularFile); raises EzqError
+// naming the file when it cannot be read.
 TzqTextRead ReadTextFile(const QString& fileName, const zq::TextEncoding& asked);
 // Writes text in format through a temporary file, so that a failure leaves the old file (or
 // none) in place; raises EzqError naming the file and the reason when it cannot. A private file

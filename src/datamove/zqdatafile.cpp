@@ -3,6 +3,8 @@
 #include "app/zqdoc.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
+#include "platform/regularfile.h"
 #include "sqltext/zqscript.h"
 
 #include <QDir>
@@ -317,11 +319,12 @@ QStringList ReadTemplateList(const QString& name)
     const QString fileName = DataGenFolder() + name + QStringLiteral(".txt");
     if (!TemplateNames().contains(name) || !TrustedDataGenFile(fileName))
         throw EzqError(QStringLiteral("不能读取模板“%1”。").arg(name));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("不能读取模板“%1”：%2").arg(name, file.errorString()));
+    QString error;
+    std::optional<QByteArray> read = zq::ReadRegularFile(fileName, kTextFileLimit, &error);
+    if (!read)
+        throw EzqError(QStringLiteral("不能读取模板“%1”：%2").arg(name, error));
     const zq::TextEncoding& encoding = GetTextEncoding();
-    QByteArray bytes = file.readAll();
+    QByteArray& bytes = *read;
     const QByteArray bom = encoding.preamble();
     if (!bom.isEmpty() && bytes.startsWith(bom))
         bytes.remove(0, bom.size());

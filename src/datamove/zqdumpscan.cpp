@@ -1,6 +1,7 @@
 #include "datamove/zqdumpscan.h"
 
 #include "core/zqsub.h"
+#include "platform/regularfile.h"
 #include "platform/textcodec.h"
 
 #include <QDir>
@@ -77,8 +78,9 @@ bool ReadInChunks(const QString& fileName, qsizetype chunkSize, const std::funct
                   const std::function<void(QByteArrayView)>& feed)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("无法读取文件 [ %1 ]：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QString error;
+    if (!zq::OpenRegularFile(file, &error))
+        throw EzqError(error);
     QByteArray buffer(chunkSize, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(buffer.data(), chunkSize);

@@ -1,6 +1,7 @@
 #include "datamove/zqutilform.h"
 
 #include "app/zqplacement.h"
+#include "platform/regularfile.h"
 
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -536,7 +537,7 @@ void TzqUtilForm::LoadLogFile(bool quiet)
 {
     const QString name = txtLogFile->text().trimmed();
     QFile file(name);
-    if (name.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (name.isEmpty() || !zq::OpenRegularFile(file)) {
         if (quiet)
             return;
         throw EzqError(QStringLiteral("无法读取记录文件 [ %1 ]。").arg(name));

@@ -2,6 +2,7 @@
 #include "app/zqhhelp.h"
 #include "controls/zqfiledialog.h"
 #include "frames/fmemo.h"
+#include "platform/regularfile.h"
 
 #include "app/zqmainframe.h"
 #include "app/zqapplication.h"
@@ -267,8 +268,9 @@ void TfrmLob::btnLoadFromFileClick()
     if (name.isEmpty())
         return;
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("无法读取文件 %1。").arg(name));
+    QString error;
+    if (!zq::OpenRegularFile(file, &error))
+        throw EzqError(error);
     FStream = file.readAll();
     FTextEdited = false;
     FShownPage = nullptr;

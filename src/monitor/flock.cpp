@@ -10,6 +10,7 @@
 #include "monitor/zqalertlog.h"
 #include "monitor/zqsessionsql.h"
 #include "objects/zqusercmd.h"
+#include "platform/regularfile.h"
 #include "platform/zqdb.h"
 
 #include <QAction>
@@ -206,8 +207,8 @@ void TfrmLock::ShowDeadLockData()
         if (stop())
             Abort();
         QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue; // an unreadable log adds nothing
+        if (!zq::OpenRegularFile(file))
+            continue; // an unreadable log adds nothing, nor does a pipe or device named *.log
         if (!ScanAlertLog(file, found, stop))
             Abort();
     }

@@ -1,6 +1,7 @@
 #include "monitor/ftrace.h"
 
 #include "app/zqplacement.h"
+#include "platform/regularfile.h"
 
 #include "app/zqapplication.h"
 #include "app/zqdialogs.h"
@@ -427,7 +428,7 @@ bool TfrmTrace::ShowLog()
     if (TraceFileMissing())
         return false;
     QFile file(txtTraceFile->text().trimmed());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!zq::OpenRegularFile(file))
         return false;
     txtLog->setText(TraceText(file.readAll()));
     return true;

@@ -1,4 +1,5 @@
 #include "platform/registrystore.h"
+#include "platform/regularfile.h"
 #include "platform/savefile.h"
 #include "platform/sharedlock.h"
 
@@ -184,17 +185,15 @@ std::optional<RegValue> valueIn(RegistryStore::Key* root, const QStringList& pat
 std::unique_ptr<RegistryStore> g_stores[2];
 std::function<void(const QString&)> g_writeFailureHandler;
 
-// What stands at the settings file's place. Only a regular file is read: a named pipe would
-// block the start and a device or folder is no settings file.
-enum class FileState { Missing, Regular, Other };
-
-FileState fileState(const QString& path)
+// No settings file yet: not even a link to nothing stands at its place.
+bool nothingAt(const QString& path)
 {
     const QFileInfo info(path);
-    if (info.isFile())
-        return FileState::Regular;
-    return info.exists() || info.isSymLink() ? FileState::Other : FileState::Missing;
+    return !info.exists() && !info.isSymLink();
 }
+
+// The largest settings file read.
+constexpr qint64 kSettingsLimit = qint64(64) << 20;
 
 } // namespace
 
@@ -341,30 +340,17 @@ void RegistryStore::load()
     // What a copy ended in the middle of a write left beside the file.
     if (!readOnly_)
         SweepSaveLeftovers(QFileInfo(path_).absolutePath());
-    const FileState state = fileState(path_);
-    if (state == FileState::Missing)
+    if (nothingAt(path_))
         return;
-    QFile file(path_);
-    QString reason;
-    QByteArray bytes;
-    if (state == FileState::Other) {
-        reason = QStringLiteral("它不是普通文件");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-    } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            reason = file.errorString();
-    }
-    if (!reason.isEmpty()) {
+    QString error;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path_, kSettingsLimit, &error);
+    if (!bytes) {
         // What cannot be read is never replaced: the program runs on defaults and keeps its hands off.
         saving_ = false;
-        loadWarning_ = QStringLiteral("设置文件 %1 无法读取（%2）。本次使用默认设置，设置的更改不会被保存。")
-                           .arg(path_, reason);
+        loadWarning_ = QStringLiteral("设置文件无法读取：%1本次使用默认设置，设置的更改不会被保存。").arg(error);
         return;
     }
-    QString error;
-    if (auto parsed = parse(bytes, &error))
+    if (auto parsed = parse(*bytes, &error))
         root_ = std::move(parsed);
     else
         loadWarning_ = moveAside(error);
@@ -609,27 +595,17 @@ bool RegistryStore::deleteValue(const QString& key, const QString& name)
 // one that does not parse; none with the failure for one that cannot be read.
 std::unique_ptr<RegistryStore::Key> RegistryStore::readCurrent(QString* failure, QByteArray* bytesRead)
 {
-    switch (fileState(path_)) {
-    case FileState::Missing: return std::make_unique<Key>();
-    case FileState::Other: *failure = QStringLiteral("它不是普通文件。"); return nullptr;
-    case FileState::Regular: break;
-    }
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *failure = file.errorString();
+    if (nothingAt(path_))
+        return std::make_unique<Key>();
+    const std::optional<QByteArray> bytes = ReadRegularFile(path_, kSettingsLimit, failure);
+    if (!bytes)
         return nullptr;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *failure = file.errorString();
-        return nullptr;
-    }
     QString error;
-    auto tree = parse(bytes, &error);
+    auto tree = parse(*bytes, &error);
     if (!tree)
         moveAside(error);
     else if (bytesRead)
-        *bytesRead = bytes;
+        *bytesRead = *bytes;
     return tree;
 }
 

@@ -1,5 +1,6 @@
 #include "sql/zqtrace.h"
 
+#include "platform/regularfile.h"
 #include "platform/textcodec.h"
 #include "sqltext/zqparselist.h"
 
@@ -171,7 +172,7 @@ public:
     bool Open(const QString& fileName)
     {
         FFile.setFileName(fileName);
-        if (!FFile.open(QIODevice::ReadOnly))
+        if (!zq::OpenRegularFile(FFile))
             return false;
         const QByteArray head = FFile.peek(3);
         if (head.startsWith("\xEF\xBB\xBF")) {

@@ -1,6 +1,7 @@
 #include "sqltext/zqscript.h"
 
 #include "core/zqsub.h"
+#include "platform/regularfile.h"
 #include "platform/textencoding.h"
 
 #include <QFileInfo>
@@ -242,8 +243,9 @@ TScriptFile::TScriptFile(const QString& path, const zq::TextEncoding& encoding)
         throw EzqError(QStringLiteral("[ %1 ] 是文件夹，不能作为脚本执行。").arg(path));
     if (!info.exists())
         throw EzqError(QStringLiteral("找不到脚本文件 [ %1 ]。").arg(path));
-    if (!file_.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
+    QString error;
+    if (!zq::OpenRegularFile(file_, &error))
+        throw EzqError(error);
     // SQL's words and signs are ASCII: a script without one was read in the wrong encoding (a
     // UTF-8 file read as UTF-16 decodes cleanly into other scripts' letters).
     zq::TextFilePieces check(file_, encoding_);

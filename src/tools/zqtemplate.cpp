@@ -1,6 +1,8 @@
 #include "tools/zqtemplate.h"
 
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
+#include "platform/regularfile.h"
 #include "platform/textencoding.h"
 #include "sqltext/zqscript.h"
 
@@ -53,13 +55,11 @@ void TTemplateFile::SetLines(const QStringList& lines)
 
 void TTemplateFile::LoadFromFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(fileName));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EzqError(QStringLiteral("无法读取文件“%1”。").arg(fileName));
-    SetBytes(bytes);
+    QString error;
+    const std::optional<QByteArray> bytes = zq::ReadRegularFile(fileName, kTextFileLimit, &error);
+    if (!bytes)
+        throw EzqError(error);
+    SetBytes(*bytes);
 }
 
 void TTemplateFile::Parse()

@@ -8,6 +8,7 @@
 #include "core/zqsub.h"
 #include "platform/textencoding.h"
 #include "support/killedsave.h"
+#include "support/watchdog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -151,6 +153,17 @@ TEST_F(SQLLog, AnIndexWithoutMarkIsAnsiAndUnreadableEntriesAreEmpty)
     QFile::remove(zqOption.TempDir + "SQLLOG.IDX");
     LoadSQLLogIndex();
     EXPECT_TRUE(SQLLogList.isEmpty());
+
+    // So does an index that is a named pipe nobody writes to: the start goes on. (No link to a
+    // device here: the history's save writes through a link.)
+    const QString index = zqOption.TempDir + "SQLLOG.IDX";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+    {
+        const zqtest::Watchdog watchdog("an index that is a pipe", std::chrono::seconds(60));
+        LoadSQLLogIndex();
+    }
+    EXPECT_TRUE(SQLLogList.isEmpty());
+    QFile::remove(index);
 }
 
 TEST_F(SQLLog, TheStartRemovesWhatAnInterruptedSaveLeftBesideAndNothingElse)

@@ -12,6 +12,7 @@
 #include "frames/editorfixture.h"
 #include "frames/rdata.h"
 #include "objects/fobject.h"
+#include "support/watchdog.h"
 #include "tables/ftable.h"
 
 #include <QDateTimeEdit>
@@ -21,6 +22,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <sys/stat.h>
 
 namespace {
 
@@ -339,6 +341,41 @@ TEST_F(DataGenRunWindow, ExecuteWritesTheRowsAndItsLog)
                           "(:COL0, :COL2, :COL3, 'N')");
     EXPECT_TRUE(server.Journal(1).contains("COMMIT"));
     EXPECT_TRUE(QFile::exists(DataFolder + "DATAGEN/ORDERS.prm")) << "the rules are kept before a run";
+}
+
+// A template list that is a named pipe nobody writes to, or a link to a device that never ends, is
+// named in the log at once and the run goes on without it.
+TEST_F(DataGenRunWindow, ATemplateListThatIsNoRegularFileIsNamedAndTheRunGoesOn)
+{
+    QDir().mkpath(DataFolder + "DATAGEN");
+    // The list a link to the user's own pipe: listed, and the user's, as a list of theirs is.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(DataFolder + "pipe").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(DataFolder + "pipe", DataFolder + "DATAGEN/PIPE.txt"));
+    ASSERT_TRUE(QFile::link("/dev/zero", DataFolder + "DATAGEN/ZERO.txt"));
+    DialogResponder r;
+    Generate("ORDERS", r, [&](TfrmDataGenerate& g) {
+        const struct {
+            QString name;
+            QString logged;
+        } cases[] = {
+            {"PIPE", "不能读取模板“PIPE”：文件“" + DataFolder + "DATAGEN/PIPE.txt”不是普通文件（命名管道），无法读取。"},
+            {"ZERO", "不能读取模板“ZERO”"}, // open to every user's writes, it is read by nobody
+        };
+        for (const auto& c : cases) {
+            Normal(g, "3");
+            g.ColParams[3].SetType = stTemplate;
+            g.ColParams[3].TemplateName1 = c.name;
+            r.Answer(IDYES);
+            {
+                const zqtest::Watchdog watchdog("a run with the template list " + c.name.toStdString(), std::chrono::seconds(60));
+                g.btnExec->trigger();
+            }
+            const QString log = g.txtLog->text();
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+            EXPECT_TRUE(log.contains("3 件的数据确定")) << log.toStdString();
+        }
+    });
+    EXPECT_EQ(server.Statements(1).filter("INSERT").size(), 6);
 }
 
 TEST_F(DataGenRunWindow, TestOnAGlobalTemporaryTableOfTheSecondSession)

@@ -876,6 +876,22 @@ TEST(MainWindow, AnEndWithoutACloseShowsNoMessage)
     QDir(file).removeRecursively();
 }
 
+namespace {
+
+// Whether the program catches signal: it ends by it as a close would.
+bool CatchesSignal(const QProcess& program, int signal)
+{
+    QFile status(QString("/proc/%1/status").arg(program.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
+    return false;
+}
+
+} // namespace
+
 // The program itself, ended by the session's end (SIGTERM) or a closed terminal (SIGHUP) while
 // its first logon window is open: it saves what a close saves, asks nothing and ends.
 TEST(Program, AnEndSignalSavesWhatACloseSaves)
@@ -887,17 +903,7 @@ TEST(Program, AnEndSignalSavesWhatACloseSaves)
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(ZQ_PROGRAM, QStringList());
         ASSERT_TRUE(program.waitForStarted());
-        // Until it catches the signal.
-        const auto catches = [&] {
-            QFile status(QString("/proc/%1/status").arg(program.processId()));
-            if (!status.open(QIODevice::ReadOnly))
-                return false;
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("SigCgt:"))
-                    return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
-            return false;
-        };
-        ASSERT_TRUE(QTest::qWaitFor(catches, 30000)) << signal;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesSignal(program, signal); }, 30000)) << signal;
         ::kill(pid_t(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(60000)) << signal;
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
@@ -906,6 +912,35 @@ TEST(Program, AnEndSignalSavesWhatACloseSaves)
         EXPECT_TRUE(saved.keyExists(kRegRoot + "\\GUI\\MAIN")) << signal;
         EXPECT_EQ(saved.value(kRegRoot, "SQLBuf"), zq::RegValue::fromInteger(32)) << signal;
     }
+}
+
+// A settings file that is a named pipe nobody writes to holds the start up no more than one that
+// cannot be read: the program runs on defaults, ends on the session's end and leaves the pipe be.
+TEST(Program, ASettingsFileThatIsAPipeDoesNotHoldTheStart)
+{
+    const QString dir = zqtest::TestDir() + "/pipe";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString settings = dir + "/user.reg";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    QProcess program;
+    program.setProcessEnvironment(zqtest::ProgramEnvironment(dir));
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(ZQ_PROGRAM, QStringList());
+    ASSERT_TRUE(program.waitForStarted());
+    // The end the signal asks for comes through the event loop: a start held in a read of the
+    // pipe would never get there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesSignal(program, SIGTERM); }, 30000));
+    ::kill(pid_t(program.processId()), SIGTERM);
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+        FAIL() << "the program did not end";
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left as it is";
 }
 
 TEST(MainWindow, TaskButtonsShareTheBarsColourAndPalette)

@@ -18,6 +18,7 @@
 #include "monitor/fsharedadvice.h"
 #include "monitor/monitorfixture.h"
 #include "support/dialogresponder.h"
+#include "support/watchdog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <sys/stat.h>
 
 namespace {
 
@@ -569,6 +571,40 @@ TEST_F(DbInfo, AlertLogOfTheStoredFolder)
     EXPECT_EQ(r.Count(), 2);
     f->pagDB->setCurrentWidget(f->tabSGA);
     EXPECT_FALSE(f->actSelectFolder->isEnabled());
+}
+
+// An alert log that is a named pipe nobody writes to, or a link to a device that never ends, is
+// refused at once with the page's message, and the window goes on answering.
+TEST_F(DbInfo, AnAlertLogThatIsNoRegularFileIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath("alert_orcl.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    zqOption.AlertLogPas = QStringList({"ORCL=" + dir.path() + "/"});
+    TfrmDB* f = Open();
+    ASSERT_NE(f, nullptr);
+    {
+        const zqtest::Watchdog watchdog("the alert log page on a pipe", std::chrono::seconds(60));
+        f->pagDB->setCurrentWidget(f->tabAlertLog);
+    }
+    EXPECT_EQ(f->txtLog->text(), "无法读取警告文件。");
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QFile::link("/dev/zero", log));
+    {
+        const zqtest::Watchdog watchdog("the alert log page on /dev/zero", std::chrono::seconds(60));
+        f->txtLog->setText(QString());
+        f->actRefresh->trigger();
+    }
+    EXPECT_EQ(f->txtLog->text(), "无法读取警告文件。");
+    // Still answering: a log in its place is shown.
+    ASSERT_TRUE(QFile::remove(log));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ORA-00600\n");
+    file.close();
+    f->actRefresh->trigger();
+    EXPECT_EQ(f->txtLog->text(), "ORA-00600\n");
 }
 
 TEST_F(DbInfo, SgaDetailUsesTheShorterListAndRootsAnEarlyChild)

@@ -15,6 +15,7 @@
 #include "monitor/zqdbtestrun.h"
 #include "support/dialogresponder.h"
 #include "support/hostilesql.h"
+#include "support/watchdog.h"
 
 #include "platform/zqmodule.h"
 
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QValueAxis>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -196,6 +198,46 @@ TEST_F(LoadTest, ImportInsertsAboveTheCurrentRowAndAnUnreadableFileChangesNothin
     EXPECT_THROW(f->ImportFile(dir.filePath("gone.trc")), EzqError);
     EXPECT_THROW(f->ImportFile(dir.filePath("gone.sql")), EzqError);
     EXPECT_EQ(f->grdCommand->Cols(1), before);
+}
+
+// 读取脚本 on a named pipe nobody writes to (a script or a trace by its name) or on a device that
+// never ends: a message names the file at once and the commands stay as they were.
+TEST_F(LoadTest, ImportRefusesPipesAndDevices)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("pipe.sql"), trace = dir.filePath("pipe.trc");
+    for (const QString& pipe : {script, trace})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    Type(f, {"LAST"});
+    const QStringList before = f->grdCommand->Cols(1);
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {script, "文件“" + script + "”不是普通文件（命名管道），无法读取。"},
+        {trace, "无法读取文件 " + trace + "。"},
+        {"/dev/zero", "文件“/dev/zero”不是普通文件（设备），无法读取。"},
+    };
+    for (const auto& c : cases) {
+        DialogResponder r;
+        {
+            const zqtest::Watchdog watchdog("importing " + c.path.toStdString(), std::chrono::seconds(60));
+            r.AnswerWith([&](QDialog& d) {
+                static_cast<QFileDialog&>(d).selectFile(c.path);
+                d.done(QDialog::Accepted);
+            });
+            r.Answer(IDOK);
+            f->btnTrace->trigger();
+        }
+        ASSERT_EQ(r.Count(), 2) << c.path.toStdString();
+        EXPECT_EQ(r.Asked(1).text, c.message);
+        EXPECT_EQ(f->grdCommand->Cols(1), before);
+    }
+    // Still answering: a command can be typed after them.
+    Type(f, {"NEXT"});
+    EXPECT_EQ(f->grdCommand->Cols(1).mid(1), QStringList({"LAST", "NEXT", ""}));
 }
 
 TEST_F(LoadTest, TheScriptOutputRefusesCommandsThatWouldNotReadBackAndRoundTripsTheRest)

@@ -8,6 +8,7 @@
 #include "monitor/ftrace.h"
 #include "monitor/monitorfixture.h"
 #include "support/dialogresponder.h"
+#include "support/watchdog.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,6 +105,9 @@ TEST_F(Locks, TheDeadlockHistoryComesFromEveryLogOfTheAlertFolder)
           "ORA-00060: Deadlock detected. More info in file /u01/udump/orcl_ora_5.trc\n");
     Write(alerts.path() + "/listener.log", "14-DEC-2026 10:00:00 * establish * orcl * 0\n");
     Write(alerts.path() + "/notes.txt", "ORA-00060: Deadlock detected. More info in file /x.trc\n");
+    // A pipe nobody writes to and a device among the logs add nothing and hold nothing up.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(alerts.path() + "/pipe.log").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", alerts.path() + "/zero.log"));
     TfrmLock* f = Open();
     ASSERT_NE(f, nullptr);
 
@@ -116,7 +121,10 @@ TEST_F(Locks, TheDeadlockHistoryComesFromEveryLogOfTheAlertFolder)
 
     f->btnDeadLock->setChecked(false);
     r.AnswerWith(ChooseFolder(alerts.path()));
-    f->btnDeadLock->trigger();
+    {
+        const zqtest::Watchdog watchdog("the deadlock history", std::chrono::seconds(60));
+        f->btnDeadLock->trigger();
+    }
     ASSERT_EQ(r.Count(), 2);
     EXPECT_TRUE(f->pnlDeadLock->isVisible());
     EXPECT_EQ(LockAlertPath, QStringList({"ORCL=" + alerts.path() + "/"}));

@@ -53,6 +53,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QButtonGroup>
@@ -79,6 +80,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
+#include <sys/stat.h>
 
 using zqtest::Call;
 using zqtest::Reply;
@@ -827,6 +829,86 @@ TEST_F(SQLWindow, ScriptFilesAreOpenedDroppedAndSaved)
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), in.readAll());
+}
+
+// Neither a named pipe nobody writes to nor a device that never ends holds the window: 打开 and
+// a drop each say what the file is, the text stays, and the window goes on answering.
+TEST_F(SQLWindow, OpenAndDropRefuseWhatIsNoRegularFile)
+{
+    TfrmSQL* f = Open();
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.sql");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    f->txtSQL->setText("select 1 from dual");
+    DialogResponder r;
+    const struct {
+        QString path;
+        QString kind;
+    } cases[] = {{pipe, "命名管道"}, {"/dev/zero", "设备"}};
+    for (const auto& c : cases) {
+        const QString refused = "文件“" + c.path + "”不是普通文件（" + c.kind + "），无法读取。";
+        {
+            const zqtest::Watchdog watchdog("打开 " + c.path.toStdString(), std::chrono::seconds(60));
+            r.AnswerWith([&](QDialog& d) {
+                static_cast<QFileDialog&>(d).selectFile(c.path);
+                d.done(QDialog::Accepted);
+            });
+            r.Answer(IDOK);
+            f->actOpen->trigger();
+        }
+        ASSERT_EQ(r.Count() % 3, 2);
+        EXPECT_EQ(r.Asked(r.Count() - 1).text, refused);
+        {
+            const zqtest::Watchdog watchdog("dropping " + c.path.toStdString(), std::chrono::seconds(60));
+            r.Answer(IDOK);
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(c.path)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f->txtSQL->viewport(), &enter);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f->txtSQL->viewport(), &drop);
+        }
+        ASSERT_EQ(r.Count() % 3, 0);
+        EXPECT_EQ(r.Asked(r.Count() - 1).text, refused);
+        EXPECT_EQ(f->txtSQL->text(), "select 1 from dual") << c.path.toStdString();
+    }
+    // Still answering: what is typed reaches the editor.
+    f->txtSQL->setFocus();
+    f->txtSQL->selectAll();
+    QTest::keyClicks(f->txtSQL, "select 2 from dual");
+    EXPECT_EQ(f->txtSQL->text(), "select 2 from dual");
+}
+
+// History entries that are a named pipe nobody writes to or a link to a device that never ends
+// are read as unreadable entries at once: the list shows them empty and finds in the others.
+TEST_F(SQLWindow, TheHistoryListAnswersOnEntriesThatAreNoRegularFiles)
+{
+    QDir().mkpath(zqOption.TempDir);
+    WriteTextFile(SQLLogIndexFile(), "SQLLOG1.SQL\r\nSQLLOG2.SQL\r\nSQLLOG3.SQL\r\n", GetTextEncoding(), true);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(SQLLogFile("SQLLOG1.SQL")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", SQLLogFile("SQLLOG2.SQL")));
+    // Gone before anything could save the history through it.
+    const auto unlink = qScopeGuard([] { QFile::remove(SQLLogFile("SQLLOG2.SQL")); });
+    WriteTextFile(SQLLogFile("SQLLOG3.SQL"), "SELECT 3 FROM DUAL", GetTextEncoding(), true);
+    LoadSQLLogIndex();
+    TfrmSQL* f = Open();
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+        auto& log = static_cast<TfrmSQLLog&>(d);
+        ASSERT_EQ(log.lstSQL->count(), 3);
+        EXPECT_TRUE(log.lstSQL->item(2)->text().endsWith("SELECT 3 FROM DUAL"));
+        QTest::keyClicks(log.txtFind, "select");
+        log.btnFind->trigger();
+        EXPECT_EQ(QList<bool>({log.Marked(0), log.Marked(1), log.Marked(2)}), QList<bool>({false, false, true}));
+        d.done(QDialog::Rejected);
+    });
+    {
+        const zqtest::Watchdog watchdog("the history list", std::chrono::seconds(60));
+        f->actLog->trigger();
+    }
+    EXPECT_EQ(r.Count(), 1);
+    EXPECT_EQ(ReadSQLLog("SQLLOG1.SQL"), QStringList());
+    EXPECT_EQ(ReadSQLLog("SQLLOG2.SQL"), QStringList());
 }
 
 class SQLWindowFiles : public SQLWindow {

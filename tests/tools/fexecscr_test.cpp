@@ -384,6 +384,8 @@ TEST_F(ExecScript, FilesThatCannotBeRunAreErrorsOfTheRunNamedInTheLog)
     const QString good = Write("good.sql", QString("CREATE TABLE A (X NUMBER)\n"));
     const QString gone = dir.path() + "/gone.sql";
     const QString binary = Write("tool.bin", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12));
+    const QString pipe = dir.path() + "/pipe.sql";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QString path;
         QString error;
@@ -392,10 +394,14 @@ TEST_F(ExecScript, FilesThatCannotBeRunAreErrorsOfTheRunNamedInTheLog)
         {gone, "找不到脚本文件 [ " + gone + " ]。"},
         {dir.path(), "[ " + dir.path() + " ] 是文件夹，不能作为脚本执行。"},
         {binary, "脚本文件 [ " + binary + " ] 不是 UTF-8 编码的文本，没有执行。"},
+        // Nobody writes to the pipe; the device never ends.
+        {pipe, "文件“" + pipe + "”不是普通文件（命名管道），无法读取。"},
+        {"/dev/zero", "文件“/dev/zero”不是普通文件（设备），无法读取。"},
     };
     const QString create = "CREATE TABLE A (X NUMBER)";
     TfrmExecScript* w = Open();
     for (const Case& c : cases) {
+        const zqtest::Watchdog watchdog("running " + c.path.toStdString(), std::chrono::seconds(60));
         for (const bool errStop : {false, true}) {
             w->lstScript->clear();
             Add(w, {good, c.path, good});

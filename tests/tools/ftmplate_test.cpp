@@ -19,6 +19,7 @@
 #include "support/sourcedir.h"
 #include "support/objectlists.h"
 #include "support/zqtest.h"
+#include "support/watchdog.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -322,6 +324,40 @@ TEST_F(TemplateWindow, MissingAndUnreadableFilesAreNamed)
     w->cmbVersion->setCurrentIndex(0);
     ASSERT_EQ(responder.Count(), 2);
     EXPECT_TRUE(responder.Asked(1).text.contains("a.tpl")) << responder.Asked(1).text.toStdString();
+    EXPECT_TRUE(w->isVisible());
+}
+
+// A version whose file became a named pipe or a link to a device once listed is refused when
+// chosen, naming it, instead of holding the window.
+TEST_F(TemplateWindow, AVersionThatIsNoRegularFileIsRefusedWhenChosen)
+{
+    Write("a.tpl", Encoded(TextEncoding::Utf8, kTemplate));
+    Write("b.tpl", Encoded(TextEncoding::Utf8, kTemplate));
+    TfrmTemplate* w = TfrmTemplate::ShowWindow(QString());
+    const QString a = ProgramFolder + "a.tpl";
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(a).constData(), 0600), 0);
+    {
+        const zqtest::Watchdog watchdog("the template window on a pipe", std::chrono::seconds(60));
+        responder.Answer(IDOK);
+        w->cmbVersion->setCurrentIndex(0);
+    }
+    ASSERT_EQ(responder.Count(), 1);
+    EXPECT_EQ(responder.Asked(0).text, "文件“" + a + "”不是普通文件（命名管道），无法读取。");
+
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(QFile::link("/dev/zero", a));
+    w->cmbVersion->setCurrentIndex(1);
+    {
+        const zqtest::Watchdog watchdog("the template window on /dev/zero", std::chrono::seconds(60));
+        responder.Answer(IDOK);
+        w->cmbVersion->setCurrentIndex(0);
+    }
+    ASSERT_EQ(responder.Count(), 2);
+    EXPECT_EQ(responder.Asked(1).text, "文件“" + a + "”不是普通文件（设备），无法读取。");
+    // The window still answers: the other version shows its tree.
+    w->cmbVersion->setCurrentIndex(1);
+    EXPECT_NE(Item(w->lstTemplate, "SELECT_A", 1), nullptr);
     EXPECT_TRUE(w->isVisible());
 }
 

@@ -1,0 +1,100 @@
+#include "platform/regularfile.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zq {
+
+namespace {
+
+QString FileKindName(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("命名管道");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("设备");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("套接字");
+    if (S_ISDIR(mode))
+        return QStringLiteral("文件夹");
+    return QStringLiteral("特殊文件");
+}
+
+QString UnreadableFile(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), why);
+}
+
+void SetReadError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+bool OpenRegularFile(QFile& file, QString* error)
+{
+    const QString fileName = file.fileName();
+    const QByteArray name = QFile::encodeName(fileName);
+    const auto notRegular = [&](mode_t mode) {
+        SetReadError(error, QStringLiteral("文件“%1”不是普通文件（%2），无法读取。")
+                                .arg(QDir::toNativeSeparators(fileName), FileKindName(mode)));
+    };
+    struct stat st {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A socket cannot be opened at all: it is named for what it is all the same.
+        const int failure = errno;
+        if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            notRegular(st.st_mode);
+        else
+            SetReadError(error, UnreadableFile(fileName, qt_error_string(failure)));
+        return false;
+    }
+    // What was opened is checked, so a name pointed elsewhere meanwhile changes nothing.
+    if (::fstat(fd, &st) != 0)
+        SetReadError(error, UnreadableFile(fileName, qt_error_string(errno)));
+    else if (!S_ISREG(st.st_mode))
+        notRegular(st.st_mode);
+    else if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    else
+        SetReadError(error, UnreadableFile(fileName, file.errorString()));
+    ::close(fd);
+    return false;
+}
+
+std::optional<QByteArray> ReadRegularFile(const QString& fileName, qint64 limit, QString* error)
+{
+    QFile file(fileName);
+    if (!OpenRegularFile(file, error))
+        return std::nullopt;
+    // In pieces up to the limit: the size a /proc file tells is 0, whatever it holds.
+    QByteArray bytes;
+    constexpr qint64 kPiece = qint64(1) << 20;
+    for (;;) {
+        const qint64 piece = std::min(kPiece, limit + 1 - qint64(bytes.size()));
+        const QByteArray more = file.read(piece);
+        if (file.error() != QFileDevice::NoError) {
+            SetReadError(error, UnreadableFile(fileName, file.errorString()));
+            return std::nullopt;
+        }
+        bytes += more;
+        if (bytes.size() > limit) {
+            SetReadError(error, QStringLiteral("文件“%1”大于 %2 KB，无法读取。")
+                           .arg(QDir::toNativeSeparators(fileName))
+                           .arg(limit / 1024));
+            return std::nullopt;
+        }
+        if (more.isEmpty())
+            return bytes;
+    }
+}
+
+} // namespace zq

@@ -1,0 +1,23 @@
+#pragma once
+// Reading a file the user named. Only a regular file is read: a named pipe nobody writes to would
+// hold the program until someone does, a device such as /dev/zero never ends, and a socket or a
+// folder holds no text. The file is opened without waiting (a pipe's open waits for a writer) and
+// what was opened is checked, not the name, so nothing swapped in between is read. A read that
+// would wait (a /proc file such as kmsg) fails instead.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <optional>
+
+namespace zq {
+
+// Opens file (its name set) for reading; false when it is no regular file or cannot be opened,
+// with a sentence naming the file in error.
+bool OpenRegularFile(QFile& file, QString* error = nullptr);
+
+// The whole of a regular file of at most limit bytes. A larger one is refused, and so is one that
+// keeps growing while it is read (a /proc file tells no size); none with the reason in error.
+std::optional<QByteArray> ReadRegularFile(const QString& fileName, qint64 limit, QString* error = nullptr);
+
+} // namespace zq
