@@ -33,7 +33,7 @@ constexpr int kRoleImage = 68;
 
 QString Caption(const TzqSession* owner)
 {
-    return QStringLiteral("授权 - ") + owner->ConnectionText();
+    return QStringLiteral("授权 - ") + owner->DisplayText();
 }
 
 // A row of the granted list keeps the privilege whole and the object it was read for.
@@ -140,7 +140,7 @@ TfrmGrant::TfrmGrant(TzqSession* AOwner) : TzqForm(AOwner)
 
     CreateTaskButton();
     ShowObjTypeIcon(91);
-    SetTaskCaption(AOwner->ConnectionText());
+    SetTaskCaption(AOwner->ConnectionText(), AOwner->DisplaySuffix());
     SetButtonMinimumWidth(tolCmd, 78);
     // Without its grantees the window has nothing to offer: it does not open.
     LoadGrantees();

@@ -181,11 +181,12 @@ QString TzqForm::TaskCaption() const
     return FTaskButton ? FTaskButton->text() : QString();
 }
 
-void TzqForm::SetTaskCaption(const QString& value)
+void TzqForm::SetTaskCaption(const QString& value, const QString& suffix)
 {
     if (!FTaskButton)
         return;
-    FTaskButton->setText(value.size() > 12 ? value.left(12) + QChar(0x2026) : value);
+    // The suffix stands after the cut, so that no length of the text hides it.
+    FTaskButton->setText((value.size() > 12 ? value.left(12) + QChar(0x2026) : value) + suffix);
 }
 
 void TzqForm::CreateTaskButton()

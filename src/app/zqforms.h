@@ -75,10 +75,12 @@ public:
     }
     // The option UseLowerName as it was when the window was created.
     bool UseLowerName() const { return FUseLowerName; }
-    // The text of the task button: longer than 12 characters it shows the first 12 and "…".
-    // Nothing without a task button, which reads as empty.
+    // The text of the task button: longer than 12 characters it shows the first 12 and "…",
+    // followed whole by suffix: the display suffix of the window's connection (" (2)" for a second
+    // logon of one user to one database) for a window that belongs to one. Nothing without a
+    // task button, which reads as empty.
     QString TaskCaption() const;
-    void SetTaskCaption(const QString& value);
+    void SetTaskCaption(const QString& value, const QString& suffix = QString());
     QAction* TaskButton() const { return FTaskButton; }
 
     // Descendants call it in their constructor, before they set the task caption.

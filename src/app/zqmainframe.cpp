@@ -43,14 +43,15 @@ const QAbstractItemModel* TzqMainFrame::Connections() const
     return cmbDBName->model();
 }
 
-QString TzqMainFrame::AddConnection(const QString& text, TzqSession* session)
+void TzqMainFrame::AddConnection(TzqSession* session)
 {
-    QString entry = text;
-    for (int n = 2; cmbDBName->findText(entry, Qt::MatchFixedString) >= 0; ++n)
-        entry = text + QStringLiteral(" (%1)").arg(n);
-    cmbDBName->addItem(entry, QVariant::fromValue<QObject*>(session));
+    const QString text = session->ConnectionText();
+    QString suffix;
+    for (int n = 2; cmbDBName->findText(text + suffix, Qt::MatchFixedString) >= 0; ++n)
+        suffix = QStringLiteral(" (%1)").arg(n);
+    session->SetDisplaySuffix(suffix);
+    cmbDBName->addItem(session->DisplayText(), QVariant::fromValue<QObject*>(session));
     cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
-    return entry;
 }
 
 bool TzqMainFrame::RemoveConnection(const TzqSession* session)

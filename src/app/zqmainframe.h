@@ -56,14 +56,15 @@ public:
 
     // The model of the connection window selected in the connection list; none when none is.
     TzqSession* CurrentSession() const;
-    // The connection list: one entry per connection window in logon order, its text
-    // user " @ " database and its data the model (a QObject*). The connection boxes copy it and
+    // The connection list: one entry per connection window in logon order, its text the model's
+    // DisplayText and its data the model (a QObject*). The connection boxes copy it and
     // follow its rows. A connection is told apart by its model, never by its text.
     const QAbstractItemModel* Connections() const;
-    // The connection joins the list under text and becomes the current one. A second logon of
-    // the same text reads text + " (2)", a third " (3)" (the lowest number no entry has), so that
-    // the user tells them apart. Returns the entry's text.
-    QString AddConnection(const QString& text, TzqSession* session);
+    // The connection joins the list and becomes the current one. A second logon of the same
+    // connection text is numbered " (2)", a third " (3)" (the lowest number no entry has): the
+    // model keeps it as its display suffix, which every text naming the connection shows, so
+    // that the user tells them apart. The entry reads the model's DisplayText.
+    void AddConnection(TzqSession* session);
     // The connection leaves the list and the last one becomes current; false when it was not in it.
     // A connection window leaves it before its model goes, however the window ends.
     bool RemoveConnection(const TzqSession* session);

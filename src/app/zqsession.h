@@ -90,8 +90,15 @@ public:
     // The column data types an editor of the object type code ObjType offers.
     void GetDataType(QStringList& ListData, int ObjType);
 
-    // The text of this connection in the main window's connection list: user " @ " database.
+    // user " @ " database: what the workspace, stored settings and drags know the connection by.
     QString ConnectionText() const;
+    // What tells a second logon of the same user to the same database apart on screen: " (2)",
+    // " (3)" (the main window's connection list numbers them); empty for the first and for a
+    // model of its own. Only for display: nothing stored carries it.
+    const QString& DisplaySuffix() const { return FDisplaySuffix; }
+    void SetDisplaySuffix(const QString& value) { FDisplaySuffix = value; }
+    // The connection as every text shows it: ConnectionText and the suffix.
+    QString DisplayText() const { return ConnectionText() + FDisplaySuffix; }
 
     // The connection window that shows this logon and owns the model; none for a model of its own
     // (tests, tools).
@@ -108,4 +115,5 @@ private:
     void AddRows(QStringList& ListData, const QString& SQLText);
 
     TzqConnectionView* FView = nullptr;
+    QString FDisplaySuffix;
 };

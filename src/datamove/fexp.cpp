@@ -41,7 +41,7 @@ TfrmExp* TfrmExp::ShowWindow(TzqSession* AOwner, int Mode, const QString& Item)
 {
     if (!AOwner)
         return nullptr;
-    if (auto* open = frmMain->FindWindow<TfrmExp>(QStringLiteral("导出 - ") + ConnectionCaption(AOwner), true, AOwner))
+    if (auto* open = frmMain->FindWindow<TfrmExp>(QStringLiteral("导出 - ") + AOwner->DisplayText(), true, AOwner))
         return open;
     auto* w = new TfrmExp(AOwner);
     w->SetMode(Mode);

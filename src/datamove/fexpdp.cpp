@@ -47,7 +47,7 @@ TfrmExpdp* TfrmExpdp::ShowWindow(TzqSession* AOwner, int Mode, const QString& It
 {
     if (!AOwner)
         return nullptr;
-    if (auto* open = frmMain->FindWindow<TfrmExpdp>(kCaption + ConnectionCaption(AOwner), true, AOwner))
+    if (auto* open = frmMain->FindWindow<TfrmExpdp>(kCaption + AOwner->DisplayText(), true, AOwner))
         return open;
     auto* w = new TfrmExpdp(AOwner);
     w->SetMode(Mode);

@@ -48,7 +48,7 @@ TfrmImp* TfrmImp::ShowWindow(TzqSession* AOwner)
 {
     if (!AOwner)
         return nullptr;
-    if (auto* open = frmMain->FindWindow<TfrmImp>(QStringLiteral("导入 - ") + ConnectionCaption(AOwner), true, AOwner))
+    if (auto* open = frmMain->FindWindow<TfrmImp>(QStringLiteral("导入 - ") + AOwner->DisplayText(), true, AOwner))
         return open;
     return new TfrmImp(AOwner);
 }

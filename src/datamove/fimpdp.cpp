@@ -61,7 +61,7 @@ TfrmImpdp* TfrmImpdp::ShowWindow(TzqSession* AOwner)
 {
     if (!AOwner)
         return nullptr;
-    if (auto* open = frmMain->FindWindow<TfrmImpdp>(kImpDPCaption + ConnectionCaption(AOwner), true, AOwner))
+    if (auto* open = frmMain->FindWindow<TfrmImpdp>(kImpDPCaption + AOwner->DisplayText(), true, AOwner))
         return open;
     return new TfrmImpdp(AOwner);
 }

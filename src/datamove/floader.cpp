@@ -65,7 +65,7 @@ TfrmLoader* TfrmLoader::ShowWindow(TzqSession* AOwner, const QString& Item)
 {
     if (!AOwner)
         return nullptr;
-    if (auto* open = frmMain->FindWindow<TfrmLoader>(kLoaderCaption + ConnectionCaption(AOwner), true, AOwner))
+    if (auto* open = frmMain->FindWindow<TfrmLoader>(kLoaderCaption + AOwner->DisplayText(), true, AOwner))
         return open;
     auto* w = new TfrmLoader(AOwner);
     w->ListTables();

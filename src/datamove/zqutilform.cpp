@@ -226,12 +226,6 @@ TzqUtilForm::~TzqUtilForm()
             list->removeEventFilter(this);
 }
 
-QString TzqUtilForm::ConnectionCaption(TzqSession* session)
-{
-    const auto p = session->dbsMain.Params();
-    return p.Values(QStringLiteral("User_Name")) + QStringLiteral(" @ ") + p.Values(QStringLiteral("Database"));
-}
-
 TzqCheckBox* TzqUtilForm::NewCheck(const char* name, const QString& caption, QWidget* parent)
 {
     auto* box = new TzqCheckBox(caption, parent);
@@ -305,11 +299,10 @@ QButtonGroup* TzqUtilForm::RadioGroup(QGroupBox* box, const QStringList& items, 
 
 void TzqUtilForm::Open(TzqSession* AOwner)
 {
-    const QString connection = ConnectionCaption(AOwner);
-    setWindowTitle(FMember.CaptionPrefix + connection);
+    setWindowTitle(FMember.CaptionPrefix + AOwner->DisplayText());
     CreateTaskButton();
     ShowObjTypeIcon(FMember.Icon);
-    SetTaskCaption(connection);
+    SetTaskCaption(AOwner->ConnectionText(), AOwner->DisplaySuffix());
 
     // The option record into the controls.
     const bool ownUser = !FFields.UserID->trimmed().isEmpty();

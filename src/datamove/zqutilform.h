@@ -66,9 +66,6 @@ class TzqUtilForm : public TzqForm {
 public:
     ~TzqUtilForm() override;
 
-    // The connection text the caption and the task button show: user " @ " database.
-    static QString ConnectionCaption(TzqSession* session);
-
     // Controls, named as the windows name them.
     QToolBar* tolCmd = nullptr;
     QAction* btnExec = nullptr;

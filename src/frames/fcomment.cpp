@@ -259,10 +259,8 @@ void TfrmComment::Reload()
     TzqSession* owner = OwnerForm();
     if (!owner)
         return;
-    const QString user = owner->dbsMain.Params().Values(QStringLiteral("User_Name"));
-    const QString database = owner->dbsMain.Params().Values(QStringLiteral("Database"));
-    setWindowTitle(QStringLiteral("注释检查 - ") + user + QStringLiteral(" @ ") + database);
-    SetTaskCaption(user + QStringLiteral(" @ ") + database);
+    setWindowTitle(QStringLiteral("注释检查 - ") + owner->DisplayText());
+    SetTaskCaption(owner->ConnectionText(), owner->DisplaySuffix());
 
     FModel->Clear();
     QHeaderView* header = grdComment->horizontalHeader();
@@ -345,7 +343,7 @@ void TfrmComment::mnuSourceClick()
     try {
         const QString caption = ObjTypeName(program.TypeCode) + QStringLiteral(" - ") + program.Owner +
                                 QLatin1Char('.') + program.Name + QStringLiteral(" @ ") +
-                                owner->dbsMain.Params().Values(QStringLiteral("Database"));
+                                owner->dbsMain.Params().Values(QStringLiteral("Database")) + owner->DisplaySuffix();
         const QList<QWidget*> children = frmMain->ChildWindows();
         for (auto it = children.crbegin(); it != children.crend(); ++it)
             if (auto* form = qobject_cast<TzqForm*>(*it); form && form->OwnerForm() == owner && form->windowTitle() == caption) {

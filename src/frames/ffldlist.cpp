@@ -119,7 +119,7 @@ void TfrmFieldList::ShowWindow(TzqSession* AOwner, const QString& Schema, const 
     } saveAtEnd{dialog.get()};
 
     dialog->setWindowTitle(QStringLiteral("项目列表 - ") + Schema + QLatin1Char('.') + TableName + QStringLiteral(" @ ") +
-                           AOwner->dbsMain.Params().Values(QStringLiteral("Database")));
+                           AOwner->dbsMain.Params().Values(QStringLiteral("Database")) + AOwner->DisplaySuffix());
     if (frmMain)
         dialog->setWindowIcon(frmMain->imgMain.value(12));
     // At the connection window's client origin, one caption height to the right.

@@ -244,10 +244,8 @@ TfrmTableList::~TfrmTableList()
 void TfrmTableList::ShowWindow(TzqSession* AOwner, QStringList& TableList)
 {
     std::unique_ptr<TfrmTableList> dialog(new TfrmTableList(AOwner));
-    const TADConnectionDefParams& params = AOwner->dbsMain.Params();
-    const QString user = params.Values(QStringLiteral("User_Name"));
-    dialog->setWindowTitle(QStringLiteral("表的选择 - ") + user + QStringLiteral(" @ ") +
-                           params.Values(QStringLiteral("Database")));
+    const QString user = AOwner->dbsMain.Params().Values(QStringLiteral("User_Name"));
+    dialog->setWindowTitle(QStringLiteral("表的选择 - ") + AOwner->DisplayText());
     if (frmMain)
         dialog->setWindowIcon(frmMain->imgMain.value(12));
     dialog->LoadSettings();

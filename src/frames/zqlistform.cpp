@@ -212,7 +212,7 @@ void TzqListFill::Finish()
 
 QString TzqListForm::ListCaption(const QString& kind, const TzqSession* owner)
 {
-    return kind + QStringLiteral(" - ") + owner->ConnectionText();
+    return kind + QStringLiteral(" - ") + owner->DisplayText();
 }
 
 TzqListForm::TzqListForm(TzqSession* AOwner, const QString& kind, const QString& key)
@@ -276,7 +276,7 @@ void TzqListForm::UpdateCaption()
     if (!OwnerForm())
         return;
     setWindowTitle(ListCaption(FKind, OwnerForm()));
-    SetTaskCaption(OwnerForm()->ConnectionText());
+    SetTaskCaption(OwnerForm()->ConnectionText(), OwnerForm()->DisplaySuffix());
 }
 
 bool TzqListForm::ReadList(const std::function<void()>& read)

@@ -96,7 +96,8 @@ private:
 class TzqListForm : public TzqForm {
     Q_OBJECT
 public:
-    // The caption of a window of kind for owner: kind, " - ", user " @ " database.
+    // The caption of a window of kind for owner: kind, " - ", user " @ " database and the
+    // display suffix of a second logon.
     static QString ListCaption(const QString& kind, const TzqSession* owner);
 
     // Follows the main window's connection list: closes when the window's connection is gone,

@@ -173,6 +173,7 @@ TzqObjForm::TzqObjForm(TzqSession* owner, const TObjEditorKind& kind, const QStr
     if (!owner)
         throw EzqError(QStringLiteral("没有连接。"));
     FDatabase = owner->dbsMain.Params().Values(QStringLiteral("Database"));
+    FSuffix = owner->DisplaySuffix();
     SourceMode = sourceMode;
     // An object opens in one window; a new object's caption never matches.
     if (sourceMode == smShow && findOpen && findOpen(ObjectCaption(schema, name), owner))
@@ -408,17 +409,17 @@ QString TzqObjForm::ObjectCaption(const QString& schema, const QString& name) co
     QString caption = FKind.Word + QStringLiteral(" - ");
     if (FKind.HasSchema)
         caption += schema + QLatin1Char('.');
-    return caption + name + QStringLiteral(" @ ") + FDatabase;
+    return caption + name + QStringLiteral(" @ ") + FDatabase + FSuffix;
 }
 
 void TzqObjForm::ChangedIsNew()
 {
     if (IsNew()) {
         setWindowTitle(FKind.Word + QStringLiteral(" - 新建"));
-        SetTaskCaption(QStringLiteral("新建"));
+        SetTaskCaption(QStringLiteral("新建"), FSuffix);
     } else {
         setWindowTitle(ObjectCaption(Schema(), ObjectName()));
-        SetTaskCaption(ObjectName());
+        SetTaskCaption(ObjectName(), FSuffix);
     }
     pnlName->setEnabled(IsNew());
     // Without a definition page the source is the only page of a new object.

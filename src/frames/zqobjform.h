@@ -104,7 +104,8 @@ public:
     // The texts of the schema and name boxes.
     QString Schema() const;
     QString ObjectName() const;
-    // The caption of an existing object's window: kind, " - ", [schema "."] name, " @ " database.
+    // The caption of an existing object's window: kind, " - ", [schema "."] name, " @ " database
+    // and the display suffix of a second logon.
     QString ObjectCaption(const QString& schema, const QString& name) const;
 
     // Binds values to the query's parameters in order (strings or wide strings by the client's
@@ -273,7 +274,9 @@ private:
     void pagObjectChange(int index);
 
     TObjEditorKind FKind;
+    // The connection as the captions name it.
     QString FDatabase;
+    QString FSuffix;
     QSize FSavedSize;
     int FPage = 0;
     bool FSwitching = false;

@@ -38,11 +38,6 @@ QAction* NewAction(QWidget* owner, const char* name, const QString& caption, int
                            TActionKeys::Window);
 }
 
-QString ConnectionOf(const TzqSession* form)
-{
-    return form->ConnectionText();
-}
-
 // The recycle-bin name as written: a system name that always needs its quotes.
 QString BinName(const QString& name)
 {
@@ -60,7 +55,7 @@ TfrmDustBox::TfrmDustBox(TzqSession* AOwner) : TzqForm(AOwner)
 {
     if (!AOwner)
         throw EzqError(QStringLiteral("没有连接。"));
-    const QString caption = QStringLiteral("回收站 - ") + ConnectionOf(AOwner);
+    const QString caption = QStringLiteral("回收站 - ") + AOwner->DisplayText();
     AbortIfOpen<TfrmDustBox>(caption, AOwner);
     setObjectName(QStringLiteral("frmDustBox"));
     SetHelpContext(this, 51500);
@@ -150,9 +145,8 @@ void TfrmDustBox::Reload()
     if (!owner)
         return;
     TWaitCursor wait(Qt::BusyCursor);
-    const QString connection = ConnectionOf(owner);
-    setWindowTitle(QStringLiteral("回收站 - ") + connection);
-    SetTaskCaption(connection);
+    setWindowTitle(QStringLiteral("回收站 - ") + owner->DisplayText());
+    SetTaskCaption(owner->ConnectionText(), owner->DisplaySuffix());
     const QString user = owner->dbsMain.Params().Values(QStringLiteral("User_Name")).toUpper();
 
     std::vector<TzqListItem> items;

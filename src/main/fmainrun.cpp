@@ -73,7 +73,7 @@ void TfrmMain::EndTransaction(const QString& statement, const QString& done)
             }
     }
     current->Session()->ExecuteSQL(statement);
-    stsMain->SetPanelText(2, done + QStringLiteral("现行数据库 [ ") + current->Session()->ConnectionText() + QStringLiteral(" ] 的事务处理。"));
+    stsMain->SetPanelText(2, done + QStringLiteral("现行数据库 [ ") + current->Session()->DisplayText() + QStringLiteral(" ] 的事务处理。"));
 }
 
 // ---- View ----

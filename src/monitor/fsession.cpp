@@ -498,7 +498,7 @@ void TfrmSession::ExecuteAsDba(const QString& sql, const QStringList& binds)
             throw;
     }
     // The SYSDBA session logs on as the same user to the same database.
-    const QString dba = owner->ConnectionText() + QStringLiteral(" AS SYSDBA");
+    const QString dba = owner->DisplayText() + QStringLiteral(" AS SYSDBA");
     if (MsgBox(QStringLiteral("权限不够。\r\n用SYSDBA连接（") + dba + QStringLiteral("）再执行吗？"),
                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         Abort();

@@ -85,7 +85,7 @@ TfrmTrace* TfrmTrace::ShowWindow(TzqSession* AOwner, int SID, int Serial)
 {
     const QString id = QString::number(SID) + QLatin1Char('.') + QString::number(Serial) + QStringLiteral(" @ ") +
                        TraceDatabaseOf(AOwner);
-    const QString caption = QStringLiteral("跟踪 - ") + id;
+    const QString caption = QStringLiteral("跟踪 - ") + id + AOwner->DisplaySuffix();
     AbortIfOpen<TfrmTrace>(caption, AOwner);
     auto* f = new TfrmTrace(AOwner, caption, id);
     if (TzqConnectionView* connection = AOwner->View())
@@ -292,7 +292,7 @@ TfrmTrace::TfrmTrace(TzqSession* AOwner, const QString& caption, const QString& 
     }
     CreateTaskButton();
     ShowObjTypeIcon(1);
-    SetTaskCaption(taskCaption);
+    SetTaskCaption(taskCaption, AOwner->DisplaySuffix());
     Loaded();
     if (FSavedSize.width() > 0 && FSavedSize.height() > 0 && parentWidget())
         SetChildFrameSize(parentWidget(), FSavedSize);

@@ -159,10 +159,8 @@ void TfrmMatrix::Reload()
     auto* window = owner ? dynamic_cast<TfrmObject*>(owner->View()) : nullptr;
     if (!window)
         return;
-    const QString user = owner->dbsMain.Params().Values(QStringLiteral("User_Name"));
-    const QString database = owner->dbsMain.Params().Values(QStringLiteral("Database"));
-    setWindowTitle(QStringLiteral("矩阵表 - ") + user + QStringLiteral(" @ ") + database);
-    SetTaskCaption(user + QStringLiteral(" @ ") + database);
+    setWindowTitle(QStringLiteral("矩阵表 - ") + owner->DisplayText());
+    SetTaskCaption(owner->ConnectionText(), owner->DisplaySuffix());
 
     FTable = TMatrixTable();
     bool finished = false;

@@ -224,8 +224,8 @@ void TfrmNameTable::cmbDBNameSelect()
         cmbName->setEditText(dot < 0 ? table : table.mid(dot + 1));
     }
     setWindowTitle(QStringLiteral("编辑脚本名表 - ") + cmbSchema->currentText() + u'.' + cmbName->currentText()
-                   + QStringLiteral(" @ ") + Database());
-    SetTaskCaption(cmbName->currentText());
+                   + QStringLiteral(" @ ") + Database() + connection->DisplaySuffix());
+    SetTaskCaption(cmbName->currentText(), connection->DisplaySuffix());
     Reload();
 }
 

@@ -208,8 +208,8 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
             FormDeactivate();
     });
     // A second logon of the same user to the same database is told apart by its entry's number.
-    const QString text = user + QStringLiteral(" @ ") + SID;
-    setWindowTitle(windowTitle() + frmMain->AddConnection(text, FSession.get()).mid(text.size()));
+    frmMain->AddConnection(FSession.get());
+    setWindowTitle(windowTitle() + FSession->DisplaySuffix());
     FSub->show();
     frmMain->cmbDBNameChange();
     SendToChildWindows(WM_DBCHANGE);
@@ -238,7 +238,7 @@ TfrmObject::TfrmObject(const QString& SID, const QString& UserID, const QString&
     QString caption = user + QLatin1Char('@') + SID;
     if (caption.size() > 12)
         caption = caption.left(10) + QChar(0x2026);
-    FTaskButton = frmMain->AddTaskButton(this, caption);
+    FTaskButton = frmMain->AddTaskButton(this, caption + FSession->DisplaySuffix());
     FTaskButton->setIcon(windowIcon());
     // Within the area, however small the main window is: nothing is cut off. The main window
     // lays out the new task button first.
@@ -336,14 +336,14 @@ bool TfrmObject::CloseQuery()
     if (!unanswered.isEmpty()) {
         frmMain->ShowChildWindow(this);
         MsgBox(QStringLiteral("无法确认数据库 [ %1 ] 是否有尚未提交的数据变更：\r\n%2\r\n断开连接时不提交任何变更。")
-                   .arg(FSession->ConnectionText(), unanswered.join(QStringLiteral("\r\n"))),
+                   .arg(FSession->DisplayText(), unanswered.join(QStringLiteral("\r\n"))),
                MB_ICONWARNING);
     }
     if (!open.isEmpty()) {
         frmMain->ShowChildWindow(this);
         const int answer = MsgBox(QStringLiteral("数据库 [ %1 ] 有尚未提交的数据变更。\r\n"
                                                  "提交吗？（是：提交，否：回滚，取消：不断开连接）")
-                                      .arg(FSession->ConnectionText()),
+                                      .arg(FSession->DisplayText()),
                                   MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3);
         if (answer != IDYES && answer != IDNO)
             return false;

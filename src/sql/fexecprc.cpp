@@ -58,7 +58,7 @@ bool TfrmExecProc::DebugAllowed(double debugVersion, int dbVer)
 QString TfrmExecProc::WindowCaption(TzqSession* AOwner, const QString& Schema, const QString& ObjectName)
 {
     return QStringLiteral("运行存储程序 - ") + Schema + QLatin1Char('.') + ObjectName + QStringLiteral(" @ ") +
-           AOwner->dbsMain.Params().Values(QStringLiteral("Database"));
+           AOwner->dbsMain.Params().Values(QStringLiteral("Database")) + AOwner->DisplaySuffix();
 }
 
 TfrmExecProc* TfrmExecProc::ShowWindow(TzqSession* AOwner, const QString& Schema, const QString& ObjectName,
@@ -122,7 +122,7 @@ TfrmExecProc::TfrmExecProc(TzqSession* AOwner, const QString& Schema, const QStr
 
     CreateTaskButton();
     ShowObjTypeIcon(28);
-    SetTaskCaption(ObjectName);
+    SetTaskCaption(ObjectName, AOwner->DisplaySuffix());
     Loaded();
     if (FSavedSize.isValid() && parentWidget())
         SetChildFrameSize(parentWidget(), FSavedSize);
@@ -542,7 +542,7 @@ void TfrmExecProc::ShowExecResult()
         MsgBox(QStringLiteral("程序已经运行。"), MB_ICONINFORMATION);
     } else if (!OwnerForm()->dbsMain.Connected()) {
         // The other windows of the connection lose what they did not commit: say so.
-        MsgBox(OwnerForm()->ConnectionText() + QStringLiteral(" 的连接已经关闭。"), MB_ICONWARNING);
+        MsgBox(OwnerForm()->DisplayText() + QStringLiteral(" 的连接已经关闭。"), MB_ICONWARNING);
     }
 }
 

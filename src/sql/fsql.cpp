@@ -391,11 +391,8 @@ void TfrmSQL::cmbDBNameSelect()
     fraData->qryData->Close();
     SetOwnerForm(connection);
     SQLDesign->SetDatabase(&connection->dbsMain);
-    const TADConnection& db = connection->dbsMain;
-    const QString user = db.Params().Values(QStringLiteral("User_Name"));
-    const QString database = db.Params().Values(QStringLiteral("Database"));
-    setWindowTitle(QStringLiteral("执行SQL  - ") + user + QStringLiteral(" @ ") + database);
-    SetTaskCaption(user + QStringLiteral(" @ ") + database);
+    setWindowTitle(QStringLiteral("执行SQL  - ") + connection->DisplayText());
+    SetTaskCaption(connection->ConnectionText(), connection->DisplaySuffix());
 }
 
 void TfrmSQL::DBChange()

@@ -79,9 +79,7 @@ TfrmField::TfrmField(TzqSession* AOwner)
     setObjectName(QStringLiteral("frmField"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     const QList<QIcon> images = frmMain ? frmMain->imgMain : QList<QIcon>();
-    const auto& params = AOwner->dbsMain.Params();
-    setWindowTitle(QStringLiteral("表列 - ") + params.Values(QStringLiteral("User_Name")) + QStringLiteral(" @ ") +
-                   params.Values(QStringLiteral("Database")));
+    setWindowTitle(QStringLiteral("表列 - ") + AOwner->DisplayText());
     setWindowIcon(images.value(12));
     resize(420, 360);
 

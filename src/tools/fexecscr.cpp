@@ -317,9 +317,8 @@ void TfrmExecScript::cmbDBNameChange()
     if (!form)
         return;
     SetOwnerForm(form);
-    const QString connection = form->ConnectionText();
-    setWindowTitle(QStringLiteral("执行脚本 - ") + connection);
-    SetTaskCaption(connection);
+    setWindowTitle(QStringLiteral("执行脚本 - ") + form->DisplayText());
+    SetTaskCaption(form->ConnectionText(), form->DisplaySuffix());
 }
 
 void TfrmExecScript::DBChange()

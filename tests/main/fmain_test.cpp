@@ -1,4 +1,5 @@
 #include "main/fmain.h"
+#include "app/zqdispatch.h"
 #include "app/zqforms.h"
 #include "app/zqimages.h"
 #include "app/zqplacement.h"
@@ -12,11 +13,13 @@
 #include "main/flogon.h"
 #include "sql/fsql.h"
 #include "support/fieldfit.h"
+#include "support/objectlists.h"
 #include "support/testserver.h"
 #include "app/zqdialogs.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 #include "support/dialogresponder.h"
+#include "support/sessionend.h"
 #include "support/zqtest.h"
 
 #include <QApplication>
@@ -464,6 +467,34 @@ protected:
     {
         return new TfrmObject(database, user, "pw", 0);
     }
+    // Logs on twice as user to database through the logon dialog; the connection windows in
+    // logon order.
+    QList<TfrmObject*> LogonTwiceThroughTheDialog(const char* user, const char* database)
+    {
+        DialogResponder r;
+        for (int i = 0; i < 2; ++i)
+            r.AnswerWith([=](QDialog& d) {
+                auto& logon = static_cast<TfrmLogon&>(d);
+                logon.txtUserID->clear();
+                QTest::keyClicks(logon.txtUserID, user);
+                logon.txtPassword->clear();
+                QTest::keyClicks(logon.txtPassword, "manager");
+                logon.cmbDatabase->clearEditText();
+                QTest::keyClicks(logon.cmbDatabase, database);
+                logon.btnOk->click();
+            });
+        main->actDBLogon->trigger();
+        main->actDBLogon->trigger();
+        QList<TfrmObject*> windows = main->ConnectionWindows();
+        std::reverse(windows.begin(), windows.end());
+        return windows;
+    }
+    // The session journal of a connection: the server numbers its sessions from 1 and gives
+    // session n the id 100 + n.
+    QStringList Journal(const TfrmObject* connection) const
+    {
+        return server.Journal(connection->Session()->MYSID - 100);
+    }
 
     zqtest::TestServer server;
     std::unique_ptr<TfrmMain> main;
@@ -641,9 +672,6 @@ TEST_F(MainServices, AConnectionWindowFreedWithoutClosingLeavesEveryList)
     EXPECT_EQ(sql->cmbDBName->count(), 2);
 }
 
-// A DBA logs on twice as the same user to the same database, one window for a long job and one
-// to browse: the connection box tells them apart, each entry whole, and the 文件 menu's commit,
-// rollback and log-off act on the connection of the window in front.
 // The window of one caption opened over each of two logons of one user: one window each, working
 // on its own connection; opened again, each logon's own comes to the front.
 TEST_F(MainServices, AWindowOfOneCaptionStandsOncePerLogon)
@@ -661,26 +689,15 @@ TEST_F(MainServices, AWindowOfOneCaptionStandsOncePerLogon)
     EXPECT_EQ(main->FindWindow<OncePerCaption>(first->windowTitle(), false), second) << "no owner: the newest";
 }
 
+// A DBA logs on twice as the same user to the same database, one window for a long job and one
+// to browse: the connection box tells them apart, each entry whole, and the 文件 menu's commit,
+// rollback and log-off act on the connection of the window in front.
 TEST_F(MainServices, TwoLogonsOfOneUserAreToldApartAndTheWindowInFrontIsActedOn)
 {
-    DialogResponder r;
-    for (int i = 0; i < 2; ++i)
-        r.AnswerWith([](QDialog& d) {
-            auto& logon = static_cast<TfrmLogon&>(d);
-            logon.txtUserID->clear();
-            QTest::keyClicks(logon.txtUserID, "system");
-            logon.txtPassword->clear();
-            QTest::keyClicks(logon.txtPassword, "manager");
-            logon.cmbDatabase->clearEditText();
-            QTest::keyClicks(logon.cmbDatabase, "ORCL");
-            logon.btnOk->click();
-        });
-    main->actDBLogon->trigger();
-    main->actDBLogon->trigger();
-    const QList<TfrmObject*> windows = main->ConnectionWindows();
+    const QList<TfrmObject*> windows = LogonTwiceThroughTheDialog("system", "ORCL");
     ASSERT_EQ(windows.size(), 2);
-    TfrmObject* job = windows[1];
-    TfrmObject* browse = windows[0];
+    TfrmObject* job = windows[0];
+    TfrmObject* browse = windows[1];
     EXPECT_EQ(job->windowTitle(), "对象列表 - system @ ORCL");
     EXPECT_EQ(browse->windowTitle(), "对象列表 - system @ ORCL (2)");
     QApplication::processEvents();
@@ -691,8 +708,6 @@ TEST_F(MainServices, TwoLogonsOfOneUserAreToldApartAndTheWindowInFrontIsActedOn)
         EXPECT_TRUE(zqtest::ShowsWhole(main->cmbDBName, text)) << text.toStdString();
     }
 
-    // The server numbers its sessions from 1 and gives session n the id 100 + n.
-    const auto journal = [this](const TfrmObject* w) { return server.Journal(w->Session()->MYSID - 100); };
     const auto fileMenu = [this](const char* name) {
         for (QAction* a : main->mnuFile->actions())
             if (a->objectName() == QLatin1String(name))
@@ -700,13 +715,13 @@ TEST_F(MainServices, TwoLogonsOfOneUserAreToldApartAndTheWindowInFrontIsActedOn)
         return static_cast<QAction*>(nullptr);
     };
     ASSERT_NE(job->Session()->MYSID, browse->Session()->MYSID);
-    ASSERT_EQ(journal(browse).value(0), "CONNECT SYSTEM@ORCL");
+    ASSERT_EQ(Journal(browse).value(0), "CONNECT SYSTEM@ORCL");
     server.ClearJournal();
 
     main->ShowChildWindow(browse);
     fileMenu("actDBCommit")->trigger();
-    EXPECT_EQ(journal(browse), QStringList({"COMMIT"}));
-    EXPECT_EQ(journal(job), QStringList());
+    EXPECT_EQ(Journal(browse), QStringList({"COMMIT"}));
+    EXPECT_EQ(Journal(job), QStringList());
 
     // An editor of the first connection in front: its connection is the current one.
     auto* editor = new Sheet(job->Session(), "表 - SYSTEM.JOBS");
@@ -714,8 +729,8 @@ TEST_F(MainServices, TwoLogonsOfOneUserAreToldApartAndTheWindowInFrontIsActedOn)
     main->ShowChildWindow(editor);
     EXPECT_EQ(main->cmbDBName->currentText(), "SYSTEM @ ORCL");
     fileMenu("actDBRollback")->trigger();
-    EXPECT_EQ(journal(job), QStringList({"ROLLBACK"}));
-    EXPECT_EQ(journal(browse), QStringList({"COMMIT"}));
+    EXPECT_EQ(Journal(job), QStringList({"ROLLBACK"}));
+    EXPECT_EQ(Journal(browse), QStringList({"COMMIT"}));
 
     // A SQL window opened over the second connection runs on it.
     main->ShowChildWindow(browse);
@@ -729,12 +744,122 @@ TEST_F(MainServices, TwoLogonsOfOneUserAreToldApartAndTheWindowInFrontIsActedOn)
     fileMenu("actDBLogoff")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->ConnectionWindows(), QList<TfrmObject*>({job}));
-    EXPECT_EQ(journal(job), QStringList({"ROLLBACK"})) << "the job's session goes on";
+    EXPECT_EQ(Journal(job), QStringList({"ROLLBACK"})) << "the job's session goes on";
     EXPECT_EQ(main->cmbDBName->currentText(), "SYSTEM @ ORCL");
 
     // The number freed is the next one's.
     Logon("system", "ORCL");
     EXPECT_EQ(main->cmbDBName->currentText(), "SYSTEM @ ORCL (2)");
+}
+
+// Two logons of one user to one database: every text that names a connection tells the second
+// by its number, so that a DBA who reads the status, picks a window or answers a question knows
+// which session it is about. The task button keeps the number after the cut of a long caption.
+TEST_F(MainServices, EveryTextThatNamesTheSecondLogonCarriesItsNumber)
+{
+    server.Dictionary().User("HR").Table("EMPLOYEES", "EMPLOYEE_ID NUMBER(6) NOT NULL, LAST_NAME VARCHAR2(25)");
+    zqtest::AnswerEmptyObjectLists(server);
+    server.OnMatch("^SELECT A.SID, C.STATUS")
+        .Returns("SID NUMBER, STATUS VARCHAR2(8), USERNAME VARCHAR2(30), OSUSER VARCHAR2(30), PROGRAM VARCHAR2(64), "
+                 "COMMAND NUMBER, OBJ VARCHAR2(30), OWNER VARCHAR2(30), TYPE VARCHAR2(10), HELD VARCHAR2(10), "
+                 "REQUESTED VARCHAR2(10), CTIME NUMBER, BLOCK NUMBER");
+    const QList<TfrmObject*> logons = LogonTwiceThroughTheDialog("hr", "PROD.EXAMPLE.COM");
+    ASSERT_EQ(logons.size(), 2);
+    TfrmObject* first = logons[0];
+    TfrmObject* second = logons[1];
+
+    // 提交 and 回滚 with each connection window in front.
+    const struct {
+        TfrmObject* front;
+        const char* action;
+        QString status;
+    } ends[] = {
+        {first, "actDBCommit", "提交了现行数据库 [ HR @ PROD.EXAMPLE.COM ] 的事务处理。"},
+        {second, "actDBCommit", "提交了现行数据库 [ HR @ PROD.EXAMPLE.COM (2) ] 的事务处理。"},
+        {second, "actDBRollback", "回滚了现行数据库 [ HR @ PROD.EXAMPLE.COM (2) ] 的事务处理。"},
+    };
+    for (const auto& c : ends) {
+        main->ShowChildWindow(c.front);
+        main->Action(c.action)->trigger();
+        EXPECT_EQ(main->stsMain->PanelText(2), c.status);
+    }
+
+    // A window of each kind over each logon: the second's caption and task button read the
+    // first's and the number.
+    const auto fromFront = [this](const char* action) {
+        return [this, action](TfrmObject* connection) {
+            main->ShowChildWindow(connection);
+            main->Action(action)->trigger();
+            return main->ActiveChildWindow();
+        };
+    };
+    const struct {
+        const char* kind;
+        std::function<QWidget*(TfrmObject*)> open;
+        QString secondCaption;
+    } kinds[] = {
+        {"connection window", [](TfrmObject* c) -> QWidget* { return c; }, "对象列表 - hr @ PROD.EXAMPLE.COM (2)"},
+        {"object editor", [](TfrmObject* c) { return OpenObject(c->Session(), 45, "HR", "EMPLOYEES", omDefine, false, 0); },
+         "TABLE - HR.EMPLOYEES @ PROD.EXAMPLE.COM (2)"},
+        {"monitor", fromFront("actAdminLock"), "锁定信息 - HR @ PROD.EXAMPLE.COM (2)"},
+        {"utility window", fromFront("actAdminExport"), "导出 - HR @ PROD.EXAMPLE.COM (2)"},
+        {"SQL window", fromFront("actViewSQL"), "执行SQL  - HR @ PROD.EXAMPLE.COM (2)"},
+    };
+    const auto taskText = [this](const QWidget* window) {
+        for (const QAction* button : main->tolTask->actions())
+            if (button->data().value<QWidget*>() == window)
+                return button->text();
+        return QString("<no task button>");
+    };
+    QStringList captions;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        QWidget* one = k.open(first);
+        QWidget* two = k.open(second);
+        ASSERT_TRUE(one && two && one != two);
+        EXPECT_EQ(two->windowTitle(), k.secondCaption);
+        EXPECT_EQ(two->windowTitle(), one->windowTitle() + " (2)");
+        EXPECT_EQ(taskText(two), taskText(one) + " (2)");
+        captions << one->windowTitle() << two->windowTitle();
+    }
+    EXPECT_EQ(taskText(second), "HR@PROD.EX… (2)");
+
+    // The 窗体 menu lists each window by its caption, in the order they were opened.
+    emit main->mnuWindow->aboutToShow();
+    QStringList entries;
+    for (const QAction* a : main->mnuWindow->actions().mid(main->mnuWindow->actions().size() - captions.size()))
+        entries << a->text().section(QLatin1Char(' '), a->text().startsWith(QLatin1Char('&')) ? 1 : 0);
+    EXPECT_EQ(entries, captions);
+
+    // Changes open in both. The close of the second connection asks about it by its number.
+    first->Session()->ExecuteSQL("UPDATE EMPLOYEES SET LAST_NAME = 'A'");
+    second->Session()->ExecuteSQL("UPDATE EMPLOYEES SET LAST_NAME = 'B'");
+    {
+        DialogResponder r;
+        r.Answer(IDCANCEL);
+        second->parentWidget()->close();
+        ASSERT_EQ(r.Count(), 1);
+        EXPECT_EQ(r.Asked(0).text, zqtest::OpenTransactionQuestion("HR @ PROD.EXAMPLE.COM (2)"));
+    }
+
+    // At the end of the program each is asked about by its own name, and Yes commits the one named.
+    const int firstSession = first->Session()->MYSID - 100;
+    const int secondSession = second->Session()->MYSID - 100;
+    server.ClearJournal();
+    QStringList asked;
+    DialogResponder r;
+    for (int i = 0; i < 2; ++i)
+        r.AnswerWith([&](QDialog& d) {
+            auto& box = static_cast<TzqMessageDialog&>(d);
+            asked << box.Text();
+            box.Button(box.Text().contains("(2)") ? IDYES : IDNO)->click();
+        });
+    EXPECT_TRUE(main->close());
+    asked.sort();
+    EXPECT_EQ(asked, QStringList({zqtest::OpenTransactionQuestion("HR @ PROD.EXAMPLE.COM (2)"),
+                                  zqtest::OpenTransactionQuestion("HR @ PROD.EXAMPLE.COM")}));
+    EXPECT_TRUE(server.Journal(secondSession).contains("COMMIT")) << server.Journal(secondSession).join(" | ").toStdString();
+    EXPECT_FALSE(server.Journal(firstSession).contains("COMMIT")) << server.Journal(firstSession).join(" | ").toStdString();
 }
 
 // Closing the program with changed windows behind a maximized one asks about each over that

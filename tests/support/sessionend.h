@@ -35,7 +35,7 @@ inline QStringList SessionEnds(const TestServer& server)
 // session ends from the close on.
 inline QStringList CloseConnection(TestServer& server, TfrmObject* connection, bool asked, int answer = IDNO)
 {
-    const QString question = OpenTransactionQuestion(connection->Session()->ConnectionText());
+    const QString question = OpenTransactionQuestion(connection->Session()->DisplayText());
     server.ClearJournal();
     DialogResponder r;
     if (asked)
