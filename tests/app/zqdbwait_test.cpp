@@ -6,6 +6,7 @@
 #include "platform/zqdbmodel.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
+#include "support/zqtest.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,7 +122,7 @@ TEST_F(DbWaitTest, TheWindowPaintsWhileTheCallRunsAndTimersWait)
     breaker.join();
     EXPECT_GT(canvas->paints, 0);
     EXPECT_FALSE(firedDuringCall) << "what a timer starts could use the same session";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timerFired.load(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerFired.load(); }, zqtest::kWaitMs));
 }
 
 // A repaint asked for by an event of a turn between short calls (a scroll, rows taken) is painted
@@ -304,12 +305,12 @@ zqtest::ResultSet Counted(int rows, std::atomic<int>& produced)
     });
 }
 
-// Waits for the condition, up to a minute (only a fault takes that long); true when it came.
+// Waits for the condition (only a fault runs out of time); true when it came.
 bool Eventually(const std::function<bool()>& condition)
 {
     QElapsedTimer t;
     t.start();
-    while (!condition() && t.elapsed() < 60000)
+    while (!condition() && t.elapsed() < zqtest::kWaitMs)
         std::this_thread::yield();
     return condition();
 }

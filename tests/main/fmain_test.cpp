@@ -169,7 +169,7 @@ TEST(MainWindow, AStartWritesNothingBeforeItsFirstPaintAndACloseWritesOnlyWhatCh
         w.show();
         EXPECT_FALSE(QFileInfo::exists(path)) << "the defaults of a first start wait for the first paint";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }, zqtest::kWaitMs));
         w.resize(710, 510);
         ASSERT_TRUE(w.close());
     }
@@ -201,7 +201,7 @@ TEST(MainWindow, ASettingsFileThatCannotBeReadIsToldOnceAndLeftAlone)
         TfrmMain w;
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; })) << "told after the first paint";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }, zqtest::kWaitMs)) << "told after the first paint";
         w.resize(700, 500);
         EXPECT_TRUE(w.close());
     }
@@ -236,7 +236,7 @@ TEST(MainWindow, TheFirstLogonWaitsUntilTheWholeWindowHasPainted)
         TfrmMain w;
         w.menuBar()->installEventFilter(&painted);
         w.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return paintsAtLogon >= 0; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paintsAtLogon >= 0; }, zqtest::kWaitMs));
         EXPECT_GT(paintsAtLogon, 0) << "the logon dialog opens over a painted window";
         w.update();
         QTest::qWait(20);
@@ -824,7 +824,7 @@ TEST_F(MainServices, AClosingWindowGivesTheFrontBackAndKeepsTheLayout)
     EXPECT_TRUE(area().contains(restored->geometry()));
     QMdiSubWindow* next = open("E");
     EXPECT_FALSE(next->isMaximized());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return area().contains(next->geometry()); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area().contains(next->geometry()); }, zqtest::kWaitMs))
         << next->geometry().width() << "x" << next->geometry().height() << " in " << area().width() << "x"
         << area().height();
 }
@@ -897,7 +897,7 @@ TEST(Program, AnEndSignalSavesWhatACloseSaves)
                     return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
             return false;
         };
-        ASSERT_TRUE(QTest::qWaitFor(catches, 30000)) << signal;
+        ASSERT_TRUE(QTest::qWaitFor(catches, zqtest::kWaitMs)) << signal;
         ::kill(pid_t(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(60000)) << signal;
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
