@@ -47,7 +47,7 @@ protected:
             const auto listed = [this] {
                 return !server.Statements().filter("SELECT OBJECT_TYPE, OBJECT_NAME ||").isEmpty();
             };
-            (void)QTest::qWaitFor(listed, zqtest::kWaitMs);
+            (void)QTest::qWaitFor(listed, 2000);
         }
         return connection;
     }
