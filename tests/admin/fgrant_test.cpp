@@ -7,6 +7,7 @@
 
 #include "controls/zqchklst.h"
 #include "controls/zqtoolbar.h"
+#include "support/zqtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -255,7 +256,7 @@ TEST_F(Grants, ReadOnlyRoleByKeyboard)
     QTest::keyClick(f->lstUser, Qt::Key_End); // RO_ROLE, the last grantee
     ASSERT_EQ(f->lstUser->Item(f->lstUser->ItemIndex()).Caption, "RO_ROLE");
     QTest::keyClick(f->lstUser, Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->chkGrant->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->chkGrant->hasFocus(); }, zqtest::kWaitMs));
     QTest::keyClick(f->chkGrant, Qt::Key_Home);
     for (int k = 0; k < kSelect; ++k)
         QTest::keyClick(f->chkGrant, Qt::Key_Down);
@@ -268,7 +269,7 @@ TEST_F(Grants, ReadOnlyRoleByKeyboard)
     // The window's menu in the main menu bar: Alt+O, then E.
     QTest::keyClick(f->chkGrant, Qt::Key_O, Qt::AltModifier);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, zqtest::kWaitMs));
     EXPECT_EQ(menu->title(), "授权(&O)");
     QTest::keyClick(menu, Qt::Key_E);
     ASSERT_EQ(Changes().size(), 10);

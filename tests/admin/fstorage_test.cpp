@@ -6,6 +6,7 @@
 #include "controls/zqgrid.h"
 #include "listfixture.h"
 #include "tbsdictionary.h"
+#include "support/zqtest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -117,13 +118,13 @@ TEST_F(Storage, AnExistingTablespaceOpensByDoubleClickAndByEnterWithItsFiles)
         return found;
     };
     const auto opened = [&](const char* how) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editors().size() == 1; })) << how;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editors().size() == 1; }, zqtest::kWaitMs)) << how;
         TfrmTBS* t = editors().first();
         EXPECT_EQ(t->windowTitle(), "TABLESPACE - USERS @ ORCL") << how;
         EXPECT_EQ(t->grdFile->Cells(0, 1), "/u01/users01.dbf") << how;
         EXPECT_EQ(t->grdFile->Cells(1, 1), "10") << how;
         t->parentWidget()->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editors().isEmpty(); })) << how;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editors().isEmpty(); }, zqtest::kWaitMs)) << how;
     };
 
     const QRect cell = list->visualRect(list->model()->index(2, 0));
@@ -172,7 +173,7 @@ TEST_F(Storage, AClosedTablespaceGivesTheFrontBackToTheOverview)
             const QRect cell = list->visualRect(list->model()->index(row, 0));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return Active<TfrmTBS>() != nullptr; })) << name.toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Active<TfrmTBS>() != nullptr; }, zqtest::kWaitMs)) << name.toStdString();
             auto* editor = Active<TfrmTBS>();
             EXPECT_EQ(editor->windowTitle(), "TABLESPACE - " + name + " @ ORCL");
             EXPECT_EQ(editor->parentWidget()->isMaximized(), maximized) << name.toStdString();

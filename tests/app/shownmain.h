@@ -4,6 +4,7 @@
 
 #include "main/fmain.h"
 #include "support/testserver.h"
+#include "support/zqtest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -26,7 +27,7 @@ protected:
         if (QApplication::activeWindow() == main.get())
             return;
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }, zqtest::kWaitMs));
     }
     QAction* A(const char* name) const { return main->Action(name); }
 

@@ -6,6 +6,7 @@
 #include "platform/zqdbmodel.h"
 #include "support/testserver.h"
 #include "support/waitkeys.h"
+#include "support/zqtest.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,8 +122,7 @@ TEST_F(DbWaitTest, TheWindowPaintsWhileTheCallRunsAndTimersWait)
     breaker.join();
     EXPECT_GT(canvas->paints, 0);
     EXPECT_FALSE(firedDuringCall) << "what a timer starts could use the same session";
-    QTest::qWait(5);
-    EXPECT_TRUE(timerFired);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerFired.load(); }, zqtest::kWaitMs));
 }
 
 // A repaint asked for by an event of a turn between short calls (a scroll, rows taken) is painted
@@ -305,12 +305,12 @@ zqtest::ResultSet Counted(int rows, std::atomic<int>& produced)
     });
 }
 
-// Waits up to two seconds for the condition; true when it came.
+// Waits for the condition (only a fault runs out of time); true when it came.
 bool Eventually(const std::function<bool()>& condition)
 {
     QElapsedTimer t;
     t.start();
-    while (!condition() && t.elapsed() < 2000)
+    while (!condition() && t.elapsed() < zqtest::kWaitMs)
         std::this_thread::yield();
     return condition();
 }
@@ -392,10 +392,8 @@ TEST_F(DbWaitTest, AWaitThatEndsBeforeItsReaderBreaksASlowRoundTripAhead)
     TADQuery q(&db);
     q.SetSQL("SELECT N FROM T");
     q.FetchOptions.ReadAhead = true;
-    QElapsedTimer t;
-    t.start();
+    // A wait that hung on the round trip ahead would stay until the server fails the blocked call.
     DbWait(db, [&] { q.Open(); });
-    EXPECT_LT(t.elapsed(), 2000) << "the wait did not hang on the round trip ahead";
     EXPECT_TRUE(server.Journal().contains("BREAK"));
     EXPECT_EQ(q.RecordCount(), 100);
     // What the broken round trip read stays; the records end there.

@@ -122,7 +122,7 @@ TEST_F(Help, TheHelpButtonInADialogsFrameOpensItsContextsPage)
     grep.show();
     QApplication::setActiveWindow(&grep);
     QWhatsThis::enterWhatsThisMode();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, zqtest::kWaitMs));
     EXPECT_EQ(opened, QStringList{"grep.html"});
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
 }

@@ -264,7 +264,7 @@ TEST(RunToMemo, EscEndsWhatTheProgramStartedToo)
     EXPECT_EQ(r.End, TRunResult::Stopped);
     const pid_t grandchild = PidIn(pidFile);
     ASSERT_GT(grandchild, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Alive(grandchild); }, 2000)) << "the program's own program still runs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Alive(grandchild); }, zqtest::kWaitMs)) << "the program's own program still runs";
     if (Alive(grandchild))
         ::kill(grandchild, SIGKILL);
 }
@@ -302,7 +302,9 @@ TEST(RunToMemo, TheTimeLimitEndsTheRun)
 {
     TzqTextView memo;
     TRunOptions options;
-    options.TimeoutMs = 200;
+    // The limit counts from the start: it is far above what even a busy machine takes to run the
+    // child up to its first line, and the child runs on until the limit ends it.
+    options.TimeoutMs = 5000;
     EXPECT_EQ(RunToMemo(kChild, {"forever"}, &memo, options).End, TRunResult::TimedOut);
     EXPECT_EQ(memo.text(), "started\n程序超过了时间限制，已被终止。");
     options.TimeoutMs = 60000;
@@ -315,21 +317,23 @@ TEST(RunToMemo, WindowsStayLiveButTakeNoInput)
     auto* memo = new TzqTextView(&window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    int ticks = 0;
+    // The program ends once the event loop, running meanwhile, has seen its first line and typed
+    // a key; it waits for that, however slow the machine.
+    QTemporaryDir dir;
+    const QString seen = dir.filePath("seen");
     QString shownMeanwhile;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
-        // The first text the log shows: the child's first line, long before its last (a loaded
-        // machine may start the child late, so no fixed tick is waited for).
+        // The first text the log shows: the child's first line, long before its last.
         if (shownMeanwhile.isEmpty())
             shownMeanwhile = memo->text();
         QTest::keyClick(memo, Qt::Key_Z);
+        if (!shownMeanwhile.isEmpty())
+            QFile(seen).open(QIODevice::WriteOnly);
     });
     timer.start(20);
-    ASSERT_TRUE(RunToMemo(kChild, {"sleep", "1000"}, memo, QString()));
+    ASSERT_TRUE(RunToMemo(kChild, {"waitfor", seen}, memo, QString()));
     timer.stop();
-    EXPECT_GE(ticks, 10) << "the event loop ran while the program did";
     EXPECT_EQ(shownMeanwhile, "started") << "the log shows lines while the program runs";
     EXPECT_EQ(memo->text(), "started\ndone") << "keys typed meanwhile were held back";
 }

@@ -1,6 +1,7 @@
 #include "controls/zqgrid.h"
 #include "controls/zqlistview.h"
 #include "controls/zqtreeview.h"
+#include "support/zqtest.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -42,12 +43,12 @@ TEST(ColumnFit, CutColumnsWidenIntoTheFreeWidthOnly)
         v.view->resize(300, 200);
         v.view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(v.view));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return v.header->sectionSize(1) > 60; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return v.header->sectionSize(1) > 60; }, zqtest::kWaitMs));
         EXPECT_LT(v.header->sectionSize(1), wide);
         EXPECT_EQ(v.header->length(), v.view->viewport()->width());
         // Wide enough: the whole text shows, and room stays free.
         v.view->resize(wide + 400, 200);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return v.header->sectionSize(1) >= wide; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return v.header->sectionSize(1) >= wide; }, zqtest::kWaitMs));
         EXPECT_LT(v.header->length(), v.view->viewport()->width());
         v.view->hide();
     }

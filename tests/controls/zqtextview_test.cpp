@@ -231,7 +231,7 @@ protected:
 TEST_F(View, OpensAFileAndItsLinesComeInWhileItIsIndexed)
 {
     ASSERT_TRUE(view.OpenFile(write(numbered(5000)), TextEncoding::Ansi));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Loading(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Loading(); }, zqtest::kWaitMs));
     EXPECT_EQ(view.LineCount(), 5001);
     EXPECT_GT(view.verticalScrollBar()->maximum(), 4900) << "the scroll range covers the whole file";
     EXPECT_EQ(view.Line(4321), numberedLine(4321));
@@ -242,7 +242,7 @@ TEST_F(View, OpensAFileAndItsLinesComeInWhileItIsIndexed)
 TEST_F(View, KeysMoveAndSelectAndCopyTakesTheSelection)
 {
     ASSERT_TRUE(view.OpenFile(write(numbered(300)), TextEncoding::Ansi));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Loading(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Loading(); }, zqtest::kWaitMs));
     QTest::keyClick(&view, Qt::Key_Down);
     QTest::keyClick(&view, Qt::Key_Right);
     QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);

@@ -11,6 +11,7 @@
 #include "datamove/fdatagen.h"
 #include "frames/editorfixture.h"
 #include "frames/rdata.h"
+#include "support/zqtest.h"
 #include "objects/fobject.h"
 #include "support/watchdog.h"
 #include "tables/ftable.h"
@@ -295,7 +296,7 @@ TEST_F(DataGenRunWindow, InputCheckMessagesAndFocus)
             EXPECT_EQ(r.Asked(1).flags & MB_ICONWARNING, MB_ICONWARNING);
             EXPECT_EQ(g.pagGenerate->currentWidget(), g.tabOption);
             QWidget* focus = c.focus(g);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == focus; }, 1000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == focus; }, zqtest::kWaitMs))
                 << c.what << ": " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         });
     }

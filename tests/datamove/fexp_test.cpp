@@ -317,10 +317,10 @@ TEST_F(ExportWindow, ABackgroundRunsFileGoesWhenTheProgramEnds)
     w->chkBackground->setChecked(true);
     EXPECT_EQ(Run(w), QStringList({"现在开始导出。请确认。", "已经开始导出。\r\n请在Session信息画面中确认结束。"}));
     qunsetenv("ZQ_ORATOOL_SLEEP_MS");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.Runs().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.Runs().size() == 1; }, zqtest::kWaitMs));
     const QString file = tools.Runs().first().parfiles.value(0).path;
     EXPECT_TRUE(tools.Runs().first().parfiles.value(0).text.startsWith("USERID='SCOTT/tiger@ORCL'\r\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(file); }, 10000)) << "removed once the program ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(file); }, zqtest::kWaitMs)) << "removed once the program ended";
     EXPECT_TRUE(w->txtLog->text().isEmpty());
 }
 
@@ -349,8 +349,7 @@ TEST_F(ExportWindow, AnotherConnectionRefillsAndItsEndClosesTheWindow)
     EXPECT_TRUE(guard->isVisible());
     EXPECT_EQ(guard->cmbDBName->count(), 1);
     second->parentWidget()->close();
-    QTest::qWait(10);
-    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, zqtest::kWaitMs));
 }
 
 TEST_F(ExportWindow, TheTypedUserIDAndThePrivilegedLogon)

@@ -322,7 +322,7 @@ TEST_F(LoaderWindow, ABackgroundLoadTellsTheUserWhereToLook)
     w->chkBackground->setChecked(true);
     EXPECT_EQ(Run(w, {IDYES, IDOK}),
               QStringList({"将文件内容读入到数据库,可以吗？", "开始装载。\r\n请在会话信息画面执行退出确认。"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.Runs().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.Runs().size() == 1; }, zqtest::kWaitMs));
     EXPECT_FALSE(tools.Runs().first().argv.join(" ").contains("tiger"));
     EXPECT_TRUE(LoaderOption.Background);
 }

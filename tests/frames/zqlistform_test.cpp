@@ -134,7 +134,7 @@ TEST_F(ListForm, TheWindowFollowsItsConnectionAndEndsWithIt)
     ASSERT_FALSE(f.isNull());
     EXPECT_EQ(f->cmbDBName->count(), 1);
     system->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.isNull(); }, zqtest::kWaitMs));
 }
 
 TEST_F(ListForm, ARefusedReadWarnsAndKeepsWhatWasRead)

@@ -241,7 +241,7 @@ TEST_F(LogonDialog, AShortSessionWritesTheSettingsFileAtMostTwice)
     });
     main = std::make_unique<TfrmMain>();
     main->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->CurrentForm() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->CurrentForm() != nullptr; }, zqtest::kWaitMs));
     const int afterLogon = writes.Count();
     main->Action("actViewSQL")->trigger();
     ASSERT_NE(main->mdiArea->activeSubWindow(), nullptr);

@@ -172,7 +172,7 @@ TEST(MainWindow, AStartWritesNothingBeforeItsFirstPaintAndACloseWritesOnlyWhatCh
         w.show();
         EXPECT_FALSE(QFileInfo::exists(path)) << "the defaults of a first start wait for the first paint";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }, zqtest::kWaitMs));
         w.resize(710, 510);
         ASSERT_TRUE(w.close());
     }
@@ -204,7 +204,7 @@ TEST(MainWindow, ASettingsFileThatCannotBeReadIsToldOnceAndLeftAlone)
         TfrmMain w;
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; })) << "told after the first paint";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }, zqtest::kWaitMs)) << "told after the first paint";
         w.resize(700, 500);
         EXPECT_TRUE(w.close());
     }
@@ -239,7 +239,7 @@ TEST(MainWindow, TheFirstLogonWaitsUntilTheWholeWindowHasPainted)
         TfrmMain w;
         w.menuBar()->installEventFilter(&painted);
         w.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return paintsAtLogon >= 0; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paintsAtLogon >= 0; }, zqtest::kWaitMs));
         EXPECT_GT(paintsAtLogon, 0) << "the logon dialog opens over a painted window";
         w.update();
         QTest::qWait(20);
@@ -949,7 +949,7 @@ TEST_F(MainServices, AClosingWindowGivesTheFrontBackAndKeepsTheLayout)
     EXPECT_TRUE(area().contains(restored->geometry()));
     QMdiSubWindow* next = open("E");
     EXPECT_FALSE(next->isMaximized());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return area().contains(next->geometry()); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area().contains(next->geometry()); }, zqtest::kWaitMs))
         << next->geometry().width() << "x" << next->geometry().height() << " in " << area().width() << "x"
         << area().height();
 }
@@ -1028,7 +1028,7 @@ TEST(Program, AnEndSignalSavesWhatACloseSaves)
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(ZQ_PROGRAM, QStringList());
         ASSERT_TRUE(program.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesSignal(program, signal); }, 30000)) << signal;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesSignal(program, signal); }, zqtest::kWaitMs)) << signal;
         ::kill(pid_t(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(60000)) << signal;
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
@@ -1054,7 +1054,7 @@ TEST(Program, ASettingsFileThatIsAPipeDoesNotHoldTheStart)
     ASSERT_TRUE(program.waitForStarted());
     // The end the signal asks for comes through the event loop: a start held in a read of the
     // pipe would never get there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesSignal(program, SIGTERM); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesSignal(program, SIGTERM); }, zqtest::kWaitMs));
     ::kill(pid_t(program.processId()), SIGTERM);
     if (!program.waitForFinished(60000)) {
         program.kill();

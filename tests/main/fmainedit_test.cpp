@@ -237,7 +237,7 @@ TEST_F(EditCommands, WhileTheFindDialogIsActiveTheMainWindowsKeysRest)
     ASSERT_TRUE(main->dlgFind->isVisible());
     EXPECT_EQ(main->dlgFind->FindText(), "abc");
     main->dlgFind->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main->dlgFind; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main->dlgFind; }, zqtest::kWaitMs));
     QTest::keyClick(main->dlgFind->edtFind, Qt::Key_F3);
     QTest::keyClick(main->dlgFind->edtFind, Qt::Key_F5);
     int line, from, lineTo, to;

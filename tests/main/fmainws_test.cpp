@@ -203,7 +203,7 @@ TEST_F(WorkSpace, RenamingWritesOnlyAChangedTitleAndRemovingDeletesTheEntry)
     EXPECT_EQ(zqtest::RegistryFileText(), before) << "the same text writes nothing";
     // "更改名称(&R)" edits the caption in place.
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }, zqtest::kWaitMs));
     Select({1});
     Pop("mnuWorkSpaceRename")->trigger();
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());

@@ -87,7 +87,7 @@ protected:
     {
         return [signal = GetParam()](QDialog& dialog) {
             ::kill(::getpid(), signal);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)) << "the dialog stays up";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, zqtest::kWaitMs)) << "the dialog stays up";
         };
     }
 
@@ -95,7 +95,7 @@ protected:
     void SignalWhileCallWaits()
     {
         signaller = std::thread([this, signal = GetParam()] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
             while (server.WaitingCalls() == 0 && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
             ::kill(::getpid(), signal);

@@ -16,6 +16,7 @@
 #include "support/dialogresponder.h"
 #include "support/hostilesql.h"
 #include "support/watchdog.h"
+#include "support/zqtest.h"
 
 #include "platform/zqmodule.h"
 
@@ -74,7 +75,7 @@ protected:
     static QString Log(TfrmDBTest* f) { return f->txtLog->text(); }
     static bool WaitEnded(TfrmDBTest* f)
     {
-        return QTest::qWaitFor([f] { return !f->Run()->WorkersAlive(); });
+        return QTest::qWaitFor([f] { return !f->Run()->WorkersAlive(); }, zqtest::kWaitMs);
     }
     QStringList Texts(const QString& sql) const
     {
@@ -335,7 +336,7 @@ TEST_F(LoadTest, SessionsStartAtTheSpacingAndTheChartAddsAPointASecond)
 
     // The clock starts with the first worker when the spacing is a second or more.
     run->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 1; }, zqtest::kWaitMs));
     now = 2000;
     run->StatTick();
     EXPECT_TRUE(Log(f).startsWith("负荷测试执行中...\r\n----------------------------\r\n经过时间         : 1秒\r\n"
@@ -343,12 +344,12 @@ TEST_F(LoadTest, SessionsStartAtTheSpacingAndTheChartAddsAPointASecond)
         << Log(f).toStdString();
     now = 4000;
     run->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }, zqtest::kWaitMs));
     run->StatTick();
     now = 7000;
     run->SessionTick();
     EXPECT_FALSE(run->SessionTimerOn());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 3; }, zqtest::kWaitMs));
     now = 7500;
     run->StatTick();
     EXPECT_TRUE(run->Finished());
@@ -394,7 +395,7 @@ TEST_F(LoadTest, WithNoSpacingTheClockStartsWhenAllSessionsExist)
     now = 1500;
     run->SessionTick();
     EXPECT_TRUE(run->StatTimerOn());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }, zqtest::kWaitMs));
     now = 2500;
     run->StatTick();
     EXPECT_TRUE(run->Finished());
@@ -424,7 +425,7 @@ TEST_F(LoadTest, WithoutTheChartModuleAMessageStandsInItsPlaceAndTheRunGoesOn)
     run->SessionTick();
     now = 1500;
     run->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }, zqtest::kWaitMs));
     now = 2500;
     run->StatTick();
     EXPECT_TRUE(run->Finished());
@@ -445,7 +446,7 @@ TEST_F(LoadTest, TheFirstErrorStopsTheRunOnceWithItsRow)
     f->actExec->trigger();
     run->SessionTick();
     run->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }, zqtest::kWaitMs));
     ASSERT_TRUE(WaitEnded(f));
     QTest::qWait(0);
     EXPECT_EQ(r.Count(), 1);
@@ -468,7 +469,7 @@ TEST_F(LoadTest, IgnoredErrorsLetTheRunComplete)
     f->actExec->trigger();
     run->SessionTick();
     run->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }, zqtest::kWaitMs));
     run->StatTick();
     EXPECT_TRUE(run->Finished());
     EXPECT_FALSE(run->Cancelled());
@@ -491,7 +492,7 @@ TEST_F(LoadTest, ARefusedLogonIsTheFirstError)
     r.Answer(IDOK);
     f->actExec->trigger();
     f->Run()->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }, zqtest::kWaitMs));
     EXPECT_EQ(r.Asked(0).text, "ORA-01017: invalid username/password; logon denied");
     ASSERT_TRUE(WaitEnded(f));
     ASSERT_EQ(server.Logons().size(), 2u);
@@ -510,7 +511,7 @@ TEST_F(LoadTest, CancelBreaksEveryWorkerBlockedInTheServer)
     f->actExec->trigger();
     for (int i = 0; i < 3; ++i)
         run->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 3; }, zqtest::kWaitMs));
     f->btnCancel->click();
     EXPECT_TRUE(run->Cancelled());
     ASSERT_TRUE(WaitEnded(f));
@@ -531,7 +532,7 @@ TEST_F(LoadTest, ClosingDuringARunAsksThenWaitsForEveryWorker)
     f->actExec->trigger();
     f->Run()->SessionTick();
     f->Run()->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 2; }, zqtest::kWaitMs));
     QPointer<TfrmDBTest> window(f);
     DialogResponder r;
     r.Answer(IDNO).Answer(IDYES);
@@ -540,7 +541,7 @@ TEST_F(LoadTest, ClosingDuringARunAsksThenWaitsForEveryWorker)
     EXPECT_TRUE(f->Run()->Running());
     EXPECT_EQ(server.WaitingCalls(), 2);
     f->actExit->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, zqtest::kWaitMs));
     EXPECT_EQ(server.WaitingCalls(), 0);
     EXPECT_EQ(server.SessionCount(), 1);
     EXPECT_EQ(TLoadTestRun::Active(), nullptr);
@@ -555,7 +556,7 @@ TEST_F(LoadTest, OneRunAtATimeInTheProgram)
     Settings(first, 1, 0, false);
     first->actExec->trigger();
     first->Run()->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.WaitingCalls() == 1; }, zqtest::kWaitMs));
 
     auto* other = new TfrmObject("ORCL", "hr", "hr", 0);
     ASSERT_TRUE(other->Session());
@@ -569,7 +570,7 @@ TEST_F(LoadTest, OneRunAtATimeInTheProgram)
 
     first->btnCancel->click();
     ASSERT_TRUE(WaitEnded(first));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->actExec->isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->actExec->isEnabled(); }, zqtest::kWaitMs));
     // The button's own hint, the action's kept beside it.
     EXPECT_EQ(button->toolTip() + "|" + button->statusTip(), "执行|执行符合测试");
     EXPECT_EQ(second->actExec->statusTip(), "解析输入的SQL语句。");
@@ -609,12 +610,12 @@ TEST_F(DbaLoadTest, StatisticsAreGatheredAroundTheRunAndLockWaitsCharted)
     f->actExec->trigger();
     EXPECT_TRUE(server.Statements().contains(kGatherStatsStart));
     run->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 1; }, zqtest::kWaitMs));
     waits = 4500;
     now = 2000;
     run->StatTick(); // the lock figure is the one of the tick before: 0
     run->SessionTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 2; }, zqtest::kWaitMs));
     now = 3000;
     run->StatTick();
     EXPECT_TRUE(run->Finished());

@@ -14,6 +14,7 @@
 #include "monitor/zqjobsql.h"
 #include "support/dialogresponder.h"
 #include "support/waitkeys.h"
+#include "support/zqtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,7 +193,7 @@ TEST_F(Jobs, ExistingJobChangesOnlyWhatChanged)
     EXPECT_EQ(r.Asked(8).defaultButton, IDNO);
     EXPECT_EQ(r.Asked(9).text, "Job已经被删除。");
     EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN DBMS_JOB.RUN(5); END;", "BEGIN DBMS_JOB.REMOVE(5); END;"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }, zqtest::kWaitMs));
 }
 
 // With two-digit years shown, a typed date keeps the century the server's RR gives it: neither
@@ -231,13 +232,13 @@ TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
     // Alt+N in the list opens a new job; the date has the focus.
     QTest::keyClick(list->lstJob, Qt::Key_N, Qt::AltModifier);
     TfrmJob* f = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmJob>()); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmJob>()); }, zqtest::kWaitMs));
     // The box's line edit takes the box's keys.
     const auto focused = [](const QWidget* w) {
         const QWidget* at = QApplication::focusWidget();
         return at && (at == w || w->isAncestorOf(at));
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtNextDate->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtNextDate->hasFocus(); }, zqtest::kWaitMs));
     QTest::keyClicks(f->txtNextDate, "2026/12/16 02:00:00");
     // Tab to the interval, Down to the nightly preset; Tab on to the code.
     QTest::keyClick(f->txtNextDate, Qt::Key_Tab);
@@ -261,7 +262,7 @@ TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
 
     // Alt+X closes the editor.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }, zqtest::kWaitMs));
 
     // The list again from the main menu (Alt+A, J, Enter), F5 shows the new job; Home, Down to it, and
     // Enter opens it.
@@ -275,13 +276,13 @@ TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
                                  {{"2026/12/16 02:00:00", "SYSDATE + 1 /* 翌日 */", "N", "NIGHTLY_PROC;"}});
     QTest::keyClick(main.get(), Qt::Key_A, Qt::AltModifier);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, zqtest::kWaitMs));
     // J is also "导入 DataPump(&J)"'s letter: it marks the first, Enter takes it.
     QTest::keyClick(menu, Qt::Key_J);
     ASSERT_EQ(menu->activeAction()->text(), "工作信息(&J)");
     QTest::keyClick(menu, Qt::Key_Return);
     Activate(); // a desktop gives the activation back when the menu closes
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Active<TfrmJobList>() == list; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Active<TfrmJobList>() == list; }, zqtest::kWaitMs));
     list->lstJob->setFocus(); // where a desktop leaves the focus of the window brought forward
     QTest::keyClick(list->lstJob, Qt::Key_F5);
     ASSERT_EQ(list->lstJob->Count(), 2);
@@ -289,13 +290,13 @@ TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
     QTest::keyClick(list->lstJob, Qt::Key_Down);
     ASSERT_EQ(list->lstJob->Item(list->lstJob->ItemIndex()).Caption, "      42");
     QTest::keyClick(list->lstJob, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmJob>()); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmJob>()); }, zqtest::kWaitMs));
     EXPECT_EQ(f->windowTitle(), "JOB - 42 @ ORCL");
     Activate(); // the offscreen platform hands the activation to the menu closed before
 
     // Tab through to the code, where Tab is the code's own; Ctrl+Shift+Tab leaves it, Shift+Tab
     // reaches the interval, Up takes the hourly preset, Alt+C changes it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtNextDate->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtNextDate->hasFocus(); }, zqtest::kWaitMs));
     for (int i = 0; i < 5 && !f->txtWhat->hasFocus(); ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(f->txtWhat->hasFocus());
@@ -322,7 +323,7 @@ TEST_F(Jobs, ANightlyJobIsCreatedWithTheKeyboardAlone)
     EXPECT_EQ(Sent("BEGIN"), QStringList({"BEGIN\n  DBMS_JOB.INTERVAL(42, 'SYSDATE + 1 / 24 /* 一時間後 */');\nEND;",
                                           "BEGIN\n  DBMS_JOB.WHAT(42, 'NIGHTLY_PROC;');\nEND;"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return JobWindows() == 0; }, zqtest::kWaitMs));
 }
 
 TEST_F(Jobs, UnknownJobIsRefused)

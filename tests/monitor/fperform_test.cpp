@@ -13,6 +13,7 @@
 #include "monitor/zqperfhist.h"
 #include "platform/workbook.h"
 #include "support/dialogresponder.h"
+#include "support/zqtest.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -364,10 +365,10 @@ TEST_F(Perform, YesterdayAndTodayAreComparedWithTheKeyboardAlone)
     // The main menu: Alt+A, then Q.
     QTest::keyClick(main.get(), Qt::Key_A, Qt::AltModifier);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, zqtest::kWaitMs));
     QTest::keyClick(menu, Qt::Key_Q);
     TfrmPerform* f = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmPerform>()); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = Active<TfrmPerform>()); }, zqtest::kWaitMs));
     TzqListView* list = f->lstSysStat;
     ASSERT_EQ(Captions(list).mid(4), QStringList({"24/04/30 13:45"}));
 
@@ -403,7 +404,7 @@ TEST_F(Perform, YesterdayAndTodayAreComparedWithTheKeyboardAlone)
 
     // Alt+X closes the window.
     QTest::keyClick(list, Qt::Key_X, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Active<TfrmPerform>(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Active<TfrmPerform>(); }, zqtest::kWaitMs));
 }
 
 class Perform8 : public Perform {

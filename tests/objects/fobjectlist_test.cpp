@@ -547,10 +547,10 @@ TEST_F(ObjectList, IndexFragmentationColumnAndItsBar)
         DialogResponder r;
         r.Answer(IDOK);
         w->lstObject->viewport()->repaint();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 1; }, zqtest::kWaitMs));
         EXPECT_EQ(r.Asked(0).text, "由于包含有使用中的索引，无法显示图表。");
         EXPECT_FALSE(w->btnShowFragment->isChecked());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Headers().size() == 12; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Headers().size() == 12; }, zqtest::kWaitMs));
     }
 
     // Another kind: the switch has nothing to show.
@@ -638,7 +638,7 @@ TEST_F(ObjectList, RenameOwnTableInPlace)
     QTest::keyClick(editor, Qt::Key_Return);
     // The edit ends, the rename runs, then the error shows: a loaded machine takes longer than a
     // fixed pause.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.Count() > 0; }, zqtest::kWaitMs));
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("ORA-00955")) << r.Asked(0).text.toStdString();
     EXPECT_EQ(w->lstObject->Item(0).Caption, "EMP_OLD");

@@ -18,6 +18,7 @@
 #include "frames/rexplan.h"
 #include "platform/zqdb.h"
 #include "support/pagetext.h"
+#include "support/zqtest.h"
 
 #include <QAction>
 #include <QFile>
@@ -178,8 +179,7 @@ TEST_F(ViewEditor, NewViewFromItsSkeleton)
     main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(v->parentWidget()));
     // Entering the editor without a name goes back to the name.
     v->txtSource->setFocus();
-    QTest::qWait(20);
-    EXPECT_TRUE(v->txtName->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->txtName->hasFocus(); }, zqtest::kWaitMs));
     QTest::keyClicks(v->txtName, "v1");
     v->txtSource->setFocus();
     EXPECT_EQ(v->txtSource->text(), "CREATE VIEW SCOTT.V1 AS\nSELECT");

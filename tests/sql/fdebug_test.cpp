@@ -93,7 +93,6 @@ protected:
         QApplication::setActiveWindow(main.get());
         zqOption.OutputBuf = 65535;
         zqOption.DebugDialog = true;
-        server.SetWaitTimeout(8000);
         zqtest::AnswerEmptyObjectLists(server);
         server.On("BEGIN DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR); END;").SetsOut("MAJOR", 2).SetsOut("MINOR", 4);
         server.OnMatch("^SELECT POSITION").Returns(kArgColumns, {Arg(1, "A", "NUMBER", "IN"), Arg(2, "B", "NUMBER", "OUT")});
@@ -176,7 +175,7 @@ protected:
     {
         // A run left waiting ends with the server's timeout; its end closes the debugger.
         if (f) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return f->ExecStatus != esRunning && !f->Debugger(); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return f->ExecStatus != esRunning && !f->Debugger(); }, zqtest::kWaitMs));
         }
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TfrmDebug*>(w))
@@ -221,7 +220,7 @@ protected:
     }
     void WaitForTheEnd()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return f->ExecStatus != esRunning && !f->Debugger(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return f->ExecStatus != esRunning && !f->Debugger(); }, zqtest::kWaitMs));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     int DebugSession() const
@@ -556,21 +555,21 @@ TEST_F(Debugger, VariablesReadSetAndRefused)
 
     // Set, re-read after leaving the cell.
     TypeCell(d, 2, n, "N + 2");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, n) == "N + 2"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, n) == "N + 2"; }, zqtest::kWaitMs));
     EXPECT_EQ(server.LastCall().sql, GetValueByFrameSQL());
 
     // NULL refused with the server's reason, and the old value shown again.
     r.Answer(IDOK);
     TypeCell(d, 2, n, "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 2; }, zqtest::kWaitMs));
     EXPECT_EQ(r.Asked(1).text, "由于变量被指定为NOT NULL，无法设置NULL。");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, n) == "N + 2"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, n) == "N + 2"; }, zqtest::kWaitMs));
 
     // "(null)" as typed sets NULL.
     TypeCell(d, 2, b, "7");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, b) == "7"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, b) == "7"; }, zqtest::kWaitMs));
     TypeCell(d, 2, b, "(null)");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, b) == "(null)"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, b) == "(null)"; }, zqtest::kWaitMs));
     QStringList sets;
     for (const Call& c : server.Calls())
         if (c.sql == SetValueByFrameSQL())
@@ -582,7 +581,7 @@ TEST_F(Debugger, VariablesReadSetAndRefused)
     TypeCell(d, 0, free, "SCOTT.PKG");
     EXPECT_EQ(d->grdVariable->RowCount(), free + 2) << "typing into the last row adds a free row";
     TypeCell(d, 1, free, "G");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, free) == "global"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->grdVariable->Cells(2, free) == "global"; }, zqtest::kWaitMs));
     QList<int> namespaces;
     for (const Call& c : server.Calls())
         if (c.sql == GetValueByUnitSQL() && c.binds.value("VALNAME") == "G")

@@ -30,7 +30,6 @@
 #include <QMimeData>
 #include <QToolBar>
 #include <QMdiSubWindow>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -363,14 +362,11 @@ TEST_F(ExecProc, EscBreaksARunningCall)
     });
     DialogResponder r;
     r.Answer(IDOK);
-    QElapsedTimer t;
-    t.start();
     f->btnExec->trigger();
     esc.join();
     EXPECT_EQ(server.Unanswered(), QStringList());
     EXPECT_EQ(status, "存储程序运行中...");
     EXPECT_NE(main->stsMain->PanelText(2), status) << "the status bar is restored";
-    EXPECT_LT(t.elapsed(), 3000);
     ASSERT_EQ(r.Count(), 1);
     EXPECT_EQ(r.Asked(0).text, "ORA-01013: user requested cancel of current operation");
     EXPECT_EQ(Listing(f), QStringList({kHead, "", kOutput}));

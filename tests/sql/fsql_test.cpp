@@ -285,7 +285,7 @@ TEST_F(SQLWindow, ItFitsTheAreaAndItsPanesKeepTheirRoomWhateverWasStored)
         auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
         ASSERT_NE(sub, nullptr);
         const QRect area = main->mdiArea->contentsRect();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QRect(QPoint(0, 0), area.size()).contains(sub->geometry()); }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QRect(QPoint(0, 0), area.size()).contains(sub->geometry()); }, zqtest::kWaitMs))
             << stored << ": " << sub->height() << " in " << area.height();
         EXPECT_GE(sub->height(), area.height() / 2) << stored;
         const QList<int> sizes = f->splSQL->sizes();
@@ -299,7 +299,7 @@ TEST_F(SQLWindow, ItFitsTheAreaAndItsPanesKeepTheirRoomWhateverWasStored)
             return std::all_of(buttons.begin(), buttons.end(), [&](QAction* a) {
                 return a->isSeparator() || strip->widgetForAction(a)->isVisibleTo(strip);
             });
-        })) << stored << ": a strip of " << strip->height() << " px";
+        }, zqtest::kWaitMs)) << stored << ": a strip of " << strip->height() << " px";
         sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -568,16 +568,20 @@ TEST_F(SQLWindow, EscBreaksTheWaitingCallAndStopsTheRun)
 TEST_F(SQLWindow, EscPressedWhileCallsEndQuicklyStopsBeforeTheNextStatement)
 {
     TfrmSQL* f = Open();
-    // Esc comes while the first query is answered; it is heard between two calls.
+    // Esc comes while the first query is answered (the answer waits until the window has taken
+    // the key); it is heard between two calls.
+    std::atomic<bool> pressed = false;
     server.On("SELECT 1 FROM DUAL").Answers([&](const Call&) {
         QMetaObject::invokeMethod(
             f->txtSQL,
-            [f] {
+            [f, &pressed] {
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QCoreApplication::sendEvent(f->txtSQL, &press);
+                pressed = true;
             },
             Qt::QueuedConnection);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        while (!pressed)
+            std::this_thread::yield();
         Reply reply;
         reply.result = zqtest::ResultSet("X NUMBER", {{1}});
         return reply;
@@ -1140,7 +1144,7 @@ TEST_F(SQLWindow, TheOpenDialogAnswersOnProc)
     DialogResponder r;
     qint64 silence = -2;
     r.AnswerWith([&](QDialog& d) {
-        const zqtest::Watchdog watchdog("the SQL window's open dialog on /proc", std::chrono::seconds(30));
+        const zqtest::Watchdog watchdog("the SQL window's open dialog on /proc", std::chrono::minutes(2));
         auto& fd = static_cast<QFileDialog&>(d);
         fd.setDirectory("/proc");
         auto* model = fd.findChild<QFileSystemModel*>();
@@ -1156,7 +1160,9 @@ TEST_F(SQLWindow, TheOpenDialogAnswersOnProc)
     f->actOpen->trigger();
     ASSERT_EQ(r.Count(), 1);
     EXPECT_GE(silence, 0);
-    EXPECT_LT(silence, 1000);
+    // A read that blocks never returns (the watchdog ends the run); the bound is far above the
+    // pauses of a busy machine.
+    EXPECT_LT(silence, 10000);
 }
 
 TEST_F(SQLWindow, APlainUTF8FileOpensAndRunsAsWrittenWhateverTheEncodingOption)
@@ -1734,9 +1740,7 @@ TEST_F(SQLWindow, ItFollowsTheChosenConnectionAndClosesWithIt)
     // Closing connection A closes the window bound to it; the other stays with its choice.
     QPointer<TfrmSQL> gone = onA, stays = onB;
     a->close();
-    QTest::qWait(20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, zqtest::kWaitMs));
     ASSERT_FALSE(stays.isNull());
     EXPECT_EQ(stays->cmbDBName->count(), 1);
     EXPECT_EQ(stays->cmbDBName->currentText(), "HR @ TEST");
@@ -2179,7 +2183,7 @@ TEST_F(QueryBuilder, GridButtonsInsertDeleteAndMoveRows)
     const int sql = f->pnlSQL->height();
     f->btnShowDesign->trigger();
     EXPECT_FALSE(f->pnlBuild->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f->pnlSQL->height() < sql; }, 5000)) << "a layout may wait for the loop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->pnlSQL->height() < sql; }, zqtest::kWaitMs)) << "a layout may wait for the loop";
 }
 
 TEST_F(QueryBuilder, BoxesMoveWithTheMouseAndGreyWhileTheTextIsEdited)

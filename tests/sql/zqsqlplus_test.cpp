@@ -102,7 +102,7 @@ protected:
     // Waits for the terminal and SQL*Plus in it.
     QList<zqtest::OraRun> Runs(int count) const
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tools.Runs().size() >= count; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tools.Runs().size() >= count; }, zqtest::kWaitMs));
         return tools.Runs();
     }
     // The private files of this instance left in their folder.
@@ -149,7 +149,7 @@ TEST_F(SQLPlusHandOff, RunsTheSelectionInATerminalWithAPrivateStartFile)
               "HOST rm -f -- '" + start + "'\nCONNECT SCOTT/\"se cret\"@ORCL\n@\"" + script + "\"\n");
     EXPECT_EQ(runs[2].parfiles[0].text, "HOST rm -f -- '" + script + "'\nSET ECHO ON\nSELECT * FROM DEPT;\n");
     // SQL*Plus removed both as it read them; nothing is left in the work folder either.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LeftFiles().isEmpty(); })) << LeftFiles().join(", ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LeftFiles().isEmpty(); }, zqtest::kWaitMs)) << LeftFiles().join(", ").toStdString();
     EXPECT_FALSE(QFile::exists(work.path() + "/temp/SQLPLUS.SQL"));
 }
 
@@ -161,7 +161,7 @@ TEST_F(SQLPlusHandOff, AnEmptyEditorLogsOnWithoutAScript)
     ASSERT_EQ(runs.size(), 2);
     ASSERT_EQ(runs[1].parfiles.size(), 1);
     EXPECT_TRUE(runs[1].parfiles[0].text.endsWith("\nCONNECT SCOTT/\"se cret\"@ORCL\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LeftFiles().isEmpty(); })) << "no script was written";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LeftFiles().isEmpty(); }, zqtest::kWaitMs)) << "no script was written";
 }
 
 TEST_F(SQLPlusHandOff, ATerminalThatCannotStartIsNamedAndLeavesNoStartFile)

@@ -82,7 +82,7 @@ void ShowMainWindow(TfrmMain& main)
     FirstLogon = [&](const TCommandLine&) { started = true; };
     main.show();
     const bool exposed = QTest::qWaitForWindowExposed(&main);
-    const bool ran = QTest::qWaitFor([&] { return started; }, 10000);
+    const bool ran = QTest::qWaitFor([&] { return started; }, zqtest::kWaitMs);
     FirstLogon = nullptr;
     ASSERT_TRUE(exposed);
     ASSERT_TRUE(ran);
@@ -105,7 +105,7 @@ void WaitForTree(QObject* objectWindow)
     QTest::qWait(80); // the window starts the timer once it shows
     const auto* timer = objectWindow->findChild<QTimer*>(QStringLiteral("tmrTreeChange"));
     ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, zqtest::kWaitMs));
 }
 
 QString RegistryFileText()

@@ -169,7 +169,7 @@ public:
     int SessionCount() const;        // connected now
     bool InTransaction(int session) const; // the live session holds an open transaction
     void DropConnections();          // every live session is lost (ORA-03113 at its next call)
-    void SetWaitTimeout(int msecs);  // default 5000; a wait or block that runs out fails the test
+    void SetWaitTimeout(int msecs);  // default a minute; a wait or block that runs out fails the test
     int WaitingCalls() const;        // calls waiting now (for a signal or to be broken)
 
     // The driver side.
@@ -206,7 +206,8 @@ private:
     std::vector<zq::ConnectParams> logons_;
     QStringList unanswered_;
     std::map<QString, int> signals_;
-    int waitTimeout_ = 5000;
+    // Only a hang runs out: a break or a release comes long before, however busy the machine.
+    int waitTimeout_ = 60000;
     int waiting_ = 0;
 };
 

@@ -3,6 +3,8 @@
 // window's thread blocked in a read would otherwise hang the whole suite for ever. The limit is
 // far above what the scope needs; what the scope must answer in is checked by the test itself.
 
+#include "support/zqtest.h"
+
 #include <QtGlobal>
 
 #include <chrono>
@@ -51,6 +53,6 @@ private:
 
 // Runs the event loop until until() holds (at most timeoutMs) and gives the longest time the
 // user-interface thread did not come back to it meanwhile; -1 when until() never held.
-qint64 LongestSilence(const std::function<bool()>& until, int timeoutMs = 10000);
+qint64 LongestSilence(const std::function<bool()>& until, int timeoutMs = kWaitMs);
 
 } // namespace zqtest

@@ -24,6 +24,10 @@ class TfrmMain;
 
 namespace zqtest {
 
+// How long a test waits for an event it expects (QTest::qWaitFor): far above what the slowest run
+// on a busy machine takes, so that only a fault runs out.
+inline constexpr int kWaitMs = 60000;
+
 // Counts the paints of the object it is installed on as an event filter.
 struct PaintCount : QObject {
     int count = 0;

@@ -12,6 +12,7 @@
 #include "frames/ftablelist.h"
 #include "sqltext/zqformat.h"
 #include "support/objectwindow.h"
+#include "support/zqtest.h"
 #include "tables/zqfieldsql.h"
 
 #include <QAction>
@@ -293,15 +294,15 @@ TEST_F(FieldWindow, TheMainActionOpensItAndTheKeyboardCopiesASelect)
     TfrmField* f = TfrmField::Of(w->Session());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->SelectedTables(), QStringList{"EMP"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f->lstTable; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f->lstTable; }, zqtest::kWaitMs));
     // The pop-up by its key, down to "生成SELECT语句", Enter.
     QTest::keyClick(f->lstTable, Qt::Key_Menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->popField->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->popField->isVisible(); }, zqtest::kWaitMs));
     QTest::keyClick(f->popField, Qt::Key_Down);
     QTest::keyClick(f->popField, Qt::Key_Down);
     EXPECT_EQ(f->popField->activeAction(), f->mnuCopySelect);
     QTest::keyClick(f->popField, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Clip() != "untouched"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Clip() != "untouched"; }, zqtest::kWaitMs));
     EXPECT_EQ(Clip(), FormatSQL("SELECT * FROM EMP"));
 }
 

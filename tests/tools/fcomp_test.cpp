@@ -300,8 +300,7 @@ TEST_F(CompWindow, ComparesTwoConnectionsAndClosesWithEither)
     // The connection of side 2 closes: so does the comparison.
     QPointer<TfrmComp> guard(w);
     hr->parentWidget()->close();
-    QTest::qWait(10);
-    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, zqtest::kWaitMs));
 }
 
 TEST_F(CompWindow, OpensARowsObjectOnEachSide)

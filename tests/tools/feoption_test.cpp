@@ -347,7 +347,7 @@ TEST_F(EditorOptionDialog, HelpAndF1OpenTheDialogsPage)
     Run([](TfrmEditorOption& d) {
         d.btnHelp->click();
         d.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }, zqtest::kWaitMs));
         d.pagEditor->setCurrentWidget(d.tabReserve);
         d.txtReserve->setFocus();
         QTest::keyClick(d.txtReserve, Qt::Key_F1);

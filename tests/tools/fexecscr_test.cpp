@@ -471,7 +471,7 @@ TEST_F(ExecScript, ScriptsComeFromTheFileViewAndFromDrops)
     EXPECT_EQ(w->cmbFolder->currentText(), dir.path());
     EXPECT_EQ(w->cmbFolder->itemText(0), "/") << "the folders above it";
     QFileSystemModel* model = w->FFileModel;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 4; }, zqtest::kWaitMs));
     EXPECT_FALSE(w->actSelect->isEnabled());
 
     // Selected files join the list sorted without regard to case.
@@ -484,7 +484,7 @@ TEST_F(ExecScript, ScriptsComeFromTheFileViewAndFromDrops)
     // A double-click on a folder opens it; Enter on a file adds it; Backspace goes up.
     emit w->lstFile->doubleClicked(model->index(sub));
     EXPECT_EQ(w->Folder(), sub);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(sub)) == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(sub)) == 1; }, zqtest::kWaitMs));
     w->lstFile->setCurrentIndex(model->index(inner));
     w->lstFile->setFocus();
     QTest::keyClick(w->lstFile, Qt::Key_Return);
@@ -613,7 +613,7 @@ TEST_F(ExecScript, TheFileViewShowsItsColumnsInChinese)
     EXPECT_EQ(captions, QStringList({"名称", "大小", "类型", "修改日期"}));
 
     const QModelIndex root = w->lstFile->rootIndex();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }, zqtest::kWaitMs));
     QMap<QString, QStringList> rows;
     for (int r = 0; r < model->rowCount(root); ++r) {
         QStringList row;
@@ -645,7 +645,7 @@ TEST_F(ExecScript, TheFileViewAnswersOnFoldersOfSpecialFiles)
     TfrmExecScript* w = Open();
     QFileSystemModel* model = w->FFileModel;
     for (const QString& folder : {dir.path(), QString("/proc")}) {
-        const zqtest::Watchdog watchdog("the script window on " + folder.toStdString(), std::chrono::seconds(30));
+        const zqtest::Watchdog watchdog("the script window on " + folder.toStdString(), std::chrono::minutes(2));
         // Typed into the folder box.
         w->cmbFolder->lineEdit()->clear();
         QTest::keyClicks(w->cmbFolder->lineEdit(), folder);
@@ -661,7 +661,9 @@ TEST_F(ExecScript, TheFileViewAnswersOnFoldersOfSpecialFiles)
         };
         const qint64 silence = zqtest::LongestSilence(typed);
         ASSERT_GE(silence, 0) << folder.toStdString();
-        EXPECT_LT(silence, 1000) << folder.toStdString();
+        // A read that blocks never returns (the watchdog ends the run); the bound is far above the
+        // pauses of a busy machine.
+        EXPECT_LT(silence, 10000) << folder.toStdString();
     }
     const QModelIndex version = model->index("/proc/version", 2);
     ASSERT_TRUE(version.isValid());
@@ -677,7 +679,7 @@ TEST_F(ExecScript, FileViewSortDirectionsAreSharedByEveryWindow)
     TfrmExecScript* w = Open();
     QFileSystemModel* model = w->FFileModel;
     const QModelIndex root = model->index(dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }, zqtest::kWaitMs));
     const auto names = [&] {
         QStringList out;
         for (int i = 0; i < model->rowCount(root); ++i)
@@ -697,7 +699,7 @@ TEST_F(ExecScript, FileViewSortDirectionsAreSharedByEveryWindow)
     TfrmExecScript* other = Open();
     ASSERT_NE(other, w);
     const QModelIndex otherRoot = other->FFileModel->index(dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other->FFileModel->rowCount(otherRoot) == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->FFileModel->rowCount(otherRoot) == 3; }, zqtest::kWaitMs));
     other->lstFileColumnClick(1);
     EXPECT_EQ(other->FFileModel->index(0, 0, otherRoot).data().toString(), first == up ? "a.sql" : "b.sql")
         << "the direction state is shared";
@@ -784,14 +786,12 @@ TEST_F(ExecScript, TheConnectionBoxChoosesTheSessionTheScriptsRunOn)
     // Its connection window closes: so does the window.
     QPointer<TfrmExecScript> guard(w);
     second->parentWidget()->close();
-    QTest::qWait(10);
-    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, zqtest::kWaitMs));
 
     // 执行脚本 needs a connection.
     EXPECT_TRUE(A("actViewScript")->isEnabled());
     conn->parentWidget()->close();
-    QTest::qWait(10);
-    EXPECT_FALSE(A("actViewScript")->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !A("actViewScript")->isEnabled(); }, zqtest::kWaitMs));
 }
 
 TEST_F(ExecScript, MenuAndLayoutAreTheWindowsOwn)

@@ -95,7 +95,7 @@ protected:
     // The editor's text once the 50 ms change notification had its turn.
     static QString ShownText(TfrmTemplate* w, const QString& want)
     {
-        (void)QTest::qWaitFor([&] { return w->txtSQL->text() == want; }, 2000);
+        (void)QTest::qWaitFor([&] { return w->txtSQL->text() == want; }, zqtest::kWaitMs);
         return w->txtSQL->text();
     }
 
@@ -103,7 +103,7 @@ protected:
     static void Activate(QWidget* w)
     {
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, zqtest::kWaitMs));
     }
 
     DialogResponder responder;
@@ -165,7 +165,7 @@ TEST_F(TemplateWindow, TheTemplateFileShippedWithTheProgramOpensAndEveryIncludeI
     for (const char* category : {"查询", "数据操作", "对象定义", "PL/SQL"})
         EXPECT_NE(Item(w->lstTemplate, category), nullptr) << category;
     w->lstTemplate->setCurrentItem(Item(w->lstTemplate, "CREATE_VIEW"));
-    (void)QTest::qWaitFor([&] { return w->txtSQL->text().contains("FROM table_name"); }, 2000);
+    (void)QTest::qWaitFor([&] { return w->txtSQL->text().contains("FROM table_name"); }, zqtest::kWaitMs);
     EXPECT_TRUE(w->txtSQL->text().startsWith("【 CREATE_VIEW 】")) << w->txtSQL->text().toStdString();
     EXPECT_TRUE(w->txtSQL->text().contains("【 SELECT 】")) << "the included query follows the view";
     EXPECT_EQ(responder.Count(), 0);
@@ -242,7 +242,7 @@ TEST_F(TemplateWindow, TheKeyboardBrowsesTheTreeAndEnterTakesTheTextIntoTheEdito
     // Esc closes the window, which is then freed.
     QPointer<TfrmTemplate> guard(w);
     QTest::keyClick(w->lstTemplate, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, zqtest::kWaitMs));
 }
 
 TEST_F(TemplateWindow, CtrlJOpensOneWindowPerCallWithTheSelectedTextOfTheFocusedCodeEditor)
@@ -259,7 +259,7 @@ TEST_F(TemplateWindow, CtrlJOpensOneWindowPerCallWithTheSelectedTextOfTheFocused
     memo->setText("SELECT * FROM select_a WHERE 1 = 1");
     memo->SelectRange(0, 14, 0, 22);
     memo->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return memo->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memo->hasFocus(); }, zqtest::kWaitMs));
     QTest::keyClick(memo, Qt::Key_J, Qt::ControlModifier);
     auto windows = main->findChildren<TfrmTemplate*>();
     ASSERT_EQ(windows.size(), 1);
@@ -268,7 +268,7 @@ TEST_F(TemplateWindow, CtrlJOpensOneWindowPerCallWithTheSelectedTextOfTheFocused
 
     // Without a code editor in focus the find text is empty; each call opens another window.
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }, zqtest::kWaitMs));
     main->cmbDBName->setFocus();
     action->trigger();
     windows = main->findChildren<TfrmTemplate*>();

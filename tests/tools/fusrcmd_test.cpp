@@ -113,7 +113,7 @@ TEST_F(UserCommandEditor, ANewCommandWithItsShortcutRunsAtOnce)
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     QTest::keyClick(main.get(), Qt::Key_F9, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Count() == 2; }, zqtest::kWaitMs));
     QStringList sent;
     for (const QString& s : server.Statements())
         if (s.startsWith("SELECT MAX(ROWNUM)"))

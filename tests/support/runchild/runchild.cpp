@@ -4,7 +4,8 @@
 //   nobreak     two lines, the second without a final line break, on both pipes
 //   big N       N lines of 100 characters
 //   env NAME    the value of the environment variable NAME
-//   sleep MS    writes "started", waits, then writes "done"
+//   waitfor F   writes "started", waits until the file F exists (a minute at most), then writes
+//               "done"
 //   split       "中文" written in two parts cut inside a character
 //   fail        one line on standard error, exit code 3
 //   forever     writes "started" and never ends
@@ -68,9 +69,10 @@ int main(int argc, char** argv)
     } else if (what == "env") {
         const char* v = argc > 2 ? std::getenv(argv[2]) : nullptr;
         std::printf("%s\n", v ? v : "(unset)");
-    } else if (what == "sleep") {
+    } else if (what == "waitfor" && argc > 2) {
         put(stdout, "started\n");
-        pause(n);
+        for (int waited = 0; waited < 60000 && ::access(argv[2], F_OK) != 0; waited += 10)
+            pause(10);
         std::printf("done\n");
     } else if (what == "split") {
         const char* text = "中文\n";
