@@ -513,7 +513,7 @@ TEST_F(ExecScript, EndingARenameInTheFileViewAddsNothingToTheList)
     const QString renamed = dir.path() + "/new.sql";
     TfrmExecScript* w = Open();
     QFileSystemModel* model = w->FFileModel;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 1; }), zqtest::kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 1; }, zqtest::kWaitMs));
     w->lstFile->setFocus();
     w->lstFile->setCurrentIndex(model->index(old));
     QTest::keyClick(w->lstFile, Qt::Key_F2);
@@ -522,12 +522,12 @@ TEST_F(ExecScript, EndingARenameInTheFileViewAddsNothingToTheList)
     editor->selectAll();
     QTest::keyClicks(editor, "new.sql");
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(renamed); }), zqtest::kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(renamed); }, zqtest::kWaitMs));
     EXPECT_FALSE(QFile::exists(old));
     EXPECT_TRUE(List(w).isEmpty()) << List(w).join(",").toStdString();
 
     // Enter on the renamed file adds it, by its new name.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(renamed).isValid(); }), zqtest::kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(renamed).isValid(); }, zqtest::kWaitMs));
     w->lstFile->setCurrentIndex(model->index(renamed));
     QTest::keyClick(w->lstFile, Qt::Key_Return);
     EXPECT_EQ(List(w), QStringList({renamed}));
@@ -571,7 +571,7 @@ TEST_F(ExecScript, ClosedMaximizedItOpensNormalWithEveryPaneUsableAndEveryButton
             return again->lstScript->width() >= 100 && again->pnlFile->width() >= 100 && again->lstFile->width() >= 90
                 && again->lstScript->height() >= 60 && again->txtLog->height() >= 60;
         };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() && usable(); }), zqtest::kWaitMs)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() && usable(); }, zqtest::kWaitMs))
             << stored << ": list " << again->lstScript->width() << "x" << again->lstScript->height() << ", files "
             << again->pnlFile->width() << ", log " << again->txtLog->height() << " in " << again->width() << "x"
             << again->height();
