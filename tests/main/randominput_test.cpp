@@ -1417,8 +1417,8 @@ QStringList Tree(const QString& folder)
 }
 
 // The run changes nothing above its own folder: the folder that holds it (one of this test's,
-// with a tree of files beside it) is as it was after a user who tries to go up from the script
-// window's file view and renames and types there.
+// with a tree of files beside it) is as it was after a user who, in the script window's file view,
+// tries to go up, presses F2 and types.
 TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
 {
     QTemporaryDir above, records;
@@ -1440,7 +1440,7 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
                                      false);
     ASSERT_TRUE(child.passed) << qPrintable(child.output);
     EXPECT_EQ(Tree(above.path()), before);
-    EXPECT_TRUE(Record(record).join('\n').contains("  no key Backspace into ")) << "the user tried to go up";
+    EXPECT_TRUE(Record(record).join('\n').contains(". no key Backspace into ")) << "the user tried to go up";
 }
 
 // A fault while a window closes in teardown, a SIGSEGV or a stack overflow, names the seed, the
