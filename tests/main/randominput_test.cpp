@@ -7,9 +7,14 @@
 // tiled. After each window its windows close as a user closes them, answering their questions; one
 // that still refuses fails the run. A crash, a sanitizer's report or a hang prints the seed, the
 // window, what was done to it (events, teardown, logon) and its numbered steps; the same seed
-// replays them: the events and the answers are drawn from generators of the seed alone, each
-// answer from one of its own as its dialog shows, never from a timer. A kind of object whose
-// editor does not open on its object fails the run (the run lists the kinds it reached).
+// replays them: the events and the answers are drawn from generators of the seed and the stretch
+// of the run alone (a window's events, a teardown), each answer from one of its own as its dialog
+// shows, never from a timer, and no event goes before what a file view of the window lists has
+// come. A kind of object whose editor does not open on its object fails the run (the run lists
+// the kinds it reached).
+//
+// The run keeps to the test program's own folder (its HOME): the user does not take a file view
+// above it, and a view that still gets there fails the run.
 //
 //   ZQ_RANDOM_SEED    the seeds: one ("7") or a list ("3,14,15,19"); default 3, 14, 15, 19
 //   ZQ_RANDOM_SEEDS   how many seeds from a single ZQ_RANDOM_SEED on (default 1)
@@ -17,7 +22,7 @@
 //   ZQ_RANDOM_WINDOW  only the windows whose road (action, object) holds this text
 //   ZQ_RANDOM_RECORD  a file that receives every step of a run of one seed
 //   ZQ_RANDOM_PLANT   the windows whose name holds this text fault (SIGSEGV) when they close in
-//                     teardown: the trail's own test
+//                     teardown, or after "overflow:" run out of stack: the trail's own test
 //
 // Several seeds run each in a process of its own, as the replay of one seed runs. The run is on
 // by default in the sanitizer build, where a freed widget is caught at its first touch; in another
@@ -34,13 +39,18 @@
 #include "app/zqforms.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -63,6 +73,8 @@
 #include <random>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -153,8 +165,13 @@ public:
         std::lock_guard lock(mutex_);
         text_ = line + "\n";
         step_ = 0;
+        stretch_ = Fnv(QByteArray::fromStdString(line));
+        answers_ = 0;
         Note(line);
     }
+    // The seed of the next answer's generator: the stretch under way and the answer's number in
+    // it, so that what one window met moves no answer of another.
+    quint32 NextAnswer() { return Mix(stretch_, ++answers_); }
     void Add(const QString& what)
     {
         std::lock_guard lock(mutex_);
@@ -191,6 +208,8 @@ private:
     mutable std::mutex mutex_;
     std::string text_;
     long step_ = 0;
+    quint32 stretch_ = 0;
+    quint32 answers_ = 0;
     std::atomic<long> steps_{0};
     quint32 sequence_ = 2166136261u;
     QFile record_;
@@ -220,11 +239,24 @@ void CatchFaults(bool on)
 {
 #ifdef ZQ_RANDOM_DEATH_CALLBACK
     __sanitizer_set_death_callback(on ? [] { g_trail.Print(); } : nullptr);
+#else
+    // A stack overflow faults with no stack left to run the handler on: it has one of its own.
+    static std::vector<char> faultStack(size_t(std::max<long>(SIGSTKSZ, 0) + 256 * 1024));
+    static stack_t before = {};
+    if (on) {
+        stack_t own = {};
+        own.ss_sp = faultStack.data();
+        own.ss_size = faultStack.size();
+        sigaltstack(&own, &before);
+    } else {
+        sigaltstack(&before, nullptr);
+    }
 #endif
     for (const int s : kFaultSignals) {
         if (on) {
             struct sigaction action = {};
             action.sa_handler = PrintTrailAndDie;
+            action.sa_flags = SA_ONSTACK;
             sigemptyset(&action.sa_mask);
             sigaction(s, &action, &g_before[s]);
         } else {
@@ -243,6 +275,87 @@ QString Path(const QWidget* w)
             break;
     }
     return names.join(QLatin1Char('/'));
+}
+
+// The test program's own folder: its HOME, where the script window's file view opens. The user
+// goes no higher: above it are the folders of other runs, the user's and the machine's.
+bool InsideOwnFolder(const QString& path)
+{
+    const QString own = QDir::cleanPath(zqtest::ProgramDir());
+    const QString clean = QDir::cleanPath(QDir(own).absoluteFilePath(path));
+    return clean == own || clean.startsWith(own + QLatin1Char('/'));
+}
+
+QFileSystemModel* FileModel(const QAbstractItemView* view)
+{
+    return qobject_cast<QFileSystemModel*>(view->model());
+}
+
+// The folder a file view shows; empty for any other view.
+QString ShownFolder(const QAbstractItemView* view)
+{
+    const QFileSystemModel* model = FileModel(view);
+    return model ? model->filePath(view->rootIndex()) : QString();
+}
+
+// The file views shown, in every window.
+QList<QAbstractItemView*> FileViews()
+{
+    QList<QAbstractItemView*> views;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>())
+                if (view->isVisible() && !ShownFolder(view).isEmpty())
+                    views << view;
+    return views;
+}
+
+// Whether a key would take a file view above the program's folder: Backspace in a view of that
+// folder, or a move in a box that lists the folders above the one shown (the script window's).
+bool LeavesOwnFolder(const QWidget* focus, Qt::Key key)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(focus); view && key == Qt::Key_Backspace) {
+        const QString folder = ShownFolder(view);
+        return !folder.isEmpty() && !InsideOwnFolder(folder + QStringLiteral("/.."));
+    }
+    static const Qt::Key moves[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    if (std::find(std::begin(moves), std::end(moves), key) == std::end(moves))
+        return false;
+    for (const QWidget* w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (const auto* box = qobject_cast<const QComboBox*>(w)) {
+            for (int i = 0; i < box->count(); ++i)
+                if (QDir::isAbsolutePath(box->itemText(i)) && !InsideOwnFolder(box->itemText(i)))
+                    return true;
+            return false;
+        }
+    return false;
+}
+
+// A file view above the program's folder, made read-only so that nothing there changes; empty
+// when there is none.
+QString ViewAboveOwnFolder()
+{
+    for (QAbstractItemView* view : FileViews())
+        if (const QString folder = ShownFolder(view); !InsideOwnFolder(folder)) {
+            FileModel(view)->setReadOnly(true);
+            return Path(view) + QStringLiteral(" on ") + folder;
+        }
+    return {};
+}
+
+// Whether every file view shown lists its folder: the entries come from the file-system thread.
+bool FileViewsLoaded()
+{
+    for (const QAbstractItemView* view : FileViews()) {
+        const QFileSystemModel* model = FileModel(view);
+        QDir folder(ShownFolder(view));
+        folder.setFilter(model->filter() | QDir::NoDotAndDotDot);
+        if (!model->nameFilterDisables())
+            folder.setNameFilters(model->nameFilters());
+        if (model->rowCount(view->rootIndex()) < int(folder.count()))
+            return false;
+    }
+    return true;
 }
 
 bool Usable(const QWidget* w)
@@ -300,6 +413,10 @@ public:
         } else {
             QWidget* focus = Focus(window);
             const auto [key, modifiers, name] = Key();
+            if (LeavesOwnFolder(focus, key)) {
+                g_trail.Add(QStringLiteral("no key %1 into %2: it leaves the program's folder").arg(QLatin1String(name), Path(focus)));
+                return;
+            }
             g_trail.Add(QStringLiteral("key %1 into %2").arg(QLatin1String(name), Path(focus)));
             const QPointer<QWidget> alive(focus);
             QTest::keyPress(focus, key, modifiers);
@@ -418,11 +535,12 @@ void WriteFiles(const QString& folder)
 }
 
 // Answers every pop-up menu and modal window as it shows, from inside the loop that runs while it
-// is up, and again while it stays. Each answer is drawn from a generator of its own (the seed and
-// the answer's number), so the answers follow the events however fast the program runs.
+// is up, and again while it stays. Each answer is drawn from a generator of its own (the stretch
+// of the run and the answer's number in it), so the answers follow the events however fast the
+// program runs.
 class TAnswerer : public QObject {
 public:
-    TAnswerer(quint32 seed, QString files) : seed_(seed), files_(std::move(files)) { qApp->installEventFilter(this); }
+    explicit TAnswerer(QString files) : files_(std::move(files)) { qApp->installEventFilter(this); }
     ~TAnswerer() override { qApp->removeEventFilter(this); }
 
     // Teardown: the answers of a user who wants the windows gone.
@@ -462,7 +580,7 @@ private:
     void Answer(QWidget* w)
     {
         const int tick = ++ticks_[w];
-        TRandomUser user(Mix(seed_, ++answers_));
+        TRandomUser user(g_trail.NextAnswer());
         const QPointer<QWidget> alive(w);
         if (closing_ || tick > kPatience)
             Dismiss(w);
@@ -565,23 +683,40 @@ private:
         TRandomUser::Click(button, Qt::LeftButton, {}, button->rect().center());
     }
 
-    quint32 seed_;
     QString files_;
-    quint32 answers_ = 0;
     int due_ = 0;
     bool closing_ = false;
     std::map<QWidget*, int> ticks_;
 };
 
-// A window that faults as it closes (ZQ_RANDOM_PLANT).
+// Calls itself until the stack runs out, as a runaway recursion of a window does.
+volatile bool g_deeper = true;
+
+[[gnu::noinline]] int Overflow(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return g_deeper ? Overflow(depth + 1) + frame[0] : frame[0];
+}
+
+// A window that faults as it closes (ZQ_RANDOM_PLANT): a SIGSEGV, or a stack overflow.
 class TPlantedFault : public QObject {
+public:
+    void SetOverflow(bool overflow) { overflow_ = overflow; }
+
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Close)
+        if (e->type() == QEvent::Close) {
+            if (overflow_)
+                Overflow(0);
             std::raise(SIGSEGV);
+        }
         return false;
     }
+
+private:
+    bool overflow_ = false;
 };
 
 // What a run of the test program in a process of its own did.
@@ -603,10 +738,18 @@ TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    // A run that dies leaves its trail, not a core file.
+    // A run that dies leaves its trail, not a core file; a runaway recursion ends within 8 MiB
+    // of stack, not at the end of the memory.
     child.setChildProcessModifier([] {
         const rlimit none{0, 0};
         setrlimit(RLIMIT_CORE, &none);
+        rlimit stack{};
+        getrlimit(RLIMIT_STACK, &stack);
+        const rlim_t most = 8 << 20;
+        if (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur > most) {
+            stack.rlim_cur = most;
+            setrlimit(RLIMIT_STACK, &stack);
+        }
     });
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=RandomInput.EveryWindowSurvivesAHurriedUser")});
@@ -796,7 +939,7 @@ protected:
     {
         const QString files = zqtest::TestDir() + QStringLiteral("/files");
         ASSERT_NO_FATAL_FAILURE(WriteFiles(files));
-        answerer_ = std::make_unique<TAnswerer>(quint32(seed), files);
+        answerer_ = std::make_unique<TAnswerer>(files);
         main->resize(1200, 800);
         seed_ = seed;
 
@@ -1020,6 +1163,11 @@ protected:
                 user.Act(window);
                 Settle();
                 ++given;
+                if (const QString above = ViewAboveOwnFolder(); !above.isEmpty()) {
+                    ADD_FAILURE() << "a file view left the program's folder: " << qPrintable(above) << "\n"
+                                  << g_trail.Text();
+                    break;
+                }
             }
             std::printf("window %s: %d events, opened %d times\n", qPrintable(name), given, opens);
             eventsRun_ += given;
@@ -1030,18 +1178,31 @@ protected:
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << g_trail.Text();
     }
 
-    // Until the answers that came due have run, each in the loop it came due in, and the program's
-    // own short timers have fired (the list follows the tree 50 ms after a move): what the next
-    // event meets does not hang on how fast the program ran. A timer that keeps starting itself
-    // is waited for half a second at most.
+    // Until the answers that came due have run, each in the loop it came due in, the file views
+    // list their folders, and the program's own short timers have fired (the list follows the tree
+    // 50 ms after a move): what the next event meets does not hang on how fast the program ran. A
+    // timer that keeps starting itself is waited for half a second at most; a folder whose entries
+    // keep changing, half a minute.
     void Settle()
     {
         QElapsedTimer waited;
         waited.start();
+        bool listing = false;
         for (;;) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (answerer_ && !answerer_->Idle())
+                continue;
+            if (!FileViewsLoaded() && waited.elapsed() < 30000) {
+                listing = true;
+                // The entries come from another thread; a wake-up in case the last came meanwhile.
+                QEventLoop loop;
+                QTimer::singleShot(20, &loop, &QEventLoop::quit);
+                loop.exec();
+                continue;
+            }
+            // Once more: the model sorts the entries that came.
+            if (std::exchange(listing, false))
                 continue;
             if (!ShortTimerRunning() || waited.elapsed() > 500)
                 return;
@@ -1069,8 +1230,10 @@ protected:
     {
         const QString name = Shown(w->windowTitle());
         g_trail.Start(QStringLiteral("seed %1, %2, window \"%3\": teardown, round %4").arg(seed_).arg(road, name).arg(round + 1));
-        if (!plant_.isEmpty() && (road + name).contains(plant_))
+        if (const QString planted = plantOverflow_ ? plant_.mid(9) : plant_; !planted.isEmpty() && (road + name).contains(planted)) {
+            fault_.SetOverflow(plantOverflow_);
             w->installEventFilter(&fault_);
+        }
         g_trail.Add(QStringLiteral("close"));
         w->close();
         Settle();
@@ -1116,6 +1279,7 @@ protected:
     std::unique_ptr<TAnswerer> answerer_;
     TPlantedFault fault_;
     QString plant_ = qEnvironmentVariable("ZQ_RANDOM_PLANT");
+    bool plantOverflow_ = plant_.startsWith(QLatin1String("overflow:"));
     int seed_ = 0;
     bool second_ = false;
     QPointer<TfrmObject> first_logon_, second_logon_;
@@ -1177,50 +1341,136 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
     CatchFaults(false);
 }
 
-// A few events in every window, twice in processes of their own.
+// The lines of a record file.
+QList<QByteArray> Record(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
+}
+
+// The steps of a record's stretches whose header names text, the headers with them.
+QList<QByteArray> StretchesOf(const QList<QByteArray>& record, const QByteArray& text)
+{
+    QList<QByteArray> steps;
+    bool in = false;
+    for (const QByteArray& line : record) {
+        if (!line.startsWith(' '))
+            in = line.contains(text);
+        if (in)
+            steps << line;
+    }
+    return steps;
+}
+
+// Where two lists of steps part, for a failure's message; empty when they do not.
+std::string Parting(const QList<QByteArray>& a, const QList<QByteArray>& b)
+{
+    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (x == a.end() && y == b.end())
+        return {};
+    return "they part at step " + std::to_string(x - a.begin()) + ":\n  " + (x == a.end() ? "" : x->data()) + "\n  " +
+           (y == b.end() ? "" : y->data());
+}
+
+// A few events in every window, twice in processes of their own; then the script window alone,
+// whose file view fills from another thread, has the steps it had in the whole seed.
 TEST(RandomInputReplay, OneSeedGivesTheSameStepsTwice)
 {
     QTemporaryDir dir;
-    QStringList records;
-    for (const char* run : {"first", "second"}) {
-        records << dir.filePath(QLatin1String(run));
-        const TChildRun child =
-            RunChild({{"ZQ_RANDOM_SEED", "5"}, {"ZQ_RANDOM_EVENTS", "4"}, {"ZQ_RANDOM_RECORD", records.last()}}, false);
+    const std::pair<const char*, const char*> runs[] = {{"first", ""}, {"second", ""}, {"alone", "actViewScript "}};
+    QList<QByteArray> steps[std::size(runs)];
+    for (size_t i = 0; i < std::size(runs); ++i) {
+        const QString record = dir.filePath(QLatin1String(runs[i].first));
+        std::map<QString, QString> variables{
+            {"ZQ_RANDOM_SEED", "5"}, {"ZQ_RANDOM_EVENTS", "4"}, {"ZQ_RANDOM_RECORD", record}};
+        if (*runs[i].second)
+            variables["ZQ_RANDOM_WINDOW"] = QLatin1String(runs[i].second);
+        const TChildRun child = RunChild(variables, false);
         ASSERT_TRUE(child.passed) << qPrintable(child.output);
-    }
-    QList<QByteArray> steps[2];
-    for (int i = 0; i < 2; ++i) {
-        QFile f(records[i]);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        steps[i] = f.readAll().split('\n');
+        steps[i] = Record(record);
     }
     EXPECT_GT(steps[0].size(), 500) << "every window had its events";
-    const auto [a, b] = std::mismatch(steps[0].begin(), steps[0].end(), steps[1].begin(), steps[1].end());
-    EXPECT_TRUE(a == steps[0].end() && b == steps[1].end())
-        << "the runs part at step " << (a - steps[0].begin()) << ":\n  " << (a == steps[0].end() ? "" : a->data())
-        << "\n  " << (b == steps[1].end() ? "" : b->data());
+    EXPECT_EQ(Parting(steps[0], steps[1]), "");
+    const QList<QByteArray> alone = StretchesOf(steps[2], runs[2].second);
+    EXPECT_GT(alone.size(), 4) << "the window was opened, given its events and closed";
+    EXPECT_EQ(Parting(StretchesOf(steps[0], runs[2].second), alone), "");
 }
 
-// A fault while a window closes in teardown names the seed, the window and the step; under the
-// sanitizers their own report with its stack comes first, whole.
+// What a folder holds, but the folders of the test programs run in it: each entry's name and, for
+// a file, its content.
+QStringList Tree(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(folder).relativeFilePath(path);
+        if (name.startsWith(QLatin1String("zqtest-")))
+            continue;
+        QFile f(path);
+        entries << name + QLatin1Char(' ') +
+                       (it.fileInfo().isDir() ? QStringLiteral("/") : f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("?"));
+    }
+    entries.sort();
+    return entries;
+}
+
+// The run changes nothing above its own folder: the folder that holds it (one of this test's,
+// with a tree of files beside it) is as it was after a user who, in the script window's file view,
+// tries to go up, presses F2 and types.
+TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
+{
+    QTemporaryDir above, records;
+    for (const auto& [name, text] : {std::pair{"canary.sql", "SELECT 1 FROM DUAL"}, std::pair{"folder/inner.txt", "员工"},
+                                     std::pair{"folder/sub/deep.sql", "-- deep"}}) {
+        const QString path = above.filePath(QLatin1String(name));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QStringList before = Tree(above.path());
+    const QString record = records.filePath(QStringLiteral("steps"));
+    const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "1"},
+                                      {"ZQ_RANDOM_EVENTS", "60"},
+                                      {"ZQ_RANDOM_WINDOW", "actViewScript "},
+                                      {"ZQ_RANDOM_RECORD", record},
+                                      {"TMPDIR", above.path()}},
+                                     false);
+    ASSERT_TRUE(child.passed) << qPrintable(child.output);
+    EXPECT_EQ(Tree(above.path()), before);
+    EXPECT_TRUE(Record(record).join('\n').contains(". no key Backspace into ")) << "the user tried to go up";
+}
+
+// A fault while a window closes in teardown, a SIGSEGV or a stack overflow, names the seed, the
+// window and the step; under the sanitizers their own report with its stack comes first, whole.
 TEST(RandomInputReplay, AFaultInTeardownNamesTheWindowAndTheStep)
 {
-    const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "2"},
-                                      {"ZQ_RANDOM_EVENTS", "3"},
-                                      {"ZQ_RANDOM_WINDOW", "object 58 "},
-                                      {"ZQ_RANDOM_PLANT", "EMPLOYEES_SEQ"}},
-                                     false);
-    EXPECT_FALSE(child.passed);
-    const QString out = child.output;
-    const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\n"
-                                                      "seed 2, object 58 EMPLOYEES_SEQ, window \"SEQUENCE - HR.EMPLOYEES_SEQ @ "
-                                                      "ORCL\": teardown, round 1\n  1. close\n"));
-    ASSERT_GE(trail, 0) << qPrintable(out);
+    const struct {
+        const char* plant;
+        const char* report;
+    } faults[] = {{"EMPLOYEES_SEQ", "ERROR: AddressSanitizer: SEGV"},
+                  {"overflow:EMPLOYEES_SEQ", "ERROR: AddressSanitizer: stack-overflow"}};
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.plant);
+        const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "2"},
+                                          {"ZQ_RANDOM_EVENTS", "3"},
+                                          {"ZQ_RANDOM_WINDOW", "object 58 "},
+                                          {"ZQ_RANDOM_PLANT", fault.plant}},
+                                         false);
+        EXPECT_FALSE(child.passed);
+        const QString out = child.output;
+        const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\n"
+                                                          "seed 2, object 58 EMPLOYEES_SEQ, window \"SEQUENCE - HR.EMPLOYEES_SEQ @ "
+                                                          "ORCL\": teardown, round 1\n  1. close\n"));
+        EXPECT_GE(trail, 0) << qPrintable(out);
 #ifdef ZQ_RANDOM_DEATH_CALLBACK
-    const qsizetype report = out.indexOf(QLatin1String("ERROR: AddressSanitizer: SEGV"));
-    EXPECT_TRUE(report >= 0 && report < trail) << qPrintable(out);
-    EXPECT_TRUE(out.indexOf(QLatin1String("    #1 "), report) > report) << "the report has its stack";
+        const qsizetype report = out.indexOf(QLatin1String(fault.report));
+        EXPECT_TRUE(report >= 0 && report < trail) << qPrintable(out);
+        EXPECT_TRUE(out.indexOf(QLatin1String("    #1 "), report) > report) << "the report has its stack";
 #endif
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The main of every test program: an offscreen application and a fresh set of settings,
-// folders and secret store for each test.
+// The main of every test program: an offscreen application in a folder of its own, and a fresh
+// set of settings, folders and secret store for each test.
 
 #include "support/zqtest.h"
 
@@ -10,11 +10,13 @@
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,7 +30,31 @@
 
 namespace {
 
+// The program's own folder: its home, XDG folders, temporary folder and working folder, so that
+// nothing a test drives (a file view that goes up, a dialog's first folder, a cache) reaches the
+// files of the user or of the machine.
+std::unique_ptr<QTemporaryDir> g_home;
 std::unique_ptr<QTemporaryDir> g_dir;
+
+// The folders are hidden ones, as a user's are: a file view on the home shows none of them.
+void KeepToOwnFolder()
+{
+    const QString home = g_home->path();
+    const std::pair<const char*, const char*> places[] = {{"XDG_CONFIG_HOME", "/.config"},
+                                                          {"XDG_DATA_HOME", "/.local/share"},
+                                                          {"XDG_STATE_HOME", "/.local/state"},
+                                                          {"XDG_CACHE_HOME", "/.cache"},
+                                                          {"XDG_RUNTIME_DIR", "/.runtime"},
+                                                          {"TMPDIR", "/.tmp"}};
+    qputenv("HOME", QFile::encodeName(home));
+    for (const auto& [variable, sub] : places) {
+        QDir().mkpath(home + QLatin1String(sub));
+        qputenv(variable, QFile::encodeName(home + QLatin1String(sub)));
+    }
+    QFile::setPermissions(home + QStringLiteral("/.runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                  QFileDevice::ExeOwner);
+    QDir::setCurrent(home);
+}
 
 // Where the settings and folders of a set of settings under dir are.
 std::vector<std::pair<const char*, QString>> SettingsPlaces(const QString& dir)
@@ -42,6 +68,8 @@ std::vector<std::pair<const char*, QString>> SettingsPlaces(const QString& dir)
 class FreshSettings : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        // Again for each test: one may have changed them.
+        KeepToOwnFolder();
         g_dir = std::make_unique<QTemporaryDir>();
         for (const auto& [variable, path] : SettingsPlaces(g_dir->path()))
             qputenv(variable, QFile::encodeName(path));
@@ -64,6 +92,11 @@ namespace zqtest {
 QString TestDir()
 {
     return g_dir->path();
+}
+
+QString ProgramDir()
+{
+    return g_home->path();
 }
 
 QProcessEnvironment ProgramEnvironment(const QString& dir)
@@ -135,6 +168,12 @@ void ReloadRegistry()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zqtest-XXXXXX"));
+    if (!g_home->isValid()) {
+        std::fprintf(stderr, "no folder of its own: %s\n", qPrintable(g_home->errorString()));
+        return 1;
+    }
+    KeepToOwnFolder();
     ::testing::InitGoogleTest(&argc, argv);
     TzqApplication app(argc, argv);
     InstallDialogGuard();
@@ -142,5 +181,8 @@ int main(int argc, char** argv)
     RegisterWindows();
 #endif
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    QDir::setCurrent(QDir::rootPath());
+    g_home.reset();
+    return result;
 }

@@ -40,6 +40,9 @@ struct PaintCount : QObject {
 
 // The folder of the running test's files.
 QString TestDir();
+// The test program's own folder: its HOME, its working folder, and its XDG folders and TMPDIR as
+// hidden folders; the folder of every test's files is inside it.
+QString ProgramDir();
 // The text of the current user's settings file as it is on disk.
 QString RegistryFileText();
 // Writes the machine settings file (HKEY_LOCAL_MACHINE) in the settings file format.
