@@ -754,12 +754,13 @@ void RegistryStore::takeKeptChanges()
             mine = keptFile() + QStringLiteral("-%1").arg(n);
         if (!QFile::rename(folder.filePath(name), mine))
             continue;
-        QFile file(mine);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // Read as the settings are: what is no regular file is never waited on.
+        const std::optional<QByteArray> bytes = ReadRegularFile(mine, kSettingsLimit);
+        if (!bytes) {
             taken_ << mine;
             continue;
         }
-        std::unique_ptr<Key> kept = parse(file.readAll(), nullptr);
+        std::unique_ptr<Key> kept = parse(*bytes, nullptr);
         if (!kept)
             kept = std::make_unique<Key>();
         const size_t before = changes_.size();

@@ -278,7 +278,9 @@ TEST(SaveFile, ANormalUserIsToldWhyASaveIsRefusedAndKeepsWhatItMay)
         GTEST_SKIP() << "saving as another user takes root";
     const QString dir = zqtest::TestDir() + "/user/";
     ASSERT_TRUE(QDir().mkpath(dir + "closed"));
-    ASSERT_EQ(::chmod(QFile::encodeName(zqtest::TestDir()).constData(), 0711), 0);
+    // The user must pass through every folder of this program's own down to the test's.
+    for (QString up = zqtest::TestDir(); up.startsWith(zqtest::ProgramDir()); up = QFileInfo(up).path())
+        ASSERT_EQ(::chmod(QFile::encodeName(up).constData(), 0711), 0) << up.toStdString();
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(dir + "closed").constData(), 0755), 0);
     Give(dir + "readonly.sql", {"", kNobody, kNobody, 0444});

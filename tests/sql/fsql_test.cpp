@@ -1103,7 +1103,9 @@ TEST_F(SQLWindowFiles, SavingOverAReadOnlyScriptSaysWhyItWasRefused)
 TEST_F(SQLWindow, SavingAScriptKeepsTheFilesBesideIt)
 {
     TfrmSQL* f = Open();
-    QTemporaryDir dir;
+    // Not under a hidden folder: the next file dialog opens where this one was, and Qt lists
+    // nothing in a dialog that opens in a removed folder below a hidden one.
+    QTemporaryDir dir(zqtest::ProgramDir() + "/saving-XXXXXX");
     const QString script = dir.filePath("Script.sql");
     const QStringList kept = {"Script.sql.backup", "Script.sql.BAK001", "Script.sql.orig01", "Script.sql.202612",
                               "Script.sql.Ab3dE9", "Script.sql~"};
@@ -1149,11 +1151,21 @@ TEST_F(SQLWindow, TheOpenDialogAnswersOnProc)
         fd.setDirectory("/proc");
         auto* model = fd.findChild<QFileSystemModel*>();
         const QModelIndex root = model->index("/proc");
+        // The process folders come and go with every program the machine starts: the wait is for
+        // the entries that stay.
         silence = zqtest::LongestSilence([&] {
-            for (int i = 0; i < model->rowCount(root); ++i)
-                if (model->type(model->index(i, 0, root)).isEmpty())
+            int typed = 0;
+            for (int i = 0; i < model->rowCount(root); ++i) {
+                const QModelIndex entry = model->index(i, 0, root);
+                bool pid = false;
+                entry.data().toString().toInt(&pid);
+                if (pid)
+                    continue;
+                if (model->type(entry).isEmpty())
                     return false;
-            return model->rowCount(root) > 0;
+                ++typed;
+            }
+            return typed > 0;
         });
         d.done(QDialog::Rejected);
     });
