@@ -62,6 +62,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
@@ -265,12 +266,26 @@ void CatchFaults(bool on)
     }
 }
 
-// Names a widget by its object names up to its window, for the trail.
+// A widget's name in the trail: its object name, else its class; a tool bar's buttons share one
+// class, so a button adds its action's object name or text.
+QString Name(const QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    const QString kind = QString::fromLatin1(w->metaObject()->className());
+    if (const auto* button = qobject_cast<const QToolButton*>(w); button && button->defaultAction()) {
+        const QAction* action = button->defaultAction();
+        return kind + QLatin1Char('(') + (action->objectName().isEmpty() ? action->text() : action->objectName()) + QLatin1Char(')');
+    }
+    return kind;
+}
+
+// Names a widget by its names up to its window, for the trail.
 QString Path(const QWidget* w)
 {
     QStringList names;
     for (; w; w = w->parentWidget()) {
-        names.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        names.prepend(Name(w));
         if (w->isWindow())
             break;
     }
