@@ -1477,7 +1477,7 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
     }
     const QStringList before = Tree(above.path());
     const QString record = records.filePath(QStringLiteral("steps"));
-    const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "1"},
+    const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "5"},
                                       {"ZQ_RANDOM_EVENTS", "60"},
                                       {"ZQ_RANDOM_WINDOW", "actViewScript "},
                                       {"ZQ_RANDOM_RECORD", record},
