@@ -145,8 +145,6 @@ private:
 
 } // namespace
 
-static bool InputHeld();
-
 namespace {
 
 // Qt's own dialogs and texts (the file and folder pickers, the standard buttons) in the program's
@@ -342,8 +340,7 @@ public:
     }
 };
 
-// A long piece of work holds the input while it turns the event loop.
-static bool InputHeld()
+bool InputHeld()
 {
     return !TzqInputFilter::Instance().holds.empty();
 }

@@ -74,6 +74,9 @@ bool EndPending();
 // tasks look at to end early; false then. What a task throws is thrown here once all have ended.
 bool RunAside(const std::vector<std::function<void()>>& tasks, std::atomic<bool>& stop);
 
+// Whether a long piece of work (a statement, a long loop) holds the input while it turns the event loop.
+bool InputHeld();
+
 // Holds back the user's input while it lives: keys, mouse and wheel are dropped, so that nothing
 // starts a second action while the program waits; the windows keep painting. Esc pressed in the
 // active window calls onEscape. With deferCloses, a window asked to close meanwhile closes when the

@@ -34,6 +34,7 @@
 
 #include "admin/zqtbssql.h"
 
+#include "app/zqapplication.h"
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
 #include "app/zqforms.h"
@@ -62,6 +63,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
@@ -159,13 +161,15 @@ public:
         record_.setFileName(file);
         (void)record_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     }
-    void Start(const QString& header)
+    // key: what the stretch's answers are drawn from when the header holds more than the seed
+    // and the stretch (a window's title names its connection by a number the run before gave).
+    void Start(const QString& header, const QString& key = {})
     {
         const std::string line = Shown(header).toStdString();
         std::lock_guard lock(mutex_);
         text_ = line + "\n";
         step_ = 0;
-        stretch_ = Fnv(QByteArray::fromStdString(line));
+        stretch_ = key.isEmpty() ? Fnv(QByteArray::fromStdString(line)) : Hash(key);
         answers_ = 0;
         Note(line);
     }
@@ -265,12 +269,26 @@ void CatchFaults(bool on)
     }
 }
 
-// Names a widget by its object names up to its window, for the trail.
+// A widget's name in the trail: its object name, else its class; a tool bar's buttons share one
+// class, so a button adds its action's object name or text.
+QString Name(const QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    const QString kind = QString::fromLatin1(w->metaObject()->className());
+    if (const auto* button = qobject_cast<const QToolButton*>(w); button && button->defaultAction()) {
+        const QAction* action = button->defaultAction();
+        return kind + QLatin1Char('(') + (action->objectName().isEmpty() ? action->text() : action->objectName()) + QLatin1Char(')');
+    }
+    return kind;
+}
+
+// Names a widget by its names up to its window, for the trail.
 QString Path(const QWidget* w)
 {
     QStringList names;
     for (; w; w = w->parentWidget()) {
-        names.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        names.prepend(Name(w));
         if (w->isWindow())
             break;
     }
@@ -378,24 +396,24 @@ public:
             if (Usable(w) && w->window() == window->window())
                 widgets << w;
         QWidget* target = widgets[Below(int(widgets.size()))];
-        const QPoint at(Below(target->width()), Below(target->height()));
+        const auto [at, where] = Spot(target);
         const int kind = Below(100);
         if (kind < 30) {
             const Qt::MouseButton button = Chance(85) ? Qt::LeftButton : Qt::MiddleButton;
-            g_trail.Add(QStringLiteral("click %1 at %2,%3").arg(Path(target)).arg(at.x()).arg(at.y()));
+            g_trail.Add(QStringLiteral("click %1 at %2").arg(Path(target), where));
             Click(target, button, Chance(10) ? Qt::ShiftModifier : Qt::NoModifier, at);
         } else if (kind < 40) {
-            g_trail.Add(QStringLiteral("double click %1 at %2,%3").arg(Path(target)).arg(at.x()).arg(at.y()));
+            g_trail.Add(QStringLiteral("double click %1 at %2").arg(Path(target), where));
             const QPointer<QWidget> alive(target);
             Click(target, Qt::LeftButton, {}, at);
             if (alive)
                 QTest::mouseDClick(target, Qt::LeftButton, {}, at);
         } else if (kind < 48) {
-            g_trail.Add(QStringLiteral("pop-up menu %1 at %2,%3").arg(Path(target)).arg(at.x()).arg(at.y()));
+            g_trail.Add(QStringLiteral("pop-up menu %1 at %2").arg(Path(target), where));
             QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
             QApplication::sendEvent(target, &e);
         } else if (kind < 53) {
-            Drag(target, at, widgets[Below(int(widgets.size()))]);
+            Drag(target, at, where, widgets[Below(int(widgets.size()))]);
         } else if (kind < 75) {
             QWidget* focus = Focus(window);
             const QString text = Text();
@@ -435,6 +453,15 @@ public:
     }
 
 private:
+    // A point inside a widget, drawn in thousandths of its size: the later draws and the trail do
+    // not hang on its size in pixels, which a text naming the run's own folder (a name drawn anew
+    // in each run) moves.
+    std::pair<QPoint, QString> Spot(const QWidget* w)
+    {
+        const int x = Below(1000), y = Below(1000);
+        return {QPoint(w->width() * x / 1000, w->height() * y / 1000), QStringLiteral("%1‰,%2‰").arg(x).arg(y)};
+    }
+
     QWidget* Focus(QWidget* window)
     {
         QWidget* focus = QApplication::focusWidget();
@@ -443,11 +470,11 @@ private:
 
     // A press, two moves and a release, the later ones from the event loop in turn: a drag that
     // starts runs an event loop of its own until the release.
-    void Drag(QWidget* from, QPoint at, QWidget* to)
+    void Drag(QWidget* from, QPoint at, const QString& where, QWidget* to)
     {
-        const QPoint end(Below(to->width()), Below(to->height()));
-        g_trail.Add(QStringLiteral("drag %1 at %2,%3 to %4 at %5,%6")
-                        .arg(Path(from)).arg(at.x()).arg(at.y()).arg(Path(to)).arg(end.x()).arg(end.y()));
+        const std::pair<QPoint, QString> spot = Spot(to);
+        const QPoint end = spot.first;
+        g_trail.Add(QStringLiteral("drag %1 at %2 to %3 at %4").arg(Path(from), where, Path(to), spot.second));
         QPointer<QWidget> source(from), target(to);
         QTest::mousePress(from, Qt::LeftButton, {}, at);
         bool released = false;
@@ -570,7 +597,18 @@ private:
     void Due(QWidget* w)
     {
         ++due_;
-        QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(w)] {
+        Later(w);
+    }
+
+    // While a statement runs, the program holds the user's input: the answer waits for its end,
+    // which the statement's speed does not move. (The wait's loop runs no timers.)
+    void Later(const QPointer<QWidget>& w)
+    {
+        QTimer::singleShot(InputHeld() ? 1 : 0, this, [this, w] {
+            if (InputHeld()) {
+                Later(w);
+                return;
+            }
             --due_;
             if (w && w->isVisible())
                 Answer(w);
@@ -1131,13 +1169,18 @@ protected:
     // spent opens again the way it opened, for the rest. Then every window the road left closes.
     void Exercise(const TRoad& road, const QList<QPointer<QWidget>>& before, int events)
     {
+        int nth = 0;
         for (QPointer<QWidget> window : WindowsBut(before)) {
             if (!window)
                 continue;
             const QString name = road.name + QStringLiteral(" → ") + Shown(window->windowTitle());
             const QByteArray kind = window->metaObject()->className();
-            TRandomUser user(Mix(quint32(seed_), Hash(name)));
-            g_trail.Start(QStringLiteral("seed %1, window \"%2\" (replay: ZQ_RANDOM_SEED=%1)").arg(seed_).arg(name));
+            // Drawn from the road and the window's place in it, not its title: the title names the
+            // connection by a number that the windows run before gave it.
+            const QString key = QStringLiteral("%1 → %2 %3").arg(road.name, QLatin1String(kind)).arg(++nth);
+            TRandomUser user(Mix(quint32(seed_), Hash(key)));
+            g_trail.Start(QStringLiteral("seed %1, window \"%2\" (replay: ZQ_RANDOM_SEED=%1)").arg(seed_).arg(name),
+                          QString::number(seed_) + key);
             int given = 0, opens = 1;
             while (given < events) {
                 if (window && !window->isVisible() && main->ChildWindows().contains(window))
@@ -1226,10 +1269,11 @@ protected:
     }
 
     // A user's close of a window in teardown.
-    void Close(QWidget* w, const QString& road, int round)
+    void Close(QWidget* w, const QString& road, int round, int nth)
     {
         const QString name = Shown(w->windowTitle());
-        g_trail.Start(QStringLiteral("seed %1, %2, window \"%3\": teardown, round %4").arg(seed_).arg(road, name).arg(round + 1));
+        g_trail.Start(QStringLiteral("seed %1, %2, window \"%3\": teardown, round %4").arg(seed_).arg(road, name).arg(round + 1),
+                      QStringLiteral("%1 %2 %3 %4 %5").arg(seed_).arg(road, QLatin1String(w->metaObject()->className())).arg(round).arg(nth));
         if (const QString planted = plantOverflow_ ? plant_.mid(9) : plant_; !planted.isEmpty() && (road + name).contains(planted)) {
             fault_.SetOverflow(plantOverflow_);
             w->installEventFilter(&fault_);
@@ -1253,9 +1297,10 @@ protected:
         };
         for (int round = 0; round < kCloseRounds && !left().isEmpty(); ++round) {
             answerer_->SetClosing(round >= 2);
+            int nth = 0;
             for (const QPointer<QWidget>& w : left())
                 if (w)
-                    Close(w, road, round);
+                    Close(w, road, round, ++nth);
         }
         answerer_->SetClosing(false);
         for (const QPointer<QWidget>& w : left())
@@ -1268,7 +1313,7 @@ protected:
     {
         for (int round = 0; round < kCloseRounds && main->isVisible(); ++round) {
             answerer_->SetClosing(round >= 2);
-            Close(main.get(), QStringLiteral("the main window"), round);
+            Close(main.get(), QStringLiteral("the main window"), round, 1);
         }
         answerer_->SetClosing(false);
         EXPECT_FALSE(main->isVisible()) << "seed " << seed_ << ": the main window does not close";
@@ -1432,7 +1477,7 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
     }
     const QStringList before = Tree(above.path());
     const QString record = records.filePath(QStringLiteral("steps"));
-    const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "1"},
+    const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "5"},
                                       {"ZQ_RANDOM_EVENTS", "60"},
                                       {"ZQ_RANDOM_WINDOW", "actViewScript "},
                                       {"ZQ_RANDOM_RECORD", record},
