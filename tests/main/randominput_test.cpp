@@ -1279,8 +1279,16 @@ protected:
             w->installEventFilter(&fault_);
         }
         g_trail.Add(QStringLiteral("close"));
+        const QPointer<QWidget> closing(w);
         w->close();
         Settle();
+        // A window that shows the wait cursor is ending its work and closes at its end (a load
+        // test waits for its sessions); a user waits for that, however long the machine takes.
+        if (closing && Open(closing) && closing->testAttribute(Qt::WA_SetCursor) && closing->cursor().shape() == Qt::WaitCursor) {
+            // One that never ends is reported with the windows left after the rounds.
+            (void)QTest::qWaitFor([&] { return !closing || !Open(closing); }, zqtest::kWaitMs);
+            Settle();
+        }
     }
 
     // Closes every window but keep as a user does: its close, its questions answered at random
