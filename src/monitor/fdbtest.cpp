@@ -575,13 +575,14 @@ void TfrmDBTest::WorkersEnded()
 
 bool TfrmDBTest::CloseQuery()
 {
+    if (!FCloseWhenEnded && FRun->Running()) {
+        frmMain->ShowChildWindow(this);
+        if (MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return false;
+    }
+    // The run may have ended while the question was open: then nothing is left to wait for.
     if (FRun->Running() || FRun->WorkersAlive()) {
         if (!FCloseWhenEnded) {
-            if (FRun->Running()) {
-                frmMain->ShowChildWindow(this);
-                if (MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-                    return false;
-            }
             FCloseWhenEnded = true;
             FRun->Cancel();
             SetRunning(false);
