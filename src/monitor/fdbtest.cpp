@@ -579,17 +579,17 @@ bool TfrmDBTest::CloseQuery()
         frmMain->ShowChildWindow(this);
         if (MsgBox(QStringLiteral("负荷测试正在执行中。要中止负荷测试并关闭画面吗？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return false;
+        FRun->Cancel();
     }
-    // The run may have ended while the question was open: then nothing is left to wait for.
-    if (FRun->Running() || FRun->WorkersAlive()) {
+    // Sessions still ending close the window at their end. With none left (every one may have
+    // ended before the run's time was up, or while the question was open) it closes now.
+    if (FRun->WorkersAlive()) {
         if (!FCloseWhenEnded) {
             FCloseWhenEnded = true;
-            FRun->Cancel();
             SetRunning(false);
             txtLog->setText(txtLog->text() + QStringLiteral("\r\n正在等待所有会话结束..."));
             setCursor(Qt::WaitCursor);
         }
-        // The window closes once the last worker has ended.
         return false;
     }
     return TzqListForm::CloseQuery();

@@ -547,34 +547,45 @@ TEST_F(LoadTest, ClosingDuringARunAsksThenWaitsForEveryWorker)
     EXPECT_EQ(TLoadTestRun::Active(), nullptr);
 }
 
-TEST_F(LoadTest, ARunThatEndsWhileTheCloseQuestionIsOpenClosesTheWindowOnYes)
+// Every session may end before the run's time is up, or while the question is open: 是 then leaves
+// nothing to wait for, and the window closes at once.
+TEST_F(LoadTest, ClosingARunWhoseSessionsHaveEndedClosesTheWindowOnYes)
 {
-    TfrmDBTest* f = Open();
-    ASSERT_NE(f, nullptr);
-    Type(f, {"SELECT X FROM T"});
-    Settings(f, 1, 0, false);
-    TLoadTestRun* run = f->Run();
-    f->actExec->trigger();
-    ASSERT_TRUE(run->Running());
-    QPointer<TfrmDBTest> window(f);
-    DialogResponder r;
-    r.AnswerWith([&](QDialog& d) {
-        // The run ends, its worker too, while the user reads the question.
-        run->SessionTick();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 1; }, zqtest::kWaitMs));
-        now += 1000;
-        run->StatTick();
-        EXPECT_TRUE(run->Finished());
-        EXPECT_TRUE(WaitEnded(f));
-        static_cast<TzqMessageDialog&>(d).Button(IDYES)->click();
-    });
-    f->actExit->trigger();
-    ASSERT_EQ(r.Count(), 1);
-    EXPECT_EQ(r.Asked(0).text, "负荷测试正在执行中。要中止负荷测试并关闭画面吗？");
-    // Closed at once: no worker is left whose end would close it later.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull() || !window->isVisible());
-    EXPECT_EQ(server.SessionCount(), 1);
+    for (const bool duringQuestion : {false, true}) {
+        SCOPED_TRACE(duringQuestion ? "the run ends while the question is open" : "the sessions ended before the close");
+        TfrmDBTest* f = Open();
+        ASSERT_NE(f, nullptr);
+        Type(f, {"SELECT X FROM T"});
+        Settings(f, 1, 60, false);
+        TLoadTestRun* run = f->Run();
+        f->actExec->trigger();
+        const auto endSessions = [&] {
+            run->SessionTick();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return run->DoneCount() == 1; }, zqtest::kWaitMs));
+            EXPECT_TRUE(WaitEnded(f));
+            if (duringQuestion) {
+                now += 1000;
+                run->StatTick();
+                EXPECT_TRUE(run->Finished());
+            }
+        };
+        if (!duringQuestion)
+            endSessions();
+        ASSERT_TRUE(run->Running());
+        QPointer<TfrmDBTest> window(f);
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& d) {
+            if (duringQuestion)
+                endSessions();
+            static_cast<TzqMessageDialog&>(d).Button(IDYES)->click();
+        });
+        f->actExit->trigger();
+        ASSERT_EQ(r.Count(), 1);
+        EXPECT_EQ(r.Asked(0).text, "负荷测试正在执行中。要中止负荷测试并关闭画面吗？");
+        EXPECT_TRUE(window.isNull() || !window->isVisible());
+        EXPECT_EQ(TLoadTestRun::Active(), nullptr);
+        EXPECT_EQ(server.SessionCount(), 1);
+    }
 }
 
 TEST_F(LoadTest, OneRunAtATimeInTheProgram)
