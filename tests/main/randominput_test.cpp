@@ -171,7 +171,9 @@ public:
         step_ = 0;
         stretch_ = key.isEmpty() ? Fnv(QByteArray::fromStdString(line)) : Hash(key);
         answers_ = 0;
-        Note(line);
+        // A title can hold what was pasted into the window, such as part of the run's folder, whose
+        // name changes from run to run: the sequence takes the key in its place.
+        Note(line, key.isEmpty() ? line : key.toStdString());
     }
     // The seed of the next answer's generator: the stretch under way and the answer's number in
     // it, so that what one window met moves no answer of another.
@@ -181,7 +183,7 @@ public:
         std::lock_guard lock(mutex_);
         const std::string line = "  " + std::to_string(++step_) + ". " + Shown(what).toStdString();
         text_ += line + "\n";
-        Note(line);
+        Note(line, line);
     }
     std::string Text() const
     {
@@ -198,10 +200,10 @@ public:
     }
 
 private:
-    void Note(const std::string& line)
+    void Note(const std::string& line, const std::string& hashed)
     {
         ++steps_;
-        sequence_ = Fnv(QByteArray::fromStdString(line + "\n"), sequence_);
+        sequence_ = Fnv(QByteArray::fromStdString(hashed + "\n"), sequence_);
         if (record_.isOpen()) {
             record_.write(line.data(), qint64(line.size()));
             record_.write("\n");
