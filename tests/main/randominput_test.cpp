@@ -38,6 +38,8 @@
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
 #include "app/zqforms.h"
+#include "monitor/fdbtest.h"
+#include "monitor/zqdbtestrun.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -1230,6 +1232,41 @@ protected:
     // keep changing, half a minute.
     void Settle()
     {
+        SettleOnce();
+        if (DriveLoadTests())
+            SettleOnce();
+    }
+
+    // A load test's run is timed by the run, not the clock on the wall: it starts every session at
+    // once, a second passes at each settle, and the sessions' commands end before the next event.
+    // Else what the window shows next (its log, its chart, whether the run has ended) would hang
+    // on how fast the machine is.
+    bool DriveLoadTests()
+    {
+        QList<QPointer<TLoadTestRun>> runs;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (const TfrmDBTest* f : top->findChildren<TfrmDBTest*>())
+                runs << f->Run();
+        bool drove = false;
+        for (const QPointer<TLoadTestRun>& run : runs) {
+            if (!run)
+                continue;
+            run->SetClock([this] { return loadClock_; }, true);
+            if (!run->Running())
+                continue;
+            drove = true;
+            loadClock_ += 1000;
+            while (run && run->SessionTimerOn())
+                run->SessionTick();
+            (void)QTest::qWaitFor([&] { return !run || !run->WorkersAlive(); }, zqtest::kWaitMs);
+            if (run)
+                run->StatTick();
+        }
+        return drove;
+    }
+
+    void SettleOnce()
+    {
         QElapsedTimer waited;
         waited.start();
         bool listing = false;
@@ -1331,6 +1368,7 @@ protected:
 
     static constexpr int kCloseRounds = 5;
     TDialogRunner previousRunner_;
+    qint64 loadClock_ = 0;
     std::unique_ptr<TAnswerer> answerer_;
     TPlantedFault fault_;
     QString plant_ = qEnvironmentVariable("ZQ_RANDOM_PLANT");
