@@ -61,6 +61,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1237,28 +1238,36 @@ protected:
             SettleOnce();
     }
 
-    // A load test's run is timed by the run, not the clock on the wall: it starts every session at
-    // once, a second passes at each settle, and the sessions' commands end before the next event.
-    // Else what the window shows next (its log, its chart, whether the run has ended) would hang
-    // on how fast the machine is.
+    // A load test's run is timed by the run, not the clock on the wall: each settle is one tick of
+    // its session timer (the spacing the user set passes, and the sessions then due start) and of
+    // its statistics, and the sessions started end before the next event. Else what the window
+    // shows next (its log, its chart, whether the run has ended) would hang on the machine's speed.
     bool DriveLoadTests()
     {
-        QList<QPointer<TLoadTestRun>> runs;
+        QList<QPointer<TfrmDBTest>> windows;
         for (QWidget* top : QApplication::topLevelWidgets())
-            for (const TfrmDBTest* f : top->findChildren<TfrmDBTest*>())
-                runs << f->Run();
+            for (TfrmDBTest* f : top->findChildren<TfrmDBTest*>())
+                windows << f;
         bool drove = false;
-        for (const QPointer<TLoadTestRun>& run : runs) {
-            if (!run)
+        for (const QPointer<TfrmDBTest>& f : windows) {
+            if (!f)
                 continue;
+            const QPointer<TLoadTestRun> run = f->Run();
             run->SetClock([this] { return loadClock_; }, true);
-            if (!run->Running())
+            if (!run->Running()) {
+                loadStarts_.erase(run.data());
                 continue;
+            }
             drove = true;
-            loadClock_ += 1000;
-            while (run && run->SessionTimerOn())
+            // The clock stands still between settles: the run started at the clock's reading now.
+            const qint64 start = loadStarts_.try_emplace(run.data(), loadClock_).first->second;
+            const qint64 interval = f->spnTime->value() > 0 ? f->spnTime->value() * 1000 : 1;
+            loadClock_ += interval;
+            const qint64 due = (loadClock_ - start) / interval + 1;
+            while (run && run->SessionTimerOn() && run->Started() < due)
                 run->SessionTick();
-            (void)QTest::qWaitFor([&] { return !run || !run->WorkersAlive(); }, zqtest::kWaitMs);
+            // A session blocked in the server is left to its end, as the user would leave it.
+            (void)QTest::qWaitFor([&] { return !run || !run->WorkersAlive(); }, 30000);
             if (run)
                 run->StatTick();
         }
@@ -1369,6 +1378,7 @@ protected:
     static constexpr int kCloseRounds = 5;
     TDialogRunner previousRunner_;
     qint64 loadClock_ = 0;
+    std::map<const TLoadTestRun*, qint64> loadStarts_;
     std::unique_ptr<TAnswerer> answerer_;
     TPlantedFault fault_;
     QString plant_ = qEnvironmentVariable("ZQ_RANDOM_PLANT");
