@@ -112,7 +112,7 @@ void LocateSQLError(TzqMemo* Editor, const TzqQueryFunc& Query, const QString& O
     case TzqErrorTarget::Keep:
         break;
     case TzqErrorTarget::RowsUnlessSelected:
-        if (Editor->hasSelectedText())
+        if (Editor->HasSelection())
             break;
         [[fallthrough]];
     case TzqErrorTarget::Rows:

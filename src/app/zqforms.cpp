@@ -189,6 +189,14 @@ void TzqForm::SetTaskCaption(const QString& value, const QString& suffix)
     FTaskButton->setText((value.size() > 12 ? value.left(12) + QChar(0x2026) : value) + suffix);
 }
 
+void TzqForm::ShowConnectionCaption(const QString& prefix)
+{
+    if (!FOwnerForm)
+        return;
+    setWindowTitle(prefix + FOwnerForm->DisplayText());
+    SetTaskCaption(FOwnerForm->ConnectionText(), FOwnerForm->DisplaySuffix());
+}
+
 void TzqForm::CreateTaskButton()
 {
     if (!FTaskButton)

@@ -81,6 +81,9 @@ public:
     // task button, which reads as empty.
     QString TaskCaption() const;
     void SetTaskCaption(const QString& value, const QString& suffix = QString());
+    // The caption prefix followed by the connection the window works on, and the task caption of
+    // that connection: called again whenever the window turns to another connection.
+    void ShowConnectionCaption(const QString& prefix);
     QAction* TaskButton() const { return FTaskButton; }
 
     // Descendants call it in their constructor, before they set the task caption.

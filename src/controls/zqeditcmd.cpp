@@ -133,7 +133,7 @@ public:
             e_->removeSelectedText();
     }
     void SelectAll() override { e_->selectAll(true); }
-    QString SelText() const override { return e_->selectedText(); }
+    QString SelText() const override { return e_->SelText(); }
     void ReplaceSel(const QString& text) override
     {
         if (e_->isReadOnly())
@@ -340,7 +340,7 @@ void SelTabIndent(TEditor& editor, bool indent)
     if (editor.isReadOnly())
         return;
     int fromRow, fromCol, toRow, toCol;
-    if (editor.hasSelectedText()) {
+    if (editor.HasSelection()) {
         editor.getSelection(&fromRow, &fromCol, &toRow, &toCol);
         // A selection ending at the start of a row does not take that row in.
         if (toCol == 0 && toRow > fromRow)

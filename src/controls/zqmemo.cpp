@@ -470,7 +470,7 @@ void TzqMemo::SelLowerCase()
 
 void TzqMemo::ChangeCase(bool upper)
 {
-    if (isReadOnly() || !hasSelectedText() || length() == 0)
+    if (isReadOnly() || !HasSelection() || length() == 0)
         return;
     TWaitCursor wait;
     const QLocale locale;

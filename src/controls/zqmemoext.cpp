@@ -391,7 +391,7 @@ public:
             *endOffset = Offset(e, e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
         }
     }
-    int selectionCount() const override { return ed() && ed()->hasSelectedText() ? 1 : 0; }
+    int selectionCount() const override { return ed() && ed()->HasSelection() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int) override
     {
@@ -751,6 +751,21 @@ int TEditor::SelStart() const
 int TEditor::SelLength() const
 {
     return charOffset(*this, SendScintilla(SCI_GETSELECTIONEND)) - SelStart();
+}
+
+bool TEditor::HasSelection() const
+{
+    return !SendScintilla(SCI_GETSELECTIONEMPTY);
+}
+
+QString TEditor::SelText() const
+{
+    if (!HasSelection())
+        return QString();
+    // A box selection comes with a line break after each row.
+    QByteArray bytes(int(SendScintilla(SCI_GETSELTEXT)) + 1, '\0');
+    SendScintilla(SCI_GETSELTEXT, 0UL, static_cast<void*>(bytes.data()));
+    return QString::fromUtf8(bytes.constData());
 }
 
 void TEditor::ClearUndo()

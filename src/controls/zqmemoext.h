@@ -156,7 +156,10 @@ public:
     // The selection as an offset from the start of the text, each line break counting two.
     int SelStart() const;
     int SelLength() const;
-    QString SelText() const { return selectedText(); }
+    // What is selected now, asked of the component: QScintilla's own hasSelectedText() and
+    // selectedText() still answer for a selection that was typed over.
+    bool HasSelection() const;
+    QString SelText() const;
     void ClearUndo();
 
     // Row marks rm0 to rm15: bit n of the mask is mark n, drawn in the mark margin.

@@ -299,10 +299,9 @@ QButtonGroup* TzqUtilForm::RadioGroup(QGroupBox* box, const QStringList& items, 
 
 void TzqUtilForm::Open(TzqSession* AOwner)
 {
-    setWindowTitle(FMember.CaptionPrefix + AOwner->DisplayText());
     CreateTaskButton();
     ShowObjTypeIcon(FMember.Icon);
-    SetTaskCaption(AOwner->ConnectionText(), AOwner->DisplaySuffix());
+    ShowConnectionCaption(FMember.CaptionPrefix);
 
     // The option record into the controls.
     const bool ownUser = !FFields.UserID->trimmed().isEmpty();
@@ -477,6 +476,7 @@ void TzqUtilForm::cmbDBNameChange()
 {
     if (TzqSession* session = qobject_cast<TzqSession*>(cmbDBName->Connection())) {
         SetOwnerForm(session);
+        ShowConnectionCaption(FMember.CaptionPrefix);
         ConnectionChanged();
     }
 }

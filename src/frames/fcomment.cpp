@@ -259,8 +259,7 @@ void TfrmComment::Reload()
     TzqSession* owner = OwnerForm();
     if (!owner)
         return;
-    setWindowTitle(QStringLiteral("注释检查 - ") + owner->DisplayText());
-    SetTaskCaption(owner->ConnectionText(), owner->DisplaySuffix());
+    ShowConnectionCaption(QStringLiteral("注释检查 - "));
 
     FModel->Clear();
     QHeaderView* header = grdComment->horizontalHeader();

@@ -273,10 +273,7 @@ void TzqListForm::ConnectSessionKinds(QAction* user, QAction* background)
 
 void TzqListForm::UpdateCaption()
 {
-    if (!OwnerForm())
-        return;
-    setWindowTitle(ListCaption(FKind, OwnerForm()));
-    SetTaskCaption(OwnerForm()->ConnectionText(), OwnerForm()->DisplaySuffix());
+    ShowConnectionCaption(FKind + QStringLiteral(" - "));
 }
 
 bool TzqListForm::ReadList(const std::function<void()>& read)

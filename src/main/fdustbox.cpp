@@ -145,8 +145,7 @@ void TfrmDustBox::Reload()
     if (!owner)
         return;
     TWaitCursor wait(Qt::BusyCursor);
-    setWindowTitle(QStringLiteral("回收站 - ") + owner->DisplayText());
-    SetTaskCaption(owner->ConnectionText(), owner->DisplaySuffix());
+    ShowConnectionCaption(QStringLiteral("回收站 - "));
     const QString user = owner->dbsMain.Params().Values(QStringLiteral("User_Name")).toUpper();
 
     std::vector<TzqListItem> items;

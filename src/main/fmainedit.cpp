@@ -243,11 +243,11 @@ void TfrmMain::UpdateEditActions()
     const bool canPaste = commands ? commands->CanPaste() : ClipboardHasText();
     Enable(Action(QStringLiteral("actEditPaste")), canPaste && notCodeOrWritable);
     for (const char* name : {"actEditUpperCase", "actEditLowerCase", "actEditIndentF", "actEditIndentR", "actEditOpen"})
-        Enable(Action(QLatin1String(name)), editor ? writable && editor->hasSelectedText() : !textView);
+        Enable(Action(QLatin1String(name)), editor ? writable && editor->HasSelection() : !textView);
     Enable(Action(QStringLiteral("actEditFormat")),
            writable && editor->SelectionMode() == smLine && !IsBlankEditor(*editor));
     Enable(Action(QStringLiteral("actEditReplace")), writable);
-    Enable(Action(QStringLiteral("actEditComment")), writable && (editor->SelectionMode() == smLine || editor->hasSelectedText()));
+    Enable(Action(QStringLiteral("actEditComment")), writable && (editor->SelectionMode() == smLine || editor->HasSelection()));
     QAction* save = Action(QStringLiteral("actEditMacroSave"));
     Enable(save, writable);
     const bool recording = macro == msRecording;
@@ -286,7 +286,7 @@ void TfrmMain::dlgReplaceReplace(bool all)
         MsgBox(QString::number(count) + QStringLiteral("个替换已经被执行。"), MB_ICONINFORMATION);
         return;
     }
-    const QString selected = e->selectedText();
+    const QString selected = e->SelText();
     if (!selected.isEmpty() && (matchCase ? selected == findText : selected.compare(findText, Qt::CaseInsensitive) == 0)) {
         const QByteArray bytes = dlgReplace->ReplaceText().toUtf8();
         e->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, uintptr_t(0), bytes.constData());
@@ -322,11 +322,11 @@ void TfrmMain::actEditFormatExecute()
         MsgBox(QStringLiteral("由于1行的字符数超过了1000字符，无法整形。"), MB_ICONWARNING);
         return;
     }
-    if (e->hasSelectedText())
+    if (e->HasSelection())
         ExtendSelectionToRowStart(*e);
     else
         e->selectAll(true);
-    const QByteArray formatted = FormatSQL(e->selectedText()).toUtf8();
+    const QByteArray formatted = FormatSQL(e->SelText()).toUtf8();
     e->beginUndoAction();
     e->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, uintptr_t(0), formatted.constData());
     e->endUndoAction();
@@ -340,7 +340,7 @@ void TfrmMain::actEditOpenExecute()
         TfrmObject* current = CurrentForm();
         if (!e || !current)
             return;
-        QString name = QLocale().toUpper(e->selectedText());
+        QString name = QLocale().toUpper(e->SelText());
         QString owner;
         if (const int dot = int(name.indexOf(QLatin1Char('.'))); dot >= 0) {
             owner = name.left(dot);

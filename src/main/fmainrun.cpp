@@ -162,7 +162,7 @@ void TfrmMain::ViewFieldTarget(QString& Schema, QString& Table) const
     Table.clear();
     QWidget* focused = QApplication::focusWidget();
     if (auto* memo = qobject_cast<TzqMemo*>(focused)) {
-        const QString t = QLocale().toUpper(memo->selectedText());
+        const QString t = QLocale().toUpper(memo->SelText());
         const int dot = int(t.indexOf(QLatin1Char('.')));
         if (dot >= 0) {
             Schema = t.left(dot);

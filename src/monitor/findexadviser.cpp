@@ -265,22 +265,25 @@ TzqTreeNode* TfrmIndexAdviser::SelectedIndex() const
 
 QString TfrmIndexAdviser::PlanStatement() const
 {
-    QStringList lines;
-    if (zqOption.UsePartial && txtSQL->hasSelectedText())
-        lines = txtSQL->SelText().split(QStringLiteral("\r\n"));
-    else
-        lines = txtSQL->text().split(QLatin1Char('\n'));
     QStringList statement;
     TStatementEnds ends;
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (const QString& line : SQLLines(zqOption.UsePartial)) {
         if (ends.Ends(line))
             break;
         statement << line;
     }
     StripSQLComments(statement, true);
     return statement.join(QStringLiteral("\r\n"));
+}
+
+QStringList TfrmIndexAdviser::SQLLines(bool selection) const
+{
+    // Lines end at LF; a CR before it is no part of the line.
+    QStringList lines = (selection && txtSQL->HasSelection() ? txtSQL->SelText() : txtSQL->text()).split(u'\n');
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return lines;
 }
 
 bool TfrmIndexAdviser::CheckBind(const QString& sql)
@@ -394,8 +397,7 @@ void TfrmIndexAdviser::actExecExecute()
         return;
     }
 
-    QStringList lines = txtSQL->hasSelectedText() ? txtSQL->SelText().split(QStringLiteral("\r\n"))
-                                                  : txtSQL->text().split(QLatin1Char('\n'));
+    QStringList lines = SQLLines(true);
     StripSQLComments(lines, true);
     const QString text = lines.join(QStringLiteral("\r\n"));
     TzqParseList columns, tables, orderBy;

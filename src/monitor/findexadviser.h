@@ -83,6 +83,8 @@ private:
     // The statement of the editor as ExecutePlan explains it: the lines up to a "/" line, comments
     // stripped.
     QString PlanStatement() const;
+    // The selection's lines when selection is set and there is one, else the editor's.
+    QStringList SQLLines(bool selection) const;
     // Binds the statement's variables from the grid; false (with the grid shown and the status
     // text) while values are still to be entered.
     bool CheckBind(const QString& sql);

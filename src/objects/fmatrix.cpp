@@ -159,8 +159,7 @@ void TfrmMatrix::Reload()
     auto* window = owner ? dynamic_cast<TfrmObject*>(owner->View()) : nullptr;
     if (!window)
         return;
-    setWindowTitle(QStringLiteral("矩阵表 - ") + owner->DisplayText());
-    SetTaskCaption(owner->ConnectionText(), owner->DisplaySuffix());
+    ShowConnectionCaption(QStringLiteral("矩阵表 - "));
 
     FTable = TMatrixTable();
     bool finished = false;

@@ -329,7 +329,7 @@ void TfrmSQL::actSQLPlusExecute()
 {
     QString text;
     if (actExec->isEnabled()) {
-        text = zqOption.UsePartial && txtSQL->hasSelectedText() ? txtSQL->selectedText() : txtSQL->text();
+        text = zqOption.UsePartial && txtSQL->HasSelection() ? txtSQL->SelText() : txtSQL->text();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
     StartSQLPlusTerminal(zqOption.SQLPlus, zqOption.Terminal, SQLPlusLogon(*OwnerForm()),
@@ -391,8 +391,7 @@ void TfrmSQL::cmbDBNameSelect()
     fraData->qryData->Close();
     SetOwnerForm(connection);
     SQLDesign->SetDatabase(&connection->dbsMain);
-    setWindowTitle(QStringLiteral("执行SQL  - ") + connection->DisplayText());
-    SetTaskCaption(connection->ConnectionText(), connection->DisplaySuffix());
+    ShowConnectionCaption(QStringLiteral("执行SQL  - "));
 }
 
 void TfrmSQL::DBChange()
@@ -763,11 +762,11 @@ void TfrmSQL::actExecExecute()
     txtSQL->setModified(false);
     FUnlogged = false;
 
-    if (zqOption.UsePartial && txtSQL->hasSelectedText()) {
+    if (zqOption.UsePartial && txtSQL->HasSelection()) {
         int fromLine, fromIndex, toLine, toIndex;
         txtSQL->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
         run.offset = fromLine;
-        QString selected = txtSQL->selectedText();
+        QString selected = txtSQL->SelText();
         selected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         run.lines = selected.split(u'\n');
     }

@@ -317,8 +317,7 @@ void TfrmExecScript::cmbDBNameChange()
     if (!form)
         return;
     SetOwnerForm(form);
-    setWindowTitle(QStringLiteral("执行脚本 - ") + form->DisplayText());
-    SetTaskCaption(form->ConnectionText(), form->DisplaySuffix());
+    ShowConnectionCaption(QStringLiteral("执行脚本 - "));
 }
 
 void TfrmExecScript::DBChange()

@@ -334,7 +334,7 @@ TEST_F(ExportWindow, AnotherConnectionRefillsAndItsEndClosesTheWindow)
     EXPECT_EQ(w->OwnerForm(), second->Session());
     EXPECT_TRUE(Items(w->lstSelect).isEmpty()) << "the choice is lost";
     EXPECT_EQ(Items(w->lstAll), QStringList({"HR", "SCOTT", "SYSTEM"}));
-    EXPECT_EQ(w->windowTitle(), "导出 - SCOTT @ ORCL") << "the caption stays";
+    EXPECT_EQ(w->windowTitle(), "导出 - SYSTEM @ ORCL") << "the caption names the connection it works on";
 
     // A run uses the chosen connection's logon.
     w->btnInsAllClick();

@@ -17,6 +17,7 @@
 #include "support/hostilesql.h"
 #include "support/ddlrun.h"
 #include "support/objectwindow.h"
+#include "support/typeover.h"
 #include "tables/findex.h"
 
 #include "controls/zqgrid.h"
@@ -147,6 +148,34 @@ TEST_F(IndexAdviser, ThePlannedStatementIsTheWholeFirstStatementOfAHostileScript
     }
     EXPECT_EQ(server.Statements(1).filter(QRegularExpression("^EXPLAIN PLAN")),
               QStringList{"EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR SELECT 1 FROM DUAL"});
+    a->parentWidget()->close();
+}
+
+// Typed over a selection, the typed statement is explained; a selection that stands is explained
+// alone, up to its "/" line.
+TEST_F(IndexAdviser, ExplainsWhatWasTypedOverASelection)
+{
+    server.OnMatch("^EXPLAIN PLAN").Fails(900, "invalid SQL statement");
+    TfrmIndexAdviser* a = Open("SELECT 1 FROM DUAL");
+    ASSERT_NE(a, nullptr);
+    const auto explained = [&] {
+        server.ClearJournal();
+        DialogResponder r;
+        r.Answer(IDOK);
+        a->actExec->trigger();
+        return server.Statements(1).filter(QRegularExpression("^EXPLAIN PLAN"));
+    };
+    const QString plan = "EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR ";
+    for (const zqtest::SelectBy way : zqtest::kSelectWays) {
+        a->txtSQL->setText("SELECT 1 FROM DUAL");
+        zqtest::TypeOver(a->txtSQL, way, "SELECT 2 FROM DUAL");
+        EXPECT_EQ(explained(), QStringList{plan + "SELECT 2 FROM DUAL"}) << zqtest::Name(way);
+
+        zqtest::TypeText(a->txtSQL, "\n/\nSELECT 3 FROM DUAL");
+        zqtest::Select(a->txtSQL, way);
+        EXPECT_EQ(explained(), QStringList{plan + (way == zqtest::SelectBy::CtrlA ? "SELECT 2 FROM DUAL" : "SELECT 3 FROM DUAL")})
+            << zqtest::Name(way);
+    }
     a->parentWidget()->close();
 }
 

@@ -35,6 +35,7 @@
 #include "support/objectlists.h"
 #include "support/sessionend.h"
 #include "support/testserver.h"
+#include "support/typeover.h"
 #include "support/waitkeys.h"
 #include "support/watchdog.h"
 #include "support/zqtest.h"
@@ -453,6 +454,43 @@ TEST_F(SQLWindow, ErrorsAreLocatedAndTheRunGoesOnOnlyWhenAsked)
     r.Answer(IDOK);
     f->actExec->trigger();
     EXPECT_EQ(Sent(), QStringList({"UPDATE EMP SET NOPE = 1"}));
+}
+
+// Typed over a selection, the typed statement runs, whichever way the selection was made and in
+// explain mode too; a selection that stands runs alone.
+TEST_F(SQLWindow, AStatementTypedOverASelectionRunsAndAStandingSelectionRunsAlone)
+{
+    zqOption.PlanTable = "PLAN_TABLE";
+    zqOption.PlanTableID = "ZQX";
+    server.OnMatch("^SELECT [0-9] FROM DUAL$").Returns("X NUMBER", {{1}});
+    TfrmSQL* f = Open();
+    const QString explain = "EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR ";
+    for (const bool explained : {false, true}) {
+        f->btnExplan->setChecked(explained);
+        for (const zqtest::SelectBy way : zqtest::kSelectWays) {
+            const std::string name = std::string(zqtest::Name(way)) + (explained ? ", explained" : "");
+            Type(f, "SELECT 1 FROM DUAL");
+            f->actExec->trigger();
+            server.ClearJournal();
+            zqtest::TypeOver(f->txtSQL, way, "SELECT 2 FROM DUAL");
+            ASSERT_EQ(f->txtSQL->text(), "SELECT 2 FROM DUAL") << name;
+            f->actExec->trigger();
+            EXPECT_TRUE(Sent().contains(explained ? explain + "SELECT 2 FROM DUAL" : "SELECT 2 FROM DUAL"))
+                << name << ": " << Sent().join(" | ").toStdString();
+
+            // Ctrl+A takes both statements; the others the last row.
+            zqtest::TypeText(f->txtSQL, "\n/\nSELECT 3 FROM DUAL");
+            zqtest::Select(f->txtSQL, way);
+            server.ClearJournal();
+            f->actExec->trigger();
+            QStringList ran = Sent().filter(QRegularExpression(explained ? "^EXPLAIN PLAN" : "^SELECT [0-9] FROM DUAL$"));
+            const QStringList wanted = way == zqtest::SelectBy::CtrlA && !explained
+                                           ? QStringList{"SELECT 2 FROM DUAL", "SELECT 3 FROM DUAL"}
+                                       : way == zqtest::SelectBy::CtrlA ? QStringList{explain + "SELECT 2 FROM DUAL"}
+                                       : QStringList{(explained ? explain : QString()) + "SELECT 3 FROM DUAL"};
+            EXPECT_EQ(ran, wanted) << name;
+        }
+    }
 }
 
 TEST_F(SQLWindow, BindVariablesAreAskedForThenBoundAndOutValuesComeBack)

@@ -15,6 +15,7 @@
 #include "support/objectlists.h"
 #include "support/oratools.h"
 #include "support/testserver.h"
+#include "support/typeover.h"
 #include "support/zqtest.h"
 
 #include <QAction>
@@ -151,6 +152,33 @@ TEST_F(SQLPlusHandOff, RunsTheSelectionInATerminalWithAPrivateStartFile)
     // SQL*Plus removed both as it read them; nothing is left in the work folder either.
     EXPECT_TRUE(QTest::qWaitFor([&] { return LeftFiles().isEmpty(); }, zqtest::kWaitMs)) << LeftFiles().join(", ").toStdString();
     EXPECT_FALSE(QFile::exists(work.path() + "/temp/SQLPLUS.SQL"));
+}
+
+// Typed over a selection, the typed statement goes; a selection that stands goes alone.
+TEST_F(SQLPlusHandOff, TakesWhatWasTypedOverASelection)
+{
+    zqOption.SQLPlusOP.clear();
+    int handed = 0;
+    // The script SQL*Plus was given at the last hand-over, without its first line (its own removal).
+    const auto script = [&] {
+        const QList<zqtest::OraRun> runs = Runs(3 * ++handed);
+        EXPECT_EQ(runs.size(), 3 * handed);
+        if (runs.size() != 3 * handed || runs.last().parfiles.size() != 1)
+            return QString();
+        return runs.last().parfiles[0].text.section('\n', 1);
+    };
+    for (const zqtest::SelectBy way : zqtest::kSelectWays) {
+        f->txtSQL->setText("SELECT 1 FROM DUAL");
+        zqtest::TypeOver(f->txtSQL, way, "SELECT 2 FROM DUAL");
+        f->actSQLPlus->trigger();
+        EXPECT_EQ(script(), "SELECT 2 FROM DUAL;\n") << zqtest::Name(way);
+
+        zqtest::TypeText(f->txtSQL, "\nSELECT 3 FROM DUAL");
+        zqtest::Select(f->txtSQL, way);
+        f->actSQLPlus->trigger();
+        EXPECT_EQ(script(), way == zqtest::SelectBy::CtrlA ? "SELECT 2 FROM DUAL\nSELECT 3 FROM DUAL;\n" : "SELECT 3 FROM DUAL;\n")
+            << zqtest::Name(way);
+    }
 }
 
 TEST_F(SQLPlusHandOff, AnEmptyEditorLogsOnWithoutAScript)
