@@ -44,10 +44,11 @@ void TzqCustomDBGrid::WriteText(QPainter* painter, const QRect& rect, const QStr
 {
     QRect r = rect.adjusted(2, 2, -3, 0);
     r.setHeight(rect.height() - 2);
-    // A right-aligned or centred text too wide for its cell would lose its start without a sign,
-    // and a number would read as another one: it is cut at its end, with an elision mark.
+    // A text too wide for its cell is cut at its end with an elision mark, measured as it shows:
+    // letters of many scripts are wider than the digits a column's width is reckoned in, and
+    // without the mark a cut word reads as whole, a cut number as another one.
     QString shown = text;
-    if (alignment != taLeftJustify && painter->fontMetrics().horizontalAdvance(text) > r.width()) {
+    if (painter->fontMetrics().horizontalAdvance(text) > r.width()) {
         shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, r.width());
         if (shown.isEmpty())
             shown = QString(QChar(0x2026));

@@ -598,8 +598,10 @@ void TfrmSQL::actSaveExecute()
     TzqTextFormat format = FFileFormat.value_or(NewTextFormat(GetTextEncoding()));
     // A GBK file rewritten in UTF-8 shows garbage in the user's other tools: only when asked.
     if (!TextFitsFormat(text, format)) {
-        if (MsgBox(TextFileWidenQuestion(file), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        if (MsgBox(TextFileWidenQuestion(file), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            MsgBox(QStringLiteral("没有输出到文件。"), MB_ICONINFORMATION);
             return;
+        }
         format.Kind = zq::TextEncoding::Utf8;
     }
     WriteTextFile(file, text, format);

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,6 +40,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -205,6 +207,14 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     lstFile->header()->setSortIndicatorShown(true);
     lstFile->header()->setSortIndicator(0, Qt::AscendingOrder);
     FFileModel->sort(0, Qt::AscendingOrder);
+    // The name takes the width the other columns leave; they start as wide as their usual texts.
+    QHeaderView* fileHeader = lstFile->header();
+    fileHeader->setStretchLastSection(false);
+    fileHeader->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int margins = 2 * (lstFile->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstFile) + 1);
+    for (const auto& [column, sample] : {std::pair{1, QStringLiteral("99999 KB")}, std::pair{3, QStringLiteral("0000/00/00 00:00")}})
+        fileHeader->resizeSection(column, std::max(fileHeader->sectionSizeHint(column),
+                                                   lstFile->fontMetrics().horizontalAdvance(sample) + margins));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(lblFolder);
     folderRow->addWidget(btnSelect);
@@ -278,6 +288,15 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     }
     lstScript->installEventFilter(this);
     lstFile->installEventFilter(this);
+    // Back in the window, the file view shows the files as they are now.
+    frmMain->OnChildWindowActivated(this, [this](QWidget* window) {
+        if (window == this)
+            RefreshFiles();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && frmMain->ActiveChildWindow() == this)
+            RefreshFiles();
+    });
 
     CreateTaskButton();
     ShowObjTypeIcon(11);
@@ -430,6 +449,17 @@ bool TfrmExecScript::SetFolder(const QString& path)
     cmbFolder->setCurrentIndex(int(chain.size()) - 1);
     UpdateActions();
     return true;
+}
+
+void TfrmExecScript::RefreshFiles()
+{
+    // The model sees files come and go, but not a file written over in place: read again, the
+    // folder gives every file's size and date anew; the view keeps its place and selection.
+    const QString folder = Folder();
+    if (folder.isEmpty())
+        return;
+    FFileModel->setRootPath(QString());
+    FFileModel->setRootPath(folder);
 }
 
 QString TfrmExecScript::Folder() const

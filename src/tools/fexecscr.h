@@ -98,6 +98,8 @@ private:
     bool Interrupted(int done, int total);
     void UpdateActions();
     void MergeMenu(bool active);
+    // The file view's folder read again.
+    void RefreshFiles();
 
     QSize FSavedSize;
     int FErrorCount = 0;

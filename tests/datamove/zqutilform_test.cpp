@@ -12,6 +12,8 @@
 #include "support/objectlists.h"
 #include "support/oratools.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,6 +26,7 @@ protected:
         OracleHomePath = tools.Home();
         zqOption.TempDir = dir.path() + "/temp/";
         zqtest::AnswerEmptyObjectLists(server);
+        server.OnMatch("^SELECT RTRIM\\(OWNER\\) \\|\\| '\\.' \\|\\| OBJECT_NAME FROM ALL_OBJECTS").Returns("N VARCHAR2(100)");
         server.OnMatch("FROM DBA_DIRECTORIES").Returns("DIRECTORY_NAME VARCHAR2(30), DIRECTORY_PATH VARCHAR2(4000)", {});
         for (const char* user : {"HR", "HR", "OE"}) {
             logons << new TfrmObject("ORCL", user, "secret", 0);

@@ -155,6 +155,7 @@ TEST_F(IndexAdviser, ThePlannedStatementIsTheWholeFirstStatementOfAHostileScript
 // alone, up to its "/" line.
 TEST_F(IndexAdviser, ExplainsWhatWasTypedOverASelection)
 {
+    zqOption.UsePartial = true;
     server.OnMatch("^EXPLAIN PLAN").Fails(900, "invalid SQL statement");
     TfrmIndexAdviser* a = Open("SELECT 1 FROM DUAL");
     ASSERT_NE(a, nullptr);
@@ -171,6 +172,8 @@ TEST_F(IndexAdviser, ExplainsWhatWasTypedOverASelection)
         zqtest::TypeOver(a->txtSQL, way, "SELECT 2 FROM DUAL");
         EXPECT_EQ(explained(), QStringList{plan + "SELECT 2 FROM DUAL"}) << zqtest::Name(way);
 
+        // The refused plan selected the statement: the caret goes to the end first.
+        QTest::keyClick(a->txtSQL, Qt::Key_End, Qt::ControlModifier);
         zqtest::TypeText(a->txtSQL, "\n/\nSELECT 3 FROM DUAL");
         zqtest::Select(a->txtSQL, way);
         EXPECT_EQ(explained(), QStringList{plan + (way == zqtest::SelectBy::CtrlA ? "SELECT 2 FROM DUAL" : "SELECT 3 FROM DUAL")})

@@ -361,6 +361,34 @@ TEST_F(SQLWindow, ResultTitlesStandWholeAndACutNumberIsMarked)
     }
 }
 
+// Values of as many characters as their columns hold, in scripts whose letters are wider or
+// narrower than the digits a column's width is reckoned in: each shows whole or cut with the
+// mark, at the width it opens with and cut narrower.
+TEST_F(SQLWindow, ResultTextsInAnyScriptStandWholeOrMarked)
+{
+    const QStringList values{"Привет", "Ελλάδα", "Hello!", "WWWWWW", "中文数据"};
+    QStringList columns;
+    QList<QVariant> row;
+    for (int i = 0; i < values.size(); ++i) {
+        columns << QString("C%1 VARCHAR2(%2)").arg(i).arg(values[i].size());
+        row << values[i];
+    }
+    server.On("SELECT * FROM WORDS").Returns(columns.join(", "), {row});
+    TfrmSQL* f = Open();
+    Type(f, "SELECT * FROM WORDS");
+    f->actExec->trigger();
+    TzqDBGridV* grid = f->fraData->grdData1;
+    ASSERT_TRUE(f->fraData->qryData->Active());
+    QApplication::processEvents();
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_TRUE(zqtest::ShowsWholeOrMarked(grid, 0, i, values[i])) << values[i].toStdString();
+    for (int i = 0; i < values.size(); ++i) {
+        grid->Columns()[i]->SetWidth(grid->viewport()->fontMetrics().horizontalAdvance(values[i]) / 2);
+        QApplication::processEvents();
+        EXPECT_TRUE(zqtest::ShowsWholeOrMarked(grid, 0, i, values[i])) << values[i].toStdString() << ", cut narrower";
+    }
+}
+
 // SQL*Plus is offered once its program is set in the options; until then its hint names the option.
 TEST_F(SQLWindow, TheSQLPlusButtonNamesTheOptionThatEnablesIt)
 {
@@ -463,6 +491,11 @@ TEST_F(SQLWindow, AStatementTypedOverASelectionRunsAndAStandingSelectionRunsAlon
     zqOption.PlanTable = "PLAN_TABLE";
     zqOption.PlanTableID = "ZQX";
     server.OnMatch("^SELECT [0-9] FROM DUAL$").Returns("X NUMBER", {{1}});
+    server.OnMatch("^SELECT LEVEL - 1, OPERATION").Returns(
+        "LVL NUMBER, OPERATION VARCHAR2(30), OPTIONS VARCHAR2(30), OBJECT_OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), "
+        "COST NUMBER, BYTES NUMBER, OPTIMIZER VARCHAR2(30)",
+        {{0, "SELECT STATEMENT", "", "", "", 2, 0, "ALL_ROWS"}});
+    server.OnMatch("FROM V\\$SESSTAT").Returns("NAME VARCHAR2(64), VALUE NUMBER", {{"redo size", 0}});
     TfrmSQL* f = Open();
     const QString explain = "EXPLAIN PLAN SET STATEMENT_ID = 'ZQX' INTO PLAN_TABLE FOR ";
     for (const bool explained : {false, true}) {
@@ -1092,15 +1125,16 @@ TEST_F(SQLWindowFiles, ACharacterGbkLacksIsSavedInUtf8OnlyWhenTheUserSaysSo)
     const QString typed = "-- 客户\nSELECT '€5' FROM DUAL; -- ✔";
     ASSERT_EQ(f->txtSQL->text(), typed);
 
-    // No, the default: nothing written, the text stays.
+    // No, the default: nothing written, which is said; the text stays.
     Choose(file);
-    r.Answer(IDNO);
+    r.Answer(IDNO).Answer(IDOK);
     f->actSave->trigger();
-    ASSERT_EQ(r.Count(), 3);
+    ASSERT_EQ(r.Count(), 4);
     EXPECT_EQ(r.Asked(2).text, "文本中的部分字符无法按 ANSI (GBK) 编码保存到文件“" + QDir::toNativeSeparators(file)
                                    + "”。\r\n要改为按 UTF-8 编码保存吗？");
     EXPECT_EQ(r.Asked(2).buttons, QList<int>({IDYES, IDNO}));
     EXPECT_EQ(r.Asked(2).defaultButton, IDNO);
+    EXPECT_EQ(r.Asked(3).text, "没有输出到文件。");
     EXPECT_EQ(Bytes(file), gbk);
     EXPECT_EQ(f->txtSQL->text(), typed);
     EXPECT_TRUE(f->txtSQL->isModified());
@@ -1109,14 +1143,14 @@ TEST_F(SQLWindowFiles, ACharacterGbkLacksIsSavedInUtf8OnlyWhenTheUserSaysSo)
     Choose(file);
     r.Answer(IDYES).Answer(IDOK);
     f->actSave->trigger();
-    ASSERT_EQ(r.Count(), 6);
-    EXPECT_EQ(r.Asked(5).text, "已经输出到文件。");
+    ASSERT_EQ(r.Count(), 7);
+    EXPECT_EQ(r.Asked(6).text, "已经输出到文件。");
     EXPECT_EQ(Bytes(file), QString("-- 客户\r\nSELECT '€5' FROM DUAL; -- ✔\r\n").toUtf8());
     EXPECT_EQ(ReadTextLines(file, zq::TextEncoding::of(zq::TextEncoding::Ansi)).join(u'\n'), typed);
     Choose(file);
     r.Answer(IDOK);
     f->actSave->trigger();
-    EXPECT_EQ(r.Count(), 8);
+    EXPECT_EQ(r.Count(), 9);
 }
 
 // 保存 over a read-only script is refused, and the message says why; the script stays as it was and

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -634,6 +635,66 @@ TEST_F(ExecScript, TheFileViewShowsItsColumnsInChinese)
         EXPECT_EQ(row[1], c.type) << c.name;
         EXPECT_TRUE(row[2].startsWith(today)) << c.name << ": " << row[2].toStdString();
     }
+}
+
+// Maximized, the name column takes the width the other columns leave, and those stay as wide as
+// their texts.
+TEST_F(ExecScript, TheNameColumnTakesTheWidthTheOthersLeave)
+{
+    const QString name = "the_monthly_report_of_every_department_and_its_employees.sql";
+    Write(name, QByteArray("SELECT 1 FROM DUAL;\n"));
+    main->resize(1400, 900);
+    QApplication::processEvents();
+    TfrmExecScript* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->parentWidget()->showMaximized();
+    QTreeView* view = w->lstFile;
+    QAbstractItemModel* model = view->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 1; }, zqtest::kWaitMs));
+    QApplication::processEvents();
+    QHeaderView* header = view->header();
+    const QFontMetrics fm = view->fontMetrics();
+    int sum = 0;
+    for (int i = 0; i < header->count(); ++i)
+        sum += header->sectionSize(i);
+    EXPECT_EQ(sum, view->viewport()->width()) << "no empty room, no column past the edge";
+    EXPECT_GT(header->sectionSize(0), fm.horizontalAdvance(name) + 16) << "the name whole beside its icon";
+    const QString date = model->index(0, 3, view->rootIndex()).data().toString();
+    ASSERT_FALSE(date.isEmpty());
+    EXPECT_GE(header->sectionSize(3), fm.horizontalAdvance(date)) << "the date whole";
+    EXPECT_LE(header->sectionSize(3), std::max(header->sectionSizeHint(3), fm.horizontalAdvance(date)) + 40)
+        << "and no more";
+}
+
+// A script written over in place (no file comes or goes, so the folder reports nothing) shows its
+// new date once the window is active again.
+TEST_F(ExecScript, AScriptWrittenOverInPlaceShowsItsNewDateWhenTheWindowIsActiveAgain)
+{
+    const QString path = Write("emp.sql", QByteArray("SELECT 1 FROM DUAL;\n"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(10, 0)), QFileDevice::FileModificationTime));
+    }
+    TfrmExecScript* w = Open();
+    ASSERT_NE(w, nullptr);
+    QAbstractItemModel* model = w->lstFile->model();
+    const QModelIndex root = w->lstFile->rootIndex();
+    const auto date = [&] { return model->index(0, 3, root).data().toString(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 1 && date() == "2001/02/03 10:00"; }, zqtest::kWaitMs))
+        << date().toStdString();
+    w->lstFile->setCurrentIndex(model->index(0, 0, root));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_GT(file.write("SELECT 2 FROM DUAL;\n"), 0);
+    file.close();
+    main->ShowChildWindow(conn);
+    main->ShowChildWindow(w);
+    const QString today = QDate::currentDate().toString("yyyy/MM/dd");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return date().startsWith(today); }, zqtest::kWaitMs)) << date().toStdString();
+    EXPECT_EQ(w->lstFile->currentIndex(), model->index(0, 0, root)) << "the view keeps its place";
+    EXPECT_EQ(w->Folder(), dir.path());
 }
 
 // The list never reads a file to draw it: a named pipe, /proc/kmsg or a slow mount would hold
