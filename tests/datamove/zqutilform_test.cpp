@@ -81,6 +81,7 @@ TEST_F(UtilityWindow, CaptionAndTaskButtonFollowTheBoxAndASecondOpenFindsTheWind
             ASSERT_EQ(w->OwnerForm(), logon->Session()) << c.className;
             EXPECT_EQ(w->windowTitle(), c.prefix + name) << c.className;
             EXPECT_EQ(w->TaskCaption(), name) << c.className;
+            EXPECT_EQ(w->TaskButton()->toolTip(), w->windowTitle()) << c.className;
             OpenOver(logon, c.action);
             EXPECT_EQ(Windows(c.className), QList<TzqUtilForm*>{w}) << c.className << ": " << name.toStdString();
             EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), w) << c.className;
