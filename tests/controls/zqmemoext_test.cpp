@@ -103,6 +103,29 @@ TEST(CommentToggle, BoxModeWorksFromTheBoxEdgeAndSkipsShortRows)
     EXPECT_EQ(e.ed.text(), "abcd\nx\nefgh");
 }
 
+// The selection as the component holds it: none once typed over (QScintilla's own flag still
+// says there is one), a box with each row's text.
+TEST(Selection, IsWhatTheComponentHoldsNow)
+{
+    Editor e("abcd\nefgh");
+    e.ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.ed));
+    e.ed.setFocus();
+    e.ed.selectAll(true);
+    EXPECT_TRUE(e.ed.HasSelection());
+    EXPECT_EQ(e.ed.SelText(), "abcd\nefgh");
+    QTest::keyClicks(&e.ed, "xy");
+    ASSERT_EQ(e.ed.text(), "xy");
+    EXPECT_FALSE(e.ed.HasSelection());
+    EXPECT_EQ(e.ed.SelText(), "");
+
+    e.ed.setText("abcd\nefgh");
+    e.ed.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, e.ed.PosFromRowCol(0, 1));
+    e.ed.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, e.ed.PosFromRowCol(1, 3));
+    EXPECT_TRUE(e.ed.HasSelection());
+    EXPECT_EQ(e.ed.SelText(), "bc\nfg\n");
+}
+
 TEST(SelectionMode, BoxModeMakesAMouseDragSelectABox)
 {
     Editor e("abcd\nefgh\nijkl");
