@@ -247,6 +247,20 @@ def quarter_bits(p):
     return max(0, min(4 * RARE_BITS, round(-math.log2(p) * 4)))
 
 
+def most_likely(languages, counts, k):
+    """What follows in class k (characters or next classes), each as likely as in the language that
+    writes k where it is most likely."""
+    best = Counter()
+    for lang in languages.values():
+        table = counts(lang)[k]
+        total = sum(table.values())
+        if total == 0 or not native(lang, k):
+            continue
+        for key, w in table.items():
+            best[key] = max(best[key], w / total)
+    return best
+
+
 def tables(languages):
     n = len(CLASSES)
     # A character's likelihood in its class: in the language where it is most likely, the
@@ -255,13 +269,7 @@ def tables(languages):
     costs = {}
     floors = []
     for k in range(n):
-        best = Counter()
-        for lang in languages.values():
-            total = sum(lang.chars[k].values())
-            if total == 0 or not native(lang, k):
-                continue
-            for cp, w in lang.chars[k].items():
-                best[cp] = max(best[cp], w / total)
+        best = most_likely(languages, lambda lang: lang.chars, k)
         size = class_size(k)
         scale = sum(best.values())
         floors.append(quarter_bits(LAMBDA / size if scale else 1.0 / size))
@@ -271,14 +279,8 @@ def tables(languages):
     # language where it is most likely, scaled to one.
     moves = []
     for a in range(n):
-        best = [0.0] * n
-        for lang in languages.values():
-            total = sum(lang.moves[a].values())
-            if total == 0 or not native(lang, a):
-                continue
-            for b, w in lang.moves[a].items():
-                best[b] = max(best[b], w / total)
-        moves.append(best)
+        best = most_likely(languages, lambda lang: lang.moves, a)
+        moves.append([best[b] for b in range(n)])
     # A class no text holds moves as text does after a blank; a combining mark as after a letter.
     for a in range(n):
         if sum(moves[a]) == 0:

@@ -176,6 +176,35 @@ TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionWhatStaysClose)
     }
 }
 
+TEST(TextSniffer, PiecesOfAnySizeGiveTheVerdictOfTheWhole)
+{
+    // Long enough for the word-at-a-time paths, with what they must stop at: characters past
+    // ASCII, NULs, surrogates, "+" of UTF-7, a surrogate pair split across pieces.
+    const QString sql = QStringLiteral("SELECT '中文 𝄞', a+b FROM DUAL; -- 注释\r\n\tCOMMIT;\n").repeated(5);
+    const QByteArray files[] = {
+        sql.toUtf8(),
+        TextEncoding::of(TextEncoding::Utf16LE).encode(sql),
+        TextEncoding::of(TextEncoding::Utf16BE).encode(sql).mid(1),
+        zq::AnsiEncode(sql),
+        zq::Utf7Encode(sql),
+        "SELECT 1 FROM DUAL; SELECT a+-b FROM T WHERE C = 'x';" + QByteArray("\0\xD8\x3D\xDE", 4) + sql.toUtf8(),
+    };
+    for (const QByteArray& file : files) {
+        for (TextEncoding::Kind asked : {TextEncoding::Ansi, TextEncoding::Utf7, TextEncoding::Utf8, TextEncoding::Utf16LE}) {
+            zq::TextSniffer::Why whole;
+            const TextEncoding::Kind kind = zq::SniffEncoding(file, asked, &whole);
+            for (qsizetype step = 1; step <= 17; ++step) {
+                zq::TextSniffer sniffer;
+                for (qsizetype at = 0; at < file.size(); at += step)
+                    sniffer.feed(QByteArrayView(file).sliced(at, std::min(step, file.size() - at)));
+                zq::TextSniffer::Why why;
+                EXPECT_EQ(sniffer.verdict(asked, &why), kind) << file.left(8).toHex().constData() << " step " << step;
+                EXPECT_EQ(why, whole) << file.left(8).toHex().constData() << " step " << step;
+            }
+        }
+    }
+}
+
 TEST(TextSniffer, TheOptionHoldsAgainstSlightEvidence)
 {
     // Short GBK Chinese whose bytes also read as a few letters: under ANSI always GBK.
