@@ -16,6 +16,7 @@ import math
 import os
 import re
 import sys
+import unicodedata
 from collections import Counter, defaultdict
 
 HUNSPELL = "/usr/share/hunspell"
@@ -190,8 +191,9 @@ def measure():
     for name, path in hunspell_languages():
         lang = Language()
         for word in dictionary_words(path):
+            # Composed, as text is written: some dictionaries spell Hangul in its jamo.
             if not held_out(word):
-                lang.add(word)
+                lang.add(unicodedata.normalize("NFC", word))
         languages[name] = lang
         print(f"{name}: {sum(sum(c.values()) for c in lang.moves.values()):.0f} moves", file=sys.stderr)
     lang = Language()
@@ -223,7 +225,7 @@ def measure():
 
 
 # A class counts in a language that writes it: one of its characters in 20, or punctuation and
-# combining marks, written beside any script, a language has a hundred of. A letter or two of
+# combining marks, written beside any script, a language has twenty of. A letter or two of
 # another script in a dictionary say nothing of that script.
 NATIVE_SHARE = 0.05
 PUNCTUATION = {C["Edge"], C["Digit"], C["AsciiPunct"], C["Latin1Sym"], C["GeneralPunct"], C["CjkPunct"], C["Mark"]}
@@ -232,7 +234,7 @@ PUNCTUATION = {C["Edge"], C["Digit"], C["AsciiPunct"], C["Latin1Sym"], C["Genera
 def native(lang, k):
     had = sum(lang.moves[k].values())
     if k in PUNCTUATION:
-        return had >= 100
+        return had >= 20
     total = sum(sum(c.values()) for c in lang.moves.values())
     return total > 0 and had >= NATIVE_SHARE * total
 

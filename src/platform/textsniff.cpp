@@ -19,9 +19,9 @@ namespace zq {
 
 namespace {
 
-// The other reading of the bytes wins over the encoding asked for only by this many bits: about
-// a thousand to one. A few letters more or less likely than a few hanzi are no such evidence.
-constexpr qint64 kMarginBits = 8;
+// The other reading of the bytes wins over the encoding asked for only by this many bits: 64 to
+// one (set on the words the tables were made from; the held-out ones judge it).
+constexpr qint64 kMarginBits = 6;
 // Text of up to this many hanzi is short.
 constexpr qint64 kFewHanzi = 4;
 
@@ -222,6 +222,7 @@ void TextSniffer::feedGbk(const uchar* p, const uchar* end)
                 return;
             }
             gbkText_.add(ch);
+            ++gbkPairs_;
             // The common hanzi: GB 2312's first level.
             gbkCommon_ += gbkLead_ >= 0xB0 && gbkLead_ <= 0xD7 && c >= 0xA1;
             gbkLead_ = 0;
@@ -388,9 +389,9 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
     const qint64 utf8Cost = utf8Text_.total(), gbkCost = gbkText_.total(), margin = 4 * kMarginBits;
     // The reading asked for holds unless the other is clearly likelier; asked neither, the likelier
     // one wins, UTF-8 on a tie.
-    // A few common hanzi and nothing else, asked for ANSI: GBK, whatever letters the bytes also
-    // spell. Short text has too few characters for any weighing to overrule the option.
-    if (asked == TextEncoding::Ansi && 2 * gbkCommon_ == size_ && gbkCommon_ <= kFewHanzi)
+    // One character of GBK, or a few common hanzi, and nothing else, asked for ANSI: GBK, whatever
+    // letters the bytes also spell. So short a text holds too little to overrule the option.
+    if (asked == TextEncoding::Ansi && 2 * gbkPairs_ == size_ && (gbkPairs_ == 1 || (gbkCommon_ == gbkPairs_ && gbkPairs_ <= kFewHanzi)))
         return answer(TextEncoding::Ansi, Why::Even);
     if (asked == TextEncoding::Ansi || asked == TextEncoding::Utf8) {
         const bool ansi = asked == TextEncoding::Ansi;

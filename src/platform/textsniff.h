@@ -63,7 +63,8 @@ private:
 
     Reading gbkText_;
     uchar gbkLead_ = 0;
-    qint64 gbkCommon_ = 0; // pairs that are common hanzi
+    qint64 gbkPairs_ = 0;  // characters of two bytes
+    qint64 gbkCommon_ = 0; // of them, the common hanzi
 
     bool utf7_ = true;
     bool utf7Block_ = false;

@@ -97,7 +97,8 @@ QStringList HeldOutDictionaryWords(const QByteArray& text)
         line = line.trimmed();
         if (line.isEmpty() || (Fnv1a(line) % 5 == 0) == tuningWords)
             continue;
-        const QString word = QString::fromUtf8(line);
+        // Composed, as text is written: some dictionaries spell Hangul in its jamo.
+        const QString word = QString::fromUtf8(line).normalized(QString::NormalizationForm_C);
         if (word.contains(QChar(QChar::ReplacementCharacter))
             || std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }) || seen.contains(word))
             continue;
