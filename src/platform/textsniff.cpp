@@ -69,7 +69,7 @@ bool asciiText(uchar c)
 
 constexpr quint64 kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
 
-// The high bit of each byte of w (all below 0x80) that equals b.
+// The high bit of each byte of w that equals b.
 quint64 bytesEqual(quint64 w, uchar b)
 {
     const quint64 x = w ^ (kOnes * b);
@@ -93,7 +93,7 @@ void TextSniffer::Reading::add(char32_t c)
 {
     int cls, charCost;
     if (c < 0x10000) {
-        static const quint16* const table = planeZero();
+        const quint16* table = planeZero();
         cls = table[c] >> 8;
         charCost = table[c] & 0xFF;
     } else {
