@@ -209,9 +209,12 @@ QString TextEncoding::decodeClean(QByteArrayView body, bool* clean) const
         text = decoder.decode(odd ? body.chopped(1) : body);
         if (odd)
             text += QChar(QChar::ReplacementCharacter);
-        // The decoder lets a lone surrogate through.
-        ok = !decoder.hasError() && text.isValidUtf16() && !odd;
-        break;
+        // The UTF-16 decoders let a lone surrogate through; UTF-8's reads an encoded one as an
+        // error. A NUL character of UTF-8 is a NUL byte: no need to look through the text.
+        ok = !decoder.hasError() && !odd && (kind_ == Utf8 ? !body.contains('\0') : text.isValidUtf16() && !text.contains(QChar(u'\0')));
+        if (clean)
+            *clean = ok;
+        return text;
     }
     case Ansi:
         // GBK has no U+FFFD: one in the text stands for bytes that are no GBK.
@@ -244,6 +247,12 @@ QString TextEncoding::decodeFile(const QByteArray& bytes, bool* clean, Kind* use
         kind = SniffEncoding(bytes, kind_, &why);
     if (used)
         *used = kind;
+    // UTF-8 the sniff chose it read whole, without a NUL: no need to look for errors again.
+    if (skip == 0 && kind == Utf8 && why != TextSniffer::Why::Nothing && why != TextSniffer::Why::Nul) {
+        if (clean)
+            *clean = true;
+        return QString::fromUtf8(bytes);
+    }
     QString text = of(kind).decodeClean(QByteArrayView(bytes).sliced(skip), clean);
     // UTF-16 asked for may pair a stray NUL away: the bytes are no text all the same.
     if (clean && why == TextSniffer::Why::Nul)

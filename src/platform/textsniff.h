@@ -1,12 +1,10 @@
 #pragma once
 // What the bytes of a text file without a byte-order mark are. Validity alone does not tell GBK
 // from UTF-8: short GBK text is often valid UTF-8, and UTF-8 in any script often forms valid GBK
-// pairs. So where both read the bytes, what each reading gives is weighed by how rare its
-// characters are in real text: for UTF-8, letters with accents, Greek, Cyrillic, kana, Hangul,
-// common hanzi, punctuation and full-width forms are common, combining marks, archaic letters and
-// unassigned planes rare; for GBK, the common hanzi and the punctuation are common, the second
-// level less so and the extension rows rare. The rarer reading loses; the encoding asked for
-// decides only what stays even.
+// pairs. So where both read the bytes, each reading is weighed by how likely its text is: each
+// character by how common it is in text of its own script, each change of script by how often
+// real text makes it (tables measured on word lists of many languages, textsnifftables.h). The
+// encoding asked for is the prior: the other reading wins only by a clear margin.
 
 #include "platform/textencoding.h"
 
@@ -24,33 +22,49 @@ public:
         Nul,      // NUL bytes that are not UTF-16's: no clean text, in the encoding asked for
         Only,     // one encoding reads the bytes
         Weighed,  // both GBK and UTF-8 read them; what they hold decided
-        Even,     // both read them equally well: the encoding asked for decided
+        Even,     // both read them, neither clearly better: the encoding asked for decided
         Nothing,  // no encoding reads them: the encoding asked for, which will not read them cleanly
     };
     // The encoding of the whole file fed, asked to read it in asked.
     TextEncoding::Kind verdict(TextEncoding::Kind asked, Why* why = nullptr) const;
 
 private:
-    void feedUtf8(uchar c);
-    void feedGbk(uchar c);
+    // One way of reading the bytes as characters, and the cost of its text so far in quarter bits.
+    // Runs of ASCII read the same in both and cost the same: only what differs is counted.
+    struct Reading {
+        bool ok = true;
+        bool ascii = true;  // the last character was ASCII
+        uchar prev = 0;     // the class of the last character
+        qint64 cost = 0;
+        void add(char32_t c);
+        void addAscii(uchar c);
+        qint64 total() const;
+    };
+
+    // Each reading of a piece of the file.
+    void feedUtf8(const uchar* p, const uchar* end);
+    void feedGbk(const uchar* p, const uchar* end);
+    void feedUtf7(const uchar* p, const uchar* end);
     void feedUtf7(uchar c);
-    void feedUtf16(uchar c);
+    void feedUtf16(const uchar* p, const uchar* end);
+    void feedUtf16(uchar even, uchar odd);
+    // The first byte from p on that is not ASCII, or end.
+    static const uchar* skipAscii(const uchar* p, const uchar* end);
     bool utf7Padded() const;
 
     qint64 size_ = 0;
     bool nul_ = false;
     bool ascii_ = true;
 
-    bool utf8_ = true;
+    Reading utf8Text_;
     int utf8Need_ = 0;
     uchar utf8Low_ = 0x80, utf8High_ = 0xBF;
     char32_t utf8Code_ = 0;
-    char utf8Script_ = 0; // the alphabet of the character before, for letters that make words
-    qint64 utf8Rarity_ = 0;
 
-    bool gbk_ = true;
+    Reading gbkText_;
     uchar gbkLead_ = 0;
-    qint64 gbkRarity_ = 0;
+    qint64 gbkPairs_ = 0;  // characters of two bytes
+    qint64 gbkCommon_ = 0; // of them, the common hanzi
 
     bool utf7_ = true;
     bool utf7Block_ = false;

@@ -2,8 +2,10 @@
 // round-tripping mixed text, byte-order marks deciding how a file reads, and a file without one
 // read as what its bytes are.
 
+#include "platform/textcodec.h"
 #include "platform/textencoding.h"
 #include "platform/textsniff.h"
+#include "support/realtexts.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -112,7 +114,7 @@ TEST(TextEncoding, CleanDecodingOfFiles)
     EXPECT_EQ(TextEncoding::of(TextEncoding::Utf16LE).name(), "UTF-16LE");
 }
 
-TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionOnlyWhatStaysEven)
+TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionWhatStaysClose)
 {
     using Why = zq::TextSniffer::Why;
     struct Case {
@@ -150,12 +152,16 @@ TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionOnlyWhatStaysEven)
         {utf8AlsoGbk, TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
         // Two-byte letters of UTF-8 are no common hanzi of GBK, however their pairs fall.
         {QStringLiteral("José").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
-        {QStringLiteral("да").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
+        {QStringLiteral("да").toUtf8(), TextEncoding::Utf8, TextEncoding::Utf8, Why::Weighed},
+        {QStringLiteral("да, конечно").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
+        // Two common hanzi and nothing else, asked for ANSI, whatever letters the bytes also spell.
+        {QStringLiteral("да").toUtf8(), TextEncoding::Ansi, TextEncoding::Ansi, Why::Even},
         {QStringLiteral("主页").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
         {"\xD7\xB4\xCC\xAC", TextEncoding::Utf8, TextEncoding::Ansi, Why::Weighed}, // 状态
-        // A combining grave accent, or a rare GBK character: equally rare, the option decides.
+        // A combining grave accent alone, or a rare GBK character: ANSI holds; asked neither, the
+        // likelier reading wins.
         {"\xCC\x80", TextEncoding::Ansi, TextEncoding::Ansi, Why::Even},
-        {"\xCC\x80", TextEncoding::Utf7, TextEncoding::Utf8, Why::Even},
+        {"\xCC\x80", TextEncoding::Utf7, TextEncoding::Utf8, Why::Weighed},
         {"\x80\xFF", TextEncoding::Utf16BE, TextEncoding::Utf16BE, Why::Nothing},
     };
     for (const Case& c : cases) {
@@ -168,6 +174,88 @@ TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionOnlyWhatStaysEven)
             sniffer.feed(QByteArrayView(c.bytes).sliced(at, 1));
         EXPECT_EQ(sniffer.verdict(c.asked), c.kind) << c.bytes.toHex().constData();
     }
+}
+
+TEST(TextSniffer, PiecesOfAnySizeGiveTheVerdictOfTheWhole)
+{
+    // Long enough for the word-at-a-time paths, with what they must stop at: characters past
+    // ASCII, NULs, surrogates, "+" of UTF-7, a surrogate pair split across pieces.
+    const QString sql = QStringLiteral("SELECT '中文 𝄞', a+b FROM DUAL; -- 注释\r\n\tCOMMIT;\n").repeated(5);
+    const QByteArray files[] = {
+        sql.toUtf8(),
+        TextEncoding::of(TextEncoding::Utf16LE).encode(sql),
+        TextEncoding::of(TextEncoding::Utf16BE).encode(sql).mid(1),
+        zq::AnsiEncode(sql),
+        zq::Utf7Encode(sql),
+        "SELECT 1 FROM DUAL; SELECT a+-b FROM T WHERE C = 'x';" + QByteArray("\0\xD8\x3D\xDE", 4) + sql.toUtf8(),
+    };
+    for (const QByteArray& file : files) {
+        for (TextEncoding::Kind asked : {TextEncoding::Ansi, TextEncoding::Utf7, TextEncoding::Utf8, TextEncoding::Utf16LE}) {
+            zq::TextSniffer::Why whole;
+            const TextEncoding::Kind kind = zq::SniffEncoding(file, asked, &whole);
+            for (qsizetype step = 1; step <= 17; ++step) {
+                zq::TextSniffer sniffer;
+                for (qsizetype at = 0; at < file.size(); at += step)
+                    sniffer.feed(QByteArrayView(file).sliced(at, std::min(step, file.size() - at)));
+                zq::TextSniffer::Why why;
+                EXPECT_EQ(sniffer.verdict(asked, &why), kind) << file.left(8).toHex().constData() << " step " << step;
+                EXPECT_EQ(why, whole) << file.left(8).toHex().constData() << " step " << step;
+            }
+        }
+    }
+}
+
+TEST(TextSniffer, TheOptionHoldsAgainstSlightEvidence)
+{
+    // Short GBK Chinese whose bytes also read as a few letters: under ANSI always GBK.
+    for (const QString& text : {QStringLiteral("目录"), QStringLiteral("女"), QStringLiteral("小写"), QStringLiteral("小"),
+                                QStringLiteral("谢谢"), QStringLiteral("每位"), QStringLiteral("末尾"), QStringLiteral("某某"),
+                                QStringLiteral("WHERE SEX = '女'")}) {
+        const QByteArray gbk = zq::AnsiEncode(text);
+        ASSERT_TRUE(zq::SniffEncoding(gbk, TextEncoding::Ansi) == TextEncoding::Ansi) << qPrintable(text);
+        EXPECT_EQ(TextEncoding::of(TextEncoding::Ansi).decodeFile(gbk), text);
+    }
+    // UTF-8 of letters that also pair into GBK: UTF-8 under either option.
+    for (const QString& text :
+         {QStringLiteral("('Trương', 'Hương')"), QStringLiteral("Հայաստանի Հանրապետություն"), QStringLiteral("שלום עולם"),
+          QStringLiteral("ייִדיש"), QStringLiteral("Oʻzbekiston"), QStringLiteral("زبان فارسی"), QStringLiteral("پښتو ژبه"),
+          QStringLiteral("Хөдөлгөөн"), QStringLiteral("Түндүк"), QStringLiteral("Тоҷикистон")}) {
+        for (TextEncoding::Kind asked : {TextEncoding::Utf8, TextEncoding::Ansi})
+            EXPECT_EQ(TextEncoding::of(asked).decodeFile(text.toUtf8()), text) << qPrintable(text) << " asked " << asked;
+    }
+    // A combining mark after a letter: UTF-8 under UTF-8. Under ANSI its GBK reading, a hanzi after
+    // a letter, is nearly as likely, and the option holds.
+    const QString marked = QStringLiteral("Az\u0327");
+    EXPECT_EQ(TextEncoding::of(TextEncoding::Utf8).decodeFile(marked.toUtf8()), marked);
+    EXPECT_EQ(zq::SniffEncoding(marked.toUtf8(), TextEncoding::Ansi), TextEncoding::Ansi);
+}
+
+TEST(TextSniffer, HeldOutRealTextsReadAsWritten)
+{
+    // Words, phrases and sentences of every language installed, that the tables never saw, as
+    // files of their UTF-8 and of their GBK bytes, read under the option that matches the file and
+    // under the other one.
+    const QList<zqtest::LanguageTexts> languages = zqtest::HeldOutTexts(1500);
+    ASSERT_GE(languages.size(), 60) << "the dictionaries scripts/setup installs";
+    qint64 files = 0, matchingWrong = 0, otherWrong = 0;
+    for (const zqtest::LanguageTexts& language : languages) {
+        const zqtest::SniffTally tally = zqtest::TallySniffing(language, false);
+        EXPECT_LE(1000 * tally.utf8AsUtf8, tally.utf8Files)
+            << qPrintable(tally.language) << ": " << qPrintable(tally.examples.join(u" | "));
+        EXPECT_LE(1000 * tally.gbkAsAnsi, tally.gbkFiles)
+            << qPrintable(tally.language) << ": " << qPrintable(tally.examples.join(u" | "));
+        files += tally.utf8Files + tally.gbkFiles;
+        matchingWrong += tally.utf8AsUtf8 + tally.gbkAsAnsi;
+        otherWrong += tally.utf8AsAnsi + tally.gbkAsUtf8;
+    }
+    EXPECT_LE(10000 * matchingWrong, files) << matchingWrong << " of " << files;
+    EXPECT_LE(1000 * otherWrong, files) << otherWrong << " of " << files;
+
+    // Chinese of one to four common hanzi, in GBK under ANSI: every one.
+    const QStringList common = zqtest::HeldOutCommonChinese();
+    ASSERT_GE(common.size(), 1000);
+    for (const QString& word : common)
+        EXPECT_EQ(TextEncoding::of(TextEncoding::Ansi).decodeFile(zq::AnsiEncode(word)), word);
 }
 
 TEST(TextEncoding, AFileReadInPiecesReadsAsWhole)

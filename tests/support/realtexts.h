@@ -1,0 +1,46 @@
+#pragma once
+// Real short texts of many languages that nobody here wrote, for judging how the program reads
+// files of unknown encoding: words, phrases and sentences of 1 to 40 characters built from the
+// spell-checking dictionaries and the Chinese phrase list that scripts/setup installs. Only the
+// words that scripts/gen-textsniff-tables.py held out of the sniffer's tables are used.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zqtest {
+
+struct LanguageTexts {
+    QString language; // the dictionary's name: "hy_AM", "vi_VN", "zh" ...
+    QStringList texts;
+};
+
+// Up to perLanguage texts of each language; empty when no dictionary is installed. tuning: of the
+// words the tables were made from instead, for setting the sniffer's margin without the held-out
+// words.
+QList<LanguageTexts> HeldOutTexts(int perLanguage, bool tuning = false);
+
+// The held-out Chinese words of one to four hanzi, each of the common ones (GB 2312's first level).
+QStringList HeldOutCommonChinese();
+
+// What a charset detector makes of bytes, decoded in the charset it names: ICU's and uchardet's.
+// A null string when it names none or one ICU cannot decode.
+QString IcuDetected(const QByteArray& bytes);
+QString UchardetDetected(const QByteArray& bytes);
+
+// How the program reads files of each text, per language: the four cells of a file's encoding and
+// the option it is read under, and the two detectors on the same files.
+struct SniffTally {
+    QString language;
+    int utf8Files = 0, gbkFiles = 0;
+    int utf8AsUtf8 = 0, utf8AsAnsi = 0, gbkAsAnsi = 0, gbkAsUtf8 = 0; // read wrong
+    int icuUtf8 = 0, icuGbk = 0, uchardetUtf8 = 0, uchardetGbk = 0;   // read wrong
+    QStringList examples;      // some texts read wrong under the option that matches the file
+    QStringList otherExamples; // and under the other option
+};
+// Texts of 7-bit ASCII read the same under every option and are left out. detectors: also run
+// ICU's detector and uchardet.
+SniffTally TallySniffing(const LanguageTexts& texts, bool detectors);
+
+} // namespace zqtest
