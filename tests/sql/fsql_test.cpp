@@ -1178,7 +1178,7 @@ TEST_F(SQLWindow, SavingAScriptKeepsTheFilesBesideIt)
     EXPECT_EQ(r.Asked(1).text, "已经输出到文件。");
     QFile saved(script);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), GetTextEncoding().encode("select 1 from dual"));
+    EXPECT_EQ(saved.readAll(), GetTextEncoding().preamble() + GetTextEncoding().encode("select 1 from dual"));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.removeOne("Script.sql");
     EXPECT_EQ(left.size(), kept.size()) << left.join(' ').toStdString();
