@@ -38,7 +38,7 @@ void MakeHistory(int n)
         entry.write("SELECT * FROM EMP WHERE EMPNO = 7369\r\n");
         index += name + QStringLiteral("\r\n");
     }
-    WriteTextFile(SQLLogIndexFile(), index, GetTextEncoding(), true);
+    WriteOwnTextFile(SQLLogIndexFile(), index, GetTextEncoding());
     LoadSQLLogIndex();
 }
 

@@ -107,6 +107,6 @@ public:
 private:
     TzqSession* FSession;
     TScriptTarget FTarget;
-    TScriptFileWriter FOwnFiles{true};
-    TScriptFileWriter FAppended{false};
+    TScriptFileWriter FOwnFiles{true, ScriptFileMark()};
+    TScriptFileWriter FAppended{false, ScriptFileMark()};
 };

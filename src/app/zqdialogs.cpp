@@ -1,7 +1,9 @@
 #include "app/zqdialogs.h"
 
 #include "controls/zqfiledialog.h"
+#include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "controls/zqstdctl.h"
 
 #include <QApplication>
@@ -249,6 +251,25 @@ QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& s
     if (!start.isEmpty())
         dialog.selectFile(info.fileName());
     return RunFileDialog(dialog);
+}
+
+bool SaveUserTextFile(const QString& fileName, const QString& text, TzqTextFormat& format)
+{
+    if (!TextFitsFormat(text, format)) {
+        if (MsgBox(TextFileWidenQuestion(fileName), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            MsgBox(QStringLiteral("没有输出到文件。"), MB_ICONINFORMATION);
+            return false;
+        }
+        format.Kind = zq::TextEncoding::Utf8;
+        format.Mark = true;
+    }
+    // UTF-8 goes without a mark, as Oracle's tools want their scripts, while the reader takes the
+    // bytes for UTF-8 without one.
+    if (format.Kind == zq::TextEncoding::Utf8 && !format.Mark
+        && DecodeTextFile(EncodeTextFile(text, format), GetTextEncoding()).Format.Kind != zq::TextEncoding::Utf8)
+        format.Mark = true;
+    WriteTextFile(fileName, text, format);
+    return true;
 }
 
 TDialogRunner SetDialogRunner(TDialogRunner runner)

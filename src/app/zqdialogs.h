@@ -19,6 +19,7 @@ class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct TzqTextFormat;
 
 // Button sets, icons and default buttons: the MessageBox flag values.
 constexpr int MB_OK = 0x0000;
@@ -108,6 +109,14 @@ QString SelectFolderDialog(QWidget* parent, const QString& caption, const QStrin
 QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 // A file to write, start proposing the folder and name; an existing file is confirmed first.
 QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+// Writes text (lines joined by LF) to fileName, a file the user chose, in format (NewTextFormat of
+// the option's encoding for a new file), so that it reads back as written. Text the ANSI code page
+// cannot hold goes out in UTF-8 with its mark only when the user agrees (TextFileWidenQuestion, No
+// by default: a GBK file rewritten in UTF-8 shows garbage in the user's other tools). UTF-8 without
+// a mark gets one when the reader, asked for the option's encoding, would take its bytes for
+// another encoding. format says what was written. False when the user declined, who is told that
+// nothing was written; raises EzqError naming the file when it cannot be written.
+bool SaveUserTextFile(const QString& fileName, const QString& text, TzqTextFormat& format);
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

@@ -1,4 +1,6 @@
 #include "controls/zqdbgrid.h"
+#include "core/zqtextfile.h"
+#include "platform/regularfile.h"
 #include "platform/savefile.h"
 
 #include <QFile>
@@ -664,7 +666,8 @@ void TDBGridColumns::SaveToFile(const QString& fileName) const
 void TDBGridColumns::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EInvalidGridOperation(QStringLiteral("不能打开文件“%1”：%2").arg(fileName, f.errorString()));
+    QString error;
+    if (!zq::OpenRegularFile(f, &error, kTextFileLimit))
+        throw EInvalidGridOperation(error);
     LoadFromStream(f);
 }

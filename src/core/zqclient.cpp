@@ -3,6 +3,7 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "platform/dbdriver.h"
 #include "platform/oracledriver.h"
 #include "platform/regularfile.h"
@@ -281,7 +282,7 @@ void GetTnsNames(QStringList& list)
         list << QStringLiteral("<LOCAL>");
     // Only a regular file: a named pipe in its place would block the logon dialog.
     QFile file(TnsNamesPath);
-    if (!zq::OpenRegularFile(file))
+    if (!zq::OpenRegularFile(file, nullptr, kTextFileLimit))
         return;
     if (const int line = ReadTnsNames(zq::AnsiDecode(file.readAll()), list))
         throw EzqError(QStringLiteral("内部错误($156)：文件“%1”的第 %2 行多了一个“)”，其后的网络服务名没有读入。")

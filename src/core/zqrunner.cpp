@@ -7,7 +7,6 @@
 #include "core/zqtextfile.h"
 #include "platform/registrystore.h"
 #include "platform/regularfile.h"
-#include "platform/textcodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +177,7 @@ void TzqIniFile::UpdateFile() const
             text += k + QLatin1Char('=') + iniValueText(v) + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
-    WriteTextFile(fileName_, text, encoding_, true);
+    WriteOwnTextFile(fileName_, text, encoding_);
 }
 
 namespace {
@@ -311,14 +310,12 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
     DependencyWalk{query, useDictionaryTables, ownerList, nameList, typeList, {}}.walk(owner, name, objType);
 }
 
-void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom,
-                   bool privateFile)
+void WriteOwnTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding,
+                      bool privateFile)
 {
-    // A file whose reader goes by its mark loses no character the ANSI code page lacks: it is
-    // written in UTF-8, with its mark, instead.
-    const bool widen = bom && encoding.kind() == zq::TextEncoding::Ansi && !zq::AnsiEncodeExact(text);
-    const zq::TextEncoding& used = widen ? zq::TextEncoding::of(zq::TextEncoding::Utf8) : encoding;
-    WriteFileBytes(fileName, (bom ? used.preamble() : QByteArray()) + used.encode(text), privateFile);
+    const zq::TextEncoding& used =
+        encoding.preamble().isEmpty() ? zq::TextEncoding::of(zq::TextEncoding::Utf8) : encoding;
+    WriteFileBytes(fileName, used.preamble() + used.encode(text), privateFile);
 }
 
 QStringList ReadTextLines(const QString& fileName, const zq::TextEncoding& encoding)

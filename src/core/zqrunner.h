@@ -87,13 +87,14 @@ void ListDependencyTree(const TzqQueryFunc& query, bool useDictionaryTables, con
                         const QString& name, int objType, QStringList& ownerList, QStringList& nameList,
                         QStringList& typeList);
 
-// Writes text whole to fileName in encoding, with its byte-order mark when bom (then text that
-// the ANSI code page cannot hold goes out in UTF-8 with its mark, for the reader to tell): through a
-// temporary file, so that a failure leaves the old file (or none) in place. Raises EzqError
-// naming the file when it cannot be written.
-// A private file is readable and writable by its owner only.
-void WriteTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding, bool bom,
-                   bool privateFile = false);
+// Writes a file of the program's own (the SQL history, the WHERE history) whole, so that it reads
+// back as written whatever the option is then: in encoding with its byte-order mark, or in UTF-8
+// with its mark for an encoding that has none (ANSI, UTF-7), whose text no reader could tell for
+// sure. Through a temporary file, so that a failure leaves the old file (or none) in place.
+// Raises EzqError naming the file when it cannot be written. A private file is readable and
+// writable by its owner only.
+void WriteOwnTextFile(const QString& fileName, const QString& text, const zq::TextEncoding& encoding,
+                      bool privateFile = false);
 // The lines of a text file as ReadTextFile reads it (encoding decides only what the bytes do
 // not); CR LF, LF and CR end lines, and a final line break adds no empty line. Raises EzqError
 // naming the file when it cannot be read.

@@ -114,7 +114,7 @@ QStringList MergedIndex()
 // Writes list as the index; it becomes SQLLogList.
 void WriteIndex(const QStringList& list, const zq::TextEncoding& encoding)
 {
-    WriteTextFile(SQLLogIndexFile(), LinesText(list), encoding, true, true);
+    WriteOwnTextFile(SQLLogIndexFile(), LinesText(list), encoding, true);
     SQLLogList = list;
     FIndexSaved = list;
     FIndexEncoding = &encoding;
@@ -139,7 +139,7 @@ void WriteHistory(const zq::TextEncoding& encoding)
             if (!Listed(listed, candidate))
                 name = candidate;
         }
-        WriteTextFile(SQLLogFile(name), text, GetTextEncoding(), true, true);
+        WriteOwnTextFile(SQLLogFile(name), text, GetTextEncoding(), true);
         list.prepend(name);
     }
     WriteIndex(list, encoding);

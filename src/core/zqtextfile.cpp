@@ -10,11 +10,11 @@
 
 using zq::TextEncoding;
 
-TzqTextFormat NewTextFormat(const TextEncoding& encoding, bool mark, bool finalBreak)
+TzqTextFormat NewTextFormat(const TextEncoding& encoding, bool finalBreak)
 {
     TzqTextFormat format;
     format.Kind = encoding.kind();
-    format.Mark = mark && !encoding.preamble().isEmpty();
+    format.Mark = format.Kind == TextEncoding::Utf16LE || format.Kind == TextEncoding::Utf16BE;
     format.FinalBreak = finalBreak;
     return format;
 }
@@ -62,7 +62,8 @@ QByteArray EncodeTextFile(const QString& text, const TzqTextFormat& format)
     if (format.Kind == TextEncoding::Ansi) {
         if (const auto exact = zq::AnsiEncodeExact(out))
             return *exact;
-        return TextEncoding::of(TextEncoding::Utf8).encode(out);
+        const TextEncoding& utf8 = TextEncoding::of(TextEncoding::Utf8);
+        return utf8.preamble() + utf8.encode(out);
     }
     return (format.Mark ? encoding.preamble() : QByteArray()) + encoding.encode(out);
 }

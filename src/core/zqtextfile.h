@@ -21,8 +21,10 @@ struct TzqTextFormat {
     std::optional<std::pair<QByteArray, QString>> Original;
 };
 
-// How a new file is written: encoding, its mark when mark, CR LF between lines.
-TzqTextFormat NewTextFormat(const zq::TextEncoding& encoding, bool mark = false, bool finalBreak = false);
+// How a new file is written: encoding, CR LF between lines. UTF-16 starts with its byte-order mark,
+// without which no reader can tell its byte order for sure; UTF-8 goes without, as Oracle's tools
+// want their scripts.
+TzqTextFormat NewTextFormat(const zq::TextEncoding& encoding, bool finalBreak = false);
 
 struct TzqTextRead {
     QString Text; // lines joined by LF, without the last line's break
@@ -34,8 +36,9 @@ struct TzqTextRead {
 // The text of a file's bytes, asked to read them in asked when they do not say.
 TzqTextRead DecodeTextFile(const QByteArray& bytes, const zq::TextEncoding& asked);
 // The bytes of text (lines joined by LF) in format: its encoding, mark and line breaks. Text that
-// GBK cannot hold is written in UTF-8, so that no character is lost: whoever saves for the user
-// asks first (TextFitsFormat, TextFileWidenQuestion).
+// GBK cannot hold is written in UTF-8 with its mark, so that no character is lost and the file
+// reads back as written: whoever saves for the user asks first (TextFitsFormat,
+// TextFileWidenQuestion).
 QByteArray EncodeTextFile(const QString& text, const TzqTextFormat& format);
 // Whether EncodeTextFile writes text in format's own encoding.
 bool TextFitsFormat(const QString& text, const TzqTextFormat& format);

@@ -1,6 +1,7 @@
 #include "datamove/zqutilform.h"
 
 #include "app/zqplacement.h"
+#include "core/zqtextfile.h"
 #include "platform/regularfile.h"
 
 #include "app/zqapplication.h"
@@ -530,7 +531,7 @@ void TzqUtilForm::LoadLogFile(bool quiet)
 {
     const QString name = txtLogFile->text().trimmed();
     QFile file(name);
-    if (name.isEmpty() || !zq::OpenRegularFile(file)) {
+    if (name.isEmpty() || !zq::OpenRegularFile(file, nullptr, kTextFileLimit)) {
         if (quiet)
             return;
         throw EzqError(QStringLiteral("无法读取记录文件 [ %1 ]。").arg(name));

@@ -11,6 +11,7 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
+#include "core/zqtextfile.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -97,8 +98,9 @@ void TfrmDDLPreview::btnSaveClick()
     QStringList lines;
     for (int row = 0; row < txtLog->RowCount(); ++row)
         lines << txtLog->RowText(row);
-    WriteTextFile(dialog.selectedFiles().first(), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
-                  GetTextEncoding(), false);
+    TzqTextFormat format = NewTextFormat(GetTextEncoding());
+    if (!SaveUserTextFile(dialog.selectedFiles().first(), lines.join(u'\n') + u'\n', format))
+        return;
     MsgBox(QStringLiteral("SQL语句的保存已经完成。"), MB_ICONINFORMATION);
 }
 

@@ -2,6 +2,7 @@
 #include "app/zqhhelp.h"
 #include "controls/zqfiledialog.h"
 #include "frames/fmemo.h"
+#include "core/zqtextfile.h"
 #include "platform/regularfile.h"
 
 #include "app/zqmainframe.h"
@@ -269,7 +270,7 @@ void TfrmLob::btnLoadFromFileClick()
         return;
     QFile file(name);
     QString error;
-    if (!zq::OpenRegularFile(file, &error))
+    if (!zq::OpenRegularFile(file, &error, kTextFileLimit))
         throw EzqError(error);
     FStream = file.readAll();
     FTextEdited = false;

@@ -12,6 +12,7 @@
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "frames/fddlexec.h"
 #include "frames/rcross.h"
 #include "frames/rdata.h"
@@ -680,7 +681,9 @@ void TzqObjForm::actSaveExecute()
     const QString file = dialog.selectedFiles().first();
     QStringList lines;
     MakeFileSQL(lines);
-    WriteTextFile(file, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetTextEncoding(), false);
+    TzqTextFormat format = NewTextFormat(GetTextEncoding());
+    if (!SaveUserTextFile(file, lines.join(u'\n') + u'\n', format))
+        return;
     MsgBox(QStringLiteral("脚本已输出。"), MB_ICONINFORMATION);
     zqOption.FileDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
 }

@@ -10,6 +10,7 @@
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
+#include "core/zqtextfile.h"
 #include "frames/fmemo.h"
 #include "frames/zqlistout.h"
 #include "monitor/zqdbtest.h"
@@ -675,7 +676,11 @@ void TfrmDBTest::mnuOutputScriptClick()
     QStringList commands;
     for (const auto& [row, text] : Commands())
         commands << text;
-    WriteTextFile(file, LoadTestScriptText(commands), GetTextEncoding(), false);
+    // The script's lines end in CR LF, which the format writes.
+    const QString text = LoadTestScriptText(commands).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    TzqTextFormat format = NewTextFormat(GetTextEncoding());
+    if (!SaveUserTextFile(file, text, format))
+        return;
     MsgBox(QStringLiteral("已经输出到脚本。"), MB_ICONINFORMATION);
 }
 

@@ -1,6 +1,7 @@
 #include "monitor/ftrace.h"
 
 #include "app/zqplacement.h"
+#include "core/zqtextfile.h"
 #include "platform/regularfile.h"
 
 #include "app/zqapplication.h"
@@ -428,7 +429,7 @@ bool TfrmTrace::ShowLog()
     if (TraceFileMissing())
         return false;
     QFile file(txtTraceFile->text().trimmed());
-    if (!zq::OpenRegularFile(file))
+    if (!zq::OpenRegularFile(file, nullptr, kTextFileLimit))
         return false;
     txtLog->setText(TraceText(file.readAll()));
     return true;
@@ -505,8 +506,9 @@ void TfrmTrace::ShowTkprof()
         throw EzqError(QStringLiteral("整形输出的工具没有写出文件。\r\n") + report);
     BlankNulBytes(report);
     QFile file(report);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EzqError(QStringLiteral("文件不能打开。\r\n") + report);
+    QString error;
+    if (!zq::OpenRegularFile(file, &error, kTextFileLimit))
+        throw EzqError(QStringLiteral("文件不能打开。\r\n") + error);
     txtTKPROF->setText(TraceText(file.readAll()));
 }
 

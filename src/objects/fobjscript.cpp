@@ -65,7 +65,7 @@ void TfrmObject::actScriptExecute()
     if (!target.OneScript && !IsBlankText(nameTable) && !NameTableSQLName(nameTable, tableSQL))
         throw EzqError(QStringLiteral("名称表名无效。\r\n") + nameTable);
     const QString user = FSession->dbsMain.Params().Values(kUserName);
-    TScriptFileWriter writer(ScriptOption.SameName);
+    TScriptFileWriter writer(ScriptOption.SameName, ScriptFileMark());
     {
         TWaitCursor wait(Qt::BusyCursor);
         if (target.OneScript && ScriptOption.SameName && QFileInfo::exists(target.Path))
@@ -155,8 +155,9 @@ void TfrmObject::SaveSourceBackup(bool after, const QString& Schema, const QStri
         OutputScript(FSession.get(), ObjectType, Schema, ObjectName, &script, QString(), QString());
     }
     const bool head = after ? o.SaveAfterSrcHead : o.SaveBeforeSrcHead;
-    ReplaceFile(file, ScriptFileBytes((head ? SourceBackupComment(QDateTime::currentDateTime()) : QString())
-                                      + BufferText(script)));
+    ReplaceFile(file, ScriptFileMark()
+                          + ScriptFileBytes((head ? SourceBackupComment(QDateTime::currentDateTime()) : QString())
+                                            + BufferText(script)));
 }
 
 // ---- copy and paste ----

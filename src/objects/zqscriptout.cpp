@@ -7,6 +7,7 @@
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "objects/zqobjsql.h"
 #include "platform/zqdb.h"
 
@@ -155,7 +156,7 @@ void TScriptFileWriter::MakeFolder(const QString& path)
 void TScriptFileWriter::Reset(const QString& path)
 {
     MakeFolder(path);
-    ReplaceFile(path, QByteArray());
+    ReplaceFile(path, FMark);
     FWritten.insert(path);
 }
 
@@ -164,7 +165,7 @@ void TScriptFileWriter::Write(const QString& path, const QByteArray& bytes)
     MakeFolder(path);
     const bool append = FWritten.contains(path) || (!FSameName && QFileInfo::exists(path));
     if (!append) {
-        ReplaceFile(path, bytes);
+        ReplaceFile(path, FMark + bytes);
     } else if (!bytes.isEmpty()) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush())
@@ -176,6 +177,11 @@ void TScriptFileWriter::Write(const QString& path, const QByteArray& bytes)
 QByteArray ScriptFileBytes(const QString& text)
 {
     return GetTextEncoding().encode(MaskPasswords(text));
+}
+
+QByteArray ScriptFileMark()
+{
+    return NewTextFormat(GetTextEncoding()).Mark ? GetTextEncoding().preamble() : QByteArray();
 }
 
 // ---- source backups ----

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class QIODevice;
 class TADConnection;
@@ -54,10 +55,11 @@ QString GrantScriptPath(const TScriptTarget& t, const QString& owner, const QStr
 // replaced is written to a temporary file and renamed into place, an appended one gets its text at
 // the end in one piece, so that an error or Esc never leaves half a script. A file this writer has
 // written before is always appended to; any other is replaced when SameName is on and appended to
-// otherwise. Missing folders are made. Errors raise EzqError naming the path.
+// otherwise. A file it creates or replaces starts with mark (ScriptFileMark). Missing folders are
+// made. Errors raise EzqError naming the path.
 class TScriptFileWriter {
 public:
-    explicit TScriptFileWriter(bool sameName) : FSameName(sameName) {}
+    explicit TScriptFileWriter(bool sameName, QByteArray mark = {}) : FSameName(sameName), FMark(std::move(mark)) {}
     void Write(const QString& path, const QByteArray& bytes);
     // Creates the file anew and empty: the one file of a run that replaces its old content.
     void Reset(const QString& path);
@@ -66,6 +68,7 @@ public:
 private:
     void MakeFolder(const QString& path);
     bool FSameName;
+    QByteArray FMark;
     QSet<QString> FWritten;
     QSet<QString> FFolders;
 };
@@ -75,6 +78,9 @@ void ReplaceFile(const QString& path, const QByteArray& bytes);
 
 // The text of a script as it goes into a file: passwords masked, in the option Encoding.
 QByteArray ScriptFileBytes(const QString& text);
+// The byte-order mark a new script file starts with in the option Encoding: UTF-16's, without which
+// no reader can tell the file for sure (NewTextFormat); none for the others.
+QByteArray ScriptFileMark();
 
 // ---- source backups ----
 

@@ -36,9 +36,14 @@ void SetReadError(QString* error, const QString& text)
         *error = text;
 }
 
+QString TooLarge(const QString& fileName, qint64 limit)
+{
+    return QStringLiteral("文件“%1”大于 %2 KB，无法读取。").arg(QDir::toNativeSeparators(fileName)).arg(limit / 1024);
+}
+
 } // namespace
 
-bool OpenRegularFile(QFile& file, QString* error)
+bool OpenRegularFile(QFile& file, QString* error, qint64 limit)
 {
     const QString fileName = file.fileName();
     const QByteArray name = QFile::encodeName(fileName);
@@ -62,6 +67,8 @@ bool OpenRegularFile(QFile& file, QString* error)
         SetReadError(error, UnreadableFile(fileName, qt_error_string(errno)));
     else if (!S_ISREG(st.st_mode))
         notRegular(st.st_mode);
+    else if (limit > 0 && st.st_size > limit)
+        SetReadError(error, TooLarge(fileName, limit));
     else if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
     else
@@ -73,7 +80,7 @@ bool OpenRegularFile(QFile& file, QString* error)
 std::optional<QByteArray> ReadRegularFile(const QString& fileName, qint64 limit, QString* error)
 {
     QFile file(fileName);
-    if (!OpenRegularFile(file, error))
+    if (!OpenRegularFile(file, error, limit))
         return std::nullopt;
     // In pieces up to the limit: the size a /proc file tells is 0, whatever it holds.
     QByteArray bytes;
@@ -87,9 +94,7 @@ std::optional<QByteArray> ReadRegularFile(const QString& fileName, qint64 limit,
         }
         bytes += more;
         if (bytes.size() > limit) {
-            SetReadError(error, QStringLiteral("文件“%1”大于 %2 KB，无法读取。")
-                           .arg(QDir::toNativeSeparators(fileName))
-                           .arg(limit / 1024));
+            SetReadError(error, TooLarge(fileName, limit));
             return std::nullopt;
         }
         if (more.isEmpty())

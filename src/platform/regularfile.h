@@ -12,12 +12,15 @@
 
 namespace zq {
 
-// Opens file (its name set) for reading; false when it is no regular file or cannot be opened,
-// with a sentence naming the file in error.
-bool OpenRegularFile(QFile& file, QString* error = nullptr);
+// Opens file (its name set) for reading; false when it is no regular file, is larger than limit
+// bytes (a limit of 0 or less: no limit) or cannot be opened, with a sentence naming the file in
+// error. The size is what the file system tells, so a file too large is refused before a byte of it
+// is read.
+bool OpenRegularFile(QFile& file, QString* error = nullptr, qint64 limit = 0);
 
-// The whole of a regular file of at most limit bytes. A larger one is refused, and so is one that
-// keeps growing while it is read (a /proc file tells no size); none with the reason in error.
+// The whole of a regular file of at most limit bytes. A larger one is refused before it is read,
+// and so is one that grows past it while it is read (a /proc file tells no size); none with the
+// reason in error.
 std::optional<QByteArray> ReadRegularFile(const QString& fileName, qint64 limit, QString* error = nullptr);
 
 } // namespace zq

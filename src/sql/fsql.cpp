@@ -594,19 +594,13 @@ void TfrmSQL::actSaveExecute()
     if (unclean != FUnclean.cend()
         && MsgBox(TextFileOverwriteQuestion(file, unclean->second), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
-    const QString text = EditorLines(txtSQL)->join(u'\n');
     TzqTextFormat format = FFileFormat.value_or(NewTextFormat(GetTextEncoding()));
-    // A GBK file rewritten in UTF-8 shows garbage in the user's other tools: only when asked.
-    if (!TextFitsFormat(text, format)) {
-        if (MsgBox(TextFileWidenQuestion(file), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
-            MsgBox(QStringLiteral("没有输出到文件。"), MB_ICONINFORMATION);
-            return;
-        }
-        format.Kind = zq::TextEncoding::Utf8;
-    }
-    WriteTextFile(file, text, format);
-    if (FFileFormat)
+    if (!SaveUserTextFile(file, EditorLines(txtSQL)->join(u'\n'), format))
+        return;
+    if (FFileFormat) {
         FFileFormat->Kind = format.Kind;
+        FFileFormat->Mark = format.Mark;
+    }
     FUnlogged = FUnlogged || txtSQL->isModified();
     txtSQL->setModified(false);
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);

@@ -1,6 +1,7 @@
 #include "sqltext/zqscript.h"
 
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "platform/regularfile.h"
 #include "platform/textencoding.h"
 
@@ -243,8 +244,9 @@ TScriptFile::TScriptFile(const QString& path, const zq::TextEncoding& encoding)
         throw EzqError(QStringLiteral("[ %1 ] 是文件夹，不能作为脚本执行。").arg(path));
     if (!info.exists())
         throw EzqError(QStringLiteral("找不到脚本文件 [ %1 ]。").arg(path));
+    // Refused by its size before a byte is read: the check below reads the whole file.
     QString error;
-    if (!zq::OpenRegularFile(file_, &error))
+    if (!zq::OpenRegularFile(file_, &error, kTextFileLimit))
         throw EzqError(error);
     // SQL's words and signs are ASCII: a script without one was read in the wrong encoding (a
     // UTF-8 file read as UTF-16 decodes cleanly into other scripts' letters).

@@ -117,8 +117,8 @@ private:
 };
 
 // A script file as the runner reads it: read through once on opening, so that a file that cannot
-// be read, or is not clean text of its encoding, throws (EzqError, the message for the user)
-// before anything of it runs; then read again a piece at a time as the splitter takes its lines.
+// be read, is larger than kTextFileLimit (refused by its size, unread) or is not clean text of its
+// encoding, throws (EzqError, the message for the user) before anything of it runs; then read again a piece at a time as the splitter takes its lines.
 class TScriptFile {
 public:
     TScriptFile(const QString& path, const zq::TextEncoding& encoding);

@@ -2,6 +2,7 @@
 
 #include "core/zqdatetime.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "platform/recordstore.h"
 #include "platform/zqdataset.h"
 #include "platform/savefile.h"
@@ -219,6 +220,8 @@ public:
     {
         if (!FFile.open(QIODevice::WriteOnly))
             CannotWrite(file, FFile.errorString());
+        if (NewTextFormat(encoding).Mark)
+            WriteBytes(encoding.preamble());
     }
     void Commit() override
     {
@@ -243,7 +246,8 @@ private:
 class TAppendSink : public TScriptSink {
 public:
     TAppendSink(const QString& file, const zq::TextEncoding& encoding)
-        : TScriptSink(encoding), FTarget(file), FTemp(file + QStringLiteral(".XXXXXX"))
+        : TScriptSink(encoding), FTarget(file), FTemp(file + QStringLiteral(".XXXXXX")),
+          FMark(NewTextFormat(encoding).Mark ? encoding.preamble() : QByteArray())
     {
         if (!FTemp.open())
             CannotWrite(file, FTemp.errorString());
@@ -256,7 +260,8 @@ public:
             CannotWrite(FTarget, target.errorString());
         const qint64 before = target.size();
         FTemp.seek(0);
-        bool ok = true;
+        // A file this starts gets the mark of a new one.
+        bool ok = before > 0 || target.write(FMark) == FMark.size();
         while (ok && !FTemp.atEnd()) {
             const QByteArray block = FTemp.read(1 << 20);
             ok = !block.isEmpty() && target.write(block) == block.size();
@@ -279,6 +284,7 @@ protected:
 private:
     QString FTarget;
     QTemporaryFile FTemp;
+    QByteArray FMark;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "platform/textencoding.h"
 #include "support/killedsave.h"
 #include "support/watchdog.h"
@@ -43,6 +44,10 @@ protected:
         QDir(zqOption.TempDir).removeRecursively();
         SQLLogList.clear();
         zqOption = saved;
+    }
+    static QByteArray LinesText(const QStringList& lines)
+    {
+        return (lines.join("\r\n") + "\r\n").toUtf8();
     }
     static QByteArray Bytes(const QString& file)
     {
@@ -126,23 +131,36 @@ TEST_F(SQLLog, FilesCarryTheirMarkSoAChangedEncodingReadsOldEntries)
     EXPECT_TRUE(Bytes("SQLLOG.IDX").startsWith("\xFF\xFE"));
 }
 
-TEST_F(SQLLog, UnderTheAnsiOptionAnEntryGbkCannotHoldKeepsEveryCharacter)
+// ANSI and UTF-7 have no mark, and short GBK text is also valid UTF-8 ('女' is C5 AE, 'Ů' in
+// UTF-8): under them the history is written in UTF-8 with its mark, so that an entry reads back as
+// written under any option. What earlier versions wrote without a mark reads as it did.
+TEST_F(SQLLog, UnderAnEncodingWithoutMarkEntriesAreWrittenInUtf8WithItsMark)
 {
+    const QStringList lines = {"SELECT * FROM EMP WHERE SEX = '女'", "-- 目录 小写 ✔ 𠀀 😀"};
+    for (const int encoding : {0, 1}) {
+        zqOption.Encoding = encoding;
+        ASSERT_TRUE(SaveSQLLog(lines));
+        const QString name = SQLLogList.first();
+        EXPECT_EQ(Bytes(name), "\xEF\xBB\xBF" + LinesText(lines)) << encoding;
+        EXPECT_TRUE(Bytes("SQLLOG.IDX").startsWith("\xEF\xBB\xBF")) << encoding;
+        for (const int reading : {0, 1, 2, 3, 4}) {
+            zqOption.Encoding = reading;
+            EXPECT_EQ(ReadSQLLog(name), lines) << encoding << " read under " << reading;
+        }
+    }
+    // An entry of an earlier version, in GBK without a mark.
+    QFile old(SQLLogFile("SQLLOG9.SQL"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("select '\xD6\xD0\xCE\xC4\xC3\xFB\xB3\xC6' from dual\r\n"); // 中文名称
+    old.close();
     zqOption.Encoding = 0;
-    ASSERT_TRUE(SaveSQLLog({"select '中文' from dual"}));
-    EXPECT_EQ(Bytes("SQLLOG1.SQL"), zq::TextEncoding::of(zq::TextEncoding::Ansi).encode("select '中文' from dual\r\n"));
-    const QStringList lines = {"select '✔ 𠀀 😀' from dual", "-- 中文"};
-    ASSERT_TRUE(SaveSQLLog(lines));
-    EXPECT_TRUE(Bytes("SQLLOG2.SQL").startsWith("\xEF\xBB\xBF")) << "UTF-8, with the mark its reader goes by";
-    EXPECT_EQ(ReadSQLLog("SQLLOG2.SQL"), lines);
-    EXPECT_EQ(ReadSQLLog("SQLLOG1.SQL"), QStringList({"select '中文' from dual"}));
+    EXPECT_EQ(ReadSQLLog("SQLLOG9.SQL"), QStringList({"select '中文名称' from dual"}));
 }
 
 TEST_F(SQLLog, AnIndexWithoutMarkIsAnsiAndUnreadableEntriesAreEmpty)
 {
     QDir().mkpath(zqOption.TempDir);
-    WriteTextFile(zqOption.TempDir + "SQLLOG.IDX", "SQLLOG2.SQL\r\nSQLLOG5.SQL\r\n",
-                  zq::TextEncoding::of(zq::TextEncoding::Ansi), false);
+    WriteFileBytes(zqOption.TempDir + "SQLLOG.IDX", "SQLLOG2.SQL\r\nSQLLOG5.SQL\r\n");
     LoadSQLLogIndex();
     EXPECT_EQ(SQLLogList, QStringList({"SQLLOG2.SQL", "SQLLOG5.SQL"}));
     EXPECT_EQ(ReadSQLLog("SQLLOG2.SQL"), QStringList());
@@ -208,19 +226,19 @@ TEST_F(SQLLog, TheExitWritesTheIndexOnlyWhenTheListChanged)
 {
     QDir().mkpath(zqOption.TempDir);
     const QByteArray written = "SQLLOG2.SQL\n\nSQLLOG5.SQL\n";
-    WriteTextFile(zqOption.TempDir + "SQLLOG.IDX", QString::fromLatin1(written),
-                  zq::TextEncoding::of(zq::TextEncoding::Ansi), false);
+    WriteFileBytes(zqOption.TempDir + "SQLLOG.IDX", written);
     LoadSQLLogIndex();
     SaveSQLLogIndex();
     EXPECT_EQ(Bytes("SQLLOG.IDX"), written);
 
-    // A change made in the history window is written at the exit; so is a missing index.
+    // A change made in the history window is written at the exit; so is a missing index. An index
+    // of an earlier version, without a mark, is written back with UTF-8's.
     SQLLogList.removeFirst();
     SaveSQLLogIndex();
-    EXPECT_EQ(Bytes("SQLLOG.IDX"), "SQLLOG5.SQL\r\n");
+    EXPECT_EQ(Bytes("SQLLOG.IDX"), "\xEF\xBB\xBF" "SQLLOG5.SQL\r\n");
     QFile::remove(SQLLogIndexFile());
     SaveSQLLogIndex();
-    EXPECT_EQ(Bytes("SQLLOG.IDX"), "SQLLOG5.SQL\r\n");
+    EXPECT_EQ(Bytes("SQLLOG.IDX"), "\xEF\xBB\xBF" "SQLLOG5.SQL\r\n");
 }
 
 TEST_F(SQLLog, ATextTooLargeIsRefusedWithAMessageAndChangesNothing)
@@ -263,8 +281,8 @@ TEST_F(SQLLog, AStatementSavedWhileAnotherCopySavedTakesANumberOfItsOwn)
     ASSERT_TRUE(SaveSQLLog({"mine"}));
     // Another copy saved its statement since, as SQLLOG2.SQL, listed first.
     QDir().mkpath(zqOption.TempDir);
-    WriteTextFile(SQLLogFile("SQLLOG2.SQL"), "theirs\r\n", zq::TextEncoding::of(zq::TextEncoding::Utf8), true);
-    WriteTextFile(SQLLogIndexFile(), "SQLLOG2.SQL\r\nSQLLOG1.SQL\r\n", zq::TextEncoding::of(zq::TextEncoding::Utf8), true);
+    WriteOwnTextFile(SQLLogFile("SQLLOG2.SQL"), "theirs\r\n", zq::TextEncoding::of(zq::TextEncoding::Utf8));
+    WriteOwnTextFile(SQLLogIndexFile(), "SQLLOG2.SQL\r\nSQLLOG1.SQL\r\n", zq::TextEncoding::of(zq::TextEncoding::Utf8));
     ASSERT_TRUE(SaveSQLLog({"mine again"}));
     EXPECT_EQ(SQLLogList, QStringList({"SQLLOG3.SQL", "SQLLOG2.SQL", "SQLLOG1.SQL"}));
     EXPECT_EQ(ReadSQLLog("SQLLOG2.SQL"), QStringList({"theirs"}));

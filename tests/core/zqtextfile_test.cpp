@@ -116,14 +116,17 @@ TEST(TextFile, EditedTextKeepsTheFilesEncodingMarkAndLineBreaks)
     EXPECT_TRUE(TextFitsFormat(read.Text + QStringLiteral(" €"), read.Format));
     EXPECT_FALSE(TextFitsFormat(read.Text + QStringLiteral(" ✓"), read.Format));
     const QByteArray widened = EncodeTextFile(read.Text + QStringLiteral(" ✓"), read.Format);
+    EXPECT_TRUE(widened.startsWith(utf8.preamble())) << "its mark tells the reader";
     EXPECT_EQ(DecodeTextFile(widened, TextEncoding::of(TextEncoding::Ansi)).Text, QStringLiteral("-- 系统状态 ✓"));
 
     read = DecodeTextFile(Marked(TextEncoding::Utf16BE, "A\nB"), utf8);
     EXPECT_EQ(EncodeTextFile("A\nC", read.Format), Marked(TextEncoding::Utf16BE, "A\nC"));
 
-    // A new file: the option's encoding, no mark, CR LF.
-    EXPECT_EQ(EncodeTextFile(QStringLiteral("中\n文"), NewTextFormat(TextEncoding::of(TextEncoding::Utf16LE))),
-              TextEncoding::of(TextEncoding::Utf16LE).encode(QStringLiteral("中\r\n文")));
+    // A new file: the option's encoding, CR LF; UTF-16 with its mark, UTF-8 without.
+    for (const TextEncoding::Kind kind : {TextEncoding::Utf16LE, TextEncoding::Utf16BE})
+        EXPECT_EQ(EncodeTextFile(QStringLiteral("中\n文"), NewTextFormat(TextEncoding::of(kind))),
+                  Marked(kind, QStringLiteral("中\r\n文")));
+    EXPECT_EQ(EncodeTextFile(QStringLiteral("中\n文"), NewTextFormat(utf8)), QStringLiteral("中\r\n文").toUtf8());
 }
 
 // One to four of GBK's common hanzi (GB 2312's first level) and nothing else.

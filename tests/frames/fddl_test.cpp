@@ -7,8 +7,11 @@
 #include "app/zqopeners.h"
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
+#include "core/zqoption.h"
 #include "core/zqreg.h"
+#include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "support/ddlrun.h"
 #include "support/dialogresponder.h"
 #include "support/hostilesql.h"
@@ -154,6 +157,55 @@ TEST_F(DDLWindows, PreviewShowsAndSavesPasswordsMaskedButLeavesTheScriptAlone)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
               "CREATE USER 张三 IDENTIFIED BY ********\r\n/\r\nGRANT CONNECT TO 张三\r\n/\r\n");
+}
+
+// Under ANSI a character GBK lacks goes out in UTF-8 with its mark when the user agrees, never as
+// "?"; No writes nothing. A UTF-16 file carries its mark. Each reads back as it was shown.
+TEST_F(DDLWindows, PreviewSaveKeepsEveryCharacterAndReadsBackAsWritten)
+{
+    zqOption.ShowDDL = true;
+    const QString path = zqtest::TestDir() + "/kept.sql";
+    const QStringList script{"COMMENT ON TABLE T IS 'Trương ✔'", "/"};
+    const QString text = "COMMENT ON TABLE T IS 'Trương ✔'\r\n/\r\n";
+    const zq::TextEncoding& le = zq::TextEncoding::of(zq::TextEncoding::Utf16LE);
+    const zq::TextEncoding& be = zq::TextEncoding::of(zq::TextEncoding::Utf16BE);
+    const struct {
+        int option;
+        int answer; // to the question whether to save in UTF-8; 0: not asked
+        QByteArray bytes;
+    } cases[] = {
+        {0, IDNO, {}},
+        {0, IDYES, "\xEF\xBB\xBF" + text.toUtf8()},
+        {3, 0, le.preamble() + le.encode(text)},
+        {4, 0, be.preamble() + be.encode(text)},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        zqOption.Encoding = c.option;
+        QStringList list = script;
+        DialogResponder r;
+        r.AnswerWith([](QDialog& d) {
+            QTest::mouseClick(Preview(d).btnSave, Qt::LeftButton);
+            QTest::mouseClick(Preview(d).btnOK, Qt::LeftButton);
+        });
+        r.AnswerWith(ChooseFile(path));
+        if (c.answer)
+            r.Answer(c.answer);
+        if (c.answer != IDNO)
+            r.Answer(IDOK);
+        EXPECT_TRUE(TfrmDDLPreview::ShowWindow(list, "", "T"));
+        if (c.answer) {
+            EXPECT_EQ(r.Asked(2).text, TextFileWidenQuestion(path));
+        }
+        if (c.bytes.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(path)) << c.option;
+            continue;
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes) << c.option;
+        EXPECT_EQ(ReadTextLines(path, GetTextEncoding()), script) << c.option;
+    }
 }
 
 TEST_F(DDLWindows, PreviewSaveThatFailsShowsTheErrorAndStaysOpen)

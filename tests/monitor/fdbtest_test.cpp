@@ -10,6 +10,8 @@
 #include "controls/zqstdctl.h"
 #include "controls/zqtoolbar.h"
 #include "core/zqoption.h"
+#include "core/zqrunner.h"
+#include "core/zqtextfile.h"
 #include "monitor/monitorfixture.h"
 #include "monitor/zqdbtest.h"
 #include "monitor/zqdbtestrun.h"
@@ -298,6 +300,60 @@ TEST_F(LoadTest, TheScriptOutputRefusesCommandsThatWouldNotReadBackAndRoundTrips
     for (const auto& [row, text] : f->Commands())
         read << text;
     EXPECT_EQ(read, expected);
+}
+
+// The script reads back as the same commands under every option: what GBK lacks goes out in
+// UTF-8 with its mark when the user agrees (never as "?"), UTF-16 with its mark.
+TEST_F(LoadTest, TheScriptOutputKeepsEveryCharacterUnderEveryOption)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("DBTEST.sql");
+    zqOption.ExcelDir = dir.path();
+    const int encoding = zqOption.Encoding;
+    const auto restore = qScopeGuard([encoding] { zqOption.Encoding = encoding; });
+    TfrmDBTest* f = Open();
+    ASSERT_NE(f, nullptr);
+    const QStringList commands{"INSERT INTO T VALUES ('Trương', 'Hương')", "UPDATE T SET SEX = '女' -- ✔"};
+    for (const int option : {0, 1, 2, 3, 4}) {
+        zqOption.Encoding = option;
+        QFile::remove(file);
+        {
+            DialogResponder r;
+            r.Answer(IDYES);
+            f->btnClear->trigger();
+        }
+        Type(f, commands);
+        DialogResponder r;
+        r.AnswerWith([file](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(file);
+            d.accept();
+        });
+        if (option == 0)
+            r.Answer(IDYES); // save in UTF-8
+        r.Answer(IDOK);
+        f->mnuOutputScript->trigger();
+        if (option == 0) {
+            EXPECT_EQ(r.Asked(1).text, TextFileWidenQuestion(file));
+        }
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        EXPECT_FALSE(bytes.contains('?')) << option;
+        if (option == 0 || option >= 3) {
+            const zq::TextEncoding& marked = option == 0 ? zq::TextEncoding::of(zq::TextEncoding::Utf8) : GetTextEncoding();
+            EXPECT_TRUE(bytes.startsWith(marked.preamble())) << option;
+        }
+        {
+            DialogResponder clear;
+            clear.Answer(IDYES);
+            f->btnClear->trigger();
+        }
+        f->ImportFile(file);
+        QStringList read;
+        for (const auto& [row, text] : f->Commands())
+            read << text;
+        EXPECT_EQ(read, commands) << option;
+    }
 }
 
 TEST_F(LoadTest, BadSettingsAreRefusedWithAMessageAndFocus)

@@ -123,7 +123,7 @@ TEST_F(LoadTestFiles, ASavedScriptReadsBackAsTheCommandsSaved)
         for (const QString& statement : c.Written())
             commands << QString(statement).replace("\n", "\r\n");
         const QString file = dir.filePath("saved.sql");
-        WriteTextFile(file, LoadTestScriptText(commands), Utf8, false);
+        WriteFileBytes(file, Utf8.encode(LoadTestScriptText(commands)));
         EXPECT_EQ(ImportScript(file, Utf8), commands) << c.name;
         QStringList sent;
         for (const QString& command : commands)

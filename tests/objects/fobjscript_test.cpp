@@ -12,6 +12,7 @@
 #include "core/zqclient.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
+#include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "frames/fddlexec.h"
 #include "frames/fddlpreview.h"
@@ -616,6 +617,40 @@ TEST_F(ObjectScripts, OneScriptFileIsReplacedOrAppendedToAndTheSecondRunAppends)
         RunScript(r, out + "each");
     }
     EXPECT_EQ(Tree(out + "each"), (std::map<QString, QString>{{"EMP_IX.SQL", kIndex + kIndex}}));
+}
+
+// Under a UTF-16 option each script file the output makes, and each backup, starts with its mark
+// once: the script runner reads it as written.
+TEST_F(ObjectScripts, NewUtf16ScriptFilesCarryTheirMarkOnce)
+{
+    zqOption.Encoding = 4;
+    const zq::TextEncoding& be = GetTextEncoding();
+    ScriptOption.OneScript = true;
+    ScriptOption.Grant = false;
+    Fill(kObjects, {0, 2});
+    {
+        DialogResponder r;
+        RunScript(r, out + "all.sql");
+    }
+    QFile file(out + "all.sql");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith(be.preamble()));
+    EXPECT_EQ(be.decodeFile(bytes), Table("SCOTT", "EMP") + kIndex);
+
+    zqOption.SaveAfterSrc = true;
+    zqOption.SaveAfterSrcRenum = false;
+    zqOption.SaveAfterSrcHead = false;
+    zqOption.SaveAfterSrcDir = zqtest::TestDir() + "/after16";
+    const TzqEditorClass body = RegisterEditor(54, {nullptr, [&](TzqSession*, int, const QString&, const QString&,
+                                                                 QIODevice* stream, const QString&, const QString&) {
+                                                        stream->write(ScriptEncoding(stream).encode(kBody));
+                                                    }});
+    w->SaveAfterSource("SCOTT", "P", 54);
+    RegisterEditor(54, body);
+    QFile backup(zqtest::TestDir() + "/after16/SCOTT/PACKAGE BODY/P.SQL");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), be.preamble() + be.encode(kBody));
 }
 
 TEST_F(ObjectScripts, ScriptNamesComeFromTheNameTableAndAnUnsafeOneEndsTheRun)

@@ -154,7 +154,29 @@ TEST(ScriptOutputWriter, TextGoesOutMaskedInTheOptionEncoding)
               QString("CREATE USER U IDENTIFIED BY ********\r\n名").toUtf8());
     zqOption.Encoding = 3;
     EXPECT_EQ(ScriptFileBytes("A"), QByteArray("A\0", 2));
+    // A new file of UTF-16 starts with its mark, which tells its reader; the others have none.
+    const struct {
+        int option;
+        QByteArray mark;
+    } marks[] = {{0, {}}, {1, {}}, {2, {}}, {3, "\xFF\xFE"}, {4, "\xFE\xFF"}};
+    for (const auto& m : marks) {
+        zqOption.Encoding = m.option;
+        EXPECT_EQ(ScriptFileMark(), m.mark) << m.option;
+    }
     zqOption.Encoding = saved;
+
+    const QString dir = zqtest::TestDir() + "/marked/";
+    Touch(dir + "users.sql", "U\n");
+    TScriptFileWriter same(true, "\xFF\xFE");
+    same.Write(dir + "a.sql", "A");
+    same.Write(dir + "a.sql", "B");
+    EXPECT_EQ(ReadAll(dir + "a.sql"), "\xFF\xFE" "AB") << "the mark once, at the start";
+    same.Reset(dir + "a.sql");
+    same.Write(dir + "a.sql", "C");
+    EXPECT_EQ(ReadAll(dir + "a.sql"), "\xFF\xFE" "C");
+    TScriptFileWriter append(false, "\xFF\xFE");
+    append.Write(dir + "users.sql", "V\n");
+    EXPECT_EQ(ReadAll(dir + "users.sql"), "U\nV\n") << "a file appended to keeps its start";
 }
 
 TEST(SourceBackups, NamesAndNumbering)

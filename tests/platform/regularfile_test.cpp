@@ -91,6 +91,25 @@ TEST(RegularFile, ARegularFileIsReadWholeUpToTheLimit)
     EXPECT_TRUE(status->startsWith("Name:"));
     EXPECT_FALSE(zq::ReadRegularFile("/proc/self/status", 16, &error));
 
+    // A file larger than the limit is refused by its size, before a byte of it is read: an 8 GB
+    // sparse file (read, it would take minutes) gives the size's message at once, both ways in.
+    const QString huge = zqtest::TestDir() + "/huge.sql";
+    WriteBytes(huge, {});
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), qint64(8) << 30), 0);
+    const QString tooLarge = "文件“" + huge + "”大于 1024 KB，无法读取。";
+    {
+        const zqtest::Watchdog watchdog("reading an 8 GB file", std::chrono::seconds(60));
+        EXPECT_FALSE(zq::ReadRegularFile(huge, 1 << 20, &error));
+        EXPECT_EQ(error, tooLarge);
+        QFile file(huge);
+        error.clear();
+        EXPECT_FALSE(zq::OpenRegularFile(file, &error, 1 << 20));
+        EXPECT_EQ(error, tooLarge);
+        EXPECT_FALSE(file.isOpen());
+        // Without a limit it opens as any file.
+        EXPECT_TRUE(zq::OpenRegularFile(file));
+    }
+
     const QString missing = zqtest::TestDir() + "/none.sql";
     EXPECT_FALSE(zq::ReadRegularFile(missing, 10, &error));
     EXPECT_TRUE(error.startsWith("无法读取文件“" + missing + "”")) << error.toStdString();

@@ -13,8 +13,10 @@
 #include "controls/zqmemo.h"
 #include "controls/zqstdctl.h"
 #include "core/zqclient.h"
+#include "core/zqoption.h"
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
+#include "core/zqtextfile.h"
 #include "frames/rgrant.h"
 #include "sql/fexecprc.h"
 #include "support/oraclestub.h"
@@ -26,6 +28,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -488,7 +491,7 @@ TEST_F(SourceEditor, ANewDataFolderGetsTheSamplesShippedWithTheProgram)
         EXPECT_TRUE(sample->txtSample->text().startsWith(k.start)) << k.code << ": " << sample->txtSample->text().left(60).toStdString();
     }
     // What the user changed in the data folder is kept when the program starts again.
-    WriteTextFile(DataFolder + "sample/procedure.sql", "-- mine", GetTextEncoding(), false);
+    WriteFileBytes(DataFolder + "sample/procedure.sql", GetTextEncoding().encode("-- mine"));
     QFile::remove(DataFolder + "sample/function.sql");
     CopyMissingFiles(zqtest::SourceDir() + "/sample/", DataFolder + "sample/");
     EXPECT_EQ(ReadTextLines(DataFolder + "sample/procedure.sql", GetTextEncoding()), QStringList{"-- mine"});
@@ -498,8 +501,7 @@ TEST_F(SourceEditor, ANewDataFolderGetsTheSamplesShippedWithTheProgram)
 TEST_F(SourceEditor, TheSampleWindowOpensWholeOnTheScreenWhereverTheMouseIs)
 {
     QDir(DataFolder).mkpath("sample");
-    WriteTextFile(DataFolder + "sample/type.sql", "CREATE OR REPLACE TYPE T AS OBJECT (X NUMBER);", GetTextEncoding(),
-                  false);
+    WriteFileBytes(DataFolder + "sample/type.sql", GetTextEncoding().encode("CREATE OR REPLACE TYPE T AS OBJECT (X NUMBER);"));
     // A new TYPE's editor, from its button on the tool bar.
     Logon();
     const auto button = std::find_if(main->btnNew.begin(), main->btnNew.end(),
@@ -560,8 +562,7 @@ TEST_F(SourceEditor, TheSampleWindowOpensWholeOnTheScreenWhereverTheMouseIs)
 TEST_F(SourceEditor, SampleWindowOnePerEditor)
 {
     QDir(DataFolder).mkpath("sample");
-    WriteTextFile(DataFolder + "sample/procedure.sql", "-- 样本\nCREATE PROCEDURE P IS BEGIN NULL; END;", GetTextEncoding(),
-                  false);
+    WriteFileBytes(DataFolder + "sample/procedure.sql", GetTextEncoding().encode("-- 样本\nCREATE PROCEDURE P IS BEGIN NULL; END;"));
     TfrmSource* e = Source(51, "SCOTT", "FOO");
     ASSERT_NE(e, nullptr);
     e->actSample->trigger();
@@ -602,7 +603,7 @@ TEST_F(SourceEditor, SampleWindowOnePerEditor)
     EXPECT_EQ(reg.GetInteger("Width", 0), 560) << "its layout is kept";
 
     // The editor closing takes its sample window with it.
-    WriteTextFile(DataFolder + "sample/procedure.sql", "x", GetTextEncoding(), false);
+    WriteFileBytes(DataFolder + "sample/procedure.sql", GetTextEncoding().encode("x"));
     e->actSample->trigger();
     s = qobject_cast<TfrmSample*>(e->SampleWindow.data());
     ASSERT_FALSE(s.isNull());
@@ -632,7 +633,7 @@ TEST_F(SourceEditor, AMissingSampleWhileItsWindowGoes)
 
     // The open window of a procedure editor goes while the box is up.
     QDir(DataFolder).mkpath("sample");
-    WriteTextFile(DataFolder + "sample/procedure.sql", "x", GetTextEncoding(), false);
+    WriteFileBytes(DataFolder + "sample/procedure.sql", GetTextEncoding().encode("x"));
     TfrmSource* e = Source(51, "SCOTT", "FOO");
     ASSERT_NE(e, nullptr);
     e->actSample->trigger();
@@ -655,7 +656,7 @@ TEST_F(SourceEditor, AMissingSampleWhileItsWindowGoes)
     EXPECT_TRUE(s.isNull());
     EXPECT_TRUE(e->SampleWindow.isNull());
     // Another request makes a new window once the file is back.
-    WriteTextFile(DataFolder + "sample/procedure.sql", "y", GetTextEncoding(), false);
+    WriteFileBytes(DataFolder + "sample/procedure.sql", GetTextEncoding().encode("y"));
     e->actSample->trigger();
     ASSERT_FALSE(e->SampleWindow.isNull());
 }
@@ -778,8 +779,35 @@ TEST_F(SourceEditor, SavesTheEditorTextUnderASafeName)
     EXPECT_EQ(r.Asked(1).text, "脚本已输出。");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(GetTextEncoding().decode(file.readAll()),
+    EXPECT_EQ(GetTextEncoding().decodeFile(file.readAll()),
               "CREATE OR REPLACE JAVA SOURCE NAMED SCOTT.\"com/acme/Hello\" AS\r\npublic class Hello {\r\n}\r\n/\r\n");
+}
+
+// Under ANSI a character GBK lacks goes out in UTF-8 with its mark when the user agrees, never as
+// "?", and the file reads back as the editor showed it.
+TEST_F(SourceEditor, SavingUnderAnsiKeepsACharacterGbkLacks)
+{
+    Stored("PROCEDURE", "VN", "procedure vn is\nbegin\n  null; -- Trương ✔\nend;");
+    const int encoding = zqOption.Encoding;
+    const auto restore = qScopeGuard([encoding] { zqOption.Encoding = encoding; });
+    zqOption.Encoding = 0;
+    TfrmSource* e = Source(51, "SCOTT", "VN");
+    ASSERT_NE(e, nullptr);
+    const QString path = zqtest::TestDir() + "/vn.sql";
+    DialogResponder r;
+    r.AnswerWith([&](QDialog& d) {
+         auto* fd = qobject_cast<QFileDialog*>(&d);
+         ASSERT_NE(fd, nullptr);
+         fd->selectFile(path);
+         static_cast<QDialog*>(fd)->done(QDialog::Accepted);
+     }).Answer(IDYES).Answer(IDOK);
+    e->actSaveExecute();
+    EXPECT_EQ(r.Asked(1).text, TextFileWidenQuestion(path));
+    EXPECT_EQ(r.Asked(2).text, "脚本已输出。");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(ReadTextLines(path, GetTextEncoding()).contains("  null; -- Trương ✔"));
 }
 
 TEST_F(SourceEditor, ClosingWithUnsavedTextThatCompilesWithErrorsKeepsTheWindow)

@@ -340,7 +340,7 @@ TEST_F(ViewEditor, NewViewButtonCommentDialogAndSave)
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(GetTextEncoding().decode(file.readAll()).startsWith("CREATE OR REPLACE FORCE VIEW SCOTT.V_EMP AS\r\nSELECT"));
+    EXPECT_TRUE(GetTextEncoding().decodeFile(file.readAll()).startsWith("CREATE OR REPLACE FORCE VIEW SCOTT.V_EMP AS\r\nSELECT"));
     EXPECT_EQ(zqOption.FileDir, zqtest::TestDir() + "/");
     EXPECT_EQ(v->SourceMode, smShow);
 }

@@ -28,6 +28,7 @@
 #include "sql/fsqllog.h"
 #include "sql/zqsqlbld.h"
 #include "sqltext/zqformat.h"
+#include "sqltext/zqscript.h"
 #include "support/dialogresponder.h"
 #include "support/gridkeys.h"
 #include "support/gridpaint.h"
@@ -850,7 +851,7 @@ TEST_F(SQLWindow, ScriptFilesAreOpenedDroppedAndSaved)
     TfrmSQL* f = Open();
     QTemporaryDir dir;
     const auto write = [&](const QString& name, const QString& text) {
-        WriteTextFile(dir.filePath(name), text, GetTextEncoding(), true);
+        WriteOwnTextFile(dir.filePath(name), text, GetTextEncoding());
         return dir.filePath(name);
     };
     const QString b = write("b.sql", "select 'b' from dual\r\n/\r\n");
@@ -954,17 +955,39 @@ TEST_F(SQLWindow, OpenAndDropRefuseWhatIsNoRegularFile)
     EXPECT_EQ(f->txtSQL->text(), "select 2 from dual");
 }
 
+// Under the ANSI option a history entry of Chinese runs again as it was run, also after the
+// program started again: '女' in GBK (C5 AE) is also UTF-8 for 'Ů'.
+TEST_F(SQLWindow, AHistoryEntryRunsAgainAsItWasRunUnderTheAnsiOption)
+{
+    zqOption.Encoding = 0;
+    TfrmSQL* f = Open();
+    DialogResponder r;
+    const QString update = "UPDATE EMP SET X = 1 WHERE SEX = '女'";
+    Type(f, update);
+    r.Answer(IDOK);
+    f->actExec->trigger();
+    ASSERT_EQ(SQLLogList.size(), 1);
+    SaveSQLLogIndex();
+    LoadSQLLogIndex();
+    TfrmSQL* again = Open();
+    again->actPrev->trigger();
+    EXPECT_EQ(again->txtSQL->text(), update);
+    r.Answer(IDOK);
+    again->actExec->trigger();
+    EXPECT_EQ(Sent(), QStringList({update}));
+}
+
 // History entries that are a named pipe nobody writes to or a link to a device that never ends
 // are read as unreadable entries at once: the list shows them empty and finds in the others.
 TEST_F(SQLWindow, TheHistoryListAnswersOnEntriesThatAreNoRegularFiles)
 {
     QDir().mkpath(zqOption.TempDir);
-    WriteTextFile(SQLLogIndexFile(), "SQLLOG1.SQL\r\nSQLLOG2.SQL\r\nSQLLOG3.SQL\r\n", GetTextEncoding(), true);
+    WriteOwnTextFile(SQLLogIndexFile(), "SQLLOG1.SQL\r\nSQLLOG2.SQL\r\nSQLLOG3.SQL\r\n", GetTextEncoding());
     ASSERT_EQ(::mkfifo(QFile::encodeName(SQLLogFile("SQLLOG1.SQL")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", SQLLogFile("SQLLOG2.SQL")));
     // Gone before anything could save the history through it.
     const auto unlink = qScopeGuard([] { QFile::remove(SQLLogFile("SQLLOG2.SQL")); });
-    WriteTextFile(SQLLogFile("SQLLOG3.SQL"), "SELECT 3 FROM DUAL", GetTextEncoding(), true);
+    WriteOwnTextFile(SQLLogFile("SQLLOG3.SQL"), "SELECT 3 FROM DUAL", GetTextEncoding());
     LoadSQLLogIndex();
     TfrmSQL* f = Open();
     DialogResponder r;
@@ -1139,18 +1162,45 @@ TEST_F(SQLWindowFiles, ACharacterGbkLacksIsSavedInUtf8OnlyWhenTheUserSaysSo)
     EXPECT_EQ(f->txtSQL->text(), typed);
     EXPECT_TRUE(f->txtSQL->isModified());
 
-    // Yes: the whole file in UTF-8, which reads back as typed; later saves ask no more.
+    // Yes: the whole file in UTF-8 with its mark, which reads back as typed; later saves ask no more.
     Choose(file);
     r.Answer(IDYES).Answer(IDOK);
     f->actSave->trigger();
     ASSERT_EQ(r.Count(), 7);
     EXPECT_EQ(r.Asked(6).text, "已经输出到文件。");
-    EXPECT_EQ(Bytes(file), QString("-- 客户\r\nSELECT '€5' FROM DUAL; -- ✔\r\n").toUtf8());
+    EXPECT_EQ(Bytes(file), "\xEF\xBB\xBF" + QString("-- 客户\r\nSELECT '€5' FROM DUAL; -- ✔\r\n").toUtf8());
     EXPECT_EQ(ReadTextLines(file, zq::TextEncoding::of(zq::TextEncoding::Ansi)).join(u'\n'), typed);
     Choose(file);
     r.Answer(IDOK);
     f->actSave->trigger();
     EXPECT_EQ(r.Count(), 9);
+}
+
+// A new script saved under a UTF-16 option carries its mark: it opens again as written, and the
+// script runner runs it.
+TEST_F(SQLWindowFiles, ANewUtf16ScriptCarriesItsMarkAndRunsAsWritten)
+{
+    TfrmSQL* f = Open();
+    const QString text = "-- 提交更改\nCOMMIT;";
+    for (const int option : {3, 4}) {
+        zqOption.Encoding = option;
+        const zq::TextEncoding& encoding = GetTextEncoding();
+        Type(f, text);
+        const QString file = dir.filePath(QString("new%1.sql").arg(option));
+        Choose(file);
+        r.Answer(IDOK);
+        f->actSave->trigger();
+        EXPECT_EQ(Bytes(file), encoding.preamble() + encoding.encode("-- 提交更改\r\nCOMMIT;")) << option;
+        TfrmSQL* opened = Open();
+        Choose(file);
+        opened->actOpen->trigger();
+        EXPECT_EQ(opened->txtSQL->text(), text) << option;
+        TScriptFile script(file, encoding);
+        QString read;
+        for (QString piece; script.NextPiece(piece);)
+            read += piece;
+        EXPECT_EQ(read, "-- 提交更改\r\nCOMMIT;") << option;
+    }
 }
 
 // 保存 over a read-only script is refused, and the message says why; the script stays as it was and
@@ -1200,7 +1250,7 @@ TEST_F(SQLWindow, SavingAScriptKeepsTheFilesBesideIt)
     EXPECT_EQ(r.Asked(1).text, "已经输出到文件。");
     QFile saved(script);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), GetTextEncoding().encode("select 1 from dual"));
+    EXPECT_EQ(saved.readAll(), GetTextEncoding().preamble() + GetTextEncoding().encode("select 1 from dual"));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.removeOne("Script.sql");
     EXPECT_EQ(left.size(), kept.size()) << left.join(' ').toStdString();
@@ -1361,7 +1411,7 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
     ASSERT_EQ(SQLLogList.size(), 2);
     QTemporaryDir dir;
     const QString a = dir.filePath("a.sql");
-    WriteTextFile(a, "SELECT 'a' FROM DUAL", GetTextEncoding(), false);
+    WriteFileBytes(a, GetTextEncoding().encode("SELECT 'a' FROM DUAL"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(a)});
 

@@ -20,6 +20,47 @@ namespace zqtest {
 
 namespace {
 
+const QList<RealText> kPhrases = {
+    {"Chinese", {"女", "目录", "小写", "谢谢", "每位", "末尾", "某某", "数据库连接失败", "表空间的使用率已经超过了百分之九十"}},
+    {"Chinese (traditional)", {"資料庫連線", "臺灣省", "體育館"}},
+    {"Vietnamese", {"('Trương', 'Hương')", "Nguyễn Văn Trường", "Tiếng Việt", "Hồ Chí Minh", "phở bò"}},
+    {"Armenian", {"Բարև ձեզ", "Հայաստան", "Երևան", "շնորհակալություն"}},
+    {"Hebrew", {"שלום עולם", "ירושלים", "תודה רבה"}},
+    {"Yiddish", {"ייִדיש", "גוט מאָרגן", "אַ דאַנק"}},
+    {"Mongolian", {"Хөдөлгөөн", "Монгол Улс", "Улаанбаатар", "Сайн байна уу"}},
+    {"Kyrgyz", {"Кыргыз Республикасы", "Бишкек", "үй-бүлө", "жаңы"}},
+    {"Tajik", {"Тоҷикистон", "Душанбе", "забони тоҷикӣ"}},
+    {"Kazakh", {"Қазақстан", "Астана", "рақмет"}},
+    {"Uzbek", {"Oʻzbekiston", "Toshkent", "gʻalaba"}},
+    {"Persian", {"جمهوری اسلامی ایران", "فارسی", "سپاسگزارم"}},
+    {"Pashto", {"پښتو", "افغانستان", "ډېره مننه"}},
+    {"Arabic", {"مرحبا بالعالم", "العربية", "شكرا"}},
+    {"Russian", {"Привет, мир", "Москва", "Добрый день"}},
+    {"Ukrainian", {"Київ", "Україна", "дякую"}},
+    {"Greek", {"Καλημέρα", "Ελλάδα", "Αθήνα"}},
+    {"Japanese", {"こんにちは", "日本語", "カタカナ", "東京都"}},
+    {"Korean", {"안녕하세요", "서울특별시", "감사합니다"}},
+    {"Thai", {"สวัสดีครับ", "ประเทศไทย", "ขอบคุณ"}},
+    {"Hindi", {"नमस्ते", "हिन्दी", "धन्यवाद"}},
+    {"Bengali", {"বাংলা", "ঢাকা", "ধন্যবাদ"}},
+    {"Tamil", {"தமிழ்", "சென்னை", "நன்றி"}},
+    {"Georgian", {"საქართველო", "თბილისი", "მადლობა"}},
+    {"Amharic", {"አማርኛ", "አዲስ አበባ"}},
+    {"Tibetan", {"བོད་སྐད", "ལྷ་ས"}},
+    {"Khmer", {"ភាសាខ្មែរ", "ភ្នំពេញ"}},
+    {"Lao", {"ພາສາລາວ", "ວຽງຈັນ"}},
+    {"Burmese", {"မြန်မာ", "ရန်ကုန်"}},
+    {"Sinhala", {"සිංහල", "කොළඹ"}},
+    {"Turkish", {"İstanbul", "Türkçe", "teşekkürler"}},
+    {"Polish", {"Łódź", "Zażółć gęślą jaźń"}},
+    {"German", {"Straße", "Grüße aus Zürich"}},
+    {"French", {"Français", "Œuvre", "naïve"}},
+    {"Icelandic", {"Þórshöfn", "Reykjavík"}},
+    {"Combining marks", {"Az̧", "Cafe\u0301", "n\u0303o", "a\u0308\u0301"}},
+    {"Emoji and beyond the BMP", {"😀", "👍🏽", "🇨🇳", "👨‍👩‍👧", "𠀀", "𝄞"}},
+    {"Signs", {"5 €", "25 °C", "±0.5", "™", "（全角）ＡＢＣ１２３"}},
+};
+
 const char kHunspell[] = "/usr/share/hunspell";
 const char kWordList[] = "/usr/share/dict/american-english";
 const char kChinesePhrases[] = "/usr/share/rime-data/pinyin_simp.dict.yaml";
@@ -279,6 +320,15 @@ SniffTally TallySniffing(const LanguageTexts& texts, bool detectors)
         }
     }
     return tally;
+}
+
+QList<RealText> RealTexts(int perLanguage)
+{
+    QList<RealText> texts = kPhrases;
+    for (const LanguageTexts& language : HeldOutTexts(perLanguage))
+        if (!language.texts.isEmpty())
+            texts.append({language.language, language.texts, true});
+    return texts;
 }
 
 } // namespace zqtest

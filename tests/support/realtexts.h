@@ -43,4 +43,14 @@ struct SniffTally {
 // ICU's detector and uchardet.
 SniffTally TallySniffing(const LanguageTexts& texts, bool detectors);
 
+// Texts to write and read back: phrases of more than thirty scripts (names, places, greetings;
+// combining marks, emoji, characters beyond the BMP), then up to perLanguage held-out texts of
+// each installed dictionary.
+struct RealText {
+    QString Language; // the dictionary's name ("vi_VN"), or the language of the phrases
+    QStringList Texts;
+    bool Dictionary = false; // texts of a dictionary
+};
+QList<RealText> RealTexts(int perLanguage = 40);
+
 } // namespace zqtest

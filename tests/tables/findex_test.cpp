@@ -339,7 +339,7 @@ TEST_F(IndexEditor, DeleteSaveAndScriptOutput)
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(GetTextEncoding().decode(file.readAll()).startsWith("CREATE INDEX SCOTT.EMP_IX\r\nON SCOTT.EMP\r\n(ENAME, JOB)\r\n"));
+    EXPECT_TRUE(GetTextEncoding().decodeFile(file.readAll()).startsWith("CREATE INDEX SCOTT.EMP_IX\r\nON SCOTT.EMP\r\n(ENAME, JOB)\r\n"));
     EXPECT_EQ(zqOption.FileDir, zqtest::TestDir() + "/");
 
     // Script output: UTF-16LE into memory, the option's encoding into a file; nothing when missing.
@@ -350,7 +350,7 @@ TEST_F(IndexEditor, DeleteSaveAndScriptOutput)
     OutputScript(Logon()->Session(), 46, "SCOTT", "EMP_BM", &out, {}, {});
     out.close();
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(GetTextEncoding().decode(out.readAll()).startsWith("CREATE BITMAP INDEX"));
+    EXPECT_TRUE(GetTextEncoding().decodeFile(out.readAll()).startsWith("CREATE BITMAP INDEX"));
 
     const int windows = Windows();
     DialogResponder r;

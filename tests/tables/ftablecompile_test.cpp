@@ -755,7 +755,7 @@ TEST_F(TableChange, TheOutputMenuSavesTheCreateScript)
     EXPECT_EQ(r.Asked(1).text, "脚本已输出。");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(GetTextEncoding().decode(file.readAll()).startsWith("CREATE TABLE SCOTT.EMP\r\n(\r\n"));
+    EXPECT_TRUE(GetTextEncoding().decodeFile(file.readAll()).startsWith("CREATE TABLE SCOTT.EMP\r\n(\r\n"));
     EXPECT_EQ(zqOption.FileDir, zqtest::TestDir() + "/");
 }
 

@@ -222,8 +222,14 @@ TEST(DataFile, AnAppendedFileGetsWholeTablesOnly)
         auto sink = FileSink({file, true, {}}, enc);
         sink->Write("INSERT C\r\n"); // fails before its end: nothing of it is added
     }
-    EXPECT_EQ(ReadWritten(file), enc.encode("INSERT A\r\nINSERT B\r\n"));
+    EXPECT_EQ(ReadWritten(file), enc.preamble() + enc.encode("INSERT A\r\nINSERT B\r\n")) << "the mark once, at the start";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"_DATA.SQL"});
+    // A new file of its own starts with the mark too.
+    const QString own = dir.filePath("T.SQL");
+    auto sink = FileSink({own, false, {}}, enc);
+    sink->Write("INSERT D\r\n");
+    sink->Commit();
+    EXPECT_EQ(ReadWritten(own), enc.preamble() + enc.encode("INSERT D\r\n"));
 }
 
 TEST(DataFile, AFolderThatCannotBeWrittenIsAnError)

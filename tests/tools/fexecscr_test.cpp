@@ -12,6 +12,7 @@
 #include "controls/zqmemo.h"
 #include "core/zqoption.h"
 #include "core/zqreg.h"
+#include "core/zqtextfile.h"
 #include "objects/fobject.h"
 #include "support/dialogresponder.h"
 #include "support/hostilesql.h"
@@ -44,6 +45,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using zqtest::Call;
 using zqtest::Reply;
@@ -387,11 +389,15 @@ TEST_F(ExecScript, FilesThatCannotBeRunAreErrorsOfTheRunNamedInTheLog)
     const QString binary = Write("tool.bin", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12));
     const QString pipe = dir.path() + "/pipe.sql";
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // 8 GB of nothing: read through, it would hold the window for minutes.
+    const QString huge = Write("huge.sql", QByteArray());
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), qint64(8) << 30), 0);
     struct Case {
         QString path;
         QString error;
     };
     const Case cases[] = {
+        {huge, "文件“" + huge + "”大于 " + QString::number(kTextFileLimit / 1024) + " KB，无法读取。"},
         {gone, "找不到脚本文件 [ " + gone + " ]。"},
         {dir.path(), "[ " + dir.path() + " ] 是文件夹，不能作为脚本执行。"},
         {binary, "脚本文件 [ " + binary + " ] 不是 UTF-8 编码的文本，没有执行。"},
