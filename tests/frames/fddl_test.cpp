@@ -191,11 +191,13 @@ TEST_F(DDLWindows, PreviewSaveKeepsEveryCharacterAndReadsBackAsWritten)
         r.AnswerWith(ChooseFile(path));
         if (c.answer)
             r.Answer(c.answer);
-        if (c.answer != IDNO)
-            r.Answer(IDOK);
+        r.Answer(IDOK); // what the save did
         EXPECT_TRUE(TfrmDDLPreview::ShowWindow(list, "", "T"));
         if (c.answer) {
             EXPECT_EQ(r.Asked(2).text, TextFileWidenQuestion(path));
+        }
+        if (c.answer == IDNO) {
+            EXPECT_EQ(r.Asked(3).text, "没有输出到文件。");
         }
         if (c.bytes.isEmpty()) {
             EXPECT_FALSE(QFile::exists(path)) << c.option;
