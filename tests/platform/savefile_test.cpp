@@ -1,6 +1,7 @@
 #include "platform/savefile.h"
 
 #include "platform/registrystore.h"
+#include "support/filecarries.h"
 #include "support/killedsave.h"
 #include "support/zqtest.h"
 
@@ -325,50 +326,6 @@ TEST(SaveFile, TheStickyBitIsNamedAsTheReason)
     EXPECT_EQ(zq::SaveErrorText(EPERM, dir), "文件夹“" + QDir::toNativeSeparators(dir) + "”设有粘滞位：只有文件的所有者才能替换其中的文件。");
 }
 
-// An access list in the form the kernel keeps it: the owner, the named users, the group, the
-// mask and the others, each with its rights.
-QByteArray AccessList(unsigned owner, const std::vector<std::pair<unsigned, unsigned>>& users, unsigned group,
-                      unsigned mask, unsigned other)
-{
-    QByteArray acl;
-    const auto put32 = [&](quint32 v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
-        acl.append(reinterpret_cast<const char*>(&tag), 2);
-        acl.append(reinterpret_cast<const char*>(&perm), 2);
-        put32(id);
-    };
-    put32(2);
-    entry(0x01, quint16(owner), ~0u);
-    for (const auto& [uid, perm] : users)
-        entry(0x02, quint16(perm), uid);
-    entry(0x04, quint16(group), ~0u);
-    entry(0x10, quint16(mask), ~0u);
-    entry(0x20, quint16(other), ~0u);
-    return acl;
-}
-
-QByteArray Attribute(const QString& path, const char* name)
-{
-    char value[4096];
-    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
-    return n < 0 ? QByteArray("(none)") : QByteArray(value, n);
-}
-
-// All a save must keep of a file but its content.
-QString Carried(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return "(missing)";
-    return QStringLiteral("owner %1:%2 mode %3 links %4 acl %5 user.note %6")
-        .arg(st.st_uid)
-        .arg(st.st_gid)
-        .arg(st.st_mode & 07777, 0, 8)
-        .arg(st.st_nlink)
-        .arg(QString::fromLatin1(Attribute(path, "system.posix_acl_access").toHex()))
-        .arg(QString::fromUtf8(Attribute(path, "user.note")));
-}
-
 // Saved over by root and by a normal user (nobody), a file keeps all it carries: its other names,
 // its access list, its extended attributes, its owner, group and mode with set-ID bits, also in
 // a folder with the sticky bit. Only a write by a normal user into another's file clears set-ID
@@ -390,8 +347,8 @@ TEST(SaveFile, KeepsEverythingTheFileCarriesForRootAndANormalUser)
     const Case cases[] = {
         {"linked.sql", {"", kNobody, kNobody, 0644}, {}, {}, "linked-too.sql", 0},
         {"rootlinked.sql", {"", 0, 0, 0666}, {}, {}, "rootlinked-too.sql", 0},
-        {"acl.sql", {"", kNobody, kNobody, 0660}, AccessList(6, {{kColleague, 6}}, 4, 6, 0), {}, nullptr, 0},
-        {"colleague.sql", {"", 0, 0, 0660}, AccessList(6, {{kNobody, 6}}, 4, 6, 0), {}, nullptr, 0},
+        {"acl.sql", {"", kNobody, kNobody, 0660}, zqtest::AccessList(6, {{kColleague, 6}}, 4, 6, 0), {}, nullptr, 0},
+        {"colleague.sql", {"", 0, 0, 0660}, zqtest::AccessList(6, {{kNobody, 6}}, 4, 6, 0), {}, nullptr, 0},
         {"note.sql", {"", kNobody, kNobody, 0644}, {}, "kept 保留", nullptr, 0},
         {"setuid.sh", {"", kNobody, kNobody, 04755}, {}, {}, nullptr, 0},
         {"setgid.sh", {"", kNobody, kNobody, 02775}, {}, {}, nullptr, 0},
@@ -427,7 +384,7 @@ TEST(SaveFile, KeepsEverythingTheFileCarriesForRootAndANormalUser)
             if (c.link) {
                 ASSERT_EQ(::link(name.constData(), QFile::encodeName(dir + c.link).constData()), 0);
             }
-            before[c.name] = Carried(path);
+            before[c.name] = zqtest::Carried(path);
             files << path;
         }
         // A backup of the user's own, where ours would go first.
@@ -458,7 +415,7 @@ TEST(SaveFile, KeepsEverythingTheFileCarriesForRootAndANormalUser)
             QString expected = before[c.name];
             if (!asRoot && c.modeAfterNobody)
                 expected.replace(QStringLiteral("mode %1 ").arg(c.owner.mode, 0, 8), QStringLiteral("mode %1 ").arg(c.modeAfterNobody, 0, 8));
-            EXPECT_EQ(Carried(path), expected);
+            EXPECT_EQ(zqtest::Carried(path), expected);
         }
         EXPECT_EQ(Read(dir + "linked.sql~"), "the user's backup");
         EXPECT_EQ(Entries(dir), entries) << "nothing left beside";
