@@ -137,8 +137,10 @@ Holder holderOf(const QString& path)
 QByteArray holderText()
 {
     const qint64 pid = QCoreApplication::applicationPid();
+    // A start time that cannot be read is left out: the id alone then names the holder.
+    const quint64 started = ProcessStartTime(pid);
     return QByteArray::number(pid) + '\n' + QFile::encodeName(QCoreApplication::applicationFilePath()) + '\n'
-        + QSysInfo::machineHostName().toUtf8() + '\n' + QByteArray::number(ProcessStartTime(pid)) + '\n';
+        + QSysInfo::machineHostName().toUtf8() + '\n' + (started ? QByteArray::number(started) + '\n' : QByteArray());
 }
 
 } // namespace
