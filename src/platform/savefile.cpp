@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include <cerrno>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -143,11 +143,17 @@ struct MadeFile {
 };
 
 // A whole copy of target's content (read from fd) beside it, under a name no file has: the name
-// with "~", or ".~N~". False with errno when it cannot be made; made names the file.
+// with "~", or ".~N~" (a long name cut to make room). False with errno when it cannot be made;
+// made names the file.
 bool MakeBackup(const QString& target, int fd, MadeFile& made)
 {
+    const QFileInfo info(target);
     for (int n = 0; n < 100; ++n) {
-        made.name = QFile::encodeName(target + (n == 0 ? QStringLiteral("~") : QStringLiteral(".~%1~").arg(n)));
+        const QString suffix = n == 0 ? QStringLiteral("~") : QStringLiteral(".~%1~").arg(n);
+        QString name = info.fileName();
+        while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > kNameMax)
+            name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+        made.name = QFile::encodeName(info.absolutePath() + u'/' + name + suffix);
         const int backup = ::open(made.name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (backup < 0 && errno == EEXIST)
             continue;

@@ -77,6 +77,9 @@ private:
 
 enum class Holder { None, Live, Gone, Stale };
 
+// How long a lock file is being made at the most, its holder not named yet.
+constexpr qint64 kLockBeingMadeAge = 5;
+
 // The fields of /proc/<pid>/stat from the state on (the program name before it may hold spaces);
 // none for no such process.
 QList<QByteArray> StatFields(qint64 pid)
@@ -104,21 +107,26 @@ bool RunsAnotherProgram(qint64 pid, const QByteArray& program)
 
 Holder holderOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QFileInfo::exists(path) ? Holder::Stale : Holder::None;
-    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) // gone just now (and maybe made anew), or no lock file this copy may read
+        return errno == ENOENT ? Holder::None : Holder::Stale;
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const QByteArray text = file.read(4096);
+    const qint64 age = QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime());
+    // One without a whole line is being made by a copy that does not share the folder's lock
+    // (another machine's): for a moment only, unless that copy ended then.
+    if (!text.contains('\n'))
+        return age >= 0 && age <= kLockBeingMadeAge ? Holder::Live : Holder::Stale;
+    const QList<QByteArray> lines = text.split('\n');
     bool ok = false;
     const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
     if (!ok || pid <= 0)
         return Holder::Stale;
     const QString host = QString::fromUtf8(lines.value(2).trimmed());
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
-        // Its holder cannot be looked at: its age tells.
-        const QDateTime changed = QFileInfo(path).lastModified();
-        const qint64 age = changed.secsTo(QDateTime::currentDateTime());
+    // Another host's holder cannot be looked at: its age tells.
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
         return age > kOtherHostLockAge || age < -kOtherHostLockAge ? Holder::Gone : Holder::Live;
-    }
     const QList<QByteArray> fields = StatFields(pid);
     if (fields.isEmpty())
         return Holder::Gone;

@@ -7,7 +7,8 @@
 //
 // A holder that is a live process on this host writes for a moment: it is waited for, up to the
 // lock's wait and never past the end's deadline. So is another host's while its lock is fresh;
-// one older than kOtherHostLockAge is taken for a copy that died there and is taken over. Any
+// one older than kOtherHostLockAge is taken for a copy that died there and is taken over, and a
+// lock file that another machine's copy is making (not a whole line yet) for a few seconds. Any
 // other holder may hold it for good (a process stopped, a file without a holder): it costs no
 // wait. A gone holder's lock is always taken over; the others' only by a lock made to take them
 // over.

@@ -277,12 +277,14 @@ TEST_F(SQLLog, AStatementSavedWhileAnotherCopySavedTakesANumberOfItsOwn)
     EXPECT_FALSE(QFile::exists(zqOption.TempDir + "SQLLOG.IDX.lock")) << "the lock goes with the write";
 }
 
-// The lock of the history, made by hand as another copy's would be.
+// The lock of the history, made by hand as another copy's would be, a minute ago.
 void WriteLock(const QByteArray& content)
 {
     QFile lock(zqOption.TempDir + "SQLLOG.IDX.lock");
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write(content);
+    ASSERT_TRUE(lock.flush());
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
 }
 
 QStringList Texts()

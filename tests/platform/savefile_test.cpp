@@ -423,6 +423,21 @@ TEST(SaveFile, KeepsEverythingTheFileCarriesForRootAndANormalUser)
     }
 }
 
+// Written in place, a file whose name takes all the room a name has gets a backup under a name cut
+// to fit, which goes once the save is complete.
+TEST(SaveFile, AFileWithTheLongestNameIsWrittenInPlace)
+{
+    const QString dir = zqtest::TestDir() + "/long/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString name = QString(251, u'x') + ".sql";
+    WriteAged(dir + name, "old", 0);
+    ASSERT_EQ(::link(QFile::encodeName(dir + name).constData(), QFile::encodeName(dir + "other.sql").constData()), 0);
+    const QStringList before = Entries(dir);
+    ASSERT_TRUE(Save(dir + name, "new"));
+    EXPECT_EQ(Read(dir + "other.sql"), "new");
+    EXPECT_EQ(Entries(dir), before);
+}
+
 // A link is kept: the file it points to takes the new content.
 TEST(SaveFile, ASymbolicLinkStaysAndItsTargetIsSaved)
 {

@@ -71,7 +71,7 @@ TEST(SharedLock, AHolderThatIsNoLiveProcessHereCostsNoWait)
         {"a reused id's", reusedText, 0, true},
         {"a reused id's, of an earlier version", QByteArray::number(reused.Pid()) + "\n" + program + "\n" + host + "\n", 0, true},
         {"a stopped copy's", QByteArray::number(stopped.Pid()) + "\nsleep\n" + host + "\n", 0, false},
-        {"an empty lock file", "", 0, false},
+        {"an empty lock file, left by a copy that ended while making it", "", 60, false},
         {"another machine's old one", "4242\nzq\nanother-" + host + "\n", 3 * zq::kOtherHostLockAge, true},
     };
     for (const auto& h : holders) {
@@ -110,24 +110,26 @@ TEST(SharedLock, NamesItsHolderWithItsStartTime)
     EXPECT_NE(zq::ProcessStartTime(pid), 0u);
 }
 
-// Another machine's fresh lock is held for a write going on there: waited for, never taken.
+// Another machine's fresh lock is held for a write going on there, and so is a lock file that is
+// still being made (its holder not named yet): waited for, never taken.
 TEST(SharedLock, AnotherMachinesFreshLockIsWaitedFor)
 {
-    WriteLock("4242\nzq\nanother-" + QSysInfo::machineHostName().toUtf8() + "\n");
-    const QByteArray holder = LockText();
-    {
-        const SharedLock lock(LockFile(), 0, true);
-        EXPECT_FALSE(lock.taken());
-        EXPECT_TRUE(lock.held());
+    for (const QByteArray& text : {"4242\nzq\nanother-" + QSysInfo::machineHostName().toUtf8() + "\n", QByteArray("42")}) {
+        WriteLock(text);
+        {
+            const SharedLock lock(LockFile(), 0, true);
+            EXPECT_FALSE(lock.taken()) << text.constData();
+            EXPECT_TRUE(lock.held());
+        }
+        EXPECT_EQ(LockText(), text);
+        std::thread letGo([&] {
+            QThread::msleep(100);
+            QFile::remove(LockFile());
+        });
+        const SharedLock lock(LockFile(), kHour, false);
+        letGo.join();
+        EXPECT_TRUE(lock.taken());
     }
-    EXPECT_EQ(LockText(), holder);
-    std::thread letGo([&] {
-        QThread::msleep(100);
-        QFile::remove(LockFile());
-    });
-    const SharedLock lock(LockFile(), kHour, false);
-    letGo.join();
-    EXPECT_TRUE(lock.taken());
 }
 
 // A live copy holds the lock while it writes: it is waited for, and its lock is never taken.
@@ -204,8 +206,9 @@ TEST(SharedLock, CopiesRacingNeverHoldItTogether)
     std::thread crashes([&] {
         while (!done) {
             QFile stale(LockFile());
+            // An empty lock, as a copy that ended while making it leaves a while ago.
             if (stale.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                stale.close(); // an empty lock, as a copy ended while making it leaves
+                stale.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
             QThread::yieldCurrentThread();
         }
     });

@@ -1420,8 +1420,9 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
     EXPECT_TRUE(f->txtSQL->isModified());
 }
 
-// A history lock that may never be freed (here another machine's) costs no wait and is told at
-// the first run only; the statements run, and their texts are written once the lock is gone.
+// A history lock that may never be freed (here an empty one, left a while ago by a copy that ended
+// while making it) costs no wait and is told at the first run only; the statements run, and their
+// texts are written once the lock is gone.
 TEST_F(SQLWindow, AHistoryLockedForGoodIsToldOnceAndLosesNoText)
 {
     TfrmSQL* f = Open();
@@ -1430,7 +1431,7 @@ TEST_F(SQLWindow, AHistoryLockedForGoodIsToldOnceAndLosesNoText)
     {
         QFile file(lock);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("4242\nzq12\nanother-host\n");
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     }
     DialogResponder r;
     r.Answer(IDOK).Answer(IDOK).Answer(IDOK); // the lock, then two row counts
