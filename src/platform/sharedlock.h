@@ -3,12 +3,13 @@
 // settings file and the SQL history. The lock file names its holder as a line each: process id,
 // program, host, and the process's start time, so that a process that took the id of a holder
 // gone since is not taken for it. A lock file of an earlier version names no start time: its
-// holder is the process of its id, unless that one runs another program of ours.
+// holder is the process of its id, unless that one runs another program than the path it names.
 //
 // A holder that is a live process on this host writes for a moment: it is waited for, up to the
 // lock's wait and never past the end's deadline. So is another host's while its lock is fresh;
-// one older than kOtherHostLockAge is taken for a copy that died there and is taken over, and a
-// lock file that another machine's copy is making (not a whole line yet) for a few seconds. Any
+// one older than kOtherHostLockAge is taken for a copy that died there and is taken over. A lock
+// file that another machine's copy is still making (not a whole line yet) is waited for a few
+// seconds. Any
 // other holder may hold it for good (a process stopped, a file without a holder): it costs no
 // wait. A gone holder's lock is always taken over; the others' only by a lock made to take them
 // over.
