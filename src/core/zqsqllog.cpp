@@ -5,10 +5,12 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "core/zqtextfile.h"
+#include "platform/registrystore.h"
 #include "platform/regularfile.h"
 #include "platform/savefile.h"
 #include "platform/sharedlock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -29,6 +31,9 @@ QStringList FIndexSaved;
 QStringList FPending;
 // A lock that could not be taken was reported; it is reported again only after a save took it.
 bool FLockReported = false;
+// The files in which copies that ended kept their texts, taken in by this one: removed once the
+// texts are written.
+QStringList FTaken;
 
 const zq::TextEncoding& EncodingByMark(const QByteArray& bytes)
 {
@@ -87,8 +92,9 @@ bool Listed(const QSet<QString>& names, const QString& name)
 // hold it for good, and its lock is left to it: the changes wait in memory.
 class TIndexLock {
 public:
-    TIndexLock() : lock_(zqOption.TempDir + QStringLiteral("SQLLOG.IDX.lock"), 10000, false) {}
+    explicit TIndexLock(int waitMs = 10000) : lock_(zqOption.TempDir + QStringLiteral("SQLLOG.IDX.lock"), waitMs, false) {}
     bool Taken() const { return lock_.taken(); }
+    bool Held() const { return lock_.held(); }
     // Why the lock was not taken, and that the history could not be written.
     QString Failure() const
     {
@@ -144,6 +150,8 @@ void WriteHistory(const zq::TextEncoding& encoding)
     }
     WriteIndex(list, encoding);
     FPending.clear();
+    for (const QString& kept : std::exchange(FTaken, {}))
+        QFile::remove(kept);
     // The entries the index no longer lists go; a new one may have taken a name of them. A name of
     // another form in the index is no entry of ours and stays.
     static const QRegularExpression entry(QStringLiteral("^SQLLOG[0-9]+\\.SQL$"), QRegularExpression::CaseInsensitiveOption);
@@ -151,6 +159,55 @@ void WriteHistory(const zq::TextEncoding& encoding)
     for (const QString& old : std::as_const(dropped))
         if (!Listed(listed, old) && entry.match(old).hasMatch())
             QFile::remove(SQLLogFile(old));
+}
+
+// Where a copy that ends while another holds the history keeps the texts it could not write.
+QString KeptFile()
+{
+    return SQLLogIndexFile() + QStringLiteral(".kept-%1").arg(QCoreApplication::applicationPid());
+}
+
+// The kept texts, oldest first, as values numbered in order, in the settings file's format.
+const QString kKeptTexts = QStringLiteral("Texts");
+
+void KeepPending()
+{
+    zq::RegistryStore::Key kept;
+    auto texts = std::make_unique<zq::RegistryStore::Key>();
+    texts->name = kKeptTexts;
+    for (qsizetype i = 0; i < FPending.size(); ++i) {
+        const QString number = QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0'));
+        texts->values[number] = {number, zq::RegValue::fromString(FPending[i]), {}};
+    }
+    kept.keys.emplace(kKeptTexts.toUpper(), std::move(texts));
+    // Every text not written so far, also those kept by an earlier try: the file is replaced.
+    WriteFileBytes(KeptFile(), zq::RegistryStore::serialize(kept), true);
+    for (const QString& taken : std::exchange(FTaken, {KeptFile()}))
+        if (taken != KeptFile())
+            QFile::remove(taken);
+}
+
+// The texts that copies which ended kept, as the oldest of this copy's own to write.
+void TakeKeptTexts()
+{
+    for (const QString& mine : zq::TakeKeptFiles(SQLLogIndexFile(), KeptFile())) {
+        const std::optional<QByteArray> bytes = zq::ReadRegularFile(mine, kTextFileLimit);
+        if (!bytes) {
+            FTaken << mine; // tried again by the next start
+            continue;
+        }
+        const qsizetype before = FPending.size();
+        if (const auto kept = zq::RegistryStore::parse(*bytes, nullptr))
+            if (const auto texts = kept->keys.find(kKeptTexts.toUpper()); texts != kept->keys.end())
+                for (const auto& [number, entry] : texts->second->values)
+                    if (entry.value.kind == zq::RegValue::String && entry.value.text.size() <= kMaxSQLLogText)
+                        FPending << entry.value.text;
+        // One without a text (damaged: the program's own file) goes at once.
+        if (FPending.size() == before)
+            QFile::remove(mine);
+        else
+            FTaken << mine;
+    }
 }
 
 } // namespace
@@ -197,15 +254,27 @@ void LoadSQLLogIndex()
     FIndexSaved.clear();
     FIndexEncoding = nullptr;
     FPending.clear();
+    FTaken.clear();
     FLockReported = false;
     // What a copy ended while writing left beside the history's files.
     zq::SweepSaveLeftovers(zqOption.TempDir);
     const auto index = ReadIndex();
-    if (!index)
+    if (index) {
+        SQLLogList = index->first;
+        FIndexSaved = SQLLogList;
+        FIndexEncoding = index->second;
+    }
+    // What copies that ended while another held the history could not write is written now, or
+    // by the next save: the start waits for no other copy.
+    TakeKeptTexts();
+    if (FPending.isEmpty())
         return;
-    SQLLogList = index->first;
-    FIndexSaved = SQLLogList;
-    FIndexEncoding = index->second;
+    try {
+        const TIndexLock lock(0);
+        if (lock.Taken())
+            WriteHistory(GetTextEncoding());
+    } catch (const EzqError&) {
+    }
 }
 
 void SaveSQLLogIndex()
@@ -213,8 +282,15 @@ void SaveSQLLogIndex()
     if (FPending.isEmpty() && FIndexEncoding && SQLLogList == FIndexSaved && QFile::exists(SQLLogIndexFile()))
         return;
     const TIndexLock lock;
-    if (!lock.Taken())
+    if (!lock.Taken()) {
+        // Another copy holds the history all through the end: its texts wait for the next start.
+        if (zq::SharedLock::ending() && lock.Held() && !FPending.isEmpty()) {
+            KeepPending();
+            if (SQLLogList == FIndexSaved)
+                return;
+        }
         throw EzqError(lock.Failure() + QStringLiteral("\r\n历史记录的更改没有保存。"));
+    }
     FLockReported = false;
     WriteHistory(FPending.isEmpty() && FIndexEncoding ? *FIndexEncoding : GetTextEncoding());
 }

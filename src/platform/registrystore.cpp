@@ -11,8 +11,6 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 
 namespace zq {
 
@@ -195,6 +193,16 @@ bool nothingAt(const QString& path)
 // The largest settings file read.
 constexpr qint64 kSettingsLimit = qint64(64) << 20;
 
+std::unique_ptr<RegistryStore::Key> copyOf(const RegistryStore::Key& key)
+{
+    auto copy = std::make_unique<RegistryStore::Key>();
+    copy->name = key.name;
+    copy->values = key.values;
+    for (const auto& [upper, sub] : key.keys)
+        copy->keys.emplace(upper, copyOf(*sub));
+    return copy;
+}
+
 } // namespace
 
 QString QuoteEscaped(const QString& s)
@@ -305,7 +313,7 @@ void RegistryStore::setWriteFailureHandler(std::function<void(const QString&)> h
 }
 
 RegistryStore::RegistryStore(const QString& filePath, bool readOnly)
-    : path_(filePath), readOnly_(readOnly), root_(std::make_unique<Key>())
+    : path_(filePath), readOnly_(readOnly), root_(std::make_unique<Key>()), base_(std::make_unique<Key>())
 {
     load();
     // What a copy that ended while another held the file could not write is this copy's to write.
@@ -350,8 +358,10 @@ void RegistryStore::load()
         loadWarning_ = QStringLiteral("设置文件无法读取：%1本次使用默认设置，设置的更改不会被保存。").arg(error);
         return;
     }
-    if (auto parsed = parse(*bytes, &error))
+    if (auto parsed = parse(*bytes, &error)) {
         root_ = std::move(parsed);
+        base_ = copyOf(*root_);
+    }
     else
         loadWarning_ = moveAside(error);
 }
@@ -471,8 +481,22 @@ QByteArray RegistryStore::serialize(const Key& root)
     return out;
 }
 
-void RegistryStore::apply(Key& root, const Change& c)
+void RegistryStore::apply(Key& root, const Change& c, KeptWrites& keptWrites)
 {
+    if (c.kept && (c.kind == Change::SetValue || c.kind == Change::SetIfUnchanged || c.kind == Change::DeleteValue)) {
+        const QString entry = readKey(c.path, c.name);
+        const std::optional<RegValue> now = valueIn(&root, c.path, c.name);
+        // Another copy wrote it after the copy that kept this change last saw it.
+        const bool newer = c.baseKnown ? now != c.expected : now.has_value() || c.kind == Change::DeleteValue;
+        if (newer && !keptWrites.count(entry))
+            return;
+        keptWrites.insert(entry);
+        Change plain = c;
+        plain.kept = false;
+        plain.kind = c.kind == Change::DeleteValue ? Change::DeleteValue : Change::SetValue;
+        apply(root, plain, keptWrites);
+        return;
+    }
     switch (c.kind) {
     case Change::CreateKey: findIn(&root, c.path, true); break;
     case Change::DeleteKey:
@@ -491,9 +515,17 @@ void RegistryStore::apply(Key& root, const Change& c)
     }
 }
 
+void RegistryStore::applyAll(Key& root, const std::vector<Change>& changes)
+{
+    KeptWrites keptWrites;
+    for (const Change& c : changes)
+        apply(root, c, keptWrites);
+}
+
 void RegistryStore::change(Change c)
 {
-    apply(*root_, c);
+    KeptWrites none;
+    apply(*root_, c, none);
     changes_.push_back(std::move(c));
 }
 
@@ -617,8 +649,8 @@ void RegistryStore::refresh()
     std::unique_ptr<Key> current = readCurrent(&failure);
     if (!current)
         return;
-    for (const Change& c : changes_)
-        apply(*current, c);
+    base_ = copyOf(*current);
+    applyAll(*current, changes_);
     root_ = std::move(current);
 }
 
@@ -649,8 +681,7 @@ void RegistryStore::flush()
         if (!failure.isEmpty())
             failed(failure);
         if (merged) {
-            for (const Change& c : changes_)
-                apply(*merged, c);
+            applyAll(*merged, changes_);
         } else {
             // Damaged since it was read: it was set aside, and what this copy knows is written.
             merged = parse(serialize(*root_), nullptr);
@@ -672,6 +703,7 @@ void RegistryStore::flush()
             if (!committed)
                 failed(file.errorString());
         }
+        base_ = copyOf(*merged);
         root_ = std::move(merged);
         changes_.clear();
         lastFailure_.clear();
@@ -717,8 +749,15 @@ void RegistryStore::keepChanges()
         putValue(k, QStringLiteral("Kind"), RegValue::fromInteger(c.kind));
         putValue(k, QStringLiteral("Name"), RegValue::fromString(c.name));
         putValue(k, QStringLiteral("Value"), c.value);
-        if (c.expected)
-            putValue(k, QStringLiteral("Expected"), *c.expected);
+        // The value as this copy last saw it in the file, for a value's change.
+        std::optional<RegValue> base = c.expected;
+        bool baseKnown = c.kept ? c.baseKnown : true;
+        if (!c.kept && (c.kind == Change::SetValue || c.kind == Change::DeleteValue))
+            base = valueIn(base_.get(), c.path, c.name);
+        if (baseKnown)
+            putValue(k, QStringLiteral("HasBase"), RegValue::fromInteger(1));
+        if (base)
+            putValue(k, QStringLiteral("Expected"), *base);
         Key& path = *childOf(&k, QStringLiteral("Path"), true);
         for (qsizetype i = 0; i < c.path.size(); ++i)
             putValue(path, keptNumber(i), RegValue::fromString(c.path[i]));
@@ -739,21 +778,8 @@ void RegistryStore::keepChanges()
 
 void RegistryStore::takeKeptChanges()
 {
-    const QFileInfo info(path_);
-    const QString prefix = info.fileName() + QStringLiteral(".kept-");
-    const QDir folder = info.dir();
-    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        // A copy still running keeps its changes itself (this one's are its own again). The file
-        // is made this copy's by a rename, which only one of two copies starting at once achieves.
-        const qint64 owner = QStringView(name).mid(prefix.size()).split(QLatin1Char('-')).first().toLongLong();
-        const bool gone = owner == QCoreApplication::applicationPid() || (::kill(pid_t(owner), 0) != 0 && errno == ESRCH);
-        if (owner <= 0 || !gone)
-            continue;
-        QString mine;
-        for (int n = 1; mine.isEmpty() || QFileInfo::exists(mine); ++n)
-            mine = keptFile() + QStringLiteral("-%1").arg(n);
-        if (!QFile::rename(folder.filePath(name), mine))
-            continue;
+    KeptWrites keptWrites;
+    for (const QString& mine : TakeKeptFiles(path_, keptFile())) {
         // Read as the settings are: what is no regular file is never waited on.
         const std::optional<QByteArray> bytes = ReadRegularFile(mine, kSettingsLimit);
         if (!bytes) {
@@ -777,8 +803,12 @@ void RegistryStore::takeKeptChanges()
                 path << entry.value.text;
             if (kind->integer == Change::DeleteKey && path.isEmpty())
                 continue;
-            change({Change::Kind(kind->integer), path, valueName->text,
-                    valueOf(*k, QStringLiteral("Value")).value_or(RegValue()), valueOf(*k, QStringLiteral("Expected"))});
+            Change c{Change::Kind(kind->integer), path, valueName->text,
+                     valueOf(*k, QStringLiteral("Value")).value_or(RegValue()), valueOf(*k, QStringLiteral("Expected"))};
+            c.kept = true;
+            c.baseKnown = valueOf(*k, QStringLiteral("HasBase")).has_value() || c.kind == Change::SetIfUnchanged;
+            apply(*root_, c, keptWrites);
+            changes_.push_back(std::move(c));
         }
         // One without a change to write (damaged: the program's own file) goes at once.
         if (changes_.size() == before)

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -92,8 +93,10 @@ public:
     // Writes this store's changes since the last write into the file as it is now, unless they
     // leave it as it is; raises RegistryError on failure (the changes stay for the next write).
     // When the program ends (SharedLock::ending) and another copy holds the file all that time,
-    // the changes are kept beside it (keptFile) and the next start takes them in as its own, to
-    // write them with its first write.
+    // the changes are kept beside it (keptFile), each value's with the value the file held when
+    // this copy last read or wrote it. The next start takes them in as its own, in the order they
+    // were kept, to write them with its first write: a value only where the file still holds that
+    // one (or one an earlier kept change wrote), so that no newer value of another copy is undone.
     void flush();
     // flush for the places where nothing could catch the error (destructors, the end of the
     // program): a failure goes to the write-failure handler, once for the same failure.
@@ -118,13 +121,21 @@ private:
         QString name;
         RegValue value;
         std::optional<RegValue> expected;
+        // Kept by a copy that ended: a value's change applies only where the file holds expected,
+        // the value as that copy last read or wrote it. A kept file of an earlier version names
+        // none (baseKnown false): its value goes only where the file has none, and it deletes none.
+        bool kept = false;
+        bool baseKnown = false;
     };
+    // The entries (readKey) of the values that kept changes set in one run of changes.
+    using KeptWrites = std::set<QString>;
     // What the program took from a value and what was stored when it did.
     struct Read {
         RegValue taken;
         std::optional<RegValue> stored;
     };
-    static void apply(Key& root, const Change& change);
+    static void apply(Key& root, const Change& change, KeptWrites& keptWrites);
+    static void applyAll(Key& root, const std::vector<Change>& changes);
     void change(Change c);
     void load();
     std::unique_ptr<Key> readCurrent(QString* failure, QByteArray* bytes = nullptr);
@@ -138,6 +149,7 @@ private:
     QString loadWarning_;
     QString lastFailure_; // thrown or reported since the last good write
     std::unique_ptr<Key> root_;
+    std::unique_ptr<Key> base_; // the file as this copy last read or wrote it
     std::vector<Change> changes_;
     std::map<QString, Read> reads_; // by readKey
     QStringList taken_;             // the kept files of ended copies, removed once written

@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -51,17 +53,127 @@ QString leftoverName(QString name)
     return head + name;
 }
 
-// The owner, group and mode of the file replaced. An owner or group the user may not give stays
-// the user's; a set-ID bit then goes with it.
+// Gives the temporary file fd the owner and group of the file it replaces; false when the user may
+// not.
+bool KeepOwner(int fd, const struct stat& target)
+{
+    return ::fchown(fd, target.st_uid, target.st_gid) == 0;
+}
+
+// For a writer that puts the file in place by name: the owner, group and mode of the file
+// replaced. An owner or group the user may not give stays the user's; a set-ID bit then goes with
+// it.
 bool KeepOwnerAndMode(int fd, const struct stat& target)
 {
     mode_t mode = target.st_mode & 07777;
-    if (::fchown(fd, target.st_uid, target.st_gid) != 0) {
+    if (!KeepOwner(fd, target)) {
         mode &= ~S_ISUID;
         if (::fchown(fd, uid_t(-1), target.st_gid) != 0)
             mode &= ~S_ISGID;
     }
     return ::fchmod(fd, mode) == 0;
+}
+
+// Copies every extended attribute of from, its access list among them, to the file to; false when
+// one cannot be read or set (another user's name space, a file system without them).
+bool CopyAttributes(const QByteArray& from, int to)
+{
+    ssize_t size = ::listxattr(from.constData(), nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    QByteArray names(size, '\0');
+    size = ::listxattr(from.constData(), names.data(), size_t(names.size()));
+    if (size < 0)
+        return false;
+    names.truncate(size);
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t length = ::getxattr(from.constData(), name.constData(), nullptr, 0);
+        if (length < 0)
+            return false;
+        QByteArray value(length, '\0');
+        const ssize_t read = ::getxattr(from.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (read < 0 || ::fsetxattr(to, name.constData(), value.constData(), size_t(read), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Writes what from holds, from its start, over the start of to and cuts to there; errno on failure.
+bool CopyContent(int from, int to)
+{
+    char buffer[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(to, buffer + done, size_t(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                if (w == 0)
+                    errno = ENOSPC;
+                return false;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    return ::ftruncate(to, at) == 0 && ::fsync(to) == 0;
+}
+
+// A file this save made, removed only while it is still the one made.
+struct MadeFile {
+    QByteArray name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    void remove() const
+    {
+        struct stat now {};
+        if (::lstat(name.constData(), &now) == 0 && now.st_dev == device && now.st_ino == inode)
+            ::unlink(name.constData());
+    }
+};
+
+// A whole copy of target's content (read from fd) beside it, under a name no file has: the name
+// with "~", or ".~N~" (a long name cut to make room). False with errno when it cannot be made;
+// made names the file.
+bool MakeBackup(const QString& target, int fd, MadeFile& made)
+{
+    const QFileInfo info(target);
+    for (int n = 0; n < 100; ++n) {
+        const QString suffix = n == 0 ? QStringLiteral("~") : QStringLiteral(".~%1~").arg(n);
+        QString name = info.fileName();
+        while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > kNameMax)
+            name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+        made.name = QFile::encodeName(info.absolutePath() + u'/' + name + suffix);
+        const int backup = ::open(made.name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (backup < 0 && errno == EEXIST)
+            continue;
+        if (backup < 0)
+            return false;
+        struct stat st {};
+        ::fstat(backup, &st);
+        made.device = st.st_dev;
+        made.inode = st.st_ino;
+        const bool copied = CopyContent(fd, backup);
+        const int error = errno;
+        ::close(backup);
+        if (!copied) {
+            made.remove();
+            errno = error;
+        }
+        return copied;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 mode_t ModeOf(QFileDevice::Permissions p)
@@ -89,8 +201,17 @@ QString SaveErrorText(int error, const QString& folder)
     const QString shown = QDir::toNativeSeparators(folder);
     switch (error) {
     case EACCES:
-    case EPERM:
+    case EPERM: {
+        // A folder the user may write into whose sticky bit keeps others' files from being replaced.
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(folder);
+        if (::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0) {
+            if (::stat(name.constData(), &st) == 0 && (st.st_mode & S_ISVTX))
+                return QStringLiteral("文件夹“%1”设有粘滞位：只有文件的所有者才能替换其中的文件。").arg(shown);
+            return qt_error_string(error);
+        }
         return QStringLiteral("没有写入文件夹“%1”的权限。").arg(shown);
+    }
     case ENOENT:
     case ENOTDIR:
         return QStringLiteral("文件夹“%1”不存在。").arg(shown);
@@ -113,7 +234,11 @@ QString SaveErrorText(int error, const QString& folder)
     }
 }
 
-int OpenSaveTemp(QString& tempName, const QString& target)
+namespace {
+
+// A new, marked temporary file beside target, for reading and writing. keep: called with the
+// target's status when it exists; false fails the open with errno.
+int OpenTemp(QString& tempName, const QString& target, const std::function<bool(int, const struct stat&)>& keep)
 {
     const QFileInfo info(target);
     struct stat st {};
@@ -122,10 +247,10 @@ int OpenSaveTemp(QString& tempName, const QString& target)
     for (int attempt = 0; attempt < 16; ++attempt) {
         tempName = info.absolutePath() + u'/' + leftoverName(info.fileName());
         const QByteArray name = QFile::encodeName(tempName);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd < 0 || !exists || KeepOwnerAndMode(fd, st))
+        if (fd < 0 || !exists || keep(fd, st))
             return fd;
         const int error = errno;
         ::close(fd);
@@ -134,6 +259,13 @@ int OpenSaveTemp(QString& tempName, const QString& target)
         return -1;
     }
     return -1;
+}
+
+} // namespace
+
+int OpenSaveTemp(QString& tempName, const QString& target)
+{
+    return OpenTemp(tempName, target, KeepOwnerAndMode);
 }
 
 void SweepSaveLeftovers(const QString& folder)
@@ -185,6 +317,9 @@ bool SaveFile::open(OpenMode mode)
     }
     final_ = target.absoluteFilePath();
     failed_ = false;
+    exists_ = false;
+    inPlace_ = false;
+    mode_ = -1;
     const QByteArray name = QFile::encodeName(final_);
     struct stat st {};
     if (::stat(name.constData(), &st) == 0) {
@@ -202,8 +337,17 @@ bool SaveFile::open(OpenMode mode)
             setErrorString(QStringLiteral("文件是只读的。"));
             return false;
         }
+        exists_ = true;
+        mode_ = int(st.st_mode & 07777);
+        // A rename would leave another name with the old content.
+        inPlace_ = st.st_nlink > 1;
     }
-    const int fd = OpenSaveTemp(temp_, final_);
+    // Only root gives a file away, and only a member of a group puts a file in it: else in place.
+    const int fd = OpenTemp(temp_, final_, [this](int temp, const struct stat& st) {
+        if (!inPlace_ && !KeepOwner(temp, st))
+            inPlace_ = true;
+        return true;
+    });
     if (fd < 0) {
         fail(errno);
         temp_.clear(); // it may name another save's file
@@ -216,7 +360,10 @@ bool SaveFile::open(OpenMode mode)
 
 bool SaveFile::setPermissions(QFileDevice::Permissions permissions)
 {
-    return fd_ >= 0 && ::fchmod(fd_, ModeOf(permissions)) == 0;
+    if (fd_ < 0 || ::fchmod(fd_, ModeOf(permissions)) != 0)
+        return false;
+    mode_ = int(ModeOf(permissions));
+    return true;
 }
 
 qint64 SaveFile::readData(char*, qint64)
@@ -248,8 +395,22 @@ bool SaveFile::commit()
         discard();
         return false;
     }
+    // What the file carries goes with it, or it is written in place.
+    if (exists_ && !inPlace_ && !CopyAttributes(QFile::encodeName(final_), fd_))
+        inPlace_ = true;
+    if (!(inPlace_ ? writeInPlace() : replaceTarget()))
+        return false;
+    SweepSaveLeftovers(FolderOf(final_));
+    return true;
+}
+
+bool SaveFile::replaceTarget()
+{
     int error = 0;
-    if (::fsync(fd_) != 0)
+    // After the content, whose write clears set-ID bits.
+    if (mode_ >= 0 && ::fchmod(fd_, mode_t(mode_)) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd_) != 0)
         error = errno;
     if (::close(fd_) != 0 && error == 0)
         error = errno;
@@ -262,7 +423,49 @@ bool SaveFile::commit()
         return false;
     }
     temp_.clear();
-    SweepSaveLeftovers(FolderOf(final_));
+    return true;
+}
+
+bool SaveFile::writeInPlace()
+{
+    const auto failWith = [this](const QString& why) {
+        discard();
+        failed_ = true;
+        setErrorString(why);
+        return false;
+    };
+    if (::fsync(fd_) != 0)
+        return failWith(SaveErrorText(errno, FolderOf(final_)));
+    const int target = ::open(QFile::encodeName(final_).constData(), O_RDWR | O_CLOEXEC);
+    if (target < 0)
+        return failWith(errno == EACCES ? QStringLiteral("无法读取文件原来的内容，不能先为它做备份。")
+                                        : SaveErrorText(errno, FolderOf(final_)));
+    MadeFile backup;
+    if (!MakeBackup(final_, target, backup)) {
+        const int error = errno;
+        ::close(target);
+        return failWith(SaveErrorText(error, FolderOf(final_)));
+    }
+    if (!CopyContent(fd_, target)) {
+        const QString why = SaveErrorText(errno, FolderOf(final_));
+        // The old content back from the backup, which stays when even that fails.
+        const int saved = ::open(backup.name.constData(), O_RDONLY | O_CLOEXEC);
+        const bool restored = saved >= 0 && CopyContent(saved, target);
+        if (saved >= 0)
+            ::close(saved);
+        ::close(target);
+        if (!restored)
+            return failWith(why + QStringLiteral("文件只写入了一部分，原来的内容保存在“%1”。")
+                                      .arg(QDir::toNativeSeparators(QFile::decodeName(backup.name))));
+        backup.remove();
+        return failWith(why);
+    }
+    // The write cleared set-ID bits; only the owner and root may set them again.
+    if (mode_ >= 0)
+        ::fchmod(target, mode_t(mode_));
+    ::close(target);
+    backup.remove();
+    discard();
     return true;
 }
 

@@ -4,6 +4,13 @@
 // ".zqsave-", six letters or digits, "-" and the target's name, a mark no file of the user's
 // carries; a save ended before its rename (a kill, a power cut) leaves such a file, and only such
 // files are swept.
+//
+// A rename would change what the file carries when it has another name (a hard link), extended
+// attributes or an access list that cannot all be copied, an owner other than the saver (only root
+// gives a file away) or a folder that does not let the saver replace it. Such a file is written in
+// place instead, as careful editors do: first its old content is copied whole into a backup beside
+// it (the name with "~", or ".~N~" when that is taken), which goes once the new content is on disk;
+// a save that breaks off in the middle leaves it for the user.
 
 #include <QFile>
 #include <QIODevice>
@@ -11,9 +18,10 @@
 
 namespace zq {
 
-// A file saved over keeps what its user set on it: its owner, group and mode bits (set-ID bits and
-// all). A normal user cannot give a file away: then the saved file is the user's, in the file's
-// group when the user is a member of it, and loses a set-ID bit that would lend the user's rights.
+// A file saved over keeps what its user set on it: its owner, group, mode bits (set-ID bits and
+// all, set after the content, whose write clears them), links, access list and extended
+// attributes. Written in place by a normal user who is not its owner, it loses its set-ID bits, as
+// at any write by another user.
 class SaveFile : public QIODevice {
 public:
     explicit SaveFile(const QString& fileName);
@@ -29,7 +37,7 @@ public:
     // what the mode bits say (no write bit at all), for root as for everyone, and for a normal
     // user also a file the user may not write.
     bool open(OpenMode mode) override;
-    // The temporary file's, so the target's once committed.
+    // The temporary file's at once, and the target's once committed.
     bool setPermissions(QFileDevice::Permissions permissions);
     // The temporary file's descriptor, for a sync while writing.
     int handle() const { return fd_; }
@@ -45,12 +53,18 @@ protected:
 private:
     void discard();
     void fail(int error);
+    bool replaceTarget();
+    bool writeInPlace();
 
     QString fileName_;
     QString final_;
     QString temp_;
     int fd_ = -1;
     bool failed_ = false;
+    bool exists_ = false;
+    bool inPlace_ = false;
+    // The mode the target ends with; none for a new file without setPermissions.
+    int mode_ = -1;
 };
 
 // Creates a new, marked temporary file beside target for writing and returns its descriptor, its

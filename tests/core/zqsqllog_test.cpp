@@ -8,7 +8,9 @@
 #include "core/zqsub.h"
 #include "core/zqtextfile.h"
 #include "platform/textencoding.h"
+#include "platform/sharedlock.h"
 #include "support/killedsave.h"
+#include "support/lockholder.h"
 #include "support/watchdog.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <atomic>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -290,12 +295,14 @@ TEST_F(SQLLog, AStatementSavedWhileAnotherCopySavedTakesANumberOfItsOwn)
     EXPECT_FALSE(QFile::exists(zqOption.TempDir + "SQLLOG.IDX.lock")) << "the lock goes with the write";
 }
 
-// The lock of the history, made by hand as another copy's would be.
+// The lock of the history, made by hand as another copy's would be, a minute ago.
 void WriteLock(const QByteArray& content)
 {
     QFile lock(zqOption.TempDir + "SQLLOG.IDX.lock");
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write(content);
+    ASSERT_TRUE(lock.flush());
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
 }
 
 QStringList Texts()
@@ -328,7 +335,6 @@ TEST_F(SQLLog, ALockThatMayNeverBeFreedIsToldOnceAndKeepsTheChanges)
         QByteArray lock;
     } locks[] = {
         {"an empty lock file", ""},
-        {"another machine's", "4242\n/usr/bin/zq12\nanother-" + host + "\n"},
         {"a stopped copy's", QByteArray::number(stopped.processId()) + "\n" +
                                  QStandardPaths::findExecutable("sleep").toUtf8() + "\n" + host + "\n"},
     };
@@ -378,6 +384,114 @@ TEST_F(SQLLog, ALockOfACopyRunningHereIsWaitedFor)
     other.join();
     EXPECT_TRUE(saved);
     EXPECT_EQ(Texts(), QStringList({"two", "one"}));
+}
+
+// The lock of a copy gone since, whose process id a live process of another program took, costs
+// no wait and loses nothing.
+TEST_F(SQLLog, ALockWhoseIdAnotherProcessTookIsTakenOver)
+{
+    ASSERT_TRUE(SaveSQLLog({"one"}));
+    const QString lock = zqOption.TempDir + "SQLLOG.IDX.lock";
+    {
+        zqtest::LockHolder reused(lock, zqtest::LockHolder::Reused);
+        EXPECT_TRUE(SaveSQLLog({"two"}));
+    }
+    SQLLogList.swapItemsAt(0, 1); // a move in the history list, for the exit to write
+    {
+        zqtest::LockHolder reused(lock, zqtest::LockHolder::Reused);
+        EXPECT_NO_THROW(SaveSQLLogIndex());
+    }
+    LoadSQLLogIndex();
+    EXPECT_EQ(Texts(), QStringList({"one", "two"}));
+}
+
+// Another machine that shares the work folder writes its entries under its own lock while this
+// copy writes its own: each waits for the other's lock, and no entry of either is lost.
+TEST_F(SQLLog, TwoWritersOnTwoMachinesLoseNoEntry)
+{
+    constexpr int kEach = 100;
+    zqOption.SQLBuf = 4 * kEach;
+    ASSERT_TRUE(QDir().mkpath(zqOption.TempDir));
+    const auto& utf8 = zq::TextEncoding::of(zq::TextEncoding::Utf8);
+    const QByteArray lockName = QFile::encodeName(zqOption.TempDir + "SQLLOG.IDX.lock");
+    const QByteArray holder = "4242\n/usr/bin/zq12\nanother-" + QSysInfo::machineHostName().toUtf8() + "\n";
+    std::atomic<int> otherFailed = 0;
+    std::thread other([&] {
+        for (int i = 0; i < kEach; ++i) {
+            int fd;
+            while ((fd = ::open(lockName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644)) < 0)
+                QThread::yieldCurrentThread();
+            if (::write(fd, holder.constData(), size_t(holder.size())) != holder.size())
+                ++otherFailed;
+            ::close(fd);
+            try {
+                QStringList index;
+                if (QFile::exists(SQLLogIndexFile()))
+                    index = ReadTextLines(SQLLogIndexFile(), utf8);
+                index.removeAll(QString());
+                index.prepend(QStringLiteral("THERE%1.SQL").arg(i));
+                WriteTextFile(SQLLogIndexFile(), index.join("\r\n") + "\r\n", utf8, true);
+            } catch (const EzqError&) {
+                ++otherFailed;
+            }
+            ::unlink(lockName.constData());
+        }
+    });
+    int failed = 0;
+    for (int i = 0; i < kEach; ++i) {
+        try {
+            if (!SaveSQLLog({QStringLiteral("here %1").arg(i)}))
+                ++failed;
+        } catch (const EzqError&) {
+            ++failed;
+        }
+    }
+    other.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(otherFailed, 0);
+    LoadSQLLogIndex();
+    QStringList theirs, ours;
+    for (const QString& name : SQLLogList)
+        (name.startsWith("THERE") ? theirs : ours) << name;
+    EXPECT_EQ(theirs.size(), kEach);
+    EXPECT_EQ(ours.size(), kEach);
+    EXPECT_EQ(ReadSQLLog(ours.first()), QStringList{QStringLiteral("here %1").arg(kEach - 1)});
+}
+
+// An end while a live copy holds the history all that time keeps the texts not written yet
+// beside the index; the next start writes them once the holder let go, or, while it still holds
+// them, the next save.
+TEST_F(SQLLog, WhatAnEndUnderALiveHolderKeepsTheNextStartOrSaveWrites)
+{
+    ASSERT_TRUE(SaveSQLLog({"written"}));
+    const auto kept = [] { return QDir(zqOption.TempDir).entryList({"SQLLOG.IDX.kept-*"}, QDir::Files); };
+    for (const bool holderStays : {false, true}) {
+        SCOPED_TRACE(holderStays ? "written by the next save" : "written by the next start");
+        {
+            zqtest::LockHolder live(zqOption.TempDir + "SQLLOG.IDX.lock", zqtest::LockHolder::Running);
+            zq::SharedLock::endBy(QDeadlineTimer(0));
+            EXPECT_THROW(SaveSQLLog({"pending 1"}), EzqError);
+            EXPECT_FALSE(SaveSQLLog({"pending 2"}));
+            EXPECT_NO_THROW(SaveSQLLogIndex());
+            zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+            EXPECT_EQ(kept().size(), 1);
+            if (holderStays) {
+                LoadSQLLogIndex(); // the next start, under the holder: the texts wait in memory
+                EXPECT_EQ(kept().size(), 1);
+            }
+            live.LetGo();
+            if (!holderStays)
+                LoadSQLLogIndex();
+            else
+                ASSERT_TRUE(SaveSQLLog({"after"}));
+        }
+        EXPECT_TRUE(kept().isEmpty());
+        LoadSQLLogIndex();
+        QStringList expected = {"pending 2", "pending 1", "written"};
+        if (holderStays)
+            expected = QStringList{"after", "pending 2", "pending 1", "pending 2", "pending 1", "written"};
+        EXPECT_EQ(Texts(), expected);
+    }
 }
 
 } // namespace

@@ -271,6 +271,40 @@ TEST_P(EndSignal, WhileAnotherCopyHoldsTheHistory)
     EXPECT_EQ(lock.readAll(), holder) << "a live holder keeps its lock";
 }
 
+// Another running copy holds the history all through the end, and the signal comes while a run
+// waits for it: the end gives up the wait, keeps every text not written yet beside the index, and
+// the next start writes them once the holder let go.
+TEST_P(EndSignal, DuringARunsWaitForTheHistoryKeepsEveryText)
+{
+    LoadSQLLogIndex();
+    const QString lockFile = zqOption.TempDir + "SQLLOG.IDX.lock";
+    const auto lockText = [&] { QFile f(lockFile); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); };
+    const auto kept = [] { return QDir(zqOption.TempDir).entryList({"SQLLOG.IDX.kept-*"}, QDir::Files); };
+    zqtest::LockHolder other(lockFile, zqtest::LockHolder::Running);
+    const QByteArray holder = lockText();
+    // A text saved before under the holder, not written yet.
+    zq::SharedLock::endBy(QDeadlineTimer(0));
+    EXPECT_THROW(SaveSQLLog({"SELECT 1 FROM DUAL"}), EzqError);
+    zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+    Type(sql, "UPDATE T SET A = 1");
+    DialogResponder r;
+    EndsWhole([&] {
+        ::kill(::getpid(), GetParam());
+        sql->actExec->trigger();
+    });
+    EXPECT_EQ(lockText(), holder) << "the end did not wait for the holder";
+    EXPECT_EQ(kept().size(), 1);
+
+    other.LetGo();
+    SQLLogList.clear();
+    LoadSQLLogIndex(); // as the next start does
+    QStringList texts;
+    for (const QString& name : SQLLogList)
+        texts << ReadSQLLog(name).join('\n');
+    EXPECT_EQ(texts, QStringList({"UPDATE T SET A = 1", "SELECT 1 FROM DUAL"}));
+    EXPECT_TRUE(kept().isEmpty());
+}
+
 // The settings are not written under a live holder: the end keeps them beside the file, and they
 // are written once the holder lets go.
 TEST_P(EndSignal, WhileAnotherCopyHoldsTheSettings)

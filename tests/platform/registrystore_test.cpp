@@ -3,7 +3,10 @@
 #include "support/lockholder.h"
 #include "support/zqtest.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -384,4 +387,147 @@ TEST(RegistryStore, WhatAnEndUnderALiveHolderKeepsTheNextStartWrites)
     EXPECT_EQ(after.value("Options", "Old"), RegValue::fromInteger(1));
     EXPECT_FALSE(after.keyExists("Gone"));
     EXPECT_TRUE(kept().isEmpty()) << "written, the kept changes go";
+}
+
+namespace {
+
+// Ends a copy of the program that read path and sets each value of sets under "Options", while a
+// live copy holds the settings all that time: its changes are kept beside the file. Returns the
+// kept file.
+QString EndKeeping(const QString& path, const std::vector<std::pair<QString, int>>& sets)
+{
+    const QStringList before = QDir(zqtest::TestDir()).entryList({"r.reg.kept-*"}, QDir::Files);
+    {
+        zqtest::LockHolder live(path + ".lock", zqtest::LockHolder::Running);
+        zq::SharedLock::endBy(QDeadlineTimer(0));
+        {
+            RegistryStore ending(path, false);
+            for (const auto& [name, value] : sets)
+                ending.setValue("Options", name, RegValue::fromInteger(value));
+            EXPECT_NO_THROW(ending.flush());
+        }
+        zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+        live.LetGo();
+    }
+    const QStringList after = QDir(zqtest::TestDir()).entryList({"r.reg.kept-*"}, QDir::Files);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    for (const QString& name : after)
+        if (!before.contains(name))
+            return zqtest::TestDir() + "/" + name;
+    return {};
+}
+
+// Gives a kept file the name of a copy gone since, kept secondsAgo.
+QString AsKeptBy(const QString& kept, const QString& pid, int secondsAgo)
+{
+    const QString renamed = zqtest::TestDir() + "/r.reg.kept-" + pid;
+    EXPECT_TRUE(QFile::rename(kept, renamed));
+    QFile f(renamed);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    return renamed;
+}
+
+std::optional<RegValue> Option(const QString& path, const QString& name)
+{
+    return RegistryStore(path, true).value("Options", name);
+}
+
+} // namespace
+
+// A kept change goes in at the next start only where the file still holds the value the ending
+// copy last saw: a value another copy wrote after the end stays.
+TEST(RegistryStore, AKeptChangeNeverUndoesANewerValueOfAnotherCopy)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    {
+        RegistryStore setup(path, false);
+        setup.setValue("Options", "Newer", RegValue::fromInteger(70));
+        setup.setValue("Options", "Same", RegValue::fromInteger(70));
+    }
+    // Another copy, started before the end, writes after it.
+    {
+        RegistryStore other(path, false);
+        EndKeeping(path, {{"Newer", 71}, {"Same", 71}, {"Missing", 71}});
+        other.setValue("Options", "Newer", RegValue::fromInteger(88));
+        other.flush();
+    }
+    {
+        RegistryStore next(path, false);
+        EXPECT_EQ(next.value("Options", "Newer"), RegValue::fromInteger(88));
+        next.flush();
+    }
+    EXPECT_EQ(Option(path, "Newer"), RegValue::fromInteger(88));
+    EXPECT_EQ(Option(path, "Same"), RegValue::fromInteger(71));
+    EXPECT_EQ(Option(path, "Missing"), RegValue::fromInteger(71));
+    EXPECT_TRUE(QDir(zqtest::TestDir()).entryList({"r.reg.kept-*"}, QDir::Files).isEmpty());
+}
+
+// Kept files go in in the order they were kept, whatever their process ids: the later change
+// wins, though the value the earlier one wrote at this start differs from what the later one saw.
+TEST(RegistryStore, KeptFilesGoInInTheOrderTheyWereKept)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    {
+        RegistryStore setup(path, false);
+        setup.setValue("Options", "Value", RegValue::fromInteger(70));
+    }
+    QProcess ended;
+    ended.start(QStandardPaths::findExecutable("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    // Two copies running side by side end one after the other; the earlier one's by a process id
+    // that sorts after the later one's in every order. Set aside meanwhile, the earlier's kept
+    // file is not taken by the later one's start.
+    const QString aside = zqtest::TestDir() + "/aside";
+    ASSERT_TRUE(QFile::rename(EndKeeping(path, {{"Value", 73}}), aside));
+    const QString later = AsKeptBy(EndKeeping(path, {{"Value", 72}}), QString::number(endedPid), 10);
+    const QString earlier = AsKeptBy(aside, "999999999", 20);
+    {
+        RegistryStore next(path, false);
+        EXPECT_EQ(next.value("Options", "Value"), RegValue::fromInteger(72));
+        next.flush();
+    }
+    EXPECT_EQ(Option(path, "Value"), RegValue::fromInteger(72));
+    EXPECT_FALSE(QFile::exists(earlier));
+    EXPECT_FALSE(QFile::exists(later));
+}
+
+// A kept file of an earlier version names no value the ending copy saw: its change fills in a
+// value the file lacks and replaces none.
+TEST(RegistryStore, AKeptFileOfAnEarlierVersionReplacesNoValue)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    {
+        RegistryStore setup(path, false);
+        setup.setValue("Options", "Present", RegValue::fromInteger(70));
+    }
+    QFile kept(path + ".kept-999999999");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("ZQ12 REGISTRY 2\n"
+               "[00000001]\n\"Kind\"=dword:00000002\n\"Name\"=\"Present\"\n\"Value\"=dword:00000047\n"
+               "[00000001\\Path]\n\"00000000\"=\"Options\"\n"
+               "[00000002]\n\"Kind\"=dword:00000002\n\"Name\"=\"Absent\"\n\"Value\"=dword:00000047\n"
+               "[00000002\\Path]\n\"00000000\"=\"Options\"\n");
+    kept.close();
+    RegistryStore(path, false).flush();
+    EXPECT_EQ(Option(path, "Present"), RegValue::fromInteger(70));
+    EXPECT_EQ(Option(path, "Absent"), RegValue::fromInteger(0x47));
+    EXPECT_FALSE(QFile::exists(kept.fileName()));
+}
+
+// The lock of a copy gone since, whose process id a live process of another program took, costs
+// no wait: the change is written.
+TEST(RegistryStore, ALockWhoseIdAnotherProcessTookIsTakenOver)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    zqtest::LockHolder reused(path + ".lock", zqtest::LockHolder::Reused);
+    {
+        RegistryStore s(path, false);
+        s.setValue("Options", "Changed", RegValue::fromInteger(2));
+        EXPECT_NO_THROW(s.flush());
+    }
+    EXPECT_EQ(Option(path, "Changed"), RegValue::fromInteger(2));
+    EXPECT_FALSE(QFile::exists(path + ".lock"));
 }

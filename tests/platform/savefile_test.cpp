@@ -1,6 +1,7 @@
 #include "platform/savefile.h"
 
 #include "platform/registrystore.h"
+#include "support/filecarries.h"
 #include "support/killedsave.h"
 #include "support/zqtest.h"
 
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+#include <sys/xattr.h>
 #include <csignal>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -80,6 +85,14 @@ void Give(const QString& path, const FileOwner& owner)
     const QByteArray name = QFile::encodeName(path);
     ASSERT_EQ(::chown(name.constData(), owner.uid, owner.gid), 0) << path.toStdString();
     ASSERT_EQ(::chmod(name.constData(), owner.mode), 0) << path.toStdString();
+}
+
+// Lets everyone pass through every folder of this program's own down to dir, which gets mode.
+void OpenTheWayDown(const QString& dir, unsigned mode)
+{
+    for (QString up = QFileInfo(zqtest::TestDir()).absoluteFilePath(); up.startsWith(zqtest::ProgramDir()); up = QFileInfo(up).path())
+        ASSERT_EQ(::chmod(QFile::encodeName(up).constData(), 0711), 0) << up.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), mode), 0) << dir.toStdString();
 }
 
 // Saves "new" into each file from a child process that runs as nobody: per file "saved" or the
@@ -269,32 +282,26 @@ TEST(SaveFile, KeepsTheOwnerGroupAndModeOfTheFileItReplaces)
 }
 
 // Saved by a normal user (nobody): a file the user may not write, and a folder the user may not
-// write into, are refused with the reason. A file of another user that the user may write
-// becomes the user's (no one but root gives a file away), in its group when the user is a member,
-// with its mode, but without a set-ID bit that would now lend the user's rights.
-TEST(SaveFile, ANormalUserIsToldWhyASaveIsRefusedAndKeepsWhatItMay)
+// write into, are refused with the reason.
+TEST(SaveFile, ANormalUserIsToldWhyASaveIsRefused)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "saving as another user takes root";
     const QString dir = zqtest::TestDir() + "/user/";
     ASSERT_TRUE(QDir().mkpath(dir + "closed"));
-    // The user must pass through every folder of this program's own down to the test's.
-    for (QString up = zqtest::TestDir(); up.startsWith(zqtest::ProgramDir()); up = QFileInfo(up).path())
-        ASSERT_EQ(::chmod(QFile::encodeName(up).constData(), 0711), 0) << up.toStdString();
-    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
+    OpenTheWayDown(dir, 0777);
     ASSERT_EQ(::chmod(QFile::encodeName(dir + "closed").constData(), 0755), 0);
     Give(dir + "readonly.sql", {"", kNobody, kNobody, 0444});
     Give(dir + "root.sql", {"", 0, 0, 0644});
     Give(dir + "closed/open.sql", {"", 0, 0, 0666});
-    Give(dir + "shared.sql", {"", 0, kNobody, 0664});
-    Give(dir + "setuid.sh", {"", 0, 0, 04777});
+    Give(dir + "closed/own.sql", {"", kNobody, kNobody, 0644});
     const QString closed = "没有写入文件夹“" + QDir::toNativeSeparators(dir + "closed") + "”的权限。";
     const struct {
         const char* name;
         QString outcome;
     } cases[] = {
         {"readonly.sql", "文件是只读的。"}, {"root.sql", "文件是只读的。"}, {"closed/open.sql", closed},
-        {"closed/new.sql", closed},         {"shared.sql", "saved"},       {"setuid.sh", "saved"},
+        {"closed/own.sql", closed},         {"closed/new.sql", closed},
     };
     QStringList names;
     for (const auto& c : cases)
@@ -304,13 +311,131 @@ TEST(SaveFile, ANormalUserIsToldWhyASaveIsRefusedAndKeepsWhatItMay)
     for (qsizetype i = 0; i < outcomes.size(); ++i)
         EXPECT_EQ(outcomes[i], cases[i].outcome) << cases[i].name;
 
-    for (const char* refused : {"readonly.sql", "root.sql", "closed/open.sql"})
+    for (const char* refused : {"readonly.sql", "root.sql", "closed/open.sql", "closed/own.sql"})
         EXPECT_EQ(Read(dir + refused), "old") << refused;
-    EXPECT_FALSE(QFile::exists(dir + "closed/new.sql"));
-    EXPECT_EQ(Entries(dir + "closed"), QStringList{"open.sql"});
-    EXPECT_EQ(Read(dir + "shared.sql"), "new");
-    EXPECT_EQ(OwnerOf(dir + "shared.sql"), (FileOwner{"", kNobody, kNobody, 0664}));
-    EXPECT_EQ(OwnerOf(dir + "setuid.sh"), (FileOwner{"", kNobody, kNobody, 0777}));
+    EXPECT_EQ(Entries(dir + "closed"), QStringList({"open.sql", "own.sql"}));
+}
+
+// The reason given when the folder may be written into but its sticky bit keeps another's file
+// from being replaced.
+TEST(SaveFile, TheStickyBitIsNamedAsTheReason)
+{
+    const QString dir = zqtest::TestDir() + "/sticky";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 01777), 0);
+    EXPECT_EQ(zq::SaveErrorText(EPERM, dir), "文件夹“" + QDir::toNativeSeparators(dir) + "”设有粘滞位：只有文件的所有者才能替换其中的文件。");
+}
+
+// Saved over by root and by a normal user (nobody), a file keeps all it carries: its other names,
+// its access list, its extended attributes, its owner, group and mode with set-ID bits, also in
+// a folder with the sticky bit. Only a write by a normal user into another's file clears set-ID
+// bits, as any write of another user does. The backup made for a save in place goes, and a file
+// of the user's that has its name stays.
+TEST(SaveFile, KeepsEverythingTheFileCarriesForRootAndANormalUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to another user and saving as another user take root";
+    constexpr unsigned kColleague = 4321;
+    struct Case {
+        const char* name;
+        FileOwner owner;
+        QByteArray acl; // none when empty
+        QByteArray note;
+        const char* link; // a second name, or none
+        unsigned modeAfterNobody; // 0: as before
+    };
+    const Case cases[] = {
+        {"linked.sql", {"", kNobody, kNobody, 0644}, {}, {}, "linked-too.sql", 0},
+        {"rootlinked.sql", {"", 0, 0, 0666}, {}, {}, "rootlinked-too.sql", 0},
+        {"acl.sql", {"", kNobody, kNobody, 0660}, zqtest::AccessList(6, {{kColleague, 6}}, 4, 6, 0), {}, nullptr, 0},
+        {"colleague.sql", {"", 0, 0, 0660}, zqtest::AccessList(6, {{kNobody, 6}}, 4, 6, 0), {}, nullptr, 0},
+        {"note.sql", {"", kNobody, kNobody, 0644}, {}, "kept 保留", nullptr, 0},
+        {"setuid.sh", {"", kNobody, kNobody, 04755}, {}, {}, nullptr, 0},
+        {"setgid.sh", {"", kNobody, kNobody, 02775}, {}, {}, nullptr, 0},
+        {"others.sql", {"", 0, 0, 0666}, {}, {}, nullptr, 0},
+        {"group.sql", {"", 0, kNobody, 0664}, {}, {}, nullptr, 0},
+        {"others.sh", {"", 0, 0, 06777}, {}, {}, nullptr, 0777},
+        {"sticky/others.sql", {"", 0, 0, 0666}, {}, {}, nullptr, 0},
+        {"sticky/own.sql", {"", kNobody, kNobody, 0640}, {}, "mine", nullptr, 0},
+    };
+    for (const bool asRoot : {true, false}) {
+        const QString dir = zqtest::TestDir() + (asRoot ? "/root/" : "/nobody/");
+        ASSERT_TRUE(QDir().mkpath(dir + "sticky"));
+        OpenTheWayDown(dir, 0777);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir + "sticky").constData(), 01777), 0);
+        QStringList files;
+        std::map<QString, QString> before;
+        for (const Case& c : cases) {
+            const QString path = dir + c.name;
+            Give(path, c.owner);
+            const QByteArray name = QFile::encodeName(path);
+            if (!c.acl.isEmpty() && ::setxattr(name.constData(), "system.posix_acl_access", c.acl.constData(), size_t(c.acl.size()), 0) != 0) {
+                if (errno == ENOTSUP) {
+                    GTEST_SKIP() << "the test folder's file system keeps no access lists";
+                }
+                FAIL() << c.name << ": " << std::strerror(errno);
+            }
+            if (!c.note.isEmpty() && ::setxattr(name.constData(), "user.note", c.note.constData(), size_t(c.note.size()), 0) != 0) {
+                if (errno == ENOTSUP) {
+                    GTEST_SKIP() << "the test folder's file system keeps no extended attributes";
+                }
+                FAIL() << c.name << ": " << std::strerror(errno);
+            }
+            if (c.link) {
+                ASSERT_EQ(::link(name.constData(), QFile::encodeName(dir + c.link).constData()), 0);
+            }
+            before[c.name] = zqtest::Carried(path);
+            files << path;
+        }
+        // A backup of the user's own, where ours would go first.
+        WriteAged(dir + "linked.sql~", "the user's backup", 0);
+        const QStringList entries = Entries(dir);
+        const QStringList entriesSticky = Entries(dir + "sticky");
+
+        QStringList outcomes;
+        if (asRoot) {
+            for (const QString& file : files) {
+                zq::SaveFile save(file);
+                const bool saved = save.open(QIODevice::WriteOnly) && save.write("new") == 3 && save.commit();
+                outcomes << (saved ? QStringLiteral("saved") : save.errorString());
+            }
+        } else {
+            outcomes = SavedAsNobody(files);
+        }
+        ASSERT_EQ(outcomes.size(), qsizetype(std::size(cases))) << outcomes.join('\n').toStdString();
+        for (qsizetype i = 0; i < outcomes.size(); ++i) {
+            const Case& c = cases[i];
+            const QString path = dir + c.name;
+            SCOPED_TRACE(std::string(asRoot ? "root saves " : "nobody saves ") + c.name);
+            EXPECT_EQ(outcomes[i], "saved");
+            EXPECT_EQ(Read(path), "new");
+            if (c.link) {
+                EXPECT_EQ(Read(dir + c.link), "new");
+            }
+            QString expected = before[c.name];
+            if (!asRoot && c.modeAfterNobody)
+                expected.replace(QStringLiteral("mode %1 ").arg(c.owner.mode, 0, 8), QStringLiteral("mode %1 ").arg(c.modeAfterNobody, 0, 8));
+            EXPECT_EQ(zqtest::Carried(path), expected);
+        }
+        EXPECT_EQ(Read(dir + "linked.sql~"), "the user's backup");
+        EXPECT_EQ(Entries(dir), entries) << "nothing left beside";
+        EXPECT_EQ(Entries(dir + "sticky"), entriesSticky) << "nothing left beside";
+    }
+}
+
+// Written in place, a file whose name takes all the room a name has gets a backup under a name cut
+// to fit, which goes once the save is complete.
+TEST(SaveFile, AFileWithTheLongestNameIsWrittenInPlace)
+{
+    const QString dir = zqtest::TestDir() + "/long/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString name = QString(251, u'x') + ".sql";
+    WriteAged(dir + name, "old", 0);
+    ASSERT_EQ(::link(QFile::encodeName(dir + name).constData(), QFile::encodeName(dir + "other.sql").constData()), 0);
+    const QStringList before = Entries(dir);
+    ASSERT_TRUE(Save(dir + name, "new"));
+    EXPECT_EQ(Read(dir + "other.sql"), "new");
+    EXPECT_EQ(Entries(dir), before);
 }
 
 // A link is kept: the file it points to takes the new content.

@@ -30,6 +30,7 @@
 #include "sqltext/zqformat.h"
 #include "sqltext/zqscript.h"
 #include "support/dialogresponder.h"
+#include "support/filecarries.h"
 #include "support/gridkeys.h"
 #include "support/gridpaint.h"
 #include "support/hostilesql.h"
@@ -79,7 +80,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <chrono>
 #include <thread>
 #include <sys/stat.h>
@@ -1092,6 +1096,46 @@ TEST_F(SQLWindowFiles, GbkAndUtf8ScriptsShowAsWrittenAndSaveBackUnchangedUnderEv
     EXPECT_EQ(Bytes(dir.filePath("new.sql")), QString("SELECT '中文' FROM DUAL").toUtf8());
 }
 
+// 保存 over a team's script keeps what the file carries: another name of it, the access list that
+// lets a colleague write it without opening it to the group, an extended attribute, its mode.
+TEST_F(SQLWindowFiles, SavingOverAScriptKeepsItsOtherNameAccessListAndAttributes)
+{
+    TfrmSQL* f = Open();
+    zqOption.Encoding = 2;
+    const QByteArray acl = zqtest::AccessList(6, {{4321, 6}}, 4, 6, 0);
+    for (const bool linked : {true, false}) {
+        const QString file = Put(linked ? "linked.sql" : "alone.sql", "SELECT 1 FROM DUAL\r\n");
+        const QByteArray name = QFile::encodeName(file);
+        ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+        if (::setxattr(name.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0
+            || ::setxattr(name.constData(), "user.note", "team", 4, 0) != 0) {
+            if (errno == ENOTSUP) {
+                GTEST_SKIP() << "the test folder's file system keeps no access lists or extended attributes";
+            }
+            FAIL() << std::strerror(errno);
+        }
+        const QString alias = dir.filePath("alias.sql");
+        if (linked) {
+            ASSERT_EQ(::link(name.constData(), QFile::encodeName(alias).constData()), 0);
+        }
+        const QString before = zqtest::Carried(file);
+        const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        Choose(file);
+        f->actOpen->trigger();
+        f->txtSQL->setText("SELECT 2 FROM DUAL");
+        Choose(file);
+        r.Answer(IDOK);
+        f->actSave->trigger();
+        EXPECT_EQ(r.Asked(r.Count() - 1).text, "已经输出到文件。");
+        EXPECT_EQ(Bytes(file), "SELECT 2 FROM DUAL\r\n");
+        if (linked) {
+            EXPECT_EQ(Bytes(alias), "SELECT 2 FROM DUAL\r\n") << "the other name reads the new text too";
+        }
+        EXPECT_EQ(zqtest::Carried(file), before) << file.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries) << "nothing left beside";
+    }
+}
+
 TEST_F(SQLWindowFiles, AFileNoEncodingReadsIsNamedWhenItOpensAndSavingOverItAsksFirst)
 {
     TfrmSQL* f = Open();
@@ -1498,8 +1542,9 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
     EXPECT_TRUE(f->txtSQL->isModified());
 }
 
-// A history lock that may never be freed (here another machine's) costs no wait and is told at
-// the first run only; the statements run, and their texts are written once the lock is gone.
+// A history lock that may never be freed (here an empty one, left a while ago by a copy that ended
+// while making it) costs no wait and is told at the first run only; the statements run, and their
+// texts are written once the lock is gone.
 TEST_F(SQLWindow, AHistoryLockedForGoodIsToldOnceAndLosesNoText)
 {
     TfrmSQL* f = Open();
@@ -1508,7 +1553,7 @@ TEST_F(SQLWindow, AHistoryLockedForGoodIsToldOnceAndLosesNoText)
     {
         QFile file(lock);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("4242\nzq12\nanother-host\n");
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     }
     DialogResponder r;
     r.Answer(IDOK).Answer(IDOK).Answer(IDOK); // the lock, then two row counts

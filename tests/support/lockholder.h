@@ -1,9 +1,13 @@
 #pragma once
 // Another running copy of the program holding a lock file: a process of its own, running or
 // stopped, named in the lock file as the program names a holder. It holds the lock far longer
-// than any test waits, until it lets go or the holder object goes.
+// than any test waits, until it lets go or the holder object goes. Reused: the lock of a copy gone
+// since whose process id a live process of another program has now (the start time it names is
+// not that process's).
 //
 //   zqtest::LockHolder other(zqtest::TestDir() + "/user.reg.lock", zqtest::LockHolder::Stopped);
+
+#include "platform/sharedlock.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,7 +23,7 @@ namespace zqtest {
 
 class LockHolder {
 public:
-    enum State { Running, Stopped };
+    enum State { Running, Stopped, Reused };
 
     LockHolder(const QString& lockFile, State state) : lockFile_(lockFile)
     {
@@ -44,7 +48,11 @@ public:
         QFile lock(lockFile_);
         if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             ADD_FAILURE() << "the lock is taken already: " << lockFile_.toStdString();
-        lock.write(QByteArray::number(process_.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        const quint64 started = zq::ProcessStartTime(process_.processId());
+        if (started == 0)
+            ADD_FAILURE() << "no start time of the holder";
+        lock.write(QByteArray::number(process_.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n"
+                   + QByteArray::number(state == Reused ? started - 1 : started) + "\n");
     }
     ~LockHolder()
     {
