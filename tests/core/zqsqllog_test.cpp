@@ -430,7 +430,7 @@ TEST_F(SQLLog, TwoWritersOnTwoMachinesLoseNoEntry)
                     index = ReadTextLines(SQLLogIndexFile(), utf8);
                 index.removeAll(QString());
                 index.prepend(QStringLiteral("THERE%1.SQL").arg(i));
-                WriteTextFile(SQLLogIndexFile(), index.join("\r\n") + "\r\n", utf8, true);
+                WriteOwnTextFile(SQLLogIndexFile(), index.join("\r\n") + "\r\n", utf8, true);
             } catch (const EzqError&) {
                 ++otherFailed;
             }
