@@ -1160,7 +1160,8 @@ protected:
     }
 
     // What an earlier road left behind moves nothing in the next: each starts with the fixture
-    // files as they first were, an empty clipboard and no widget with the focus, as it does alone
+    // files as they first were, an empty clipboard, and the main window active with no widget
+    // focused (a window that opens takes the focus only in the active window), as it does alone
     // (ZQ_RANDOM_WINDOW).
     void StartAfresh()
     {
@@ -1169,6 +1170,8 @@ protected:
         clipboard->clear();
         if (clipboard->supportsSelection())
             clipboard->clear(QClipboard::Selection);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), zqtest::kWaitMs));
         if (QWidget* focus = QApplication::focusWidget())
             focus->clearFocus();
         Settle();
@@ -1576,8 +1579,8 @@ QStringList Tree(const QString& folder)
 }
 
 // The run changes nothing above its own folder: the folder that holds it (one of this test's,
-// with a tree of files beside it) is as it was after a user who, in the script window's file view,
-// tries to go up, presses F2 and types.
+// with a tree of files beside it) is as it was after a user who, in the script window's file view
+// of the fixture files, renames one, goes into their folder and tries to go above the run's own.
 TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
 {
     QTemporaryDir above, records;
@@ -1599,7 +1602,10 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
                                      false);
     ASSERT_TRUE(child.passed) << qPrintable(child.output);
     EXPECT_EQ(Tree(above.path()), before);
-    EXPECT_TRUE(Record(record).join('\n').contains(". no key Backspace into ")) << "the user tried to go up";
+    const QByteArray steps = Record(record).join('\n');
+    EXPECT_TRUE(steps.contains(". no key Backspace into ")) << "the user tried to go up";
+    EXPECT_TRUE(steps.contains("\" renamed \"")) << "the user renamed a file";
+    EXPECT_TRUE(steps.contains(". folder <home>/脚本 shown")) << "the user went into the folder";
 }
 
 // A fault while a window closes in teardown, a SIGSEGV or a stack overflow, names the seed, the
