@@ -646,11 +646,13 @@ private:
     }
 
     // While a statement runs, the program holds the user's input: the answer waits for its end,
-    // which the statement's speed does not move. (The wait's loop runs no timers.)
+    // which the statement's speed does not move. (The wait's loop runs no timers.) A modal window
+    // on top is answered once it is active, as a user answers what has come up: when its
+    // activation comes hangs on what ran before.
     void Later(const QPointer<QWidget>& w)
     {
-        QTimer::singleShot(InputHeld() ? 1 : 0, this, [this, w] {
-            if (InputHeld()) {
+        QTimer::singleShot(InputHeld() || Inactive(w) ? 1 : 0, this, [this, w] {
+            if (InputHeld() || Inactive(w)) {
                 Later(w);
                 return;
             }
@@ -658,6 +660,15 @@ private:
             if (w && w->isVisible())
                 Answer(w);
         });
+    }
+
+    // A modal window on top that is not yet the active one; asked to become it.
+    static bool Inactive(QWidget* w)
+    {
+        if (!w || !w->isVisible() || !w->isModal() || w->isActiveWindow() || QApplication::activeModalWidget() != w)
+            return false;
+        w->activateWindow();
+        return true;
     }
 
     void Answer(QWidget* w)
