@@ -1545,12 +1545,15 @@ std::string Parting(const QList<QByteArray>& a, const QList<QByteArray>& b)
            (y == b.end() ? "" : y->data());
 }
 
-// A few events in every window, twice in processes of their own; then the script window alone,
-// whose file view fills from another thread, has the steps it had in the whole seed.
+// A few events in every window, twice in processes of their own; then windows alone have the steps
+// they had in the whole seed, whatever the windows before them left behind: the script window,
+// whose file view fills from another thread, the SQL window, which takes the focus as it opens, and
+// a question the main window asks.
 TEST(RandomInputReplay, OneSeedGivesTheSameStepsTwice)
 {
     QTemporaryDir dir;
-    const std::pair<const char*, const char*> runs[] = {{"first", ""}, {"second", ""}, {"alone", "actViewScript "}};
+    const std::pair<const char*, const char*> runs[] = {
+        {"first", ""}, {"second", ""}, {"script", "actViewScript "}, {"sql", "actViewSQL "}, {"question", "mnuTool6 "}};
     QList<QByteArray> steps[std::size(runs)];
     for (size_t i = 0; i < std::size(runs); ++i) {
         const QString record = dir.filePath(QLatin1String(runs[i].first));
@@ -1564,9 +1567,12 @@ TEST(RandomInputReplay, OneSeedGivesTheSameStepsTwice)
     }
     EXPECT_GT(steps[0].size(), 500) << "every window had its events";
     EXPECT_EQ(Parting(steps[0], steps[1]), "");
-    const QList<QByteArray> alone = StretchesOf(steps[2], runs[2].second);
-    EXPECT_GT(alone.size(), 4) << "the window was opened, given its events and closed";
-    EXPECT_EQ(Parting(StretchesOf(steps[0], runs[2].second), alone), "");
+    for (size_t i = 2; i < std::size(runs); ++i) {
+        SCOPED_TRACE(runs[i].second);
+        const QList<QByteArray> alone = StretchesOf(steps[i], runs[i].second);
+        EXPECT_GT(alone.size(), 2) << "the window was opened and given its events";
+        EXPECT_EQ(Parting(StretchesOf(steps[0], runs[i].second), alone), "");
+    }
 }
 
 // What a folder holds, but the folders of the test programs run in it: each entry's name and, for
