@@ -1,7 +1,7 @@
 // A hurried user at random over every window: the windows the main window's menus and tool bars
 // open and an editor of each kind of object, on the test server with a small HR schema, each given
 // clicks, double clicks, typing, keys, drags and pop-up menus, with every pop-up menu, message box
-// and dialog answered at random and some file dialogs answered with the files of a fixture folder.
+// and dialog answered at random and some file dialogs answered with the fixture files.
 // A window the user closed before its events were spent opens again the way it opened. Half of
 // each seed's windows run beside a second logon of the same user to the same database, the windows
 // tiled. After each window its windows close as a user closes them, answering their questions; one
@@ -14,7 +14,8 @@
 // the kinds it reached).
 //
 // The run keeps to the test program's own folder (its HOME): the user does not take a file view
-// above it, and a view that still gets there fails the run.
+// above it, and a view that still gets there fails the run. The fixture files are there, where the
+// script window's file view opens, and each road starts with them as they first were.
 //
 //   ZQ_RANDOM_SEED    the seeds: one ("7") or a list ("3,14,15,19"); default 3, 14, 15, 19
 //   ZQ_RANDOM_SEEDS   how many seeds from a single ZQ_RANDOM_SEED on (default 1)
@@ -44,6 +45,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -148,10 +150,11 @@ quint32 Mix(quint32 seed, quint32 n)
     return Fnv(QByteArray::number(n), Fnv(QByteArray::number(seed)));
 }
 
-// A text as the trail shows it: the test's own folder, another in each run, has one name.
+// A text as the trail shows it: the test's own folder and the program's, others in each run, have
+// one name each.
 QString Shown(QString text)
 {
-    return text.replace(zqtest::TestDir(), QStringLiteral("<test>"));
+    return text.replace(zqtest::TestDir(), QStringLiteral("<test>")).replace(zqtest::ProgramDir(), QStringLiteral("<home>"));
 }
 
 // What was done so far in the stretch of the run under way (a window's events, its teardown, a
@@ -366,6 +369,24 @@ QString ViewAboveOwnFolder()
     return {};
 }
 
+// The renames and folder changes of the file views shown go into the trail, as what the events did
+// to the files.
+void WatchFileViews()
+{
+    for (QAbstractItemView* view : FileViews()) {
+        QFileSystemModel* model = FileModel(view);
+        if (model->property("zqWatched").toBool())
+            continue;
+        model->setProperty("zqWatched", true);
+        QObject::connect(model, &QFileSystemModel::rootPathChanged, model,
+                         [](const QString& folder) { g_trail.Add(QStringLiteral("folder %1 shown").arg(folder)); });
+        QObject::connect(model, &QFileSystemModel::fileRenamed, model,
+                         [](const QString& folder, const QString& from, const QString& to) {
+                             g_trail.Add(QStringLiteral("\"%1\" renamed \"%2\" in %3").arg(from, to, folder));
+                         });
+    }
+}
+
 // Whether every file view shown lists its folder: the entries come from the file-system thread.
 bool FileViewsLoaded()
 {
@@ -534,16 +555,28 @@ private:
     std::mt19937 random_;
 };
 
-// The fixture folder of the file dialogs' answers: scripts in the encodings users have, documents
-// of the program's own and of another kind, an empty file and one of bytes.
-const char* const kFiles[] = {"script.sql", "gbk.sql", "utf16.sql", "rules.xml", "other.xml",
+// The fixture files, in the program's home beside its hidden folders: what the script window's file
+// view lists, and the file dialogs' answers. Scripts in the encodings users have, documents of the
+// program's own and of another kind, a text, an empty file, one of bytes, and a folder with a script.
+const char* const kFiles[] = {"script.sql", "gbk.sql", "utf16.sql", "rules.xml", "other.xml", "notes.txt",
                               "empty.txt",  "data.dmp", "ora_1.trc", "table.csv"};
 // The names a save is answered with: new ones, and one of the fixture's (its overwrite is asked).
 const char* const kSavedFiles[] = {"saved.sql", "saved.xml", "saved.txt", "script.sql"};
 
-void WriteFiles(const QString& folder)
+// Removes the entries of folder that a file view lists: the fixture files and what a window renamed,
+// saved or moved there. Its hidden entries (the program's settings and temporary folders) stay.
+void RemoveFiles(const QString& folder)
 {
-    QDir().mkpath(folder);
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                        : QFile::remove(entry.filePath()))
+            << qPrintable(entry.filePath());
+}
+
+// Puts the fixture files in folder as they first were, and nothing else a file view lists.
+void RestoreFiles(const QString& folder)
+{
+    ASSERT_NO_FATAL_FAILURE(RemoveFiles(folder));
     const QByteArray statements = "SELECT * FROM EMPLOYEES\n/\nSELECT 1 FROM DUAL\n";
     const QString script = QStringLiteral("-- 员工\n") + QString::fromLatin1(statements);
     QByteArray bytes;
@@ -558,11 +591,18 @@ void WriteFiles(const QString& folder)
         {"empty.txt", {}},
         {"data.dmp", bytes},
         {"ora_1.trc", "PARSING IN CURSOR #1 len=22 dep=0 uid=5 oct=3\nSELECT * FROM EMPLOYEES\nEND OF STMT\n"},
-        {"table.csv", "EMPLOYEE_ID,LAST_NAME\n100,King\n"}};
+        {"table.csv", "EMPLOYEE_ID,LAST_NAME\n100,King\n"},
+        {"notes.txt", "员工名单在 EMPLOYEES 表中。\n"},
+        {"脚本/部门.sql", "SELECT * FROM DEPARTMENTS\n"}};
+    QDir().mkpath(folder + QStringLiteral("/脚本"));
+    // Times of their own, a minute apart: a list sorted by date has one order in every run.
+    QDateTime time(QDate(2026, 12, 1), QTime(9, 0));
     for (const auto& [name, data] : files) {
-        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        QFile f(folder + QLatin1Char('/') + QString::fromUtf8(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
         f.write(data);
+        time = time.addSecs(60);
+        f.setFileTime(time, QFileDevice::FileModificationTime);
     }
 }
 
@@ -606,11 +646,13 @@ private:
     }
 
     // While a statement runs, the program holds the user's input: the answer waits for its end,
-    // which the statement's speed does not move. (The wait's loop runs no timers.)
+    // which the statement's speed does not move. (The wait's loop runs no timers.) A modal window
+    // on top is answered once it is active, as a user answers what has come up: when its
+    // activation comes hangs on what ran before.
     void Later(const QPointer<QWidget>& w)
     {
-        QTimer::singleShot(InputHeld() ? 1 : 0, this, [this, w] {
-            if (InputHeld()) {
+        QTimer::singleShot(InputHeld() || Inactive(w) ? 1 : 0, this, [this, w] {
+            if (InputHeld() || Inactive(w)) {
                 Later(w);
                 return;
             }
@@ -618,6 +660,15 @@ private:
             if (w && w->isVisible())
                 Answer(w);
         });
+    }
+
+    // A modal window on top that is not yet the active one; asked to become it.
+    static bool Inactive(QWidget* w)
+    {
+        if (!w || !w->isVisible() || !w->isModal() || w->isActiveWindow() || QApplication::activeModalWidget() != w)
+            return false;
+        w->activateWindow();
+        return true;
     }
 
     void Answer(QWidget* w)
@@ -964,6 +1015,7 @@ protected:
     }
     void TearDown() override
     {
+        RemoveFiles(zqtest::ProgramDir());
         answerer_.reset();
         SetDialogRunner(previousRunner_);
         FrameTest::TearDown();
@@ -980,9 +1032,7 @@ protected:
     // The run of one seed, in this process.
     void RunSeed(int seed, int events, const QString& only)
     {
-        const QString files = zqtest::TestDir() + QStringLiteral("/files");
-        ASSERT_NO_FATAL_FAILURE(WriteFiles(files));
-        answerer_ = std::make_unique<TAnswerer>(files);
+        answerer_ = std::make_unique<TAnswerer>(zqtest::ProgramDir());
         main->resize(1200, 800);
         seed_ = seed;
 
@@ -1080,6 +1130,7 @@ protected:
             QList<QPointer<QWidget>> before = Windows();
             if (road.connection)
                 before.removeAll(QPointer<QWidget>(front));
+            ASSERT_NO_FATAL_FAILURE(StartAfresh());
             g_trail.Start(QStringLiteral("seed %1: open %2").arg(seed).arg(road.name));
             const QPointer<QWidget> opened = road.open();
             if (road.editor) {
@@ -1117,6 +1168,24 @@ protected:
         if (!first_logon_)
             first_logon_ = NewLogon(QStringLiteral("logon"));
         return first_logon_;
+    }
+
+    // What an earlier road left behind moves nothing in the next: each starts with the fixture
+    // files as they first were, an empty clipboard, and the main window active with no widget
+    // focused (a window that opens takes the focus only in the active window), as it does alone
+    // (ZQ_RANDOM_WINDOW).
+    void StartAfresh()
+    {
+        ASSERT_NO_FATAL_FAILURE(RestoreFiles(zqtest::ProgramDir()));
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->clear();
+        if (clipboard->supportsSelection())
+            clipboard->clear(QClipboard::Selection);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), zqtest::kWaitMs));
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        Settle();
     }
 
     TfrmObject* NewLogon(const QString& which)
@@ -1208,6 +1277,7 @@ protected:
                 if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
                     main->mdiArea->setActiveSubWindow(sub);
                 window->activateWindow();
+                WatchFileViews();
                 user.Act(window);
                 Settle();
                 ++given;
@@ -1475,12 +1545,15 @@ std::string Parting(const QList<QByteArray>& a, const QList<QByteArray>& b)
            (y == b.end() ? "" : y->data());
 }
 
-// A few events in every window, twice in processes of their own; then the script window alone,
-// whose file view fills from another thread, has the steps it had in the whole seed.
+// A few events in every window, twice in processes of their own; then windows alone have the steps
+// they had in the whole seed, whatever the windows before them left behind: the script window,
+// whose file view fills from another thread, the SQL window, which takes the focus as it opens, and
+// a question the main window asks.
 TEST(RandomInputReplay, OneSeedGivesTheSameStepsTwice)
 {
     QTemporaryDir dir;
-    const std::pair<const char*, const char*> runs[] = {{"first", ""}, {"second", ""}, {"alone", "actViewScript "}};
+    const std::pair<const char*, const char*> runs[] = {
+        {"first", ""}, {"second", ""}, {"script", "actViewScript "}, {"sql", "actViewSQL "}, {"question", "mnuTool6 "}};
     QList<QByteArray> steps[std::size(runs)];
     for (size_t i = 0; i < std::size(runs); ++i) {
         const QString record = dir.filePath(QLatin1String(runs[i].first));
@@ -1494,9 +1567,12 @@ TEST(RandomInputReplay, OneSeedGivesTheSameStepsTwice)
     }
     EXPECT_GT(steps[0].size(), 500) << "every window had its events";
     EXPECT_EQ(Parting(steps[0], steps[1]), "");
-    const QList<QByteArray> alone = StretchesOf(steps[2], runs[2].second);
-    EXPECT_GT(alone.size(), 4) << "the window was opened, given its events and closed";
-    EXPECT_EQ(Parting(StretchesOf(steps[0], runs[2].second), alone), "");
+    for (size_t i = 2; i < std::size(runs); ++i) {
+        SCOPED_TRACE(runs[i].second);
+        const QList<QByteArray> alone = StretchesOf(steps[i], runs[i].second);
+        EXPECT_GT(alone.size(), 2) << "the window was opened and given its events";
+        EXPECT_EQ(Parting(StretchesOf(steps[0], runs[i].second), alone), "");
+    }
 }
 
 // What a folder holds, but the folders of the test programs run in it: each entry's name and, for
@@ -1520,8 +1596,8 @@ QStringList Tree(const QString& folder)
 }
 
 // The run changes nothing above its own folder: the folder that holds it (one of this test's,
-// with a tree of files beside it) is as it was after a user who, in the script window's file view,
-// tries to go up, presses F2 and types.
+// with a tree of files beside it) is as it was after a user who, in the script window's file view
+// of the fixture files, renames one, goes into their folder and tries to go above the run's own.
 TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
 {
     QTemporaryDir above, records;
@@ -1543,7 +1619,10 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
                                      false);
     ASSERT_TRUE(child.passed) << qPrintable(child.output);
     EXPECT_EQ(Tree(above.path()), before);
-    EXPECT_TRUE(Record(record).join('\n').contains(". no key Backspace into ")) << "the user tried to go up";
+    const QByteArray steps = Record(record).join('\n');
+    EXPECT_TRUE(steps.contains(". no key Backspace into ")) << "the user tried to go up";
+    EXPECT_TRUE(steps.contains("\" renamed \"")) << "the user renamed a file";
+    EXPECT_TRUE(steps.contains(". folder <home>/脚本 shown")) << "the user went into the folder";
 }
 
 // A fault while a window closes in teardown, a SIGSEGV or a stack overflow, names the seed, the

@@ -1,5 +1,7 @@
 #include "platform/zqmemory.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -174,16 +176,30 @@ int GrowHeapAndCutABlock()
 
 // The heap grown for the start stays in the heap for the next blocks, and the blocks cut from it
 // lie where the system may give large pages. In a process of its own, whose heap holds no free
-// stretch left by other tests that a block could be cut from instead.
+// stretch left by other tests that a block could be cut from instead: this program started again
+// for this test alone. (A death test would have GoogleTest keep the child's output in /tmp, outside
+// the test's folder.)
 TEST(Memory, GrownHeapIsKeptForTheNextBlocksInLargePages)
 {
 #if ZQ_ASAN
     GTEST_SKIP() << "the sanitizer's allocator has a policy of its own";
 #endif
+    if (qEnvironmentVariableIsSet("ZQ_GROW_HEAP_CHILD"))
+        std::_Exit(GrowHeapAndCutABlock());
     if (LargePageMode() == "never")
         GTEST_SKIP() << "the system gives no large pages";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(GrowHeapAndCutABlock()), ::testing::ExitedWithCode(0), "");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZQ_GROW_HEAP_CHILD"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    ASSERT_TRUE(child.waitForFinished(-1)) << child.errorString().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    // 2: the grown heap was not kept; 1: the block lies where no large page may be given.
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }
 
 // A block of tens of megabytes taken through new (a column of millions of values) lies where the
