@@ -1596,8 +1596,8 @@ QStringList Tree(const QString& folder)
 }
 
 // The run changes nothing above its own folder: the folder that holds it (one of this test's,
-// with a tree of files beside it) is as it was after a user who, in the script window's file view
-// of the fixture files, renames one, goes into their folder and tries to go above the run's own.
+// with a tree of files beside it) is as it was after users who, in the script window's file view
+// of the fixture files, rename one, go into their folder and try to go above the run's own.
 TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
 {
     QTemporaryDir above, records;
@@ -1610,16 +1610,20 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
         f.write(text);
     }
     const QStringList before = Tree(above.path());
-    const QString record = records.filePath(QStringLiteral("steps"));
-    const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "5"},
-                                      {"ZQ_RANDOM_EVENTS", "60"},
-                                      {"ZQ_RANDOM_WINDOW", "actViewScript "},
-                                      {"ZQ_RANDOM_RECORD", record},
-                                      {"TMPDIR", above.path()}},
-                                     false);
-    ASSERT_TRUE(child.passed) << qPrintable(child.output);
-    EXPECT_EQ(Tree(above.path()), before);
-    const QByteArray steps = Record(record).join('\n');
+    // Seed 5 goes into the folder and tries to go above the run's own; seed 18 renames a file.
+    QByteArray steps;
+    for (const char* seed : {"5", "18"}) {
+        const QString record = records.filePath(QStringLiteral("steps-") + QLatin1String(seed));
+        const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", seed},
+                                          {"ZQ_RANDOM_EVENTS", "60"},
+                                          {"ZQ_RANDOM_WINDOW", "actViewScript "},
+                                          {"ZQ_RANDOM_RECORD", record},
+                                          {"TMPDIR", above.path()}},
+                                         false);
+        ASSERT_TRUE(child.passed) << seed << qPrintable(child.output);
+        EXPECT_EQ(Tree(above.path()), before) << seed;
+        steps += Record(record).join('\n') + '\n';
+    }
     EXPECT_TRUE(steps.contains(". no key Backspace into ")) << "the user tried to go up";
     EXPECT_TRUE(steps.contains("\" renamed \"")) << "the user renamed a file";
     EXPECT_TRUE(steps.contains(". folder <home>/脚本 shown")) << "the user went into the folder";
