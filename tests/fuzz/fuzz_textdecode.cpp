@@ -101,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TzqIniFile read(file, chosen); // any file reads
     read.ReadString(QStringLiteral("WHERE"), QStringLiteral("00"), QString());
 
-    if (chosen.kind() == TextEncoding::Ansi || (chosen.kind() != TextEncoding::Utf7 && !wellFormed))
+    // The program writes its INI files in a Unicode encoding with its mark, UTF-8 where the chosen
+    // one has none (ANSI, UTF-7): what any of them reads back is well-formed text.
+    if (!wellFormed)
         return 0;
     QFile::remove(file);
     const QStringList values = text.split(QChar(u'|'));
