@@ -19,6 +19,11 @@ TzqTextFormat NewTextFormat(const TextEncoding& encoding, bool finalBreak)
     return format;
 }
 
+QByteArray NewFileMark(const TextEncoding& encoding)
+{
+    return NewTextFormat(encoding).Mark ? encoding.preamble() : QByteArray();
+}
+
 QStringList TzqTextRead::Lines() const
 {
     if (Text.isEmpty() && !Format.FinalBreak)

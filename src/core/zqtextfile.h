@@ -25,6 +25,8 @@ struct TzqTextFormat {
 // without which no reader can tell its byte order for sure; UTF-8 goes without, as Oracle's tools
 // want their scripts.
 TzqTextFormat NewTextFormat(const zq::TextEncoding& encoding, bool finalBreak = false);
+// The byte-order mark a new file of encoding starts with, as NewTextFormat writes it; empty for none.
+QByteArray NewFileMark(const zq::TextEncoding& encoding);
 
 struct TzqTextRead {
     QString Text; // lines joined by LF, without the last line's break

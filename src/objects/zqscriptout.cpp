@@ -181,7 +181,7 @@ QByteArray ScriptFileBytes(const QString& text)
 
 QByteArray ScriptFileMark()
 {
-    return NewTextFormat(GetTextEncoding()).Mark ? GetTextEncoding().preamble() : QByteArray();
+    return NewFileMark(GetTextEncoding());
 }
 
 // ---- source backups ----

@@ -220,8 +220,8 @@ public:
     {
         if (!FFile.open(QIODevice::WriteOnly))
             CannotWrite(file, FFile.errorString());
-        if (NewTextFormat(encoding).Mark)
-            WriteBytes(encoding.preamble());
+        if (const QByteArray mark = NewFileMark(encoding); !mark.isEmpty())
+            WriteBytes(mark);
     }
     void Commit() override
     {
@@ -247,7 +247,7 @@ class TAppendSink : public TScriptSink {
 public:
     TAppendSink(const QString& file, const zq::TextEncoding& encoding)
         : TScriptSink(encoding), FTarget(file), FTemp(file + QStringLiteral(".XXXXXX")),
-          FMark(NewTextFormat(encoding).Mark ? encoding.preamble() : QByteArray())
+          FMark(NewFileMark(encoding))
     {
         if (!FTemp.open())
             CannotWrite(file, FTemp.errorString());
