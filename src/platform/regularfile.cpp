@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,10 +39,32 @@ void SetReadError(QString* error, const QString& text)
 
 QString TooLarge(const QString& fileName, qint64 limit)
 {
-    return QStringLiteral("文件“%1”大于 %2 KB，无法读取。").arg(QDir::toNativeSeparators(fileName)).arg(limit / 1024);
+    return QStringLiteral("文件“%1”大于 %2，无法读取。").arg(QDir::toNativeSeparators(fileName), SizeText(limit));
 }
 
 } // namespace
+
+QString SizeText(qint64 bytes)
+{
+    constexpr qint64 kKB = 1024;
+    bytes = std::max<qint64>(bytes, 0);
+    if (bytes < kKB * kKB)
+        return QStringLiteral("%1 KB").arg((bytes + kKB - 1) / kKB);
+    static const char* const kUnits[] = {"MB", "GB", "TB"};
+    qint64 unit = kKB * kKB;
+    size_t i = 0;
+    for (; i + 1 < std::size(kUnits) && bytes >= unit * kKB; ++i)
+        unit *= kKB;
+    const QLatin1String name(kUnits[i]);
+    if (bytes < 10 * unit) {
+        // Tenths, rounded up; bytes * 10 stays far from the end of the range here.
+        const qint64 tenths = (bytes * 10 + unit - 1) / unit;
+        if (tenths % 10 != 0)
+            return QStringLiteral("%1.%2 %3").arg(tenths / 10).arg(tenths % 10).arg(name);
+        return QStringLiteral("%1 %2").arg(tenths / 10).arg(name);
+    }
+    return QStringLiteral("%1 %2").arg(bytes / unit + (bytes % unit != 0)).arg(name);
+}
 
 bool OpenRegularFile(QFile& file, QString* error, qint64 limit)
 {

@@ -23,4 +23,9 @@ bool OpenRegularFile(QFile& file, QString* error = nullptr, qint64 limit = 0);
 // reason in error.
 std::optional<QByteArray> ReadRegularFile(const QString& fileName, qint64 limit, QString* error = nullptr);
 
+// A file's size as it reads at once: KB below a megabyte, then MB, GB or TB, with one decimal
+// below 10 ("1.5 MB", "256 MB"). Rounded up, as file managers do, so that a file shown as 256 MB
+// is no larger than that and a file of one byte is not shown as empty.
+QString SizeText(qint64 bytes);
+
 } // namespace zq

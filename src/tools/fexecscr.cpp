@@ -17,6 +17,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsub.h"
 #include "app/zqsession.h"
+#include "platform/regularfile.h"
 #include "sqltext/zqscript.h"
 
 #include <QComboBox>
@@ -76,8 +77,8 @@ public:
         const QFileInfo info = fileInfo(index);
         switch (index.column()) {
         case 1:
-            // Kilobytes, rounded up, as the shell shows them; nothing for a folder.
-            return info.isDir() ? QString() : QStringLiteral("%1 KB").arg((info.size() + 1023) / 1024);
+            // Nothing for a folder.
+            return info.isDir() ? QString() : zq::SizeText(info.size());
         case 2: return iconProvider()->type(info);
         case 3: return info.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
         default: return QFileSystemModel::data(index, role);
@@ -207,14 +208,18 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     lstFile->header()->setSortIndicatorShown(true);
     lstFile->header()->setSortIndicator(0, Qt::AscendingOrder);
     FFileModel->sort(0, Qt::AscendingOrder);
-    // The name takes the width the other columns leave; they start as wide as their usual texts.
-    QHeaderView* fileHeader = lstFile->header();
-    fileHeader->setStretchLastSection(false);
-    fileHeader->setSectionResizeMode(0, QHeaderView::Stretch);
-    const int margins = 2 * (lstFile->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstFile) + 1);
-    for (const auto& [column, sample] : {std::pair{1, QStringLiteral("99999 KB")}, std::pair{3, QStringLiteral("0000/00/00 00:00")}})
-        fileHeader->resizeSection(column, std::max(fileHeader->sectionSizeHint(column),
-                                                   lstFile->fontMetrics().horizontalAdvance(sample) + margins));
+    // FitFileColumns sizes the columns whenever the rows or the width change.
+    lstFile->header()->setStretchLastSection(false);
+    lstFile->header()->setSectionResizeMode(QHeaderView::Interactive);
+    FFitFiles.setSingleShot(true);
+    FFitFiles.setInterval(0);
+    connect(&FFitFiles, &QTimer::timeout, this, &TfrmExecScript::FitFileColumns);
+    connect(FFileModel, &QAbstractItemModel::rowsInserted, &FFitFiles, qOverload<>(&QTimer::start));
+    connect(FFileModel, &QAbstractItemModel::rowsRemoved, &FFitFiles, qOverload<>(&QTimer::start));
+    connect(FFileModel, &QAbstractItemModel::dataChanged, &FFitFiles, qOverload<>(&QTimer::start));
+    connect(FFileModel, &QAbstractItemModel::layoutChanged, &FFitFiles, qOverload<>(&QTimer::start));
+    connect(FFileModel, &QFileSystemModel::directoryLoaded, &FFitFiles, qOverload<>(&QTimer::start));
+    lstFile->viewport()->installEventFilter(this);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(lblFolder);
     folderRow->addWidget(btnSelect);
@@ -436,6 +441,7 @@ bool TfrmExecScript::SetFolder(const QString& path)
     FFileModel->setRootPath(folder);
     lstFile->setRootIndex(FFileModel->index(folder));
     lstFile->selectionModel()->clear();
+    FFitFiles.start();
     // The folder and the folders above it, the top one first.
     QStringList chain;
     for (QDir dir(folder);; ) {
@@ -477,6 +483,34 @@ void TfrmExecScript::lstFileDblClick(const QModelIndex& index)
         actSelectExecute();
 }
 
+void TfrmExecScript::FitFileColumns()
+{
+    QHeaderView* header = lstFile->header();
+    const QModelIndex root = lstFile->rootIndex();
+    const int rows = FFileModel->rowCount(root);
+    const QFontMetrics metrics = lstFile->fontMetrics();
+    std::array<int, 4> need{};
+    for (int column = 0; column < int(need.size()); ++column) {
+        // The widest text by the font; the size hint of its cell adds the icon and the margins.
+        QModelIndex widest;
+        int widestWidth = -1;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = FFileModel->index(row, column, root);
+            if (const int width = metrics.horizontalAdvance(index.data().toString()); width > widestWidth) {
+                widest = index;
+                widestWidth = width;
+            }
+        }
+        int& width = need[size_t(column)];
+        width = header->sectionSizeHint(column);
+        if (widest.isValid())
+            width = std::max(width, lstFile->sizeHintForIndex(widest).width());
+    }
+    header->resizeSection(0, std::max(need[0], lstFile->viewport()->width() - need[1] - need[2] - need[3]));
+    for (int column = 1; column < int(need.size()); ++column)
+        header->resizeSection(column, need[size_t(column)]);
+}
+
 void TfrmExecScript::lstFileColumnClick(int column)
 {
     Qt::SortOrder order = Qt::AscendingOrder;
@@ -514,6 +548,8 @@ void TfrmExecScript::dropEvent(QDropEvent* e)
 
 bool TfrmExecScript::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == lstFile->viewport() && e->type() == QEvent::Resize)
+        FFitFiles.start();
     if (e->type() != QEvent::KeyPress)
         return TzqForm::eventFilter(watched, e);
     const auto* key = static_cast<QKeyEvent*>(e);

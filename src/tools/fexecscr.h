@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 
 class QAction;
 class QComboBox;
@@ -100,10 +101,16 @@ private:
     void MergeMenu(bool active);
     // The file view's folder read again.
     void RefreshFiles();
+    // Every text of the file view whole: the size, type and date columns as wide as their widest
+    // text, the name column the width they leave but never less than its widest name. A view
+    // too narrow for them all scrolls sideways, the names first.
+    void FitFileColumns();
 
     QSize FSavedSize;
     int FErrorCount = 0;
     bool FRunning = false;
     TzqDbWait* FWait = nullptr;
     QElapsedTimer FShown;
+    // Runs FitFileColumns once the file view's rows or width stop changing.
+    QTimer FFitFiles;
 };

@@ -96,7 +96,7 @@ TEST(RegularFile, ARegularFileIsReadWholeUpToTheLimit)
     const QString huge = zqtest::TestDir() + "/huge.sql";
     WriteBytes(huge, {});
     ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), qint64(8) << 30), 0);
-    const QString tooLarge = "文件“" + huge + "”大于 1024 KB，无法读取。";
+    const QString tooLarge = "文件“" + huge + "”大于 1 MB，无法读取。";
     {
         const zqtest::Watchdog watchdog("reading an 8 GB file", std::chrono::seconds(60));
         EXPECT_FALSE(zq::ReadRegularFile(huge, 1 << 20, &error));
@@ -113,4 +113,34 @@ TEST(RegularFile, ARegularFileIsReadWholeUpToTheLimit)
     const QString missing = zqtest::TestDir() + "/none.sql";
     EXPECT_FALSE(zq::ReadRegularFile(missing, 10, &error));
     EXPECT_TRUE(error.startsWith("无法读取文件“" + missing + "”")) << error.toStdString();
+}
+
+// Sizes read at once in the unit that fits them, rounded up: a file shown at a size is no larger,
+// and the program's own limits come out whole.
+TEST(RegularFile, SizesAreShownInTheUnitThatFitsThem)
+{
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 KB"},
+        {1, "1 KB"},
+        {1024, "1 KB"},
+        {1025, "2 KB"},
+        {(qint64(1) << 20) - 1, "1024 KB"},
+        {qint64(1) << 20, "1 MB"},
+        {qint64(3) << 19, "1.5 MB"},
+        {(qint64(1) << 20) + 1, "1.1 MB"},
+        {(qint64(10) << 20) - 1, "10 MB"},
+        {qint64(100) * 1000 * 1000, "96 MB"},
+        {qint64(256) << 20, "256 MB"},
+        {(qint64(256) << 20) + 1, "257 MB"},
+        {(qint64(1) << 30) - 1, "1024 MB"},
+        {qint64(8) << 30, "8 GB"},
+        {qint64(3) << 40, "3 TB"},
+        {qint64(5000) << 40, "5000 TB"},
+        {-1, "0 KB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zq::SizeText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
 }

@@ -37,6 +37,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
+#include <QFileInfo>
+#include <QStyleOptionViewItem>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -397,7 +400,7 @@ TEST_F(ExecScript, FilesThatCannotBeRunAreErrorsOfTheRunNamedInTheLog)
         QString error;
     };
     const Case cases[] = {
-        {huge, "文件“" + huge + "”大于 " + QString::number(kTextFileLimit / 1024) + " KB，无法读取。"},
+        {huge, "文件“" + huge + "”大于 256 MB，无法读取。"},
         {gone, "找不到脚本文件 [ " + gone + " ]。"},
         {dir.path(), "[ " + dir.path() + " ] 是文件夹，不能作为脚本执行。"},
         {binary, "脚本文件 [ " + binary + " ] 不是 UTF-8 编码的文本，没有执行。"},
@@ -643,33 +646,104 @@ TEST_F(ExecScript, TheFileViewShowsItsColumnsInChinese)
     }
 }
 
-// Maximized, the name column takes the width the other columns leave, and those stay as wide as
-// their texts.
-TEST_F(ExecScript, TheNameColumnTakesTheWidthTheOthersLeave)
+// Every text of the file view is drawn whole, at the size the window opens with, maximized and
+// narrowed by the user: the names (Chinese ones too) beside their icons, the dates to the minute,
+// the sizes in the unit that fits them. The names come first: a view too narrow for every column
+// shows them and scrolls sideways to the others.
+TEST_F(ExecScript, EveryNameDateAndSizeIsDrawnWholeAtEverySize)
 {
-    const QString name = "the_monthly_report_of_every_department_and_its_employees.sql";
-    Write(name, QByteArray("SELECT 1 FROM DUAL;\n"));
-    main->resize(1400, 900);
-    QApplication::processEvents();
+    const QStringList names = {"create_tables.sql", "月度报表_各部门.sql", "emp_salary_update_2026.sql", "README", "old"};
+    for (const QString& name : names.mid(0, 4))
+        Write(name, QByteArray("SELECT 1 FROM DUAL;\n"));
+    QDir(dir.path()).mkdir(names.last());
+    // A dump of 800 MB (sparse: nothing is written).
+    const QString dump = Write("full_dump.sql", QByteArray());
+    ASSERT_EQ(::truncate(QFile::encodeName(dump).constData(), qint64(800) << 20), 0);
     TfrmExecScript* w = Open();
     ASSERT_NE(w, nullptr);
-    w->parentWidget()->showMaximized();
     QTreeView* view = w->lstFile;
-    QAbstractItemModel* model = view->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 1; }, zqtest::kWaitMs));
-    QApplication::processEvents();
+    const QAbstractItemModel* model = view->model();
+    const QModelIndex root = view->rootIndex();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 6; }, zqtest::kWaitMs));
+
+    // The width the style leaves a cell's text when it draws the cell: its rectangle less the
+    // icon and the margins.
+    const auto textRoom = [&](const QModelIndex& index) {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(index);
+        option.widget = view;
+        option.index = index;
+        option.text = index.data().toString();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.decorationPosition = QStyleOptionViewItem::Left;
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull()) {
+            option.features |= QStyleOptionViewItem::HasDecoration;
+            option.icon = icon;
+            const int small = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+            option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(small, small);
+        }
+        const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+        return text.width() - 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    };
+    const auto whole = [&](int column) {
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex index = model->index(row, column, root);
+            if (view->fontMetrics().horizontalAdvance(index.data().toString()) > textRoom(index))
+                return false;
+        }
+        return true;
+    };
+    const auto check = [&](const char* size, bool namesInSight) {
+        // The columns are fitted once the rows and the width have settled.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whole(0) && whole(1) && whole(3); }, zqtest::kWaitMs)) << size;
+        const QFontMetrics fm = view->fontMetrics();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex name = model->index(row, 0, root);
+            const QString shown = name.data().toString();
+            EXPECT_TRUE(names.contains(shown) || shown == "full_dump.sql") << shown.toStdString();
+            EXPECT_LE(fm.horizontalAdvance(shown), textRoom(name)) << size << ": " << shown.toStdString();
+            view->scrollTo(name);
+            if (namesInSight) {
+                EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(name)))
+                    << size << ": " << shown.toStdString() << " in sight";
+            }
+            const QModelIndex date = model->index(row, 3, root);
+            const QDateTime modified = QFileInfo(dir.path() + "/" + shown).lastModified();
+            EXPECT_EQ(date.data().toString(), modified.toString("yyyy/MM/dd HH:mm")) << shown.toStdString();
+            EXPECT_LE(fm.horizontalAdvance(date.data().toString()), textRoom(date)) << size << ": " << shown.toStdString();
+            const QModelIndex bytes = model->index(row, 1, root);
+            EXPECT_LE(fm.horizontalAdvance(bytes.data().toString()), textRoom(bytes)) << size << ": " << shown.toStdString();
+            // Scrolled to, the date stands whole in the view.
+            view->scrollTo(date);
+            EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(date)))
+                << size << ": the date of " << shown.toStdString();
+        }
+        view->horizontalScrollBar()->setValue(0);
+        const QModelIndex first = model->index(0, 0, root);
+        EXPECT_EQ(view->visualRect(first).left(), 0) << size << ": the names at the left edge";
+    };
+    const QModelIndex dumpRow = static_cast<const QFileSystemModel*>(model)->index(dump);
+    EXPECT_EQ(model->index(dumpRow.row(), 1, root).data().toString(), "800 MB");
+
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_FALSE(sub->isMaximized());
+    ASSERT_LT(view->width(), 400) << "the size it opens with leaves the files half the window";
+    check("first size", true);
+    sub->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() > 400; }, zqtest::kWaitMs));
+    // Room to spare goes to the names: no empty room, no column past the edge.
     QHeaderView* header = view->header();
-    const QFontMetrics fm = view->fontMetrics();
-    int sum = 0;
-    for (int i = 0; i < header->count(); ++i)
-        sum += header->sectionSize(i);
-    EXPECT_EQ(sum, view->viewport()->width()) << "no empty room, no column past the edge";
-    EXPECT_GT(header->sectionSize(0), fm.horizontalAdvance(name) + 16) << "the name whole beside its icon";
-    const QString date = model->index(0, 3, view->rootIndex()).data().toString();
-    ASSERT_FALSE(date.isEmpty());
-    EXPECT_GE(header->sectionSize(3), fm.horizontalAdvance(date)) << "the date whole";
-    EXPECT_LE(header->sectionSize(3), std::max(header->sectionSizeHint(3), fm.horizontalAdvance(date)) + 40)
-        << "and no more";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->length() == view->viewport()->width(); }, zqtest::kWaitMs))
+        << header->length() << " of " << view->viewport()->width();
+    check("maximized", true);
+    sub->showNormal();
+    sub->resize(360, 260);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() < 200; }, zqtest::kWaitMs));
+    check("narrowed", false);
 }
 
 // A script written over in place (no file comes or goes, so the folder reports nothing) shows its
