@@ -154,6 +154,10 @@ public:
     // The code editor settings every code editor copies.
     TzqMemoProp prpEditor;
 
+signals:
+    // The options dialog changed the options: the windows that show what depends on them follow.
+    void OptionsChanged();
+
 protected:
     // The main window's widgets: the windows reach them only through the services above.
     friend void ApplyControlFont(QWidget* Control);

@@ -296,6 +296,7 @@ TfrmSQL::TfrmSQL(TzqSession* AOwner) : TzqForm(AOwner ? AOwner : frmMain->Curren
         actSQLPlusUpdate();
     });
     MergeMenu(frmMain->ActiveChildWindow() == this);
+    connect(frmMain, &TzqMainFrame::OptionsChanged, this, [this] { UpdateActions(); });
     UpdateActions();
     txtSQL->setFocus();
 }
@@ -454,12 +455,8 @@ bool TfrmSQL::CloseQuery()
 {
     // Text typed and neither run nor saved is in no file and no history entry; so is typed text
     // that a loaded text replaced when the history did not take it (Undo brings it back).
-    if ((txtSQL->isModified() && txtSQL->length() > 0) || FHiddenTyped) {
-        frmMain->ShowChildWindow(this);
-        if (MsgBox(QStringLiteral("当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n关闭窗口吗？"),
-                   MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-            return false;
-    }
+    if (!AskForTypedText(true))
+        return false;
     if (!KeepPendingEdits(this))
         return false;
     fraData->grdData1->SetDataSet(nullptr);
@@ -517,9 +514,11 @@ void TfrmSQL::OpenFiles(QStringList files)
         if (!read.Format.Clean)
             unclean.append({file, read.Format.Kind});
     }
+    if (!AskForTypedText(false))
+        return;
     // The files' text stands before the newest entry, as a new text does: 上一个 brings back
-    // what was typed.
-    if (KeepTypedText())
+    // what was typed, even when it was let go.
+    if (KeepTypedText(true))
         FLog = -1;
     ReplaceText(lines.join(u'\n'));
     // A save writes the text back as the (first) file was read.
@@ -534,14 +533,31 @@ void TfrmSQL::OpenFiles(QStringList files)
         MsgBox(TextFileWarning(file, kind), MB_ICONWARNING);
 }
 
-bool TfrmSQL::KeepTypedText()
+bool TfrmSQL::KeepTypedText(bool letGo)
 {
     if (!txtSQL->isModified() || txtSQL->length() == 0)
         return false;
     if (SaveLog(*EditorLines(txtSQL)))
         return true;
-    FHiddenTyped = true;
+    FHiddenTyped = FHiddenTyped || !letGo;
     return false;
+}
+
+bool TfrmSQL::AskForTypedText(bool closing)
+{
+    const bool typed = txtSQL->isModified() && txtSQL->length() > 0;
+    if (!typed && !(closing && FHiddenTyped))
+        return true;
+    frmMain->ShowChildWindow(this);
+    const QString lost = QStringLiteral("当前的SQL语句还没有执行或保存，%1后将会丢失。\r\n")
+                             .arg(closing ? QStringLiteral("关闭") : QStringLiteral("打开文件"));
+    if (!typed)
+        return MsgBox(lost + QStringLiteral("关闭窗口吗？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+    switch (MsgBox(lost + QStringLiteral("保存吗？"), MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    case IDYES: return SaveToFile();
+    case IDNO: return true;
+    default: return false;
+    }
 }
 
 bool TfrmSQL::SaveLog(const QStringList& lines)
@@ -577,8 +593,12 @@ void TfrmSQL::actOpenExecute()
 
 void TfrmSQL::actSaveExecute()
 {
-    if (txtSQL->length() == 0)
-        return;
+    if (txtSQL->length() > 0)
+        SaveToFile();
+}
+
+bool TfrmSQL::SaveToFile()
+{
     TzqFileDialog dialog(this, QStringLiteral("保存"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -586,17 +606,17 @@ void TfrmSQL::actSaveExecute()
     dialog.setDefaultSuffix(QStringLiteral("sql"));
     dialog.selectFile(QStringLiteral("Script.sql"));
     if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+        return false;
     const QString file = dialog.selectedFiles().first();
     const auto unclean = std::find_if(FUnclean.cbegin(), FUnclean.cend(),
                                       [&](const auto& read) { return QFileInfo(read.first) == QFileInfo(file); });
     // Both questions default to No: Return keeps the file's bytes.
     if (unclean != FUnclean.cend()
         && MsgBox(TextFileOverwriteQuestion(file, unclean->second), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-        return;
+        return false;
     TzqTextFormat format = FFileFormat.value_or(NewTextFormat(GetTextEncoding()));
     if (!SaveUserTextFile(file, EditorLines(txtSQL)->join(u'\n'), format))
-        return;
+        return false;
     if (FFileFormat) {
         FFileFormat->Kind = format.Kind;
         FFileFormat->Mark = format.Mark;
@@ -604,6 +624,7 @@ void TfrmSQL::actSaveExecute()
     FUnlogged = FUnlogged || txtSQL->isModified();
     txtSQL->setModified(false);
     MsgBox(QStringLiteral("已经输出到文件。"), MB_ICONINFORMATION);
+    return true;
 }
 
 bool TfrmSQL::eventFilter(QObject* watched, QEvent* e)
@@ -926,7 +947,7 @@ bool TfrmSQL::ExecuteStatement(TRun& run)
             TCheckList checks;
             if (run.MoreFollow())
                 checks << TCheckItem{QStringLiteral("不显示以下的结果对话框。"), &run.quiet};
-            MsgDlgChecks(QStringLiteral(" SQL语句执行完毕。。\n(对象：") + QString::number(query->RowsAffected()) +
+            MsgDlgChecks(QStringLiteral(" SQL语句执行完毕。\n(对象：") + QString::number(query->RowsAffected()) +
                              QStringLiteral(" 记录 )"),
                          MB_ICONINFORMATION, checks);
         }

@@ -162,8 +162,15 @@ private:
     void ReplaceText(const QString& text);
     // Text typed and neither run nor saved, about to be replaced, goes into the history, so that
     // the walk brings it back; true when it went in. When the history does not take it, closing
-    // asks for it.
-    bool KeepTypedText();
+    // asks for it, unless the user let it go (letGo).
+    bool KeepTypedText(bool letGo = false);
+    // Before closing, or opening files over it, asks for the text typed and neither run nor
+    // saved: 是 saves it first, 否 lets it go, 取消 keeps it; true when the caller may go on.
+    // Closing also asks for typed text that a replacement hid, which only Undo brings back and
+    // which cannot be saved from here: 是 closes, 否 keeps the window.
+    bool AskForTypedText(bool closing);
+    // The editor's text written to a file the user chooses; false when nothing was written.
+    bool SaveToFile();
     // lines as the newest history entry, the walk starting from it (FLog 0); true when written.
     bool SaveLog(const QStringList& lines);
     void ShowElapsed(qint64 ms);

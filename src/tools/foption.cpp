@@ -57,7 +57,7 @@ const TKindButton kKinds[] = {
     {"btnProc", "存储过程", 51},     {"btnFunc", "存储函数", 52},      {"btnPack", "存储包", 53},
     {"btnPackB", "存储包本体", 54},  {"btnType", "类型", 55},          {"btnTypeB", "类型本体", 56},
     {"btnTrigger", "触发器", 57},    {"btnSeq", "序列", 58},           {"btnCluster", "聚簇", 59},
-    {"btnSynonym", "同意名", 60},    {"btnMView", "物化视图", 61},     {"btnMViewlog", "物化视图日志", 62},
+    {"btnSynonym", "同义词", 60},    {"btnMView", "物化视图", 61},     {"btnMViewlog", "物化视图日志", 62},
     {"btnRefresh", "刷新组", 63},    {"btnDBLink", "数据库链接", 64},  {"btnLibrary", "类", 65},
     {"btnConst", "制约", 66},
 };
@@ -1097,6 +1097,8 @@ void TfrmOption::StoreOptions()
     }
 
     ApplyDateTimeFormats();
+    if (frmMain)
+        emit frmMain->OptionsChanged();
 }
 
 // ---- Format sample ----

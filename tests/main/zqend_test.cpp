@@ -147,7 +147,7 @@ TEST_P(EndSignal, WhileTheSQLWindowAsksWhetherToClose)
     r.Modal().AnswerWith(SignalWhileUp());
     EndsWhole([&] { sql->parentWidget()->close(); });
     ASSERT_EQ(r.Count(), 1);
-    EXPECT_EQ(r.Asked(0).text, "当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n关闭窗口吗？");
+    EXPECT_EQ(r.Asked(0).text, "当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n保存吗？");
     EXPECT_TRUE(SQLLogList.isEmpty()) << "the text was neither run nor kept";
 }
 

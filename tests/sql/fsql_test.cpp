@@ -27,6 +27,7 @@
 #include "sql/fsqlbldc.h"
 #include "sql/fsqllog.h"
 #include "sql/zqsqlbld.h"
+#include "tools/foption.h"
 #include "sqltext/zqformat.h"
 #include "sqltext/zqscript.h"
 #include "support/dialogresponder.h"
@@ -201,7 +202,7 @@ TEST_F(SQLWindow, AScriptRunsStatementByStatementWithTabsAndOneRowCountDialog)
     EXPECT_EQ(Sent(), QStringList({"SELECT EMPNO, ENAME FROM EMP", "UPDATE EMP SET SAL = SAL * 2",
                                    "begin\n  null;\nend;", "DELETE FROM BONUS", "SELECT DNAME FROM DEPT"}));
     ASSERT_EQ(r.Count(), 1);
-    EXPECT_EQ(r.Asked(0).text, " SQL语句执行完毕。。\n(对象：14 记录 )");
+    EXPECT_EQ(r.Asked(0).text, " SQL语句执行完毕。\n(对象：14 记录 )");
     EXPECT_EQ(r.Asked(0).checks, QStringList({"不显示以下的结果对话框。"}));
     EXPECT_EQ(Tabs(f), QStringList({"结果", "结果2"}));
     ASSERT_EQ(f->ResultFrames().size(), 2);
@@ -410,10 +411,30 @@ TEST_F(SQLWindow, TheSQLPlusButtonNamesTheOptionThatEnablesIt)
     QFile program(dir.path() + "/sqlplus");
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
     program.close();
-    zqOption.SQLPlus = program.fileName();
-    Type(f, "SELECT 1 FROM DUAL");
-    EXPECT_TRUE(f->actSQLPlus->isEnabled()) << "set while the window was open";
+    ASSERT_TRUE(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
+    // Set in 工具 → 选项 while the window is open: the button follows at once, and again when the
+    // option is cleared.
+    const auto setInOptions = [&](const QString& path) {
+        DialogResponder r;
+        r.AnswerWith([&](QDialog& d) {
+            auto& options = static_cast<TfrmOption&>(d);
+            options.txtSQLPlus->setText(path);
+            options.btnOk->click();
+        });
+        main->Action("actToolOption")->trigger();
+        ASSERT_EQ(r.Count(), 1);
+    };
+    setInOptions(program.fileName());
+    ASSERT_EQ(zqOption.SQLPlus, program.fileName());
+    auto* bar = f->findChild<QToolBar*>("tolOption");
+    ASSERT_NE(bar, nullptr);
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(f->actSQLPlus));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled()) << "set while the window was open";
     EXPECT_EQ(f->actSQLPlus->toolTip(), "叫出ORACLE SQL*Plus。");
+    setInOptions(QString());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(f->actSQLPlus->toolTip().contains("[详细设置]"));
     OracleHomePath = home;
 }
 
@@ -465,7 +486,7 @@ TEST_F(SQLWindow, ErrorsAreLocatedAndTheRunGoesOnOnlyWhenAsked)
     ASSERT_EQ(r.Count(), 4);
     EXPECT_EQ(r.Asked(2).text, "ORA-00001: unique constraint violated");
     EXPECT_EQ(r.Asked(2).checked, QList<bool>({true}));
-    EXPECT_EQ(r.Asked(3).text, " SQL语句执行完毕。。\n(对象：0 记录 )");
+    EXPECT_EQ(r.Asked(3).text, " SQL语句执行完毕。\n(对象：0 记录 )");
 
     // Only the selection runs: the error is located where it stands and no box is offered, since
     // no selected line follows.
@@ -749,7 +770,7 @@ TEST_F(SQLWindow, HidingThePlanGivesBackTheUsersSplitAndKeepsIt)
         {
             // The text was never run: the close asks before it goes.
             DialogResponder r;
-            r.Answer(IDYES);
+            r.Answer(IDNO);
             f->parentWidget()->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1096,6 +1117,93 @@ TEST_F(SQLWindowFiles, GbkAndUtf8ScriptsShowAsWrittenAndSaveBackUnchangedUnderEv
     EXPECT_EQ(Bytes(dir.filePath("new.sql")), QString("SELECT '中文' FROM DUAL").toUtf8());
 }
 
+// 打开 over text typed and neither run nor saved asks as closing does: 是 saves it first, 否 lets it
+// go, 取消 keeps it and opens nothing; a drop asks the same. A text as it was opened, run or saved
+// is replaced without a question.
+TEST_F(SQLWindowFiles, OpeningOverTypedTextAsksToSaveItFirst)
+{
+    TfrmSQL* f = Open();
+    zqOption.Encoding = 2;
+    const QString script = Put("dept.sql", "SELECT * FROM DEPT\r\n");
+    const QString question = "当前的SQL语句还没有执行或保存，打开文件后将会丢失。\r\n保存吗？";
+    const auto type = [&](const QString& text) {
+        f->txtSQL->setFocus();
+        f->txtSQL->selectAll();
+        QTest::keyClicks(f->txtSQL, text);
+    };
+    const auto open = [&](const std::function<void()>& answer) {
+        Choose(script);
+        answer();
+        const int before = r.Count();
+        f->actOpen->trigger();
+        return r.Count() - before;
+    };
+
+    // 取消: nothing opened, the typed text stays as it was.
+    type("UPDATE EMP SET SAL = 0");
+    ASSERT_EQ(open([&] { r.Answer(IDCANCEL); }), 2);
+    EXPECT_EQ(r.Asked(r.Count() - 1).text, question);
+    EXPECT_EQ(r.Asked(r.Count() - 1).buttons, QList<int>({IDYES, IDNO, IDCANCEL}));
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE EMP SET SAL = 0");
+    EXPECT_TRUE(f->txtSQL->isModified());
+
+    // 是 and the save dialog cancelled: nothing written, nothing opened.
+    ASSERT_EQ(open([&] { r.Answer(IDYES).AnswerWith([](QDialog& d) { d.reject(); }); }), 3);
+    EXPECT_EQ(f->txtSQL->text(), "UPDATE EMP SET SAL = 0");
+
+    // 是: the typed text in the file chosen, then the script in the editor.
+    const QString kept = dir.filePath("raise.sql");
+    ASSERT_EQ(open([&] {
+                  r.Answer(IDYES);
+                  Choose(kept);
+                  r.Answer(IDOK);
+              }),
+              4);
+    EXPECT_EQ(r.Asked(r.Count() - 1).text, "已经输出到文件。");
+    EXPECT_EQ(Bytes(kept), "UPDATE EMP SET SAL = 0");
+    EXPECT_EQ(f->txtSQL->text(), "SELECT * FROM DEPT");
+    EXPECT_FALSE(f->txtSQL->isModified());
+
+    // 否: the script replaces it; the history still holds it for 上一个.
+    type("DELETE FROM BONUS");
+    ASSERT_EQ(open([&] { r.Answer(IDNO); }), 2);
+    EXPECT_EQ(r.Asked(r.Count() - 1).text, question);
+    EXPECT_EQ(f->txtSQL->text(), "SELECT * FROM DEPT");
+    f->actPrev->trigger();
+    EXPECT_EQ(f->txtSQL->text(), "DELETE FROM BONUS");
+
+    // A drop asks the same.
+    type("DELETE FROM EMP");
+    r.Answer(IDCANCEL);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(script)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->txtSQL->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->txtSQL->viewport(), &drop);
+    EXPECT_EQ(r.Asked(r.Count() - 1).text, question);
+    EXPECT_EQ(f->txtSQL->text(), "DELETE FROM EMP");
+    r.Answer(IDNO);
+    QApplication::sendEvent(f->txtSQL->viewport(), &enter);
+    QApplication::sendEvent(f->txtSQL->viewport(), &drop);
+    EXPECT_EQ(r.Asked(r.Count() - 1).text, question);
+    EXPECT_EQ(f->txtSQL->text(), "SELECT * FROM DEPT");
+
+    // Unchanged text is replaced unasked: as a file opened it, as it was run, as it was saved.
+    EXPECT_EQ(open([] {}), 1) << "the file dialog only";
+    server.On("SELECT 1 FROM DUAL").Returns("X NUMBER", {{1}});
+    type("SELECT 1 FROM DUAL");
+    f->actExec->trigger();
+    EXPECT_EQ(open([] {}), 1) << "run";
+    EXPECT_EQ(f->txtSQL->text(), "SELECT * FROM DEPT");
+    type("SELECT 2 FROM DUAL");
+    Choose(dir.filePath("two.sql"));
+    r.Answer(IDOK);
+    f->actSave->trigger();
+    EXPECT_EQ(open([] {}), 1) << "saved";
+    EXPECT_EQ(f->txtSQL->text(), "SELECT * FROM DEPT");
+}
+
 // 保存 over a team's script keeps what the file carries: another name of it, the access list that
 // lets a colleague write it without opening it to the group, an extended attribute, its mode.
 TEST_F(SQLWindowFiles, SavingOverAScriptKeepsItsOtherNameAccessListAndAttributes)
@@ -1160,14 +1268,16 @@ TEST_F(SQLWindowFiles, AFileNoEncodingReadsIsNamedWhenItOpensAndSavingOverItAsks
                                    + "”是按 UTF-8 编码读取的，其中有无法识别的字节，保存后这些字节可能无法保留。\r\n确定要保存吗？");
     EXPECT_EQ(r.Asked(3).defaultButton, IDNO) << "Return keeps the bytes";
     EXPECT_EQ(Bytes(file), bytes);
+    // Opened again over the edit, which is let go: it is named again.
     Choose(file);
-    r.Answer(IDOK);
+    r.Answer(IDNO).Answer(IDOK);
     f->actOpen->trigger();
     Choose(file);
     r.Answer(IDYES).Answer(IDOK);
     f->actSave->trigger();
-    ASSERT_EQ(r.Count(), 9) << "opened again, it is named again";
-    EXPECT_EQ(r.Asked(8).text, "已经输出到文件。");
+    ASSERT_EQ(r.Count(), 10);
+    EXPECT_EQ(r.Asked(6).text, r.Asked(1).text);
+    EXPECT_EQ(r.Asked(9).text, "已经输出到文件。");
     EXPECT_EQ(Bytes(file), bytes);
 }
 
@@ -1397,7 +1507,7 @@ TEST_F(SQLWindow, TextNeverRunIsAskedForOnEveryWayOfClosingAndNoKeepsIt)
     QTest::keyClicks(f->txtSQL, "SELECT 1 FROM DUAL");
     QPointer<TfrmSQL> window = f;
     QPointer<TfrmObject> logon = connection;
-    const QString question = "当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n关闭窗口吗？";
+    const QString question = "当前的SQL语句还没有执行或保存，关闭后将会丢失。\r\n保存吗？";
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"退出", [&] { f->actExit->trigger(); }},
         {"its close box", [&] { f->parentWidget()->close(); }},
@@ -1407,29 +1517,54 @@ TEST_F(SQLWindow, TextNeverRunIsAskedForOnEveryWayOfClosingAndNoKeepsIt)
     };
     for (const auto& [way, close] : ways) {
         DialogResponder r;
-        r.Answer(IDNO);
+        r.Answer(IDCANCEL);
         close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(r.Count(), 1) << way;
         EXPECT_EQ(r.Asked(0).text, question) << way;
-        EXPECT_EQ(r.Asked(0).defaultButton, IDNO) << way;
+        EXPECT_EQ(r.Asked(0).buttons, QList<int>({IDYES, IDNO, IDCANCEL})) << way;
+        EXPECT_EQ(r.Asked(0).defaultButton, IDYES) << way << ": Return loses nothing";
         ASSERT_FALSE(window.isNull()) << way;
         ASSERT_FALSE(logon.isNull()) << way;
         EXPECT_EQ(f->txtSQL->text(), "SELECT 1 FROM DUAL") << way;
     }
     EXPECT_TRUE(main->isVisible());
 
-    // Run, it closes without a question; edited after the run, it asks again.
+    // Run, it closes without a question; edited after the run, it asks again: No closes it.
     server.On("SELECT 1 FROM DUAL").Returns("X NUMBER", {{1}});
     f->actExec->trigger();
     QTest::keyClick(f->txtSQL, Qt::Key_End);
     QTest::keyClicks(f->txtSQL, " WHERE 1 = 0");
     DialogResponder r;
-    r.Answer(IDYES);
+    r.Answer(IDNO);
     f->actExit->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(r.Count(), 1);
-    EXPECT_TRUE(window.isNull()) << "Yes closes it";
+    EXPECT_TRUE(window.isNull()) << "No closes it";
+
+    // Yes saves the text first, then closes; a save cancelled keeps the window.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kept.sql");
+    TfrmSQL* typed = Open();
+    window = typed;
+    typed->txtSQL->setFocus();
+    QTest::keyClicks(typed->txtSQL, "DELETE FROM BONUS");
+    r.Answer(IDYES).AnswerWith([](QDialog& d) { d.reject(); });
+    typed->actExit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull()) << "the save was cancelled";
+    r.Answer(IDYES)
+        .AnswerWith([&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(file);
+            d.done(QDialog::Accepted);
+        })
+        .Answer(IDOK);
+    typed->actExit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "saved, it closes";
+    EXPECT_EQ(r.Asked(r.Count() - 1).text, "已经输出到文件。");
+    EXPECT_EQ(ReadTextLines(file, GetTextEncoding()), QStringList({"DELETE FROM BONUS"}));
+    const int asked = r.Count();
     TfrmSQL* run = Open();
     window = run;
     Type(run, "SELECT 1 FROM DUAL");
@@ -1437,11 +1572,12 @@ TEST_F(SQLWindow, TextNeverRunIsAskedForOnEveryWayOfClosingAndNoKeepsIt)
     run->actExit->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(r.Count(), 1) << "a text as it was run is asked about by no way of closing";
+    EXPECT_EQ(r.Count(), asked) << "a text as it was run is asked about by no way of closing";
 }
 
-// Typed text that a loaded text replaces goes into the history first, so the walk brings it back;
-// with the history off closing asks for it, and Ctrl+Z brings it back.
+// Typed text that a loaded text replaces goes into the history first, so the walk brings it back,
+// also when a file replaces it after the question; with the history off closing asks for what the
+// walk replaced, and Ctrl+Z brings back what anything replaced.
 TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
 {
     TfrmSQL* f = Open();
@@ -1465,9 +1601,10 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
         const char* way;
         std::function<void()> replace;
         std::function<void()> back; // the step of the walk that brings the typed text back
+        bool asks;                  // a file replaces the text: asked first, let go with 否
     } replacements[] = {
-        {"上一个", prev, next},
-        {"下一个", next, prev},
+        {"上一个", prev, next, false},
+        {"下一个", next, prev, false},
         {"打开",
          [&] {
              r.AnswerWith([&](QDialog& d) {
@@ -1475,17 +1612,19 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
                  fd.selectFile(a);
                  static_cast<QDialog&>(fd).done(QDialog::Accepted);
              });
+             r.Answer(IDNO);
              f->actOpen->trigger();
          },
-         prev},
+         prev, true},
         {"a drop",
          [&] {
+             r.Answer(IDNO);
              QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(f->txtSQL->viewport(), &enter);
              QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(f->txtSQL->viewport(), &drop);
          },
-         prev},
+         prev, true},
         {"历史记录",
          [&] {
              r.AnswerWith([&](QDialog& d) {
@@ -1495,8 +1634,9 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
              });
              f->actLog->trigger();
          },
-         next},
+         next, false},
     };
+    const QString opening = "当前的SQL语句还没有执行或保存，打开文件后将会丢失。\r\n保存吗？";
     const auto type = [&](const QString& text) {
         f->txtSQL->setFocus();
         f->txtSQL->selectAll();
@@ -1506,23 +1646,35 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
     for (const auto& c : replacements) {
         const QString typed = QStringLiteral("SELECT %1 FROM DUAL").arg(SQLLogList.size());
         type(typed);
+        const int before = r.Count();
         c.replace();
+        if (c.asks)
+            EXPECT_EQ(r.Asked(r.Count() - 1).text, opening) << c.way;
+        else
+            EXPECT_TRUE(r.Count() == before || r.Asked(r.Count() - 1).text != opening) << c.way;
         EXPECT_NE(f->txtSQL->text(), typed) << c.way;
         EXPECT_EQ(ReadSQLLog(SQLLogList.value(0)), QStringList({typed})) << c.way;
         c.back();
         EXPECT_EQ(f->txtSQL->text(), typed) << c.way;
         EXPECT_FALSE(f->txtSQL->isModified()) << c.way;
     }
-    EXPECT_EQ(r.Count(), answered + 2) << "the file dialog and the history list, no message";
+    EXPECT_EQ(r.Count(), answered + 4) << "the file dialog, the history list and the two questions";
     EXPECT_EQ(SQLLogList.size(), 7);
 
-    // The history off: each replacement leaves the typed text to Undo, and closing asks.
+    // The history off: each replacement leaves the typed text to Undo, and closing asks for what
+    // the walk replaced; a file's text, asked for already, is not asked for again.
     zqOption.SQLBuf = 0;
     for (const auto& c : replacements) {
         const QString typed = QStringLiteral("SELECT '%1' FROM DUAL").arg(&c - replacements);
         type(typed);
         c.replace();
         EXPECT_NE(f->txtSQL->text(), typed) << c.way;
+        if (c.asks) {
+            EXPECT_EQ(r.Asked(r.Count() - 1).text, opening) << c.way;
+            QTest::keyClick(f->txtSQL, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(f->txtSQL->text(), typed) << c.way << ": one step of Undo";
+            continue;
+        }
         answered = r.Count();
         r.Answer(IDNO);
         f->actExit->trigger();
@@ -2111,7 +2263,7 @@ TEST_F(QueryBuilder, TablesPickedWithTheTablePickerBecomeBoxesAndTheStatement)
     // The builder's state is kept with the window, closed with its statement never run.
     {
         DialogResponder r;
-        r.Answer(IDYES);
+        r.Answer(IDNO);
         f->close();
     }
     TzqRegistry reg;
