@@ -679,6 +679,10 @@ void TfrmObject::CreateActions()
                            NewAction("actExportdp", QStringLiteral("导出 DataPump(&F)"), 124),
                            NewAction("actLoad", QStringLiteral("加载(&L)"), 9)});
     mnuObject->addSeparator();
+    // The main window's table-columns action itself, with its key: it opens on the focused list's
+    // selected row, and the list's menus are used with the list focused.
+    if (QAction* field = frmMain->Action(QStringLiteral("actViewField")))
+        mnuObject->addAction(field);
     mnuObject->addActions({NewAction("actGrant", QStringLiteral("权限(&G)"), 91),
                            NewAction("actCross", QStringLiteral("相关 - 关联信息图(&I)"), 92),
                            NewAction("actMatrix", QStringLiteral("矩阵表(&M)")),

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <map>
@@ -304,6 +305,50 @@ TEST_F(FieldWindow, TheMainActionOpensItAndTheKeyboardCopiesASelect)
     QTest::keyClick(f->popField, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Clip() != "untouched"; }, zqtest::kWaitMs));
     EXPECT_EQ(Clip(), FormatSQL("SELECT * FROM EMP"));
+}
+
+// 表・列 stands in the object list's menu after 加载 and a separator; chosen from the list's pop-up
+// or from the menu bar's 对象列表 after a row was clicked, it opens the table-columns window on
+// that row's table and owner.
+TEST_F(FieldWindow, TheObjectListsMenuOpensItOnTheSelectedTable)
+{
+    AddRow("EMP", "SCOTT", "TABLE", 45);
+    AddRow("JOBS", "HR", "TABLE", 45);
+    const QList<QAction*> entries = w->mnuObject->actions();
+    const qsizetype load = entries.indexOf(w->Action("actLoad"));
+    ASSERT_GE(load, 0);
+    ASSERT_LT(load + 2, entries.size());
+    EXPECT_TRUE(entries[load + 1]->isSeparator());
+    QAction* field = entries[load + 2];
+    EXPECT_EQ(field->text(), "表・列");
+    EXPECT_EQ(field->shortcut(), QKeySequence("Ctrl+T")) << "the main window's action, with its key";
+
+    // The row of HR.JOBS clicked and its pop-up asked for (as the desktop does on a right click;
+    // a test's click makes no context menu event), the item clicked.
+    QApplication::setActiveWindow(main.get());
+    const QRect jobs = w->lstObject->visualRect(w->lstObject->model()->index(1, 0));
+    QTest::mouseClick(w->lstObject->viewport(), Qt::LeftButton, {}, jobs.center());
+    emit w->lstObject->customContextMenuRequested(jobs.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->mnuObject->isVisible(); }, zqtest::kWaitMs));
+    EXPECT_TRUE(field->isEnabled());
+    QTest::mouseClick(w->mnuObject, Qt::LeftButton, {}, w->mnuObject->actionGeometry(field).center());
+    TfrmField* f = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (f = TfrmField::Of(w->Session())) && f->isVisible(); }, zqtest::kWaitMs));
+    EXPECT_EQ(f->cmbOwner->currentText(), "HR");
+    EXPECT_EQ(f->SelectedTables(), QStringList{"JOBS"});
+
+    // The menu bar's 对象列表 after a click on SCOTT.EMP.
+    f->hide();
+    const QRect emp = w->lstObject->visualRect(w->lstObject->model()->index(0, 0));
+    QTest::mouseClick(w->lstObject->viewport(), Qt::LeftButton, {}, emp.center());
+    QMenuBar* bar = main->menuBar();
+    ASSERT_TRUE(bar->actions().contains(w->mnuObject->menuAction()));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w->mnuObject->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->mnuObject->isVisible(); }, zqtest::kWaitMs));
+    QTest::mouseClick(w->mnuObject, Qt::LeftButton, {}, w->mnuObject->actionGeometry(field).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->isVisible(); }, zqtest::kWaitMs));
+    EXPECT_EQ(f->cmbOwner->currentText(), "SCOTT");
+    EXPECT_EQ(f->SelectedTables(), QStringList{"EMP"});
 }
 
 TEST_F(FieldWindow, ItsPlacementAndTableWidthComeBackFromTheSettingsKey)
