@@ -195,7 +195,7 @@ TfrmTableList::TfrmTableList(TzqSession* AOwner) : QDialog(AOwner ? AOwner->Dial
     };
     btnTable = kind("btnTable", QStringLiteral("显示表"), 45);
     btnView = kind("btnView", QStringLiteral("显示视图"), 47);
-    btnSynonym = kind("btnSynonym", QStringLiteral("显示同意名"), 60);
+    btnSynonym = kind("btnSynonym", QStringLiteral("显示同义词"), 60);
     tolCmd->addWidget(tolOption);
     top->addWidget(tolCmd, 0, 0, 1, 2);
     lblOwner = new QLabel(QStringLiteral("所有者"), pnlTop);

@@ -39,7 +39,7 @@ const KindButton kKindButtons[] = {
     {"btnTree1Func", 52, "存储函数", {52}},     {"btnTree1Pack", 53, "存储包", {53, 54}},
     {"btnTree1Type", 55, "类型", {55, 56}},     {"btnTree1Trigger", 57, "触发器", {57}},
     {"btnTree1Seq", 58, "序列", {58}},          {"btnTree1Cluster", 59, "聚簇", {59}},
-    {"btnTree1Synonym", 60, "同意名", {60}},    {"btnTree1Mview", 61, "物化视图", {61}},
+    {"btnTree1Synonym", 60, "同义词", {60}},    {"btnTree1Mview", 61, "物化视图", {61}},
 };
 
 // Tracks the tree the user acts in: the pop-up menu and "显示对象信息" act on its node.

@@ -200,7 +200,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TzqMainFrame(parent)
         {"btnNewProc", "新建存储过程"}, {"btnNewFunc", "新建函数"}, {"btnNewPackage", "新建存储包"},
         {"btnNewPackBody", "新建存储包本体"}, {"btnNewType", "新建类型"}, {"btnNewTypeBody", "新建类型本体"},
         {"btnNewTrigger", "新建触发器"}, {"btnNewSeq", "新建序列"}, {"btnNewCluster", "新建聚簇"},
-        {"btnNewSynonym", "新建同意名"}, {"btnNewMView", "新建物化视图"}, {"btnNewMViewLog", "新建物化视图日志"},
+        {"btnNewSynonym", "新建同义词"}, {"btnNewMView", "新建物化视图"}, {"btnNewMViewLog", "新建物化视图日志"},
         {"btnNewRefresh", "新建刷新组"}, {"btnNewDBLink", "新建数据库链接"}, {"btnNewLibrary", "新建库"},
         {"btnNewConst", "新建制约"}};
     for (int code = 45; code <= 66; ++code) {

@@ -71,7 +71,7 @@ TfrmSynonym::TfrmSynonym(TzqSession* AOwner, const QString& Schema, const QStrin
 
     actOpen = new QAction(frmMain->imgMain.value(60), QStringLiteral("参照(&O)"), this);
     actOpen->setObjectName(QStringLiteral("actOpen"));
-    actOpen->setToolTip(QStringLiteral("显示同意名的实体。"));
+    actOpen->setToolTip(QStringLiteral("显示同义词的实体。"));
     actOpen->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(actOpen);
     connect(actOpen, &QAction::triggered, this, [this] { Guarded([this] { actOpenExecute(); }); });

@@ -113,7 +113,7 @@ TfrmField::TfrmField(TzqSession* AOwner)
     };
     btnTable = kind("btnTable", QStringLiteral("显示表"), 45);
     btnView = kind("btnView", QStringLiteral("显示视图"), 47);
-    btnSynonym = kind("btnSynonym", QStringLiteral("显示同意名"), 60);
+    btnSynonym = kind("btnSynonym", QStringLiteral("显示同义词"), 60);
     cmbOwner = new TzqComboBox(bar);
     cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     cmbOwner->setEditable(false);

@@ -44,7 +44,7 @@ const QList<TCompKind>& CompKinds()
         {"btnProc", "存储过程", 51},      {"btnFunc", "函数", 52},         {"btnPackage", "存储包", 53},
         {"btnPackBody", "存储包Body", 54}, {"btnType", "类型", 55},         {"btnTypeBody", "类型Body", 56},
         {"btnTrigger", "触发器", 57},     {"btnSeq", "序列", 58},          {"btnCluster", "聚簇", 59},
-        {"btnSynonym", "同意名", 60},     {"btnMView", "快照", 61},        {"btnMViewLog", "快照日志", 62},
+        {"btnSynonym", "同义词", 60},     {"btnMView", "快照", 61},        {"btnMViewLog", "快照日志", 62},
         {"btnRefresh", "刷新组", 63},     {"btnDBLink", "数据库链接", 64}, {"btnLibrary", "库", 65},
     };
     return kinds;
