@@ -214,11 +214,11 @@ TfrmExecScript::TfrmExecScript(TzqSession* AOwner) : TzqForm(AOwner)
     FFitFiles.setSingleShot(true);
     FFitFiles.setInterval(0);
     connect(&FFitFiles, &QTimer::timeout, this, &TfrmExecScript::FitFileColumns);
-    connect(FFileModel, &QAbstractItemModel::rowsInserted, &FFitFiles, qOverload<>(&QTimer::start));
-    connect(FFileModel, &QAbstractItemModel::rowsRemoved, &FFitFiles, qOverload<>(&QTimer::start));
-    connect(FFileModel, &QAbstractItemModel::dataChanged, &FFitFiles, qOverload<>(&QTimer::start));
-    connect(FFileModel, &QAbstractItemModel::layoutChanged, &FFitFiles, qOverload<>(&QTimer::start));
-    connect(FFileModel, &QFileSystemModel::directoryLoaded, &FFitFiles, qOverload<>(&QTimer::start));
+    // Only the rows that come or change are measured: a folder of many files loads in batches.
+    connect(FFileModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) { MeasureFiles(parent, first, last); });
+    connect(FFileModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { MeasureFiles(from.parent(), from.row(), to.row()); });
     lstFile->viewport()->installEventFilter(this);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(lblFolder);
@@ -441,7 +441,8 @@ bool TfrmExecScript::SetFolder(const QString& path)
     FFileModel->setRootPath(folder);
     lstFile->setRootIndex(FFileModel->index(folder));
     lstFile->selectionModel()->clear();
-    FFitFiles.start();
+    FFileNeed.fill(0);
+    MeasureFiles(lstFile->rootIndex(), 0, FFileModel->rowCount(lstFile->rootIndex()) - 1);
     // The folder and the folders above it, the top one first.
     QStringList chain;
     for (QDir dir(folder);; ) {
@@ -483,29 +484,34 @@ void TfrmExecScript::lstFileDblClick(const QModelIndex& index)
         actSelectExecute();
 }
 
-void TfrmExecScript::FitFileColumns()
+void TfrmExecScript::MeasureFiles(const QModelIndex& parent, int first, int last)
 {
-    QHeaderView* header = lstFile->header();
-    const QModelIndex root = lstFile->rootIndex();
-    const int rows = FFileModel->rowCount(root);
+    if (parent != lstFile->rootIndex())
+        return;
     const QFontMetrics metrics = lstFile->fontMetrics();
-    std::array<int, 4> need{};
-    for (int column = 0; column < int(need.size()); ++column) {
+    for (int column = 0; column < int(FFileNeed.size()); ++column) {
         // The widest text by the font; the size hint of its cell adds the icon and the margins.
         QModelIndex widest;
         int widestWidth = -1;
-        for (int row = 0; row < rows; ++row) {
-            const QModelIndex index = FFileModel->index(row, column, root);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = FFileModel->index(row, column, parent);
             if (const int width = metrics.horizontalAdvance(index.data().toString()); width > widestWidth) {
                 widest = index;
                 widestWidth = width;
             }
         }
-        int& width = need[size_t(column)];
-        width = header->sectionSizeHint(column);
         if (widest.isValid())
-            width = std::max(width, lstFile->sizeHintForIndex(widest).width());
+            FFileNeed[size_t(column)] = std::max(FFileNeed[size_t(column)], lstFile->sizeHintForIndex(widest).width());
     }
+    FFitFiles.start();
+}
+
+void TfrmExecScript::FitFileColumns()
+{
+    QHeaderView* header = lstFile->header();
+    std::array<int, 4> need{};
+    for (int column = 0; column < int(need.size()); ++column)
+        need[size_t(column)] = std::max(FFileNeed[size_t(column)], header->sectionSizeHint(column));
     header->resizeSection(0, std::max(need[0], lstFile->viewport()->width() - need[1] - need[2] - need[3]));
     for (int column = 1; column < int(need.size()); ++column)
         header->resizeSection(column, need[size_t(column)]);

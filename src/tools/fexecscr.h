@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
+#include <array>
 
 class QAction;
 class QComboBox;
@@ -101,6 +102,9 @@ private:
     void MergeMenu(bool active);
     // The file view's folder read again.
     void RefreshFiles();
+    // The widths that the rows first to last of the file view's folder need (parent: their
+    // folder), taken into FFileNeed; the columns are fitted after.
+    void MeasureFiles(const QModelIndex& parent, int first, int last);
     // Every text of the file view whole: the size, type and date columns as wide as their widest
     // text, the name column the width they leave but never less than its widest name. A view
     // too narrow for them all scrolls sideways, the names first.
@@ -111,6 +115,8 @@ private:
     bool FRunning = false;
     TzqDbWait* FWait = nullptr;
     QElapsedTimer FShown;
+    // The widest text of each column of the file view's folder, with its icon and margins.
+    std::array<int, 4> FFileNeed{};
     // Runs FitFileColumns once the file view's rows or width stop changing.
     QTimer FFitFiles;
 };

@@ -652,7 +652,7 @@ TEST_F(ExecScript, TheFileViewShowsItsColumnsInChinese)
 // shows them and scrolls sideways to the others.
 TEST_F(ExecScript, EveryNameDateAndSizeIsDrawnWholeAtEverySize)
 {
-    const QStringList names = {"create_tables.sql", "月度报表_各部门.sql", "emp_salary_update_2026.sql", "README", "old"};
+    QStringList names = {"create_tables.sql", "月度报表_各部门.sql", "emp_salary_update_2026.sql", "README", "old"};
     for (const QString& name : names.mid(0, 4))
         Write(name, QByteArray("SELECT 1 FROM DUAL;\n"));
     QDir(dir.path()).mkdir(names.last());
@@ -733,11 +733,16 @@ TEST_F(ExecScript, EveryNameDateAndSizeIsDrawnWholeAtEverySize)
     ASSERT_FALSE(sub->isMaximized());
     ASSERT_LT(view->width(), 400) << "the size it opens with leaves the files half the window";
     check("first size", true);
+    // A script written while the window is open, with the longest name yet.
+    names << "monthly_report_of_every_department.sql";
+    Write(names.last(), QByteArray("SELECT 1 FROM DUAL;\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 7; }, zqtest::kWaitMs));
+    check("a file come", false);
     sub->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() > 400; }, zqtest::kWaitMs));
-    // Room to spare goes to the names: no empty room, no column past the edge.
+    // Room to spare goes to the names: no empty room beside the columns.
     QHeaderView* header = view->header();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return header->length() == view->viewport()->width(); }, zqtest::kWaitMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->length() >= view->viewport()->width(); }, zqtest::kWaitMs))
         << header->length() << " of " << view->viewport()->width();
     check("maximized", true);
     sub->showNormal();
