@@ -1499,7 +1499,7 @@ TEST_F(SQLWindow, APlainUTF8FileOpensAndRunsAsWrittenWhateverTheEncodingOption)
     EXPECT_EQ(ReadSQLLog(SQLLogList.first()), QStringList({query}));
 }
 
-TEST_F(SQLWindow, TextNeverRunIsAskedForOnEveryWayOfClosingAndNoKeepsIt)
+TEST_F(SQLWindow, TextNeverRunIsAskedForOnEveryWayOfClosingAndCancelKeepsIt)
 {
     TfrmObject* connection = Logon();
     TfrmSQL* f = Open();
