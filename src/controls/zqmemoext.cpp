@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -1092,7 +1093,14 @@ void TEditor::paintEvent(QPaintEvent* e)
             break;
         if (y + h <= dirty.top())
             continue;
-        const int x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, SendScintilla(SCI_GETLINEENDPOSITION, row)));
+        const long rowEnd = SendScintilla(SCI_GETLINEENDPOSITION, row);
+        int x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, rowEnd));
+        // A row that ends in right-to-left text ends where its run, drawn as a whole, ends.
+        const long rowStart = SendScintilla(SCI_POSITIONFROMLINE, row);
+        const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, rowStart, rowEnd - rowStart));
+        if (bytes && SendScintilla(SCI_WRAPCOUNT, row) == 1 && holdsRightToLeft(bytes, int(rowEnd - rowStart)))
+            x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, rowStart))
+              + int(std::ceil(QFontMetricsF(EditorFont(prop_)).horizontalAdvance(QString::fromUtf8(bytes, int(rowEnd - rowStart)))));
         if (x < left)
             continue;
         // A bent arrow: down from the top, then back to the left with its head.

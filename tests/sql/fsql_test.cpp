@@ -366,6 +366,16 @@ TEST_F(SQLWindow, ALineWithRightToLeftTextIsDrawnAsTheLineLaidOutAlone)
         for (size_t i = 0; i < drawn.size(); ++i)
             differ += drawn[i] != expected[i];
         EXPECT_LE(differ, last(expected) / 25) << "the same columns hold ink: " << lines[row].toStdString();
+
+        // The line-end mark stands after the text, not over it.
+        if (row + 1 < lines.size()) {
+            int mark = -1;
+            for (int px = x; px < shown.width() && mark < 0; ++px)
+                for (int py = y; py < y + h && mark < 0; ++py)
+                    if (const QColor c = shown.pixelColor(px, py); c.hslSaturation() >= 60 && c.lightness() < 160)
+                        mark = px - x;
+            EXPECT_GE(mark, last(expected) - dpr) << lines[row].toStdString();
+        }
     }
 }
 
