@@ -13,6 +13,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -448,6 +450,21 @@ void TzqMessageDialog::reject()
 {
     if (FCloseResult)
         done(FCloseResult);
+}
+
+void TzqMessageDialog::keyPressEvent(QKeyEvent* e)
+{
+    // A button's letter alone presses it, as in the desktop's own questions (with Alt it is the
+    // button's mnemonic).
+    if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+        for (QPushButton* button : std::as_const(FButtons)) {
+            const QKeySequence letter = QKeySequence::mnemonic(button->text());
+            if (!letter.isEmpty() && letter[0].key() == e->key()) {
+                button->click();
+                return;
+            }
+        }
+    QDialog::keyPressEvent(e);
 }
 
 // TzqInputDialog

@@ -139,6 +139,9 @@ public:
 
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     int FFlags;
     TMsgDlgType FType;

@@ -77,6 +77,8 @@ QAction* TzqMainFrame::Action(const QString& name) const
 namespace {
 
 const char* const kStatusText = "zqStatusText";
+// On a minimized frame: it was maximized when it was minimized.
+const char* const kRestoreMaximized = "zqRestoreMaximized";
 
 // The child window (the widget of an MDI sub-window) that holds widget; none for a dialog.
 QWidget* ChildWindowOf(QWidget* widget)
@@ -122,6 +124,9 @@ QMdiSubWindow* TzqMainFrame::AddChildWindow(QWidget* window)
         constexpr Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
         if ((before & sized) && !(now & sized))
             FitIntoArea(sub);
+        // A minimized window comes back as it was before.
+        if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized))
+            sub->setProperty(kRestoreMaximized, bool(before & Qt::WindowMaximized));
     });
     return sub;
 }
@@ -214,6 +219,12 @@ void TzqMainFrame::ShowChildWindow(QWidget* window)
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub)
         return;
+    if (sub->isMinimized()) {
+        if (sub->property(kRestoreMaximized).toBool())
+            sub->showMaximized();
+        else
+            sub->showNormal();
+    }
     sub->show();
     sub->raise();
     mdiArea->setActiveSubWindow(sub);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -74,6 +75,47 @@ constexpr Qt::KeyboardModifier kBoxModifier = Qt::ControlModifier;
 
 // The line states the colouring parser keeps at the end of each line.
 enum LineState { lsNone, lsBlockComment, lsString, lsQuoted };
+
+// Whether UTF-8 text holds a right-to-left letter or a mark that starts a right-to-left run.
+bool holdsRightToLeft(const char* text, int length)
+{
+    // Every such character is at U+0590 or above: lead bytes 0xD6 and up.
+    if (std::none_of(text, text + length, [](char c) { return uchar(c) >= 0xD6; }))
+        return false;
+    const QString line = QString::fromUtf8(text, length);
+    return std::any_of(line.begin(), line.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
+    });
+}
+
+// The editor control measures and draws the text of each style run on its own, and measures a
+// run that starts with right-to-left text as a right-to-left paragraph but draws it left to
+// right: the run's width comes out wrong and the text after it is drawn over it. A line holding
+// right-to-left text is therefore one run, laid out as a whole as every other text view lays it
+// out: in the one style of its non-blank characters, else plain.
+void oneRunPerRightToLeftLine(const char* text, char* styles, int n)
+{
+    for (int from = 0; from < n;) {
+        int to = from;
+        while (to < n && text[to] != '\r' && text[to] != '\n')
+            ++to;
+        if (holdsRightToLeft(text + from, to - from)) {
+            constexpr char plain = char(TFountainParser::stDefault);
+            char style = 0;
+            bool first = true;
+            for (int i = from; i < to; ++i)
+                if (text[i] != ' ' && text[i] != '\t') {
+                    style = first || style == styles[i] ? styles[i] : plain;
+                    first = false;
+                }
+            std::fill(styles + from, styles + to, first ? plain : style);
+        }
+        from = to;
+        while (from < n && (text[from] == '\r' || text[from] == '\n'))
+            ++from;
+    }
+}
 
 } // namespace
 
@@ -256,6 +298,7 @@ void TFountainParser::styleText(int start, int end)
     }
     if (end == length)
         ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, state);
+    oneRunPerRightToLeftLine(text, st, n);
 
     startStyling(start);
     ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, uintptr_t(n), styles.constData());
@@ -1050,7 +1093,14 @@ void TEditor::paintEvent(QPaintEvent* e)
             break;
         if (y + h <= dirty.top())
             continue;
-        const int x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, SendScintilla(SCI_GETLINEENDPOSITION, row)));
+        const long rowEnd = SendScintilla(SCI_GETLINEENDPOSITION, row);
+        int x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, rowEnd));
+        // A row that ends in right-to-left text ends where its run, drawn as a whole, ends.
+        const long rowStart = SendScintilla(SCI_POSITIONFROMLINE, row);
+        const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, rowStart, rowEnd - rowStart));
+        if (bytes && SendScintilla(SCI_WRAPCOUNT, row) == 1 && holdsRightToLeft(bytes, int(rowEnd - rowStart)))
+            x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, rowStart))
+              + int(std::ceil(QFontMetricsF(EditorFont(prop_)).horizontalAdvance(QString::fromUtf8(bytes, int(rowEnd - rowStart)))));
         if (x < left)
             continue;
         // A bent arrow: down from the top, then back to the left with its head.

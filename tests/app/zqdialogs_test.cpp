@@ -4,6 +4,7 @@
 #include "core/zqsub.h"
 #include "platform/dbdriver.h"
 #include "support/dialogresponder.h"
+#include "support/zqtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,6 +109,52 @@ TEST(MessageDialogs, EnterPressesTheDefaultButtonAndEscTheCancelOne)
 
     r.AnswerWith([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
     EXPECT_EQ(MsgDlgChecks("删除吗？", MB_YESNO, {}), IDCLOSE);
+}
+
+TEST(MessageDialogs, AButtonsLetterAlonePressesItAndOtherKeysDoNothing)
+{
+    // Typed as the user types: to the dialog's window, which hands the keys to the focused button.
+    const struct {
+        int flags;
+        QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        int result;
+    } cases[] = {
+        {MB_YESNO, {{Qt::Key_Y, Qt::NoModifier}}, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, {{Qt::Key_N, Qt::NoModifier}}, IDNO},
+        {MB_YESNO, {{Qt::Key_N, Qt::ShiftModifier}}, IDNO},
+        {MB_YESNO, {{Qt::Key_Y, Qt::AltModifier}}, IDYES},
+        {MB_YESNOCANCEL, {{Qt::Key_X, Qt::NoModifier}, {Qt::Key_S, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}}, IDCANCEL},
+        {MB_YESNOCANCEL, {{Qt::Key_Y, Qt::ControlModifier}, {Qt::Key_N, Qt::NoModifier}}, IDNO},
+        {MB_ABORTRETRYIGNORE, {{Qt::Key_I, Qt::NoModifier}}, IDIGNORE},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {{Qt::Key_A, Qt::NoModifier}}, IDABORT},
+        {MB_RETRYCANCEL, {{Qt::Key_Y, Qt::NoModifier}, {Qt::Key_R, Qt::NoModifier}}, IDRETRY},
+    };
+    for (const auto& c : cases) {
+        DialogResponder r;
+        int pressedBeforeLast = 0;
+        r.AnswerWith([&](QDialog& d) {
+            for (qsizetype i = 0; i < c.keys.size(); ++i) {
+                if (i == c.keys.size() - 1)
+                    pressedBeforeLast = d.isVisible() ? 0 : d.result();
+                QTest::keyClick(d.windowHandle(), c.keys[i].first, c.keys[i].second);
+            }
+            // A mnemonic presses its button a moment later.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, zqtest::kWaitMs));
+        });
+        EXPECT_EQ(MsgBox("继续吗？", c.flags | MB_ICONQUESTION), c.result) << c.flags << " " << c.keys.last().first;
+        EXPECT_EQ(pressedBeforeLast, 0) << "a key no button takes leaves the question up: " << c.flags;
+    }
+
+    // The focus on an option check box: the letters still answer.
+    bool purge = false;
+    DialogResponder r;
+    r.AnswerWith([](QDialog& d) {
+        message(d).CheckBoxes()[0]->setFocus();
+        QTest::keyClick(d.windowHandle(), Qt::Key_Space);
+        QTest::keyClick(d.windowHandle(), Qt::Key_N);
+    });
+    EXPECT_EQ(MsgDlgChecks("删除 EMP 吗？", MB_YESNO, {{"PURGE", &purge}}), IDNO);
+    EXPECT_TRUE(purge);
 }
 
 TEST(MessageDialogs, MsgDlgChecksWritesTheStatesBackWhateverWasPressed)

@@ -185,6 +185,43 @@ TEST_F(ChildWindow, TheCloseQuestionAppliesCompilesOrKeepsTheChanges)
     }
 }
 
+TEST_F(ChildWindow, TheCloseQuestionTakesTheLettersOfItsButtonsAndNoOtherKey)
+{
+    // Typed from the name field, where the user was typing when the question came up.
+    const struct {
+        Qt::Key answer;
+        bool closes;
+        int compiled;
+    } cases[] = {{Qt::Key_Y, true, 1}, {Qt::Key_N, true, 0}, {Qt::Key_Escape, false, 0}};
+    for (const auto& c : cases) {
+        auto* form = new TestForm(main->CurrentSession());
+        QPointer<QWidget> sub = form->parentWidget();
+        form->SetModified(true);
+        form->txtName->setFocus();
+        QTest::keyClicks(form->txtName, "EMP");
+        bool stayedUp = false;
+        {
+            DialogResponder r;
+            r.Modal().AnswerWith([&](QDialog& d) {
+                for (Qt::Key key : {Qt::Key_X, Qt::Key_Q, Qt::Key_1})
+                    QTest::keyClick(d.windowHandle(), key);
+                stayedUp = d.isVisible();
+                QTest::keyClick(d.windowHandle(), c.answer);
+            });
+            EXPECT_EQ(sub->close(), c.closes) << c.answer;
+        }
+        EXPECT_TRUE(stayedUp) << "keys no button takes leave the question up";
+        EXPECT_EQ(form->compiled, c.compiled) << c.answer;
+        EXPECT_EQ(form->txtName->text(), "EMP") << "no key went into the window";
+        if (c.closes) {
+            FreeClosed();
+            EXPECT_TRUE(sub.isNull()) << c.answer;
+        } else {
+            delete sub;
+        }
+    }
+}
+
 TEST_F(ChildWindow, AnUnchangedWindowClosesWithoutAQuestionAndStoresItsSettings)
 {
     auto* form = new TestForm(main->CurrentSession());

@@ -258,6 +258,34 @@ TEST(Colouring, ReservedWordsCommentsAndStrings)
     EXPECT_EQ(e.styleAt(2, 11), TFountainParser::stReserve) << "after */";
 }
 
+TEST(Colouring, ALineWithRightToLeftTextIsOneRunInTheStyleItsTextShares)
+{
+    // The control draws a line holding right-to-left text legibly only as one run (the SQL
+    // window's test shows the drawing); the lines around keep their colours.
+    Editor e("select 'שלום' from dual\n"
+             "  -- تعليق\n"
+             "/* ملاحظة\n"
+             "*/ select 'Ελλάδα', '中文' from dual");
+    TEditorProp p;
+    p.ReserveWordList = {"FROM", "SELECT"};
+    p.AssignTo(e.ed);
+    const struct {
+        int row;
+        std::vector<int> cols;
+        int style;
+    } cases[] = {
+        {0, {0, 8, 14, 20}, TFountainParser::stDefault},
+        {1, {0, 2, 6}, TFountainParser::stComment},
+        {2, {0, 4}, TFountainParser::stBlockComment},
+    };
+    for (const auto& c : cases)
+        for (int col : c.cols)
+            EXPECT_EQ(e.styleAt(c.row, col), c.style) << c.row << ":" << col;
+    EXPECT_EQ(e.styleAt(3, 0), TFountainParser::stBlockComment) << "left-to-right scripts keep the colours";
+    EXPECT_EQ(e.styleAt(3, 3), TFountainParser::stReserve);
+    EXPECT_EQ(e.styleAt(3, 11), TFountainParser::stString);
+}
+
 TEST(Colouring, OpeningABlockCommentRecoloursTheRowsBelow)
 {
     Editor e("select\nselect\nselect");

@@ -94,4 +94,47 @@ TEST_F(UtilityWindow, CaptionAndTaskButtonFollowTheBoxAndASecondOpenFindsTheWind
     }
 }
 
+TEST_F(UtilityWindow, AClickOnTheTaskButtonOfAMinimizedWindowRestoresItInFront)
+{
+    OpenOver(logons[1], "actAdminExportdp");
+    ASSERT_EQ(Windows("TfrmExpdp").size(), 1);
+    TzqUtilForm* w = Windows("TfrmExpdp")[0];
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    auto* other = qobject_cast<QMdiSubWindow*>(logons[2]->parentWidget());
+    // Laid out as the user leaves them: the window minimized from normal or from maximized, then
+    // another connection window brought to the front, normal or maximized.
+    const struct {
+        Qt::WindowState before, otherState;
+    } cases[] = {
+        {Qt::WindowNoState, Qt::WindowNoState},
+        {Qt::WindowMaximized, Qt::WindowNoState},
+        {Qt::WindowNoState, Qt::WindowMaximized},
+    };
+    for (const auto& c : cases) {
+        main->ShowChildWindow(w);
+        sub->setWindowState(c.before);
+        sub->showMinimized();
+        main->ShowChildWindow(logons[2]);
+        other->setWindowState(c.otherState);
+        ASSERT_TRUE(sub->isMinimized());
+        ASSERT_EQ(main->ActiveChildWindow(), logons[2]);
+
+        QCoreApplication::processEvents(); // the task bar lays out its buttons
+        QWidget* button = main->tolTask->widgetForAction(w->TaskButton());
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        const std::string layout = std::to_string(c.before) + "/" + std::to_string(c.otherState);
+        EXPECT_FALSE(sub->isMinimized()) << layout;
+        if (c.otherState == Qt::WindowNoState) {
+            EXPECT_EQ(sub->isMaximized(), c.before == Qt::WindowMaximized) << "it takes the state it had: " << layout;
+        }
+        EXPECT_EQ(main->ActiveChildWindow(), w) << layout;
+        EXPECT_EQ(main->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), sub) << "in front: " << layout;
+        EXPECT_TRUE(w->TaskButton()->isChecked()) << layout;
+        EXPECT_EQ(main->CurrentSession(), logons[1]->Session()) << layout;
+        other->showNormal();
+        sub->showNormal();
+    }
+}
+
 } // namespace

@@ -314,6 +314,72 @@ TEST_F(SQLWindow, ItFitsTheAreaAndItsPanesKeepTheirRoomWhateverWasStored)
 
 // Beside a maximized window the SQL windows of a session, the first one too, open maximized with
 // their whole bar inside them, and the window behind stays maximized.
+// Right-to-left text in a statement: each line is drawn as the same text laid out alone, which
+// is how the result grid draws it; no part of the line is drawn over another.
+TEST_F(SQLWindow, ALineWithRightToLeftTextIsDrawnAsTheLineLaidOutAlone)
+{
+    TfrmSQL* f = Open();
+    const QStringList lines = {
+        "SELECT 'שלום עולם' Y FROM DUAL",
+        "SELECT 'مرحبا بالعالم' AS GREETING FROM DUAL",
+        "SELECT NAME FROM T WHERE CITY = 'ירושלים' -- עיר",
+        "UPDATE T SET NOTE = 'ش' WHERE ID = 1",
+    };
+    Type(f, lines.join('\n'));
+    TzqMemo* ed = f->txtSQL;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ed));
+    const QFont font = EditorFont(ed->Prop());
+    const QImage shown = ed->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int dpr = int(shown.devicePixelRatio());
+    // The columns of a band of rows that hold the text's ink (dark grey, not the coloured line-end
+    // mark).
+    const auto inked = [](const QImage& image, int top, int height, int from) {
+        std::vector<bool> columns;
+        for (int x = from; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = top; y < top + height && !ink; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                ink = c.lightness() < 160 && c.hslSaturation() < 60;
+            }
+            columns.push_back(ink);
+        }
+        return columns;
+    };
+    for (int row = 0; row < lines.size(); ++row) {
+        const long start = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(row));
+        const int x = int(ed->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, start)) * dpr;
+        const int y = int(ed->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, start)) * dpr;
+        const int h = int(ed->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, long(row))) * dpr;
+
+        QImage alone(shown.width(), h, QImage::Format_RGB32);
+        alone.setDevicePixelRatio(dpr);
+        alone.fill(Qt::white);
+        QPainter painter(&alone);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(x / dpr, QFontMetricsF(font).ascent()), lines[row]);
+        painter.end();
+
+        const std::vector<bool> drawn = inked(shown, y, h, x), expected = inked(alone, 0, h, x);
+        const auto last = [](const std::vector<bool>& c) { return int(std::find(c.rbegin(), c.rend(), true).base() - c.begin()); };
+        EXPECT_NEAR(last(drawn), last(expected), 2 * dpr) << "the line ends where it ends alone: " << lines[row].toStdString();
+        int differ = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            differ += drawn[i] != expected[i];
+        EXPECT_LE(differ, last(expected) / 25) << "the same columns hold ink: " << lines[row].toStdString();
+
+        // The line-end mark stands after the text, not over it.
+        if (row + 1 < lines.size()) {
+            int mark = -1;
+            for (int px = x; px < shown.width() && mark < 0; ++px)
+                for (int py = y; py < y + h && mark < 0; ++py)
+                    if (const QColor c = shown.pixelColor(px, py); c.hslSaturation() >= 60 && c.lightness() < 160)
+                        mark = px - x;
+            EXPECT_GE(mark, last(expected) - dpr) << lines[row].toStdString();
+        }
+    }
+}
+
 TEST_F(SQLWindow, BesideAMaximizedWindowItOpensMaximizedWithItsWholeBar)
 {
     main->resize(1000, 725);
