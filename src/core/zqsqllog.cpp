@@ -306,11 +306,16 @@ void TakeKeptTexts()
                 if (entry == entries.end() || !WrittenAs(entry->second, text))
                     FPending << TPendingText{text, mine, {}};
             }
+            // A move or deletion of entries; it adds none.
             const auto base = ListOf(*kept, kKeptBase);
             const auto own = ListOf(*kept, kKeptOwn);
             if (base && own) {
                 taken = true;
-                SQLLogList = MergeSQLLogIndex(Strings(*base), Strings(*own), SQLLogList);
+                const QStringList before = Strings(*base);
+                const QSet<QString> listed = Listed(before);
+                QStringList moved = Strings(*own);
+                moved.removeIf([&](const QString& name) { return !Listed(listed, name); });
+                SQLLogList = MergeSQLLogIndex(before, moved, SQLLogList);
             }
         }
         // One without a change (damaged: the program's own file) goes at once.
