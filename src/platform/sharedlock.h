@@ -35,7 +35,8 @@ public:
     SharedLock& operator=(const SharedLock&) = delete;
 
     bool taken() const { return taken_; }
-    // Not taken: another holder has it (true), or the lock file could not be made (false).
+    // Not taken: another holder has it (true), or the lock file could not be made or taken over
+    // (false: a read-only folder, a folder in its place).
     bool held() const { return held_; }
     QString fileName() const { return path_; }
     // Why it was not taken, as a sentence that names the lock file: another copy holds it (here or

@@ -137,7 +137,7 @@ TEST(SharedLock, AnotherMachinesLockIsJudgedByItsHoldersWord)
             EXPECT_TRUE(once.held());
             EXPECT_TRUE(once.reason().contains("another-" + QSysInfo::machineHostName())) << once.reason().toStdString();
         }
-        const SharedLock waited(LockFile(), 2 * zq::kOtherHostSilenceMs, true);
+        const SharedLock waited(LockFile(), zq::kOtherHostSilenceMs + 1000, true);
         EXPECT_FALSE(waited.taken()) << "a holder that rewrites its lock is alive";
     }
     // Its holder died there: the lock stands still. An earlier version's is not waited for here.
