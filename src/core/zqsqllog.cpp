@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -26,9 +28,26 @@ const zq::TextEncoding* FIndexEncoding = nullptr;
 // in SQLLogList is this copy's own change, and an unchanged list is not written again (a durable
 // write at every exit).
 QStringList FIndexSaved;
+// A text not written yet: the kept file it came from (none for this copy's own), and the entry a
+// write gave it.
+struct TPendingText {
+    QString text;
+    QString keptFile;
+    QString entry;
+};
 // Texts saved while the lock could not be taken, oldest first: the next save that takes it writes
 // them as its newest entries.
-QStringList FPending;
+QList<TPendingText> FPending;
+// What the start could not take in, for the user.
+QString FLoadWarning;
+std::function<void()> FWriteStep;
+
+// A step of a write is done: the files are in a new state.
+void StepDone()
+{
+    if (FWriteStep)
+        FWriteStep();
+}
 // A lock that could not be taken was reported; it is reported again only after a save took it.
 bool FLockReported = false;
 // The files in which copies that ended kept their texts, taken in by this one: removed once the
@@ -98,24 +117,12 @@ public:
     // Why the lock was not taken, and that the history could not be written.
     QString Failure() const
     {
-        const QString file = QDir::toNativeSeparators(lock_.fileName());
-        return QStringLiteral("无法锁定SQL历史记录（%1）：%2")
-            .arg(QDir::toNativeSeparators(SQLLogIndexFile()),
-                 lock_.held() ? QStringLiteral("另一个程序锁住了它（%1）。").arg(file)
-                              : QStringLiteral("无法建立锁文件%1。").arg(file));
+        return QStringLiteral("无法锁定SQL历史记录（%1）：%2").arg(QDir::toNativeSeparators(SQLLogIndexFile()), lock_.reason());
     }
 
 private:
     zq::SharedLock lock_;
 };
-
-// SQLLogList with the changes other copies made to the index since this copy read or wrote it
-// (MergeSQLLogIndex); SQLLogList as it is when there is no index to merge with. Under the lock.
-QStringList MergedIndex()
-{
-    const auto now = ReadIndex();
-    return now ? MergeSQLLogIndex(FIndexSaved, SQLLogList, now->first) : SQLLogList;
-}
 
 // Writes list as the index; it becomes SQLLogList.
 void WriteIndex(const QStringList& list, const zq::TextEncoding& encoding)
@@ -126,32 +133,49 @@ void WriteIndex(const QStringList& list, const zq::TextEncoding& encoding)
     FIndexEncoding = &encoding;
 }
 
+void RewriteKeptFile(const QString& file);
+
 // Under the lock: the merged index with the kept texts as its newest entries, written in
 // encoding. Each entry first cuts the list to SQLBuf - 1 entries (also when the option was
 // lowered below the entries listed) and takes the smallest number the list then does not name:
 // a number the index lists, as it is now, belongs to an entry of this copy or another. The files
-// of the entries cut go.
+// of the entries cut go. The kept files of the texts written are tied to their entries before the
+// index lists them, and go after; a kept text never takes a name the index on disk still lists,
+// so that only that index's write makes its entry listed: a start that breaks off anywhere leaves
+// each text once.
 void WriteHistory(const zq::TextEncoding& encoding)
 {
-    QStringList list = MergedIndex();
+    // SQLLogList with the changes other copies made to the index since this copy read or wrote it.
+    const auto now = ReadIndex();
+    QStringList list = now ? MergeSQLLogIndex(FIndexSaved, SQLLogList, now->first) : SQLLogList;
+    const QSet<QString> onDisk = now ? Listed(now->first) : QSet<QString>();
     QStringList dropped;
-    for (const QString& text : std::as_const(FPending)) {
+    for (qsizetype i = 0; i < FPending.size(); ++i) {
         while (list.size() > std::max(zqOption.SQLBuf, 1) - 1)
             dropped << list.takeLast();
         const QSet<QString> listed = Listed(list);
         QString name;
         for (int n = 1; name.isEmpty(); ++n) {
             const QString candidate = QStringLiteral("SQLLOG%1.SQL").arg(n);
-            if (!Listed(listed, candidate))
+            if (!Listed(listed, candidate) && (FPending[i].keptFile.isEmpty() || !Listed(onDisk, candidate)))
                 name = candidate;
         }
-        WriteOwnTextFile(SQLLogFile(name), text, GetTextEncoding(), true);
+        WriteOwnTextFile(SQLLogFile(name), FPending[i].text, GetTextEncoding(), true);
+        StepDone();
+        FPending[i].entry = name;
         list.prepend(name);
     }
+    for (const QString& kept : std::as_const(FTaken)) {
+        RewriteKeptFile(kept);
+        StepDone();
+    }
     WriteIndex(list, encoding);
+    StepDone();
     FPending.clear();
-    for (const QString& kept : std::exchange(FTaken, {}))
+    for (const QString& kept : std::exchange(FTaken, {})) {
         QFile::remove(kept);
+        StepDone();
+    }
     // The entries the index no longer lists go; a new one may have taken a name of them. A name of
     // another form in the index is no entry of ours and stays.
     static const QRegularExpression entry(QStringLiteral("^SQLLOG[0-9]+\\.SQL$"), QRegularExpression::CaseInsensitiveOption);
@@ -167,46 +191,138 @@ QString KeptFile()
     return SQLLogIndexFile() + QStringLiteral(".kept-%1").arg(QCoreApplication::applicationPid());
 }
 
-// The kept texts, oldest first, as values numbered in order, in the settings file's format.
+// A kept file, in the settings file's format: the texts, oldest first, as values numbered in
+// order; the entries a write gave them, under the same numbers; and a change of the index (the
+// list as the copy last read or wrote it, and its own).
 const QString kKeptTexts = QStringLiteral("Texts");
+const QString kKeptEntries = QStringLiteral("Entries");
+const QString kKeptBase = QStringLiteral("Base");
+const QString kKeptOwn = QStringLiteral("Own");
+
+void PutList(zq::RegistryStore::Key& kept, const QString& name, const QStringList& list)
+{
+    auto key = std::make_unique<zq::RegistryStore::Key>();
+    key->name = name;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString number = QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0'));
+        key->values[number] = {number, zq::RegValue::fromString(list[i]), {}};
+    }
+    kept.keys.insert_or_assign(name.toUpper(), std::move(key));
+}
+
+// The strings of a list PutList wrote, by number; none when there is no such list.
+std::optional<std::map<QString, QString>> ListOf(const zq::RegistryStore::Key& kept, const QString& name)
+{
+    const auto key = kept.keys.find(name.toUpper());
+    if (key == kept.keys.end())
+        return std::nullopt;
+    std::map<QString, QString> list;
+    for (const auto& [number, entry] : key->second->values)
+        if (entry.value.kind == zq::RegValue::String)
+            list[number] = entry.value.text;
+    return list;
+}
+
+QStringList Strings(const std::map<QString, QString>& list)
+{
+    QStringList strings;
+    for (const auto& [number, text] : list)
+        strings << text;
+    return strings;
+}
 
 void KeepPending()
 {
     zq::RegistryStore::Key kept;
-    auto texts = std::make_unique<zq::RegistryStore::Key>();
-    texts->name = kKeptTexts;
-    for (qsizetype i = 0; i < FPending.size(); ++i) {
-        const QString number = QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0'));
-        texts->values[number] = {number, zq::RegValue::fromString(FPending[i]), {}};
+    QStringList texts;
+    for (const TPendingText& pending : std::as_const(FPending))
+        texts << pending.text;
+    PutList(kept, kKeptTexts, texts);
+    if (SQLLogList != FIndexSaved) {
+        PutList(kept, kKeptBase, FIndexSaved);
+        PutList(kept, kKeptOwn, SQLLogList);
     }
-    kept.keys.emplace(kKeptTexts.toUpper(), std::move(texts));
-    // Every text not written so far, also those kept by an earlier try: the file is replaced.
+    // Every change not written so far, also those kept by an earlier try: the file is replaced.
     WriteFileBytes(KeptFile(), zq::RegistryStore::serialize(kept), true);
     for (const QString& taken : std::exchange(FTaken, {KeptFile()}))
         if (taken != KeptFile())
             QFile::remove(taken);
+    for (TPendingText& pending : FPending)
+        pending = {pending.text, KeptFile(), {}};
 }
 
-// The texts that copies which ended kept, as the oldest of this copy's own to write.
+// Ties each text of a kept file to the entry a write gave it, before the index lists it.
+void RewriteKeptFile(const QString& file)
+{
+    const std::optional<QByteArray> bytes = zq::ReadRegularFile(file, kTextFileLimit);
+    std::unique_ptr<zq::RegistryStore::Key> kept = bytes ? zq::RegistryStore::parse(*bytes, nullptr) : nullptr;
+    if (!kept)
+        return;
+    const std::optional<std::map<QString, QString>> texts = ListOf(*kept, kKeptTexts);
+    std::map<QString, QString> entries = ListOf(*kept, kKeptEntries).value_or(std::map<QString, QString>());
+    QStringList given;
+    qsizetype at = 0;
+    for (const auto& [number, text] : texts.value_or(std::map<QString, QString>())) {
+        // A text the start found written already keeps the entry it was given then.
+        qsizetype next = at;
+        while (next < FPending.size() && (FPending[next].keptFile != file || FPending[next].text != text))
+            ++next;
+        if (next < FPending.size())
+            at = next + 1;
+        given << (next < FPending.size() ? FPending[next].entry : entries[number]);
+    }
+    PutList(*kept, kKeptEntries, given);
+    WriteFileBytes(file, zq::RegistryStore::serialize(*kept), true);
+}
+
+// Whether entry is listed in the index that was read and holds text: the write of a start that
+// broke off made it visible before it removed the kept file.
+bool WrittenAs(const QString& entry, const QString& text)
+{
+    bool readable = false;
+    return !entry.isEmpty() && Listed(Listed(FIndexSaved), entry) && LinesText(ReadSQLLog(entry, &readable)) == text && readable;
+}
+
+// The texts and index changes that copies which ended kept, as the oldest of this copy's own to
+// write. A kept file that cannot be read stays for a later start, and is reported.
 void TakeKeptTexts()
 {
     for (const QString& mine : zq::TakeKeptFiles(SQLLogIndexFile(), KeptFile())) {
-        const std::optional<QByteArray> bytes = zq::ReadRegularFile(mine, kTextFileLimit);
+        QString failure;
+        const std::optional<QByteArray> bytes = zq::ReadRegularFile(mine, kTextFileLimit, &failure);
         if (!bytes) {
-            FTaken << mine; // tried again by the next start
+            FLoadWarning += QStringLiteral("无法读取上次结束时保留的SQL历史记录：%1文件“%2”保留在原处。\r\n")
+                                .arg(failure, QDir::toNativeSeparators(mine));
             continue;
         }
-        const qsizetype before = FPending.size();
-        if (const auto kept = zq::RegistryStore::parse(*bytes, nullptr))
-            if (const auto texts = kept->keys.find(kKeptTexts.toUpper()); texts != kept->keys.end())
-                for (const auto& [number, entry] : texts->second->values)
-                    if (entry.value.kind == zq::RegValue::String && entry.value.text.size() <= kMaxSQLLogText)
-                        FPending << entry.value.text;
-        // One without a text (damaged: the program's own file) goes at once.
-        if (FPending.size() == before)
-            QFile::remove(mine);
-        else
+        bool taken = false;
+        if (const auto kept = zq::RegistryStore::parse(*bytes, nullptr)) {
+            const std::map<QString, QString> entries = ListOf(*kept, kKeptEntries).value_or(std::map<QString, QString>());
+            for (const auto& [number, text] : ListOf(*kept, kKeptTexts).value_or(std::map<QString, QString>())) {
+                if (text.size() > kMaxSQLLogText)
+                    continue;
+                taken = true;
+                const auto entry = entries.find(number);
+                if (entry == entries.end() || !WrittenAs(entry->second, text))
+                    FPending << TPendingText{text, mine, {}};
+            }
+            // A move or deletion of entries; it adds none.
+            const auto base = ListOf(*kept, kKeptBase);
+            const auto own = ListOf(*kept, kKeptOwn);
+            if (base && own) {
+                taken = true;
+                const QStringList before = Strings(*base);
+                const QSet<QString> listed = Listed(before);
+                QStringList moved = Strings(*own);
+                moved.removeIf([&](const QString& name) { return !Listed(listed, name); });
+                SQLLogList = MergeSQLLogIndex(before, moved, SQLLogList);
+            }
+        }
+        // One without a change (damaged: the program's own file) goes at once.
+        if (taken)
             FTaken << mine;
+        else
+            QFile::remove(mine);
     }
 }
 
@@ -255,6 +371,7 @@ void LoadSQLLogIndex()
     FIndexEncoding = nullptr;
     FPending.clear();
     FTaken.clear();
+    FLoadWarning.clear();
     FLockReported = false;
     // What a copy ended while writing left beside the history's files.
     zq::SweepSaveLeftovers(zqOption.TempDir);
@@ -267,7 +384,7 @@ void LoadSQLLogIndex()
     // What copies that ended while another held the history could not write is written now, or
     // by the next save: the start waits for no other copy.
     TakeKeptTexts();
-    if (FPending.isEmpty())
+    if (FTaken.isEmpty())
         return;
     try {
         const TIndexLock lock(0);
@@ -283,13 +400,19 @@ void SaveSQLLogIndex()
         return;
     const TIndexLock lock;
     if (!lock.Taken()) {
-        // Another copy holds the history all through the end: its texts wait for the next start.
-        if (zq::SharedLock::ending() && lock.Held() && !FPending.isEmpty()) {
-            KeepPending();
-            if (SQLLogList == FIndexSaved)
+        const QString failure = lock.Failure() + QStringLiteral("\r\n历史记录的更改没有保存。");
+        // The history cannot be written by the end's deadline: what it has not written waits
+        // beside the index for the next start.
+        if (zq::SharedLock::ending()) {
+            if (FPending.isEmpty() && SQLLogList == FIndexSaved)
                 return;
+            try {
+                KeepPending();
+                return;
+            } catch (const EzqError&) {
+            }
         }
-        throw EzqError(lock.Failure() + QStringLiteral("\r\n历史记录的更改没有保存。"));
+        throw EzqError(failure);
     }
     FLockReported = false;
     WriteHistory(FPending.isEmpty() && FIndexEncoding ? *FIndexEncoding : GetTextEncoding());
@@ -302,7 +425,7 @@ bool SaveSQLLog(const QStringList& lines)
     const QString text = LinesText(MaskPasswords(lines));
     if (text.size() > kMaxSQLLogText)
         throw EzqError(QStringLiteral("SQL文本有%1个字符，超过了%2个字符，没有保存到历史记录。").arg(text.size()).arg(kMaxSQLLogText));
-    FPending << text;
+    FPending << TPendingText{text, {}, {}};
     const TIndexLock lock;
     if (!lock.Taken()) {
         if (std::exchange(FLockReported, true))
@@ -312,6 +435,16 @@ bool SaveSQLLog(const QStringList& lines)
     FLockReported = false;
     WriteHistory(GetTextEncoding());
     return true;
+}
+
+QString TakeSQLLogLoadWarning()
+{
+    return std::exchange(FLoadWarning, QString());
+}
+
+void SetSQLLogWriteStepHook(std::function<void()> hook)
+{
+    FWriteStep = std::move(hook);
 }
 
 QStringList ReadSQLLog(const QString& name, bool* readable)

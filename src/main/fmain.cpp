@@ -11,6 +11,7 @@
 #include "core/zqrunner.h"
 #include "app/zqstsbar.h"
 #include "core/zqsqllog.h"
+#include "platform/sharedlock.h"
 #include "core/zqsub.h"
 #include "app/zqapplication.h"
 #include "app/zqplacement.h"
@@ -347,6 +348,8 @@ void TfrmMain::FormPaint()
     if (const QString warning = zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).takeLoadWarning();
         !warning.isEmpty())
         MsgBox(warning, MB_ICONWARNING);
+    if (const QString warning = TakeSQLLogLoadWarning(); !warning.isEmpty())
+        MsgBox(warning, MB_ICONWARNING);
 
     const TCommandLine c = StartCommandLine ? *StartCommandLine : ParseCommandLine(QCoreApplication::arguments().mid(1));
     ForcedServerVersion = c.ForcedServerVersion;
@@ -573,6 +576,9 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // The program ends: it waits for another copy's lock no longer than an end by a signal, and
+    // what it cannot write by then is kept for the next start.
+    zq::SharedLock::endWithinWait();
     Guarded([this] { FormClose(); });
     e->accept();
 }

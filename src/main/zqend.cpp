@@ -19,15 +19,9 @@ TfrmMain* g_main = nullptr;
 
 // The end saves once, asks nobody and is over within two seconds of the signal, whatever lock
 // another running copy holds: no lock is waited for past this, a wait going on included.
-void EndWithin()
-{
-    if (!zq::SharedLock::ending())
-        zq::SharedLock::endBy(QDeadlineTimer(1500));
-}
-
 void SaveAndEnd(TfrmMain& main)
 {
-    EndWithin();
+    zq::SharedLock::endWithinWait();
     main.SaveWithoutAsking();
 }
 
@@ -89,7 +83,7 @@ int RunMainWindow(TfrmMain& main)
             notifier->setEnabled(false);
             // A lock waited for under the event being handled (a run saving its history) is
             // given up by then.
-            EndWithin();
+            zq::SharedLock::endWithinWait();
             // The event that is being handled, a question or a fetch, may belong to a window the
             // save frees: the save waits until the event loops it runs in have returned.
             EndFromMainLoop([] {

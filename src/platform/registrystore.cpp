@@ -180,6 +180,33 @@ std::optional<RegValue> valueIn(RegistryStore::Key* root, const QStringList& pat
     return std::nullopt;
 }
 
+// Deletes from key the values that read or seen hold as they are now, and below it the keys that
+// read or seen have, as far as that leaves them empty; whether key is empty then.
+bool deleteSeen(RegistryStore::Key& key, const RegistryStore::Key* read, const RegistryStore::Key* seen)
+{
+    const auto holds = [](const RegistryStore::Key* in, const QString& upper, const RegValue& value) {
+        if (!in)
+            return false;
+        const auto it = in->values.find(upper);
+        return it != in->values.end() && it->second.value == value;
+    };
+    std::erase_if(key.values, [&](const auto& entry) {
+        return holds(read, entry.first, entry.second.value) || holds(seen, entry.first, entry.second.value);
+    });
+    const auto sub = [](const RegistryStore::Key* in, const QString& upper) -> const RegistryStore::Key* {
+        if (!in)
+            return nullptr;
+        const auto it = in->keys.find(upper);
+        return it == in->keys.end() ? nullptr : it->second.get();
+    };
+    std::erase_if(key.keys, [&](const auto& entry) {
+        const RegistryStore::Key* r = sub(read, entry.first);
+        const RegistryStore::Key* s = sub(seen, entry.first);
+        return (r || s) && deleteSeen(*entry.second, r, s);
+    });
+    return key.values.empty() && key.keys.empty();
+}
+
 std::unique_ptr<RegistryStore> g_stores[2];
 std::function<void(const QString&)> g_writeFailureHandler;
 
@@ -500,8 +527,11 @@ void RegistryStore::apply(Key& root, const Change& c, KeptWrites& keptWrites)
     switch (c.kind) {
     case Change::CreateKey: findIn(&root, c.path, true); break;
     case Change::DeleteKey:
-        if (Key* parent = findIn(&root, c.path.mid(0, c.path.size() - 1), false))
-            parent->keys.erase(c.path.last().toUpper());
+        if (Key* parent = findIn(&root, c.path.mid(0, c.path.size() - 1), false)) {
+            const auto it = parent->keys.find(c.path.last().toUpper());
+            if (it != parent->keys.end() && (!c.kept || (c.baseKnown && deleteSeen(*it->second, c.read.get(), c.seen.get()))))
+                parent->keys.erase(it);
+        }
         break;
     case Change::SetValue: findIn(&root, c.path, true)->values[c.name.toUpper()] = {c.name, c.value, {}}; break;
     case Change::SetIfUnchanged:
@@ -555,7 +585,9 @@ bool RegistryStore::deleteKey(const QString& key)
         return k.startsWith(prefix) && (k.size() == prefix.size() || k[prefix.size()] == QLatin1Char('\\')
                                         || k[prefix.size()] == QLatin1Char('\n'));
     });
-    change({Change::DeleteKey, parts, {}, {}, {}});
+    Change c{Change::DeleteKey, parts, {}, {}, {}};
+    c.read = copyOf(*findIn(root_.get(), parts, false));
+    change(std::move(c));
     return true;
 }
 
@@ -659,6 +691,7 @@ void RegistryStore::flush()
     if (changes_.empty() || readOnly_ || !saving_)
         return;
     auto failed = [this](const QString& why) {
+        tieToNow();
         lastFailure_ = QStringLiteral("无法写入设置文件 %1：%2").arg(path_, why);
         throw RegistryError(lastFailure_);
     };
@@ -667,12 +700,12 @@ void RegistryStore::flush()
     // takes the lock again, merging into what was written meanwhile.
     for (int attempt = 1;; ++attempt) {
         SharedLock lock(path_ + QStringLiteral(".lock"), 10000, true);
-        if (!lock.taken() && lock.held() && SharedLock::ending()) {
+        if (!lock.taken() && SharedLock::ending()) {
             keepChanges();
             return;
         }
         if (!lock.taken())
-            failed(lock.held() ? QStringLiteral("另一个程序锁住了它。") : QStringLiteral("无法建立锁文件。"));
+            failed(lock.reason());
 
         // The file as it is now, so that what other copies saved since stays.
         QString failure;
@@ -698,7 +731,7 @@ void RegistryStore::flush()
             if (!lock.whileOwned([&] { committed = file.commit(); })) {
                 if (attempt < 3)
                     continue;
-                failed(QStringLiteral("另一个程序锁住了它。"));
+                failed(QStringLiteral("另一个程序锁住了它（%1）。").arg(QDir::toNativeSeparators(lock.fileName())));
             }
             if (!committed)
                 failed(file.errorString());
@@ -740,8 +773,32 @@ QString RegistryStore::keptFile() const
     return path_ + QStringLiteral(".kept-%1").arg(QCoreApplication::applicationPid());
 }
 
+void RegistryStore::tieToNow()
+{
+    // The file as it is now, without the lock: a write replaces it whole. One that cannot be read
+    // is taken as this copy last saw it.
+    std::unique_ptr<Key> now;
+    if (nothingAt(path_))
+        now = std::make_unique<Key>();
+    else if (const std::optional<QByteArray> bytes = ReadRegularFile(path_, kSettingsLimit))
+        now = parse(*bytes, nullptr);
+    Key& seen = now ? *now : *base_;
+    for (Change& c : changes_) {
+        if (c.kept || (c.kind != Change::SetValue && c.kind != Change::DeleteValue && c.kind != Change::DeleteKey))
+            continue;
+        c.kept = c.baseKnown = true;
+        if (c.kind == Change::DeleteKey) {
+            if (const Key* k = findIn(&seen, c.path, false))
+                c.seen = copyOf(*k);
+        } else {
+            c.expected = valueIn(&seen, c.path, c.name);
+        }
+    }
+}
+
 void RegistryStore::keepChanges()
 {
+    tieToNow();
     Key kept;
     qsizetype n = 0;
     for (const Change& c : changes_) {
@@ -749,15 +806,17 @@ void RegistryStore::keepChanges()
         putValue(k, QStringLiteral("Kind"), RegValue::fromInteger(c.kind));
         putValue(k, QStringLiteral("Name"), RegValue::fromString(c.name));
         putValue(k, QStringLiteral("Value"), c.value);
-        // The value as this copy last saw it in the file, for a value's change.
-        std::optional<RegValue> base = c.expected;
-        bool baseKnown = c.kept ? c.baseKnown : true;
-        if (!c.kept && (c.kind == Change::SetValue || c.kind == Change::DeleteValue))
-            base = valueIn(base_.get(), c.path, c.name);
-        if (baseKnown)
+        // What the change is tied to.
+        if (!c.kept || c.baseKnown)
             putValue(k, QStringLiteral("HasBase"), RegValue::fromInteger(1));
-        if (base)
-            putValue(k, QStringLiteral("Expected"), *base);
+        if (c.expected)
+            putValue(k, QStringLiteral("Expected"), *c.expected);
+        for (const auto& [name, tree] : {std::pair{QStringLiteral("Read"), c.read.get()}, std::pair{QStringLiteral("Seen"), c.seen.get()}})
+            if (tree) {
+                Key& copy = *childOf(&k, name, true);
+                copy = std::move(*copyOf(*tree));
+                copy.name = name;
+            }
         Key& path = *childOf(&k, QStringLiteral("Path"), true);
         for (qsizetype i = 0; i < c.path.size(); ++i)
             putValue(path, keptNumber(i), RegValue::fromString(c.path[i]));
@@ -807,6 +866,10 @@ void RegistryStore::takeKeptChanges()
                      valueOf(*k, QStringLiteral("Value")).value_or(RegValue()), valueOf(*k, QStringLiteral("Expected"))};
             c.kept = true;
             c.baseKnown = valueOf(*k, QStringLiteral("HasBase")).has_value() || c.kind == Change::SetIfUnchanged;
+            if (const Key* read = childOf(k.get(), QStringLiteral("Read"), false))
+                c.read = copyOf(*read);
+            if (const Key* seen = childOf(k.get(), QStringLiteral("Seen"), false))
+                c.seen = copyOf(*seen);
             apply(*root_, c, keptWrites);
             changes_.push_back(std::move(c));
         }

@@ -92,11 +92,13 @@ public:
     void refresh();
     // Writes this store's changes since the last write into the file as it is now, unless they
     // leave it as it is; raises RegistryError on failure (the changes stay for the next write).
-    // When the program ends (SharedLock::ending) and another copy holds the file all that time,
-    // the changes are kept beside it (keptFile), each value's with the value the file held when
-    // this copy last read or wrote it. The next start takes them in as its own, in the order they
-    // were kept, to write them with its first write: a value only where the file still holds that
-    // one (or one an earlier kept change wrote), so that no newer value of another copy is undone.
+    // A change that a write could not take in is tied to the moment it was made: each value's
+    // change to the value the file held then, a key's deletion to the values this copy had read
+    // under it and those the file held then. From then on it goes in only over those, so that it
+    // wins over every older write and undoes no newer one of another copy.
+    // When the program ends (SharedLock::ending) and the lock is not taken by its deadline, the
+    // changes are kept beside the file (keptFile) so tied. The next start takes them in as its
+    // own, in the order they were kept, to write them with its first write.
     void flush();
     // flush for the places where nothing could catch the error (destructors, the end of the
     // program): a failure goes to the write-failure handler, once for the same failure.
@@ -121,11 +123,15 @@ private:
         QString name;
         RegValue value;
         std::optional<RegValue> expected;
-        // Kept by a copy that ended: a value's change applies only where the file holds expected,
-        // the value as that copy last read or wrote it. A kept file of an earlier version names
-        // none (baseKnown false): its value goes only where the file has none, and it deletes none.
+        // Tied to the moment it was made (a write could not take it in, or a copy that ended kept
+        // it): a value's change applies only where the file holds expected, the value the file
+        // held then; a key's deletion deletes only the values under it that read (this copy's
+        // view when it deleted it) or seen (the file then) hold. A kept file of an earlier version
+        // names none (baseKnown false): its value goes only where the file has none, and it
+        // deletes none.
         bool kept = false;
         bool baseKnown = false;
+        std::shared_ptr<const Key> read = nullptr, seen = nullptr;
     };
     // The entries (readKey) of the values that kept changes set in one run of changes.
     using KeptWrites = std::set<QString>;
@@ -140,6 +146,7 @@ private:
     void load();
     std::unique_ptr<Key> readCurrent(QString* failure, QByteArray* bytes = nullptr);
     QString moveAside(const QString& error);
+    void tieToNow();
     void keepChanges();
     void takeKeptChanges();
 

@@ -3,14 +3,18 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -75,10 +79,40 @@ private:
     bool taken_ = true;
 };
 
-enum class Holder { None, Live, Gone, Stale };
+// Not a lock file: a folder or another file that is no regular one is in the way.
+enum class Holder { None, Live, Gone, Stale, InTheWay };
 
-// How long a lock file is being made at the most, its holder not named yet.
-constexpr qint64 kLockBeingMadeAge = 5;
+// Who holds a lock file, as far as it tells.
+struct Judged {
+    Holder holder = Holder::None;
+    QString host; // another host's
+};
+
+// How long a lock file is being made at the most, its holder not named yet: a copy that shares the
+// folder's lock makes it whole under that lock, another machine's may not.
+constexpr qint64 kLockBeingMadeMs = 1000;
+// How often a holder rewrites its lock's last line.
+constexpr int kRefreshMs = 1000;
+
+// What this copy saw in each lock file it judged, and since when by its own clock.
+struct Seen {
+    QByteArray signature;
+    QElapsedTimer since;
+};
+std::mutex g_seenMutex;
+std::map<QString, Seen> g_seen;
+
+// How long, by this copy's clock, the lock file at path has shown signature.
+qint64 UnchangedFor(const QString& path, const QByteArray& signature)
+{
+    const std::lock_guard guard(g_seenMutex);
+    Seen& seen = g_seen[path];
+    if (seen.signature != signature || !seen.since.isValid()) {
+        seen.signature = signature;
+        seen.since.start();
+    }
+    return seen.since.elapsed();
+}
 
 // The fields of /proc/<pid>/stat from the state on (the program name before it may hold spaces);
 // none for no such process.
@@ -105,53 +139,109 @@ bool RunsAnotherProgram(qint64 pid, const QByteArray& program)
     return running != QFileInfo(QFile::decodeName(program)).canonicalFilePath() && running != QFile::decodeName(program);
 }
 
-Holder holderOf(const QString& path)
+Judged JudgeLock(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) // gone just now (and maybe made anew), or no lock file this copy may read
-        return errno == ENOENT ? Holder::None : Holder::Stale;
+        return {errno == ENOENT ? Holder::None : Holder::Stale, {}};
     QFile file;
     file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return {Holder::Stale, {}};
+    if (!S_ISREG(info.st_mode))
+        return {Holder::InTheWay, {}};
     const QByteArray text = file.read(4096);
-    const qint64 age = QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime());
-    // One without a whole line is being made by a copy that does not share the folder's lock
-    // (another machine's): for a moment only, unless that copy ended then.
-    if (!text.contains('\n'))
-        return age >= 0 && age <= kLockBeingMadeAge ? Holder::Live : Holder::Stale;
+    const qint64 unchanged = UnchangedFor(path, QByteArray::number(quint64(info.st_ino)) + ' ' + text);
     const QList<QByteArray> lines = text.split('\n');
     bool ok = false;
     const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
-    if (!ok || pid <= 0)
-        return Holder::Stale;
+    // No holder named (no whole line yet, or garbage): a lock being made for a moment at the most.
+    if (!text.contains('\n') || !ok || pid <= 0) {
+        const qint64 age = QDateTime::currentMSecsSinceEpoch() - (qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+        return {age >= kLockBeingMadeMs || unchanged >= kLockBeingMadeMs ? Holder::Gone : Holder::Live, {}};
+    }
     const QString host = QString::fromUtf8(lines.value(2).trimmed());
-    // Another host's holder cannot be looked at: its age tells.
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return age > kOtherHostLockAge || age < -kOtherHostLockAge ? Holder::Gone : Holder::Live;
+    // Another host's holder cannot be looked at: it is alive while it rewrites its lock. An earlier
+    // version's never does (no fifth line).
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+        const bool rewritten = !lines.value(4).trimmed().isEmpty();
+        return {unchanged >= (rewritten ? kOtherHostSilenceMs : qint64(kOtherHostLockAge) * 1000) ? Holder::Gone : Holder::Live,
+                host};
+    }
     const QList<QByteArray> fields = StatFields(pid);
     if (fields.isEmpty())
-        return Holder::Gone;
+        return {Holder::Gone, {}};
     const QByteArray started = lines.value(3).trimmed();
     if (started.isEmpty() ? RunsAnotherProgram(pid, lines.value(1).trimmed()) : started != fields.value(19))
-        return Holder::Gone; // the id of a holder gone since
+        return {Holder::Gone, {}}; // the id of a holder gone since
     switch (fields[0].isEmpty() ? ' ' : fields[0][0]) {
     case 'Z':
-    case 'X': return Holder::Gone;
+    case 'X': return {Holder::Gone, {}};
     case 'T':
-    case 't': return Holder::Stale;
-    default: return Holder::Live;
+    case 't': return {Holder::Stale, {}};
+    default: return {Holder::Live, {}};
     }
 }
 
-QByteArray holderText()
+// The holder's last line, of one width whatever it holds, so that it is rewritten in place: how
+// many times it was rewritten and the holder's clock.
+QByteArray RefreshLine(quint64 count)
+{
+    return QByteArray::number(count).rightJustified(10, '0') + ' '
+        + QByteArray::number(QDateTime::currentMSecsSinceEpoch()).rightJustified(13, '0') + '\n';
+}
+
+QByteArray HolderText()
 {
     const qint64 pid = QCoreApplication::applicationPid();
-    // A start time that cannot be read is left out: the id alone then names the holder.
+    // A start time that cannot be read is left empty: the id alone then names the holder.
     const quint64 started = ProcessStartTime(pid);
     return QByteArray::number(pid) + '\n' + QFile::encodeName(QCoreApplication::applicationFilePath()) + '\n'
-        + QSysInfo::machineHostName().toUtf8() + '\n' + (started ? QByteArray::number(started) + '\n' : QByteArray());
+        + QSysInfo::machineHostName().toUtf8() + '\n' + (started ? QByteArray::number(started) : QByteArray()) + '\n'
+        + RefreshLine(0);
+}
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
+
+// Rewrites the holder's last line every kRefreshMs while the lock is held, so that copies on other
+// machines see it alive.
+class SharedLock::Refresher {
+public:
+    Refresher(int fd, qint64 offset) : thread_([this, fd, offset] { Run(fd, offset); }) {}
+    ~Refresher()
+    {
+        {
+            const std::lock_guard guard(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Refresher(const Refresher&) = delete;
+    Refresher& operator=(const Refresher&) = delete;
+
+private:
+    void Run(int fd, qint64 offset)
+    {
+        std::unique_lock guard(mutex_);
+        for (quint64 count = 1; !wake_.wait_for(guard, std::chrono::milliseconds(kRefreshMs), [this] { return stop_; });
+             ++count) {
+            const QByteArray line = RefreshLine(count);
+            [[maybe_unused]] const ssize_t written = ::pwrite(fd, line.constData(), size_t(line.size()), offset);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 SharedLock::SharedLock(const QString& lockFile, int waitMs, bool takeOverStale) : path_(lockFile)
 {
@@ -159,20 +249,29 @@ SharedLock::SharedLock(const QString& lockFile, int waitMs, bool takeOverStale) 
     QDir().mkpath(folder);
     const QByteArray name = QFile::encodeName(path_);
     const Wait wait(waitMs);
+    Judged last;
+    const auto heldByAnother = [&] {
+        held_ = true;
+        reason_ = last.host.isEmpty()
+            ? QStringLiteral("另一个程序锁住了它（%1）。").arg(Native(path_))
+            : QStringLiteral("计算机“%1”上的另一个程序锁住了它（%2）。").arg(last.host, Native(path_));
+    };
     for (;;) {
         {
             const FolderGuard guard(folder, wait);
             if (!guard.taken()) {
-                held_ = true;
+                heldByAnother();
                 return;
             }
             fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd_ >= 0) {
-                const QByteArray text = holderText();
+                const QByteArray text = HolderText();
                 struct stat made {};
                 if (::write(fd_, text.constData(), size_t(text.size())) != text.size() || ::fstat(fd_, &made) != 0) {
+                    const int error = errno;
                     ::close(std::exchange(fd_, -1));
                     ::unlink(name.constData());
+                    notTaken(error);
                     return;
                 }
                 // Copies that lock by the file's own lock do not take it from a live holder.
@@ -180,34 +279,66 @@ SharedLock::SharedLock(const QString& lockFile, int waitMs, bool takeOverStale) 
                 device_ = made.st_dev;
                 inode_ = made.st_ino;
                 taken_ = true;
+                refresher_ = std::make_unique<Refresher>(fd_, text.size() - RefreshLine(0).size());
                 return;
             }
-            if (errno != EEXIST)
+            if (errno != EEXIST) {
+                notTaken(errno);
                 return;
-            held_ = true;
-            switch (holderOf(path_)) {
+            }
+            last = JudgeLock(path_);
+            switch (last.holder) {
             case Holder::None: continue; // let go just now
+            case Holder::InTheWay: notTaken(EISDIR); return;
             case Holder::Stale:
-                if (!takeOverStale)
+                if (!takeOverStale) {
+                    heldByAnother();
                     return;
+                }
                 [[fallthrough]];
             case Holder::Gone:
-                if (::unlink(name.constData()) != 0 && errno != ENOENT)
+                if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+                    notTaken(errno);
                     return;
+                }
                 continue;
             case Holder::Live: break;
             }
         }
-        if (wait.expired())
+        if (wait.expired()) {
+            heldByAnother();
             return;
+        }
         pause();
     }
+}
+
+void SharedLock::notTaken(int error)
+{
+    const QString file = Native(path_);
+    const QString folder = Native(QFileInfo(path_).absolutePath());
+    struct stat info {};
+    if (error == EISDIR || (::lstat(QFile::encodeName(path_).constData(), &info) == 0 && !S_ISREG(info.st_mode)))
+        reason_ = S_ISDIR(info.st_mode) || error == EISDIR
+            ? QStringLiteral("无法建立锁文件%1：那里有一个同名的文件夹。").arg(file)
+            : QStringLiteral("无法建立锁文件%1：那里有一个同名的特殊文件。").arg(file);
+    else if (error == EROFS)
+        reason_ = QStringLiteral("无法建立锁文件%1：文件夹“%2”是只读的。").arg(file, folder);
+    else if (error == EACCES || error == EPERM)
+        reason_ = QStringLiteral("无法建立锁文件%1：没有写入文件夹“%2”的权限。").arg(file, folder);
+    else if (error == ENOENT || error == ENOTDIR)
+        reason_ = QStringLiteral("无法建立锁文件%1：文件夹“%2”不存在。").arg(file, folder);
+    else if (error == ENOSPC || error == EDQUOT)
+        reason_ = QStringLiteral("无法建立锁文件%1：磁盘已满。").arg(file);
+    else
+        reason_ = QStringLiteral("无法建立锁文件%1。").arg(file);
 }
 
 SharedLock::~SharedLock()
 {
     if (!taken_)
         return;
+    refresher_.reset();
     {
         const FolderGuard guard(QFileInfo(path_).absolutePath(), Wait(1000));
         if (owned())
@@ -240,6 +371,22 @@ void SharedLock::endBy(QDeadlineTimer deadline)
 bool SharedLock::ending()
 {
     return g_endDeadline.load() != std::numeric_limits<qint64>::max();
+}
+
+QDeadlineTimer SharedLock::endDeadline()
+{
+    const qint64 end = g_endDeadline.load();
+    if (end == std::numeric_limits<qint64>::max())
+        return QDeadlineTimer(QDeadlineTimer::Forever);
+    QDeadlineTimer deadline;
+    deadline.setDeadline(end);
+    return deadline;
+}
+
+void SharedLock::endWithinWait()
+{
+    if (!ending())
+        endBy(QDeadlineTimer(kEndWaitMs));
 }
 
 quint64 ProcessStartTime(qint64 pid)

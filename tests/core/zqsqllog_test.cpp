@@ -27,6 +27,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <atomic>
+#include <map>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -313,9 +314,8 @@ QStringList Texts()
     return texts;
 }
 
-// A lock no copy running here holds costs no wait: the first save that meets it says so, the
-// texts saved meanwhile and a change of the list stay in memory, and the save after it is gone
-// writes them all.
+// A stopped copy's lock costs no wait: the first save that meets it says so, the texts saved
+// meanwhile and a change of the list stay in memory, and the save after it is gone writes them all.
 TEST_F(SQLLog, ALockThatMayNeverBeFreedIsToldOnceAndKeepsTheChanges)
 {
     // A copy stopped while it held the lock.
@@ -334,7 +334,6 @@ TEST_F(SQLLog, ALockThatMayNeverBeFreedIsToldOnceAndKeepsTheChanges)
         const char* what;
         QByteArray lock;
     } locks[] = {
-        {"an empty lock file", ""},
         {"a stopped copy's", QByteArray::number(stopped.processId()) + "\n" +
                                  QStandardPaths::findExecutable("sleep").toUtf8() + "\n" + host + "\n"},
     };
@@ -368,6 +367,107 @@ TEST_F(SQLLog, ALockThatMayNeverBeFreedIsToldOnceAndKeepsTheChanges)
         EXPECT_EQ(Texts(), QStringList({"four", "three", "two", "zero", "one"})) << c.what;
         QDir(zqOption.TempDir).removeRecursively();
     }
+}
+
+// A lock file that names no holder (what a crash or a power cut leaves between making the lock and
+// writing its line) costs the history nothing: saves, the close and the start write as if it were
+// not there.
+TEST_F(SQLLog, AnEmptyOrGarbageLockCostsTheHistoryNothing)
+{
+    for (const QByteArray& lock : {QByteArray(), QByteArray("42"), QByteArray("\x01\xfe\x7f zq\n\n")}) {
+        SCOPED_TRACE(lock.toHex().constData());
+        QDir(zqOption.TempDir).removeRecursively();
+        LoadSQLLogIndex();
+        ASSERT_TRUE(SaveSQLLog({"one"}));
+        WriteLock(lock);
+        EXPECT_TRUE(SaveSQLLog({"two"}));
+        WriteLock(lock);
+        SQLLogList.swapItemsAt(0, 1);
+        EXPECT_NO_THROW(SaveSQLLogIndex());
+        LoadSQLLogIndex();
+        EXPECT_EQ(Texts(), QStringList({"one", "two"}));
+    }
+}
+
+// What an end kept is written by the next start. That start, broken off after any step of the
+// write (as a kill would), leaves each text once to the start after it.
+TEST_F(SQLLog, AStartBrokenOffAnywhereWhileWritingKeptTextsLeavesEachTextOnce)
+{
+    ASSERT_TRUE(SaveSQLLog({"deleted"}));
+    ASSERT_TRUE(SaveSQLLog({"written"}));
+    const QStringList kept = {"kept 1", "kept 2", "kept 3", "kept 4", "kept 5"};
+    {
+        zqtest::LockHolder live(zqOption.TempDir + "SQLLOG.IDX.lock", zqtest::LockHolder::Running);
+        zq::SharedLock::endBy(QDeadlineTimer(0));
+        for (const QString& text : kept)
+            try {
+                SaveSQLLog({text});
+            } catch (const EzqError&) {
+            }
+        SQLLogList.removeLast(); // a deletion in the history window, kept too
+        EXPECT_NO_THROW(SaveSQLLogIndex());
+        zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+        live.LetGo();
+    }
+    // The folder as the end left it, for each start to begin from.
+    std::map<QString, QByteArray> ended;
+    for (const QString& name : QDir(zqOption.TempDir).entryList(QDir::Files | QDir::Hidden))
+        ended[name] = Bytes(name);
+    ASSERT_EQ(QDir(zqOption.TempDir).entryList({"SQLLOG.IDX.kept-*"}, QDir::Files).size(), 1);
+    struct Broken {};
+    const auto unhook = qScopeGuard([] { SetSQLLogWriteStepHook({}); });
+    int steps = 0;
+    for (int breakAfter = 1;; ++breakAfter) {
+        SCOPED_TRACE(breakAfter);
+        QDir(zqOption.TempDir).removeRecursively();
+        QDir().mkpath(zqOption.TempDir);
+        for (const auto& [name, bytes] : ended) {
+            QFile f(zqOption.TempDir + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        int step = 0;
+        SetSQLLogWriteStepHook([&] {
+            if (++step == breakAfter)
+                throw Broken();
+        });
+        bool broken = false;
+        try {
+            LoadSQLLogIndex();
+        } catch (const Broken&) {
+            broken = true;
+        }
+        SetSQLLogWriteStepHook({});
+        LoadSQLLogIndex();
+        EXPECT_EQ(Texts(), QStringList({"kept 5", "kept 4", "kept 3", "kept 2", "kept 1", "written"}));
+        EXPECT_TRUE(QDir(zqOption.TempDir).entryList({"SQLLOG.IDX.kept-*"}, QDir::Files).isEmpty());
+        if (!broken)
+            break;
+        steps = breakAfter;
+    }
+    EXPECT_GE(steps, 7) << "five texts, the kept file's record, the index, the kept file's removal";
+}
+
+// A kept file the start cannot read (here: over the reader's limit) is neither written nor
+// removed: it stays for a later start, and the start says so.
+TEST_F(SQLLog, AKeptFileThatCannotBeReadStaysAndIsReported)
+{
+    ASSERT_TRUE(QDir().mkpath(zqOption.TempDir));
+    QFile large(zqOption.TempDir + "SQLLOG.IDX.kept-999999999");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(kTextFileLimit + 1)); // sparse: nothing is written on disk
+    large.close();
+    LoadSQLLogIndex();
+    const QString warning = TakeSQLLogLoadWarning();
+    EXPECT_TRUE(warning.contains("SQLLOG.IDX.kept-")) << warning.toStdString();
+    EXPECT_TRUE(TakeSQLLogLoadWarning().isEmpty()) << "told once";
+    ASSERT_TRUE(SaveSQLLog({"one"}));
+    SQLLogList.clear();
+    LoadSQLLogIndex();
+    EXPECT_FALSE(TakeSQLLogLoadWarning().isEmpty()) << "told again by the next start";
+    const QFileInfoList left = QDir(zqOption.TempDir).entryInfoList({"SQLLOG.IDX.kept-*"}, QDir::Files);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].size(), kTextFileLimit + 1);
+    EXPECT_EQ(Texts(), QStringList({"one"}));
 }
 
 // A copy running on this machine holds the lock while it writes: the save waits for it.

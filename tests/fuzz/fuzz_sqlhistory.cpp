@@ -1,7 +1,7 @@
 // libFuzzer target for the file in which a copy that ended while another held the SQL history kept
-// the texts it could not write. Input: the file, beside the history's index in the work folder.
-// The next start takes it in without crashing, writes each of its texts as an entry that reads
-// back, and removes it.
+// the texts and the change of the index it could not write. Input: the file, beside the history's
+// index in the work folder. The next start takes it in without crashing, writes each of its texts
+// as an entry that reads back, lists no entry the file only names, and removes it.
 
 #include "core/zqoption.h"
 #include "core/zqsqllog.h"

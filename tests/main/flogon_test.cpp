@@ -6,7 +6,10 @@
 #include "controls/zqlistview.h"
 #include "controls/zqstdctl.h"
 #include "objects/fobject.h"
+#include "platform/registrystore.h"
 #include "platform/secretstore.h"
+#include "platform/sharedlock.h"
+#include "support/lockholder.h"
 #include "support/dialogresponder.h"
 #include "support/objectlists.h"
 #include "support/settingswrites.h"
@@ -453,6 +456,44 @@ TEST_F(LogonDialog, DeletingASavedLogonIsImmediateAndFreesItsNumber)
         << "the deleted logon's password leaves the secret store";
     EXPECT_TRUE(TfrmLogon::ShowWindow("", "", "", 0, false, false));
     EXPECT_EQ(Value(kDatabase + "\\DB001", "UserID"), "system");
+}
+
+// A saved logon deleted in the dialog, kept by a close beside another machine's lock of the
+// settings, deletes at the next start only what this copy had read under it: what another copy set
+// there after the close stays, and so do the other saved logons.
+TEST_F(LogonDialog, ADeletionKeptAtTheCloseLeavesWhatAnotherCopySetAfterIt)
+{
+    Save({"DB000", "scott", "ORCL", "a"});
+    Save({"DB001", "hr", "TEST", "b"});
+    const QString path = zqtest::TestDir() + "/user.reg";
+    zq::RegistryStore other(path, false); // another copy, running since before
+    DialogResponder r;
+    r.AnswerWith([](QDialog& dialog) {
+        TfrmLogon& d = AsLogon(dialog);
+        d.lstUserID->SetItemIndex(1);
+        d.lstUserID->setFocus();
+        QTest::keyClick(d.lstUserID, Qt::Key_Delete);
+        EXPECT_EQ(Rows(d), QStringList({"scott@ORCL"}));
+        d.btnCancel->click();
+    });
+    EXPECT_FALSE(TfrmLogon::ShowWindow("", "", "", 0, false, false));
+    {
+        zqtest::LockHolder remote(path + ".lock", zqtest::LockHolder::OtherMachine);
+        ASSERT_TRUE(main->close());
+        zq::RegistryStore::resetAll(); // the program's last writes, while the holder still holds
+        remote.LetGo();
+    }
+    zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+    other.setValue(kDatabase + "\\DB001", "Database", zq::RegValue::fromString("TEST2"));
+    other.setValue(kDatabase + "\\DB001", "Mode", zq::RegValue::fromInteger(2));
+    other.flush();
+    zqtest::ReloadRegistry(); // the next start writes what the close kept
+    zq::RegistryStore::flushAll();
+    const zq::RegistryStore written(path, true);
+    EXPECT_EQ(written.valueNames(kDatabase + "\\DB001"), QStringList({"Database", "Mode"}));
+    EXPECT_EQ(written.value(kDatabase + "\\DB001", "Database"), zq::RegValue::fromString("TEST2"));
+    EXPECT_EQ(written.value(kDatabase + "\\DB000", "UserID"), zq::RegValue::fromString("scott"));
+    EXPECT_TRUE(QDir(zqtest::TestDir()).entryList({"user.reg.kept-*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(LogonDialog, SavingUpdatesTheSameUserAndAddsAUserOfAnotherCase)

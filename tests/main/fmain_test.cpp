@@ -6,6 +6,7 @@
 #include "core/zqoption.h"
 #include "core/zqreg.h"
 #include "core/zqrunner.h"
+#include "core/zqsqllog.h"
 #include "core/zqsub.h"
 #include "app/zqstsbar.h"
 #include "controls/zqlistview.h"
@@ -18,6 +19,8 @@
 #include "app/zqdialogs.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
+#include "platform/sharedlock.h"
+#include "support/lockholder.h"
 #include "support/dialogresponder.h"
 #include "support/sessionend.h"
 #include "support/zqtest.h"
@@ -35,6 +38,7 @@
 #include <QProcess>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -224,6 +228,63 @@ TEST(MainWindow, AHistoryIndexThatCannotBeWrittenIsReported)
     EXPECT_TRUE(w.close());
     ASSERT_EQ(r.Count(), 1);
     EXPECT_TRUE(r.Asked(0).text.contains("SQLLOG.IDX")) << r.Asked(0).text.toStdString();
+}
+
+// A close beside another machine's live locks of the settings and the history waits for neither
+// longer than an end by a signal, asks nothing and loses nothing: what it cannot write is kept
+// beside the files, and the next start writes it.
+TEST(MainWindow, ACloseBesideAnotherMachinesLocksKeepsWhatItCannotWriteForTheNextStart)
+{
+    const QString settings = zqtest::TestDir() + "/user.reg";
+    const TzqOption saved = zqOption;
+    const auto restore = qScopeGuard([&] { zqOption = saved; SQLLogList.clear(); });
+    const auto kept = [&] {
+        return QDir(zqtest::TestDir()).entryList({"user.reg.kept-*"}, QDir::Files)
+            + QDir(zqOption.TempDir).entryList({"SQLLOG.IDX.kept-*"}, QDir::Files);
+    };
+    {
+        TfrmMain w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(settings); }, zqtest::kWaitMs)) << "the start wrote";
+        zqOption.SQLBuf = 32;
+        ASSERT_TRUE(SaveSQLLog({"SELECT 1 FROM DUAL"}));
+        ASSERT_TRUE(SaveSQLLog({"SELECT 2 FROM DUAL"}));
+        zqtest::LockHolder settingsHolder(settings + ".lock", zqtest::LockHolder::OtherMachine);
+        zqtest::LockHolder historyHolder(zqOption.TempDir + "SQLLOG.IDX.lock", zqtest::LockHolder::OtherMachine);
+        w.resize(713, 513);
+        SQLLogList.swapItemsAt(0, 1); // a move in the history window
+        DialogResponder r;
+        ASSERT_FALSE(zq::SharedLock::ending());
+        ASSERT_TRUE(w.close());
+        const QDeadlineTimer bound(zq::kEndWaitMs);
+        EXPECT_EQ(r.Count(), 0);
+        EXPECT_LE(zq::SharedLock::endDeadline().deadline(), bound.deadline())
+            << "the close waits for a lock no longer than an end by a signal";
+        EXPECT_EQ(kept().size(), 2);
+        EXPECT_NE(zq::RegistryStore(settings, true).value(kRegRoot + "\\GUI\\MAIN", "Width"), zq::RegValue::fromInteger(713));
+        // The program's last writes after its main window, while the holders still hold.
+        zq::RegistryStore::resetAll();
+        EXPECT_EQ(kept().size(), 2);
+        settingsHolder.LetGo();
+        historyHolder.LetGo();
+    }
+    zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+    // The next start, once the other machine's copy has let go.
+    zqtest::ReloadRegistry();
+    SQLLogList.clear();
+    {
+        TfrmMain again;
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        EXPECT_EQ(again.size(), QSize(713, 513));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return kept().isEmpty(); }, zqtest::kWaitMs)) << kept().join(' ').toStdString();
+    }
+    EXPECT_EQ(zq::RegistryStore(settings, true).value(kRegRoot + "\\GUI\\MAIN", "Width"), zq::RegValue::fromInteger(713));
+    SQLLogList.clear();
+    LoadSQLLogIndex();
+    ASSERT_EQ(SQLLogList.size(), 2);
+    EXPECT_EQ(ReadSQLLog(SQLLogList[0]), QStringList{"SELECT 1 FROM DUAL"});
 }
 
 TEST(MainWindow, TheFirstLogonWaitsUntilTheWholeWindowHasPainted)

@@ -463,6 +463,49 @@ TEST(RegistryStore, AKeptChangeNeverUndoesANewerValueOfAnotherCopy)
     EXPECT_TRUE(QDir(zqtest::TestDir()).entryList({"r.reg.kept-*"}, QDir::Files).isEmpty());
 }
 
+// A change kept at the end is tied to that moment: it wins over what another copy wrote before
+// it, read by the ending copy or not, and a kept deletion of a key removes only the values the
+// ending copy had read there, not those another copy set under that key after it.
+TEST(RegistryStore, AKeptChangeWinsOverOlderWritesAndAKeptDeletionRemovesOnlyWhatWasRead)
+{
+    const QString path = zqtest::TestDir() + "/r.reg";
+    const QString logon = "DATABASE\\DB001";
+    {
+        RegistryStore setup(path, false);
+        setup.setValue("Options", "Value", RegValue::fromInteger(70));
+        setup.setValue(logon, "UserID", RegValue::fromString("scott"));
+        setup.setValue(logon, "Password", RegValue::fromString("tiger"));
+        setup.setValue(logon, "Mode", RegValue::fromInteger(0));
+    }
+    auto ending = std::make_unique<RegistryStore>(path, false);
+    // Started before the end, so that it does not take in what the end kept.
+    RegistryStore after(path, false);
+    {
+        RegistryStore closedInBetween(path, false);
+        closedInBetween.setValue("Options", "Value", RegValue::fromInteger(88));
+        closedInBetween.flush();
+    }
+    {
+        zqtest::LockHolder live(path + ".lock", zqtest::LockHolder::Running);
+        zq::SharedLock::endBy(QDeadlineTimer(0));
+        ending->setValue("Options", "Value", RegValue::fromInteger(73));
+        EXPECT_TRUE(ending->deleteKey(logon));
+        EXPECT_NO_THROW(ending->flush());
+        ending.reset();
+        zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
+        live.LetGo();
+    }
+    after.setValue(logon, "Password", RegValue::fromString("lion"));
+    after.setValue(logon, "Extra", RegValue::fromInteger(1));
+    after.flush();
+    RegistryStore(path, false).flush();
+    EXPECT_EQ(Option(path, "Value"), RegValue::fromInteger(73));
+    const RegistryStore written(path, true);
+    EXPECT_EQ(written.valueNames(logon), QStringList({"Extra", "Password"}));
+    EXPECT_EQ(written.value(logon, "Password"), RegValue::fromString("lion"));
+    EXPECT_TRUE(QDir(zqtest::TestDir()).entryList({"r.reg.kept-*"}, QDir::Files).isEmpty());
+}
+
 // Kept files go in in the order they were kept, whatever their process ids: the later change
 // wins, though the value the earlier one wrote at this start differs from what the later one saw.
 TEST(RegistryStore, KeptFilesGoInInTheOrderTheyWereKept)

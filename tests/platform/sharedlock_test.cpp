@@ -1,17 +1,22 @@
 // The lock file running copies share. The other copies' locks are made by hand as theirs would be.
 
 #include "platform/sharedlock.h"
+#include "support/asnobody.h"
 #include "support/lockholder.h"
 #include "support/zqtest.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTest>
 #include <QThread>
 #include <atomic>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -44,7 +49,8 @@ constexpr int kHour = 3600 * 1000;
 // A holder that is no live process here costs no wait: a gone one's lock is always taken over,
 // the others' only by a lock made to take them over; one not taken over stays as it was. Gone are
 // a process that ended, one whose id another program's process took since (named by its start
-// time, or in a lock of an earlier version by the program it ran), and another machine's old lock.
+// time, or in a lock of an earlier version by the program it ran), and a lock file that names no
+// holder (what a crash leaves between making the lock and writing its line).
 TEST(SharedLock, AHolderThatIsNoLiveProcessHereCostsNoWait)
 {
     QProcess ended;
@@ -71,8 +77,10 @@ TEST(SharedLock, AHolderThatIsNoLiveProcessHereCostsNoWait)
         {"a reused id's", reusedText, 0, true},
         {"a reused id's, of an earlier version", QByteArray::number(reused.Pid()) + "\n" + program + "\n" + host + "\n", 0, true},
         {"a stopped copy's", QByteArray::number(stopped.Pid()) + "\nsleep\n" + host + "\n", 0, false},
-        {"an empty lock file, left by a copy that ended while making it", "", 60, false},
-        {"another machine's old one", "4242\nzq\nanother-" + host + "\n", 3 * zq::kOtherHostLockAge, true},
+        {"an empty lock file, left by a copy that ended while making it", "", 60, true},
+        {"one cut short in its first line", "42", 60, true},
+        {"one of garbage", "\x01\xfe zq\n\n", 60, true},
+        {"an empty one dated ahead of this machine's clock", "", -3600, true},
     };
     for (const auto& h : holders) {
         for (bool takeOverStale : {false, true}) {
@@ -82,6 +90,7 @@ TEST(SharedLock, AHolderThatIsNoLiveProcessHereCostsNoWait)
                 ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
                 ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-h.age), QFileDevice::FileModificationTime));
             }
+            // Dated ahead, it is taken over once this copy has seen it unchanged a moment.
             {
                 const SharedLock lock(LockFile(), kHour, takeOverStale);
                 const bool takenOver = h.gone || takeOverStale;
@@ -110,26 +119,90 @@ TEST(SharedLock, NamesItsHolderWithItsStartTime)
     EXPECT_NE(zq::ProcessStartTime(pid), 0u);
 }
 
-// Another machine's fresh lock is held for a write going on there, and so is a lock file that is
-// still being made (its holder not named yet): waited for, never taken.
-TEST(SharedLock, AnotherMachinesFreshLockIsWaitedFor)
+// Another machine's lock is judged by its holder's word, never by the two machines' clocks:
+// while its holder rewrites it, it is waited for and never taken, whatever its time says; once it
+// stands unchanged for kOtherHostSilenceMs by this copy's clock (an earlier version's, which is
+// never rewritten, for kOtherHostLockAge) its holder is taken for dead and it is taken over.
+TEST(SharedLock, AnotherMachinesLockIsJudgedByItsHoldersWord)
 {
-    for (const QByteArray& text : {"4242\nzq\nanother-" + QSysInfo::machineHostName().toUtf8() + "\n", QByteArray("42")}) {
-        WriteLock(text);
-        {
-            const SharedLock lock(LockFile(), 0, true);
-            EXPECT_FALSE(lock.taken()) << text.constData();
-            EXPECT_TRUE(lock.held());
+    const QByteArray other = "4242\nzq\nanother-" + QSysInfo::machineHostName().toUtf8() + "\n8123456\n";
+    {
+        zqtest::LockHolder live(LockFile(), zqtest::LockHolder::OtherMachine);
+        for (int minutes : {-10, 0, 10}) {
+            QFile lock(LockFile());
+            ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(minutes * 60), QFileDevice::FileModificationTime));
+            const SharedLock once(LockFile(), 0, true);
+            EXPECT_FALSE(once.taken()) << minutes;
+            EXPECT_TRUE(once.held());
+            EXPECT_TRUE(once.reason().contains("another-" + QSysInfo::machineHostName())) << once.reason().toStdString();
         }
-        EXPECT_EQ(LockText(), text);
-        std::thread letGo([&] {
-            QThread::msleep(100);
-            QFile::remove(LockFile());
-        });
-        const SharedLock lock(LockFile(), kHour, false);
-        letGo.join();
-        EXPECT_TRUE(lock.taken());
+        const SharedLock waited(LockFile(), zq::kOtherHostSilenceMs + 1000, true);
+        EXPECT_FALSE(waited.taken()) << "a holder that rewrites its lock is alive";
     }
+    // Its holder died there: the lock stands still. An earlier version's is not waited for here.
+    for (const bool earlierVersion : {true, false}) {
+        QFile::remove(LockFile());
+        WriteLock(other + (earlierVersion ? "" : "0000000007 1766000000000\n"));
+        QElapsedTimer watched;
+        watched.start();
+        const SharedLock once(LockFile(), 0, true);
+        EXPECT_FALSE(once.taken()) << "seen for the first time";
+        if (earlierVersion)
+            continue;
+        const SharedLock lock(LockFile(), kHour, false);
+        EXPECT_TRUE(lock.taken());
+        EXPECT_GE(watched.elapsed(), zq::kOtherHostSilenceMs) << "taken over before it stood still long enough";
+    }
+}
+
+// A lock this copy holds says it is alive: its last line changes while it is held.
+TEST(SharedLock, AHolderRewritesItsLockWhileItHoldsIt)
+{
+    const SharedLock lock(LockFile(), 0, false);
+    ASSERT_TRUE(lock.taken());
+    const QByteArray first = LockText();
+    EXPECT_EQ(first.split('\n').size(), 6) << first.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LockText() != first; }, zqtest::kWaitMs));
+    const QByteArray later = LockText();
+    EXPECT_EQ(later.size(), first.size());
+    EXPECT_EQ(later.left(later.lastIndexOf('\n', later.size() - 2)), first.left(first.lastIndexOf('\n', first.size() - 2)))
+        << "only the last line changes";
+}
+
+// What stops a lock that no copy holds is named: a folder in its place, a folder this user may
+// not write into.
+TEST(SharedLock, SaysWhatReallyStopsIt)
+{
+    ASSERT_TRUE(QDir().mkdir(LockFile()));
+    {
+        const SharedLock lock(LockFile(), kHour, true);
+        EXPECT_FALSE(lock.taken());
+        EXPECT_FALSE(lock.held());
+        EXPECT_EQ(lock.reason(), "无法建立锁文件" + QDir::toNativeSeparators(LockFile()) + "：那里有一个同名的文件夹。");
+    }
+    // A gone copy's lock in a folder the user may not write into.
+    const QString folder = zqtest::TestDir() + "/closed";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString lockFile = folder + "/shared.lock";
+    QProcess ended;
+    ended.start(QStandardPaths::findExecutable("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    {
+        QFile lock(lockFile);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(endedPid) + "\nzq\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const QString reason = zqtest::AsNobody([&] {
+        const SharedLock lock(lockFile, kHour, true);
+        return lock.taken() || lock.held() ? QStringLiteral("taken or held") : lock.reason();
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(reason, "无法建立锁文件" + QDir::toNativeSeparators(lockFile) + "：没有写入文件夹“" + QDir::toNativeSeparators(folder)
+                          + "”的权限。");
 }
 
 // A live copy holds the lock while it writes: it is waited for, and its lock is never taken.

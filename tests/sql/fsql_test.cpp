@@ -31,6 +31,7 @@
 #include "sqltext/zqformat.h"
 #include "sqltext/zqscript.h"
 #include "support/dialogresponder.h"
+#include "support/lockholder.h"
 #include "support/filecarries.h"
 #include "support/gridkeys.h"
 #include "support/gridpaint.h"
@@ -1760,19 +1761,16 @@ TEST_F(SQLWindow, TypedTextThatALoadedTextReplacesComesBackOrIsAskedForOnClose)
     EXPECT_TRUE(f->txtSQL->isModified());
 }
 
-// A history lock that may never be freed (here an empty one, left a while ago by a copy that ended
-// while making it) costs no wait and is told at the first run only; the statements run, and their
-// texts are written once the lock is gone.
+// A history lock that may never be freed (a copy stopped while it held it) costs no wait and is
+// told at the first run only; the statements run, and their texts are written once the lock is
+// gone. One that names no holder (empty or garbage: what a crash leaves between making the lock
+// and writing its line) costs nothing at all.
 TEST_F(SQLWindow, AHistoryLockedForGoodIsToldOnceAndLosesNoText)
 {
     TfrmSQL* f = Open();
     const QString lock = zqOption.TempDir + "SQLLOG.IDX.lock";
     QDir().mkpath(zqOption.TempDir);
-    {
-        QFile file(lock);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-    }
+    auto stopped = std::make_unique<zqtest::LockHolder>(lock, zqtest::LockHolder::Stopped);
     DialogResponder r;
     r.Answer(IDOK).Answer(IDOK).Answer(IDOK); // the lock, then two row counts
     for (const char* text : {"UPDATE A SET X = 1", "UPDATE B SET X = 1"}) {
@@ -1786,7 +1784,8 @@ TEST_F(SQLWindow, AHistoryLockedForGoodIsToldOnceAndLosesNoText)
     EXPECT_EQ(Sent(), QStringList({"UPDATE A SET X = 1", "UPDATE B SET X = 1"}));
     EXPECT_TRUE(SQLLogList.isEmpty());
 
-    ASSERT_TRUE(QFile::remove(lock));
+    stopped->LetGo();
+    stopped.reset();
     Type(f, "UPDATE C SET X = 1");
     r.Answer(IDOK);
     f->actExec->trigger();
@@ -1796,6 +1795,21 @@ TEST_F(SQLWindow, AHistoryLockedForGoodIsToldOnceAndLosesNoText)
         texts << ReadSQLLog(name).join("\n");
     EXPECT_EQ(texts, QStringList({"UPDATE C SET X = 1", "UPDATE B SET X = 1", "UPDATE A SET X = 1"}));
     EXPECT_EQ(f->LogIndex(), 0);
+
+    for (const auto& [left, text] : {std::pair{QByteArray(), "UPDATE D SET X = 1"}, std::pair{QByteArray("\x01\xfe zq\n"), "UPDATE E SET X = 1"}}) {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(left);
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        file.close();
+        const qsizetype asked = r.Count();
+        Type(f, text);
+        r.Answer(IDOK); // the row count
+        f->actExec->trigger();
+        EXPECT_EQ(r.Count(), asked + 1) << "nothing told but the row count";
+        EXPECT_EQ(ReadSQLLog(SQLLogList.value(0)), QStringList{text});
+    }
+    EXPECT_EQ(SQLLogList.size(), 5);
 }
 
 TEST_F(SQLWindow, ACellTypedIntoTheResultIsPostedByCommitAndAskedForOnClose)

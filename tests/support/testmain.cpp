@@ -9,6 +9,7 @@
 #include "core/zqsub.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
+#include "platform/sharedlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,8 @@ class FreshSettings : public ::testing::EmptyTestEventListener {
         for (const auto& [variable, path] : SettingsPlaces(g_dir->path()))
             qputenv(variable, QFile::encodeName(path));
         zq::RegistryStore::resetAll();
+        // An earlier test's main window closed, which ends the program's waits for locks.
+        zq::SharedLock::endBy(QDeadlineTimer(QDeadlineTimer::Forever));
         zq::SecretStore::setInstance(std::make_unique<zq::MemorySecretStore>());
         InitSharedServices();
     }
