@@ -97,10 +97,13 @@ QString TornBySave(const QString& target, const QByteArray& bytes)
         return {};
     const QByteArray old = file.readAll();
     file.close();
+    const QDir folder = QFileInfo(target).absoluteDir();
+    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
     const auto save = [&] {
         zq::SaveFile save(target);
         if (save.open(QIODevice::WriteOnly) && save.write(bytes) == bytes.size())
             save.commit();
+
     };
     for (int call = 1;; ++call) {
         const KilledRun run = RunKilledAt(save, call);
@@ -113,9 +116,13 @@ QString TornBySave(const QString& target, const QByteArray& bytes)
         const QString backup = zq::UnfinishedSaveBackup(target);
         if (now != old && now != bytes)
             return backup;
-        // Killed before the file was touched: the next save is not refused for it.
+        // Killed before the file was touched: the next save is not refused for it. Its temporary
+        // files go too, as each child draws the same names.
         if (!backup.isEmpty())
             QFile::remove(backup);
+        for (const QString& name : folder.entryList({".zqsave-*"}, QDir::Files | QDir::Hidden))
+            if (!before.contains(name))
+                QFile::remove(folder.filePath(name));
     }
 }
 
