@@ -623,7 +623,7 @@ bool SaveFile::writeInPlace()
     if (::fsync(fd_) != 0)
         return failWith(SaveErrorText(errno, FolderOf(final_)));
     // Held to the end: another save of the file waits, and so does a reader.
-    const int target = OpenLocked(QFile::encodeName(final_), O_RDWR);
+    const int target = OpenLocked(QFile::encodeName(final_), O_RDWR | O_NONBLOCK);
     if (target < 0)
         return failWith(errno == EWOULDBLOCK ? BusyText(final_)
                         : errno == EACCES    ? QStringLiteral("无法读取文件原来的内容，不能先为它做备份。")
