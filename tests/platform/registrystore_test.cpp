@@ -556,7 +556,7 @@ TEST(RegistryStore, AStartAfterAWriteInPlaceKilledAtAnyCallReadsAWholeVersionOrS
     const QByteArray old = fileBytes(path);
     ASSERT_GT(old.size(), 2 << 16) << "each copy takes several writes";
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(zqtest::TestDir() + "/user-too.reg").constData()), 0);
-    QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
     const auto work = [&] { write("new"); };
 
     const zqtest::KilledRun whole = zqtest::RunKilledAt(work, 0);
@@ -570,15 +570,7 @@ TEST(RegistryStore, AStartAfterAWriteInPlaceKilledAtAnyCallReadsAWholeVersionOrS
     int torn = 0, cutBackups = 0;
     for (int call = 1; call <= whole.calls; ++call) {
         SCOPED_TRACE("killed at system call " + std::to_string(call) + " of " + std::to_string(whole.calls));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(old) == old.size());
-        }
-        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
-            if (!entries.contains(name)) {
-                ASSERT_TRUE(QFile::remove(dir + name));
-            }
-        }
+        ASSERT_TRUE(zqtest::RestoreBeforeSave(path, old, entries));
         if (!zqtest::RunKilledAt(work, call).killed) {
             EXPECT_EQ(fileBytes(path), fresh) << "ran to its end";
             continue;

@@ -461,14 +461,6 @@ QByteArray ScriptLines(const char* what, int count)
     return text;
 }
 
-// Writes bytes over the file at path, keeping its name, links and owner.
-void WriteInPlace(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 // What a reader of path gets: the bytes, or the reason it refuses them.
 QString ReadOrWhy(const QString& path, const QByteArray& old, const QByteArray& fresh)
 {
@@ -522,12 +514,7 @@ TEST(SaveInPlace, KilledAtAnyCallTheFileIsWholeOrRefusedNamingItsWholeOldContent
     int torn = 0, cutBackups = 0;
     for (int call = 1; call <= whole.calls; ++call) {
         SCOPED_TRACE("killed at system call " + std::to_string(call) + " of " + std::to_string(whole.calls));
-        WriteInPlace(script, old);
-        for (const QString& name : Entries(dir)) {
-            if (!entries.contains(name)) {
-                ASSERT_TRUE(QFile::remove(dir + name));
-            }
-        }
+        ASSERT_TRUE(zqtest::RestoreBeforeSave(script, old, entries));
         if (!zqtest::RunKilledAt(save, call).killed) {
             EXPECT_EQ(Read(script), fresh) << "ran to its end";
             continue;
@@ -580,7 +567,7 @@ TEST(SaveInPlace, TwoSavesOfOneLinkedFileAtOnceNeverMix)
     const QStringList entries = Entries(dir);
     int mixed = 0, wrong = 0, misread = 0;
     for (int round = 0; round < 100; ++round) {
-        WriteInPlace(script, old);
+        ASSERT_TRUE(zqtest::RestoreBeforeSave(script, old, entries));
         int go[2];
         ASSERT_EQ(::pipe(go), 0);
         pid_t children[2];

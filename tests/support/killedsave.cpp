@@ -97,33 +97,36 @@ QString TornBySave(const QString& target, const QByteArray& bytes)
         return {};
     const QByteArray old = file.readAll();
     file.close();
-    const QDir folder = QFileInfo(target).absoluteDir();
-    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
+    const QStringList entries = QFileInfo(target).absoluteDir().entryList(QDir::Files | QDir::Hidden);
     const auto save = [&] {
         zq::SaveFile save(target);
         if (save.open(QIODevice::WriteOnly) && save.write(bytes) == bytes.size())
             save.commit();
-
     };
     for (int call = 1;; ++call) {
-        const KilledRun run = RunKilledAt(save, call);
-        if (!run.traced || !run.killed)
+        // Each child draws the same temporary names: those of the last one go.
+        if (!RestoreBeforeSave(target, old, entries))
             return {};
-        if (!file.open(QIODevice::ReadOnly))
+        const KilledRun run = RunKilledAt(save, call);
+        if (!run.traced || !run.killed || !file.open(QIODevice::ReadOnly))
             return {};
         const QByteArray now = file.readAll();
         file.close();
-        const QString backup = zq::UnfinishedSaveBackup(target);
         if (now != old && now != bytes)
-            return backup;
-        // Killed before the file was touched: the next save is not refused for it. Its temporary
-        // files go too, as each child draws the same names.
-        if (!backup.isEmpty())
-            QFile::remove(backup);
-        for (const QString& name : folder.entryList({".zqsave-*"}, QDir::Files | QDir::Hidden))
-            if (!before.contains(name))
-                QFile::remove(folder.filePath(name));
+            return zq::UnfinishedSaveBackup(target);
     }
+}
+
+bool RestoreBeforeSave(const QString& target, const QByteArray& old, const QStringList& entries)
+{
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(old) != old.size())
+        return false;
+    const QDir folder = QFileInfo(target).absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        if (!entries.contains(name) && !QFile::remove(folder.filePath(name)))
+            return false;
+    return true;
 }
 
 } // namespace zqtest

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace zqtest {
@@ -27,5 +28,10 @@ KilledRun RunKilledAt(const std::function<void()>& work, int call);
 
 // The backup the broken save left; empty when no call left target torn (or nothing could be traced).
 QString TornBySave(const QString& target, const QByteArray& bytes);
+
+// Puts the folder of target back as it was before a save was killed in it: target holding old
+// (written over in place, so that its other names hold it too), and no file beside it but those
+// named in entries. False when it could not.
+bool RestoreBeforeSave(const QString& target, const QByteArray& old, const QStringList& entries);
 
 } // namespace zqtest
