@@ -49,7 +49,8 @@ bool TextFitsFormat(const QString& text, const TzqTextFormat& format);
 constexpr qint64 kTextFileLimit = qint64(256) << 20;
 
 // Reads a regular file of at most kTextFileLimit bytes (zq::ReadRegularFile); raises EzqError
-// naming the file when it cannot be read.
+// naming the file when it cannot be read, or when its last save in place broke off (naming where
+// its old content is whole).
 TzqTextRead ReadTextFile(const QString& fileName, const zq::TextEncoding& asked);
 // Writes text in format through a temporary file, so that a failure leaves the old file (or
 // none) in place; raises EzqError naming the file and the reason when it cannot. A private file

@@ -1,11 +1,14 @@
 #include "platform/regularfile.h"
 
+#include "platform/savefile.h"
+
 #include <QDir>
 
 #include <algorithm>
 #include <iterator>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +69,11 @@ QString SizeText(qint64 bytes)
     return QStringLiteral("%1 %2").arg(bytes / unit + (bytes % unit != 0)).arg(name);
 }
 
-bool OpenRegularFile(QFile& file, QString* error, qint64 limit)
+namespace {
+
+// OpenRegularFile, holding a shared lock of the file (CheckSavedWhole) until it is closed or the
+// lock let go.
+bool OpenLockedRegularFile(QFile& file, QString* error, qint64 limit)
 {
     const QString fileName = file.fileName();
     const QByteArray name = QFile::encodeName(fileName);
@@ -92,6 +99,8 @@ bool OpenRegularFile(QFile& file, QString* error, qint64 limit)
         notRegular(st.st_mode);
     else if (limit > 0 && st.st_size > limit)
         SetReadError(error, TooLarge(fileName, limit));
+    else if (const QString torn = CheckSavedWhole(fd, fileName); !torn.isEmpty())
+        SetReadError(error, torn);
     else if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
     else
@@ -100,10 +109,22 @@ bool OpenRegularFile(QFile& file, QString* error, qint64 limit)
     return false;
 }
 
+} // namespace
+
+bool OpenRegularFile(QFile& file, QString* error, qint64 limit)
+{
+    if (!OpenLockedRegularFile(file, error, limit))
+        return false;
+    // A reader that keeps the file open (a script run) does not hold up its saves.
+    ::flock(file.handle(), LOCK_UN);
+    return true;
+}
+
 std::optional<QByteArray> ReadRegularFile(const QString& fileName, qint64 limit, QString* error)
 {
+    // Read whole before a save can write it in place.
     QFile file(fileName);
-    if (!OpenRegularFile(file, error, limit))
+    if (!OpenLockedRegularFile(file, error, limit))
         return std::nullopt;
     // In pieces up to the limit: the size a /proc file tells is 0, whatever it holds.
     QByteArray bytes;

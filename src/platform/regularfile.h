@@ -3,7 +3,8 @@
 // hold the program until someone does, a device such as /dev/zero never ends, and a socket or a
 // folder holds no text. The file is opened without waiting (a pipe's open waits for a writer) and
 // what was opened is checked, not the name, so nothing swapped in between is read. A read that
-// would wait (a /proc file such as kmsg) fails instead.
+// would wait (a /proc file such as kmsg) fails instead. A file that a save writes in place is
+// read once the save is done, and one whose save in place broke off is refused (CheckSavedWhole).
 
 #include <QByteArray>
 #include <QFile>

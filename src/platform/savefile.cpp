@@ -1,6 +1,8 @@
 #include "platform/savefile.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -11,8 +13,10 @@
 #include <cstdio>
 #include <functional>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -21,6 +25,9 @@ namespace zq {
 namespace {
 
 const QString kMark = QStringLiteral(".zqsave-");
+const QString kBackupMark = QStringLiteral(".zqsave~");
+// On a file written in place, while it is: the path of its backup.
+constexpr const char* kBackupAttribute = "user.zqsave.backup";
 constexpr qsizetype kUniquePart = 6;
 constexpr qsizetype kNameMax = 255; // bytes of one name on the file systems we meet
 // Chains of symbolic links longer than the system follows are refused as it refuses them.
@@ -40,6 +47,105 @@ bool isLeftoverName(QStringView name)
     return std::all_of(unique.begin(), unique.end(), isAsciiLetterOrDigit);
 }
 
+// name cut, a whole character at a time, so that head + name fits in a name.
+QString CutToFit(const QString& head, QString name, const QString& tail = {})
+{
+    while (!name.isEmpty() && QFile::encodeName(head + name + tail).size() > kNameMax)
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    return head + name + tail;
+}
+
+// The backup of a save in place of the file at path (absolute, links resolved): ".zqsave~" and its
+// name; a name too long for that is cut and told apart by a hash of the whole.
+QByteArray BackupPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    QString backup = kBackupMark + name;
+    if (QFile::encodeName(backup).size() > kNameMax) {
+        const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex().left(12);
+        backup = CutToFit(kBackupMark, name, u'~' + QString::fromLatin1(hash));
+    }
+    return QFile::encodeName(info.absolutePath() + u'/' + backup);
+}
+
+bool IsRegularFile(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file a name stands for, symbolic links followed; empty when the chain is longer than the
+// system follows.
+QString ResolvedPath(const QString& fileName)
+{
+    QFileInfo target(fileName);
+    for (int links = 0; target.isSymLink(); ++links) {
+        if (links == kMaxLinks)
+            return {};
+        target = QFileInfo(target.symLinkTarget());
+    }
+    return target.absoluteFilePath();
+}
+
+void SyncFolder(const QByteArray& path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+// Takes the lock operation (LOCK_SH, LOCK_EX) of fd, waiting until deadline while another holds it;
+// false, errno EWOULDBLOCK, when it is held still. A file system without such locks goes without.
+bool WaitForLock(int fd, int operation, const QDeadlineTimer& deadline)
+{
+    while (::flock(fd, operation | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (deadline.hasExpired()) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The file at name opened with flags and locked by a save (LOCK_EX), the one the name holds once
+// it is locked; -1 with errno, EWOULDBLOCK when another save held it all the wait.
+int OpenLocked(const QByteArray& name, int flags)
+{
+    const QDeadlineTimer deadline(kSaveWaitMs);
+    for (;;) {
+        const int fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return -1;
+        if (!WaitForLock(fd, LOCK_EX, deadline)) {
+            ::close(fd);
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        // A save by rename put another file in its place meanwhile: that one is the file now.
+        struct stat opened {}, named {};
+        if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0
+            && (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+}
+
+QString BusyText(const QString& fileName)
+{
+    return QStringLiteral("文件“%1”正在由另一个程序保存，请稍后再试。").arg(QDir::toNativeSeparators(fileName));
+}
+
 QString leftoverName(QString name)
 {
     static const QString chars = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
@@ -47,10 +153,7 @@ QString leftoverName(QString name)
     for (qsizetype i = 0; i < kUniquePart; ++i)
         unique += chars[QRandomGenerator::global()->bounded(int(chars.size()))];
     // A long name is cut: the mark alone tells a leftover.
-    const QString head = kMark + unique + u'-';
-    while (!name.isEmpty() && QFile::encodeName(head + name).size() > kNameMax)
-        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
-    return head + name;
+    return CutToFit(kMark + unique + u'-', name);
 }
 
 // Gives the temporary file fd the owner and group of the file it replaces; false when the user may
@@ -87,7 +190,8 @@ bool CopyAttributes(const QByteArray& from, int to)
         return false;
     names.truncate(size);
     for (const QByteArray& name : names.split('\0')) {
-        if (name.isEmpty())
+        // The mark of a save in place that broke off, once its backup was removed by the user.
+        if (name.isEmpty() || name == kBackupAttribute)
             continue;
         const ssize_t length = ::getxattr(from.constData(), name.constData(), nullptr, 0);
         if (length < 0)
@@ -127,53 +231,6 @@ bool CopyContent(int from, int to)
         at += n;
     }
     return ::ftruncate(to, at) == 0 && ::fsync(to) == 0;
-}
-
-// A file this save made, removed only while it is still the one made.
-struct MadeFile {
-    QByteArray name;
-    dev_t device = 0;
-    ino_t inode = 0;
-    void remove() const
-    {
-        struct stat now {};
-        if (::lstat(name.constData(), &now) == 0 && now.st_dev == device && now.st_ino == inode)
-            ::unlink(name.constData());
-    }
-};
-
-// A whole copy of target's content (read from fd) beside it, under a name no file has: the name
-// with "~", or ".~N~" (a long name cut to make room). False with errno when it cannot be made;
-// made names the file.
-bool MakeBackup(const QString& target, int fd, MadeFile& made)
-{
-    const QFileInfo info(target);
-    for (int n = 0; n < 100; ++n) {
-        const QString suffix = n == 0 ? QStringLiteral("~") : QStringLiteral(".~%1~").arg(n);
-        QString name = info.fileName();
-        while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > kNameMax)
-            name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
-        made.name = QFile::encodeName(info.absolutePath() + u'/' + name + suffix);
-        const int backup = ::open(made.name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (backup < 0 && errno == EEXIST)
-            continue;
-        if (backup < 0)
-            return false;
-        struct stat st {};
-        ::fstat(backup, &st);
-        made.device = st.st_dev;
-        made.inode = st.st_ino;
-        const bool copied = CopyContent(fd, backup);
-        const int error = errno;
-        ::close(backup);
-        if (!copied) {
-            made.remove();
-            errno = error;
-        }
-        return copied;
-    }
-    errno = EEXIST;
-    return false;
 }
 
 mode_t ModeOf(QFileDevice::Permissions p)
@@ -261,7 +318,113 @@ int OpenTemp(QString& tempName, const QString& target, const std::function<bool(
     return -1;
 }
 
+// A file this save made, removed only while it is still the one made.
+struct MadeFile {
+    QByteArray name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    void remove() const
+    {
+        struct stat now {};
+        if (::lstat(name.constData(), &now) == 0 && now.st_dev == device && now.st_ino == inode)
+            ::unlink(name.constData());
+    }
+};
+
+// Gives a backup the owner, group, mode (without set-ID bits) and access list of the file it keeps,
+// as far as the saver may: whoever may read the file may read its backup.
+bool KeepReaders(int backup, const QByteArray& from, const struct stat& target)
+{
+    if (::fchown(backup, target.st_uid, target.st_gid) != 0)
+        ::fchown(backup, uid_t(-1), target.st_gid);
+    if (::fchmod(backup, target.st_mode & 0777) != 0)
+        return false;
+    char acl[4096];
+    const ssize_t size = ::getxattr(from.constData(), "system.posix_acl_access", acl, sizeof acl);
+    if (size > 0)
+        ::fsetxattr(backup, "system.posix_acl_access", acl, size_t(size), 0);
+    return true;
+}
+
+// Gives the whole file at from the name to, which no file has; errno EEXIST when one has.
+bool RenameToNew(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename so: the saves of the file are locked out meanwhile.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.constData(), to.constData()) == 0;
+}
+
+// The old content of the file at target (read from fd) whole on disk under its backup's name:
+// copied into a marked temporary file that takes that name once synced, so that a backup cut short
+// is never taken for a whole one. False with errno; made names the backup.
+bool MakeBackup(const QString& target, int fd, MadeFile& made)
+{
+    const QByteArray targetName = QFile::encodeName(target);
+    QString tempName;
+    const int temp = OpenTemp(tempName, target, [&](int backup, const struct stat& st) {
+        return KeepReaders(backup, targetName, st);
+    });
+    if (temp < 0)
+        return false;
+    const QByteArray tempPath = QFile::encodeName(tempName);
+    struct stat st {};
+    bool whole = CopyContent(fd, temp) && ::fstat(temp, &st) == 0;
+    int error = errno;
+    ::close(temp);
+    if (whole) {
+        made = {BackupPath(target), st.st_dev, st.st_ino};
+        whole = RenameToNew(tempPath, made.name);
+        error = errno;
+    }
+    if (!whole) {
+        ::unlink(tempPath.constData());
+        errno = error;
+        return false;
+    }
+    // The backup's name on disk before the first byte of the file is overwritten.
+    SyncFolder(made.name);
+    return true;
+}
+
 } // namespace
+
+QString UnfinishedSaveBackup(const QString& fileName, int fd)
+{
+    if (fd >= 0) {
+        char value[4096];
+        const ssize_t size = ::fgetxattr(fd, kBackupAttribute, value, sizeof value);
+        if (size > 0 && IsRegularFile(QByteArray(value, size)))
+            return QFile::decodeName(QByteArray(value, size));
+    }
+    const QString path = ResolvedPath(fileName);
+    if (path.isEmpty())
+        return {};
+    const QByteArray backup = BackupPath(path);
+    return IsRegularFile(backup) ? QFile::decodeName(backup) : QString();
+}
+
+QString UnfinishedSaveText(const QString& fileName, const QString& backup)
+{
+    return QStringLiteral("文件“%1”上次保存时中断，没有写完：文件开头可能是新的内容，后面仍是原来的内容。"
+                          "原来的完整内容保存在“%2”。取回需要的内容后删除“%2”，才能再次打开或保存这个文件。")
+        .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(backup));
+}
+
+QString CheckSavedWhole(int fd, const QString& fileName)
+{
+    if (!WaitForLock(fd, LOCK_SH, QDeadlineTimer(kSaveWaitMs)))
+        return BusyText(fileName);
+    const QString backup = UnfinishedSaveBackup(fileName, fd);
+    return backup.isEmpty() ? QString() : UnfinishedSaveText(fileName, backup);
+}
 
 int OpenSaveTemp(QString& tempName, const QString& target)
 {
@@ -274,7 +437,8 @@ void SweepSaveLeftovers(const QString& folder)
     const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-60);
     const auto filter = QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive;
     for (const QFileInfo& f : dir.entryInfoList({kMark + u'*'}, filter))
-        if (isLeftoverName(f.fileName()) && f.lastModified().toUTC() < settled)
+        // One gone since it was listed tells no time: another save may take its name.
+        if (isLeftoverName(f.fileName()) && f.lastModified().isValid() && f.lastModified().toUTC() < settled)
             QFile::remove(f.absoluteFilePath());
 }
 
@@ -307,15 +471,11 @@ bool SaveFile::open(OpenMode mode)
         setErrorString(QStringLiteral("只能写入新的内容。"));
         return false;
     }
-    QFileInfo target(fileName_);
-    for (int links = 0; target.isSymLink(); ++links) {
-        if (links == kMaxLinks) {
-            setErrorString(QStringLiteral("符号链接过多。"));
-            return false;
-        }
-        target = QFileInfo(target.symLinkTarget());
+    final_ = ResolvedPath(fileName_);
+    if (final_.isEmpty()) {
+        setErrorString(QStringLiteral("符号链接过多。"));
+        return false;
     }
-    final_ = target.absoluteFilePath();
     failed_ = false;
     exists_ = false;
     inPlace_ = false;
@@ -335,6 +495,18 @@ bool SaveFile::open(OpenMode mode)
         // made read-only stays so in an editor.
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || (::access(name.constData(), W_OK) != 0 && errno != EROFS)) {
             setErrorString(QStringLiteral("文件是只读的。"));
+            return false;
+        }
+        // Not over a file whose last save in place broke off: the user takes what they need first.
+        QString refused;
+        if (const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); fd >= 0) {
+            refused = CheckSavedWhole(fd, final_);
+            ::close(fd);
+        } else if (const QString backup = UnfinishedSaveBackup(final_); !backup.isEmpty()) {
+            refused = UnfinishedSaveText(final_, backup);
+        }
+        if (!refused.isEmpty()) {
+            setErrorString(refused);
             return false;
         }
         exists_ = true;
@@ -415,11 +587,25 @@ bool SaveFile::replaceTarget()
     if (::close(fd_) != 0 && error == 0)
         error = errno;
     fd_ = -1;
-    if (error == 0 && std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(final_).constData()) != 0)
-        error = errno;
-    if (error != 0) {
+    QString refused;
+    if (error == 0) {
+        // Not while another save writes the file in place, nor over one that broke off.
+        const int lock = OpenLocked(QFile::encodeName(final_), O_RDONLY | O_NONBLOCK);
+        const bool busy = lock < 0 && errno == EWOULDBLOCK;
+        const QString backup = busy ? QString() : UnfinishedSaveBackup(final_, lock);
+        if (busy)
+            refused = BusyText(final_);
+        else if (!backup.isEmpty())
+            refused = UnfinishedSaveText(final_, backup);
+        else if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(final_).constData()) != 0)
+            error = errno;
+        if (lock >= 0)
+            ::close(lock);
+    }
+    if (error != 0 || !refused.isEmpty()) {
         discard();
-        fail(error);
+        failed_ = true;
+        setErrorString(refused.isEmpty() ? SaveErrorText(error, FolderOf(final_)) : refused);
         return false;
     }
     temp_.clear();
@@ -436,16 +622,32 @@ bool SaveFile::writeInPlace()
     };
     if (::fsync(fd_) != 0)
         return failWith(SaveErrorText(errno, FolderOf(final_)));
-    const int target = ::open(QFile::encodeName(final_).constData(), O_RDWR | O_CLOEXEC);
+    // Held to the end: another save of the file waits, and so does a reader.
+    const int target = OpenLocked(QFile::encodeName(final_), O_RDWR | O_NONBLOCK);
     if (target < 0)
-        return failWith(errno == EACCES ? QStringLiteral("无法读取文件原来的内容，不能先为它做备份。")
-                                        : SaveErrorText(errno, FolderOf(final_)));
-    MadeFile backup;
-    if (!MakeBackup(final_, target, backup)) {
-        const int error = errno;
+        return failWith(errno == EWOULDBLOCK ? BusyText(final_)
+                        : errno == EACCES    ? QStringLiteral("无法读取文件原来的内容，不能先为它做备份。")
+                                             : SaveErrorText(errno, FolderOf(final_)));
+    const auto closed = [&](const QString& why) {
         ::close(target);
-        return failWith(SaveErrorText(error, FolderOf(final_)));
-    }
+        return failWith(why);
+    };
+    if (const QString earlier = UnfinishedSaveBackup(final_, target); !earlier.isEmpty())
+        return closed(UnfinishedSaveText(final_, earlier));
+    MadeFile backup;
+    if (!MakeBackup(final_, target, backup))
+        return closed(SaveErrorText(errno, FolderOf(final_)));
+    // The file's other names tell the save going on as well, and one that breaks off.
+    const bool marked =
+        ::fsetxattr(target, kBackupAttribute, backup.name.constData(), size_t(backup.name.size()), 0) == 0 && ::fsync(target) == 0;
+    // Once the file is whole again: the mark and the backup go. A mark kept by a power cut names
+    // no backup and tells nothing.
+    const auto whole = [&] {
+        if (marked)
+            ::fremovexattr(target, kBackupAttribute);
+        backup.remove();
+        SyncFolder(backup.name);
+    };
     if (!CopyContent(fd_, target)) {
         const QString why = SaveErrorText(errno, FolderOf(final_));
         // The old content back from the backup, which stays when even that fails.
@@ -453,18 +655,17 @@ bool SaveFile::writeInPlace()
         const bool restored = saved >= 0 && CopyContent(saved, target);
         if (saved >= 0)
             ::close(saved);
-        ::close(target);
         if (!restored)
-            return failWith(why + QStringLiteral("文件只写入了一部分，原来的内容保存在“%1”。")
-                                      .arg(QDir::toNativeSeparators(QFile::decodeName(backup.name))));
-        backup.remove();
-        return failWith(why);
+            return closed(why + QStringLiteral("文件只写入了一部分，原来的内容保存在“%1”。")
+                                    .arg(QDir::toNativeSeparators(QFile::decodeName(backup.name))));
+        whole();
+        return closed(why);
     }
     // The write cleared set-ID bits; only the owner and root may set them again.
     if (mode_ >= 0)
         ::fchmod(target, mode_t(mode_));
+    whole();
     ::close(target);
-    backup.remove();
     discard();
     return true;
 }

@@ -8,9 +8,18 @@
 // A rename would change what the file carries when it has another name (a hard link), extended
 // attributes or an access list that cannot all be copied, an owner other than the saver (only root
 // gives a file away) or a folder that does not let the saver replace it. Such a file is written in
-// place instead, as careful editors do: first its old content is copied whole into a backup beside
-// it (the name with "~", or ".~N~" when that is taken), which goes once the new content is on disk;
-// a save that breaks off in the middle leaves it for the user.
+// place instead, as careful editors do. First its old content is copied whole into a marked
+// temporary file, which is synced and then renamed to the file's backup: ".zqsave~" and the name
+// (UnfinishedSaveBackup), owned and moded as the file. The backup stands for "written in place,
+// not finished": it exists, under that name, before the first byte of the file is overwritten, and
+// goes only once the new content is whole on disk. A save that breaks off (a kill, a power cut)
+// leaves it, and every reader of the file (OpenRegularFile) and every save of it refuses the file
+// until the user has taken what they need and removed the backup. The file itself carries the
+// backup's path in an extended attribute while it is written, so that its other names show it too.
+//
+// Saves of one file take a lock of the file itself (flock), a save in place for all its writes and
+// a save by rename for its rename: two saves never write one file at once, and a reader waits
+// while a save writes in place. A save that cannot have the lock within kSaveWaitMs is refused.
 
 #include <QFile>
 #include <QIODevice>
@@ -71,6 +80,20 @@ private:
 // name in tempName. When target exists the file has its owner, group and mode as SaveFile keeps
 // them; a new one has the mode the umask leaves. -1 on failure, with errno.
 int OpenSaveTemp(QString& tempName, const QString& target);
+
+// How long a save waits for another save of the same file to end, and a reader for a save in place.
+constexpr int kSaveWaitMs = 10000;
+
+// The backup that a save in place of fileName left when it broke off, or the one such a save going
+// on has made; empty when there is none. fd, when not -1, is the file opened: its other names find
+// the backup too.
+QString UnfinishedSaveBackup(const QString& fileName, int fd = -1);
+// What the user is told of a file whose save in place broke off, its old content whole in backup.
+QString UnfinishedSaveText(const QString& fileName, const QString& backup);
+// Why the file opened as fd (named fileName) must not be read; empty when it may be. Waits, up to
+// kSaveWaitMs, while a save writes it in place, and then holds a shared lock of it (flock) until
+// fd is closed or the lock let go; a file whose last save in place broke off is refused.
+QString CheckSavedWhole(int fd, const QString& fileName);
 
 // Why a save into folder failed, for the user, from the errno of the call that failed.
 QString SaveErrorText(int error, const QString& folder);

@@ -1,5 +1,7 @@
 #include "platform/registrystore.h"
+#include "platform/savefile.h"
 #include "platform/sharedlock.h"
+#include "support/killedsave.h"
 #include "support/lockholder.h"
 #include "support/zqtest.h"
 
@@ -573,4 +575,67 @@ TEST(RegistryStore, ALockWhoseIdAnotherProcessTookIsTakenOver)
     }
     EXPECT_EQ(Option(path, "Changed"), RegValue::fromInteger(2));
     EXPECT_FALSE(QFile::exists(path + ".lock"));
+}
+
+// The settings file with a second name is written in place. A start after such a write was killed
+// as it entered any of its system calls (its backup's copy and the file's among them) reads a whole
+// version of the file, old or new; or, while the old one is whole only in the backup, it warns
+// that the file cannot be read, naming the backup, runs on defaults and writes nothing: never a mix
+// of two versions, and no backup cut short left under its name. Run to its end, the write leaves
+// nothing beside the file.
+TEST(RegistryStore, AStartAfterAWriteInPlaceKilledAtAnyCallReadsAWholeVersionOrSaysWhereItIs)
+{
+    const QString dir = zqtest::TestDir() + "/settings/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = dir + "user.reg";
+    const auto write = [&](const char* what) {
+        RegistryStore s(path, false);
+        for (int i = 0; i < 5; ++i)
+            s.setValue("Software\\ZQ12\\历史", QString::number(i), RegValue::fromString(QString(30000, QChar(what[i % 3]))));
+        s.setValue("Software\\ZQ12", "Version", RegValue::fromString(what));
+        s.flush();
+    };
+    write("old");
+    const QByteArray old = fileBytes(path);
+    ASSERT_GT(old.size(), 2 << 16) << "each copy takes several writes";
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(zqtest::TestDir() + "/user-too.reg").constData()), 0);
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    const auto work = [&] { write("new"); };
+
+    const zqtest::KilledRun whole = zqtest::RunKilledAt(work, 0);
+    if (!whole.traced)
+        GTEST_SKIP() << "no process may be traced here";
+    ASSERT_FALSE(whole.killed);
+    const QByteArray fresh = fileBytes(path);
+    ASSERT_EQ(RegistryStore(path, false).value("Software\\ZQ12", "Version")->text, "new");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), entries) << "the backup goes";
+
+    int torn = 0, cutBackups = 0;
+    for (int call = 1; call <= whole.calls; ++call) {
+        SCOPED_TRACE("killed at system call " + std::to_string(call) + " of " + std::to_string(whole.calls));
+        ASSERT_TRUE(zqtest::RestoreBeforeSave(path, old, entries));
+        if (!zqtest::RunKilledAt(work, call).killed) {
+            EXPECT_EQ(fileBytes(path), fresh) << "ran to its end";
+            continue;
+        }
+        const QByteArray now = fileBytes(path);
+        const QString backup = zq::UnfinishedSaveBackup(path);
+        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            cutBackups += name.startsWith(".zqsave-") && fileBytes(dir + name) != old && fileBytes(dir + name) != fresh;
+        RegistryStore next(path, false);
+        const QString warning = next.takeLoadWarning();
+        if (backup.isEmpty()) {
+            EXPECT_TRUE(now == old || now == fresh) << "torn without a backup";
+            EXPECT_EQ(warning, "");
+            EXPECT_EQ(next.value("Software\\ZQ12", "Version")->text, now == old ? "old" : "new");
+            continue;
+        }
+        torn += now != old && now != fresh;
+        EXPECT_EQ(fileBytes(backup), old);
+        EXPECT_EQ(warning, "设置文件无法读取：" + zq::UnfinishedSaveText(path, backup) + "本次使用默认设置，设置的更改不会被保存。");
+        EXPECT_FALSE(next.saving());
+        EXPECT_FALSE(next.value("Software\\ZQ12", "Version").has_value()) << "defaults";
+    }
+    EXPECT_GT(torn, 0) << "no kill broke the copy over the file";
+    EXPECT_GT(cutBackups, 0) << "no kill broke the backup's copy";
 }

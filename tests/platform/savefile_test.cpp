@@ -1,6 +1,7 @@
 #include "platform/savefile.h"
 
 #include "platform/registrystore.h"
+#include "platform/regularfile.h"
 #include "support/filecarries.h"
 #include "support/killedsave.h"
 #include "support/zqtest.h"
@@ -449,6 +450,161 @@ TEST(SaveFile, ASymbolicLinkStaysAndItsTargetIsSaved)
     EXPECT_TRUE(QFileInfo(dir + "link.sql").isSymLink());
     EXPECT_EQ(Read(dir + "real/Script.sql"), "new");
     EXPECT_EQ(Entries(dir + "real"), QStringList{"Script.sql"});
+}
+
+// Lines of a script, count of them, each naming what it is.
+QByteArray ScriptLines(const char* what, int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("SELECT '%1 %2' AS 部门名称 FROM DEPT WHERE DEPTNO = %2;\n").arg(what).arg(i).toUtf8();
+    return text;
+}
+
+// What a reader of path gets: the bytes, or the reason it refuses them.
+QString ReadOrWhy(const QString& path, const QByteArray& old, const QByteArray& fresh)
+{
+    QString why;
+    const std::optional<QByteArray> bytes = zq::ReadRegularFile(path, 1 << 30, &why);
+    if (!bytes)
+        return why;
+    return *bytes == old ? "old" : *bytes == fresh ? "new" : "torn";
+}
+
+// A save in place (of a file with a second name in another folder) killed as it enters each of
+// its system calls, those of its backup's copy and of the file's among them, leaves the file
+// either whole, old or new, or refused, through both its names, to every reader and every save,
+// with a message naming its backup. The backup holds the whole old content, is owned and moded as
+// the file (root saves a user's file), and is the only file such a save leaves by a name not its
+// own but its marked temporary files, which no one takes for whole; the user's files beside stay.
+// Run to its end, the save leaves nothing beside.
+TEST(SaveInPlace, KilledAtAnyCallTheFileIsWholeOrRefusedNamingItsWholeOldContent)
+{
+    const QString dir = zqtest::TestDir() + "/scripts/";
+    const QString team = zqtest::TestDir() + "/team/";
+    ASSERT_TRUE(QDir().mkpath(dir) && QDir().mkpath(team));
+    const QString script = dir + "部门.sql";
+    const QString shared = team + "shared.sql";
+    const QByteArray old = ScriptLines("old", 5000);
+    const QByteArray fresh = ScriptLines("new", 4000);
+    ASSERT_GT(fresh.size(), 3 << 16) << "each copy takes several writes";
+    WriteAged(script, old, 0);
+    ASSERT_EQ(::link(QFile::encodeName(script).constData(), QFile::encodeName(shared).constData()), 0);
+    const bool root = ::geteuid() == 0;
+    const FileOwner owner = root ? FileOwner{"", kNobody, kNobody, 0640} : FileOwner{"", ::getuid(), ::getgid(), 0640};
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(script).constData(), owner.uid, owner.gid), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(script).constData(), owner.mode), 0);
+    const QStringList users = {dir + "部门.sql~", dir + ".部门.sql.swp", dir + ".zqsave-mine"};
+    for (const QString& path : users)
+        WriteAged(path, "mine: " + path.toUtf8(), 0);
+    const QStringList entries = Entries(dir);
+    const auto save = [&] { Save(script, fresh); };
+
+    const zqtest::KilledRun whole = zqtest::RunKilledAt(save, 0);
+    if (!whole.traced)
+        GTEST_SKIP() << "no process may be traced here";
+    ASSERT_FALSE(whole.killed);
+    EXPECT_EQ(Read(script), fresh);
+    EXPECT_EQ(Read(shared), fresh);
+    EXPECT_EQ(OwnerOf(script), owner);
+    EXPECT_EQ(Entries(dir), entries) << "the backup goes";
+
+    int torn = 0, cutBackups = 0;
+    for (int call = 1; call <= whole.calls; ++call) {
+        SCOPED_TRACE("killed at system call " + std::to_string(call) + " of " + std::to_string(whole.calls));
+        ASSERT_TRUE(zqtest::RestoreBeforeSave(script, old, entries));
+        if (!zqtest::RunKilledAt(save, call).killed) {
+            EXPECT_EQ(Read(script), fresh) << "ran to its end";
+            continue;
+        }
+        const QByteArray now = Read(script);
+        const QString backup = zq::UnfinishedSaveBackup(script);
+        for (const QString& name : Entries(dir)) {
+            if (entries.contains(name) || dir + name == backup)
+                continue;
+            EXPECT_TRUE(name.startsWith(".zqsave-")) << name.toStdString();
+            cutBackups += Read(dir + name) != old && Read(dir + name) != fresh;
+        }
+        if (backup.isEmpty()) {
+            EXPECT_TRUE(now == old || now == fresh) << "torn without a backup";
+            for (const QString& name : {script, shared})
+                EXPECT_NE(ReadOrWhy(name, old, fresh), "torn") << name.toStdString();
+            continue;
+        }
+        torn += now != old && now != fresh;
+        EXPECT_EQ(Read(backup), old);
+        EXPECT_EQ(OwnerOf(backup), owner);
+        EXPECT_EQ(ReadOrWhy(script, old, fresh), zq::UnfinishedSaveText(script, backup));
+        // The other name: refused as well once the file is marked, and read whole before.
+        const QString other = ReadOrWhy(shared, old, fresh);
+        if (other != "old" && other != "new") {
+            EXPECT_EQ(other, zq::UnfinishedSaveText(shared, backup));
+        }
+        zq::SaveFile again(script);
+        EXPECT_FALSE(again.open(QIODevice::WriteOnly));
+        EXPECT_EQ(again.errorString(), zq::UnfinishedSaveText(script, backup));
+        for (const QString& path : users)
+            EXPECT_EQ(Read(path), "mine: " + path.toUtf8()) << path.toStdString();
+    }
+    EXPECT_GT(torn, 0) << "no kill broke the copy over the file";
+    EXPECT_GT(cutBackups, 0) << "no kill broke the backup's copy";
+}
+
+// Two saves of one file with a second name, each by a process of its own, started at once: the
+// file ends as one of them wrote it, whole, every time, and a save that says it saved is the one
+// the file holds unless the other saved after it. A reader meanwhile reads one whole version.
+TEST(SaveInPlace, TwoSavesOfOneLinkedFileAtOnceNeverMix)
+{
+    const QString dir = zqtest::TestDir() + "/race/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString script = dir + "team.sql";
+    const QByteArray old = ScriptLines("old", 3000);
+    const QByteArray texts[] = {ScriptLines("first", 3000), ScriptLines("second", 2500)};
+    WriteAged(script, old, 0);
+    ASSERT_EQ(::link(QFile::encodeName(script).constData(), QFile::encodeName(dir + "linked.sql").constData()), 0);
+    const QStringList entries = Entries(dir);
+    int mixed = 0, wrong = 0, misread = 0;
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_TRUE(zqtest::RestoreBeforeSave(script, old, entries));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                ::close(go[1]);
+                char c;
+                while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                ::_exit(Save(script, texts[i]) ? 0 : 1);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]); // both go
+        // A reader through the other name, meanwhile, waits for a save going on.
+        for (int read = 0; read < 3; ++read)
+            if (const auto bytes = zq::ReadRegularFile(dir + "linked.sql", 1 << 30))
+                misread += *bytes != old && *bytes != texts[0] && *bytes != texts[1];
+        bool saved[2] = {false, false};
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(children[i], &status, 0), children[i]);
+            saved[i] = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        const QByteArray now = Read(script);
+        mixed += now != texts[0] && now != texts[1] && now != old;
+        if (saved[0] != saved[1])
+            wrong += now != texts[saved[0] ? 0 : 1];
+        else if (!saved[0])
+            wrong += now != old;
+        EXPECT_EQ(Entries(dir), entries) << "round " << round;
+    }
+    EXPECT_EQ(mixed, 0) << "of 100 rounds";
+    EXPECT_EQ(wrong, 0) << "saves whose report the file belies, of 100 rounds";
+    EXPECT_EQ(misread, 0) << "reads of a mixed file";
 }
 
 } // namespace

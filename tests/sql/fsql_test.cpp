@@ -17,6 +17,7 @@
 #include "core/zqrunner.h"
 #include "core/zqsqllog.h"
 #include "core/zqsub.h"
+#include "platform/savefile.h"
 #include "platform/textcodec.h"
 #include "frames/rdata.h"
 #include "frames/zqdatasql.h"
@@ -36,6 +37,7 @@
 #include "support/gridkeys.h"
 #include "support/gridpaint.h"
 #include "support/hostilesql.h"
+#include "support/killedsave.h"
 #include "support/objectlists.h"
 #include "support/sessionend.h"
 #include "support/testserver.h"
@@ -997,6 +999,61 @@ TEST_F(SQLWindow, ScriptFilesAreOpenedDroppedAndSaved)
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), in.readAll());
+}
+
+// A team's script with a second name, whose save in place was killed while it wrote the file:
+// 打开 through either name says that the save broke off and where the whole old text is, in place
+// of the torn text, and the editor keeps its text; 保存 over it is refused alike, and the file and
+// the old text stay as they are.
+TEST_F(SQLWindow, AScriptWhoseSaveBrokeOffOpensAsAMessageNamingItsOldText)
+{
+    TfrmSQL* f = Open();
+    const QString dir = zqtest::TestDir() + "/team/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString script = dir + "部门.sql", other = dir + "部门-共享.sql";
+    QByteArray old, fresh;
+    for (int i = 0; i < 5000; ++i) {
+        old += QStringLiteral("SELECT '旧 %1' FROM DEPT;\r\n").arg(i).toUtf8();
+        fresh += QStringLiteral("SELECT '新 %1' FROM DEPT;\r\n").arg(i).toUtf8();
+    }
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    ASSERT_EQ(::link(QFile::encodeName(script).constData(), QFile::encodeName(other).constData()), 0);
+    const QString backup = zqtest::TornBySave(script, fresh);
+    if (backup.isEmpty())
+        GTEST_SKIP() << "no process may be traced here";
+    QFile torn(script);
+    ASSERT_TRUE(torn.open(QIODevice::ReadOnly));
+    const QByteArray tornBytes = torn.readAll();
+    torn.close();
+
+    f->txtSQL->setText("select 1 from dual");
+    DialogResponder r;
+    for (const QString& name : {script, other}) {
+        r.AnswerWith([&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(name);
+            d.done(QDialog::Accepted);
+        });
+        r.Answer(IDOK);
+        f->actOpen->trigger();
+        ASSERT_GE(r.Count(), 2);
+        EXPECT_EQ(r.Asked(r.Count() - 1).text, zq::UnfinishedSaveText(name, backup));
+        EXPECT_EQ(f->txtSQL->text(), "select 1 from dual") << name.toStdString();
+    }
+    r.AnswerWith([&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(script);
+        d.done(QDialog::Accepted);
+    });
+    r.Answer(IDOK);
+    f->actSave->trigger();
+    EXPECT_EQ(r.Asked(r.Count() - 1).text, "无法保存文件“" + script + "”：" + zq::UnfinishedSaveText(script, backup));
+    ASSERT_TRUE(torn.open(QIODevice::ReadOnly));
+    EXPECT_EQ(torn.readAll(), tornBytes);
+    QFile kept(backup);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
 }
 
 // Neither a named pipe nobody writes to nor a device that never ends holds the window: 打开 and
