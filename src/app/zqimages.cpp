@@ -23,6 +23,9 @@ public:
     // picture, and every disabled picture has the same one.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
+        // A button squeezed narrower than its margins asks for a picture of no size: it has none.
+        if (size.isEmpty())
+            return {};
         const QColor fill = Fill(mode);
         const QString key = QStringLiteral("zq-badge-%1-%2x%3").arg(fill.rgba()).arg(size.width()).arg(size.height());
         QPixmap pm;

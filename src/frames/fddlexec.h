@@ -47,6 +47,8 @@ public:
     static TfrmDDLExec* Instance();
     // The statements that failed in the latest run, resumes included.
     static int ErrorCount();
+    // Whether statements are running now; between runs the window waits for the user.
+    bool Running() const { return FRunning > 0; }
 
     TzqMemo* txtLog;
     TzqCheckBox* chkErrorStop;

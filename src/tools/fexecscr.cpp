@@ -61,6 +61,14 @@ class TShellFileModel : public QFileSystemModel {
 public:
     using QFileSystemModel::QFileSystemModel;
 
+    // A rename in place to blanks alone keeps the old name, as the shell keeps it.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role == Qt::EditRole && index.column() == 0 && value.toString().trimmed().isEmpty())
+            return false;
+        return QFileSystemModel::setData(index, value, role);
+    }
+
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         static const std::array<QString, 4> captions{QStringLiteral("名称"), QStringLiteral("大小"),

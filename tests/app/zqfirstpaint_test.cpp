@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QTreeView>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <gtest/gtest.h>
@@ -84,6 +86,29 @@ TEST(FirstPaint, ABarsPictureDrawsItsGlyphBold)
     painter.drawText(regular.rect(), Qt::AlignCenter, QStringLiteral("连"));
     painter.end();
     EXPECT_GT(Ink(picture), Ink(regular) * 6 / 5);
+}
+
+// A bar's button squeezed narrower than its margins has no room for its picture: the style asks
+// for one of no size, which is none, and nothing is drawn on a picture that has no pixels.
+TEST(FirstPaint, ASqueezedBarButtonDrawsNothingOnAnEmptyPicture)
+{
+    static std::mutex mutex;
+    static QStringList warnings;
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::lock_guard lock(mutex);
+        warnings << text;
+    });
+    QToolButton button;
+    button.setIcon(MainImages().value(13));
+    button.setIconSize(QSize(24, 24));
+    for (const QSize size : {QSize(2, 30), QSize(30, 2), QSize(0, 0)}) {
+        button.resize(size);
+        (void)button.grab();
+    }
+    const bool none = MainImages().value(13).pixmap(QSize(0, 24)).isNull();
+    qInstallMessageHandler(before);
+    EXPECT_EQ(warnings, QStringList());
+    EXPECT_TRUE(none);
 }
 
 } // namespace

@@ -15,7 +15,8 @@
 //
 // The run keeps to the test program's own folder (its HOME): the user does not take a file view
 // above it, and a view that still gets there fails the run. The fixture files are there, where the
-// script window's file view opens, and each road starts with them as they first were.
+// script window's file view opens, and each road starts with them as they first were, with the
+// settings, the options and the main window's layout as the run started with them.
 //
 //   ZQ_RANDOM_SEED    the seeds: one ("7") or a list ("3,14,15,19"); default 3, 14, 15, 19
 //   ZQ_RANDOM_SEEDS   how many seeds from a single ZQ_RANDOM_SEED on (default 1)
@@ -39,6 +40,12 @@
 #include "app/zqdialogs.h"
 #include "app/zqdispatch.h"
 #include "app/zqforms.h"
+#include "core/zqoption.h"
+#include "core/zqsqllog.h"
+#include "core/zqsub.h"
+#include "main/fmain.h"
+#include "platform/registrystore.h"
+#include "frames/fddlexec.h"
 #include "monitor/fdbtest.h"
 #include "monitor/zqdbtestrun.h"
 
@@ -63,9 +70,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,6 +86,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -606,6 +616,90 @@ void RestoreFiles(const QString& folder)
     }
 }
 
+// The settings the run started with: the settings files and the data folder (the SQL history,
+// user commands, report definitions, backups) as they were, put back before each road with the
+// options and lists the program reads from them. The sizes, options and folders an earlier window
+// saved move nothing in the next, which starts as it starts alone (ZQ_RANDOM_WINDOW).
+class TStartSettings {
+public:
+    void Take()
+    {
+        zq::RegistryStore::flushAll();
+        files_ = Read();
+    }
+
+    // The entries put back: the names of those that had changed, for the trail.
+    QStringList PutBack()
+    {
+        // The stores write what they hold and forget it: the files put back are read anew.
+        zq::RegistryStore::resetAll();
+        const std::map<QString, TEntry> now = Read();
+        QStringList changed;
+        for (const auto& [path, bytes] : now)
+            if (!files_.contains(path)) {
+                const QFileInfo entry(path);
+                if (entry.isDir() && !entry.isSymLink())
+                    QDir(path).removeRecursively();
+                else
+                    QFile::remove(path);
+                changed << path;
+            }
+        for (const auto& [path, bytes] : files_) {
+            const auto found = now.find(path);
+            if (found != now.end() && found->second == bytes)
+                continue;
+            changed << path;
+            if (!bytes) {
+                QDir().mkpath(path);
+                continue;
+            }
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(*bytes);
+        }
+        if (changed.isEmpty())
+            return changed;
+        zq::RegistryStore::resetAll();
+        LoadOption();
+        LoadEditorOptions();
+        LoadSQLLogIndex();
+        if (frmMain && Under(changed, DataFolder + QStringLiteral("USERCMD")))
+            frmMain->SetCommandList();
+        if (frmMain && Under(changed, DataFolder + QStringLiteral("xlsdef")))
+            frmMain->SetReportList();
+        std::sort(changed.begin(), changed.end());
+        for (QString& path : changed)
+            path = QDir(zqtest::TestDir()).relativeFilePath(path);
+        return changed;
+    }
+
+private:
+    // A file's bytes; none for a folder.
+    using TEntry = std::optional<QByteArray>;
+
+    static bool Under(const QStringList& paths, const QString& folder)
+    {
+        const QString clean = QDir::cleanPath(folder);
+        return std::any_of(paths.begin(), paths.end(), [&](const QString& p) { return QDir::cleanPath(p).startsWith(clean); });
+    }
+
+    static std::map<QString, TEntry> Read()
+    {
+        std::map<QString, TEntry> files;
+        QDirIterator it(zqtest::TestDir(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            files[path] = it.fileInfo().isDir() ? TEntry() : f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+        return files;
+    }
+
+    std::map<QString, TEntry> files_;
+};
+
 // Answers every pop-up menu and modal window as it shows, from inside the loop that runs while it
 // is up, and again while it stays. Each answer is drawn from a generator of its own (the stretch
 // of the run and the answer's number in it), so the answers follow the events however fast the
@@ -626,6 +720,10 @@ protected:
         if (e->type() == QEvent::Show && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
             if (w->windowType() == Qt::Popup || (w->isWindow() && w->isModal())) {
+                // The DDL run window starts its run as it shows: in the trail, so that a replay
+                // shows which event started one.
+                if (qobject_cast<TfrmDDLExec*>(w))
+                    g_trail.Add(QStringLiteral("the DDL run window runs its statements"));
                 ticks_[w] = 0;
                 Due(w);
             }
@@ -646,13 +744,15 @@ private:
     }
 
     // While a statement runs, the program holds the user's input: the answer waits for its end,
-    // which the statement's speed does not move. (The wait's loop runs no timers.) A modal window
-    // on top is answered once it is active, as a user answers what has come up: when its
-    // activation comes hangs on what ran before.
+    // which the statement's speed does not move. (The wait's loop runs no timers.) The DDL run
+    // window runs its statements between events, its input not held: it is answered once its run
+    // has ended, not at whichever statement the clock has reached. A modal window on top is
+    // answered once it is active, as a user answers what has come up: when its activation comes
+    // hangs on what ran before.
     void Later(const QPointer<QWidget>& w)
     {
-        QTimer::singleShot(InputHeld() || Inactive(w) ? 1 : 0, this, [this, w] {
-            if (InputHeld() || Inactive(w)) {
+        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) ? 1 : 0, this, [this, w] {
+            if (Busy() || Covered(w) || Inactive(w)) {
                 Later(w);
                 return;
             }
@@ -660,6 +760,23 @@ private:
             if (w && w->isVisible())
                 Answer(w);
         });
+    }
+
+    static bool Busy()
+    {
+        const TfrmDDLExec* run = TfrmDDLExec::Instance();
+        return InputHeld() || (run && run->Running());
+    }
+
+    // A window under another modal window or a pop-up menu: a user answers the one on top first,
+    // whichever of their answers came due first.
+    static bool Covered(const QWidget* w)
+    {
+        if (!w || !w->isVisible())
+            return false;
+        const QWidget* popup = QApplication::activePopupWidget();
+        const QWidget* modal = QApplication::activeModalWidget();
+        return (popup && popup != w) || (w->isModal() && modal && modal != w);
     }
 
     // A modal window on top that is not yet the active one; asked to become it.
@@ -819,9 +936,9 @@ struct TChildRun {
     QString output;
 };
 
-// Runs this test program's random-input run in a process of its own with the environment
-// variables given (the other ZQ_RANDOM_ ones left out); relay: its output goes on to ours as it comes.
-TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
+// Starts this test program's random-input run in a process of its own with the environment
+// variables given (the other ZQ_RANDOM_ ones left out).
+std::unique_ptr<QProcess> StartChild(const std::map<QString, QString>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : environment.keys())
@@ -829,12 +946,12 @@ TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
             environment.remove(name);
     for (const auto& [name, value] : variables)
         environment.insert(name, value);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
+    auto child = std::make_unique<QProcess>();
+    child->setProcessEnvironment(environment);
+    child->setProcessChannelMode(QProcess::MergedChannels);
     // A run that dies leaves its trail, not a core file; a runaway recursion ends within 8 MiB
     // of stack, not at the end of the memory.
-    child.setChildProcessModifier([] {
+    child->setChildProcessModifier([] {
         const rlimit none{0, 0};
         setrlimit(RLIMIT_CORE, &none);
         rlimit stack{};
@@ -845,28 +962,26 @@ TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
             setrlimit(RLIMIT_STACK, &stack);
         }
     });
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RandomInput.EveryWindowSurvivesAHurriedUser")});
+    child->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=RandomInput.EveryWindowSurvivesAHurriedUser")});
+    return child;
+}
+
+// Waits for a run started by StartChild to end.
+TChildRun FinishChild(QProcess& child)
+{
     TChildRun run;
     if (!child.waitForStarted())
         return run;
-    QByteArray output;
-    while (child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(1000);
-        const QByteArray part = child.readAll();
-        if (relay) {
-            std::fwrite(part.data(), 1, size_t(part.size()), stdout);
-            std::fflush(stdout);
-        }
-        output += part;
-    }
-    const QByteArray rest = child.readAll();
-    if (relay)
-        std::fwrite(rest.data(), 1, size_t(rest.size()), stdout);
-    output += rest;
+    (void)child.waitForFinished(-1);
     run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    run.output = QString::fromUtf8(output);
+    run.output = QString::fromUtf8(child.readAll());
     return run;
+}
+
+TChildRun RunChild(const std::map<QString, QString>& variables)
+{
+    return FinishChild(*StartChild(variables));
 }
 
 class RandomInput : public FrameTest {
@@ -1113,6 +1228,11 @@ protected:
                              false, true});
         }
 
+        // The settings as the first logon leaves them: each road starts with them.
+        Front();
+        Settle();
+        startSettings_.Take();
+        startLayout_ = TakeLayout();
         QStringList reached;
         const int count = int(roads.size());
         for (int i = 0; i < count; ++i) {
@@ -1122,6 +1242,8 @@ protected:
             // Half of the roads, from a place that moves with the seed, run beside a second logon
             // of the same user to the same database, each other road in it, the windows tiled.
             const bool two = (i + qint64(seed) * 7) % count < count / 2;
+            // A second logon opens where it opens beside the first as the run started.
+            PutBackLayout();
             UseSecondLogon(two);
             second_ = two && i % 2;
             TfrmObject* front = Front();
@@ -1177,6 +1299,8 @@ protected:
     void StartAfresh()
     {
         ASSERT_NO_FATAL_FAILURE(RestoreFiles(zqtest::ProgramDir()));
+        startSettings_.PutBack();
+        PutBackLayout();
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->clear();
         if (clipboard->supportsSelection())
@@ -1188,12 +1312,51 @@ protected:
         Settle();
     }
 
+    // The main window's layout and the connection windows' places as the run started with them:
+    // a road that hid a bar, tiled or minimized the windows leaves the next road less room.
+    struct TLayout {
+        QByteArray state;
+        QRect geometry;
+        bool task = true, status = true, workSpace = true;
+        std::map<const QWidget*, QRect> places;
+    };
+
+    TLayout TakeLayout() const
+    {
+        TLayout layout{main->saveState(), main->geometry(), main->tolTask->isVisible(), main->stsMain->isVisible(),
+                       main->dockWorkSpace->isVisible(), {}};
+        for (const TfrmObject* logon : {first_logon_.data(), second_logon_.data()})
+            if (logon && logon->parentWidget())
+                layout.places[logon] = logon->parentWidget()->geometry();
+        return layout;
+    }
+
+    void PutBackLayout()
+    {
+        main->restoreState(startLayout_.state);
+        main->tolTask->setVisible(startLayout_.task);
+        main->stsMain->setVisible(startLayout_.status);
+        main->dockWorkSpace->setVisible(startLayout_.workSpace);
+        main->setGeometry(startLayout_.geometry);
+        for (TfrmObject* logon : {first_logon_.data(), second_logon_.data()})
+            if (logon && logon->parentWidget()) {
+                QWidget* frame = logon->parentWidget();
+                frame->showNormal();
+                const auto place = startLayout_.places.find(logon);
+                if (place != startLayout_.places.end())
+                    frame->setGeometry(place->second);
+            }
+    }
+
     TfrmObject* NewLogon(const QString& which)
     {
         g_trail.Start(QStringLiteral("seed %1: %2").arg(seed_).arg(which));
         g_trail.Add(QStringLiteral("hr @ ORCL"));
         auto* logon = new TfrmObject("ORCL", "hr", "hr", 0);
         Settle();
+        // Where it first showed is where each road finds it.
+        if (logon->parentWidget())
+            startLayout_.places[logon] = logon->parentWidget()->geometry();
         return logon;
     }
 
@@ -1446,6 +1609,8 @@ protected:
     }
 
     static constexpr int kCloseRounds = 5;
+    TStartSettings startSettings_;
+    TLayout startLayout_;
     TDialogRunner previousRunner_;
     qint64 loadClock_ = 0;
     std::map<const TLoadTestRun*, qint64> loadStarts_;
@@ -1471,14 +1636,26 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
     const int events = EnvInt("ZQ_RANDOM_EVENTS", kDefaultEvents);
     const QString only = qEnvironmentVariable("ZQ_RANDOM_WINDOW");
     if (seeds.size() > 1) {
-        // Each seed in a process of its own: a seed's run starts from where its replay starts.
-        for (const int seed : seeds) {
-            std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", QString::number(seed)},
-                                                 {"ZQ_RANDOM_EVENTS", QString::number(events)}};
-            for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT"})
-                if (qEnvironmentVariableIsSet(kept))
-                    variables[QLatin1String(kept)] = qEnvironmentVariable(kept);
-            EXPECT_TRUE(RunChild(variables, true).passed) << "seed " << seed << " failed (its output is above)";
+        // Each seed in a process of its own: a seed's run starts from where its replay starts. A
+        // seed replays however busy the machine is: as many run at once as there are processors,
+        // each one's output shown whole when it ends.
+        const size_t together = size_t(std::max(1, QThread::idealThreadCount()));
+        for (size_t first = 0; first < size_t(seeds.size()); first += together) {
+            std::vector<std::pair<int, std::unique_ptr<QProcess>>> children;
+            for (size_t i = first; i < std::min(size_t(seeds.size()), first + together); ++i) {
+                std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", QString::number(seeds[qsizetype(i)])},
+                                                     {"ZQ_RANDOM_EVENTS", QString::number(events)}};
+                for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT"})
+                    if (qEnvironmentVariableIsSet(kept))
+                        variables[QLatin1String(kept)] = qEnvironmentVariable(kept);
+                children.emplace_back(seeds[qsizetype(i)], StartChild(variables));
+            }
+            for (auto& [seed, child] : children) {
+                const TChildRun run = FinishChild(*child);
+                std::fputs(qPrintable(run.output), stdout);
+                std::fflush(stdout);
+                EXPECT_TRUE(run.passed) << "seed " << seed << " failed (its output is above)";
+            }
         }
         return;
     }
@@ -1521,16 +1698,22 @@ QList<QByteArray> Record(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
 }
 
-// The steps of a record's stretches whose header names text, the headers with them.
+// The steps of a record's stretches whose header names text, the headers with them. A header
+// names its window by its title, whose connection number (" (2)") the logons before gave.
 QList<QByteArray> StretchesOf(const QList<QByteArray>& record, const QByteArray& text)
 {
+    static const QRegularExpression number(QStringLiteral(" \\(\\d+\\)\""));
     QList<QByteArray> steps;
     bool in = false;
     for (const QByteArray& line : record) {
-        if (!line.startsWith(' '))
-            in = line.contains(text);
+        if (line.startsWith(' ')) {
+            if (in)
+                steps << line;
+            continue;
+        }
+        in = line.contains(text);
         if (in)
-            steps << line;
+            steps << QString::fromUtf8(line).replace(number, QStringLiteral("\"")).toUtf8();
     }
     return steps;
 }
@@ -1545,29 +1728,44 @@ std::string Parting(const QList<QByteArray>& a, const QList<QByteArray>& b)
            (y == b.end() ? "" : y->data());
 }
 
-// A few events in every window, twice in processes of their own; then windows alone have the steps
-// they had in the whole seed, whatever the windows before them left behind: the script window,
-// whose file view fills from another thread, the SQL window, which takes the focus as it opens, and
-// a question the main window asks.
-TEST(RandomInputReplay, OneSeedGivesTheSameStepsTwice)
+// A seed run three times at once, which keeps the machine busy, gives one sequence; then windows
+// alone have the steps they had in the whole seed, whatever the windows before them left behind
+// (each run at once, the machine busy again): the script window, whose file view fills from
+// another thread, the SQL window, which takes the focus as it opens, a question the main window
+// asks, the SQL capture window, whose trace folder an earlier window saves, a source editor, whose
+// size the editors before it saved, and the import window, whose file dialog asks a question over
+// itself.
+TEST(RandomInputReplay, OneSeedGivesTheSameStepsEveryTime)
 {
     QTemporaryDir dir;
     const std::pair<const char*, const char*> runs[] = {
-        {"first", ""}, {"second", ""}, {"script", "actViewScript "}, {"sql", "actViewSQL "}, {"question", "mnuTool6 "}};
+        {"first", ""},           {"second", ""},
+        {"third", ""},           {"script", "actViewScript "},
+        {"sql", "actViewSQL "},  {"question", "mnuTool6 "},
+        {"capture", "actViewSQLCatch "}, {"source", "object 54 "},
+        {"import", "actAdminImport "}};
+    constexpr size_t kWhole = 3;
     QList<QByteArray> steps[std::size(runs)];
-    for (size_t i = 0; i < std::size(runs); ++i) {
-        const QString record = dir.filePath(QLatin1String(runs[i].first));
-        std::map<QString, QString> variables{
-            {"ZQ_RANDOM_SEED", "5"}, {"ZQ_RANDOM_EVENTS", "4"}, {"ZQ_RANDOM_RECORD", record}};
-        if (*runs[i].second)
-            variables["ZQ_RANDOM_WINDOW"] = QLatin1String(runs[i].second);
-        const TChildRun child = RunChild(variables, false);
-        ASSERT_TRUE(child.passed) << qPrintable(child.output);
-        steps[i] = Record(record);
+    for (const auto& [from, to] : {std::pair<size_t, size_t>{0, kWhole}, {kWhole, std::size(runs)}}) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (size_t i = from; i < to; ++i) {
+            std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", "5"},
+                                                 {"ZQ_RANDOM_EVENTS", "4"},
+                                                 {"ZQ_RANDOM_RECORD", dir.filePath(QLatin1String(runs[i].first))}};
+            if (*runs[i].second)
+                variables["ZQ_RANDOM_WINDOW"] = QLatin1String(runs[i].second);
+            children.push_back(StartChild(variables));
+        }
+        for (size_t i = from; i < to; ++i) {
+            const TChildRun child = FinishChild(*children[i - from]);
+            ASSERT_TRUE(child.passed) << runs[i].first << "\n" << qPrintable(child.output);
+            steps[i] = Record(dir.filePath(QLatin1String(runs[i].first)));
+        }
     }
     EXPECT_GT(steps[0].size(), 500) << "every window had its events";
-    EXPECT_EQ(Parting(steps[0], steps[1]), "");
-    for (size_t i = 2; i < std::size(runs); ++i) {
+    for (size_t i = 1; i < kWhole; ++i)
+        EXPECT_EQ(Parting(steps[0], steps[i]), "") << runs[i].first;
+    for (size_t i = kWhole; i < std::size(runs); ++i) {
         SCOPED_TRACE(runs[i].second);
         const QList<QByteArray> alone = StretchesOf(steps[i], runs[i].second);
         EXPECT_GT(alone.size(), 2) << "the window was opened and given its events";
@@ -1618,8 +1816,7 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
                                           {"ZQ_RANDOM_EVENTS", "60"},
                                           {"ZQ_RANDOM_WINDOW", "actViewScript "},
                                           {"ZQ_RANDOM_RECORD", record},
-                                          {"TMPDIR", above.path()}},
-                                         false);
+                                          {"TMPDIR", above.path()}});
         ASSERT_TRUE(child.passed) << seed << qPrintable(child.output);
         EXPECT_EQ(Tree(above.path()), before) << seed;
         steps += Record(record).join('\n') + '\n';
@@ -1643,8 +1840,7 @@ TEST(RandomInputReplay, AFaultInTeardownNamesTheWindowAndTheStep)
         const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "2"},
                                           {"ZQ_RANDOM_EVENTS", "3"},
                                           {"ZQ_RANDOM_WINDOW", "object 58 "},
-                                          {"ZQ_RANDOM_PLANT", fault.plant}},
-                                         false);
+                                          {"ZQ_RANDOM_PLANT", fault.plant}});
         EXPECT_FALSE(child.passed);
         const QString out = child.output;
         const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\n"

@@ -543,6 +543,34 @@ TEST_F(ExecScript, EndingARenameInTheFileViewAddsNothingToTheList)
     EXPECT_EQ(List(w), QStringList({renamed}));
 }
 
+// A rename in place to no name, or to blanks only, keeps the old name, of a file as of a folder.
+TEST_F(ExecScript, ARenameToABlankNameKeepsTheOldName)
+{
+    const QString file = Write("old.sql", QString("SELECT 1 FROM DUAL\n"));
+    const QString folder = dir.path() + "/脚本";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TfrmExecScript* w = Open();
+    QFileSystemModel* model = w->FFileModel;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 2; }, zqtest::kWaitMs));
+    w->lstFile->setFocus();
+    for (const QString& path : {file, folder})
+        for (const char* blank : {"", " ", "   "}) {
+            SCOPED_TRACE(QString("%1 → \"%2\"").arg(path, blank).toStdString());
+            w->lstFile->setCurrentIndex(model->index(path));
+            QTest::keyClick(w->lstFile, Qt::Key_F2);
+            auto* editor = w->lstFile->viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr) << "F2 edits the name";
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QTest::keyClicks(editor, blank);
+            QTest::keyClick(editor, Qt::Key_Return);
+            // The rename is done, or refused, as the editor closes.
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                      QStringList({"old.sql", "脚本"}));
+            EXPECT_EQ(model->data(model->index(path)).toString(), QFileInfo(path).fileName());
+        }
+}
+
 // A window closed maximized keeps no pane size of the maximized state: opened again normal, the
 // list, the file panel and the log are all usable, and the tool bars show every button. Sizes
 // an older version stored at a larger window size hide no pane either.
