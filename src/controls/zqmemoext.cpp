@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1063,13 +1064,79 @@ void TEditor::mousePressEvent(QMouseEvent* e)
     QsciScintilla::mousePressEvent(e);
 }
 
+namespace {
+
+QColor scintillaColour(long bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// The control lays out a run whose first letter is right-to-left as a right-to-left paragraph
+// and draws nothing of it. Such a row is painted again here as the grid shows it: a
+// left-to-right paragraph, with the letters of each right-to-left stretch in their order.
+// Returns the width of the text.
+int paintLeftToRight(QsciScintilla& ed, QPainter& painter, const TEditorProp& prop, long rowStart, const char* bytes,
+                     int length, int x, int y, int h, int right)
+{
+    using B = QsciScintillaBase;
+    const QString text = QString::fromUtf8(bytes, length);
+    const QFont font = EditorFont(prop);
+    QTextLayout layout(text, font, painter.device());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    const qreal space = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+    option.setTabStopDistance(ed.SendScintilla(B::SCI_GETTABWIDTH) * space);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const int width = int(std::ceil(line.naturalTextWidth()));
+
+    // The row is one style run (TFountainParser::styleText); after it, the control's own paper.
+    const long style = ed.SendScintilla(B::SCI_GETSTYLEAT, rowStart);
+    const auto paper = [&](long s) { return scintillaColour(ed.SendScintilla(B::SCI_STYLEGETBACK, s)); };
+    painter.fillRect(QRect(x, y, right - x, h), paper(B::STYLE_DEFAULT));
+    painter.fillRect(QRect(x, y, width, h), paper(style));
+    painter.setPen(scintillaColour(ed.SendScintilla(B::SCI_STYLEGETFORE, style)));
+
+    // Selected stretches, by the characters they hold.
+    const long rowEnd = rowStart + length;
+    const auto column = [&](long pos) {
+        return int(QString::fromUtf8(bytes, int(std::clamp(pos, rowStart, rowEnd) - rowStart)).size());
+    };
+    // In the selection colours the control is given; without one it keeps that of the text.
+    QTextCharFormat selection;
+    if (prop.HitBkColor != clNone)
+        selection.setBackground(ColorToQColor(prop.HitBkColor));
+    if (prop.HitColor != clNone)
+        selection.setForeground(ColorToQColor(prop.HitColor));
+    QList<QTextLayout::FormatRange> selected;
+    for (long n = 0, count = ed.SendScintilla(B::SCI_GETSELECTIONS); n < count; ++n) {
+        const int from = column(ed.SendScintilla(B::SCI_GETSELECTIONNSTART, n));
+        const int to = column(ed.SendScintilla(B::SCI_GETSELECTIONNEND, n));
+        if (from < to)
+            selected.append({from, to - from, selection});
+    }
+    const int ascent = QFontMetrics(font).ascent() + int(ed.SendScintilla(B::SCI_GETEXTRAASCENT));
+    layout.draw(&painter, QPointF(x, y + ascent - line.ascent()), selected);
+
+    // The caret, steady, where the character after it stands.
+    const long caret = ed.SendScintilla(B::SCI_GETCURRENTPOS);
+    if (ed.hasFocus() && caret >= rowStart && caret <= rowEnd) {
+        const int cx = x + int(line.cursorToX(column(caret)));
+        painter.fillRect(QRect(cx, y, int(ed.SendScintilla(B::SCI_GETCARETWIDTH)), h),
+                         scintillaColour(ed.SendScintilla(B::SCI_GETCARETFORE)));
+    }
+    return width;
+}
+
+} // namespace
+
 void TEditor::paintEvent(QPaintEvent* e)
 {
     QsciScintilla::paintEvent(e);
-    if (prop_.RetMarkColor == clNone)
-        return;
     QPainter painter(viewport());
-    painter.setPen(QPen(ColorToQColor(prop_.RetMarkColor), 1));
     const long lastRow = lines() - 1;
     const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
     const long first = SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisible);
@@ -1077,13 +1144,14 @@ void TEditor::paintEvent(QPaintEvent* e)
     int left = int(SendScintilla(SCI_GETMARGINLEFT));
     for (int margin = 0; margin < margins(); ++margin)
         left += marginWidth(margin);
+    painter.setClipRect(QRect(left, 0, viewport()->width() - left, viewport()->height()));
     // Every row is as high as the tallest style.
     const int h = int(SendScintilla(SCI_TEXTHEIGHT, first));
     const int u = std::max(2, h / 6);
     const QRect dirty = e->rect();
-    // Only rows that end in a line break; a wrapped row has its mark after its last part. Only
-    // the rows this paint covers (a key repaints its own row): placing a mark lays its row out.
-    for (long row = first, last = 0; row < lastRow && last < shown; ++row) {
+    // Only the rows this paint covers (a key repaints its own row): placing a mark lays its row
+    // out. A wrapped row has its mark after its last part.
+    for (long row = first, last = 0; row <= lastRow && last < shown; ++row) {
         if (!SendScintilla(SCI_GETLINEVISIBLE, row))
             continue;
         last = SendScintilla(SCI_VISIBLEFROMDOCLINE, row) - firstVisible + 1;
@@ -1093,17 +1161,29 @@ void TEditor::paintEvent(QPaintEvent* e)
             break;
         if (y + h <= dirty.top())
             continue;
-        const long rowEnd = SendScintilla(SCI_GETLINEENDPOSITION, row);
-        int x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, rowEnd));
-        // A row that ends in right-to-left text ends where its run, drawn as a whole, ends.
+        const bool marked = row < lastRow && prop_.RetMarkColor != clNone;
         const long rowStart = SendScintilla(SCI_POSITIONFROMLINE, row);
+        const long rowEnd = SendScintilla(SCI_GETLINEENDPOSITION, row);
         const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, rowStart, rowEnd - rowStart));
-        if (bytes && SendScintilla(SCI_WRAPCOUNT, row) == 1 && holdsRightToLeft(bytes, int(rowEnd - rowStart)))
-            x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, rowStart))
-              + int(std::ceil(QFontMetricsF(EditorFont(prop_)).horizontalAdvance(QString::fromUtf8(bytes, int(rowEnd - rowStart)))));
-        if (x < left)
+        const int length = int(rowEnd - rowStart);
+        const bool rightToLeft = bytes && SendScintilla(SCI_WRAPCOUNT, row) == 1 && holdsRightToLeft(bytes, length);
+        if (!marked && !rightToLeft)
+            continue;
+        int x = 0;
+        if (rightToLeft) {
+            // The row ends where its run, drawn as a whole, ends.
+            const QString text = QString::fromUtf8(bytes, length);
+            const int from = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, rowStart));
+            x = from + (text.isRightToLeft()
+                            ? paintLeftToRight(*this, painter, prop_, rowStart, bytes, length, from, y, h, viewport()->width())
+                            : int(std::ceil(QFontMetricsF(EditorFont(prop_)).horizontalAdvance(text))));
+        } else {
+            x = int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, rowEnd));
+        }
+        if (!marked || x < left)
             continue;
         // A bent arrow: down from the top, then back to the left with its head.
+        painter.setPen(QPen(ColorToQColor(prop_.RetMarkColor), 1));
         const QPoint top(x + 3 * u, y + u + u / 2), corner(x + 3 * u, y + 4 * u), tip(x + u, y + 4 * u);
         painter.drawLine(top, corner);
         painter.drawLine(corner, tip);

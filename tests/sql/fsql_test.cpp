@@ -315,18 +315,23 @@ TEST_F(SQLWindow, ItFitsTheAreaAndItsPanesKeepTheirRoomWhateverWasStored)
     }
 }
 
-// Beside a maximized window the SQL windows of a session, the first one too, open maximized with
-// their whole bar inside them, and the window behind stays maximized.
 // Right-to-left text in a statement: each line is drawn as the same text laid out alone, which
 // is how the result grid draws it; no part of the line is drawn over another.
 TEST_F(SQLWindow, ALineWithRightToLeftTextIsDrawnAsTheLineLaidOutAlone)
 {
     TfrmSQL* f = Open();
+    const QString kPlain = "SELECT DUMMY FROM DUAL -- note";
     const QStringList lines = {
         "SELECT 'שלום עולם' Y FROM DUAL",
         "SELECT 'مرحبا بالعالم' AS GREETING FROM DUAL",
         "SELECT NAME FROM T WHERE CITY = 'ירושלים' -- עיר",
         "UPDATE T SET NOTE = 'ش' WHERE ID = 1",
+        kPlain,
+        // Rows whose first letter is right-to-left: a comment, a literal's continued line.
+        "-- הערה על השורה",
+        "-- تعليق",
+        "SELECT 'first line",
+        "שלום עולם',",
     };
     Type(f, lines.join('\n'));
     TzqMemo* ed = f->txtSQL;
@@ -334,15 +339,16 @@ TEST_F(SQLWindow, ALineWithRightToLeftTextIsDrawnAsTheLineLaidOutAlone)
     const QFont font = EditorFont(ed->Prop());
     const QImage shown = ed->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int dpr = int(shown.devicePixelRatio());
-    // The columns of a band of rows that hold the text's ink (dark grey, not the coloured line-end
-    // mark).
-    const auto inked = [](const QImage& image, int top, int height, int from) {
+    // The columns of a band of rows that hold the text's ink, in whatever colour, but not the
+    // line-end mark's.
+    const QColor markColour = ColorToQColor(ed->Prop().RetMarkColor);
+    const auto inked = [&](const QImage& image, int top, int height, int from) {
         std::vector<bool> columns;
         for (int x = from; x < image.width(); ++x) {
             bool ink = false;
             for (int y = top; y < top + height && !ink; ++y) {
                 const QColor c = image.pixelColor(x, y);
-                ink = c.lightness() < 160 && c.hslSaturation() < 60;
+                ink = c.lightness() < 160 && c != markColour;
             }
             columns.push_back(ink);
         }
@@ -358,6 +364,8 @@ TEST_F(SQLWindow, ALineWithRightToLeftTextIsDrawnAsTheLineLaidOutAlone)
         alone.setDevicePixelRatio(dpr);
         alone.fill(Qt::white);
         QPainter painter(&alone);
+        // As the grid draws a cell: a left-to-right paragraph, whatever letter comes first.
+        painter.setLayoutDirection(Qt::LeftToRight);
         painter.setFont(font);
         painter.setPen(Qt::black);
         painter.drawText(QPointF(x / dpr, QFontMetricsF(font).ascent()), lines[row]);
@@ -376,13 +384,35 @@ TEST_F(SQLWindow, ALineWithRightToLeftTextIsDrawnAsTheLineLaidOutAlone)
             int mark = -1;
             for (int px = x; px < shown.width() && mark < 0; ++px)
                 for (int py = y; py < y + h && mark < 0; ++py)
-                    if (const QColor c = shown.pixelColor(px, py); c.hslSaturation() >= 60 && c.lightness() < 160)
+                    if (shown.pixelColor(px, py) == markColour)
                         mark = px - x;
             EXPECT_GE(mark, last(expected) - dpr) << lines[row].toStdString();
         }
     }
+    // A row without right-to-left text is the control's own drawing: its comment keeps its colour
+    // beside the plain text.
+    const long plainStart = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(lines.indexOf(kPlain)));
+    const int plainY = int(ed->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, plainStart)) * dpr;
+    bool comment = false, plain = false;
+    for (int px = 0; px < shown.width(); ++px)
+        for (int py = plainY; py < plainY + QFontMetrics(font).height() * dpr; ++py)
+            if (const QColor c = shown.pixelColor(px, py); c.lightness() < 160 && c != markColour)
+                (c.hslSaturation() >= 60 ? comment : plain) = true;
+    EXPECT_TRUE(comment && plain) << "comment " << comment << ", plain text " << plain;
+
+    // Selected, a row that starts right-to-left shows the selection as the others do.
+    ed->SendScintilla(QsciScintillaBase::SCI_SELECTALL);
+    const QImage selected = ed->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QString& line : {kPlain, lines[5]}) {
+        const long start = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(lines.indexOf(line)));
+        const QPoint corner(int(ed->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, start)) * dpr + 1,
+                            int(ed->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, start)) * dpr + 1);
+        EXPECT_EQ(selected.pixelColor(corner), ColorToQColor(ed->Prop().HitBkColor)) << line.toStdString();
+    }
 }
 
+// Beside a maximized window the SQL windows of a session, the first one too, open maximized with
+// their whole bar inside them, and the window behind stays maximized.
 TEST_F(SQLWindow, BesideAMaximizedWindowItOpensMaximizedWithItsWholeBar)
 {
     main->resize(1000, 725);
