@@ -442,12 +442,15 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8OrGbkRunsAsWritte
     // length) makes no UTF-16.
     const QString latin = Write("latin.sql", QString("INSERT INTO CUSTOMER VALUES ('José', 'São Paulo')\n"));
     const QString nul = Write("nul.sql", QByteArray("INSERT INTO T VALUES (12)\0 \n", 28));
+    // UTF-16 of the order asked, without a mark and without ASCII: Chinese alone is text too.
+    const QString chineseOnly = "客户名称与地址";
+    const QString utf16Plain = Write("plain16.sql", QByteArray(reinterpret_cast<const char*>(chineseOnly.utf16()), chineseOnly.size() * 2));
     TfrmExecScript* w = Open();
-    Add(w, {utf8, utf16, plain, gbk, latin});
+    Add(w, {utf8, utf16, plain, gbk, latin, utf16Plain});
     Run(w, false, false);
     EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')",
                                        "INSERT INTO T VALUES ('韩文')", "INSERT INTO T VALUES ('系统状态')",
-                                       "INSERT INTO CUSTOMER VALUES ('José', 'São Paulo')"}));
+                                       "INSERT INTO CUSTOMER VALUES ('José', 'São Paulo')", chineseOnly}));
     const struct {
         QString file, encoding;
     } unreadable[] = {{odd, "UTF-16LE"}, {chinese, "ANSI (GBK)"}, {nul, "UTF-16LE"}};
