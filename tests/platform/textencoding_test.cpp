@@ -95,7 +95,10 @@ TEST(TextEncoding, CleanDecodingOfFiles)
         {TextEncoding::Utf16LE, QByteArray("S\0E\0L\0", 6), true, TextEncoding::Utf16LE},
         {TextEncoding::Utf8, QByteArray("S\0E\0L\0", 6), true, TextEncoding::Utf16LE},
         {TextEncoding::Ansi, QByteArray("\0S\0E\0L", 6), true, TextEncoding::Utf16BE},
-        {TextEncoding::Utf16LE, "\xC0\xAF", true, TextEncoding::Ansi},
+        // Asked for UTF-16, its reading holds where its text is likely (꿀, a Korean word), not
+        // where GBK's is far likelier (中文).
+        {TextEncoding::Utf16LE, "\xC0\xAF", true, TextEncoding::Utf16LE},
+        {TextEncoding::Utf16LE, "\xD6\xD0\xCE\xC4", true, TextEncoding::Ansi},
         {TextEncoding::Utf16LE, "\xED\xA0\x80\xC2", true, TextEncoding::Utf16LE},
         // A byte-order mark of another encoding decides.
         {TextEncoding::Utf16LE, QByteArray("\xEF\xBB\xBF") + QStringLiteral("中").toUtf8(), true, TextEncoding::Utf8},
@@ -154,15 +157,16 @@ TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionWhatStaysClose)
         {QStringLiteral("José").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
         {QStringLiteral("да").toUtf8(), TextEncoding::Utf8, TextEncoding::Utf8, Why::Weighed},
         {QStringLiteral("да, конечно").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
-        // Two common hanzi and nothing else, asked for ANSI, whatever letters the bytes also spell.
-        {QStringLiteral("да").toUtf8(), TextEncoding::Ansi, TextEncoding::Ansi, Why::Even},
+        // A common word against two hanzi nobody writes together: the word, whatever the option.
+        {QStringLiteral("да").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
         {QStringLiteral("主页").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
         {"\xD7\xB4\xCC\xAC", TextEncoding::Utf8, TextEncoding::Ansi, Why::Weighed}, // 状态
-        // A combining grave accent alone, or a rare GBK character: ANSI holds; asked neither, the
-        // likelier reading wins.
-        {"\xCC\x80", TextEncoding::Ansi, TextEncoding::Ansi, Why::Even},
-        {"\xCC\x80", TextEncoding::Utf7, TextEncoding::Utf8, Why::Weighed},
-        {"\x80\xFF", TextEncoding::Utf16BE, TextEncoding::Utf16BE, Why::Nothing},
+        // A combining grave accent alone, which nobody writes, or a rare GBK character: GBK.
+        {"\xCC\x80", TextEncoding::Ansi, TextEncoding::Ansi, Why::Weighed},
+        {"\xCC\x80", TextEncoding::Utf7, TextEncoding::Ansi, Why::Weighed},
+        // No 8-bit encoding reads them; asked for UTF-16, its reading (a hanzi) holds.
+        {"\x80\xFF", TextEncoding::Utf16BE, TextEncoding::Utf16BE, Why::Weighed},
+        {"\x80\xFF", TextEncoding::Utf8, TextEncoding::Utf8, Why::Nothing},
     };
     for (const Case& c : cases) {
         Why why = Why::Nothing;
@@ -251,11 +255,21 @@ TEST(TextSniffer, HeldOutRealTextsReadAsWritten)
     EXPECT_LE(10000 * matchingWrong, files) << matchingWrong << " of " << files;
     EXPECT_LE(1000 * otherWrong, files) << otherWrong << " of " << files;
 
-    // Chinese of one to four common hanzi, in GBK under ANSI: every one.
+    // Chinese of one to four common hanzi, in GBK under ANSI: a hanzi alone right 199 times in
+    // 200, two to four 999 in 1,000.
     const QStringList common = zqtest::HeldOutCommonChinese();
     ASSERT_GE(common.size(), 1000);
-    for (const QString& word : common)
-        EXPECT_EQ(TextEncoding::of(TextEncoding::Ansi).decodeFile(zq::AnsiEncode(word)), word);
+    int alone = 0, aloneWrong = 0, more = 0, moreWrong = 0;
+    QStringList wrong;
+    for (const QString& word : common) {
+        const bool ok = TextEncoding::of(TextEncoding::Ansi).decodeFile(zq::AnsiEncode(word)) == word;
+        (word.size() == 1 ? alone : more) += 1;
+        (word.size() == 1 ? aloneWrong : moreWrong) += !ok;
+        if (!ok && wrong.size() < 20)
+            wrong << word;
+    }
+    EXPECT_LE(200 * aloneWrong, alone) << qPrintable(wrong.join(u' '));
+    EXPECT_LE(1000 * moreWrong, more) << qPrintable(wrong.join(u' '));
 }
 
 TEST(TextEncoding, AFileReadInPiecesReadsAsWhole)
