@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
@@ -64,6 +66,19 @@ const QList<RealText> kPhrases = {
 const char kHunspell[] = "/usr/share/hunspell";
 const char kWordList[] = "/usr/share/dict/american-english";
 const char kChinesePhrases[] = "/usr/share/rime-data/pinyin_simp.dict.yaml";
+
+// The held-out sources (see realtexts.h): the gettext catalogs of these domains under each locale's
+// folder, and the Chinese fortunes.
+const char kLocales[] = "/usr/share/locale";
+const char* const kCatalogDomains[] = {
+    // iso-codes: names of countries, their parts, languages, currencies and scripts
+    "iso_3166-1", "iso_3166-2", "iso_3166-3", "iso_639-2", "iso_639-3", "iso_639-5", "iso_4217", "iso_15924",
+    // messages of the command-line tools and the libraries below the desktop
+    "coreutils", "grep", "sed", "findutils", "bash", "dpkg", "apt", "libapt-pkg6.0", "gettext-runtime", "wget",
+    "shadow", "Linux-PAM", "glib20", "gtk20", "gtk20-properties", "gdk-pixbuf", "at-spi2-core", "shared-mime-info",
+    "xkeyboard-config", "gsettings-desktop-schemas", "gstreamer-1.0", "xdg-user-dirs",
+};
+const char kFortunes[] = "/usr/share/games/fortunes";
 
 // The split of the table generator: a word whose FNV-1a hash is a multiple of 5 is held out.
 quint32 Fnv1a(QByteArrayView bytes)
@@ -320,6 +335,117 @@ SniffTally TallySniffing(const LanguageTexts& texts, bool detectors)
         }
     }
     return tally;
+}
+
+
+QStringList CatalogTranslations(const QByteArray& mo)
+{
+    // A header of 32-bit numbers in the file's byte order: magic, revision, count, the offsets of
+    // the tables of originals and of translations, each a length and an offset per string.
+    if (mo.size() < 20)
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(mo.constData());
+    const quint32 magic = qFromLittleEndian<quint32>(bytes);
+    const bool little = magic == 0x950412DEu;
+    if (!little && magic != 0xDE120495u)
+        return {};
+    const auto number = [&](qsizetype at) -> std::optional<quint32> {
+        if (at < 0 || at > mo.size() - 4)
+            return std::nullopt;
+        return little ? qFromLittleEndian<quint32>(bytes + at) : qFromBigEndian<quint32>(bytes + at);
+    };
+    const auto string = [&](quint32 table, quint32 index) -> std::optional<QByteArrayView> {
+        const qint64 entry = qint64(table) + qint64(index) * 8;
+        const auto length = number(entry), offset = number(entry + 4);
+        if (!length || !offset || qint64(*offset) + qint64(*length) > mo.size())
+            return std::nullopt;
+        return QByteArrayView(mo).sliced(*offset, *length);
+    };
+    const auto count = number(8), originals = number(12), translations = number(16);
+    if (!count || !originals || !translations)
+        return {};
+    QByteArray charset = "UTF-8";
+    QStringList out;
+    for (quint32 i = 0; i < *count; ++i) {
+        const auto original = string(*originals, i), translated = string(*translations, i);
+        if (!original || !translated)
+            break;
+        if (original->isEmpty()) { // the header: "Content-Type: text/plain; charset=..."
+            const qsizetype at = translated->indexOf("charset=");
+            if (at >= 0) {
+                QByteArrayView name = translated->sliced(at + 8);
+                if (const qsizetype end = name.indexOf('\n'); end >= 0)
+                    name = name.first(end);
+                charset = name.trimmed().toByteArray();
+            }
+            continue;
+        }
+        // Plural forms, one after another with a NUL between them.
+        for (const QByteArray& form : translated->toByteArray().split('\0')) {
+            const bool utf8 = charset.compare("UTF-8", Qt::CaseInsensitive) == 0 || charset.compare("ASCII", Qt::CaseInsensitive) == 0
+                              || charset == "CHARSET";
+            const QString text = utf8 ? QString::fromUtf8(form) : DecodeAs(charset.constData(), form);
+            if (!text.isEmpty() && !text.contains(QChar(QChar::ReplacementCharacter)))
+                out.append(text);
+        }
+    }
+    return out;
+}
+
+QList<LanguageTexts> ScriptTexts(int perLanguage, int perChinese)
+{
+    static QList<LanguageTexts> all = [] {
+        QList<LanguageTexts> out;
+        const auto add = [&](const QString& language, const QStringList& texts) {
+            QStringList kept;
+            QSet<QString> seen;
+            for (const QString& text : texts)
+                for (QString line : text.split(u'\n')) {
+                    line = line.trimmed();
+                    if (!line.isEmpty() && !Ascii(line) && !seen.contains(line)) {
+                        seen.insert(line);
+                        kept.append(line);
+                    }
+                }
+            // A sample that depends on the texts alone, not on the order they were read in.
+            QList<std::pair<quint32, QString>> keyed;
+            for (const QString& text : kept)
+                keyed.append({Fnv1a(text.toUtf8()), text});
+            std::sort(keyed.begin(), keyed.end());
+            QStringList sample;
+            for (const auto& [hash, text] : keyed)
+                sample.append(text);
+            if (!sample.isEmpty())
+                out.append({language, sample});
+        };
+        const QStringList locales = QDir(QString::fromLatin1(kLocales)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& locale : locales) {
+            QStringList texts;
+            for (const char* domain : kCatalogDomains) {
+                QFile file(QStringLiteral("%1/%2/LC_MESSAGES/%3.mo").arg(QLatin1String(kLocales), locale, QLatin1String(domain)));
+                if (file.open(QIODevice::ReadOnly))
+                    texts += CatalogTranslations(file.readAll());
+            }
+            add(locale, texts);
+        }
+        // The fortunes' lines, without the terminal's colour sequences.
+        QStringList fortunes;
+        static const QRegularExpression colour(QStringLiteral("\x1B\\[[0-9;]*m"));
+        for (const char* name : {"chinese", "tang300", "song100"}) {
+            QFile file(QStringLiteral("%1/%2").arg(QLatin1String(kFortunes), QLatin1String(name)));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+                    if (line != u"%")
+                        fortunes.append(QString(line).remove(colour));
+        }
+        add(QStringLiteral("zh_fortunes"), fortunes);
+        return out;
+    }();
+    QList<LanguageTexts> out;
+    for (const LanguageTexts& language : all)
+        out.append({language.language, language.texts.first(std::min<qsizetype>(
+                                           language.texts.size(), language.language.startsWith(u"zh") ? perChinese : perLanguage))});
+    return out;
 }
 
 QList<RealText> RealTexts(int perLanguage)
