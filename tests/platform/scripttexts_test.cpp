@@ -111,4 +111,28 @@ TEST(ScriptTexts, HeldOutTextsReadAsWrittenInScripts)
         std::printf("the reader at e9f73b0 is not in this build: not compared with it\n");
 }
 
+TEST(ScriptTexts, Utf16WithoutAMarkReadsUnderItsOwnOption)
+{
+    // Chinese alone, which holds no NUL byte and may hold bytes of ASCII or of GBK, and Chinese
+    // among SQL's ASCII: clean UTF-16 in the byte order asked for.
+    const QString texts[] = {
+        QStringLiteral("中文"),
+        QStringLiteral("客户名称"),
+        QStringLiteral("表空间的使用率已经超过了百分之九十"),
+        QStringLiteral("张三，李四。\r\n王五\r\n"),
+        QStringLiteral("中文表名\n"),
+        QStringLiteral("INSERT INTO 客户 VALUES ('张三，李四。表空间的使用率已经超过了百分之九十')\n"),
+        QStringLiteral("SELECT '客户名称' FROM DUAL; -- 注释\n"),
+    };
+    for (const QString& text : texts)
+        for (TextEncoding::Kind kind : {TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+            bool clean = false;
+            TextEncoding::Kind used = TextEncoding::Ansi;
+            EXPECT_EQ(TextEncoding::of(kind).decodeFile(TextEncoding::of(kind).encode(text), &clean, &used), text)
+                << TextEncoding::of(kind).name().toStdString();
+            EXPECT_TRUE(clean) << qPrintable(text) << " in " << qPrintable(TextEncoding::of(kind).name());
+            EXPECT_EQ(used, kind) << qPrintable(text);
+        }
+}
+
 } // namespace
