@@ -3,6 +3,7 @@
 // gettext catalogs it reads and the script files it makes of a text.
 
 #include "platform/textencoding.h"
+#include "support/catalog.h"
 #include "support/realtexts.h"
 #include "support/sniffmeasure.h"
 

@@ -40,10 +40,6 @@ QStringList HeldOutCommonChinese();
 // once per program.
 QList<LanguageTexts> ScriptTexts(int perLanguage, int perChinese);
 
-// The translated strings of a gettext catalog (.mo), each plural form apart, decoded from the
-// catalog's charset; none when the bytes are no catalog.
-QStringList CatalogTranslations(const QByteArray& mo);
-
 // What a charset detector makes of bytes, decoded in the charset it names: ICU's and uchardet's.
 // A null string when it names none or one ICU cannot decode.
 QString IcuDetected(const QByteArray& bytes);
