@@ -253,22 +253,6 @@ QList<LanguageTexts> HeldOutTexts(int perLanguage, bool tuning)
     return out;
 }
 
-QStringList HeldOutCommonChinese()
-{
-    QStringList out;
-    for (const QString& word : HeldOutChineseWords()) {
-        if (word.size() > 4)
-            continue;
-        const bool common = std::all_of(word.cbegin(), word.cend(), [](QChar c) {
-            const int code = zq::AnsiCode(c.unicode());
-            return code >= 0xB0A1 && code <= 0xD7FE && (code & 0xFF) >= 0xA1;
-        });
-        if (common)
-            out.append(word);
-    }
-    return out;
-}
-
 QString IcuDetected(const QByteArray& bytes)
 {
     UErrorCode status = U_ZERO_ERROR;

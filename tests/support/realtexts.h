@@ -30,9 +30,6 @@ struct LanguageTexts {
 // words.
 QList<LanguageTexts> HeldOutTexts(int perLanguage, bool tuning = false);
 
-// The held-out Chinese words of one to four hanzi, each of the common ones (GB 2312's first level).
-QStringList HeldOutCommonChinese();
-
 // The held-out texts, one line each, of every locale's catalogs (the language is the locale's
 // folder: "fr", "zh_CN", "sr@latin" ...) and the Chinese fortunes ("zh_fortunes"): each text once,
 // without the texts of 7-bit ASCII. Up to perLanguage of each language and perChinese of each
