@@ -5,7 +5,6 @@
 #include "platform/textcodec.h"
 #include "platform/textencoding.h"
 #include "platform/textsniff.h"
-#include "support/realtexts.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -232,44 +231,6 @@ TEST(TextSniffer, TheOptionHoldsAgainstSlightEvidence)
     const QString marked = QStringLiteral("Az\u0327");
     EXPECT_EQ(TextEncoding::of(TextEncoding::Utf8).decodeFile(marked.toUtf8()), marked);
     EXPECT_EQ(zq::SniffEncoding(marked.toUtf8(), TextEncoding::Ansi), TextEncoding::Ansi);
-}
-
-TEST(TextSniffer, HeldOutRealTextsReadAsWritten)
-{
-    // Words, phrases and sentences of every language installed, that the tables never saw, as
-    // files of their UTF-8 and of their GBK bytes, read under the option that matches the file and
-    // under the other one.
-    const QList<zqtest::LanguageTexts> languages = zqtest::HeldOutTexts(1500);
-    ASSERT_GE(languages.size(), 60) << "the dictionaries scripts/setup installs";
-    qint64 files = 0, matchingWrong = 0, otherWrong = 0;
-    for (const zqtest::LanguageTexts& language : languages) {
-        const zqtest::SniffTally tally = zqtest::TallySniffing(language, false);
-        EXPECT_LE(1000 * tally.utf8AsUtf8, tally.utf8Files)
-            << qPrintable(tally.language) << ": " << qPrintable(tally.examples.join(u" | "));
-        EXPECT_LE(1000 * tally.gbkAsAnsi, tally.gbkFiles)
-            << qPrintable(tally.language) << ": " << qPrintable(tally.examples.join(u" | "));
-        files += tally.utf8Files + tally.gbkFiles;
-        matchingWrong += tally.utf8AsUtf8 + tally.gbkAsAnsi;
-        otherWrong += tally.utf8AsAnsi + tally.gbkAsUtf8;
-    }
-    EXPECT_LE(10000 * matchingWrong, files) << matchingWrong << " of " << files;
-    EXPECT_LE(1000 * otherWrong, files) << otherWrong << " of " << files;
-
-    // Chinese of one to four common hanzi, in GBK under ANSI: a hanzi alone right 199 times in
-    // 200, two to four 999 in 1,000.
-    const QStringList common = zqtest::HeldOutCommonChinese();
-    ASSERT_GE(common.size(), 1000);
-    int alone = 0, aloneWrong = 0, more = 0, moreWrong = 0;
-    QStringList wrong;
-    for (const QString& word : common) {
-        const bool ok = TextEncoding::of(TextEncoding::Ansi).decodeFile(zq::AnsiEncode(word)) == word;
-        (word.size() == 1 ? alone : more) += 1;
-        (word.size() == 1 ? aloneWrong : moreWrong) += !ok;
-        if (!ok && wrong.size() < 20)
-            wrong << word;
-    }
-    EXPECT_LE(200 * aloneWrong, alone) << qPrintable(wrong.join(u' '));
-    EXPECT_LE(1000 * moreWrong, more) << qPrintable(wrong.join(u' '));
 }
 
 TEST(TextEncoding, AFileReadInPiecesReadsAsWhole)

@@ -466,6 +466,26 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8OrGbkRunsAsWritte
     }
 }
 
+TEST_F(ExecScript, Utf16WithoutAMarkRunsUnderItsOwnOption)
+{
+    // Scripts of Chinese saved as UTF-16 without a byte-order mark: the option that names their
+    // encoding reads them, Chinese alone on a line as among SQL's words.
+    const QStringList statements = {"中文表名", "INSERT INTO 客户 VALUES ('张三，李四。表空间的使用率已经超过了百分之九十')"};
+    TfrmExecScript* w = Open();
+    for (const auto& [option, kind] : {std::pair(3, zq::TextEncoding::Utf16LE), std::pair(4, zq::TextEncoding::Utf16BE)}) {
+        zqOption.Encoding = option;
+        QStringList paths;
+        for (const QString& statement : statements)
+            paths << Write(QString("utf16-%1-%2.sql").arg(option).arg(paths.size()),
+                           zq::TextEncoding::of(kind).encode(statement + "\n"));
+        w->lstScript->clear();
+        Add(w, paths);
+        const QStringList messages = Run(w, false, false);
+        EXPECT_EQ(Received(), statements) << qPrintable(zq::TextEncoding::of(kind).name());
+        EXPECT_EQ(messages.value(1), "脚本的执行结束了。") << qPrintable(w->txtLog->text());
+    }
+}
+
 TEST_F(ExecScript, ScriptsComeFromTheFileViewAndFromDrops)
 {
     const QString b = Write("b.sql", QString("B"));
