@@ -353,11 +353,23 @@ def read_cldr():
                 add(name.strip(), locale, 1.0)
 
 
+def read_cldr_symbols():
+    """The symbols CLDR names in each language (©, ×, «, emoji): text of that language holds them."""
+    for path in sorted(glob.glob(os.path.join(CLDR, "annotations", "*.xml"))):
+        locale = os.path.basename(path)[:-4]
+        for m in re.finditer(r"<annotation cp=\"([^\"]+)\" type=\"tts\">([^<]*)</annotation>",
+                             open(path, encoding="utf-8").read()):
+            symbol = unescape(m.group(1))
+            group = group_of_text(unescape(m.group(2)), locale)
+            if group and any(ord(ch) >= 0x80 for ch in symbol):
+                add(symbol, locale, 1.0, group)
+
+
 # ---- tables -------------------------------------------------------------------------------------
 
 SCALE = 1e6
 QUOTED = 0.3
-HAN_PAIRS = 30000  # tokens of a language of weight 1 in its group
+HAN_PAIRS = 20000  # tokens of a language of weight 1 in its group
 
 
 def pooled():
@@ -463,11 +475,11 @@ def group_tables(pairs, raw, g):
         penalty = -math.log2(lam)
         contexts[p] = q(penalty)
         for c, w in nexts.items():
-            if raw[(p, c)] < 3 or p >= 0x10000 or c >= 0x10000:
+            if raw[(p, c)] < 5 or p >= 0x10000 or c >= 0x10000:
                 continue
             b = backoff(p, c)
             cost = -math.log2((1 - lam) * w / n_p + lam * 2 ** -b)
-            if abs(cost - (penalty + b)) >= 1.0:
+            if abs(cost - (penalty + b)) >= 1.5:
                 listed[(p, c)] = q(cost)
     # A word of ASCII letters: its share of the group's words, a word starting where a letter (or a
     # hanzi, kana, ...) follows what is none.
@@ -569,7 +581,8 @@ def write(tables):
     pair_data = []
     for g in GROUPS:
         char_cost, floor, _, contexts, listed, _ = tables[g]
-        own = sorted((c, v) for c, v in char_cost.items() if v != floor[cls(c)])
+        # The reader looks up characters of the first plane; the rest cost their class's floor.
+        own = sorted((c, v) for c, v in char_cost.items() if v != floor[cls(c)] and c < 0x10000)
         varint(len(own), data)
         last = 0
         for c, v in own:
@@ -627,6 +640,7 @@ def main():
             print(f"{name}: {time.time() - started:.0f} s", file=sys.stderr)
         if cache:
             pickle.dump(dict(LANGS), open(cache, "wb"))
+    read_cldr_symbols()
     groups, raw = pooled()
     tables = {g: group_tables(groups[g], raw[g], g) for g in GROUPS}
     write(tables)
