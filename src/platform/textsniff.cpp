@@ -244,14 +244,16 @@ void TextSniffer::Reading::addAscii(uchar c)
             cost[g] += step(m, g, prev, token, prevCls, cls);
         switchGroup();
     }
-    if (scanning) {
-        if (c >= 'a' && c <= 'z') {
-            ++lower;
-        } else {
+    // A word of lowercase letters counts after text past ASCII, up to its line's, literal's or
+    // statement's end, and right before it ("Archiŭ").
+    if (c >= 'a' && c <= 'z') {
+        ++lower;
+    } else {
+        if (scanning) {
             words += lower >= 2 && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '_';
-            lower = 0;
             scanning = c != '\'' && c != '"' && c != '\n' && c != ';';
         }
+        lower = 0;
     }
     prev = token;
     ascii = true;
@@ -276,7 +278,7 @@ void TextSniffer::Reading::switchGroup()
 
 qint64 TextSniffer::Reading::total() const
 {
-    const qint64 pending = words + (lower >= 2);
+    const qint64 pending = words + (scanning && lower >= 2);
     if (ascii) {
         qint64 best = std::numeric_limits<qint64>::max();
         for (int g = 0; g < kGroups; ++g)
@@ -318,21 +320,32 @@ void TextSniffer::pruneUtf16()
     if (best == std::numeric_limits<qint64>::max())
         return;
     best += asciiCost_;
-    const auto check = [best](Reading& r, bool& behind) {
-        if (r.weighed && r.ok && r.total() > best + kFarBehind) {
+    const auto check = [&](Reading& r, bool& behind, bool& ahead) {
+        if (!r.weighed || !r.ok)
+            return;
+        const qint64 total = r.total();
+        if (total > best + kFarBehind) {
             r.weighed = false;
             behind = true;
+        } else if (total + kFarBehind < best) {
+            // Far ahead of every 8-bit reading: nothing more is weighed.
+            ahead = true;
+            utf16LeText_.weighed = utf16BeText_.weighed = utf8Text_.weighed = gbkText_.weighed = false;
         }
     };
-    check(utf16LeText_, utf16LeBehind_);
-    check(utf16BeText_, utf16BeBehind_);
+    check(utf16LeText_, utf16LeBehind_, utf16LeAhead_);
+    check(utf16BeText_, utf16BeBehind_, utf16BeAhead_);
 }
 
 void TextSniffer::feed(QByteArrayView bytes)
 {
-    // In parts, so that the readings are compared as they go and those far behind stop.
-    for (qsizetype at = 0; at < bytes.size(); at += kPart)
-        feedPart(bytes.sliced(at, std::min(kPart, bytes.size() - at)));
+    // In parts, so that the readings are compared as they go and those far behind stop: at the
+    // same offsets of the file, whatever the pieces it comes in.
+    while (!bytes.isEmpty()) {
+        const qsizetype n = std::min(kPart - size_ % kPart, bytes.size());
+        feedPart(bytes.first(n));
+        bytes = bytes.sliced(n);
+    }
 }
 
 void TextSniffer::feedPart(QByteArrayView bytes)
@@ -344,9 +357,6 @@ void TextSniffer::feedPart(QByteArrayView bytes)
     nul_ = nul_ || std::memchr(begin, 0, size_t(end - begin)) != nullptr;
     ascii_ = ascii_ && skipAscii(begin, end) == end;
     utf7_ = utf7_ && ascii_;
-    // UTF-16 with NULs is told by where they fall; without them, it is weighed as text.
-    if (nul_)
-        utf16LeText_.weighed = utf16BeText_.weighed = false;
     const bool utf16Weighed = (utf16Le_ && utf16LeText_.weighed) || (utf16Be_ && utf16BeText_.weighed);
     if (utf16Weighed) {
         const int en = G_en;
@@ -363,9 +373,11 @@ void TextSniffer::feedPart(QByteArrayView bytes)
     if (utf16Le_ || utf16Be_)
         feedUtf16(begin, end);
     size_ += end - begin;
-    prune();
-    if (utf16Weighed)
-        pruneUtf16();
+    if (size_ % kPart == 0) {
+        prune();
+        if (utf16Weighed)
+            pruneUtf16();
+    }
 }
 
 const uchar* TextSniffer::skipAscii(const uchar* p, const uchar* end)
@@ -400,7 +412,7 @@ void TextSniffer::feedUtf8(const uchar* p, const uchar* end)
         if (c < 0x80) {
             // Between ASCII characters both readings pay the same: only the last one counts.
             utf8Text_.addAscii(c);
-            if (utf8Text_.scanning && utf8Text_.weighed)
+            if (utf8Text_.weighed)
                 continue;
             p = skipAscii(p, end);
             utf8Text_.prev = kAsciiToken[p[-1]];
@@ -462,7 +474,7 @@ void TextSniffer::feedGbk(const uchar* p, const uchar* end)
             gbkText_.add(ch);
         } else {
             gbkText_.addAscii(c);
-            if (gbkText_.scanning && gbkText_.weighed)
+            if (gbkText_.weighed)
                 continue;
             p = skipAscii(p, end);
             gbkText_.prev = kAsciiToken[p[-1]];
@@ -605,22 +617,15 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
     };
     if (size_ == 0)
         return answer(asked, Why::Empty);
-    if (nul_) {
-        // A stray NUL in other text makes no UTF-16: its ASCII would have NULs beside it.
-        const bool whole = size_ % 2 == 0;
-        if (whole && utf16Le_ && !utf16LeHigh_ && 2 * utf16LeNul_ > utf16LeAscii_)
-            return answer(TextEncoding::Utf16LE, Why::Utf16);
-        if (whole && utf16Be_ && !utf16BeHigh_ && 2 * utf16BeNul_ > utf16BeAscii_)
-            return answer(TextEncoding::Utf16BE, Why::Utf16);
-        return answer(asked, Why::Nul);
-    }
     const bool utf8 = utf8Text_.ok && utf8Need_ == 0, gbk = gbkText_.ok && gbkLead_ == 0;
     // Asked for UTF-16, its reading of the order asked holds unless an 8-bit one is clearly
-    // likelier (with NULs, where they fall decided above).
+    // likelier: NULs beside ASCII are its own, Chinese alone holds none.
     if (asked == TextEncoding::Utf16LE || asked == TextEncoding::Utf16BE) {
         const bool le = asked == TextEncoding::Utf16LE;
         const Reading& text = le ? utf16LeText_ : utf16BeText_;
         const bool valid = size_ % 2 == 0 && (le ? utf16Le_ && !utf16LeHigh_ : utf16Be_ && !utf16BeHigh_);
+        if (valid && (le ? utf16LeAhead_ : utf16BeAhead_))
+            return answer(asked, Why::Weighed);
         if (valid && !(le ? utf16LeBehind_ : utf16BeBehind_)) {
             qint64 best = std::numeric_limits<qint64>::max();
             if (utf8)
@@ -630,6 +635,15 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
             if (best == std::numeric_limits<qint64>::max() || text.total() <= best + asciiCost_ + kMarginUtf16)
                 return answer(asked, Why::Weighed);
         }
+    }
+    if (nul_) {
+        // A stray NUL in other text makes no UTF-16: its ASCII would have NULs beside it.
+        const bool whole = size_ % 2 == 0;
+        if (whole && utf16Le_ && !utf16LeHigh_ && 2 * utf16LeNul_ > utf16LeAscii_)
+            return answer(TextEncoding::Utf16LE, Why::Utf16);
+        if (whole && utf16Be_ && !utf16BeHigh_ && 2 * utf16BeNul_ > utf16BeAscii_)
+            return answer(TextEncoding::Utf16BE, Why::Utf16);
+        return answer(asked, Why::Nul);
     }
     if (ascii_) {
         if (asked == TextEncoding::Utf7 && utf7_ && (utf7Block_ ? utf7Started_ && utf7Padded() : utf7Blocks_))

@@ -107,6 +107,7 @@ private:
     Reading utf16LeText_, utf16BeText_;
     // A reading left far behind by the other 8-bit one, or by the 8-bit ones.
     bool utf8Behind_ = false, gbkBehind_ = false, utf16LeBehind_ = false, utf16BeBehind_ = false;
+    bool utf16LeAhead_ = false, utf16BeAhead_ = false; // far ahead of the 8-bit readings
     char16_t utf16LeUnit_ = 0, utf16BeUnit_ = 0; // a high surrogate waiting
     bool utf16LeHigh_ = false, utf16BeHigh_ = false; // a high surrogate waits for its low one
     // The units whose low byte is ASCII text, and those of them whose high byte is NUL.
