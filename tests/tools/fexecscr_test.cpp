@@ -482,7 +482,7 @@ TEST_F(ExecScript, Utf16WithoutAMarkRunsUnderItsOwnOption)
         Add(w, paths);
         const QStringList messages = Run(w, false, false);
         EXPECT_EQ(Received(), statements) << qPrintable(zq::TextEncoding::of(kind).name());
-        EXPECT_EQ(messages.value(1), "脚本的执行结束了。") << qPrintable(w->txtLog->text());
+        EXPECT_EQ(messages.value(1), "脚本运行已结束。") << qPrintable(w->txtLog->text());
     }
 }
 
