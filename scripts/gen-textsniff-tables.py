@@ -327,6 +327,16 @@ def unescape(text):
             .replace("&amp;", "&"))
 
 
+PLACEHOLDER = re.compile(r"\{[0-9]+\}")
+
+
+def home_group(locale):
+    """The group of a locale's own script, by its exemplar letters."""
+    raw = open(os.path.join(CLDR, "main", locale + ".xml"), encoding="utf-8").read()
+    m = re.search(r"<exemplarCharacters>\[([^\]]*)\]</exemplarCharacters>", raw)
+    return group_of_text(m.group(1) if m else "", locale) if m else None
+
+
 def read_cldr():
     for path in sorted(glob.glob(os.path.join(CLDR, "main", "*.xml"))):
         locale = os.path.basename(path)[:-4]
@@ -337,13 +347,19 @@ def read_cldr():
             if kind in ("", "auxiliary", "punctuation", "numbers"):
                 chars = re.sub(r"\{[^}]*\}|\\u[0-9A-Fa-f]{4}|\\", "", unescape(chars))
                 for ch in chars.split():
-                    if len(ch) == 1 and ord(ch) >= 0x80 and unicodedata.category(ch)[0] == "L":
+                    if len(ch) != 1 or ord(ch) < 0x80:
+                        continue
+                    if unicodedata.category(ch)[0] == "L":
                         # Each letter of the language, as a word of its own.
                         add(ch, locale, 0.1 if kind else 0.5)
+                    elif kind in ("punctuation", "numbers"):
+                        # Its punctuation and digits, alone as in a literal, and beside a word.
+                        add(ch, locale, 0.5, home_group(locale))
         body = EXEMPLAR.sub("", raw)
         for text in XML_TEXT.findall(body):
-            text = unescape(text).strip()
-            if text and not text.startswith("[") and "{" not in text:
+            # Patterns hold their words and symbols around placeholders ("{0} Ω", "{0}×{1}").
+            text = PLACEHOLDER.sub("", unescape(text)).strip()
+            if text and not text.startswith("["):
                 add(text, locale, 1.0)
     for path in sorted(glob.glob(os.path.join(CLDR, "annotations", "*.xml"))):
         locale = os.path.basename(path)[:-4]

@@ -5,19 +5,24 @@
 // program's users write: Chinese and English far ahead, every other language still possible.
 //
 // The languages are pooled in groups (Chinese, English, other Latin-script languages, Cyrillic,
-// Greek, Arabic script, ..., textsnifftables.h). A text keeps its group from one run of characters
-// past ASCII to the next; a run may change it, at the cost of the change and of the new group's
-// share. Within a group each character costs by the one before it: pairs real text holds often
-// (谢谢, "« " in French) by their own likelihood, the rest by the class that follows the class
-// before and the character's share of its class. ASCII stands for its class (space, quote, digit,
+// Greek, Arabic script, ..., textsnifftables.h), each as likely as the users write it. A text
+// keeps its group along; at a run of ASCII it may change it, at the cost of the change and of the
+// new group's share, so 'José', 'Привет' and '客户' in one statement pay for each change once.
+// Within a group each character costs by the one before it: pairs real text holds often (谢谢,
+// "« " in French) by their own likelihood, the rest by the class that follows the class before
+// and the character's share of its class. ASCII stands for its class (space, quote, digit,
 // punctuation, letter), so a hanzi alone between letters, or a letter alone in quotes, costs as
-// real text makes it. The costs are measured on real text of Debian's packages (dictionaries,
-// Chinese phrase lists, manual pages, CLDR) by scripts/gen-textsniff-tables.py.
+// real text makes it; words of lowercase ASCII letters beside the text, up to the end of its
+// line, literal or statement, cost what they cost in each group (Latin-script text is full of
+// them, Chinese holds few). The costs are measured on real text of Debian's packages
+// (dictionaries, Chinese phrase lists, manual pages, CLDR) by scripts/gen-textsniff-tables.py.
 //
 // The encoding asked for is a prior: the other reading wins only by its margin. A reading that
 // trails by far more than any margin is no longer weighed, only checked, so a long file costs a
-// look at each byte once its verdict is plain. Asked for UTF-16 without NULs (text without ASCII,
-// such as Chinese alone), its reading of the order asked is weighed beside the others.
+// look at each byte once its verdict is plain. The readings are compared at fixed offsets of
+// the file, so pieces of any size give the verdict of the whole. Asked for UTF-16, its reading
+// of the order asked is weighed beside the 8-bit ones (which then pay for their ASCII too): text
+// without ASCII, such as Chinese alone, has no NUL to tell it by.
 
 #include "platform/textencoding.h"
 

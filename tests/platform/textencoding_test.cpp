@@ -233,6 +233,41 @@ TEST(TextSniffer, TheOptionHoldsAgainstSlightEvidence)
     EXPECT_EQ(zq::SniffEncoding(marked.toUtf8(), TextEncoding::Ansi), TextEncoding::Ansi);
 }
 
+TEST(TextSniffer, AChineseTeamsScriptsReadAsWritten)
+{
+    // GBK scripts of one or two hanzi in a statement, simplified and traditional, under ANSI and
+    // under the default UTF-8; punctuation and symbols of running text, and a script that no
+    // dictionary holds, in UTF-8 under both.
+    struct Case {
+        QString text;
+        bool gbk;
+        QList<TextEncoding::Kind> options;
+    };
+    const QList<TextEncoding::Kind> both = {TextEncoding::Ansi, TextEncoding::Utf8};
+    const Case cases[] = {
+        {QStringLiteral("INSERT INTO T VALUES ('女')"), true, both},
+        {QStringLiteral("INSERT INTO T VALUES ('某某')"), true, both},
+        {QStringLiteral("-- 谢谢\n"), true, {TextEncoding::Ansi}},
+        {QStringLiteral("UPDATE T SET C = '末' WHERE ID = 1;"), true, {TextEncoding::Ansi}},
+        {QStringLiteral("UPDATE T SET C = '斜' WHERE ID = 1;"), true, {TextEncoding::Ansi}},
+        {QStringLiteral("SELECT '類別', '視訊' FROM DUAL;"), true, both},
+        {QStringLiteral("-- 頁碼"), true, {TextEncoding::Ansi}},
+        {QStringLiteral("UPDATE T SET MSG = '«%s»' WHERE ID = 1;"), false, both},
+        {QStringLiteral("SELECT '¿Qué?' FROM DUAL;"), false, both},
+        {QStringLiteral("-- 2 × 3"), false, both},
+        {QStringLiteral("-- Le fichier «\u00A0%s\u00A0» est introuvable\u00A0!"), false, both},
+        {QStringLiteral("UPDATE T SET NAME = 'ދިވެހިރާއްޖެ' WHERE ID = 1;"), false, both},
+        {QStringLiteral("INSERT INTO T VALUES ('Ω')"), false, {TextEncoding::Utf8}},
+        {QStringLiteral("UPDATE T SET C = '©' WHERE ID = 1;"), false, {TextEncoding::Utf8}},
+        {QStringLiteral("SELECT '客户名称', 'José', 'Привет' FROM DUAL; -- 注释"), false, both},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = c.gbk ? zq::AnsiEncode(c.text) : c.text.toUtf8();
+        for (TextEncoding::Kind asked : c.options)
+            EXPECT_EQ(TextEncoding::of(asked).decodeFile(bytes), c.text) << qPrintable(c.text) << " asked " << asked;
+    }
+}
+
 TEST(TextEncoding, AFileReadInPiecesReadsAsWhole)
 {
     // Pieces far smaller than a line, and lines in every encoding: the pieces together are the
