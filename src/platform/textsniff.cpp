@@ -28,8 +28,8 @@ using namespace sniff;
 // GBK literal is the commonest case that needs the other reading.
 constexpr qint64 kMarginUtf8 = 4 * 6;
 constexpr qint64 kMarginAnsi = 4 * 3;
-// Asked for UTF-16, its reading of a file without NULs holds unless an 8-bit one is likelier by
-// this much.
+// Asked for UTF-16, its reading holds where it is likelier than the 8-bit ones by this much: both
+// read GBK's rare hanzi as rare hanzi.
 constexpr qint64 kMarginUtf16 = 4 * 8;
 // What a change of group costs at a run of ASCII, beside the new group's share.
 constexpr qint64 kSwitch = 4 * 5;
@@ -618,8 +618,16 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
     if (size_ == 0)
         return answer(asked, Why::Empty);
     const bool utf8 = utf8Text_.ok && utf8Need_ == 0, gbk = gbkText_.ok && gbkLead_ == 0;
-    // Asked for UTF-16, its reading of the order asked holds unless an 8-bit one is clearly
-    // likelier: NULs beside ASCII are its own, Chinese alone holds none.
+    if (nul_) {
+        // A stray NUL in other text makes no UTF-16: its ASCII would have NULs beside it.
+        const bool whole = size_ % 2 == 0;
+        if (whole && utf16Le_ && !utf16LeHigh_ && 2 * utf16LeNul_ > utf16LeAscii_)
+            return answer(TextEncoding::Utf16LE, Why::Utf16);
+        if (whole && utf16Be_ && !utf16BeHigh_ && 2 * utf16BeNul_ > utf16BeAscii_)
+            return answer(TextEncoding::Utf16BE, Why::Utf16);
+    }
+    // Asked for UTF-16, its reading of the order asked holds where it is clearly likelier than the
+    // 8-bit ones: Chinese alone holds no NUL, and few NULs among it can be its ASCII's.
     if (asked == TextEncoding::Utf16LE || asked == TextEncoding::Utf16BE) {
         const bool le = asked == TextEncoding::Utf16LE;
         const Reading& text = le ? utf16LeText_ : utf16BeText_;
@@ -632,19 +640,12 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
                 best = std::min(best, utf8Behind_ ? gbkText_.total() : utf8Text_.total());
             if (gbk)
                 best = std::min(best, gbkBehind_ ? utf8Text_.total() : gbkText_.total());
-            if (best == std::numeric_limits<qint64>::max() || text.total() <= best + asciiCost_ + kMarginUtf16)
+            if (best == std::numeric_limits<qint64>::max() || text.total() + kMarginUtf16 < best + asciiCost_)
                 return answer(asked, Why::Weighed);
         }
     }
-    if (nul_) {
-        // A stray NUL in other text makes no UTF-16: its ASCII would have NULs beside it.
-        const bool whole = size_ % 2 == 0;
-        if (whole && utf16Le_ && !utf16LeHigh_ && 2 * utf16LeNul_ > utf16LeAscii_)
-            return answer(TextEncoding::Utf16LE, Why::Utf16);
-        if (whole && utf16Be_ && !utf16BeHigh_ && 2 * utf16BeNul_ > utf16BeAscii_)
-            return answer(TextEncoding::Utf16BE, Why::Utf16);
+    if (nul_)
         return answer(asked, Why::Nul);
-    }
     if (ascii_) {
         if (asked == TextEncoding::Utf7 && utf7_ && (utf7Block_ ? utf7Started_ && utf7Padded() : utf7Blocks_))
             return answer(TextEncoding::Utf7, Why::Ascii);

@@ -94,9 +94,9 @@ TEST(TextEncoding, CleanDecodingOfFiles)
         {TextEncoding::Utf16LE, QByteArray("S\0E\0L\0", 6), true, TextEncoding::Utf16LE},
         {TextEncoding::Utf8, QByteArray("S\0E\0L\0", 6), true, TextEncoding::Utf16LE},
         {TextEncoding::Ansi, QByteArray("\0S\0E\0L", 6), true, TextEncoding::Utf16BE},
-        // Asked for UTF-16, its reading holds where its text is likely (꿀, a Korean word), not
-        // where GBK's is far likelier (中文).
-        {TextEncoding::Utf16LE, "\xC0\xAF", true, TextEncoding::Utf16LE},
+        // Asked for UTF-16, its reading holds only where it is clearly likelier: not for a hanzi
+        // against a Hangul syllable (蜡 or 꿀), nor for GBK's common hanzi (中文).
+        {TextEncoding::Utf16LE, "\xC0\xAF", true, TextEncoding::Ansi},
         {TextEncoding::Utf16LE, "\xD6\xD0\xCE\xC4", true, TextEncoding::Ansi},
         {TextEncoding::Utf16LE, "\xED\xA0\x80\xC2", true, TextEncoding::Utf16LE},
         // A byte-order mark of another encoding decides.
