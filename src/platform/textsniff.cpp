@@ -31,6 +31,10 @@ constexpr qint64 kMarginAnsi = 4 * 3;
 // Asked for UTF-16, its reading holds where it is likelier than the 8-bit ones by this much: both
 // read GBK's rare hanzi as rare hanzi.
 constexpr qint64 kMarginUtf16 = 4 * 8;
+// Without a NUL, UTF-16 holds no ASCII, and its reading must be likely text on its own: at most
+// this many quarter bits a character, as Chinese is (about 8), where consecutive code points of
+// rare hanzi, which a GBK code-page table read as UTF-16 gives, cost 16 and more.
+constexpr qint64 kUtf16CharCost = 4 * 12;
 // What a change of group costs at a run of ASCII, beside the new group's share.
 constexpr qint64 kSwitch = 4 * 5;
 // A reading this far behind the best is no longer weighed: no margin could bring it back.
@@ -211,11 +215,11 @@ TextSniffer::Reading::Reading()
 
 void TextSniffer::Reading::add(char32_t c)
 {
-    ++chars;
     if (!weighed) {
         ascii = false;
         return;
     }
+    ++chars;
     const Model& m = model();
     // After ASCII the text may change its language: the best group so far, the change, and the
     // new group's share.
@@ -627,12 +631,14 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
             return answer(TextEncoding::Utf16BE, Why::Utf16);
     }
     // Asked for UTF-16, its reading of the order asked holds where it is clearly likelier than the
-    // 8-bit ones: Chinese alone holds no NUL, and few NULs among it can be its ASCII's.
+    // 8-bit ones: Chinese alone holds no NUL, and few NULs among it can be its ASCII's. Without a
+    // NUL it must be likely text on its own too, not a run of rare hanzi.
     if (asked == TextEncoding::Utf16LE || asked == TextEncoding::Utf16BE) {
         const bool le = asked == TextEncoding::Utf16LE;
         const Reading& text = le ? utf16LeText_ : utf16BeText_;
         const bool valid = size_ % 2 == 0 && (le ? utf16Le_ && !utf16LeHigh_ : utf16Be_ && !utf16BeHigh_);
-        if (valid && (le ? utf16LeAhead_ : utf16BeAhead_))
+        const bool likely = nul_ || text.total() <= text.chars * kUtf16CharCost;
+        if (valid && likely && (le ? utf16LeAhead_ : utf16BeAhead_))
             return answer(asked, Why::Weighed);
         if (valid && !(le ? utf16LeBehind_ : utf16BeBehind_)) {
             qint64 best = std::numeric_limits<qint64>::max();
@@ -640,7 +646,7 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
                 best = std::min(best, utf8Behind_ ? gbkText_.total() : utf8Text_.total());
             if (gbk)
                 best = std::min(best, gbkBehind_ ? utf8Text_.total() : gbkText_.total());
-            if (best == std::numeric_limits<qint64>::max() || text.total() + kMarginUtf16 < best + asciiCost_)
+            if (best == std::numeric_limits<qint64>::max() || (likely && text.total() + kMarginUtf16 < best + asciiCost_))
                 return answer(asked, Why::Weighed);
         }
     }
