@@ -208,6 +208,8 @@ class Counts:
 
 
 LANGS = defaultdict(Counts)  # (group, language) -> counts
+RUNNING = defaultdict(Counts)  # group -> counts of running text (manual pages, CLDR) of all languages
+running_text = False
 
 
 def add(text, locale, weight=1.0, group=None):
@@ -216,6 +218,8 @@ def add(text, locale, weight=1.0, group=None):
     if g is None:
         return
     LANGS[(g, locale.split("_")[0])].add(text, weight)
+    if running_text:
+        RUNNING[g].add(text, weight)
 
 
 # ---- sources ------------------------------------------------------------------------------------
@@ -385,6 +389,13 @@ def read_cldr_symbols():
 
 SCALE = 1e6
 QUOTED = 0.3
+# Running text of every language holds symbols (©, ×, °, ±, µ, the no-break space), and Greek
+# letters as units and in formulas: each group's text holds them, beside what its own sources hold
+# (phrase lists and dictionaries none), at this many times the rate at which the manual pages and
+# CLDR of all languages, pooled, do: a script's literals and comments hold symbols alone (a unit,
+# a sign) more often than prose does.
+SYMBOLS = 3.0
+SYMBOL_CLASSES = {"LatinSym", "NbSpace", "GeneralPunct", "Symbols"}
 HAN_PAIRS = 20000  # tokens of a language of weight 1 in its group
 
 
@@ -392,6 +403,21 @@ def pooled():
     """Each group's token pairs, each language by its weight, as if SCALE tokens each."""
     groups = {g: Counter() for g in GROUPS}
     raw = {g: Counter() for g in GROUPS}
+    symbols = Counter()
+    symbol_classes = {C[k] for k in SYMBOL_CLASSES}
+
+    def symbol(g, t):
+        return t >= 0x80 and (cls(t) in symbol_classes or (g != "greek" and cls(t) == C["Greek"]))
+
+    for g, counts in RUNNING.items():
+        for (p, c), n in counts.pairs.items():
+            if symbol(g, p) or symbol(g, c):
+                symbols[(p, c)] += n
+                if p == 0x20:
+                    symbols[(0x27, c)] += QUOTED * n
+                if c == 0x20:
+                    symbols[(p, 0x27)] += QUOTED * n
+    running_total = sum(counts.total for counts in RUNNING.values())
     # A language counts fully in the group of its own script; its text in another script (English
     # in Russian manual pages) only a little.
     home = {}
@@ -418,7 +444,13 @@ def pooled():
                 groups[g][(p, 0x27)] += QUOTED * n * f
                 raw[g][(p, 0x27)] += QUOTED * n
         print(f"{g}/{lang}: {counts.total:.0f} tokens", file=sys.stderr)
-    return groups, raw
+    mixed = {}
+    for g in GROUPS:
+        share = SYMBOLS * sum(groups[g].values()) / running_total
+        mixed[g] = groups[g].copy()
+        for key, n in symbols.items():
+            mixed[g][key] += share * n
+    return mixed, groups, raw
 
 
 def q(bits):
@@ -426,9 +458,14 @@ def q(bits):
     return max(0, min(255, round(4 * bits)))
 
 
-def group_tables(pairs, raw, g):
+def group_tables(pairs, own, raw, g):
+    """The tables of group g from its pairs with the symbols mixed in; own, without them, tells how
+    often its text has a word of ASCII letters."""
     n = len(CLASSES)
     cls_moves = [[0.0] * n for _ in range(n)]
+    own_moves = [[0.0] * n for _ in range(n)]
+    for (p, c), w in own.items():
+        own_moves[cls(p)][cls(c)] += w
     chars = Counter()
     for (p, c), w in pairs.items():
         cls_moves[cls(p)][cls(c)] += w
@@ -453,8 +490,9 @@ def group_tables(pairs, raw, g):
     col = [sum(cls_moves[a][b] for a in range(n)) / all_total for b in range(n)]
     for a in range(n):
         row_total = sum(cls_moves[a])
-        # What the group's text never does after a class costs some 16 bits.
-        delta = 0.001 if row_total else 1.0
+        # What the group's text never does after a class costs some 16 bits; after a class its own
+        # text never holds, every class is as likely as in its text at large.
+        delta = 0.001 if sum(own_moves[a]) else 1.0
         row = []
         for b in range(n):
             base = 0.5 * col[b] + 0.5 / n
@@ -506,7 +544,7 @@ def group_tables(pairs, raw, g):
     for a in range(n):
         for b in letters:
             if a not in letters or (a == C["Letter"]) != (b == C["Letter"]):
-                starts[b == C["Letter"]] += cls_moves[a][b]
+                starts[b == C["Letter"]] += own_moves[a][b]
     ascii_word = q(-math.log2(max(starts[True], 1e-9) / max(starts[True] + starts[False], 1e-9)))
     # Of the hanzi pairs, the commonest words are plenty.
     han = sorted((k for k in listed if cls(k[0]) == C["Han"] and cls(k[1]) == C["Han"]),
@@ -645,20 +683,26 @@ def write(tables):
 def main():
     # --cache FILE keeps what was read, for trying other weights without reading it all again.
     cache = sys.argv[sys.argv.index("--cache") + 1] if "--cache" in sys.argv else None
+    global running_text
     if cache and os.path.exists(cache):
-        LANGS.update(pickle.load(open(cache, "rb")))
+        langs, running = pickle.load(open(cache, "rb"))
+        LANGS.update(langs)
+        RUNNING.update(running)
     else:
-        for name, read in (("dictionaries", read_dictionaries),
-                           ("phrase lists", lambda: (rime(RIME_SIMPLIFIED, 0.85), rime(RIME_TRADITIONAL, 0.15))),
-                           ("manual pages", read_manpages), ("CLDR", read_cldr)):
+        for name, read, running in (("dictionaries", read_dictionaries, False),
+                                    ("phrase lists", lambda: (rime(RIME_SIMPLIFIED, 0.85),
+                                                              rime(RIME_TRADITIONAL, 0.15)), False),
+                                    ("manual pages", read_manpages, True), ("CLDR", read_cldr, True)):
             started = time.time()
+            running_text = running
             read()
             print(f"{name}: {time.time() - started:.0f} s", file=sys.stderr)
+        running_text = False
         if cache:
-            pickle.dump(dict(LANGS), open(cache, "wb"))
+            pickle.dump((dict(LANGS), dict(RUNNING)), open(cache, "wb"))
     read_cldr_symbols()
-    groups, raw = pooled()
-    tables = {g: group_tables(groups[g], raw[g], g) for g in GROUPS}
+    mixed, groups, raw = pooled()
+    tables = {g: group_tables(mixed[g], groups[g], raw[g], g) for g in GROUPS}
     write(tables)
 
 
