@@ -1,11 +1,13 @@
-// Speed of reading a clean UTF-8 SQL script without a byte-order mark through the program's reader
-// (the mark, the sniff and the decoding), beside Qt's own UTF-8 decoding of the same bytes.
+// Speed of reading SQL scripts without a byte-order mark through the program's reader (the mark,
+// the sniff and the decoding), beside Qt's own UTF-8 decoding of the same bytes: a script that
+// mixes Chinese, accented Latin and Cyrillic on every line, and one of mostly ASCII SQL with
+// Chinese comments and literals now and then.
 //
 //   bench_textread [megabytes]   (default 100)
 //
-// Prints the best of three runs of each: QString::fromUtf8, QStringDecoder, the sniff alone,
+// Prints for each the best of three runs of QString::fromUtf8, QStringDecoder, the sniff alone,
 // TextEncoding::decodeFile asked for UTF-8 and for ANSI, and TextFilePieces over the file on disk.
-// Aim: the reader within twice Qt's own decoding.
+// Aim: the reader within twice Qt's own decoding, for both scripts.
 
 #include "platform/textencoding.h"
 #include "platform/textsniff.h"
@@ -35,37 +37,29 @@ double Best(const std::function<qsizetype()>& run)
     return best;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Reads bytes, copies of lines up to size, in every way; false if a reading was not clean UTF-8.
+bool Measure(const char* name, const QString& lines, qsizetype size)
 {
     using zq::TextEncoding;
-    const double megabytes = argc > 1 ? std::atof(argv[1]) : 100;
-    const qsizetype size = qsizetype(megabytes * 1024 * 1024);
-    const QByteArray lines = QStringLiteral(
-        "-- 客户订单的明细：每一行是一件商品\n"
-        "INSERT INTO ORDER_LINES (ORDER_ID, LINE_NO, PRODUCT, QUANTITY, PRICE, NOTE)\n"
-        "  VALUES (10245, 3, 'Widget-42', 17, 129.50, '加急，周五前发货');\n"
-        "UPDATE CUSTOMERS SET LAST_ORDER = SYSDATE WHERE CUSTOMER_ID = 8812;\n"
-        "COMMIT;\n\n").toUtf8();
+    const QByteArray line = lines.toUtf8();
     QByteArray bytes;
-    bytes.reserve(size + lines.size());
+    bytes.reserve(size + line.size());
     while (bytes.size() < size)
-        bytes += lines;
+        bytes += line;
     QTemporaryDir dir;
     const QString path = dir.path() + "/script.sql";
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return 1;
+            return false;
     }
-
     const double fromUtf8 = Best([&] { return QString::fromUtf8(bytes).size(); });
     const double decoder = Best([&] { return QStringDecoder(QStringDecoder::Utf8).decode(bytes).operator QString().size(); });
     const double sniff = Best([&] { return qsizetype(zq::SniffEncoding(bytes, TextEncoding::Utf8)); });
-    bool clean = false;
-    const double asUtf8 = Best([&] { return TextEncoding::of(TextEncoding::Utf8).decodeFile(bytes, &clean).size(); });
-    const double asAnsi = Best([&] { return TextEncoding::of(TextEncoding::Ansi).decodeFile(bytes, &clean).size(); });
+    bool cleanUtf8 = false, cleanAnsi = false;
+    TextEncoding::Kind usedUtf8 = TextEncoding::Ansi, usedAnsi = TextEncoding::Ansi;
+    const double asUtf8 = Best([&] { return TextEncoding::of(TextEncoding::Utf8).decodeFile(bytes, &cleanUtf8, &usedUtf8).size(); });
+    const double asAnsi = Best([&] { return TextEncoding::of(TextEncoding::Ansi).decodeFile(bytes, &cleanAnsi, &usedAnsi).size(); });
     const double pieces = Best([&] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -76,12 +70,29 @@ int main(int argc, char** argv)
             read += piece.size();
         return reader.used() == TextEncoding::Utf8 && reader.clean() ? read : qsizetype(-1);
     });
-    std::printf("%.1f MB of UTF-8 SQL script\n", bytes.size() / 1048576.0);
-    std::printf("Qt QString::fromUtf8        %.3f s\n", fromUtf8);
-    std::printf("Qt QStringDecoder           %.3f s\n", decoder);
-    std::printf("sniff alone                 %.3f s\n", sniff);
-    std::printf("decodeFile asked UTF-8      %.3f s  (%.2f x Qt's)\n", asUtf8, asUtf8 / fromUtf8);
-    std::printf("decodeFile asked ANSI       %.3f s  (%.2f x Qt's)\n", asAnsi, asAnsi / fromUtf8);
-    std::printf("TextFilePieces from disk    %.3f s  (%.2f x Qt's)\n", pieces, pieces / fromUtf8);
-    return clean ? 0 : 1;
+    std::printf("%.1f MB of %s\n", bytes.size() / 1048576.0, name);
+    std::printf("  Qt QString::fromUtf8        %.3f s\n", fromUtf8);
+    std::printf("  Qt QStringDecoder           %.3f s\n", decoder);
+    std::printf("  sniff alone                 %.3f s\n", sniff);
+    std::printf("  decodeFile asked UTF-8      %.3f s  (%.2f x Qt's)\n", asUtf8, asUtf8 / fromUtf8);
+    std::printf("  decodeFile asked ANSI       %.3f s  (%.2f x Qt's)\n", asAnsi, asAnsi / fromUtf8);
+    std::printf("  TextFilePieces from disk    %.3f s  (%.2f x Qt's)\n", pieces, pieces / fromUtf8);
+    return cleanUtf8 && cleanAnsi && usedUtf8 == TextEncoding::Utf8 && usedAnsi == TextEncoding::Utf8;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 100;
+    const qsizetype size = qsizetype(megabytes * 1024 * 1024);
+    const bool mixed = Measure("a script mixing Chinese, Latin and Cyrillic on every line",
+                               QStringLiteral("SELECT '客户名称', 'José', 'Привет' FROM DUAL; -- 注释\n"), size);
+    const bool ascii = Measure("mostly ASCII SQL",
+                               QStringLiteral("-- 客户订单的明细：每一行是一件商品\n"
+                                              "INSERT INTO ORDER_LINES (ORDER_ID, LINE_NO, PRODUCT, QUANTITY, PRICE, NOTE)\n"
+                                              "  VALUES (10245, 3, 'Widget-42', 17, 129.50, '加急，周五前发货');\n"
+                                              "UPDATE CUSTOMERS SET LAST_ORDER = SYSDATE WHERE CUSTOMER_ID = 8812;\n"
+                                              "COMMIT;\n\n"), size);
+    return mixed && ascii ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include <QtEndian>
@@ -19,46 +20,163 @@ namespace zq {
 
 namespace {
 
-// The other reading of the bytes wins over the encoding asked for only by this many bits: 64 to
-// one (set on the words the tables were made from; the held-out ones judge it).
-constexpr qint64 kMarginBits = 6;
-// Text of up to this many hanzi is short.
-constexpr qint64 kFewHanzi = 4;
+using namespace sniff;
+
+// The other reading wins over the encoding asked for only by this many quarter bits (set on texts
+// of the sources the tables were measured on, placed as in scripts: literals, comments, pieces
+// of one to three characters). Under UTF-8, the default most users never chose, a one-character
+// GBK literal is the commonest case that needs the other reading.
+constexpr qint64 kMarginUtf8 = 4 * 6;
+constexpr qint64 kMarginAnsi = 4 * 3;
+// Asked for UTF-16, its reading holds where it is likelier than the 8-bit ones by this much: both
+// read GBK's rare hanzi as rare hanzi.
+constexpr qint64 kMarginUtf16 = 4 * 8;
+// Without a NUL, UTF-16 holds no ASCII, and its reading must be likely text on its own: at most
+// this many quarter bits a character, as Chinese is (about 8), where consecutive code points of
+// rare hanzi, which a GBK code-page table read as UTF-16 gives, cost 16 and more.
+constexpr qint64 kUtf16CharCost = 4 * 12;
+// What a change of group costs at a run of ASCII, beside the new group's share.
+constexpr qint64 kSwitch = 4 * 5;
+// A reading this far behind the best is no longer weighed: no margin could bring it back.
+constexpr qint64 kFarBehind = 4 * 300;
+// How often, in bytes, the readings are compared.
+constexpr qsizetype kPart = 4096;
+
+// The tables of textsnifftables.h, unpacked once.
+struct Model {
+    std::vector<uchar> cls;  // the class of each code point of the first plane
+    std::vector<uchar> cost; // per group, of each code point of the first plane: its cost in its class
+    // Per group and context token: the cost of a follower not listed, and the listed ones.
+    struct Context {
+        quint32 key = 0; // group << 24 | token + 1; 0: empty slot
+        uchar penalty = 0;
+        quint32 first = 0, count = 0;
+    };
+    std::vector<Context> contexts; // open addressing, a power of two
+    std::vector<char16_t> followers;
+    std::vector<uchar> followerCost;
+
+    const Context* context(int group, char32_t token) const
+    {
+        const quint32 key = quint32(group) << 24 | (token + 1);
+        const size_t mask = contexts.size() - 1;
+        for (size_t i = (key * 0x9E3779B1u) >> 8 & mask;; i = (i + 1) & mask) {
+            if (contexts[i].key == key)
+                return &contexts[i];
+            if (contexts[i].key == 0)
+                return nullptr;
+        }
+    }
+};
+
+std::vector<uchar> unpack(const char* text)
+{
+    std::vector<uchar> out;
+    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromRawData(text, qsizetype(std::strlen(text))));
+    out.assign(bytes.begin(), bytes.end());
+    return out;
+}
+
+quint32 varint(const std::vector<uchar>& data, size_t& at)
+{
+    quint32 v = 0;
+    for (int shift = 0;; shift += 7) {
+        const uchar b = data[at++];
+        v |= quint32(b & 0x7F) << shift;
+        if (b < 0x80)
+            return v;
+    }
+}
 
 int classOf(char32_t c)
 {
     if (c < 0x80)
-        return sniff::kAsciiClass[c];
-    const auto* range = std::upper_bound(std::begin(sniff::kClassRanges), std::end(sniff::kClassRanges), c,
-                                         [](char32_t code, const sniff::ClassRange& r) { return code < r.first; });
+        return kAsciiClass[c];
+    const auto* range = std::upper_bound(std::begin(kClassRanges), std::end(kClassRanges), c,
+                                         [](char32_t code, const ClassRange& r) { return code < r.first; });
     return std::prev(range)->cls;
 }
 
-int costOfListed(char32_t c, int cls)
+const Model& model()
 {
-    const auto* run = std::upper_bound(std::begin(sniff::kCostRuns), std::end(sniff::kCostRuns), c,
-                                       [](char32_t code, const sniff::CostRun& r) { return code < r.first; });
-    if (run != std::begin(sniff::kCostRuns)) {
-        --run;
-        if (c - run->first < run->count)
-            return sniff::kCosts[run->at + (c - run->first)];
-    }
-    return sniff::kFloor[cls];
-}
-
-// The class and the cost of every character of the Basic Multilingual Plane, as class * 256 +
-// cost: the sniff looks up each character of every file without a mark.
-const quint16* planeZero()
-{
-    static const std::vector<quint16> table = [] {
-        std::vector<quint16> t(0x10000);
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            const int cls = classOf(c);
-            t[c] = quint16(cls << 8 | costOfListed(c, cls));
+    static const Model m = [] {
+        Model t;
+        t.cls.resize(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            t.cls[c] = uchar(classOf(c));
+        t.cost.resize(size_t(kGroups) * 0x10000);
+        for (int g = 0; g < kGroups; ++g)
+            for (char32_t c = 0; c < 0x10000; ++c)
+                t.cost[size_t(g) * 0x10000 + c] = c < 0x80 ? 0 : kFloor[g][t.cls[c]];
+        const std::vector<uchar> chars = unpack(kChars);
+        size_t at = 0;
+        for (int g = 0; g < kGroups; ++g) {
+            char32_t c = 0;
+            for (quint32 n = varint(chars, at); n > 0; --n) {
+                c += varint(chars, at);
+                const uchar cost = chars[at++];
+                if (c < 0x10000)
+                    t.cost[size_t(g) * 0x10000 + c] = cost;
+            }
+        }
+        const std::vector<uchar> pairs = unpack(kPairs);
+        std::vector<Model::Context> list;
+        at = 0;
+        for (int g = 0; g < kGroups; ++g) {
+            char32_t p = 0;
+            for (quint32 n = varint(pairs, at); n > 0; --n) {
+                p += varint(pairs, at);
+                Model::Context ctx;
+                ctx.key = quint32(g) << 24 | (p + 1);
+                ctx.penalty = pairs[at++];
+                ctx.first = quint32(t.followers.size());
+                ctx.count = varint(pairs, at);
+                char32_t c = 0;
+                for (quint32 k = 0; k < ctx.count; ++k) {
+                    c += varint(pairs, at);
+                    t.followers.push_back(char16_t(c));
+                    t.followerCost.push_back(pairs[at++]);
+                }
+                list.push_back(ctx);
+            }
+        }
+        size_t size = 1;
+        while (size < 2 * list.size())
+            size *= 2;
+        t.contexts.resize(size);
+        for (const Model::Context& ctx : list) {
+            const size_t mask = size - 1;
+            size_t i = (ctx.key * 0x9E3779B1u) >> 8 & mask;
+            while (t.contexts[i].key != 0)
+                i = (i + 1) & mask;
+            t.contexts[i] = ctx;
         }
         return t;
     }();
-    return table.data();
+    return m;
+}
+
+int classOfToken(const Model& m, char32_t t)
+{
+    return t < 0x10000 ? m.cls[t] : classOf(t);
+}
+
+// The cost in group g of token c after token prev.
+qint64 step(const Model& m, int g, char32_t prev, char32_t c, int prevCls, int cls)
+{
+    qint64 penalty = 0;
+    if (const Model::Context* ctx = m.context(g, prev)) {
+        if (ctx->count > 0 && c < 0x10000) {
+            const char16_t* first = m.followers.data() + ctx->first;
+            const char16_t* last = first + ctx->count;
+            const char16_t* at = std::lower_bound(first, last, char16_t(c));
+            if (at != last && *at == c)
+                return m.followerCost[size_t(at - m.followers.data())];
+        }
+        penalty = ctx->penalty;
+    }
+    const qint64 own = c < 0x80 ? 0 : c < 0x10000 ? m.cost[size_t(g) * 0x10000 + c] : kFloor[g][cls];
+    return penalty + kMove[g][prevCls][cls] + own;
 }
 
 // Bytes that UTF-16 text of ASCII holds beside its NULs.
@@ -89,48 +207,167 @@ int evenBits(quint32 mask)
 
 } // namespace
 
+TextSniffer::Reading::Reading()
+{
+    for (int g = 0; g < kGroups; ++g)
+        cost[g] = kPrior[g];
+}
+
 void TextSniffer::Reading::add(char32_t c)
 {
-    int cls, charCost;
-    if (c < 0x10000) {
-        const quint16* table = planeZero();
-        cls = table[c] >> 8;
-        charCost = table[c] & 0xFF;
-    } else {
-        cls = classOf(c);
-        charCost = costOfListed(c, cls);
+    if (!weighed) {
+        ascii = false;
+        return;
     }
-    cost += sniff::kMove[prev][cls] + charCost;
-    prev = uchar(cls);
+    ++chars;
+    const Model& m = model();
+    // After ASCII the text may change its language: the best group so far, the change, and the
+    // new group's share.
+    if (ascii) {
+        chargeWords();
+        switchGroup();
+    }
+    scanning = true;
+    lower = 0;
+    const int prevCls = classOfToken(m, prev), cls = classOfToken(m, c);
+    for (int g = 0; g < kGroups; ++g)
+        cost[g] += step(m, g, prev, c, prevCls, cls);
+    prev = c;
     ascii = false;
 }
 
 void TextSniffer::Reading::addAscii(uchar c)
 {
-    // Between ASCII characters both readings pay the same.
-    const uchar cls = sniff::kAsciiClass[c];
-    if (!ascii)
-        cost += sniff::kMove[prev][cls];
-    prev = cls;
+    // Between ASCII characters both 8-bit readings pay the same: only the first after a character
+    // past ASCII is weighed.
+    const char32_t token = kAsciiToken[c];
+    if (!ascii && weighed) {
+        const Model& m = model();
+        const int prevCls = classOfToken(m, prev), cls = kAsciiClass[c];
+        for (int g = 0; g < kGroups; ++g)
+            cost[g] += step(m, g, prev, token, prevCls, cls);
+        switchGroup();
+    }
+    // A word of lowercase letters counts after text past ASCII, up to its line's, literal's or
+    // statement's end, and right before it ("Archiŭ").
+    if (c >= 'a' && c <= 'z') {
+        ++lower;
+    } else {
+        if (scanning) {
+            words += lower >= 2 && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '_';
+            scanning = c != '\'' && c != '"' && c != '\n' && c != ';';
+        }
+        lower = 0;
+    }
+    prev = token;
     ascii = true;
+}
+
+void TextSniffer::Reading::chargeWords()
+{
+    words += lower >= 2;
+    lower = 0;
+    if (words > 0 && weighed)
+        for (int g = 0; g < kGroups; ++g)
+            cost[g] += words * kAsciiWord[g];
+    words = 0;
+}
+
+void TextSniffer::Reading::switchGroup()
+{
+    const qint64 best = *std::min_element(cost, cost + kGroups) + kSwitch;
+    for (int g = 0; g < kGroups; ++g)
+        cost[g] = std::min(cost[g], best + kPrior[g]);
 }
 
 qint64 TextSniffer::Reading::total() const
 {
-    return cost + sniff::kMove[prev][sniff::Edge];
+    const qint64 pending = words + (scanning && lower >= 2);
+    if (ascii) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int g = 0; g < kGroups; ++g)
+            best = std::min(best, cost[g] + (weighed ? pending * kAsciiWord[g] : 0));
+        return best;
+    }
+    const Model& m = model();
+    const int prevCls = classOfToken(m, prev);
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int g = 0; g < kGroups; ++g)
+        best = std::min(best, cost[g] + step(m, g, prev, ' ', prevCls, Space));
+    return best;
+}
+
+void TextSniffer::prune()
+{
+    // One 8-bit reading alone needs no weighing, unless against UTF-16.
+    if ((!utf8Text_.ok || !gbkText_.ok) && !utf16LeText_.weighed && !utf16BeText_.weighed) {
+        utf8Text_.weighed = gbkText_.weighed = false;
+        return;
+    }
+    if (!utf8Text_.weighed || !gbkText_.weighed || !utf8Text_.ok || !gbkText_.ok)
+        return;
+    const qint64 utf8 = utf8Text_.total(), gbk = gbkText_.total();
+    if (utf8 > gbk + kFarBehind)
+        utf8Text_.weighed = gbkText_.weighed = false, utf8Behind_ = true;
+    else if (gbk > utf8 + kFarBehind)
+        utf8Text_.weighed = gbkText_.weighed = false, gbkBehind_ = true;
+}
+
+void TextSniffer::pruneUtf16()
+{
+    // Against UTF-16 the 8-bit readings pay for their ASCII too.
+    qint64 best = std::numeric_limits<qint64>::max();
+    if (utf8Text_.ok)
+        best = std::min(best, utf8Behind_ ? gbkText_.total() : utf8Text_.total());
+    if (gbkText_.ok)
+        best = std::min(best, gbkBehind_ ? utf8Text_.total() : gbkText_.total());
+    if (best == std::numeric_limits<qint64>::max())
+        return;
+    best += asciiCost_;
+    const auto check = [&](Reading& r, bool& behind, bool& ahead) {
+        if (!r.weighed || !r.ok)
+            return;
+        const qint64 total = r.total();
+        if (total > best + kFarBehind) {
+            r.weighed = false;
+            behind = true;
+        } else if (total + kFarBehind < best) {
+            // Far ahead of every 8-bit reading: nothing more is weighed.
+            ahead = true;
+            utf16LeText_.weighed = utf16BeText_.weighed = utf8Text_.weighed = gbkText_.weighed = false;
+        }
+    };
+    check(utf16LeText_, utf16LeBehind_, utf16LeAhead_);
+    check(utf16BeText_, utf16BeBehind_, utf16BeAhead_);
 }
 
 void TextSniffer::feed(QByteArrayView bytes)
 {
-    // Each way of reading goes through the piece on its own, and one that can no longer read the
+    // In parts, so that the readings are compared as they go and those far behind stop: at the
+    // same offsets of the file, whatever the pieces it comes in.
+    while (!bytes.isEmpty()) {
+        const qsizetype n = std::min(kPart - size_ % kPart, bytes.size());
+        feedPart(bytes.first(n));
+        bytes = bytes.sliced(n);
+    }
+}
+
+void TextSniffer::feedPart(QByteArrayView bytes)
+{
+    // Each way of reading goes through the part on its own, and one that can no longer read the
     // file stops: a clean UTF-8 file costs a look at each word of ASCII and each character.
     const auto* begin = reinterpret_cast<const uchar*>(bytes.data());
     const auto* end = begin + bytes.size();
-    if (begin == end)
-        return;
     nul_ = nul_ || std::memchr(begin, 0, size_t(end - begin)) != nullptr;
     ascii_ = ascii_ && skipAscii(begin, end) == end;
     utf7_ = utf7_ && ascii_;
+    const bool utf16Weighed = (utf16Le_ && utf16LeText_.weighed) || (utf16Be_ && utf16BeText_.weighed);
+    if (utf16Weighed) {
+        const int en = G_en;
+        for (const uchar* p = begin; p < end; ++p)
+            if (*p < 0x80)
+                asciiCost_ += kMove[en][Letter][kAsciiClass[*p]];
+    }
     if (utf8Text_.ok)
         feedUtf8(begin, end);
     if (gbkText_.ok)
@@ -140,6 +377,11 @@ void TextSniffer::feed(QByteArrayView bytes)
     if (utf16Le_ || utf16Be_)
         feedUtf16(begin, end);
     size_ += end - begin;
+    if (size_ % kPart == 0) {
+        prune();
+        if (utf16Weighed)
+            pruneUtf16();
+    }
 }
 
 const uchar* TextSniffer::skipAscii(const uchar* p, const uchar* end)
@@ -174,8 +416,10 @@ void TextSniffer::feedUtf8(const uchar* p, const uchar* end)
         if (c < 0x80) {
             // Between ASCII characters both readings pay the same: only the last one counts.
             utf8Text_.addAscii(c);
+            if (utf8Text_.weighed)
+                continue;
             p = skipAscii(p, end);
-            utf8Text_.prev = sniff::kAsciiClass[p[-1]];
+            utf8Text_.prev = kAsciiToken[p[-1]];
             continue;
         }
         // The common case at once: a whole character of two or three bytes, none of them special.
@@ -222,9 +466,6 @@ void TextSniffer::feedGbk(const uchar* p, const uchar* end)
                 return;
             }
             gbkText_.add(ch);
-            ++gbkPairs_;
-            // The common hanzi: GB 2312's first level.
-            gbkCommon_ += gbkLead_ >= 0xB0 && gbkLead_ <= 0xD7 && c >= 0xA1;
             gbkLead_ = 0;
         } else if (c >= 0x81) {
             gbkLead_ = c;
@@ -237,8 +478,10 @@ void TextSniffer::feedGbk(const uchar* p, const uchar* end)
             gbkText_.add(ch);
         } else {
             gbkText_.addAscii(c);
+            if (gbkText_.weighed)
+                continue;
             p = skipAscii(p, end);
-            gbkText_.prev = sniff::kAsciiClass[p[-1]];
+            gbkText_.prev = kAsciiToken[p[-1]];
         }
     }
 }
@@ -268,7 +511,7 @@ void TextSniffer::feedUtf16(const uchar* p, const uchar* end)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
                                          _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xF8))), _mm_set1_epi8(char(0xD8))));
-        if (utf16LeHigh_ || utf16BeHigh_ || _mm_movemask_epi8(odd) != 0) {
+        if (utf16LeHigh_ || utf16BeHigh_ || _mm_movemask_epi8(odd) != 0 || utf16LeText_.weighed || utf16BeText_.weighed) {
             for (int i = 0; i < 16; i += 2)
                 feedUtf16(p[i], p[i + 1]);
             continue;
@@ -286,7 +529,8 @@ void TextSniffer::feedUtf16(const uchar* p, const uchar* end)
         quint64 w;
         std::memcpy(&w, p, 8);
         w = qFromLittleEndian(w);
-        if (utf16LeHigh_ || utf16BeHigh_ || bytesEqual(w, 0) != 0 || bytesEqual(w & (kOnes * 0xF8), 0xD8) != 0) {
+        if (utf16LeHigh_ || utf16BeHigh_ || bytesEqual(w, 0) != 0 || bytesEqual(w & (kOnes * 0xF8), 0xD8) != 0
+            || utf16LeText_.weighed || utf16BeText_.weighed) {
             for (int i = 0; i < 8; i += 2)
                 feedUtf16(p[i], p[i + 1]);
             continue;
@@ -346,16 +590,26 @@ void TextSniffer::feedUtf16(uchar even, uchar odd)
         ++utf16BeAscii_;
         utf16BeNul_ += even == 0;
     }
-    const auto check = [](char16_t unit, bool& ok, bool& high) {
+    const auto check = [](char16_t unit, bool& ok, bool& high, Reading& text, char16_t& waiting) {
         if (!ok)
             return;
         const bool isHigh = unit >= 0xD800 && unit <= 0xDBFF, isLow = unit >= 0xDC00 && unit <= 0xDFFF;
         // A NUL character is no text; a surrogate comes in pairs.
         ok = unit != 0 && isLow == high;
         high = isHigh;
+        if (!ok || !text.weighed || isHigh) {
+            waiting = unit;
+            return;
+        }
+        if (isLow)
+            text.add(QChar::surrogateToUcs4(waiting, unit));
+        else if (unit < 0x80)
+            text.addAscii(uchar(unit));
+        else
+            text.add(unit);
     };
-    check(char16_t(even | (odd << 8)), utf16Le_, utf16LeHigh_);
-    check(char16_t((even << 8) | odd), utf16Be_, utf16BeHigh_);
+    check(char16_t(even | (odd << 8)), utf16Le_, utf16LeHigh_, utf16LeText_, utf16LeUnit_);
+    check(char16_t((even << 8) | odd), utf16Be_, utf16BeHigh_, utf16BeText_, utf16BeUnit_);
 }
 
 TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) const
@@ -367,6 +621,7 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
     };
     if (size_ == 0)
         return answer(asked, Why::Empty);
+    const bool utf8 = utf8Text_.ok && utf8Need_ == 0, gbk = gbkText_.ok && gbkLead_ == 0;
     if (nul_) {
         // A stray NUL in other text makes no UTF-16: its ASCII would have NULs beside it.
         const bool whole = size_ % 2 == 0;
@@ -374,29 +629,48 @@ TextEncoding::Kind TextSniffer::verdict(TextEncoding::Kind asked, Why* why) cons
             return answer(TextEncoding::Utf16LE, Why::Utf16);
         if (whole && utf16Be_ && !utf16BeHigh_ && 2 * utf16BeNul_ > utf16BeAscii_)
             return answer(TextEncoding::Utf16BE, Why::Utf16);
-        return answer(asked, Why::Nul);
     }
+    // Asked for UTF-16, its reading of the order asked holds where it is clearly likelier than the
+    // 8-bit ones: Chinese alone holds no NUL, and few NULs among it can be its ASCII's. Without a
+    // NUL it must be likely text on its own too, not a run of rare hanzi.
+    if (asked == TextEncoding::Utf16LE || asked == TextEncoding::Utf16BE) {
+        const bool le = asked == TextEncoding::Utf16LE;
+        const Reading& text = le ? utf16LeText_ : utf16BeText_;
+        const bool valid = size_ % 2 == 0 && (le ? utf16Le_ && !utf16LeHigh_ : utf16Be_ && !utf16BeHigh_);
+        const bool likely = nul_ || text.total() <= text.chars * kUtf16CharCost;
+        if (valid && likely && (le ? utf16LeAhead_ : utf16BeAhead_))
+            return answer(asked, Why::Weighed);
+        if (valid && !(le ? utf16LeBehind_ : utf16BeBehind_)) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            if (utf8)
+                best = std::min(best, utf8Behind_ ? gbkText_.total() : utf8Text_.total());
+            if (gbk)
+                best = std::min(best, gbkBehind_ ? utf8Text_.total() : gbkText_.total());
+            if (best == std::numeric_limits<qint64>::max() || (likely && text.total() + kMarginUtf16 < best + asciiCost_))
+                return answer(asked, Why::Weighed);
+        }
+    }
+    if (nul_)
+        return answer(asked, Why::Nul);
     if (ascii_) {
         if (asked == TextEncoding::Utf7 && utf7_ && (utf7Block_ ? utf7Started_ && utf7Padded() : utf7Blocks_))
             return answer(TextEncoding::Utf7, Why::Ascii);
         return answer(asked == TextEncoding::Ansi ? TextEncoding::Ansi : TextEncoding::Utf8, Why::Ascii);
     }
-    const bool utf8 = utf8Text_.ok && utf8Need_ == 0, gbk = gbkText_.ok && gbkLead_ == 0;
     if (utf8 != gbk)
         return answer(utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi, Why::Only);
     if (!utf8)
         return answer(asked, Why::Nothing);
-    const qint64 utf8Cost = utf8Text_.total(), gbkCost = gbkText_.total(), margin = 4 * kMarginBits;
+    // One reading left the other far behind: it wins whatever the option.
+    if (utf8Behind_ || gbkBehind_)
+        return answer(gbkBehind_ ? TextEncoding::Utf8 : TextEncoding::Ansi, Why::Weighed);
+    const qint64 utf8Cost = utf8Text_.total(), gbkCost = gbkText_.total();
     // The reading asked for holds unless the other is clearly likelier; asked neither, the likelier
     // one wins, UTF-8 on a tie.
-    // One character of GBK, or a few common hanzi, and nothing else, asked for ANSI: GBK, whatever
-    // letters the bytes also spell. So short a text holds too little to overrule the option.
-    if (asked == TextEncoding::Ansi && 2 * gbkPairs_ == size_ && (gbkPairs_ == 1 || (gbkCommon_ == gbkPairs_ && gbkPairs_ <= kFewHanzi)))
-        return answer(TextEncoding::Ansi, Why::Even);
     if (asked == TextEncoding::Ansi || asked == TextEncoding::Utf8) {
         const bool ansi = asked == TextEncoding::Ansi;
         const qint64 mine = ansi ? gbkCost : utf8Cost, other = ansi ? utf8Cost : gbkCost;
-        if (other + margin < mine)
+        if (other + (ansi ? kMarginAnsi : kMarginUtf8) < mine)
             return answer(ansi ? TextEncoding::Utf8 : TextEncoding::Ansi, Why::Weighed);
         return answer(asked, mine <= other ? Why::Weighed : Why::Even);
     }

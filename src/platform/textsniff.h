@@ -1,10 +1,28 @@
 #pragma once
 // What the bytes of a text file without a byte-order mark are. Validity alone does not tell GBK
 // from UTF-8: short GBK text is often valid UTF-8, and UTF-8 in any script often forms valid GBK
-// pairs. So where both read the bytes, each reading is weighed by how likely its text is: each
-// character by how common it is in text of its own script, each change of script by how often
-// real text makes it (tables measured on word lists of many languages, textsnifftables.h). The
-// encoding asked for is the prior: the other reading wins only by a clear margin.
+// pairs. So each reading that holds is weighed by how likely its text is as text that this
+// program's users write: Chinese and English far ahead, every other language still possible.
+//
+// The languages are pooled in groups (Chinese, English, other Latin-script languages, Cyrillic,
+// Greek, Arabic script, ..., textsnifftables.h), each as likely as the users write it. A text
+// keeps its group along; at a run of ASCII it may change it, at the cost of the change and of the
+// new group's share, so 'José', 'Привет' and '客户' in one statement pay for each change once.
+// Within a group each character costs by the one before it: pairs real text holds often (谢谢,
+// "« " in French) by their own likelihood, the rest by the class that follows the class before
+// and the character's share of its class. ASCII stands for its class (space, quote, digit,
+// punctuation, letter), so a hanzi alone between letters, or a letter alone in quotes, costs as
+// real text makes it; words of lowercase ASCII letters beside the text, up to the end of its
+// line, literal or statement, cost what they cost in each group (Latin-script text is full of
+// them, Chinese holds few). The costs are measured on real text of Debian's packages
+// (dictionaries, Chinese phrase lists, manual pages, CLDR) by scripts/gen-textsniff-tables.py.
+//
+// The encoding asked for is a prior: the other reading wins only by its margin. A reading that
+// trails by far more than any margin is no longer weighed, only checked, so a long file costs a
+// look at each byte once its verdict is plain. The readings are compared at fixed offsets of
+// the file, so pieces of any size give the verdict of the whole. Asked for UTF-16, its reading
+// of the order asked is weighed beside the 8-bit ones (which then pay for their ASCII too): text
+// without ASCII, such as Chinese alone, has no NUL to tell it by.
 
 #include "platform/textencoding.h"
 
@@ -29,17 +47,32 @@ public:
     TextEncoding::Kind verdict(TextEncoding::Kind asked, Why* why = nullptr) const;
 
 private:
-    // One way of reading the bytes as characters, and the cost of its text so far in quarter bits.
-    // Runs of ASCII read the same in both and cost the same: only what differs is counted.
+    // One way of reading the bytes as characters, and the cost of its text so far in quarter
+    // bits in each group of languages. Runs of ASCII read the same in both 8-bit readings: only
+    // the characters past ASCII and the ASCII beside them are counted.
     struct Reading {
         bool ok = true;
-        bool ascii = true;  // the last character was ASCII
-        uchar prev = 0;     // the class of the last character
-        qint64 cost = 0;
+        bool weighed = true; // still weighed: no other reading has left it far behind
+        bool ascii = true;   // the last character was ASCII
+        char32_t prev = ' '; // the last token: a character past ASCII, or its ASCII class's
+        qint64 cost[16] = {};
+        qint64 chars = 0; // characters past ASCII weighed
+        // The words of lowercase ASCII letters after text past ASCII, up to the end of its line,
+        // literal or statement: words of Latin-script text, few of Chinese.
+        bool scanning = false;
+        int lower = 0;  // lowercase letters of the word so far
+        qint64 words = 0; // not yet weighed
+        void chargeWords();
+        void switchGroup();
+        Reading();
         void add(char32_t c);
         void addAscii(uchar c);
         qint64 total() const;
     };
+    void feedPart(QByteArrayView bytes);
+    // Stops weighing a reading that trails the best one by far.
+    void prune();
+    void pruneUtf16();
 
     // Each reading of a piece of the file.
     void feedUtf8(const uchar* p, const uchar* end);
@@ -63,8 +96,9 @@ private:
 
     Reading gbkText_;
     uchar gbkLead_ = 0;
-    qint64 gbkPairs_ = 0;  // characters of two bytes
-    qint64 gbkCommon_ = 0; // of them, the common hanzi
+    // What the ASCII of the 8-bit readings costs, weighed while a UTF-16 reading is: against
+    // UTF-16 the bytes of ASCII are no common ground.
+    qint64 asciiCost_ = 0;
 
     bool utf7_ = true;
     bool utf7Block_ = false;
@@ -75,6 +109,11 @@ private:
 
     uchar utf16Byte_ = 0;
     bool utf16Le_ = true, utf16Be_ = true;
+    Reading utf16LeText_, utf16BeText_;
+    // A reading left far behind by the other 8-bit one, or by the 8-bit ones.
+    bool utf8Behind_ = false, gbkBehind_ = false, utf16LeBehind_ = false, utf16BeBehind_ = false;
+    bool utf16LeAhead_ = false, utf16BeAhead_ = false; // far ahead of the 8-bit readings
+    char16_t utf16LeUnit_ = 0, utf16BeUnit_ = 0; // a high surrogate waiting
     bool utf16LeHigh_ = false, utf16BeHigh_ = false; // a high surrogate waits for its low one
     // The units whose low byte is ASCII text, and those of them whose high byte is NUL.
     qint64 utf16LeAscii_ = 0, utf16LeNul_ = 0, utf16BeAscii_ = 0, utf16BeNul_ = 0;

@@ -248,8 +248,9 @@ TScriptFile::TScriptFile(const QString& path, const zq::TextEncoding& encoding)
     QString error;
     if (!zq::OpenRegularFile(file_, &error, kTextFileLimit))
         throw EzqError(error);
-    // SQL's words and signs are ASCII: a script without one was read in the wrong encoding (a
-    // UTF-8 file read as UTF-16 decodes cleanly into other scripts' letters).
+    // SQL's words and signs are ASCII: an 8-bit script without one was read in the wrong encoding.
+    // UTF-16 holds ASCII in units of two bytes: the reader takes it without a mark only where its
+    // text is likelier than the 8-bit readings', Chinese alone included.
     zq::TextFilePieces check(file_, encoding_);
     QString piece;
     bool text = false, ascii = false;
@@ -259,7 +260,8 @@ TScriptFile::TScriptFile(const QString& path, const zq::TextEncoding& encoding)
     }
     if (check.readFailed() || file_.error() != QFileDevice::NoError)
         throw EzqError(QStringLiteral("不能读取脚本文件 [ %1 ]。").arg(path));
-    if (!check.clean() || (text && !ascii))
+    const bool utf16 = check.used() == zq::TextEncoding::Utf16LE || check.used() == zq::TextEncoding::Utf16BE;
+    if (!check.clean() || (text && !ascii && !utf16))
         throw EzqError(QStringLiteral("脚本文件 [ %1 ] 不是 %2 编码的文本，没有执行。")
                            .arg(path, zq::TextEncoding::of(check.used()).name()));
     if (!file_.seek(0))

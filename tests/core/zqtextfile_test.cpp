@@ -129,17 +129,6 @@ TEST(TextFile, EditedTextKeepsTheFilesEncodingMarkAndLineBreaks)
     EXPECT_EQ(EncodeTextFile(QStringLiteral("中\n文"), NewTextFormat(utf8)), QStringLiteral("中\r\n文").toUtf8());
 }
 
-// One to four of GBK's common hanzi (GB 2312's first level) and nothing else.
-bool FewCommonHanzi(const QByteArray& bytes)
-{
-    if (bytes.isEmpty() || bytes.size() > 8 || bytes.size() % 2 != 0)
-        return false;
-    for (qsizetype i = 0; i < bytes.size(); i += 2)
-        if (uchar(bytes[i]) < 0xB0 || uchar(bytes[i]) > 0xD7 || uchar(bytes[i + 1]) < 0xA1 || uchar(bytes[i + 1]) == 0xFF)
-            return false;
-    return true;
-}
-
 TEST(TextFile, TextOfEveryScriptReadsAsWrittenInUtf8AndInGbkUnderEveryOption)
 {
     // Words of two to twenty characters, each script alone and mixed with the others.
@@ -166,12 +155,9 @@ TEST(TextFile, TextOfEveryScriptReadsAsWrittenInUtf8AndInGbkUnderEveryOption)
             for (const auto& [bytes, kind] : files)
                 for (const TextEncoding::Kind option : kOptions) {
                     ++cases;
-                    // Bytes that are also a few common hanzi and nothing else ("да", "και") are
-                    // those hanzi under ANSI: too short for anything to overrule the option.
-                    const bool hanzi = option == TextEncoding::Ansi && FewCommonHanzi(bytes);
-                    const QString expected = hanzi ? zq::AnsiDecode(bytes) : QString(line).remove("\r\n");
+                    const QString expected = QString(line).remove("\r\n");
                     const TzqTextRead read = DecodeTextFile(bytes, TextEncoding::of(option));
-                    if (read.Text != expected || !read.Format.Clean || read.Format.Kind != (hanzi ? TextEncoding::Ansi : kind))
+                    if (read.Text != expected || !read.Format.Clean || read.Format.Kind != kind)
                         wrong << TextEncoding::of(kind).name() + " " + line + " asked for "
                                      + TextEncoding::of(option).name() + ": " + read.Text;
                 }

@@ -1,11 +1,14 @@
 #include "realtexts.h"
 
+#include "catalog.h"
+
 #include "platform/textcodec.h"
 #include "platform/textencoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
@@ -64,6 +67,19 @@ const QList<RealText> kPhrases = {
 const char kHunspell[] = "/usr/share/hunspell";
 const char kWordList[] = "/usr/share/dict/american-english";
 const char kChinesePhrases[] = "/usr/share/rime-data/pinyin_simp.dict.yaml";
+
+// The held-out sources (see realtexts.h): the gettext catalogs of these domains under each locale's
+// folder, and the Chinese fortunes.
+const char kLocales[] = "/usr/share/locale";
+const char* const kCatalogDomains[] = {
+    // iso-codes: names of countries, their parts, languages, currencies and scripts
+    "iso_3166-1", "iso_3166-2", "iso_3166-3", "iso_639-2", "iso_639-3", "iso_639-5", "iso_4217", "iso_15924",
+    // messages of the command-line tools and the libraries below the desktop
+    "coreutils", "grep", "sed", "findutils", "bash", "dpkg", "apt", "libapt-pkg6.0", "gettext-runtime", "wget",
+    "shadow", "Linux-PAM", "glib20", "gtk20", "gtk20-properties", "gdk-pixbuf", "at-spi2-core", "shared-mime-info",
+    "xkeyboard-config", "gsettings-desktop-schemas", "gstreamer-1.0", "xdg-user-dirs",
+};
+const char kFortunes[] = "/usr/share/games/fortunes";
 
 // The split of the table generator: a word whose FNV-1a hash is a multiple of 5 is held out.
 quint32 Fnv1a(QByteArrayView bytes)
@@ -237,22 +253,6 @@ QList<LanguageTexts> HeldOutTexts(int perLanguage, bool tuning)
     return out;
 }
 
-QStringList HeldOutCommonChinese()
-{
-    QStringList out;
-    for (const QString& word : HeldOutChineseWords()) {
-        if (word.size() > 4)
-            continue;
-        const bool common = std::all_of(word.cbegin(), word.cend(), [](QChar c) {
-            const int code = zq::AnsiCode(c.unicode());
-            return code >= 0xB0A1 && code <= 0xD7FE && (code & 0xFF) >= 0xA1;
-        });
-        if (common)
-            out.append(word);
-    }
-    return out;
-}
-
 QString IcuDetected(const QByteArray& bytes)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -320,6 +320,63 @@ SniffTally TallySniffing(const LanguageTexts& texts, bool detectors)
         }
     }
     return tally;
+}
+
+
+QList<LanguageTexts> ScriptTexts(int perLanguage, int perChinese)
+{
+    static QList<LanguageTexts> all = [] {
+        QList<LanguageTexts> out;
+        const auto add = [&](const QString& language, const QStringList& texts) {
+            QStringList kept;
+            QSet<QString> seen;
+            for (const QString& text : texts)
+                for (QString line : text.split(u'\n')) {
+                    line = line.trimmed();
+                    if (!line.isEmpty() && !Ascii(line) && !seen.contains(line)) {
+                        seen.insert(line);
+                        kept.append(line);
+                    }
+                }
+            // A sample that depends on the texts alone, not on the order they were read in.
+            QList<std::pair<quint32, QString>> keyed;
+            for (const QString& text : kept)
+                keyed.append({Fnv1a(text.toUtf8()), text});
+            std::sort(keyed.begin(), keyed.end());
+            QStringList sample;
+            for (const auto& [hash, text] : keyed)
+                sample.append(text);
+            if (!sample.isEmpty())
+                out.append({language, sample});
+        };
+        const QStringList locales = QDir(QString::fromLatin1(kLocales)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& locale : locales) {
+            QStringList texts;
+            for (const char* domain : kCatalogDomains) {
+                QFile file(QStringLiteral("%1/%2/LC_MESSAGES/%3.mo").arg(QLatin1String(kLocales), locale, QLatin1String(domain)));
+                if (file.open(QIODevice::ReadOnly))
+                    texts += CatalogTranslations(file.readAll());
+            }
+            add(locale, texts);
+        }
+        // The fortunes' lines, without the terminal's colour sequences.
+        QStringList fortunes;
+        static const QRegularExpression colour(QStringLiteral("\x1B\\[[0-9;]*m"));
+        for (const char* name : {"chinese", "tang300", "song100"}) {
+            QFile file(QStringLiteral("%1/%2").arg(QLatin1String(kFortunes), QLatin1String(name)));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+                    if (line != u"%")
+                        fortunes.append(QString(line).remove(colour));
+        }
+        add(QStringLiteral("zh_fortunes"), fortunes);
+        return out;
+    }();
+    QList<LanguageTexts> out;
+    for (const LanguageTexts& language : all)
+        out.append({language.language, language.texts.first(std::min<qsizetype>(
+                                           language.texts.size(), language.language.startsWith(u"zh") ? perChinese : perLanguage))});
+    return out;
 }
 
 QList<RealText> RealTexts(int perLanguage)

@@ -1,8 +1,17 @@
 #pragma once
-// Real short texts of many languages that nobody here wrote, for judging how the program reads
-// files of unknown encoding: words, phrases and sentences of 1 to 40 characters built from the
-// spell-checking dictionaries and the Chinese phrase list that scripts/setup installs. Only the
-// words that scripts/gen-textsniff-tables.py held out of the sniffer's tables are used.
+// Real texts of many languages that nobody here wrote, for judging how the program reads files of
+// unknown encoding.
+//
+// The sniffer's tables (scripts/gen-textsniff-tables.py) are made from spell-checking dictionaries,
+// word lists, Chinese phrase and frequency lists, manual pages and CLDR data. It is judged on texts
+// from other sources, which the tables never saw (ScriptTexts): the translated messages of the
+// gettext catalogs of the command-line tools and libraries below the desktop, the iso-codes
+// package's names of countries, languages, currencies and scripts, and Chinese fortunes, ancient
+// and modern (fortunes-zh). scripts/setup installs them.
+//
+// HeldOutTexts builds words, phrases and sentences of 1 to 40 characters from the dictionaries'
+// words that the generator held out of the tables: texts to write and read back, not to judge the
+// sniffer on, since they are other words of the very lists the tables came from.
 
 #include <QByteArray>
 #include <QList>
@@ -21,8 +30,12 @@ struct LanguageTexts {
 // words.
 QList<LanguageTexts> HeldOutTexts(int perLanguage, bool tuning = false);
 
-// The held-out Chinese words of one to four hanzi, each of the common ones (GB 2312's first level).
-QStringList HeldOutCommonChinese();
+// The held-out texts, one line each, of every locale's catalogs (the language is the locale's
+// folder: "fr", "zh_CN", "sr@latin" ...) and the Chinese fortunes ("zh_fortunes"): each text once,
+// without the texts of 7-bit ASCII. Up to perLanguage of each language and perChinese of each
+// Chinese one ("zh..."), chosen by a hash of the text: a larger sample holds the smaller one. Read
+// once per program.
+QList<LanguageTexts> ScriptTexts(int perLanguage, int perChinese);
 
 // What a charset detector makes of bytes, decoded in the charset it names: ICU's and uchardet's.
 // A null string when it names none or one ICU cannot decode.

@@ -445,12 +445,15 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8OrGbkRunsAsWritte
     // length) makes no UTF-16.
     const QString latin = Write("latin.sql", QString("INSERT INTO CUSTOMER VALUES ('José', 'São Paulo')\n"));
     const QString nul = Write("nul.sql", QByteArray("INSERT INTO T VALUES (12)\0 \n", 28));
+    // UTF-16 of the order asked, without a mark and without ASCII: Chinese alone is text too.
+    const QString chineseOnly = "客户名称与地址";
+    const QString utf16Plain = Write("plain16.sql", QByteArray(reinterpret_cast<const char*>(chineseOnly.utf16()), chineseOnly.size() * 2));
     TfrmExecScript* w = Open();
-    Add(w, {utf8, utf16, plain, gbk, latin});
+    Add(w, {utf8, utf16, plain, gbk, latin, utf16Plain});
     Run(w, false, false);
     EXPECT_EQ(Received(), QStringList({"INSERT INTO T VALUES ('中文')", "INSERT INTO T VALUES ('日本')",
                                        "INSERT INTO T VALUES ('韩文')", "INSERT INTO T VALUES ('系统状态')",
-                                       "INSERT INTO CUSTOMER VALUES ('José', 'São Paulo')"}));
+                                       "INSERT INTO CUSTOMER VALUES ('José', 'São Paulo')", chineseOnly}));
     const struct {
         QString file, encoding;
     } unreadable[] = {{odd, "UTF-16LE"}, {chinese, "ANSI (GBK)"}, {nul, "UTF-16LE"}};
@@ -463,6 +466,26 @@ TEST_F(ExecScript, AByteOrderMarkDecidesTheEncodingAndPlainUTF8OrGbkRunsAsWritte
         EXPECT_EQ(messages.value(1), "脚本的执行结束了。\n(发生了 1个错误)");
         EXPECT_TRUE(w->txtLog->text().endsWith("《错误》\n脚本文件 [ " + u.file + " ] 不是 " + u.encoding + " 编码的文本，没有执行。\n"))
             << "bytes no encoding reads, or text without any ASCII, are no script";
+    }
+}
+
+TEST_F(ExecScript, Utf16WithoutAMarkRunsUnderItsOwnOption)
+{
+    // Scripts of Chinese saved as UTF-16 without a byte-order mark: the option that names their
+    // encoding reads them, Chinese alone on a line as among SQL's words.
+    const QStringList statements = {"中文表名", "INSERT INTO 客户 VALUES ('张三，李四。表空间的使用率已经超过了百分之九十')"};
+    TfrmExecScript* w = Open();
+    for (const auto& [option, kind] : {std::pair(3, zq::TextEncoding::Utf16LE), std::pair(4, zq::TextEncoding::Utf16BE)}) {
+        zqOption.Encoding = option;
+        QStringList paths;
+        for (const QString& statement : statements)
+            paths << Write(QString("utf16-%1-%2.sql").arg(option).arg(paths.size()),
+                           zq::TextEncoding::of(kind).encode(statement + "\n"));
+        w->lstScript->clear();
+        Add(w, paths);
+        const QStringList messages = Run(w, false, false);
+        EXPECT_EQ(Received(), statements) << qPrintable(zq::TextEncoding::of(kind).name());
+        EXPECT_EQ(messages.value(1), "脚本运行已结束。") << qPrintable(w->txtLog->text());
     }
 }
 
