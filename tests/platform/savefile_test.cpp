@@ -2,6 +2,7 @@
 
 #include "platform/registrystore.h"
 #include "platform/regularfile.h"
+#include "support/asnobody.h"
 #include "support/filecarries.h"
 #include "support/killedsave.h"
 #include "support/zqtest.h"
@@ -100,46 +101,16 @@ void OpenTheWayDown(const QString& dir, unsigned mode)
 // reason the save gave.
 QStringList SavedAsNobody(const QStringList& files)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return {"no pipe"};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        QByteArray report;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            report = "cannot become nobody";
-        } else {
-            QStringList outcomes;
-            for (const QString& file : files) {
-                zq::SaveFile save(file);
-                const bool saved = save.open(QIODevice::WriteOnly) && save.write("new") == 3 && save.commit();
-                outcomes << (saved ? QStringLiteral("saved") : save.errorString());
-            }
-            report = outcomes.join(u'\n').toUtf8();
-        }
-        for (qsizetype done = 0; done < report.size();) {
-            const ssize_t n = ::write(out[1], report.constData() + done, size_t(report.size() - done));
-            if (n <= 0)
-                ::_exit(1);
-            done += n;
-        }
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    QByteArray report;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        report.append(buffer, n);
-    }
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QString::fromUtf8(report).split(u'\n');
+    return zqtest::AsNobody([&] {
+               QStringList outcomes;
+               for (const QString& file : files) {
+                   zq::SaveFile save(file);
+                   const bool saved = save.open(QIODevice::WriteOnly) && save.write("new") == 3 && save.commit();
+                   outcomes << (saved ? QStringLiteral("saved") : save.errorString());
+               }
+               return outcomes.join(u'\n');
+           })
+        .split(u'\n');
 }
 
 // Backups and copies the user keeps beside a file, named as the file and a suffix of six letters
