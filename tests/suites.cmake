@@ -3,7 +3,7 @@
 # (support/testmain.cpp): a process per test spent most of the suite's time, under the sanitizers
 # above all, starting the program. The list of suites is read from the program when it is newer.
 #   program  the test program      folder  its source folder      properties  the tests' properties
-#   suite_timeouts  suite=seconds for the suites that take longer than properties allow; they start first
+#   suite_timeouts  suite=seconds for the suites that take longer than properties allow
 if(NOT EXISTS "${program}")
   add_test("${folder}_NOT_BUILT" "${folder}_NOT_BUILT")
   return()
@@ -37,9 +37,7 @@ foreach(suite IN LISTS suites)
   set_tests_properties("${folder}.${name}" PROPERTIES ${properties})
   foreach(timeout IN LISTS suite_timeouts)
     if(timeout MATCHES "^${name}=([0-9]+)$")
-      # A long suite starts before the others, which fill the processors beside it: a clean
-      # checkout has no times of an earlier run to order them by.
-      set_tests_properties("${folder}.${name}" PROPERTIES TIMEOUT ${CMAKE_MATCH_1} COST ${CMAKE_MATCH_1})
+      set_tests_properties("${folder}.${name}" PROPERTIES TIMEOUT ${CMAKE_MATCH_1})
     endif()
   endforeach()
 endforeach()

@@ -74,7 +74,6 @@
 #include <QSpinBox>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -967,21 +966,34 @@ std::unique_ptr<QProcess> StartChild(const std::map<QString, QString>& variables
     return child;
 }
 
-// Waits for a run started by StartChild to end.
-TChildRun FinishChild(QProcess& child)
+// Waits for a run started by StartChild to end; relay: its output goes on to ours as it comes.
+TChildRun FinishChild(QProcess& child, bool relay)
 {
     TChildRun run;
     if (!child.waitForStarted())
         return run;
-    (void)child.waitForFinished(-1);
+    QByteArray output;
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(1000);
+        const QByteArray part = child.readAll();
+        if (relay) {
+            std::fwrite(part.data(), 1, size_t(part.size()), stdout);
+            std::fflush(stdout);
+        }
+        output += part;
+    }
+    const QByteArray rest = child.readAll();
+    if (relay)
+        std::fwrite(rest.data(), 1, size_t(rest.size()), stdout);
+    output += rest;
     run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    run.output = QString::fromUtf8(child.readAll());
+    run.output = QString::fromUtf8(output);
     return run;
 }
 
-TChildRun RunChild(const std::map<QString, QString>& variables)
+TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
 {
-    return FinishChild(*StartChild(variables));
+    return FinishChild(*StartChild(variables), relay);
 }
 
 class RandomInput : public FrameTest {
@@ -1636,26 +1648,14 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
     const int events = EnvInt("ZQ_RANDOM_EVENTS", kDefaultEvents);
     const QString only = qEnvironmentVariable("ZQ_RANDOM_WINDOW");
     if (seeds.size() > 1) {
-        // Each seed in a process of its own: a seed's run starts from where its replay starts. A
-        // seed replays however busy the machine is: as many run at once as there are processors,
-        // each one's output shown whole when it ends.
-        const size_t together = size_t(std::max(1, QThread::idealThreadCount()));
-        for (size_t first = 0; first < size_t(seeds.size()); first += together) {
-            std::vector<std::pair<int, std::unique_ptr<QProcess>>> children;
-            for (size_t i = first; i < std::min(size_t(seeds.size()), first + together); ++i) {
-                std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", QString::number(seeds[qsizetype(i)])},
-                                                     {"ZQ_RANDOM_EVENTS", QString::number(events)}};
-                for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT"})
-                    if (qEnvironmentVariableIsSet(kept))
-                        variables[QLatin1String(kept)] = qEnvironmentVariable(kept);
-                children.emplace_back(seeds[qsizetype(i)], StartChild(variables));
-            }
-            for (auto& [seed, child] : children) {
-                const TChildRun run = FinishChild(*child);
-                std::fputs(qPrintable(run.output), stdout);
-                std::fflush(stdout);
-                EXPECT_TRUE(run.passed) << "seed " << seed << " failed (its output is above)";
-            }
+        // Each seed in a process of its own: a seed's run starts from where its replay starts.
+        for (const int seed : seeds) {
+            std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", QString::number(seed)},
+                                                 {"ZQ_RANDOM_EVENTS", QString::number(events)}};
+            for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT"})
+                if (qEnvironmentVariableIsSet(kept))
+                    variables[QLatin1String(kept)] = qEnvironmentVariable(kept);
+            EXPECT_TRUE(RunChild(variables, true).passed) << "seed " << seed << " failed (its output is above)";
         }
         return;
     }
@@ -1757,7 +1757,7 @@ TEST(RandomInputReplay, OneSeedGivesTheSameStepsEveryTime)
             children.push_back(StartChild(variables));
         }
         for (size_t i = from; i < to; ++i) {
-            const TChildRun child = FinishChild(*children[i - from]);
+            const TChildRun child = FinishChild(*children[i - from], false);
             ASSERT_TRUE(child.passed) << runs[i].first << "\n" << qPrintable(child.output);
             steps[i] = Record(dir.filePath(QLatin1String(runs[i].first)));
         }
@@ -1816,7 +1816,8 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
                                           {"ZQ_RANDOM_EVENTS", "60"},
                                           {"ZQ_RANDOM_WINDOW", "actViewScript "},
                                           {"ZQ_RANDOM_RECORD", record},
-                                          {"TMPDIR", above.path()}});
+                                          {"TMPDIR", above.path()}},
+                                         false);
         ASSERT_TRUE(child.passed) << seed << qPrintable(child.output);
         EXPECT_EQ(Tree(above.path()), before) << seed;
         steps += Record(record).join('\n') + '\n';
@@ -1840,7 +1841,8 @@ TEST(RandomInputReplay, AFaultInTeardownNamesTheWindowAndTheStep)
         const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "2"},
                                           {"ZQ_RANDOM_EVENTS", "3"},
                                           {"ZQ_RANDOM_WINDOW", "object 58 "},
-                                          {"ZQ_RANDOM_PLANT", fault.plant}});
+                                          {"ZQ_RANDOM_PLANT", fault.plant}},
+                                         false);
         EXPECT_FALSE(child.passed);
         const QString out = child.output;
         const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\n"
