@@ -4,6 +4,7 @@
 # above all, starting the program. The list of suites is read from the program when it is newer.
 #   program  the test program      folder  its source folder      properties  the tests' properties
 #   suite_timeouts  suite=seconds for the suites that take longer than properties allow
+#   suite_costs     suite=seconds for the suites that start before the others
 if(NOT EXISTS "${program}")
   add_test("${folder}_NOT_BUILT" "${folder}_NOT_BUILT")
   return()
@@ -38,6 +39,11 @@ foreach(suite IN LISTS suites)
   foreach(timeout IN LISTS suite_timeouts)
     if(timeout MATCHES "^${name}=([0-9]+)$")
       set_tests_properties("${folder}.${name}" PROPERTIES TIMEOUT ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  foreach(cost IN LISTS suite_costs)
+    if(cost MATCHES "^${name}=([0-9]+)$")
+      set_tests_properties("${folder}.${name}" PROPERTIES COST ${CMAKE_MATCH_1})
     endif()
   endforeach()
 endforeach()
