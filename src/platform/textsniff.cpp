@@ -5,6 +5,7 @@
 #include "platform/textsnifftables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -282,19 +283,19 @@ void TextSniffer::Reading::switchGroup()
 
 qint64 TextSniffer::Reading::total() const
 {
+    // The text is likely as the sum of its likelihoods in each group, each by its share: a letter
+    // that many groups' text holds is likelier than one only a single group holds as likely.
     const qint64 pending = words + (scanning && lower >= 2);
-    if (ascii) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int g = 0; g < kGroups; ++g)
-            best = std::min(best, cost[g] + (weighed ? pending * kAsciiWord[g] : 0));
-        return best;
-    }
     const Model& m = model();
     const int prevCls = classOfToken(m, prev);
-    qint64 best = std::numeric_limits<qint64>::max();
+    qint64 group[kGroups];
     for (int g = 0; g < kGroups; ++g)
-        best = std::min(best, cost[g] + step(m, g, prev, ' ', prevCls, Space));
-    return best;
+        group[g] = cost[g] + (ascii ? (weighed ? pending * kAsciiWord[g] : 0) : step(m, g, prev, ' ', prevCls, Space));
+    const qint64 best = *std::min_element(group, group + kGroups);
+    double sum = 0;
+    for (int g = 0; g < kGroups; ++g)
+        sum += std::exp2(double(best - group[g]) / 4);
+    return best - qint64(std::lround(4 * std::log2(sum)));
 }
 
 void TextSniffer::prune()
