@@ -29,6 +29,11 @@ using namespace sniff;
 // GBK literal is the commonest case that needs the other reading.
 constexpr qint64 kMarginUtf8 = 4 * 6;
 constexpr qint64 kMarginAnsi = 4 * 3;
+// What a GBK reading pays, once, for holding a character beyond GB2312 (a traditional form, a rare
+// hanzi): mainland scripts keep to GB2312, and traditional Chinese is seldom written in GBK. Set on
+// texts of the tables' own sources as in scripts: 2 bits read their UTF-8 right far more often
+// and cost their GBK little; more cost GBK's lone hanzi under UTF-8.
+constexpr qint64 kBeyondGb2312 = 4 * 2;
 // Asked for UTF-16, its reading holds where it is likelier than the 8-bit ones by this much: both
 // read GBK's rare hanzi as rare hanzi.
 constexpr qint64 kMarginUtf16 = 4 * 8;
@@ -465,6 +470,11 @@ void TextSniffer::feedGbk(const uchar* p, const uchar* end)
             if (ch == 0) {
                 gbkText_.ok = false;
                 return;
+            }
+            if (!gbkBeyond_ && (gbkLead_ < 0xA1 || c < 0xA1)) {
+                gbkBeyond_ = true;
+                for (qint64& cost : gbkText_.cost)
+                    cost += kBeyondGb2312;
             }
             gbkText_.add(ch);
             gbkLead_ = 0;
