@@ -7,6 +7,10 @@
 //
 //   bench_sniffscripts [texts per language] [texts per Chinese language] [threads]
 //                      (defaults: 5000, all of them, the machine's cores)
+//   bench_sniffscripts --texts FILE [threads]
+//                      the texts of FILE instead, one "language<TAB>text" a line: texts of the
+//                      tables' own sources (gen-textsniff-tables.py --tuning-texts) to set margins
+//                      and weights on, so that the held-out texts stay a judge
 //
 // Prints the files and how many of them each reader read wrong, over all languages and for
 // Chinese, per form, encoding and option; then every language's cells that either reader read
@@ -16,8 +20,10 @@
 #include "support/sniffmeasure.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -73,16 +79,38 @@ void PrintLanguages(const SniffMeasure& measure)
     }
 }
 
+// The texts of a file of "language<TAB>text" lines, each language's lines together.
+QList<LanguageTexts> TextsOf(const char* path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(1);
+    }
+    QList<LanguageTexts> languages;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab <= 0)
+            continue;
+        const QString language = QString::fromUtf8(line.first(tab));
+        if (languages.isEmpty() || languages.last().language != language)
+            languages.append({language, {}});
+        languages.last().texts.append(QString::fromUtf8(line.sliced(tab + 1)));
+    }
+    return languages;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int perLanguage = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const int perChinese = argc > 2 ? std::atoi(argv[2]) : 1 << 30;
+    const bool file = argc > 2 && std::strcmp(argv[1], "--texts") == 0;
+    const int perLanguage = argc > 1 && !file ? std::atoi(argv[1]) : 5000;
+    const int perChinese = argc > 2 && !file ? std::atoi(argv[2]) : 1 << 30;
     const int threads = argc > 3 ? std::atoi(argv[3]) : int(std::max(1u, std::thread::hardware_concurrency()));
     QElapsedTimer timer;
     timer.start();
-    const QList<LanguageTexts> languages = ScriptTexts(perLanguage, perChinese);
+    const QList<LanguageTexts> languages = file ? TextsOf(argv[2]) : ScriptTexts(perLanguage, perChinese);
     const qint64 reading = timer.restart();
     const SniffMeasure measure = MeasureScripts(languages, threads);
     const qint64 measuring = timer.elapsed();
@@ -93,7 +121,7 @@ int main(int argc, char** argv)
         texts += language.texts;
         counts.append(QStringLiteral("%1 %2").arg(language.language).arg(language.texts));
     }
-    std::printf("held-out texts: %lld of %lld languages (%s)\n", texts, static_cast<long long>(measure.languages.size()),
+    std::printf("%s: %lld of %lld languages (%s)\n", file ? argv[2] : "held-out texts", texts, static_cast<long long>(measure.languages.size()),
                 qPrintable(counts.join(QStringLiteral(", "))));
     if (!measure.old)
         std::printf("the reader at e9f73b0 is not in this build (no history when it was configured): now only\n");

@@ -16,7 +16,8 @@ after the one before is an interpolated bigram: pairs seen often get their own c
 off to the class that follows the class before and the character's share of its class.
 
 Run it by hand after a change of the classes, the groups or the packages; the build uses the
-committed output.
+committed output. With --tuning-texts FILE [per language] it writes texts of these same sources
+instead, for setting the sniffer's margins and weights with bench_sniffscripts --texts FILE.
 """
 
 import base64
@@ -25,10 +26,12 @@ import gzip
 import math
 import os
 import pickle
+import random
 import re
 import sys
 import time
 import unicodedata
+import zlib
 from collections import Counter, defaultdict
 
 HUNSPELL = "/usr/share/hunspell"
@@ -680,7 +683,51 @@ def write(tables):
     print(f"{OUT}: {os.path.getsize(OUT)} bytes", file=sys.stderr)
 
 
+def write_tuning_texts(path, per_language):
+    """Texts of the tables' own sources, one "language<TAB>text" a line, for bench_sniffscripts
+    --texts: a margin or a weight is set on these, never on the held-out texts. Lines of the manual
+    pages, CLDR's names and patterns, and phrases of the simplified list by their frequency; the
+    Chinese ones are named zh_... and four times as many."""
+    texts = defaultdict(set)
+
+    def put(language, text):
+        text = text.strip()
+        if text and len(text) <= 300 and "\t" not in text and any(ord(ch) >= 0x80 for ch in text):
+            texts[language].add(text)
+
+    for folder in sorted(glob.glob(os.path.join(MANPAGES, "*"))):
+        name = os.path.basename(folder)
+        if not name.startswith("man"):
+            for page in sorted(glob.glob(os.path.join(folder, "**", "*.gz"), recursive=True)):
+                for line in manpage_lines(page):
+                    put("zh_man_" + name[3:] if name.startswith("zh") else "man_" + name, line)
+    for xml in sorted(glob.glob(os.path.join(CLDR, "main", "*.xml"))):
+        locale = os.path.basename(xml)[:-4]
+        lang = locale.split("_")[0]
+        for text in XML_TEXT.findall(EXEMPLAR.sub("", open(xml, encoding="utf-8").read())):
+            text = PLACEHOLDER.sub("", unescape(text)).strip()
+            if locale != "root" and not text.startswith("["):
+                put("zh_cldr" if lang == "zh" else "cldr_" + lang, text)
+    rows = []
+    for line in open(RIME_SIMPLIFIED, encoding="utf-8"):
+        parts = line.rstrip("\n").split("\t")
+        if len(parts) >= 3 and parts[2].isdigit() and int(parts[2]) > 0:
+            rows.append((parts[0], int(parts[2])))
+    for word in random.Random(1).choices([w for w, _ in rows], weights=[f for _, f in rows], k=2 * per_language):
+        put("zh_rime", word)
+    with open(path, "w", encoding="utf-8") as out:
+        for language in sorted(texts):
+            # An even sample, the same on every run.
+            chosen = sorted(texts[language], key=lambda t: zlib.crc32(t.encode("utf-8")))
+            for text in chosen[:per_language * (4 if language.startswith("zh") else 1)]:
+                out.write(f"{language}\t{text}\n")
+
+
 def main():
+    if "--tuning-texts" in sys.argv:
+        at = sys.argv.index("--tuning-texts")
+        write_tuning_texts(sys.argv[at + 1], int(sys.argv[at + 2]) if len(sys.argv) > at + 2 else 3000)
+        return
     # --cache FILE keeps what was read, for trying other weights without reading it all again.
     cache = sys.argv[sys.argv.index("--cache") + 1] if "--cache" in sys.argv else None
     global running_text

@@ -5,6 +5,7 @@
 #include "platform/textsnifftables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -28,6 +29,11 @@ using namespace sniff;
 // GBK literal is the commonest case that needs the other reading.
 constexpr qint64 kMarginUtf8 = 4 * 6;
 constexpr qint64 kMarginAnsi = 4 * 3;
+// What a GBK reading pays, once, for holding a character beyond GB2312 (a traditional form, a rare
+// hanzi): mainland scripts keep to GB2312, and traditional Chinese is seldom written in GBK. Set on
+// texts of the tables' own sources as in scripts: 2 bits read their UTF-8 right far more often
+// and cost their GBK little; more cost GBK's lone hanzi under UTF-8.
+constexpr qint64 kBeyondGb2312 = 4 * 2;
 // Asked for UTF-16, its reading holds where it is likelier than the 8-bit ones by this much: both
 // read GBK's rare hanzi as rare hanzi.
 constexpr qint64 kMarginUtf16 = 4 * 8;
@@ -282,19 +288,19 @@ void TextSniffer::Reading::switchGroup()
 
 qint64 TextSniffer::Reading::total() const
 {
+    // The text is likely as the sum of its likelihoods in each group, each by its share: a letter
+    // that many groups' text holds is likelier than one only a single group holds as likely.
     const qint64 pending = words + (scanning && lower >= 2);
-    if (ascii) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int g = 0; g < kGroups; ++g)
-            best = std::min(best, cost[g] + (weighed ? pending * kAsciiWord[g] : 0));
-        return best;
-    }
     const Model& m = model();
     const int prevCls = classOfToken(m, prev);
-    qint64 best = std::numeric_limits<qint64>::max();
+    qint64 group[kGroups];
     for (int g = 0; g < kGroups; ++g)
-        best = std::min(best, cost[g] + step(m, g, prev, ' ', prevCls, Space));
-    return best;
+        group[g] = cost[g] + (ascii ? (weighed ? pending * kAsciiWord[g] : 0) : step(m, g, prev, ' ', prevCls, Space));
+    const qint64 best = *std::min_element(group, group + kGroups);
+    double sum = 0;
+    for (int g = 0; g < kGroups; ++g)
+        sum += std::exp2(double(best - group[g]) / 4);
+    return best - qint64(std::lround(4 * std::log2(sum)));
 }
 
 void TextSniffer::prune()
@@ -464,6 +470,11 @@ void TextSniffer::feedGbk(const uchar* p, const uchar* end)
             if (ch == 0) {
                 gbkText_.ok = false;
                 return;
+            }
+            if (!gbkBeyond_ && (gbkLead_ < 0xA1 || c < 0xA1)) {
+                gbkBeyond_ = true;
+                for (qint64& cost : gbkText_.cost)
+                    cost += kBeyondGb2312;
             }
             gbkText_.add(ch);
             gbkLead_ = 0;

@@ -17,6 +17,10 @@
 // them, Chinese holds few). The costs are measured on real text of Debian's packages
 // (dictionaries, Chinese phrase lists, manual pages, CLDR) by scripts/gen-textsniff-tables.py.
 //
+// A text is as likely as the sum of its likelihoods in each group. A GBK reading that holds a
+// character beyond GB2312 pays once for it: mainland scripts keep to GB2312, and traditional
+// Chinese is seldom written in GBK.
+//
 // The encoding asked for is a prior: the other reading wins only by its margin. A reading that
 // trails by far more than any margin is no longer weighed, only checked, so a long file costs a
 // look at each byte once its verdict is plain. The readings are compared at fixed offsets of
@@ -96,6 +100,7 @@ private:
 
     Reading gbkText_;
     uchar gbkLead_ = 0;
+    bool gbkBeyond_ = false; // a character beyond GB2312 was read
     // What the ASCII of the 8-bit readings costs, weighed while a UTF-16 reading is: against
     // UTF-16 the bytes of ASCII are no common ground.
     qint64 asciiCost_ = 0;

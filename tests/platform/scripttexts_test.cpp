@@ -107,13 +107,10 @@ TEST(ScriptTexts, HeldOutTextsReadAsWrittenInScripts)
     ASSERT_GE(languages.size(), 100) << "the catalogs scripts/setup installs";
     const zqtest::SniffMeasure measure = zqtest::MeasureScripts(languages, 2);
     // Where the reader still falls short of a limit, the files it reads wrong there today, each
-    // named: the cell may hold no more of them. A lone Kurdish "û" (three forms) and an Armenian
-    // "_Ոճ." (three forms) under UTF-8 read as GBK's 没 and 請粘; a lone Greek letter of a Chinese
-    // text ('μ') under ANSI reads as GBK's 渭, which the reader before the groups of languages
-    // read right.
+    // named: the cell may hold no more of them. A lone Kurdish "û" (three forms) under UTF-8
+    // reads as GBK's 没.
     const std::map<QString, qint64> shortOf = {
-        {QStringLiteral("each language: literals, comments, texts alone, UTF-8 under UTF-8"), 6},
-        {QStringLiteral("Chinese: 1 char, UTF-8 under ANSI"), 1},
+        {QStringLiteral("each language: literals, comments, texts alone, UTF-8 under UTF-8"), 3},
     };
     for (const zqtest::SniffLimit& limit : zqtest::ScriptLimits(measure)) {
         EXPECT_GE(limit.files, 100) << qPrintable(limit.what) << ": too few files to judge";

@@ -160,9 +160,10 @@ TEST(TextSniffer, WhatTheBytesHoldDecidesAndTheOptionWhatStaysClose)
         {QStringLiteral("да").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
         {QStringLiteral("主页").toUtf8(), TextEncoding::Ansi, TextEncoding::Utf8, Why::Weighed},
         {"\xD7\xB4\xCC\xAC", TextEncoding::Utf8, TextEncoding::Ansi, Why::Weighed}, // 状态
-        // A combining grave accent alone, which nobody writes, or a rare GBK character: GBK.
-        {"\xCC\x80", TextEncoding::Ansi, TextEncoding::Ansi, Why::Weighed},
-        {"\xCC\x80", TextEncoding::Utf7, TextEncoding::Ansi, Why::Weighed},
+        // A combining grave accent alone, which nobody writes, or a rare hanzi beyond GB2312: the
+        // option holds.
+        {"\xCC\x80", TextEncoding::Ansi, TextEncoding::Ansi, Why::Even},
+        {"\xCC\x80", TextEncoding::Utf8, TextEncoding::Utf8, Why::Weighed},
         // No 8-bit encoding reads them; asked for UTF-16, its reading (a hanzi) holds.
         {"\x80\xFF", TextEncoding::Utf16BE, TextEncoding::Utf16BE, Why::Weighed},
         {"\x80\xFF", TextEncoding::Utf8, TextEncoding::Utf8, Why::Nothing},
@@ -258,6 +259,12 @@ TEST(TextSniffer, AChineseTeamsScriptsReadAsWritten)
         {QStringLiteral("-- Le fichier «\u00A0%s\u00A0» est introuvable\u00A0!"), false, both},
         {QStringLiteral("UPDATE T SET NAME = 'ދިވެހިރާއްޖެ' WHERE ID = 1;"), false, both},
         {QStringLiteral("INSERT INTO T VALUES ('Ω')"), false, {TextEncoding::Utf8}},
+        // Greek letters as symbols, which text of every language holds, beside a traditional hanzi
+        // or a rare one that GBK holds beyond GB2312 (蟻, 渭): as written under ANSI too.
+        {QStringLiteral("INSERT INTO T VALUES ('ρ');\n"), false, both},
+        {QStringLiteral("-- ρ\n"), false, both},
+        {QStringLiteral("INSERT INTO T VALUES ('μ');\n"), false, both},
+        {QStringLiteral("UPDATE T SET C = '_Ոճ.' WHERE ID = 1;"), false, {TextEncoding::Utf8}},
         {QStringLiteral("UPDATE T SET C = '©' WHERE ID = 1;"), false, {TextEncoding::Utf8}},
         {QStringLiteral("SELECT '客户名称', 'José', 'Привет' FROM DUAL; -- 注释"), false, both},
     };
