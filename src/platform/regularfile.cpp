@@ -126,11 +126,15 @@ std::optional<QByteArray> ReadRegularFile(const QString& fileName, qint64 limit,
     QFile file(fileName);
     if (!OpenLockedRegularFile(file, error, limit))
         return std::nullopt;
-    // In pieces up to the limit: the size a /proc file tells is 0, whatever it holds.
+    // In pieces up to the limit: the size a /proc file tells is 0, whatever it holds. The first is
+    // what the file says it holds and a byte more, so a small file costs no large buffer; the
+    // pieces after it grow.
     QByteArray bytes;
     constexpr qint64 kPiece = qint64(1) << 20;
+    qint64 want = std::clamp(file.size() + 1, qint64(4096), kPiece);
     for (;;) {
-        const qint64 piece = std::min(kPiece, limit + 1 - qint64(bytes.size()));
+        const qint64 piece = std::min(want, limit + 1 - qint64(bytes.size()));
+        want = std::min(2 * want, kPiece);
         const QByteArray more = file.read(piece);
         if (file.error() != QFileDevice::NoError) {
             SetReadError(error, UnreadableFile(fileName, file.errorString()));

@@ -8,10 +8,39 @@
 #include <QFileInfo>
 #include <csignal>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zqtest {
+
+namespace {
+
+// A call that only maps or waits on memory. How many of them a save makes depends on what the
+// allocator had spare when the child was forked, which changes from run to run under the
+// sanitizers; a kill there leaves the files as a kill at the next call does. Counting them would
+// move the calls that touch the files from run to run.
+bool MemoryCall(pid_t child)
+{
+    __ptrace_syscall_info info {};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0
+        || info.op != PTRACE_SYSCALL_INFO_ENTRY)
+        return false;
+    switch (info.entry.nr) {
+    case SYS_mmap:
+    case SYS_munmap:
+    case SYS_mremap:
+    case SYS_mprotect:
+    case SYS_madvise:
+    case SYS_brk:
+    case SYS_futex:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 QString KilledSaveLeftover(const QString& target, int secondsAgo)
 {
@@ -78,7 +107,7 @@ KilledRun RunKilledAt(const std::function<void()>& work, int call)
             pass = WSTOPSIG(status);
             continue;
         }
-        if (entering && ++run.calls == call) {
+        if (entering && !MemoryCall(child) && ++run.calls == call) {
             ::kill(child, SIGKILL);
             while (::waitpid(child, &status, 0) >= 0 && !WIFEXITED(status) && !WIFSIGNALED(status)) {
             }

@@ -6,7 +6,8 @@
 //
 // RunKilledAt: work (a save) in a child process of its own, killed (SIGKILL) as it enters its
 // call-th system call, counted from the start of work, as a kill or a power cut may end it at any
-// of them; call 0 lets it run to its end. TornBySave: a save in place of target (a file with a
+// of them; call 0 lets it run to its end. Calls that only map memory are not counted: a kill
+// there is a kill at the next call. TornBySave: a save in place of target (a file with a
 // second name) with bytes, killed at the first call that leaves target neither its old content nor
 // the new one.
 
