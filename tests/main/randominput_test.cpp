@@ -22,7 +22,8 @@
 //   ZQ_RANDOM_SEEDS   how many seeds from a single ZQ_RANDOM_SEED on (default 1)
 //   ZQ_RANDOM_EVENTS  events per window (default 100)
 //   ZQ_RANDOM_WINDOW  only the windows whose road (action, object) holds this text
-//   ZQ_RANDOM_RECORD  a file that receives every step of a run of one seed
+//   ZQ_RANDOM_RECORD  a file that receives every step of a run of one seed; of several seeds,
+//                     one such file each, its name followed by "." and the seed
 //   ZQ_RANDOM_PLANT   the windows whose name holds this text fault (SIGSEGV) when they close in
 //                     teardown, or after "overflow:" run out of stack: the trail's own test
 //
@@ -1002,7 +1003,9 @@ struct TChildRun {
 };
 
 // Starts this test program's random-input run in a process of its own with the environment
-// variables given (the other ZQ_RANDOM_ ones left out).
+// variables given (the other ZQ_RANDOM_ ones left out). Its output goes to a file of its own, not a
+// pipe: a pipe nobody reads while another run is waited for fills, and the run stops at its next
+// line until the watch takes it for a hang.
 std::unique_ptr<QProcess> StartChild(const std::map<QString, QString>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -1014,6 +1017,11 @@ std::unique_ptr<QProcess> StartChild(const std::map<QString, QString>& variables
     auto child = std::make_unique<QProcess>();
     child->setProcessEnvironment(environment);
     child->setProcessChannelMode(QProcess::MergedChannels);
+    static QTemporaryDir outputs;
+    static int started = 0;
+    const QString output = outputs.filePath(QStringLiteral("run-%1.txt").arg(++started));
+    child->setStandardOutputFile(output);
+    child->setProperty("output", output);
     // A run that dies leaves its trail, not a core file; a runaway recursion ends within 8 MiB
     // of stack, not at the end of the memory.
     child->setChildProcessModifier([] {
@@ -1032,34 +1040,24 @@ std::unique_ptr<QProcess> StartChild(const std::map<QString, QString>& variables
     return child;
 }
 
-// Waits for a run started by StartChild to end; relay: its output goes on to ours as it comes.
-TChildRun FinishChild(QProcess& child, bool relay)
+// Waits for a run started by StartChild to end.
+TChildRun FinishChild(QProcess& child)
 {
     TChildRun run;
     if (!child.waitForStarted())
         return run;
-    QByteArray output;
-    while (child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(1000);
-        const QByteArray part = child.readAll();
-        if (relay) {
-            std::fwrite(part.data(), 1, size_t(part.size()), stdout);
-            std::fflush(stdout);
-        }
-        output += part;
-    }
-    const QByteArray rest = child.readAll();
-    if (relay)
-        std::fwrite(rest.data(), 1, size_t(rest.size()), stdout);
-    output += rest;
+    (void)child.waitForFinished(-1);
     run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    run.output = QString::fromUtf8(output);
+    QFile output(child.property("output").toString());
+    if (output.open(QIODevice::ReadOnly))
+        run.output = QString::fromUtf8(output.readAll());
+    output.remove();
     return run;
 }
 
-TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
+TChildRun RunChild(const std::map<QString, QString>& variables)
 {
-    return FinishChild(*StartChild(variables), relay);
+    return FinishChild(*StartChild(variables));
 }
 
 class RandomInput : public FrameTest {
@@ -1750,14 +1748,20 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
     const int events = EnvInt("ZQ_RANDOM_EVENTS", kDefaultEvents);
     const QString only = qEnvironmentVariable("ZQ_RANDOM_WINDOW");
     if (seeds.size() > 1) {
-        // Each seed in a process of its own: a seed's run starts from where its replay starts.
+        // Each seed in a process of its own, one after another: a seed's run starts from where its
+        // replay starts. Its output is shown whole when it ends.
         for (const int seed : seeds) {
             std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", QString::number(seed)},
                                                  {"ZQ_RANDOM_EVENTS", QString::number(events)}};
             for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT"})
                 if (qEnvironmentVariableIsSet(kept))
                     variables[QLatin1String(kept)] = qEnvironmentVariable(kept);
-            EXPECT_TRUE(RunChild(variables, true).passed) << "seed " << seed << " failed (its output is above)";
+            if (qEnvironmentVariableIsSet("ZQ_RANDOM_RECORD"))
+                variables["ZQ_RANDOM_RECORD"] = qEnvironmentVariable("ZQ_RANDOM_RECORD") + QLatin1Char('.') + QString::number(seed);
+            const TChildRun run = RunChild(variables);
+            std::fputs(qPrintable(run.output), stdout);
+            std::fflush(stdout);
+            EXPECT_TRUE(run.passed) << "seed " << seed << " failed (its output is above)";
         }
         return;
     }
@@ -1867,7 +1871,7 @@ TEST(RandomInputReplay, OneSeedGivesTheSameStepsEveryTime)
             children.push_back(StartChild(variables));
         }
         for (size_t i = from; i < to; ++i) {
-            const TChildRun child = FinishChild(*children[i - from], false);
+            const TChildRun child = FinishChild(*children[i - from]);
             ASSERT_TRUE(child.passed) << runs[i].first << "\n" << qPrintable(child.output);
             steps[i] = Record(dir.filePath(QLatin1String(runs[i].first)));
         }
@@ -1926,8 +1930,7 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
                                           {"ZQ_RANDOM_EVENTS", "60"},
                                           {"ZQ_RANDOM_WINDOW", "actViewScript "},
                                           {"ZQ_RANDOM_RECORD", record},
-                                          {"TMPDIR", above.path()}},
-                                         false);
+                                          {"TMPDIR", above.path()}});
         ASSERT_TRUE(child.passed) << seed << qPrintable(child.output);
         EXPECT_EQ(Tree(above.path()), before) << seed;
         steps += Record(record).join('\n') + '\n';
@@ -1951,8 +1954,7 @@ TEST(RandomInputReplay, AFaultInTeardownNamesTheWindowAndTheStep)
         const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "2"},
                                           {"ZQ_RANDOM_EVENTS", "3"},
                                           {"ZQ_RANDOM_WINDOW", "object 58 "},
-                                          {"ZQ_RANDOM_PLANT", fault.plant}},
-                                         false);
+                                          {"ZQ_RANDOM_PLANT", fault.plant}});
         EXPECT_FALSE(child.passed);
         const QString out = child.output;
         const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\n"
