@@ -694,7 +694,9 @@ void TfrmTable::FormResize()
     int used = 5;
     for (int col = 0; col < 5; ++col)
         used += grdColumn->ColWidths(col);
-    grdColumn->SetColWidths(5, std::max(60, grdColumn->viewport()->width() - used));
+    // The rest of the width, and no more: a comment column held wider would push the columns past
+    // the edge, which the grid's own fitting takes back, and the two would resize it for ever.
+    grdColumn->SetColWidths(5, std::max(grdColumn->horizontalHeader()->minimumSectionSize(), grdColumn->viewport()->width() - used));
 }
 
 bool TfrmTable::eventFilter(QObject* watched, QEvent* e)

@@ -22,7 +22,8 @@
 //   ZQ_RANDOM_SEEDS   how many seeds from a single ZQ_RANDOM_SEED on (default 1)
 //   ZQ_RANDOM_EVENTS  events per window (default 100)
 //   ZQ_RANDOM_WINDOW  only the windows whose road (action, object) holds this text
-//   ZQ_RANDOM_RECORD  a file that receives every step of a run of one seed
+//   ZQ_RANDOM_RECORD  a file that receives every step of a run of one seed; of several seeds,
+//                     one such file each, its name followed by "." and the seed
 //   ZQ_RANDOM_PLANT   the windows whose name holds this text fault (SIGSEGV) when they close in
 //                     teardown, or after "overflow:" run out of stack: the trail's own test
 //
@@ -50,6 +51,7 @@
 #include "monitor/zqdbtestrun.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -83,6 +85,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -91,6 +94,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+#include <execinfo.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -286,6 +291,20 @@ void CatchFaults(bool on)
     }
 }
 
+// A hang's report: the stack of the thread that hangs, printed by that thread when the watch asks.
+std::atomic<bool> g_stackShown{false};
+
+void PrintStack(int)
+{
+#ifdef ZQ_RANDOM_DEATH_CALLBACK
+    __sanitizer_print_stack_trace();
+#else
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, int(std::size(frames))), STDERR_FILENO);
+#endif
+    g_stackShown = true;
+}
+
 // A widget's name in the trail: its object name, else its class; a tool bar's buttons share one
 // class, so a button adds its action's object name or text.
 QString Name(const QWidget* w)
@@ -411,6 +430,22 @@ bool FileViewsLoaded()
     return true;
 }
 
+// The double-click interval the run gives Qt: what Qt times by it after an event (a click on a
+// selected entry starts its edit, the wait for a third click of a double click ends) is over
+// before the next event or answer, which waits for it to pass.
+constexpr int kDoubleClickMs = 1;
+
+QElapsedTimer& SinceInput()
+{
+    static QElapsedTimer since;
+    return since;
+}
+
+bool IntervalPassed()
+{
+    return !SinceInput().isValid() || SinceInput().nsecsElapsed() > (kDoubleClickMs + 1) * 1000000;
+}
+
 bool Usable(const QWidget* w)
 {
     return w->isVisible() && w->isEnabled() && w->width() > 2 && w->height() > 2;
@@ -453,10 +488,12 @@ public:
             QWidget* focus = Focus(window);
             const QString text = Text();
             g_trail.Add(QStringLiteral("type \"%1\" into %2").arg(text, Path(focus)));
+            StartTyping();
             for (const QChar c : text) {
                 // A letter may close the widget (a box comes up, the cell editor goes).
                 const QPointer<QWidget> alive(focus);
                 QTest::keyPress(focus, c.toLatin1());
+                GoOnTyping();
                 if (!alive)
                     break;
                 QTest::keyRelease(focus, c.toLatin1());
@@ -472,7 +509,9 @@ public:
             }
             g_trail.Add(QStringLiteral("key %1 into %2").arg(QLatin1String(name), Path(focus)));
             const QPointer<QWidget> alive(focus);
+            StartTyping();
             QTest::keyPress(focus, key, modifiers);
+            GoOnTyping();
             if (alive)
                 QTest::keyRelease(focus, key, modifiers);
         }
@@ -488,6 +527,27 @@ public:
     }
 
 private:
+    // An item view, or a combo box's list, finds an entry by the letters typed: one search while
+    // each comes within the keyboard interval of the one before. A text typed is one search and the
+    // next text or key starts one of its own, however long the machine took between them.
+    static QElapsedTimer& LastKey()
+    {
+        static QElapsedTimer last;
+        return last;
+    }
+    static void StartTyping()
+    {
+        QApplication::setKeyboardInputInterval(0);
+        // A view times a search in whole milliseconds: it starts anew once two have passed.
+        while (LastKey().isValid() && LastKey().nsecsElapsed() < 2000000)
+            std::this_thread::yield();
+    }
+    static void GoOnTyping()
+    {
+        QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
+        LastKey().start();
+    }
+
     // A point inside a widget, drawn in thousandths of its size: the later draws and the trail do
     // not hang on its size in pixels, which a text naming the run's own folder (a name drawn anew
     // in each run) moves.
@@ -504,7 +564,10 @@ private:
     }
 
     // A press, two moves and a release, the later ones from the event loop in turn: a drag that
-    // starts runs an event loop of its own until the release.
+    // starts runs an event loop of its own until the release. The moves and the release go where the
+    // mouse's grab takes them, to the widget pressed at the place over the target (a drag that
+    // started takes them from there by that place), else to the target: a widget pressed never
+    // misses its release, which would leave it scrolling its text by the clock.
     void Drag(QWidget* from, QPoint at, const QString& where, QWidget* to)
     {
         const std::pair<QPoint, QString> spot = Spot(to);
@@ -517,17 +580,20 @@ private:
             if (source)
                 QTest::mouseMove(source, at + QPoint(12, 12));
         });
-        QTimer::singleShot(0, qApp, [source, target, end] {
+        const auto over = [source, target, end]() -> std::pair<QWidget*, QPoint> {
+            if (source && target)
+                return {source, source->mapFromGlobal(target->mapToGlobal(end))};
             if (target)
-                QTest::mouseMove(target, end);
-            else if (source)
-                QTest::mouseMove(source, {});
+                return {target, end};
+            return {source, {}};
+        };
+        QTimer::singleShot(0, qApp, [over] {
+            if (const auto [w, place] = over(); w)
+                QTest::mouseMove(w, place);
         });
-        QTimer::singleShot(0, qApp, [source, target, end, &released] {
-            if (target)
-                QTest::mouseRelease(target, Qt::LeftButton, {}, end);
-            else if (source)
-                QTest::mouseRelease(source, Qt::LeftButton, {}, {});
+        QTimer::singleShot(0, qApp, [over, &released] {
+            if (const auto [w, place] = over(); w)
+                QTest::mouseRelease(w, Qt::LeftButton, {}, place);
             released = true;
         });
         while (!released)
@@ -750,8 +816,8 @@ private:
     // hangs on what ran before.
     void Later(const QPointer<QWidget>& w)
     {
-        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) ? 1 : 0, this, [this, w] {
-            if (Busy() || Covered(w) || Inactive(w)) {
+        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) || !IntervalPassed() ? 1 : 0, this, [this, w] {
+            if (Busy() || Covered(w) || Inactive(w) || !IntervalPassed()) {
                 Later(w);
                 return;
             }
@@ -800,6 +866,7 @@ private:
             AnswerFiles(files, user);
         else
             AnswerModal(w, user);
+        SinceInput().start();
         if (alive && alive->isVisible() && tick < kGiveUp)
             Due(alive);
     }
@@ -936,7 +1003,9 @@ struct TChildRun {
 };
 
 // Starts this test program's random-input run in a process of its own with the environment
-// variables given (the other ZQ_RANDOM_ ones left out).
+// variables given (the other ZQ_RANDOM_ ones left out). Its output goes to a file of its own, not a
+// pipe: a pipe nobody reads while another run is waited for fills, and the run stops at its next
+// line until the watch takes it for a hang.
 std::unique_ptr<QProcess> StartChild(const std::map<QString, QString>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -948,6 +1017,11 @@ std::unique_ptr<QProcess> StartChild(const std::map<QString, QString>& variables
     auto child = std::make_unique<QProcess>();
     child->setProcessEnvironment(environment);
     child->setProcessChannelMode(QProcess::MergedChannels);
+    static QTemporaryDir outputs;
+    static int started = 0;
+    const QString output = outputs.filePath(QStringLiteral("run-%1.txt").arg(++started));
+    child->setStandardOutputFile(output);
+    child->setProperty("output", output);
     // A run that dies leaves its trail, not a core file; a runaway recursion ends within 8 MiB
     // of stack, not at the end of the memory.
     child->setChildProcessModifier([] {
@@ -966,34 +1040,24 @@ std::unique_ptr<QProcess> StartChild(const std::map<QString, QString>& variables
     return child;
 }
 
-// Waits for a run started by StartChild to end; relay: its output goes on to ours as it comes.
-TChildRun FinishChild(QProcess& child, bool relay)
+// Waits for a run started by StartChild to end.
+TChildRun FinishChild(QProcess& child)
 {
     TChildRun run;
     if (!child.waitForStarted())
         return run;
-    QByteArray output;
-    while (child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(1000);
-        const QByteArray part = child.readAll();
-        if (relay) {
-            std::fwrite(part.data(), 1, size_t(part.size()), stdout);
-            std::fflush(stdout);
-        }
-        output += part;
-    }
-    const QByteArray rest = child.readAll();
-    if (relay)
-        std::fwrite(rest.data(), 1, size_t(rest.size()), stdout);
-    output += rest;
+    (void)child.waitForFinished(-1);
     run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    run.output = QString::fromUtf8(output);
+    QFile output(child.property("output").toString());
+    if (output.open(QIODevice::ReadOnly))
+        run.output = QString::fromUtf8(output.readAll());
+    output.remove();
     return run;
 }
 
-TChildRun RunChild(const std::map<QString, QString>& variables, bool relay)
+TChildRun RunChild(const std::map<QString, QString>& variables)
 {
-    return FinishChild(*StartChild(variables), relay);
+    return FinishChild(*StartChild(variables));
 }
 
 class RandomInput : public FrameTest {
@@ -1144,6 +1208,9 @@ protected:
     {
         RemoveFiles(zqtest::ProgramDir());
         answerer_.reset();
+        QApplication::setDoubleClickInterval(doubleClick_);
+        QApplication::setStartDragTime(dragTime_);
+        QApplication::setKeyboardInputInterval(keyboardInterval_);
         SetDialogRunner(previousRunner_);
         FrameTest::TearDown();
     }
@@ -1160,6 +1227,11 @@ protected:
     void RunSeed(int seed, int events, const QString& only)
     {
         answerer_ = std::make_unique<TAnswerer>(zqtest::ProgramDir());
+        // What Qt times by the clock between two events is over before the next (the settle and
+        // the answers let the double-click interval pass), and a press held in a selected text
+        // starts no drag by itself.
+        QApplication::setDoubleClickInterval(kDoubleClickMs);
+        QApplication::setStartDragTime(std::numeric_limits<int>::max());
         main->resize(1200, 800);
         seed_ = seed;
 
@@ -1478,6 +1550,8 @@ protected:
     // keep changing, half a minute.
     void Settle()
     {
+        // It follows an event, an opening or a close: the double-click interval runs from here.
+        SinceInput().start();
         SettleOnce();
         if (DriveLoadTests())
             SettleOnce();
@@ -1519,13 +1593,29 @@ protected:
         return drove;
     }
 
+    // Rounds of the event loop until one handles nothing: what the events posted and the timers
+    // due at once started (a list's layout, then its scroll bars) have all run, however many rounds
+    // that takes. A round that met a slow statement has run part of them inside it: the next event
+    // finds the same windows either way. Windows that keep working with no event (two rules that
+    // resize a grid's columns in turn) keep the processor busy for ever: that fails the run.
+    static void RunPending()
+    {
+        constexpr int kMostRounds = 5000;
+        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+        int round = 0;
+        while (round < kMostRounds && loop->processEvents(QEventLoop::AllEvents))
+            ++round;
+        if (round == kMostRounds)
+            ADD_FAILURE() << "the windows keep working with no event\n" << g_trail.Text();
+    }
+
     void SettleOnce()
     {
         QElapsedTimer waited;
         waited.start();
         bool listing = false;
         for (;;) {
-            QCoreApplication::processEvents();
+            RunPending();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (answerer_ && !answerer_->Idle())
                 continue;
@@ -1540,6 +1630,13 @@ protected:
             // Once more: the model sorts the entries that came.
             if (std::exchange(listing, false))
                 continue;
+            // The double-click interval's timers (Qt's own, which no list shows) are due once it
+            // has passed: one more round fires them.
+            if (!IntervalPassed()) {
+                while (!IntervalPassed())
+                    std::this_thread::yield();
+                continue;
+            }
             if (!ShortTimerRunning() || waited.elapsed() > 500)
                 return;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -1621,6 +1718,9 @@ protected:
     }
 
     static constexpr int kCloseRounds = 5;
+    const int doubleClick_ = QApplication::doubleClickInterval();
+    const int dragTime_ = QApplication::startDragTime();
+    const int keyboardInterval_ = QApplication::keyboardInputInterval();
     TStartSettings startSettings_;
     TLayout startLayout_;
     TDialogRunner previousRunner_;
@@ -1648,14 +1748,20 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
     const int events = EnvInt("ZQ_RANDOM_EVENTS", kDefaultEvents);
     const QString only = qEnvironmentVariable("ZQ_RANDOM_WINDOW");
     if (seeds.size() > 1) {
-        // Each seed in a process of its own: a seed's run starts from where its replay starts.
+        // Each seed in a process of its own, one after another: a seed's run starts from where its
+        // replay starts. Its output is shown whole when it ends.
         for (const int seed : seeds) {
             std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", QString::number(seed)},
                                                  {"ZQ_RANDOM_EVENTS", QString::number(events)}};
             for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT"})
                 if (qEnvironmentVariableIsSet(kept))
                     variables[QLatin1String(kept)] = qEnvironmentVariable(kept);
-            EXPECT_TRUE(RunChild(variables, true).passed) << "seed " << seed << " failed (its output is above)";
+            if (qEnvironmentVariableIsSet("ZQ_RANDOM_RECORD"))
+                variables["ZQ_RANDOM_RECORD"] = qEnvironmentVariable("ZQ_RANDOM_RECORD") + QLatin1Char('.') + QString::number(seed);
+            const TChildRun run = RunChild(variables);
+            std::fputs(qPrintable(run.output), stdout);
+            std::fflush(stdout);
+            EXPECT_TRUE(run.passed) << "seed " << seed << " failed (its output is above)";
         }
         return;
     }
@@ -1663,9 +1769,14 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
     if (qEnvironmentVariableIsSet("ZQ_RANDOM_RECORD"))
         g_trail.RecordTo(qEnvironmentVariable("ZQ_RANDOM_RECORD"));
     CatchFaults(true);
-    // A hang: no step for a minute.
+    // A hang: no step for a minute. The run's thread shows where it stands, then the trail.
+    struct sigaction show = {};
+    show.sa_handler = PrintStack;
+    sigemptyset(&show.sa_mask);
+    sigaction(SIGUSR2, &show, nullptr);
+    const pthread_t runner = pthread_self();
     std::atomic<bool> done{false};
-    std::thread watch([&done] {
+    std::thread watch([&done, runner] {
         long seen = -1;
         auto last = std::chrono::steady_clock::now();
         while (!done) {
@@ -1676,7 +1787,10 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
             } else if (std::chrono::steady_clock::now() - last > std::chrono::seconds(60)) {
                 static const char hang[] = "=== random input: no step for a minute (a hang) ===\n";
                 (void)!write(STDERR_FILENO, hang, sizeof hang - 1);
-                g_trail.Print();
+                pthread_kill(runner, SIGUSR2);
+                // A thread stuck with the signal held shows nothing: the trail comes all the same.
+                for (int i = 0; i < 100 && !g_stackShown; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 std::abort();
             }
         }
@@ -1757,7 +1871,7 @@ TEST(RandomInputReplay, OneSeedGivesTheSameStepsEveryTime)
             children.push_back(StartChild(variables));
         }
         for (size_t i = from; i < to; ++i) {
-            const TChildRun child = FinishChild(*children[i - from], false);
+            const TChildRun child = FinishChild(*children[i - from]);
             ASSERT_TRUE(child.passed) << runs[i].first << "\n" << qPrintable(child.output);
             steps[i] = Record(dir.filePath(QLatin1String(runs[i].first)));
         }
@@ -1816,8 +1930,7 @@ TEST(RandomInputReplay, TheRunChangesNothingAboveItsFolder)
                                           {"ZQ_RANDOM_EVENTS", "60"},
                                           {"ZQ_RANDOM_WINDOW", "actViewScript "},
                                           {"ZQ_RANDOM_RECORD", record},
-                                          {"TMPDIR", above.path()}},
-                                         false);
+                                          {"TMPDIR", above.path()}});
         ASSERT_TRUE(child.passed) << seed << qPrintable(child.output);
         EXPECT_EQ(Tree(above.path()), before) << seed;
         steps += Record(record).join('\n') + '\n';
@@ -1841,8 +1954,7 @@ TEST(RandomInputReplay, AFaultInTeardownNamesTheWindowAndTheStep)
         const TChildRun child = RunChild({{"ZQ_RANDOM_SEED", "2"},
                                           {"ZQ_RANDOM_EVENTS", "3"},
                                           {"ZQ_RANDOM_WINDOW", "object 58 "},
-                                          {"ZQ_RANDOM_PLANT", fault.plant}},
-                                         false);
+                                          {"ZQ_RANDOM_PLANT", fault.plant}});
         EXPECT_FALSE(child.passed);
         const QString out = child.output;
         const qsizetype trail = out.indexOf(QLatin1String("=== random input: what led here ===\n"

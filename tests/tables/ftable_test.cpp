@@ -21,6 +21,7 @@
 #include "sqltext/zqscript.h"
 #include "app/zqdispatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -33,6 +34,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -560,6 +563,38 @@ TEST_F(TableEditor, ItsExitGivesTheMaximizedConnectionWindowBack)
         EXPECT_EQ(main->mdiArea->activeSubWindow(), connectionFrame) << name;
         EXPECT_TRUE(connectionFrame->isMaximized()) << name;
     }
+}
+
+// However narrow its window, the column grid comes to rest with its columns inside it: the comment
+// column takes the rest of the width (one held wider pushed the columns past the edge, the grid's
+// fitting took that back, and the two resized it for ever, the processor busy).
+TEST_F(TableEditor, TheColumnGridComesToRestAtAnyWidth)
+{
+    Logon()->actNewExecute(45);
+    auto* t = dynamic_cast<TfrmTable*>(main->mdiArea->activeSubWindow()->widget());
+    ASSERT_NE(t, nullptr);
+    QWidget* frame = t->parentWidget();
+    frame->showNormal();
+    const QHeaderView* header = t->grdColumn->horizontalHeader();
+    const QWidget* viewport = t->grdColumn->viewport();
+    int used = 5;
+    for (int col = 0; col < 5; ++col)
+        used += header->sectionSize(col);
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    // From a grid narrower than the other columns to one with room to spare, through those where
+    // the rest is less than the comment column's caption needs.
+    std::set<int> reached;
+    for (int width = used - 20; width <= used + 80; width += 6) {
+        frame->resize(frame->width() + width - viewport->width(), frame->height());
+        int rounds = 0;
+        while (rounds < 2000 && loop->processEvents(QEventLoop::AllEvents))
+            ++rounds;
+        SCOPED_TRACE(viewport->width());
+        reached.insert(viewport->width());
+        EXPECT_LT(rounds, 2000) << "the grid keeps resizing its columns";
+        EXPECT_LE(header->length(), viewport->width());
+    }
+    EXPECT_GE(std::count_if(reached.begin(), reached.end(), [&](int w) { return w > used && w < used + 60; }), 3);
 }
 
 TEST_F(TableEditor, PagesByOpenModeAndKeys)
