@@ -147,38 +147,24 @@ CLASS_SIZE = Counter(cls(cp) for cp in range(0x80, 0x10000))
 CLASS_SIZE[C["Han"]] += 0x2A6E0 - 0x20000
 
 
+# The script each class of letters counts for; kana counts thrice, as Japanese holds many kanji.
+SCRIPT_OF_CLASS = {C["Letter"]: "latin", C["Latin"]: "latin", C["Han"]: "han", C["Kana"]: "ja",
+                   C["Hangul"]: "ko", C["Cyrillic"]: "cyrillic", C["Greek"]: "greek", C["Arabic"]: "arabic",
+                   C["Hebrew"]: "hebrew", C["Armenian"]: "armenian", C["Georgian"]: "georgian",
+                   C["Thai"]: "seasia", C["Lao"]: "seasia", C["Myanmar"]: "seasia", C["Khmer"]: "seasia",
+                   C["Tibetan"]: "seasia", C["OtherRtl"]: "other", C["Ethiopic"]: "other",
+                   C["OtherLetters"]: "other", C["Yi"]: "other"}
+SCRIPT_OF_CLASS.update({k: "indic" for k in range(C["Devanagari"], C["Sinhala"] + 1)})
+
+
 def group_of_text(text, locale):
     """The group of a text of a locale, by the script most of its letters are in."""
     lang = locale.split("_")[0].split("-")[0]
     counts = Counter()
     for ch in text:
-        k = cls(ord(ch))
-        if k in (C["Letter"], C["Latin"]):
-            counts["latin"] += 1
-        elif k == C["Han"]:
-            counts["han"] += 1
-        elif k in (C["Kana"],):
-            counts["ja"] += 3
-        elif k == C["Hangul"]:
-            counts["ko"] += 1
-        elif k == C["Cyrillic"]:
-            counts["cyrillic"] += 1
-        elif k == C["Greek"]:
-            counts["greek"] += 1
-        elif k in (C["Arabic"],):
-            counts["arabic"] += 1
-        elif k == C["Hebrew"]:
-            counts["hebrew"] += 1
-        elif k == C["Armenian"]:
-            counts["armenian"] += 1
-        elif k == C["Georgian"]:
-            counts["georgian"] += 1
-        elif C["Devanagari"] <= k <= C["Sinhala"]:
-            counts["indic"] += 1
-        elif k in (C["Thai"], C["Lao"], C["Myanmar"], C["Khmer"], C["Tibetan"]):
-            counts["seasia"] += 1
-        elif k in (C["OtherRtl"], C["Ethiopic"], C["OtherLetters"], C["Yi"]):
-            counts["other"] += 1
+        script = SCRIPT_OF_CLASS.get(cls(ord(ch)))
+        if script:
+            counts[script] += 3 if script == "ja" else 1
     if not counts:
         return None
     script = counts.most_common(1)[0][0]
