@@ -26,6 +26,9 @@
 //                     one such file each, its name followed by "." and the seed
 //   ZQ_RANDOM_PLANT   the windows whose name holds this text fault (SIGSEGV) when they close in
 //                     teardown, or after "overflow:" run out of stack: the trail's own test
+//   ZQ_RANDOM_STALL   the run as on a machine busy with other work: so many in ten thousand of
+//                     the program's events are handled late, and as many in a thousand of the
+//                     server's answers come late (default 0: none); the replay's own test
 //
 // Several seeds run each in a process of its own, as the replay of one seed runs. The run is on
 // by default in the sanitizer build, where a freed widget is caught at its first touch; in another
@@ -816,8 +819,8 @@ private:
     // hangs on what ran before.
     void Later(const QPointer<QWidget>& w)
     {
-        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) || !IntervalPassed() ? 1 : 0, this, [this, w] {
-            if (Busy() || Covered(w) || Inactive(w) || !IntervalPassed()) {
+        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) || Unfocused(w) || !IntervalPassed() ? 1 : 0, this, [this, w] {
+            if (Busy() || Covered(w) || Inactive(w) || Unfocused(w) || !IntervalPassed()) {
                 Later(w);
                 return;
             }
@@ -851,6 +854,16 @@ private:
             return false;
         w->activateWindow();
         return true;
+    }
+
+    // A pop-up whose window has not yet become the focus window. The platform makes it that a
+    // moment after it shows: a pop-up answered before, and gone, would still be made the focus
+    // window then, which takes the focus from the window below. When that came would hang on the
+    // machine's speed.
+    static bool Unfocused(const QWidget* w)
+    {
+        return w && w->isVisible() && w->windowType() == Qt::Popup && w->windowHandle() &&
+               QGuiApplication::focusWindow() != w->windowHandle();
     }
 
     void Answer(QWidget* w)
@@ -1523,7 +1536,10 @@ protected:
                 }
                 if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
                     main->mdiArea->setActiveSubWindow(sub);
+                // The platform makes the window active by an event of its own: the user's event
+                // meets it active, however soon the machine would have come to that event.
                 window->activateWindow();
+                RunPending();
                 WatchFileViews();
                 user.Act(window);
                 Settle();
@@ -1737,6 +1753,30 @@ protected:
     long eventsRun_ = 0;
 };
 
+// A machine busy with other work (ZQ_RANDOM_STALL): now and then one of the program's events is
+// handled up to 5 ms late, and a server's answer comes up to 120 ms late, past the program's wait
+// for a quick call. At random, not by the run's seed: what the run does next must not hang on it.
+class TStalls : public QObject {
+public:
+    TStalls(int perTenThousand, zqtest::TestServer& server) : often_(perTenThousand)
+    {
+        server.SetJitter(std::min(perTenThousand / 10, 100), 120);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        if (std::uniform_int_distribution<int>(0, 9999)(random_) < often_)
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(100, 5000)(random_)));
+        return false;
+    }
+
+private:
+    const int often_;
+    std::mt19937 random_{std::random_device{}()};
+};
+
 TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
 {
 #ifndef ZQ_RANDOM_SANITIZED
@@ -1753,7 +1793,7 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
         for (const int seed : seeds) {
             std::map<QString, QString> variables{{"ZQ_RANDOM_SEED", QString::number(seed)},
                                                  {"ZQ_RANDOM_EVENTS", QString::number(events)}};
-            for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT"})
+            for (const char* kept : {"ZQ_RANDOM_WINDOW", "ZQ_RANDOM_PLANT", "ZQ_RANDOM_STALL"})
                 if (qEnvironmentVariableIsSet(kept))
                     variables[QLatin1String(kept)] = qEnvironmentVariable(kept);
             if (qEnvironmentVariableIsSet("ZQ_RANDOM_RECORD"))
@@ -1768,6 +1808,9 @@ TEST_F(RandomInput, EveryWindowSurvivesAHurriedUser)
 
     if (qEnvironmentVariableIsSet("ZQ_RANDOM_RECORD"))
         g_trail.RecordTo(qEnvironmentVariable("ZQ_RANDOM_RECORD"));
+    std::optional<TStalls> stalls;
+    if (const int stall = EnvInt("ZQ_RANDOM_STALL", 0); stall > 0)
+        stalls.emplace(stall, server);
     CatchFaults(true);
     // A hang: no step for a minute. The run's thread shows where it stands, then the trail.
     struct sigaction show = {};
@@ -1842,13 +1885,14 @@ std::string Parting(const QList<QByteArray>& a, const QList<QByteArray>& b)
            (y == b.end() ? "" : y->data());
 }
 
-// A seed run three times at once, which keeps the machine busy, gives one sequence; then windows
-// alone have the steps they had in the whole seed, whatever the windows before them left behind
-// (each run at once, the machine busy again): the script window, whose file view fills from
-// another thread, the SQL window, which takes the focus as it opens, a question the main window
-// asks, the SQL capture window, whose trace folder an earlier window saves, a source editor, whose
-// size the editors before it saved, and the import window, whose file dialog asks a question over
-// itself.
+// A seed run three times at once, which keeps the machine busy, gives one sequence, also where two
+// of the runs meet stalls of their events and late answers of the server as on a machine busy with
+// other work; then windows alone have the steps they had in the whole seed, whatever the windows
+// before them left behind (each run at once and with stalls, the machine busy again): the script
+// window, whose file view fills from another thread, the SQL window, which takes the focus as it
+// opens, a question the main window asks, the SQL capture window, whose trace folder an earlier
+// window saves, a source editor, whose size the editors before it saved, and the import window,
+// whose file dialog asks a question over itself.
 TEST(RandomInputReplay, OneSeedGivesTheSameStepsEveryTime)
 {
     QTemporaryDir dir;
@@ -1868,6 +1912,8 @@ TEST(RandomInputReplay, OneSeedGivesTheSameStepsEveryTime)
                                                  {"ZQ_RANDOM_RECORD", dir.filePath(QLatin1String(runs[i].first))}};
             if (*runs[i].second)
                 variables["ZQ_RANDOM_WINDOW"] = QLatin1String(runs[i].second);
+            if (i > 0)
+                variables["ZQ_RANDOM_STALL"] = QStringLiteral("300");
             children.push_back(StartChild(variables));
         }
         for (size_t i = from; i < to; ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace zqtest {
 
@@ -398,6 +399,12 @@ private:
     // the lock held; an answer computed by the test runs without it.
     Reply answer(TestServer& server, const Call& call, bool isQuery, std::unique_lock<std::mutex>& lock)
     {
+        if (server.jitterPercent_ > 0 && std::uniform_int_distribution<int>(0, 99)(server.jitter_) < server.jitterPercent_) {
+            const int ms = std::uniform_int_distribution<int>(1, server.jitterMostMs_)(server.jitter_);
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            lock.lock();
+        }
         Rule* rule = server.FindRule(sql_);
         if (!rule)
             return server.Answer(*session_, call, isQuery);
@@ -674,6 +681,13 @@ void TestServer::SetWaitTimeout(int msecs)
 {
     std::lock_guard lock(lock_);
     waitTimeout_ = msecs;
+}
+
+void TestServer::SetJitter(int percent, int mostMs)
+{
+    std::lock_guard lock(lock_);
+    jitterPercent_ = mostMs > 0 ? percent : 0;
+    jitterMostMs_ = mostMs;
 }
 
 void TestServer::LogonWaitsFor(const QString& signal)

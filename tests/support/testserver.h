@@ -50,6 +50,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace zqtest {
@@ -171,6 +172,9 @@ public:
     void DropConnections();          // every live session is lost (ORA-03113 at its next call)
     void SetWaitTimeout(int msecs);  // default a minute; a wait or block that runs out fails the test
     int WaitingCalls() const;        // calls waiting now (for a signal or to be broken)
+    // Of every hundred calls, so many answer late, each by up to mostMs, as on a busy machine
+    // (0: every call answers at once, the default).
+    void SetJitter(int percent, int mostMs);
 
     // The driver side.
     std::unique_ptr<zq::DbSession> connect(const zq::ConnectParams& params) override;
@@ -208,6 +212,9 @@ private:
     std::map<QString, int> signals_;
     // Only a hang runs out: a break or a release comes long before, however busy the machine.
     int waitTimeout_ = 60000;
+    int jitterPercent_ = 0;
+    int jitterMostMs_ = 0;
+    std::mt19937 jitter_{std::random_device{}()};
     int waiting_ = 0;
 };
 
