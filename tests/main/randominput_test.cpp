@@ -819,8 +819,8 @@ private:
     // hangs on what ran before.
     void Later(const QPointer<QWidget>& w)
     {
-        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) || Unfocused(w) || !IntervalPassed() ? 1 : 0, this, [this, w] {
-            if (Busy() || Covered(w) || Inactive(w) || Unfocused(w) || !IntervalPassed()) {
+        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) || !IntervalPassed() ? 1 : 0, this, [this, w] {
+            if (Busy() || Covered(w) || Inactive(w) || !IntervalPassed()) {
                 Later(w);
                 return;
             }
@@ -854,16 +854,6 @@ private:
             return false;
         w->activateWindow();
         return true;
-    }
-
-    // A pop-up whose window has not yet become the focus window. The platform makes it that a
-    // moment after it shows: a pop-up answered before, and gone, would still be made the focus
-    // window then, which takes the focus from the window below. When that came would hang on the
-    // machine's speed.
-    static bool Unfocused(const QWidget* w)
-    {
-        return w && w->isVisible() && w->windowType() == Qt::Popup && w->windowHandle() &&
-               QGuiApplication::focusWindow() != w->windowHandle();
     }
 
     void Answer(QWidget* w)
@@ -1562,8 +1552,8 @@ protected:
     // Until the answers that came due have run, each in the loop it came due in, the file views
     // list their folders, and the program's own short timers have fired (the list follows the tree
     // 50 ms after a move): what the next event meets does not hang on how fast the program ran. A
-    // timer that keeps starting itself is waited for half a second at most; a folder whose entries
-    // keep changing, half a minute.
+    // timer that keeps starting itself is waited for a hundred rounds of the event loop at most; a
+    // folder whose entries keep changing, half a minute.
     void Settle()
     {
         // It follows an event, an opening or a close: the double-click interval runs from here.
@@ -1630,6 +1620,8 @@ protected:
         QElapsedTimer waited;
         waited.start();
         bool listing = false;
+        int timerRounds = 0;
+        constexpr int kMostTimerRounds = 100;
         for (;;) {
             RunPending();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1653,7 +1645,11 @@ protected:
                     std::this_thread::yield();
                 continue;
             }
-            if (!ShortTimerRunning() || waited.elapsed() > 500)
+            if (!ShortTimerRunning())
+                return;
+            // One that keeps starting itself is waited for so many rounds, not so long: how far
+            // it got would hang on the machine's speed.
+            if (++timerRounds > kMostTimerRounds)
                 return;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
