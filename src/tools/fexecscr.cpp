@@ -617,10 +617,15 @@ void TfrmExecScript::LoadFormSettings()
     // usable when it is fitted into the area.
     FSavedSize = QSize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
     resize(FSavedSize);
-    const int header = std::max(kMinPane, reg.GetInteger(QStringLiteral("HeaderHeight"), height() / 2));
-    const int list = std::max(kMinPane, reg.GetInteger(QStringLiteral("ListWidth"), width() / 2));
-    spl1->setSizes({header, std::max(kMinPane, height() - header)});
-    spl2->setSizes({list, std::max(kMinPane, width() - list)});
+    // The panes share the splitters' room, less than the window's size: sizes that add up to
+    // more are scaled down together, and the kept width shrank at every opening.
+    layout()->activate();
+    const int tall = spl1->height() - spl1->handleWidth();
+    const int wide = spl1->width() - spl2->handleWidth();
+    const int header = std::max(kMinPane, reg.GetInteger(QStringLiteral("HeaderHeight"), tall / 2));
+    const int list = std::max(kMinPane, reg.GetInteger(QStringLiteral("ListWidth"), wide / 2));
+    spl1->setSizes({header, std::max(kMinPane, tall - header)});
+    spl2->setSizes({list, std::max(kMinPane, wide - list)});
 }
 
 void TfrmExecScript::SaveFormSettings()

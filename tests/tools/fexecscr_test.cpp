@@ -802,6 +802,36 @@ TEST_F(ExecScript, EveryNameDateAndSizeIsDrawnWholeAtEverySize)
     check("narrowed", false);
 }
 
+// Closed and opened again, on the same folder or a deep one, the window has the panes it was
+// closed with: the kept sizes do not creep at each opening.
+TEST_F(ExecScript, OpenedAgainItHasThePanesItWasClosedWith)
+{
+    // Two folders that hold the same script.
+    const QString near = dir.path() + "/s";
+    const QString deep = dir.path() + "/project_scripts_of_the_finance_department/released_versions_2026/"
+                                      "database_changes_for_the_monthly_report/各部门的月度报表脚本";
+    for (const QString& folder : {near, deep}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile script(folder + "/a.sql");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("SELECT 1 FROM DUAL;\n");
+    }
+    QList<QList<QSize>> opened;
+    for (const QString& folder : {near, near, near, deep}) {
+        zqOption.ScrExecDir = folder;
+        TfrmExecScript* w = Open();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->cmbFolder->currentText() == QDir::toNativeSeparators(folder); }, zqtest::kWaitMs))
+            << w->cmbFolder->currentText().toStdString();
+        QCoreApplication::processEvents();
+        opened << QList<QSize>{w->parentWidget()->size(), w->lstScript->size(), w->lstFile->size(), w->txtLog->size()};
+        w->parentWidget()->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main->ChildWindows().contains(w); }, zqtest::kWaitMs));
+    }
+    for (qsizetype i = 1; i < opened.size(); ++i)
+        EXPECT_EQ(opened[i], opened[0]) << "opening " << i + 1 << ": window, script list, file view, log";
+}
+
 // A script written over in place (no file comes or goes, so the folder reports nothing) shows its
 // new date once the window is active again.
 TEST_F(ExecScript, AScriptWrittenOverInPlaceShowsItsNewDateWhenTheWindowIsActiveAgain)
