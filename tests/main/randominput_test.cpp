@@ -793,6 +793,7 @@ protected:
                 if (qobject_cast<TfrmDDLExec*>(w))
                     g_trail.Add(QStringLiteral("the DDL run window runs its statements"));
                 ticks_[w] = 0;
+                unfocused_[w] = 0;
                 Due(w);
             }
         }
@@ -819,8 +820,8 @@ private:
     // hangs on what ran before.
     void Later(const QPointer<QWidget>& w)
     {
-        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) || !IntervalPassed() ? 1 : 0, this, [this, w] {
-            if (Busy() || Covered(w) || Inactive(w) || !IntervalPassed()) {
+        QTimer::singleShot(Busy() || Covered(w) || Inactive(w) || Unfocused(w) || !IntervalPassed() ? 1 : 0, this, [this, w] {
+            if (Busy() || Covered(w) || Inactive(w) || Unfocused(w) || !IntervalPassed()) {
                 Later(w);
                 return;
             }
@@ -854,6 +855,19 @@ private:
             return false;
         w->activateWindow();
         return true;
+    }
+
+    // A pop-up whose window the platform has not yet made the focus window. It does that by an
+    // event of its own as the pop-up shows: answered before that event, the pop-up would be gone
+    // when it came, and the window under it would lose the focus or not as the machine's speed
+    // had it. A pop-up that does not take the focus at all (a tool bar's) is answered after a few
+    // rounds: the event was in the queue when the first one ran.
+    bool Unfocused(QWidget* w)
+    {
+        if (!w || !w->isVisible() || w->windowType() != Qt::Popup || !w->windowHandle() ||
+            QGuiApplication::focusWindow() == w->windowHandle())
+            return false;
+        return ++unfocused_[w] <= kFocusRounds;
     }
 
     void Answer(QWidget* w)
@@ -967,6 +981,8 @@ private:
     int due_ = 0;
     bool closing_ = false;
     std::map<QWidget*, int> ticks_;
+    std::map<QWidget*, int> unfocused_;
+    static constexpr int kFocusRounds = 10;
 };
 
 // Calls itself until the stack runs out, as a runaway recursion of a window does.
