@@ -860,14 +860,15 @@ private:
     // A pop-up whose window the platform has not yet made the focus window. It does that by an
     // event of its own as the pop-up shows: answered before that event, the pop-up would be gone
     // when it came, and the window under it would lose the focus or not as the machine's speed
-    // had it. A pop-up that does not take the focus at all (a tool bar's) is answered after a few
-    // rounds: the event was in the queue when the first one ran.
+    // had it. A pop-up that does not take the focus at all (a tool bar's) is answered once it has
+    // been looked at this way kFocusLooks times (twice in each round of the answer's wait): the
+    // event was in the queue when the first round ran.
     bool Unfocused(QWidget* w)
     {
         if (!w || !w->isVisible() || w->windowType() != Qt::Popup || !w->windowHandle() ||
             QGuiApplication::focusWindow() == w->windowHandle())
             return false;
-        return ++unfocused_[w] <= kFocusRounds;
+        return ++unfocused_[w] <= kFocusLooks;
     }
 
     void Answer(QWidget* w)
@@ -982,7 +983,7 @@ private:
     bool closing_ = false;
     std::map<QWidget*, int> ticks_;
     std::map<QWidget*, int> unfocused_;
-    static constexpr int kFocusRounds = 10;
+    static constexpr int kFocusLooks = 10;
 };
 
 // Calls itself until the stack runs out, as a runaway recursion of a window does.
