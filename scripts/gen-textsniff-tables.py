@@ -185,15 +185,29 @@ class Counts:
     def __init__(self):
         self.pairs = Counter()
         self.total = 0.0
+        # Of each character past ASCII: how often it starts a run of such characters after what is
+        # no ASCII letter (a space, a quote, punctuation, a digit, the text's start), and how often
+        # that run is the character alone, ended the same way.
+        self.starts = Counter()
+        self.lone = Counter()
 
     def add(self, text, weight=1.0):
         prev = 0x20
-        for ch in text:
-            t = token(ord(ch))
+        tokens = [token(ord(ch)) for ch in text] + [0x20]
+        for i, t in enumerate(tokens[:-1]):
             self.pairs[(prev, t)] += weight
+            if t >= 0x80 and apart(prev):
+                self.starts[t] += weight
+                if apart(tokens[i + 1]):
+                    self.lone[t] += weight
             prev = t
         self.pairs[(prev, 0x20)] += weight
         self.total += weight * (len(text) + 1)
+
+
+def apart(t):
+    """Whether token t parts a character past ASCII from others: ASCII that is no letter."""
+    return t < 0x80 and t != ASCII_TOKEN[C["Letter"]]
 
 
 LANGS = defaultdict(Counts)  # (group, language) -> counts
@@ -392,6 +406,7 @@ def pooled():
     """Each group's token pairs, each language by its weight, as if SCALE tokens each."""
     groups = {g: Counter() for g in GROUPS}
     raw = {g: Counter() for g in GROUPS}
+    alone = {g: defaultdict(Counter) for g in GROUPS}
     symbols = Counter()
     symbol_classes = {C[k] for k in SYMBOL_CLASSES}
 
@@ -422,7 +437,15 @@ def pooled():
         # A language with little text (a few CLDR names) weighs as little as it has: a small
         # alphabet's rare letters stay rare.
         f = weight * SCALE / max(counts.total, SCALE)
+        for t, n in counts.starts.items():
+            alone[g]["starts"][t] += n * f
+            alone[g]["raw"][t] += n
+            alone[g]["lone"][t] += counts.lone[t] * f
         for (p, c), n in counts.pairs.items():
+            if p >= 0x80:
+                alone[g]["follow"][p] += n * f
+                if apart(c):
+                    alone[g]["ends"][p] += n * f
             groups[g][(p, c)] += n * f
             raw[g][(p, c)] += n
             # Scripts hold text in quotes: a literal starts and ends as a word does.
@@ -439,7 +462,12 @@ def pooled():
         mixed[g] = groups[g].copy()
         for key, n in symbols.items():
             mixed[g][key] += share * n
-    return mixed, groups, raw
+    return mixed, groups, raw, alone
+
+
+def sq(bits):
+    """Signed quarter bits."""
+    return max(-127, min(127, round(4 * bits)))
 
 
 def q(bits):
@@ -543,6 +571,47 @@ def group_tables(pairs, own, raw, g):
     return char_cost, floor, move, contexts, listed, ascii_word
 
 
+# Greek letters are left out: alone, they are symbols (units, variables) in every language's text.
+LETTERS = {C["Latin"], C["Cyrillic"], C["Armenian"], C["Hebrew"], C["Arabic"], C["OtherRtl"],
+           C["Georgian"], C["Hangul"], C["Ethiopic"], C["Khmer"], C["OtherLetters"], C["Kana"], C["Han"],
+           C["Yi"], C["Bopomofo"]} | set(range(C["Devanagari"], C["Myanmar"] + 1))
+LONE_SEEN = 5  # raw runs a character's own rate is pulled toward its class's by
+
+
+def lone_tables(a, g):
+    """What a letter alone between ASCII that is no letter costs in group g beyond what the pairs
+    make of it, in signed quarter bits: the pairs weigh its start and its end as if apart, but a
+    letter that starts and ends words often may seldom stand alone (a Cyrillic 'д'), or the other
+    way round. Per class, and per character where its own text tells."""
+    n = len(CLASSES)
+    sums = [[0.0] * 5 for _ in range(n)]
+    for t, s in a["starts"].items():
+        k = cls(t)
+        if k in LETTERS:
+            for i, v in enumerate((s, a["lone"][t], a["ends"][t], a["follow"][t], a["raw"][t])):
+                sums[k][i] += v
+    floor = [0] * n
+    for k in range(n):
+        s, lone, ends, follow, raw_s = sums[k]
+        if raw_s >= 30 and lone > 0 and ends > 0:
+            floor[k] = -math.log2((lone / s) / (ends / follow))
+    costs = {}
+    for t, s in a["starts"].items():
+        k = cls(t)
+        if k not in LETTERS or a["raw"][t] < 1 or t >= 0x10000:
+            continue
+        ks, klone, kends, kfollow, _ = sums[k]
+        if not klone or not kends:
+            continue
+        one = s / a["raw"][t]  # the weight of one run of it
+        p_lone = (a["lone"][t] + LONE_SEEN * one * klone / ks) / (s + LONE_SEEN * one)
+        p_end = (a["ends"][t] + LONE_SEEN * one * kends / kfollow) / (a["follow"][t] + LONE_SEEN * one)
+        cost = -math.log2(max(p_lone, 1e-12) / p_end)
+        if abs(cost - floor[k]) >= 0.5:
+            costs[t] = cost
+    return costs, floor
+
+
 def varint(v, out):
     while v >= 0x80:
         out.append(0x80 | (v & 0x7F))
@@ -555,7 +624,7 @@ def encoded(data):
     return ["    \"" + text[i:i + 100] + "\"" for i in range(0, len(text), 100)]
 
 
-def write(tables):
+def write(tables, lone):
     n = len(CLASSES)
     lines = [
         "#pragma once",
@@ -653,6 +722,28 @@ def write(tables):
                 pair_data.append(v)
                 lc = c
         print(f"{g}: {len(own)} characters, {len(ctx)} contexts, {len(listed)} pairs", file=sys.stderr)
+    lines.append("// Per group: what a letter of a class alone between ASCII that is no letter costs beyond what")
+    lines.append("// its pairs make of it, in signed quarter bits.")
+    lines.append("constexpr std::int8_t kLoneFloor[kGroups][kClasses] = {")
+    for g in GROUPS:
+        lines.append("    {" + ",".join(str(sq(v)) for v in lone[g][1]) + "},")
+    lines += ["};", ""]
+    lone_data = []
+    for g in GROUPS:
+        costs, floor = lone[g]
+        own = sorted((c, sq(v)) for c, v in costs.items() if sq(v) != sq(floor[cls(c)]))
+        varint(len(own), lone_data)
+        last = 0
+        for c, v in own:
+            varint(c - last, lone_data)
+            lone_data.append(v + 128)
+            last = c
+        print(f"{g}: {len(own)} letters alone", file=sys.stderr)
+    lines.append("// Per group, in base64: the letters alone with costs of their own (a count, then each as the")
+    lines.append("// varint step from the last code point and its cost plus 128).")
+    lines.append("constexpr const char kLone[] =")
+    lines += encoded(lone_data)
+    lines += [";", ""]
     lines.append("// Per group, in base64: the characters with costs of their own (a count, then each as the")
     lines.append("// varint step from the last code point and its cost).")
     lines.append("constexpr const char kChars[] =")
@@ -734,9 +825,17 @@ def main():
         if cache:
             pickle.dump((dict(LANGS), dict(RUNNING)), open(cache, "wb"))
     read_cldr_symbols()
-    mixed, groups, raw = pooled()
+    mixed, groups, raw, alone = pooled()
     tables = {g: group_tables(mixed[g], groups[g], raw[g], g) for g in GROUPS}
-    write(tables)
+    lone = {g: lone_tables(alone[g], g) for g in GROUPS}
+    if "--show-lone" in sys.argv:
+        for text in sys.argv[sys.argv.index("--show-lone") + 1].split(","):
+            t = ord(text)
+            print(text, " ".join(f"{g}:{lone[g][0].get(t, lone[g][1][cls(t)]):+.1f}" for g in GROUPS), file=sys.stderr)
+        for g in GROUPS:
+            print(g, " ".join(f"{CLASSES[k]}:{v:+.1f}" for k, v in enumerate(lone[g][1]) if v), file=sys.stderr)
+        return
+    write(tables, lone)
 
 
 if __name__ == "__main__":

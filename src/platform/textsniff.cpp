@@ -52,6 +52,7 @@ constexpr qsizetype kPart = 4096;
 struct Model {
     std::vector<uchar> cls;  // the class of each code point of the first plane
     std::vector<uchar> cost; // per group, of each code point of the first plane: its cost in its class
+    std::vector<qint8> lone; // per group, of each code point of the first plane: its cost alone
     // Per group and context token: the cost of a follower not listed, and the listed ones.
     struct Context {
         quint32 key = 0; // group << 24 | token + 1; 0: empty slot
@@ -125,6 +126,19 @@ const Model& model()
                     t.cost[size_t(g) * 0x10000 + c] = cost;
             }
         }
+        t.lone.resize(size_t(kGroups) * 0x10000);
+        for (int g = 0; g < kGroups; ++g)
+            for (char32_t c = 0x80; c < 0x10000; ++c)
+                t.lone[size_t(g) * 0x10000 + c] = kLoneFloor[g][t.cls[c]];
+        const std::vector<uchar> lone = unpack(kLone);
+        at = 0;
+        for (int g = 0; g < kGroups; ++g) {
+            char32_t c = 0;
+            for (quint32 n = varint(lone, at); n > 0; --n) {
+                c += varint(lone, at);
+                t.lone[size_t(g) * 0x10000 + c] = qint8(int(lone[at++]) - 128);
+            }
+        }
         const std::vector<uchar> pairs = unpack(kPairs);
         std::vector<Model::Context> list;
         at = 0;
@@ -185,6 +199,13 @@ qint64 step(const Model& m, int g, char32_t prev, char32_t c, int prevCls, int c
     return penalty + kMove[g][prevCls][cls] + own;
 }
 
+// What letter c costs in group g beyond its pairs where it stands alone between ASCII that is no
+// letter: a letter that often starts and ends words may seldom be a word of its own.
+qint64 alone(const Model& m, int g, char32_t c)
+{
+    return c < 0x10000 ? m.lone[size_t(g) * 0x10000 + c] : kLoneFloor[g][classOf(c)];
+}
+
 // Bytes that UTF-16 text of ASCII holds beside its NULs.
 bool asciiText(uchar c)
 {
@@ -232,7 +253,10 @@ void TextSniffer::Reading::add(char32_t c)
     if (ascii) {
         chargeWords();
         switchGroup();
+        run = 0;
+        runApart = prev != kAsciiToken['a'];
     }
+    ++run;
     scanning = true;
     lower = 0;
     const int prevCls = classOfToken(m, prev), cls = classOfToken(m, c);
@@ -250,8 +274,9 @@ void TextSniffer::Reading::addAscii(uchar c)
     if (!ascii && weighed) {
         const Model& m = model();
         const int prevCls = classOfToken(m, prev), cls = kAsciiClass[c];
+        const bool lone = run == 1 && runApart && cls != Letter;
         for (int g = 0; g < kGroups; ++g)
-            cost[g] += step(m, g, prev, token, prevCls, cls);
+            cost[g] += step(m, g, prev, token, prevCls, cls) + (lone ? alone(m, g, prev) : 0);
         switchGroup();
     }
     // A word of lowercase letters counts after text past ASCII, up to its line's, literal's or
@@ -295,7 +320,8 @@ qint64 TextSniffer::Reading::total() const
     const int prevCls = classOfToken(m, prev);
     qint64 group[kGroups];
     for (int g = 0; g < kGroups; ++g)
-        group[g] = cost[g] + (ascii ? (weighed ? pending * kAsciiWord[g] : 0) : step(m, g, prev, ' ', prevCls, Space));
+        group[g] = cost[g] + (ascii ? (weighed ? pending * kAsciiWord[g] : 0)
+                                    : step(m, g, prev, ' ', prevCls, Space) + (run == 1 && runApart ? alone(m, g, prev) : 0));
     const qint64 best = *std::min_element(group, group + kGroups);
     double sum = 0;
     for (int g = 0; g < kGroups; ++g)

@@ -12,9 +12,11 @@
 // "« " in French) by their own likelihood, the rest by the class that follows the class before
 // and the character's share of its class. ASCII stands for its class (space, quote, digit,
 // punctuation, letter), so a hanzi alone between letters, or a letter alone in quotes, costs as
-// real text makes it; words of lowercase ASCII letters beside the text, up to the end of its
-// line, literal or statement, cost what they cost in each group (Latin-script text is full of
-// them, Chinese holds few). The costs are measured on real text of Debian's packages
+// real text makes it. Pairs weigh a letter's start and end of a word apart, so a letter alone
+// between ASCII that is no letter pays what real text says beyond them: Cyrillic 'д' starts and
+// ends many words but is seldom one, while 写 or 页 alone is a word. Words of lowercase ASCII
+// letters beside the text, up to the end of its line, literal or statement, cost what they cost
+// in each group (Latin-script text is full of them, Chinese holds few). The costs are measured on real text of Debian's packages
 // (dictionaries, Chinese phrase lists, manual pages, CLDR) by scripts/gen-textsniff-tables.py.
 //
 // A text is as likely as the sum of its likelihoods in each group. A GBK reading that holds a
@@ -66,6 +68,10 @@ private:
         bool scanning = false;
         int lower = 0;  // lowercase letters of the word so far
         qint64 words = 0; // not yet weighed
+        // The characters past ASCII since the last ASCII, and whether what came before them was no
+        // letter: a letter alone costs what real text makes of it.
+        int run = 0;
+        bool runApart = false;
         void chargeWords();
         void switchGroup();
         Reading();

@@ -267,6 +267,12 @@ TEST(TextSniffer, AChineseTeamsScriptsReadAsWritten)
         {QStringLiteral("UPDATE T SET C = '_Ոճ.' WHERE ID = 1;"), false, {TextEncoding::Utf8}},
         {QStringLiteral("UPDATE T SET C = '©' WHERE ID = 1;"), false, {TextEncoding::Utf8}},
         {QStringLiteral("SELECT '客户名称', 'José', 'Привет' FROM DUAL; -- 注释"), false, both},
+        // A hanzi that is a word alone beside ASCII, where the same bytes in UTF-8 are a letter
+        // that starts and ends words of its script but is seldom one (Hebrew, Cyrillic); and an
+        // accented letter alone under ANSI.
+        {QStringLiteral("UPDATE T SET C = '帧 %d (%d%s)' WHERE ID = 1;"), true, both},
+        {QStringLiteral("-- Teletext 页\n"), true, both},
+        {QStringLiteral("UPDATE T SET C = 'é' WHERE ID = 1;"), false, both},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = c.gbk ? zq::AnsiEncode(c.text) : c.text.toUtf8();
