@@ -266,16 +266,28 @@ def read_dictionaries():
             add(word, "en", 0.2)
 
 
-def rime(path, weight, group="zh"):
-    total = 0
+def rime_rows(path):
+    """The phrases of a phrase list with their frequencies. A frequency is a number as the list's
+    maker wrote it: the commonest characters' in exponent form (4.82829e+06), some in decimals."""
     rows = []
     for line in open(path, encoding="utf-8"):
         if line.startswith("#"):
             continue
         parts = line.rstrip("\n").split("\t")
-        if len(parts) >= 3 and parts[2].isdigit() and int(parts[2]) > 0:
-            rows.append((parts[0], int(parts[2])))
-            total += int(parts[2])
+        if len(parts) < 3:
+            continue
+        try:
+            freq = float(parts[2])
+        except ValueError:
+            continue
+        if math.isfinite(freq) and freq > 0:
+            rows.append((parts[0], freq))
+    return rows
+
+
+def rime(path, weight, group="zh"):
+    rows = rime_rows(path)
+    total = sum(freq for _, freq in rows)
     for word, freq in rows:
         add(word, "zh", weight * 3e6 * freq / total, group)
 
@@ -785,11 +797,7 @@ def write_tuning_texts(path, per_language):
             text = PLACEHOLDER.sub("", unescape(text)).strip()
             if locale != "root" and not text.startswith("["):
                 put("zh_cldr" if lang == "zh" else "cldr_" + lang, text)
-    rows = []
-    for line in open(RIME_SIMPLIFIED, encoding="utf-8"):
-        parts = line.rstrip("\n").split("\t")
-        if len(parts) >= 3 and parts[2].isdigit() and int(parts[2]) > 0:
-            rows.append((parts[0], int(parts[2])))
+    rows = rime_rows(RIME_SIMPLIFIED)
     for word in random.Random(1).choices([w for w, _ in rows], weights=[f for _, f in rows], k=2 * per_language):
         put("zh_rime", word)
     with open(path, "w", encoding="utf-8") as out:
