@@ -258,6 +258,7 @@ void TextSniffer::Reading::add(char32_t c)
     }
     ++run;
     scanning = true;
+    quoteEnds = false;
     lower = 0;
     const int prevCls = classOfToken(m, prev), cls = classOfToken(m, c);
     for (int g = 0; g < kGroups; ++g)
@@ -280,13 +281,24 @@ void TextSniffer::Reading::addAscii(uchar c)
         switchGroup();
     }
     // A word of lowercase letters counts after text past ASCII, up to its line's, literal's or
-    // statement's end, and right before it ("Archiŭ").
+    // statement's end, and right before it ("Archiŭ"). A quote ends the literal unless a letter
+    // follows it (an apostrophe: "â'r", "l'homme") or another quote (one doubled in a literal).
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (quoteEnds) {
+        quoteEnds = false;
+        scanning = scanning && (letter || c == '\'');
+        if (c == '\'') {
+            prev = token;
+            return;
+        }
+    }
     if (c >= 'a' && c <= 'z') {
         ++lower;
     } else {
         if (scanning) {
             words += lower >= 2 && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '_';
-            scanning = c != '\'' && c != '"' && c != '\n' && c != ';';
+            quoteEnds = c == '\'';
+            scanning = c != '"' && c != '\n' && c != ';';
         }
         lower = 0;
     }

@@ -66,6 +66,7 @@ private:
         // The words of lowercase ASCII letters after text past ASCII, up to the end of its line,
         // literal or statement: words of Latin-script text, few of Chinese.
         bool scanning = false;
+        bool quoteEnds = false; // a quote ends the literal unless a letter or a quote follows
         int lower = 0;  // lowercase letters of the word so far
         qint64 words = 0; // not yet weighed
         // The characters past ASCII since the last ASCII, and whether what came before them was no

@@ -273,6 +273,10 @@ TEST(TextSniffer, AChineseTeamsScriptsReadAsWritten)
         {QStringLiteral("UPDATE T SET C = '帧 %d (%d%s)' WHERE ID = 1;"), true, both},
         {QStringLiteral("-- Teletext 页\n"), true, both},
         {QStringLiteral("UPDATE T SET C = 'é' WHERE ID = 1;"), false, both},
+        // An apostrophe within text, or one doubled in a literal, ends no literal: the words after
+        // it are the text's.
+        {QStringLiteral("-- Methu cysylltu â'r gweinydd. Mae'n rhaid i chi roi enw ar gyfer y gweinydd.\n"), false, both},
+        {QStringLiteral("UPDATE T SET C = 'Methu cysylltu â''r gweinydd. Mae''n rhaid i chi roi enw ar gyfer y gweinydd.' WHERE ID = 1;"), false, both},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = c.gbk ? zq::AnsiEncode(c.text) : c.text.toUtf8();
