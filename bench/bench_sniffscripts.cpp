@@ -10,7 +10,8 @@
 //   bench_sniffscripts --texts FILE [threads]
 //                      the texts of FILE instead, one "language<TAB>text" a line: texts of the
 //                      tables' own sources (gen-textsniff-tables.py --tuning-texts) to set margins
-//                      and weights on, so that the held-out texts stay a judge
+//                      and weights on, so that the held-out texts stay a judge; or more held-out
+//                      texts, of packages nothing here is made from (more-heldout-texts.py)
 //
 // Prints the files and how many of them each reader read wrong, over all languages and for
 // Chinese, per form, encoding and option; then every language's cells that either reader read
