@@ -16,8 +16,9 @@
 // between ASCII that is no letter pays what real text says beyond them: Cyrillic 'д' starts and
 // ends many words but is seldom one, while 写 or 页 alone is a word. Words of lowercase ASCII
 // letters beside the text, up to the end of its line, literal or statement, cost what they cost
-// in each group (Latin-script text is full of them, Chinese holds few). The costs are measured on real text of Debian's packages
-// (dictionaries, Chinese phrase lists, manual pages, CLDR) by scripts/gen-textsniff-tables.py.
+// in each group (Latin-script text is full of them, Chinese holds few). The costs are measured on
+// real text of Debian's packages (dictionaries, Chinese phrase lists, manual pages, CLDR) by
+// scripts/gen-textsniff-tables.py.
 //
 // A text is as likely as the sum of its likelihoods in each group. A GBK reading that holds a
 // character beyond GB2312 pays once for it: mainland scripts keep to GB2312, and traditional
