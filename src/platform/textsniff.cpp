@@ -254,7 +254,7 @@ void TextSniffer::Reading::add(char32_t c)
         chargeWords();
         switchGroup();
         run = 0;
-        runApart = prev != kAsciiToken['a'];
+        runApart = classOfToken(m, prev) != Letter;
     }
     ++run;
     scanning = true;
