@@ -1228,6 +1228,12 @@ TEST_F(SQLWindowFiles, GbkAndUtf8ScriptsShowAsWrittenAndSaveBackUnchangedUnderEv
         // GBK, as Chinese editors and the ANSI setting write it; short GBK is also valid UTF-8.
         {"gbk.sql", zq::AnsiEncode("-- 查询药品\r\nSELECT '中文' FROM DUAL;\r\n"), "-- 查询药品\nSELECT '中文' FROM DUAL;"},
         {"short.sql", zq::AnsiEncode("-- 系统状态\r\nSELECT 1 FROM DUAL"), "-- 系统状态\nSELECT 1 FROM DUAL"},
+        // One hanzi beside ASCII, whose bytes are also a lone Hebrew accent in UTF-8.
+        {"unit.sql", zq::AnsiEncode("UPDATE T SET C = '帧 %d' WHERE ID = 1;\r\n"), "UPDATE T SET C = '帧 %d' WHERE ID = 1;"},
+        // UTF-8 of Latin-script text with an apostrophe, and an accented letter alone.
+        {"welsh.sql", QString("-- Methu cysylltu â'r gweinydd. Mae'n rhaid i chi roi enw ar gyfer y gweinydd.\n").toUtf8(),
+         "-- Methu cysylltu â'r gweinydd. Mae'n rhaid i chi roi enw ar gyfer y gweinydd."},
+        {"accent.sql", QString("UPDATE T SET C = 'é' WHERE ID = 1;\n").toUtf8(), "UPDATE T SET C = 'é' WHERE ID = 1;"},
         // UTF-8 whose bytes are also GBK pairs, LF only.
         {"utf8.sql", QString("-- 经理\nSELECT 1 FROM DUAL;\n").toUtf8(), "-- 经理\nSELECT 1 FROM DUAL;"},
         // UTF-16LE without a mark, as the old default wrote it.
