@@ -24,16 +24,18 @@ import tempfile
 import urllib.request
 from collections import defaultdict
 
-PACKAGES = """libglib2.0-data libgtk-3-common gnome-control-center-data evolution-data-server-common
+PACKAGES = """libgtk-3-common gnome-control-center-data evolution-data-server-common
 evolution-common nautilus-data gedit-common gimp-data inkscape vlc-l10n gnumeric-common abiword-common
 libgweather-4-common gnome-shell-common mutter-common xfce4-panel transmission-common pidgin-data
-geany-common thunar-data gparted synaptic filezilla-common audacity-data gnucash-common xkb-data
+geany-common thunar-data gparted synaptic filezilla-common audacity-data gnucash-common
 network-manager gnome-desktop3-data totem-common rhythmbox-data shotwell-common evince-common
 file-roller gnome-terminal-data gdm3 gnome-software-common caja-common pluma-common aisleriot
 fortunes-de fortunes-ru fortunes-es fortunes-it fortunes-pl fortunes-cs fortunes-bg fortunes-eo
 fortunes-ga fortunes-br""".split()
 DESCRIPTIONS = ("zh_CN zh_TW ja ru fr de es it pt_BR pl cs uk vi ko hu fi da sv nl ca sk eu ro el sr "
                 "tr").split()
+# Catalogs the measure reads already (installed), and place names, which CLDR holds too.
+SKIP = {"glib20", "xkeyboard-config", "gnome-control-center-2.0-timezones", "libgweather-4.0-locations"}
 MIRROR = "http://deb.debian.org/debian/dists/bookworm/main/i18n/Translation-{}.bz2"
 PER_LANGUAGE = 5000
 COLOUR = re.compile("\x1b\\[[0-9;]*m")
@@ -88,6 +90,8 @@ def main():
         subprocess.run(["dpkg-deb", "-x", deb, into], check=True)
     texts = defaultdict(list)
     for path in glob.glob(os.path.join(tree, "usr/share/locale/*/LC_MESSAGES/*.mo")):
+        if os.path.basename(path)[:-3] in SKIP:
+            continue
         language = path.split("/")[-3]
         texts["zh_cmn" if language == "cmn" else language] += catalog(path)
     for package in glob.glob(os.path.join(folder, "fortunes-*")):
