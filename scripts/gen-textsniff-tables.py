@@ -487,6 +487,12 @@ def q(bits):
     return max(0, min(255, round(4 * bits)))
 
 
+# The classes words are made of.
+LETTERS = {C["Letter"], C["Latin"], C["Greek"], C["Cyrillic"], C["Armenian"], C["Hebrew"], C["Arabic"],
+           C["OtherRtl"], C["Georgian"], C["Hangul"], C["Ethiopic"], C["Khmer"], C["OtherLetters"],
+           C["Kana"], C["Han"], C["Yi"], C["Bopomofo"]} | set(range(C["Devanagari"], C["Myanmar"] + 1))
+
+
 def group_tables(pairs, own, raw, g):
     """The tables of group g from its pairs with the symbols mixed in; own, without them, tells how
     often its text has a word of ASCII letters."""
@@ -566,13 +572,10 @@ def group_tables(pairs, own, raw, g):
                 listed[(p, c)] = q(cost)
     # A word of ASCII letters: its share of the group's words, a word starting where a letter (or a
     # hanzi, kana, ...) follows what is none.
-    letters = {C["Letter"], C["Latin"], C["Greek"], C["Cyrillic"], C["Armenian"], C["Hebrew"], C["Arabic"],
-               C["OtherRtl"], C["Georgian"], C["Hangul"], C["Ethiopic"], C["Khmer"], C["OtherLetters"],
-               C["Kana"], C["Han"], C["Yi"], C["Bopomofo"]} | set(range(C["Devanagari"], C["Myanmar"] + 1))
     starts = Counter()
     for a in range(n):
-        for b in letters:
-            if a not in letters or (a == C["Letter"]) != (b == C["Letter"]):
+        for b in LETTERS:
+            if a not in LETTERS or (a == C["Letter"]) != (b == C["Letter"]):
                 starts[b == C["Letter"]] += own_moves[a][b]
     ascii_word = q(-math.log2(max(starts[True], 1e-9) / max(starts[True] + starts[False], 1e-9)))
     # Of the hanzi pairs, the commonest words are plenty.
@@ -584,13 +587,11 @@ def group_tables(pairs, own, raw, g):
 
 
 # Greek letters are left out: alone, they are symbols (units, variables) in every language's text.
-LETTERS = {C["Latin"], C["Cyrillic"], C["Armenian"], C["Hebrew"], C["Arabic"], C["OtherRtl"],
-           C["Georgian"], C["Hangul"], C["Ethiopic"], C["Khmer"], C["OtherLetters"], C["Kana"], C["Han"],
-           C["Yi"], C["Bopomofo"]} | set(range(C["Devanagari"], C["Myanmar"] + 1))
+LONE_LETTERS = LETTERS - {C["Letter"], C["Greek"]}
 LONE_SEEN = 5  # raw runs a character's own rate is pulled toward its class's by
 
 
-def lone_tables(a, g):
+def lone_tables(a):
     """What a letter alone between ASCII that is no letter costs in group g beyond what the pairs
     make of it, in signed quarter bits: the pairs weigh its start and its end as if apart, but a
     letter that starts and ends words often may seldom stand alone (a Cyrillic 'д'), or the other
@@ -599,7 +600,7 @@ def lone_tables(a, g):
     sums = [[0.0] * 5 for _ in range(n)]
     for t, s in a["starts"].items():
         k = cls(t)
-        if k in LETTERS:
+        if k in LONE_LETTERS:
             for i, v in enumerate((s, a["lone"][t], a["ends"][t], a["follow"][t], a["raw"][t])):
                 sums[k][i] += v
     floor = [0] * n
@@ -610,7 +611,7 @@ def lone_tables(a, g):
     costs = {}
     for t, s in a["starts"].items():
         k = cls(t)
-        if k not in LETTERS or a["raw"][t] < 1 or t >= 0x10000:
+        if k not in LONE_LETTERS or a["raw"][t] < 1 or t >= 0x10000:
             continue
         ks, klone, kends, kfollow, _ = sums[k]
         if not klone or not kends:
@@ -835,14 +836,7 @@ def main():
     read_cldr_symbols()
     mixed, groups, raw, alone = pooled()
     tables = {g: group_tables(mixed[g], groups[g], raw[g], g) for g in GROUPS}
-    lone = {g: lone_tables(alone[g], g) for g in GROUPS}
-    if "--show-lone" in sys.argv:
-        for text in sys.argv[sys.argv.index("--show-lone") + 1].split(","):
-            t = ord(text)
-            print(text, " ".join(f"{g}:{lone[g][0].get(t, lone[g][1][cls(t)]):+.1f}" for g in GROUPS), file=sys.stderr)
-        for g in GROUPS:
-            print(g, " ".join(f"{CLASSES[k]}:{v:+.1f}" for k, v in enumerate(lone[g][1]) if v), file=sys.stderr)
-        return
+    lone = {g: lone_tables(alone[g]) for g in GROUPS}
     write(tables, lone)
 
 

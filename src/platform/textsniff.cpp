@@ -283,10 +283,9 @@ void TextSniffer::Reading::addAscii(uchar c)
     // A word of lowercase letters counts after text past ASCII, up to its line's, literal's or
     // statement's end, and right before it ("Archiŭ"). A quote ends the literal unless a letter
     // follows it (an apostrophe: "â'r", "l'homme") or another quote (one doubled in a literal).
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (quoteEnds) {
         quoteEnds = false;
-        scanning = scanning && (letter || c == '\'');
+        scanning = scanning && (kAsciiClass[c] == Letter || c == '\'');
         if (c == '\'') {
             prev = token;
             return;
