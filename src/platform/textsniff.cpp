@@ -281,8 +281,11 @@ void TextSniffer::Reading::addAscii(uchar c)
         switchGroup();
     }
     // A word of lowercase letters counts after text past ASCII, up to its line's, literal's or
-    // statement's end, and right before it ("Archiŭ"). A quote ends the literal unless a letter
-    // follows it (an apostrophe: "â'r", "l'homme") or another quote (one doubled in a literal).
+    // statement's end, right before it ("Archiŭ"), and before it since its line, literal or comment
+    // started (what comes earlier is code) where a space comes before the word: prose, not
+    // "--header" or "hh:mm". A quote ends the literal unless a letter follows it (an apostrophe:
+    // "â'r", "l'homme") or another quote (one doubled in a literal); it starts one unless a letter
+    // comes before it.
     if (quoteEnds) {
         quoteEnds = false;
         scanning = scanning && (kAsciiClass[c] == Letter || c == '\'');
@@ -292,22 +295,30 @@ void TextSniffer::Reading::addAscii(uchar c)
         }
     }
     if (c >= 'a' && c <= 'z') {
-        ++lower;
+        spaced = lower++ == 0 ? prev == ' ' : spaced;
     } else {
+        const bool word = lower >= 2 && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '_';
         if (scanning) {
-            words += lower >= 2 && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '_';
+            words += word;
             quoteEnds = c == '\'';
             scanning = c != '"' && c != '\n' && c != ';';
+        } else if (c == '"' || c == '\n' || c == ';' || (c == '-' && dash)
+                   || (c == '\'' && !(prev < 0x80 && kAsciiClass[prev] == Letter))) {
+            before = 0;
+        } else {
+            before += word && spaced;
         }
         lower = 0;
     }
+    dash = c == '-';
     prev = token;
     ascii = true;
 }
 
 void TextSniffer::Reading::chargeWords()
 {
-    words += lower >= 2;
+    words += before + (lower >= 2);
+    before = 0;
     lower = 0;
     if (words > 0 && weighed)
         for (int g = 0; g < kGroups; ++g)

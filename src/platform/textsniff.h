@@ -15,10 +15,10 @@
 // real text makes it. Pairs weigh a letter's start and end of a word apart, so a letter alone
 // between ASCII that is no letter pays what real text says beyond them: Cyrillic 'д' starts and
 // ends many words but is seldom one, while 写 or 页 alone is a word. Words of lowercase ASCII
-// letters beside the text, up to the end of its line, literal or statement, cost what they cost
-// in each group (Latin-script text is full of them, Chinese holds few). The costs are measured on
-// real text of Debian's packages (dictionaries, Chinese phrase lists, manual pages, CLDR) by
-// scripts/gen-textsniff-tables.py.
+// letters beside the text, from the start of its line, literal or comment to the end of its line,
+// literal or statement, cost what they cost in each group (Latin-script text is full of them,
+// Chinese holds few). The costs are measured on real text of Debian's packages (dictionaries,
+// Chinese phrase lists, manual pages, CLDR) by scripts/gen-textsniff-tables.py.
 //
 // A text is as likely as the sum of its likelihoods in each group. A GBK reading that holds a
 // character beyond GB2312 pays once for it: mainland scripts keep to GB2312, and traditional
@@ -70,6 +70,9 @@ private:
         bool quoteEnds = false; // a quote ends the literal unless a letter or a quote follows
         int lower = 0;  // lowercase letters of the word so far
         qint64 words = 0; // not yet weighed
+        qint64 before = 0; // before the text, since its line, literal or comment started
+        bool spaced = false; // the word so far follows a space
+        bool dash = false; // the last character was '-': a second starts a comment
         // The characters past ASCII since the last ASCII, and whether what came before them was no
         // letter: a letter alone costs what real text makes of it.
         int run = 0;

@@ -277,6 +277,13 @@ TEST(TextSniffer, AChineseTeamsScriptsReadAsWritten)
         // it are the text's.
         {QStringLiteral("-- Methu cysylltu â'r gweinydd. Mae'n rhaid i chi roi enw ar gyfer y gweinydd.\n"), false, both},
         {QStringLiteral("UPDATE T SET C = 'Methu cysylltu â''r gweinydd. Mae''n rhaid i chi roi enw ar gyfer y gweinydd.' WHERE ID = 1;"), false, both},
+        // The words of prose before its only accented letter are the text's too; lowercase code
+        // before a literal or a comment is not.
+        {QStringLiteral("UPDATE T SET C = 'Genera formati multipli e il suo principale è ODT.' WHERE ID = 1;"), false, both},
+        {QStringLiteral("-- un server scritto in Python, il cui scopo principale è\n"), false, both},
+        {QStringLiteral("update t set c = '末' where id = 1;\n"), true, {TextEncoding::Ansi}},
+        {QStringLiteral("select name from t where id = 1 -- 谢谢\n"), true, {TextEncoding::Ansi}},
+        {QStringLiteral("UPDATE T SET C = 'Annodex 視訊' WHERE ID = 1;"), true, both},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = c.gbk ? zq::AnsiEncode(c.text) : c.text.toUtf8();

@@ -1234,6 +1234,9 @@ TEST_F(SQLWindowFiles, GbkAndUtf8ScriptsShowAsWrittenAndSaveBackUnchangedUnderEv
         {"welsh.sql", QString("-- Methu cysylltu â'r gweinydd. Mae'n rhaid i chi roi enw ar gyfer y gweinydd.\n").toUtf8(),
          "-- Methu cysylltu â'r gweinydd. Mae'n rhaid i chi roi enw ar gyfer y gweinydd."},
         {"accent.sql", QString("UPDATE T SET C = 'é' WHERE ID = 1;\n").toUtf8(), "UPDATE T SET C = 'é' WHERE ID = 1;"},
+        // UTF-8 prose whose only accented letter comes last.
+        {"prose.sql", QString("-- un server scritto in Python, il cui scopo principale è\n").toUtf8(),
+         "-- un server scritto in Python, il cui scopo principale è"},
         // UTF-8 whose bytes are also GBK pairs, LF only.
         {"utf8.sql", QString("-- 经理\nSELECT 1 FROM DUAL;\n").toUtf8(), "-- 经理\nSELECT 1 FROM DUAL;"},
         // UTF-16LE without a mark, as the old default wrote it.
