@@ -240,12 +240,8 @@ TextSniffer::Reading::Reading()
         cost[g] = kPrior[g];
 }
 
-void TextSniffer::Reading::add(char32_t c)
+void TextSniffer::Reading::weigh(char32_t c)
 {
-    if (!weighed) {
-        ascii = false;
-        return;
-    }
     ++chars;
     const Model& m = model();
     // After ASCII the text may change its language: the best group so far, the change, and the

@@ -80,7 +80,16 @@ private:
         void chargeWords();
         void switchGroup();
         Reading();
-        void add(char32_t c);
+        // A character past ASCII; once no longer weighed, only that it is one (inline: a long
+        // file's verdict is plain early, and its characters still pass by here).
+        void add(char32_t c)
+        {
+            if (weighed)
+                weigh(c);
+            else
+                ascii = false;
+        }
+        void weigh(char32_t c);
         void addAscii(uchar c);
         qint64 total() const;
     };
