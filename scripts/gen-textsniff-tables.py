@@ -632,6 +632,17 @@ def varint(v, out):
     out.append(v)
 
 
+def put_listed(items, out):
+    """Code points with a byte each, sorted: a varint count, then each as the varint step from the
+    last code point and its byte."""
+    varint(len(items), out)
+    last = 0
+    for c, v in items:
+        varint(c - last, out)
+        out.append(v)
+        last = c
+
+
 def encoded(data):
     text = base64.b64encode(bytes(data)).decode("ascii")
     return ["    \"" + text[i:i + 100] + "\"" for i in range(0, len(text), 100)]
@@ -708,12 +719,7 @@ def write(tables, lone):
         char_cost, floor, _, contexts, listed, _ = tables[g]
         # The reader looks up characters of the first plane; the rest cost their class's floor.
         own = sorted((c, v) for c, v in char_cost.items() if v != floor[cls(c)] and c < 0x10000)
-        varint(len(own), data)
-        last = 0
-        for c, v in own:
-            varint(c - last, data)
-            data.append(v)
-            last = c
+        put_listed(own, data)
         # Contexts: varint count, then per context (varint delta, penalty, varint pair count, then
         # per pair (varint delta of the follower, cost)).
         by_context = defaultdict(list)
@@ -727,13 +733,7 @@ def write(tables, lone):
             varint(p - last, pair_data)
             last = p
             pair_data.append(contexts.get(p, 0))
-            followers = sorted(by_context.get(p, []))
-            varint(len(followers), pair_data)
-            lc = 0
-            for c, v in followers:
-                varint(c - lc, pair_data)
-                pair_data.append(v)
-                lc = c
+            put_listed(sorted(by_context.get(p, [])), pair_data)
         print(f"{g}: {len(own)} characters, {len(ctx)} contexts, {len(listed)} pairs", file=sys.stderr)
     lines.append("// Per group: what a letter of a class alone between ASCII that is no letter costs beyond what")
     lines.append("// its pairs make of it, in signed quarter bits.")
@@ -744,13 +744,8 @@ def write(tables, lone):
     lone_data = []
     for g in GROUPS:
         costs, floor = lone[g]
-        own = sorted((c, sq(v)) for c, v in costs.items() if sq(v) != sq(floor[cls(c)]))
-        varint(len(own), lone_data)
-        last = 0
-        for c, v in own:
-            varint(c - last, lone_data)
-            lone_data.append(v + 128)
-            last = c
+        own = sorted((c, sq(v) + 128) for c, v in costs.items() if sq(v) != sq(floor[cls(c)]))
+        put_listed(own, lone_data)
         print(f"{g}: {len(own)} letters alone", file=sys.stderr)
     lines.append("// Per group, in base64: the letters alone with costs of their own (a count, then each as the")
     lines.append("// varint step from the last code point and its cost plus 128).")

@@ -104,6 +104,22 @@ int classOf(char32_t c)
     return std::prev(range)->cls;
 }
 
+// Each group's characters listed in a table of textsnifftables.h: a count, then each character
+// as the varint step from the last and its byte.
+template <typename Put>
+void forEachListed(const char* table, Put put)
+{
+    const std::vector<uchar> data = unpack(table);
+    size_t at = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        char32_t c = 0;
+        for (quint32 n = varint(data, at); n > 0; --n) {
+            c += varint(data, at);
+            put(g, c, data[at++]);
+        }
+    }
+}
+
 const Model& model()
 {
     static const Model m = [] {
@@ -115,33 +131,20 @@ const Model& model()
         for (int g = 0; g < kGroups; ++g)
             for (char32_t c = 0; c < 0x10000; ++c)
                 t.cost[size_t(g) * 0x10000 + c] = c < 0x80 ? 0 : kFloor[g][t.cls[c]];
-        const std::vector<uchar> chars = unpack(kChars);
-        size_t at = 0;
-        for (int g = 0; g < kGroups; ++g) {
-            char32_t c = 0;
-            for (quint32 n = varint(chars, at); n > 0; --n) {
-                c += varint(chars, at);
-                const uchar cost = chars[at++];
-                if (c < 0x10000)
-                    t.cost[size_t(g) * 0x10000 + c] = cost;
-            }
-        }
+        forEachListed(kChars, [&](int g, char32_t c, uchar cost) {
+            if (c < 0x10000)
+                t.cost[size_t(g) * 0x10000 + c] = cost;
+        });
         t.lone.resize(size_t(kGroups) * 0x10000);
         for (int g = 0; g < kGroups; ++g)
             for (char32_t c = 0x80; c < 0x10000; ++c)
                 t.lone[size_t(g) * 0x10000 + c] = kLoneFloor[g][t.cls[c]];
-        const std::vector<uchar> lone = unpack(kLone);
-        at = 0;
-        for (int g = 0; g < kGroups; ++g) {
-            char32_t c = 0;
-            for (quint32 n = varint(lone, at); n > 0; --n) {
-                c += varint(lone, at);
-                t.lone[size_t(g) * 0x10000 + c] = qint8(int(lone[at++]) - 128);
-            }
-        }
+        forEachListed(kLone, [&](int g, char32_t c, uchar cost) {
+            t.lone[size_t(g) * 0x10000 + c] = qint8(int(cost) - 128);
+        });
         const std::vector<uchar> pairs = unpack(kPairs);
         std::vector<Model::Context> list;
-        at = 0;
+        size_t at = 0;
         for (int g = 0; g < kGroups; ++g) {
             char32_t p = 0;
             for (quint32 n = varint(pairs, at); n > 0; --n) {
