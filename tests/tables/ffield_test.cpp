@@ -323,11 +323,27 @@ TEST_F(FieldWindow, TheObjectListsMenuOpensItOnTheSelectedTable)
     EXPECT_EQ(field->text(), "表・列");
     EXPECT_EQ(field->shortcut(), QKeySequence("Ctrl+T")) << "the main window's action, with its key";
 
+    // The action opens on the row of the list that has the focus. The main window is made active
+    // through the platform, as a user's click does: the platform tells of the windows' focus in
+    // order, so whatever it still had to tell of the windows shown and hidden before comes first,
+    // and the click gives the list the focus.
+    const auto clickRow = [&](int row) -> testing::AssertionResult {
+        main->activateWindow();
+        QCoreApplication::processEvents();
+        if (!QTest::qWaitForWindowActive(main.get(), zqtest::kWaitMs))
+            return testing::AssertionFailure() << "the main window never became active";
+        if (w->lstObject->Count() != 2)
+            return testing::AssertionFailure() << "the object list was read again: " << w->lstObject->Count() << " rows";
+        const QRect rect = w->lstObject->visualRect(w->lstObject->model()->index(row, 0));
+        QTest::mouseClick(w->lstObject->viewport(), Qt::LeftButton, {}, rect.center());
+        if (QApplication::focusWidget() != w->lstObject)
+            return testing::AssertionFailure() << "the list's click left the focus elsewhere";
+        return testing::AssertionSuccess();
+    };
     // The row of HR.JOBS clicked and its pop-up asked for (as the desktop does on a right click;
     // a test's click makes no context menu event), the item clicked.
-    QApplication::setActiveWindow(main.get());
     const QRect jobs = w->lstObject->visualRect(w->lstObject->model()->index(1, 0));
-    QTest::mouseClick(w->lstObject->viewport(), Qt::LeftButton, {}, jobs.center());
+    ASSERT_TRUE(clickRow(1));
     emit w->lstObject->customContextMenuRequested(jobs.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->mnuObject->isVisible(); }, zqtest::kWaitMs));
     EXPECT_TRUE(field->isEnabled());
@@ -339,8 +355,7 @@ TEST_F(FieldWindow, TheObjectListsMenuOpensItOnTheSelectedTable)
 
     // The menu bar's 对象列表 after a click on SCOTT.EMP.
     f->hide();
-    const QRect emp = w->lstObject->visualRect(w->lstObject->model()->index(0, 0));
-    QTest::mouseClick(w->lstObject->viewport(), Qt::LeftButton, {}, emp.center());
+    ASSERT_TRUE(clickRow(0));
     QMenuBar* bar = main->menuBar();
     ASSERT_TRUE(bar->actions().contains(w->mnuObject->menuAction()));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w->mnuObject->menuAction()).center());
