@@ -43,6 +43,12 @@ TzqCustomDBGrid::TFetchRunner& fetchRunner()
     return runner;
 }
 
+qint64& heldBriefMs()
+{
+    static qint64 ms = 300;
+    return ms;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -141,14 +147,14 @@ public:
         }
     }
 
-    // Held by a fetch, the grid takes the records fetched after the first kHeldBriefMs every
+    // Held by a fetch, the grid takes the records fetched after the first heldBriefMs() every
     // kFollowEveryMs, and the view is laid out again without repainting the rows it shows
     // (TakeHeldFrom).
     void Hold(bool held)
     {
         held_ = held;
         heldClock_.start();
-        followAfterMs_ = kHeldBriefMs;
+        followAfterMs_ = heldBriefMs();
         if (!held && !grid_->isHidden())
             FollowSource();
         if (!held)
@@ -264,7 +270,7 @@ private:
     zq::RoomAhead roomAhead_;
     QElapsedTimer heldClock_;
     qint64 followAfterMs_ = 0; // since heldClock_ started
-    static constexpr qint64 kHeldBriefMs = 300, kFollowEveryMs = 100;
+    static constexpr qint64 kFollowEveryMs = 100;
 };
 
 // Paints the data cells through the grid.
@@ -362,6 +368,11 @@ void TzqCustomDBGrid::SetConfirmHook(std::function<bool(const QString&)> hook)
 void TzqCustomDBGrid::SetFetchRunner(TFetchRunner runner)
 {
     fetchRunner() = std::move(runner);
+}
+
+qint64 TzqCustomDBGrid::SetHeldBriefMs(qint64 ms)
+{
+    return std::exchange(heldBriefMs(), ms);
 }
 
 TzqCustomDBGrid::TzqCustomDBGrid(bool transposed, QWidget* parent)

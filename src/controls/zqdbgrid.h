@@ -227,6 +227,9 @@ public:
     // which lets the windows paint and Esc break it meanwhile. Without it the fetch runs directly.
     using TFetchRunner = std::function<void(TDataSet* dataSet, const std::function<void()>& fetch)>;
     static void SetFetchRunner(TFetchRunner runner);
+    // How long a fetch may hold the grid before the grid follows its records (300 ms), and the
+    // span it replaces: a test that means a brief fetch sets it longer than any machine takes.
+    static qint64 SetHeldBriefMs(qint64 ms);
     // Runs fetch through the fetch runner with the views told once at the end (the grid itself
     // follows a fetch that goes on, see doItemsLayout).
     void FetchQuietly(const std::function<void()>& fetch);

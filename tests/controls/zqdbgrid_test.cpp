@@ -434,9 +434,12 @@ TEST(DBGridKeys, KeysMoveAsTheirTableSays)
 
 TEST(DBGridKeys, CtrlEndShowsTheFetchedRowsOnceAtTheEnd)
 {
-    // While the fetch to the last record waits (here: a turn of the event loop after it), the
+    // While a brief fetch to the last record waits (here: a turn of the event loop after it), the
     // grid lays out no rows and paints none (the rows shown stay the same); they come in one
-    // change, with the last record current.
+    // change, with the last record current. Brief however long the machine takes for it: one
+    // that goes on is followed.
+    const qint64 brief = TzqCustomDBGrid::SetHeldBriefMs(24 * 3600 * 1000);
+    const auto restoreBrief = qScopeGuard([brief] { TzqCustomDBGrid::SetHeldBriefMs(brief); });
     GridWindow w(kEmp, empRows(2000));
     w.q.FetchOptions.RowsetSize = 50;
     w.q.Close();
