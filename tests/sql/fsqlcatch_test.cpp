@@ -119,7 +119,8 @@ TEST_F(CaptureWindow, AsksForTheFolderOnceAndReadsFilesWrittenSinceTheFromTime)
     ASSERT_NE(frame, nullptr);
     auto* c = qobject_cast<TfrmSQLCatch*>(frame->widget());
     ASSERT_NE(c, nullptr) << "the connection window stays in front";
-    EXPECT_EQ(QApplication::activeWindow(), main.get());
+    // The platform gives the main window back its activation once the question has closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }, zqtest::kWaitMs));
     EXPECT_TRUE(c->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(TraceFolder(TrcOption.Path, "ORCL"), traces.path() + "/");
     c->dtpFromDate->setDate(QDate::currentDate().addDays(-1));
