@@ -375,6 +375,10 @@ TEST_F(Perform, YesterdayAndTodayAreComparedWithTheKeyboardAlone)
     // Today's save: Alt+S and its question.
     DialogResponder r;
     r.Answer(IDYES).Answer(IDOK);
+    // The menu took the activation while it was up: a desktop gives it back once the menu has
+    // closed (here the test does, after the platform's late events about the menu).
+    QCoreApplication::processEvents();
+    Activate();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_S, Qt::AltModifier);
     ASSERT_EQ(r.Count(), 2);

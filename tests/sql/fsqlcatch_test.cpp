@@ -119,8 +119,11 @@ TEST_F(CaptureWindow, AsksForTheFolderOnceAndReadsFilesWrittenSinceTheFromTime)
     ASSERT_NE(frame, nullptr);
     auto* c = qobject_cast<TfrmSQLCatch*>(frame->widget());
     ASSERT_NE(c, nullptr) << "the connection window stays in front";
-    // The platform gives the main window back its activation once the question has closed.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }, zqtest::kWaitMs));
+    // Once the question has closed, the desktop gives the main window back its activation (here
+    // the test does, whether or not the platform had activated the question) and the keys go to
+    // the capture window.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), zqtest::kWaitMs));
     EXPECT_TRUE(c->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(TraceFolder(TrcOption.Path, "ORCL"), traces.path() + "/");
     c->dtpFromDate->setDate(QDate::currentDate().addDays(-1));

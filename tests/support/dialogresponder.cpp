@@ -1,6 +1,7 @@
 #include "support/dialogresponder.h"
 
 #include "app/zqdialogs.h"
+#include "support/zqtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,10 +103,11 @@ int DialogResponder::Run(QDialog* dialog)
 {
     asked_ << record(*dialog);
     if (modal_) {
-        // The answer comes once the dialog has taken the focus and stood a moment, as a user's does.
+        // The answer comes once the dialog has taken the focus and stood a moment, as a user's does:
+        // the platform activates it with an event of its own, late on a loaded machine.
         QTimer::singleShot(0, dialog, [this, dialog] {
             const QPointer<QDialog> alive(dialog);
-            (void)QTest::qWaitForWindowActive(dialog, 1000);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, zqtest::kWaitMs)) << "the dialog never took the focus: " << describe(*dialog);
             QTest::qWait(10);
             if (alive)
                 Respond(*dialog);
