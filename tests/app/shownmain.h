@@ -22,13 +22,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         Activate();
     }
-    void Activate()
-    {
-        if (QApplication::activeWindow() == main.get())
-            return;
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }, zqtest::kWaitMs));
-    }
+    void Activate() { ASSERT_TRUE(zqtest::ActivateWindow(main.get())); }
     QAction* A(const char* name) const { return main->Action(name); }
 
     zqtest::TestServer server;

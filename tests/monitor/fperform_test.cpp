@@ -376,8 +376,7 @@ TEST_F(Perform, YesterdayAndTodayAreComparedWithTheKeyboardAlone)
     DialogResponder r;
     r.Answer(IDYES).Answer(IDOK);
     // The menu took the activation while it was up: a desktop gives it back once the menu has
-    // closed (here the test does, after the platform's late events about the menu).
-    QCoreApplication::processEvents();
+    // closed (here the test does).
     Activate();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_S, Qt::AltModifier);

@@ -122,8 +122,7 @@ TEST_F(CaptureWindow, AsksForTheFolderOnceAndReadsFilesWrittenSinceTheFromTime)
     // Once the question has closed, the desktop gives the main window back its activation (here
     // the test does, whether or not the platform had activated the question) and the keys go to
     // the capture window.
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), zqtest::kWaitMs));
+    ASSERT_TRUE(zqtest::ActivateWindow(main.get()));
     EXPECT_TRUE(c->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(TraceFolder(TrcOption.Path, "ORCL"), traces.path() + "/");
     c->dtpFromDate->setDate(QDate::currentDate().addDays(-1));

@@ -144,6 +144,15 @@ void WaitForTree(QObject* objectWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, zqtest::kWaitMs));
 }
 
+bool ActivateWindow(QWidget* window)
+{
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() == window)
+        return true;
+    window->activateWindow();
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, zqtest::kWaitMs);
+}
+
 QString RegistryFileText()
 {
     zq::RegistryStore::instance(zq::RegistryStore::CurrentUser).flush();

@@ -55,6 +55,10 @@ QProcessEnvironment ProgramEnvironment(const QString& dir);
 // Waits until a connection window's tree has passed its selection on to the list (50 ms after a
 // move, once the window shows): a fixed wait can end first on a loaded machine.
 void WaitForTree(QObject* objectWindow);
+// Makes window the active one, as a desktop does after a dialog or a menu closes: the platform's
+// events still pending about the windows shown and hidden before come first. False if it never
+// becomes active.
+bool ActivateWindow(QWidget* window);
 // Shows the main window and waits until its start (queued behind its first exposure) has run: the
 // start sets the forced server version from the command line, over any a test set before it.
 void ShowMainWindow(TfrmMain& main);

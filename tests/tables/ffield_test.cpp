@@ -324,13 +324,9 @@ TEST_F(FieldWindow, TheObjectListsMenuOpensItOnTheSelectedTable)
     EXPECT_EQ(field->shortcut(), QKeySequence("Ctrl+T")) << "the main window's action, with its key";
 
     // The action opens on the row of the list that has the focus. The main window is made active
-    // through the platform, as a user's click does: the platform tells of the windows' focus in
-    // order, so whatever it still had to tell of the windows shown and hidden before comes first,
-    // and the click gives the list the focus.
+    // through the platform, as a user's click does, and the click gives the list the focus.
     const auto clickRow = [&](int row) -> testing::AssertionResult {
-        main->activateWindow();
-        QCoreApplication::processEvents();
-        if (!QTest::qWaitForWindowActive(main.get(), zqtest::kWaitMs))
+        if (!zqtest::ActivateWindow(main.get()))
             return testing::AssertionFailure() << "the main window never became active";
         if (w->lstObject->Count() != 2)
             return testing::AssertionFailure() << "the object list was read again: " << w->lstObject->Count() << " rows";
