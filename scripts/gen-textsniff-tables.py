@@ -190,16 +190,20 @@ class Counts:
         # that run is the character alone, ended the same way.
         self.starts = Counter()
         self.lone = Counter()
+        # And how often that run is the character twice ("谢谢"), ended the same way.
+        self.twice = Counter()
 
     def add(self, text, weight=1.0):
         prev = 0x20
-        tokens = [token(ord(ch)) for ch in text] + [0x20]
-        for i, t in enumerate(tokens[:-1]):
+        tokens = [token(ord(ch)) for ch in text] + [0x20, 0x20]
+        for i, t in enumerate(tokens[:-2]):
             self.pairs[(prev, t)] += weight
             if t >= 0x80 and apart(prev):
                 self.starts[t] += weight
                 if apart(tokens[i + 1]):
                     self.lone[t] += weight
+                elif tokens[i + 1] == t and apart(tokens[i + 2]):
+                    self.twice[t] += weight
             prev = t
         self.pairs[(prev, 0x20)] += weight
         self.total += weight * (len(text) + 1)
@@ -453,11 +457,14 @@ def pooled():
             alone[g]["starts"][t] += n * f
             alone[g]["raw"][t] += n
             alone[g]["lone"][t] += counts.lone[t] * f
+            alone[g]["twice"][t] += counts.twice[t] * f
         for (p, c), n in counts.pairs.items():
             if p >= 0x80:
                 alone[g]["follow"][p] += n * f
                 if apart(c):
                     alone[g]["ends"][p] += n * f
+                if c == p:
+                    alone[g]["same"][p] += n * f
             groups[g][(p, c)] += n * f
             raw[g][(p, c)] += n
             # Scripts hold text in quotes: a literal starts and ends as a word does.
@@ -625,6 +632,42 @@ def lone_tables(a):
     return costs, floor
 
 
+def twice_tables(a):
+    """What a letter twice alone between ASCII that is no letter ("谢谢", "лл") costs in group g beyond
+    what the pairs make of it, in signed quarter bits: the pairs see a letter after itself inside
+    words, where a word of one letter twice may be common (Chinese) or unknown (small alphabets).
+    Per class, and per character where its own text tells."""
+    n = len(CLASSES)
+    fields = ("starts", "twice", "same", "ends", "follow", "raw")
+    sums = [dict.fromkeys(fields, 0.0) for _ in range(n)]
+    for t in a["starts"]:
+        k = cls(t)
+        if k in LONE_LETTERS:
+            for f in fields:
+                sums[k][f] += a[f][t]
+    floor = [0] * n
+    rate = [None] * n
+    for k, m in enumerate(sums):
+        if m["raw"] >= 30 and m["same"] > 0 and m["ends"] > 0:
+            # A class whose text never holds a letter twice alone holds it half a run's worth.
+            rate[k] = max(m["twice"], 0.5 * m["starts"] / m["raw"]) / m["starts"]
+            floor[k] = -math.log2(rate[k] / ((m["same"] / m["follow"]) * (m["ends"] / m["follow"])))
+    costs = {}
+    for t, s in a["starts"].items():
+        k = cls(t)
+        if rate[k] is None or a["raw"][t] < 1 or t >= 0x10000:
+            continue
+        m = sums[k]
+        seen = LONE_SEEN * s / a["raw"][t]
+        p_twice = (a["twice"][t] + seen * rate[k]) / (s + seen)
+        p_same = (a["same"][t] + seen * m["same"] / m["follow"]) / (a["follow"][t] + seen)
+        p_end = (a["ends"][t] + seen * m["ends"] / m["follow"]) / (a["follow"][t] + seen)
+        cost = -math.log2(p_twice / (p_same * p_end))
+        if abs(cost - floor[k]) >= 0.5:
+            costs[t] = cost
+    return costs, floor
+
+
 def varint(v, out):
     while v >= 0x80:
         out.append(0x80 | (v & 0x7F))
@@ -648,7 +691,7 @@ def encoded(data):
     return ["    \"" + text[i:i + 100] + "\"" for i in range(0, len(text), 100)]
 
 
-def write(tables, lone):
+def write(tables, lone, twice):
     n = len(CLASSES)
     lines = [
         "#pragma once",
@@ -735,23 +778,24 @@ def write(tables, lone):
             pair_data.append(contexts.get(p, 0))
             put_listed(sorted(by_context.get(p, [])), pair_data)
         print(f"{g}: {len(own)} characters, {len(ctx)} contexts, {len(listed)} pairs", file=sys.stderr)
-    lines.append("// Per group: what a letter of a class alone between ASCII that is no letter costs beyond what")
-    lines.append("// its pairs make of it, in signed quarter bits.")
-    lines.append("constexpr std::int8_t kLoneFloor[kGroups][kClasses] = {")
-    for g in GROUPS:
-        lines.append("    {" + ",".join(str(sq(v)) for v in lone[g][1]) + "},")
-    lines += ["};", ""]
-    lone_data = []
-    for g in GROUPS:
-        costs, floor = lone[g]
-        own = sorted((c, sq(v) + 128) for c, v in costs.items() if sq(v) != sq(floor[cls(c)]))
-        put_listed(own, lone_data)
-        print(f"{g}: {len(own)} letters alone", file=sys.stderr)
-    lines.append("// Per group, in base64: the letters alone with costs of their own (a count, then each as the")
-    lines.append("// varint step from the last code point and its cost plus 128).")
-    lines.append("constexpr const char kLone[] =")
-    lines += encoded(lone_data)
-    lines += [";", ""]
+    for name, how, table in (("Lone", "alone", lone), ("Twice", "twice", twice)):
+        lines.append(f"// Per group: what a letter of a class {how} between ASCII that is no letter costs beyond what")
+        lines.append("// its pairs make of it, in signed quarter bits.")
+        lines.append(f"constexpr std::int8_t k{name}Floor[kGroups][kClasses] = {{")
+        for g in GROUPS:
+            lines.append("    {" + ",".join(str(sq(v)) for v in table[g][1]) + "},")
+        lines += ["};", ""]
+        listed_data = []
+        for g in GROUPS:
+            costs, floor = table[g]
+            own = sorted((c, sq(v) + 128) for c, v in costs.items() if sq(v) != sq(floor[cls(c)]))
+            put_listed(own, listed_data)
+            print(f"{g}: {len(own)} letters {how}", file=sys.stderr)
+        lines.append(f"// Per group, in base64: the letters {how} with costs of their own (a count, then each as the")
+        lines.append("// varint step from the last code point and its cost plus 128).")
+        lines.append(f"constexpr const char k{name}[] =")
+        lines += encoded(listed_data)
+        lines += [";", ""]
     lines.append("// Per group, in base64: the characters with costs of their own (a count, then each as the")
     lines.append("// varint step from the last code point and its cost).")
     lines.append("constexpr const char kChars[] =")
@@ -832,7 +876,8 @@ def main():
     mixed, groups, raw, alone = pooled()
     tables = {g: group_tables(mixed[g], groups[g], raw[g], g) for g in GROUPS}
     lone = {g: lone_tables(alone[g]) for g in GROUPS}
-    write(tables, lone)
+    twice = {g: twice_tables(alone[g]) for g in GROUPS}
+    write(tables, lone, twice)
 
 
 if __name__ == "__main__":

@@ -53,6 +53,7 @@ struct Model {
     std::vector<uchar> cls;  // the class of each code point of the first plane
     std::vector<uchar> cost; // per group, of each code point of the first plane: its cost in its class
     std::vector<qint8> lone; // per group, of each code point of the first plane: its cost alone
+    std::vector<qint8> twice; // and its cost twice alone
     // Per group and context token: the cost of a follower not listed, and the listed ones.
     struct Context {
         quint32 key = 0; // group << 24 | token + 1; 0: empty slot
@@ -135,13 +136,15 @@ const Model& model()
             if (c < 0x10000)
                 t.cost[size_t(g) * 0x10000 + c] = cost;
         });
-        t.lone.resize(size_t(kGroups) * 0x10000);
-        for (int g = 0; g < kGroups; ++g)
-            for (char32_t c = 0x80; c < 0x10000; ++c)
-                t.lone[size_t(g) * 0x10000 + c] = kLoneFloor[g][t.cls[c]];
-        forEachListed(kLone, [&](int g, char32_t c, uchar cost) {
-            t.lone[size_t(g) * 0x10000 + c] = qint8(int(cost) - 128);
-        });
+        const auto runs = [&t](std::vector<qint8>& costs, const std::int8_t (&floor)[kGroups][kClasses], const char* listed) {
+            costs.resize(size_t(kGroups) * 0x10000);
+            for (int g = 0; g < kGroups; ++g)
+                for (char32_t c = 0x80; c < 0x10000; ++c)
+                    costs[size_t(g) * 0x10000 + c] = floor[g][t.cls[c]];
+            forEachListed(listed, [&](int g, char32_t c, uchar cost) { costs[size_t(g) * 0x10000 + c] = qint8(int(cost) - 128); });
+        };
+        runs(t.lone, kLoneFloor, kLone);
+        runs(t.twice, kTwiceFloor, kTwice);
         const std::vector<uchar> pairs = unpack(kPairs);
         std::vector<Model::Context> list;
         size_t at = 0;
@@ -202,11 +205,16 @@ qint64 step(const Model& m, int g, char32_t prev, char32_t c, int prevCls, int c
     return penalty + kMove[g][prevCls][cls] + own;
 }
 
-// What letter c costs in group g beyond its pairs where it stands alone between ASCII that is no
-// letter: a letter that often starts and ends words may seldom be a word of its own.
-qint64 alone(const Model& m, int g, char32_t c)
+// What a run of letters past ASCII that ends with c costs in group g beyond its pairs where it
+// stands between ASCII that is no letter: a letter that often starts and ends words may seldom be a
+// word of its own, and a letter twice may be a word ("谢谢") or none ("лл").
+qint64 runEnd(const Model& m, int g, char32_t c, int run, bool twice)
 {
-    return c < 0x10000 ? m.lone[size_t(g) * 0x10000 + c] : kLoneFloor[g][classOf(c)];
+    if (run == 1)
+        return c < 0x10000 ? m.lone[size_t(g) * 0x10000 + c] : kLoneFloor[g][classOf(c)];
+    if (run == 2 && twice)
+        return c < 0x10000 ? m.twice[size_t(g) * 0x10000 + c] : kTwiceFloor[g][classOf(c)];
+    return 0;
 }
 
 // Bytes that UTF-16 text of ASCII holds beside its NULs.
@@ -256,6 +264,7 @@ void TextSniffer::Reading::weigh(char32_t c)
         runApart = classOfToken(m, prev) != Letter;
     }
     ++run;
+    twice = run == 2 && c == prev;
     scanning = true;
     quoteEnds = false;
     lower = 0;
@@ -274,9 +283,9 @@ void TextSniffer::Reading::addAscii(uchar c)
     if (!ascii && weighed) {
         const Model& m = model();
         const int prevCls = classOfToken(m, prev), cls = kAsciiClass[c];
-        const bool lone = run == 1 && runApart && cls != Letter;
+        const bool apart = runApart && cls != Letter;
         for (int g = 0; g < kGroups; ++g)
-            cost[g] += step(m, g, prev, token, prevCls, cls) + (lone ? alone(m, g, prev) : 0);
+            cost[g] += step(m, g, prev, token, prevCls, cls) + (apart ? runEnd(m, g, prev, run, twice) : 0);
         switchGroup();
     }
     // A word of lowercase letters counts after text past ASCII, up to its line's, literal's or
@@ -342,7 +351,7 @@ qint64 TextSniffer::Reading::total() const
     qint64 group[kGroups];
     for (int g = 0; g < kGroups; ++g)
         group[g] = cost[g] + (ascii ? (weighed ? pending * kAsciiWord[g] : 0)
-                                    : step(m, g, prev, ' ', prevCls, Space) + (run == 1 && runApart ? alone(m, g, prev) : 0));
+                                    : step(m, g, prev, ' ', prevCls, Space) + (runApart ? runEnd(m, g, prev, run, twice) : 0));
     const qint64 best = *std::min_element(group, group + kGroups);
     double sum = 0;
     for (int g = 0; g < kGroups; ++g)

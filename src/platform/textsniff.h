@@ -73,10 +73,12 @@ private:
         qint64 before = 0; // before the text, since its line, literal or comment started
         bool spaced = false; // the word so far follows a space
         bool dash = false; // the last character was '-': a second starts a comment
-        // The characters past ASCII since the last ASCII, and whether what came before them was no
-        // letter: a letter alone costs what real text makes of it.
+        // The characters past ASCII since the last ASCII, whether what came before them was no
+        // letter, and whether they are one letter twice: a word of one letter, or of one letter
+        // twice, costs what real text makes of it.
         int run = 0;
         bool runApart = false;
+        bool twice = false;
         void chargeWords();
         void switchGroup();
         Reading();

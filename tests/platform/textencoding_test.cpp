@@ -248,7 +248,7 @@ TEST(TextSniffer, AChineseTeamsScriptsReadAsWritten)
     const Case cases[] = {
         {QStringLiteral("INSERT INTO T VALUES ('女')"), true, both},
         {QStringLiteral("INSERT INTO T VALUES ('某某')"), true, both},
-        {QStringLiteral("-- 谢谢\n"), true, {TextEncoding::Ansi}},
+        {QStringLiteral("-- 谢谢\n"), true, both},
         {QStringLiteral("UPDATE T SET C = '末' WHERE ID = 1;"), true, {TextEncoding::Ansi}},
         {QStringLiteral("UPDATE T SET C = '斜' WHERE ID = 1;"), true, {TextEncoding::Ansi}},
         {QStringLiteral("SELECT '類別', '視訊' FROM DUAL;"), true, both},
@@ -282,7 +282,7 @@ TEST(TextSniffer, AChineseTeamsScriptsReadAsWritten)
         {QStringLiteral("UPDATE T SET C = 'Genera formati multipli e il suo principale è ODT.' WHERE ID = 1;"), false, both},
         {QStringLiteral("-- un server scritto in Python, il cui scopo principale è\n"), false, both},
         {QStringLiteral("update t set c = '末' where id = 1;\n"), true, {TextEncoding::Ansi}},
-        {QStringLiteral("select name from t where id = 1 -- 谢谢\n"), true, {TextEncoding::Ansi}},
+        {QStringLiteral("select name from t where id = 1 -- 谢谢\n"), true, both},
         {QStringLiteral("UPDATE T SET C = 'Annodex 視訊' WHERE ID = 1;"), true, both},
     };
     for (const Case& c : cases) {
