@@ -598,34 +598,38 @@ LONE_LETTERS = LETTERS - {C["Letter"], C["Greek"]}
 LONE_SEEN = 5  # raw runs a character's own rate is pulled toward its class's by
 
 
+def class_sums(a, fields):
+    """Per class, the sums of the named counts over its letters that may stand alone."""
+    sums = [dict.fromkeys(fields, 0.0) for _ in CLASSES]
+    for t in a["starts"]:
+        k = cls(t)
+        if k in LONE_LETTERS:
+            for f in fields:
+                sums[k][f] += a[f][t]
+    return sums
+
+
 def lone_tables(a):
     """What a letter alone between ASCII that is no letter costs in group g beyond what the pairs
     make of it, in signed quarter bits: the pairs weigh its start and its end as if apart, but a
     letter that starts and ends words often may seldom stand alone (a Cyrillic 'д'), or the other
     way round. Per class, and per character where its own text tells."""
-    n = len(CLASSES)
-    sums = [[0.0] * 5 for _ in range(n)]
-    for t, s in a["starts"].items():
-        k = cls(t)
-        if k in LONE_LETTERS:
-            for i, v in enumerate((s, a["lone"][t], a["ends"][t], a["follow"][t], a["raw"][t])):
-                sums[k][i] += v
-    floor = [0] * n
-    for k in range(n):
-        s, lone, ends, follow, raw_s = sums[k]
-        if raw_s >= 30 and lone > 0 and ends > 0:
-            floor[k] = -math.log2((lone / s) / (ends / follow))
+    sums = class_sums(a, ("starts", "lone", "ends", "follow", "raw"))
+    floor = [0] * len(CLASSES)
+    for k, m in enumerate(sums):
+        if m["raw"] >= 30 and m["lone"] > 0 and m["ends"] > 0:
+            floor[k] = -math.log2((m["lone"] / m["starts"]) / (m["ends"] / m["follow"]))
     costs = {}
     for t, s in a["starts"].items():
         k = cls(t)
         if k not in LONE_LETTERS or a["raw"][t] < 1 or t >= 0x10000:
             continue
-        ks, klone, kends, kfollow, _ = sums[k]
-        if not klone or not kends:
+        m = sums[k]
+        if not m["lone"] or not m["ends"]:
             continue
         one = s / a["raw"][t]  # the weight of one run of it
-        p_lone = (a["lone"][t] + LONE_SEEN * one * klone / ks) / (s + LONE_SEEN * one)
-        p_end = (a["ends"][t] + LONE_SEEN * one * kends / kfollow) / (a["follow"][t] + LONE_SEEN * one)
+        p_lone = (a["lone"][t] + LONE_SEEN * one * m["lone"] / m["starts"]) / (s + LONE_SEEN * one)
+        p_end = (a["ends"][t] + LONE_SEEN * one * m["ends"] / m["follow"]) / (a["follow"][t] + LONE_SEEN * one)
         cost = -math.log2(max(p_lone, 1e-12) / p_end)
         if abs(cost - floor[k]) >= 0.5:
             costs[t] = cost
@@ -638,13 +642,7 @@ def twice_tables(a):
     words, where a word of one letter twice may be common (Chinese) or unknown (small alphabets).
     Per class, and per character where its own text tells."""
     n = len(CLASSES)
-    fields = ("starts", "twice", "same", "ends", "follow", "raw")
-    sums = [dict.fromkeys(fields, 0.0) for _ in range(n)]
-    for t in a["starts"]:
-        k = cls(t)
-        if k in LONE_LETTERS:
-            for f in fields:
-                sums[k][f] += a[f][t]
+    sums = class_sums(a, ("starts", "twice", "same", "ends", "follow", "raw"))
     floor = [0] * n
     rate = [None] * n
     for k, m in enumerate(sums):
